@@ -1,0 +1,64 @@
+#include "ErrorBox.h"
+#include "MainBus.h"
+#include "ModalSeam.h"
+#include <QPlainTextEdit>
+
+XDialogTemplate CErrorBox::Description()
+{
+    XDialogTemplate d;
+    d.name = QStringLiteral("IDD_MAIN_ERROR_EXTENDED");
+    d.caption = QStringLiteral("error");
+    d.rect = QRect(0, 0, 218, 103);
+    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    d.controls = {
+        XT::DefPushButton(QStringLiteral("cancel"), IDOK, 150, 7, 61, 16),
+        XT::CText(QString(), kMessageId, 7, 7, 137, 17),
+        XT::EditText(kDetailsId, 7, 28, 204, 69, ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | WS_VSCROLL),
+    };
+    return d;
+}
+
+// Created without a parent of its own: shown modally it belongs to the
+// active window, as the framework's default owner.
+CErrorBox::CErrorBox(QWidget* /*parent*/) : XDialog(Description(), nullptr) {}
+
+void CErrorBox::SetText(const QString& message, const QString& details)
+{
+    m_message = message;
+    QString text = details;
+    text.remove(u'\r');
+    text.replace(u'\n', QStringLiteral("\r\n"));
+    m_details = text;
+}
+
+void CErrorBox::DoDataExchange(XDataExchange& dx)
+{
+    XDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDOK, m_ok);
+}
+
+bool CErrorBox::OnInitDialog()
+{
+    XDialog::OnInitDialog();
+    QWidget* details = GetDlgItem(kDetailsId);
+    if (!m_details.isEmpty()) {
+        // The edit shows lines by line feeds.
+        QString shown = m_details;
+        shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        SetDlgItemText(kDetailsId, shown);
+    } else {
+        if (details) details->hide();
+        // The dialog has a fixed size: the height is fixed anew.
+        const int frame = frameGeometry().height() - height();
+        setFixedSize(width(), std::max(1, kSmallHeight - frame));
+    }
+    SetDlgItemText(kMessageId, m_message);
+    return true;
+}
+
+void ShowErrorBox(QWidget* parent, const QString& messageKey, const QString& details)
+{
+    CErrorBox box(parent);
+    box.SetText(GetTranslation(messageKey), details);
+    box.DoModal();
+}

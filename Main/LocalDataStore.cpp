@@ -1,0 +1,225 @@
+#include "LocalDataStore.h"
+#include "XmlElement.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QtEndian>
+
+namespace {
+const QString kOrganisation = QStringLiteral("QUOR Solutions");
+const QString kApplication = QStringLiteral("QUOR");
+const QString kValueName = QStringLiteral("settings");
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// A key the element writer cannot turn into an element name that reads back
+// as the same key. Writing it would corrupt the stored text for every other
+// key (the saved connections among them), so it stays in memory only.
+bool StorableKey(const QString& key)
+{
+    if (key.isEmpty()) return false;
+    for (QChar c : key)
+        if (c.isSpace() || c == u'<' || c == u'>' || c == u'/' || c == u'&' || c == u'"' || c == u'\'' ||
+            c == u'=' || c.unicode() == 0)
+            return false;
+    return key.front() != u'!' && key.front() != u'?';
+}
+
+// The file may hold saved passwords: it is created for the user alone before
+// the profile writes it. The profile rewrites it through a save file that
+// keeps the existing file's permissions, so it never becomes readable by
+// others, not even for a moment.
+void PrepareStoredFile(const QString& path)
+{
+    if (path.isEmpty()) return;
+    QFileInfo info(path);
+    QDir().mkpath(info.absolutePath());
+    if (!info.exists()) {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly)) f.close();
+    }
+    QFile::setPermissions(path, kOwnerOnly);
+}
+}  // namespace
+
+const QString LocalDataStore::kLocalData = QStringLiteral("LocalData");
+
+LocalDataStore::LocalDataStore(QString seedPath) : m_seedPath(std::move(seedPath)) {}
+
+QString LocalDataStore::DefaultSeedPath()
+{
+    if (!QCoreApplication::instance()) return QString();
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    if (program.fileName().isEmpty()) return QString();
+    return program.absolutePath() + u'/' + program.completeBaseName() + QStringLiteral(".data");
+}
+
+QString LocalDataStore::StoredFilePath()
+{
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, kOrganisation, kApplication);
+    return s.fileName();
+}
+
+QString LocalDataStore::StoredText()
+{
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, kOrganisation, kApplication);
+    s.sync();  // pick up what another instance wrote
+    QString text = s.value(kValueName).toString();
+    // A value written with a terminating zero still loads.
+    while (!text.isEmpty() && text.back().unicode() == 0) text.chop(1);
+    return text;
+}
+
+void LocalDataStore::MergeText(const QString& text)
+{
+    XmlElement config;
+    config.Parse(text);
+    ConfigMap& section = m_sections[kLocalData];
+    for (const XmlElement& child : config.children) section[child.name] = child.text;
+    m_dirty[kLocalData] = false;
+}
+
+void LocalDataStore::LoadLocked()
+{
+    const QString stored = StoredText();
+    if (!stored.isEmpty()) {
+        MergeText(stored);
+        return;
+    }
+    // Nothing stored yet: the seed beside the program, UTF-16 without a
+    // signature, read and never written.
+    if (m_seedPath.isEmpty()) return;
+    QFile seed(m_seedPath);
+    if (!seed.open(QIODevice::ReadOnly)) return;
+    QByteArray bytes;
+    for (;;) {
+        const QByteArray chunk = seed.read(8192);
+        if (chunk.isEmpty()) break;
+        bytes += chunk;
+    }
+    seed.close();
+    const qsizetype units = bytes.size() / 2;  // an odd last byte is dropped
+    QString text(units, Qt::Uninitialized);
+    for (qsizetype i = 0; i < units; ++i)
+        text[i] = QChar(qFromLittleEndian<quint16>(bytes.constData() + 2 * i));
+    MergeText(text);
+}
+
+void LocalDataStore::SaveLocked()
+{
+    const auto it = m_sections.find(kLocalData);
+    if (it == m_sections.end()) return;
+    XmlElement config;
+    config.SetName(QStringLiteral("config"));
+    for (const auto& [key, value] : it->second)
+        if (StorableKey(key)) config.Add(key, value);
+    const QString text = config.ToString();
+    if (text.isEmpty()) return;
+    QSettings s(QSettings::NativeFormat, QSettings::UserScope, kOrganisation, kApplication);
+    PrepareStoredFile(s.fileName());
+    s.setValue(kValueName, text);
+    s.sync();
+    PrepareStoredFile(s.fileName());  // a file that existed before with wider rights
+}
+
+void LocalDataStore::Load()
+{
+    std::lock_guard lock(m_lock);
+    LoadLocked();
+}
+
+void LocalDataStore::Save()
+{
+    std::lock_guard lock(m_lock);
+    SaveLocked();
+}
+
+void LocalDataStore::EnsureLoaded(const QString& section)
+{
+    std::lock_guard lock(m_lock);
+    if (section == kLocalData && m_sections.find(section) == m_sections.end()) LoadLocked();
+}
+
+QString LocalDataStore::GetValue(const QString& section, const QString& key)
+{
+    std::lock_guard lock(m_lock);
+    LoadLocked();
+    return m_sections[section][key];
+}
+
+ConfigMap LocalDataStore::GetSection(const QString& section)
+{
+    std::lock_guard lock(m_lock);
+    LoadLocked();
+    return m_sections[section];
+}
+
+void LocalDataStore::SetValue(const QString& section, const QString& key, const QString& value)
+{
+    std::lock_guard lock(m_lock);
+    EnsureLoaded(section);
+    m_sections[section][key] = value;
+    m_dirty[section] = true;
+    SaveLocked();
+}
+
+void LocalDataStore::SetSection(const QString& section, const ConfigMap& values)
+{
+    std::lock_guard lock(m_lock);
+    EnsureLoaded(section);
+    ConfigMap& target = m_sections[section];
+    for (const auto& [key, value] : values) target[key] = value;
+    m_dirty[section] = true;
+    SaveLocked();
+}
+
+void LocalDataStore::FlushIfDirty()
+{
+    std::lock_guard lock(m_lock);
+    if (IsDirty(kLocalData)) SaveLocked();
+}
+
+bool LocalDataStore::IsDirty(const QString& section) const
+{
+    std::lock_guard lock(m_lock);
+    const auto it = m_dirty.find(section);
+    return it != m_dirty.end() && it->second;
+}
+
+namespace {
+struct ModuleStore {
+    LocalDataStore store;
+    ~ModuleStore()
+    {
+        // The library is unloaded while the program runs (shut-down or a
+        // client update): save what changed since the last load. Without an
+        // application object the process is ending and Qt's own statics may
+        // be gone; every write was saved when it was made.
+        if (QCoreApplication::instance()) store.FlushIfDirty();
+    }
+};
+}  // namespace
+
+LocalDataStore& TheLocalDataStore()
+{
+    static ModuleStore instance;
+    return instance.store;
+}
+
+QString LocalDataGetValue(const QString& section, const QString& key)
+{
+    return TheLocalDataStore().GetValue(section, key);
+}
+ConfigMap LocalDataGetSection(const QString& section) { return TheLocalDataStore().GetSection(section); }
+void LocalDataSetValue(const QString& section, const QString& key, const QString& value)
+{
+    TheLocalDataStore().SetValue(section, key, value);
+}
+void LocalDataSetSection(const QString& section, const ConfigMap& values)
+{
+    TheLocalDataStore().SetSection(section, values);
+}
+void EnsureLocalDataLoaded(const QString& section) { TheLocalDataStore().EnsureLoaded(section); }
+void LoadLocalData() { TheLocalDataStore().Load(); }
+void SaveLocalData() { TheLocalDataStore().Save(); }

@@ -1,0 +1,268 @@
+#include "MainApp.h"
+#include "BusGlue.h"
+#include "LocalDataStore.h"
+#include "MainBus.h"
+#include "ChildFrameInfo.h"
+#include "XmlElement.h"
+#include <QApplication>
+#include <QMainWindow>
+#include <QThread>
+#include <QWidget>
+
+namespace {
+CMainApp theApp;
+
+// Menu and key table of the connection window.
+constexpr char16_t kMainWindowResource[] = u"IDR_MAIN_MAINWINDOW";
+}  // namespace
+
+// After the module object: the name every request to "System" carries.
+QString ModuleName = theApp.moduleName;
+
+ListenCom* BusModuleListener() { return &theApp; }
+
+CMainApp& TheMainApp() { return theApp; }
+
+CMainApp::CMainApp() : ListenCom(QStringLiteral("Main")) {}
+
+CMainApp::~CMainApp()
+{
+    std::lock_guard lock(m_loginLock);
+    for (auto& [handle, login] : m_pendingLogins) Wipe(login);
+}
+
+// ---------------------------------------------------------------- dispatch
+
+int CMainApp::OnBusCommand(BusHandle handle, const DataStruct* in, void* out)
+{
+    if (!in) return 0;
+    const DataStruct command = *in;
+    if (handle != moduleHandle) {
+        const CatcherRegistry::Hold entry = m_catchers.Acquire(handle);
+        if (!entry) return 0;
+        if (CCatcher* receiver = entry.Catcher(); receiver && receiver->OnBusCommand(handle, in, out) != 0)
+            return 1;
+        // Only a connection window goes on: its second list, then the
+        // module commands. Any other object answers through its receiver alone.
+        auto* frame = dynamic_cast<CFrameCommands*>(entry.Window());
+        if (!frame) return 0;
+        int result = 0;
+        if (frame->OnFrameCommand(handle, command, in, out, result)) return result;
+    }
+    return ModuleCommand(handle, command, in, out);
+}
+
+int CMainApp::ModuleCommand(BusHandle handle, const DataStruct& command, const DataStruct* in, void* out)
+{
+    if (command.Is(u"ChangeLoginConfig")) return ChangeLoginConfig(handle, command);
+    if (command.Is(u"FlushConfigLocalData")) {
+        SaveLocalData();
+        return 1;
+    }
+    if (command.Is(u"SetConfigArray")) {
+        const auto* record = static_cast<const ConfigArrayRecord*>(command.payload);
+        if (!record || !record->values) return 0;
+        LocalDataSetSection(record->section, *record->values);
+        return 1;
+    }
+    if (command.Is(u"GetConfigArray")) {
+        const auto* record = static_cast<const ConfigArrayRecord*>(command.payload);
+        if (!record || !record->values) return 0;
+        *record->values = LocalDataGetSection(record->section);
+        return 1;
+    }
+    if (command.Is(u"SetConfigValue")) {
+        const auto* record = static_cast<const ConfigValueRecord*>(command.payload);
+        if (!record) return 0;
+        LocalDataSetValue(record->section, record->key, record->value);
+        return 1;
+    }
+    if (command.Is(u"GetConfigValue")) {
+        const auto* record = static_cast<const ConfigValueRecord*>(command.payload);
+        if (!record) return 0;
+        if (!out) return 1;
+        const QString section = record->section;
+        const QString key = record->key;
+        auto* reply = static_cast<ConfigValueRecord*>(out);
+        reply->value = LocalDataGetValue(section, key);
+        reply->section = section;
+        reply->key = key;
+        return 1;
+    }
+    if (command.Is(u"GetRuntimeClass")) {
+        const auto* name = static_cast<const QString*>(command.payload);
+        if (!name || *name != u"ChildFrame") return 0;
+        if (out) {
+            // The connection window is not part of the module yet: the record
+            // names the module and the window's menu, and offers no factory,
+            // so the host makes no window from it.
+            auto* info = static_cast<ChildFrameInfo*>(out);
+            info->instance = &theApp;
+            info->create = nullptr;
+            info->menuName = kMainWindowResource;
+            info->acceleratorName = kMainWindowResource;
+        }
+        return 1;
+    }
+    if (command.Is(u"Init")) return 1;
+    if (command.Is(u"Exit")) return Exit(command);
+    (void)in;
+    return 0;
+}
+
+int CMainApp::Exit(const DataStruct& command)
+{
+    DataStruct record = command;
+    for (const QString& module : {QStringLiteral("Communicator"), QStringLiteral("Grid"), QStringLiteral("Tree"),
+                                  QStringLiteral("System")}) {
+        // A receiver may have written into the record: the name is set again.
+        record.SetCommand(u"Exit");
+        Bus::Send(Bus::Find(module), &record, &record);
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------- login of a saved connection
+
+int CMainApp::ChangeLoginConfig(BusHandle handle, const DataStruct& command)
+{
+    const auto* payload = static_cast<const XmlElement*>(command.payload);
+    if (!payload) return 1;
+    PendingLogin login;
+    if (const XmlElement* e = payload->Find(QStringLiteral("id"))) login.id = e->text;
+    if (const XmlElement* e = payload->Find(QStringLiteral("login"))) login.login = e->text;
+    if (const XmlElement* e = payload->Find(QStringLiteral("password"))) login.password = e->text;
+    // The login arrives before the server has seen it; it is kept until the
+    // window learns whether the server accepted it.
+    std::lock_guard lock(m_loginLock);
+    auto it = m_pendingLogins.find(handle);
+    if (it != m_pendingLogins.end()) Wipe(it->second);
+    m_pendingLogins[handle] = std::move(login);
+    return 1;
+}
+
+void CMainApp::CommitLoginConfig(BusHandle window)
+{
+    PendingLogin login;
+    {
+        std::lock_guard lock(m_loginLock);
+        auto it = m_pendingLogins.find(window);
+        if (it == m_pendingLogins.end()) return;
+        login = it->second;
+        Wipe(it->second);
+        m_pendingLogins.erase(it);
+    }
+    StoreLogin(login);
+    Wipe(login);
+}
+
+void CMainApp::DropLoginConfig(BusHandle window)
+{
+    std::lock_guard lock(m_loginLock);
+    auto it = m_pendingLogins.find(window);
+    if (it == m_pendingLogins.end()) return;
+    Wipe(it->second);
+    m_pendingLogins.erase(it);
+}
+
+bool CMainApp::HasPendingLogin(BusHandle window) const
+{
+    std::lock_guard lock(m_loginLock);
+    return m_pendingLogins.count(window) != 0;
+}
+
+void CMainApp::StoreLogin(const PendingLogin& login)
+{
+    ConfigMap section = LocalDataGetSection(LocalDataStore::kLocalData);
+    XmlElement connections;
+    connections.Parse(section[QStringLiteral("connections")]);
+    for (XmlElement& connection : connections.children) {
+        const XmlElement* id = connection.Find(QStringLiteral("id"));
+        const XmlElement* password = connection.Find(QStringLiteral("password"));
+        // Only a connection whose password was saved with it takes the login.
+        if (!id || id->text != login.id || !password || password->text.isEmpty()) continue;
+        if (connection.Find(QStringLiteral("login")) && connection.Find(QStringLiteral("login"))->text == login.login)
+            return;
+        // The password itself is not written here: a saved password is kept
+        // only encrypted, and that is the connection list's own business.
+        connection.Set(QStringLiteral("login"), login.login);
+        section[QStringLiteral("connections")] = connections.ToString();
+        LocalDataSetSection(LocalDataStore::kLocalData, section);
+        SaveLocalData();
+        return;
+    }
+}
+
+void CMainApp::Wipe(PendingLogin& login)
+{
+    login.password.fill(QChar(0));
+    login.password.clear();
+}
+
+// ---------------------------------------------------------------- module-side helpers
+
+int SendBusCommand(BusHandle handle, const DataStruct* in, void* out) { return Bus::Send(handle, in, out); }
+
+BusHandle RegisterCatcher(QObject* window, CCatcher* receiver)
+{
+    // Without Main's own handle the host would hand out a module number.
+    const BusHandle own = theApp.moduleHandle;
+    if (!own) return 0;
+    const BusHandle handle = Bus::AllocateHandle(own);
+    if (!handle) return 0;
+    theApp.Catchers().Add(handle, window, receiver);
+    return handle;
+}
+
+void UnregisterCatcher(QObject* window)
+{
+    // Out of the table first (waiting for calls in flight), then the number
+    // is freed, so a reused number never reaches the old object.
+    const BusHandle handle = theApp.Catchers().RemoveWindow(window);
+    if (handle) Bus::ReleaseHandle(handle);
+}
+
+BusHandle FindCatcherHandle(const QObject* window) { return theApp.Catchers().FindWindow(window); }
+
+namespace {
+void SendToSystem(const char16_t* name, void* payload, bool withContext)
+{
+    DataStruct d = MakeCommand(name);
+    if (withContext) d.context = reinterpret_cast<std::intptr_t>(&ModuleName);
+    d.payload = payload;
+    Bus::Send(Bus::Find(QStringLiteral("System")), &d, nullptr);
+}
+}  // namespace
+
+QString GetTranslation(const QString& key)
+{
+    QString text = key;
+    SendToSystem(u"Translate", &text, true);
+    return text;
+}
+
+void TranslateDialogTexts(QWidget* dialog)
+{
+    if (dialog) SendToSystem(u"TranslateDialog", dialog, true);
+}
+
+void SetHelpPage(const QString& page)
+{
+    QString text = page;
+    SendToSystem(u"HelpSetPage", &text, false);
+}
+
+void SwitchLanguage(const QString& code)
+{
+    QString text = code;
+    SendToSystem(u"SetLanguage", &text, false);
+}
+
+QWidget* GetMainWindow()
+{
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app || QThread::currentThread() != app->thread()) return nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(w)) return w;
+    return nullptr;
+}

@@ -1,0 +1,61 @@
+#pragma once
+// Main's module object: its bus listener under the name "Main", the table of
+// objects that own sub-handles, and the module's own commands.
+#include "CatcherRegistry.h"
+#include "MainRecords.h"
+#include <QString>
+#include <map>
+#include <mutex>
+
+class QObject;
+class XmlElement;
+
+// The connection window's second command list. The connection window
+// implements it beside its Qt base; commands for its handle that its own
+// receiver did not take are offered here before Main's module commands.
+class CFrameCommands {
+public:
+    virtual ~CFrameCommands() = default;
+    // True when command is one of the list; result is then the answer.
+    // False lets the command fall through to the module commands.
+    virtual bool OnFrameCommand(BusHandle handle, const DataStruct& command, const DataStruct* in, void* out,
+                                int& result) = 0;
+};
+
+class CMainApp : public ListenCom {
+public:
+    CMainApp();
+    ~CMainApp() override;
+
+    int OnBusCommand(BusHandle handle, const DataStruct* in, void* out) override;
+
+    CatcherRegistry& Catchers() { return m_catchers; }
+
+    // "ChangeLoginConfig" only remembers the login typed for the window
+    // (handle) that received it. The login is stored into the saved
+    // connection once the window reports that the server accepted it, and
+    // forgotten when it reports a refusal or closes.
+    void CommitLoginConfig(BusHandle window);
+    void DropLoginConfig(BusHandle window);
+    bool HasPendingLogin(BusHandle window) const;
+
+private:
+    struct PendingLogin {
+        QString id;
+        QString login;
+        QString password;
+    };
+
+    int ModuleCommand(BusHandle handle, const DataStruct& command, const DataStruct* in, void* out);
+    int ChangeLoginConfig(BusHandle handle, const DataStruct& command);
+    int Exit(const DataStruct& command);
+    static void StoreLogin(const PendingLogin& login);
+    static void Wipe(PendingLogin& login);
+
+    CatcherRegistry m_catchers;
+    mutable std::mutex m_loginLock;
+    std::map<BusHandle, PendingLogin> m_pendingLogins;
+};
+
+// The one module object of the library.
+CMainApp& TheMainApp();

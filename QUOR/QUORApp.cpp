@@ -1,0 +1,416 @@
+#include "QUORApp.h"
+#include "BusGlue.h"
+#include "ChildFrameInfo.h"
+#include "HandOver.h"
+#include "HostBus.h"
+#include "MainFrame.h"
+#include "ModalSeam.h"
+#include "ParameterTree.h"
+#include "TempFolder.h"
+#include "WindowTranslator.h"
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QSettings>
+#include <QThread>
+#include <QUrlQuery>
+#include <QWidget>
+#include <cerrno>
+#include <cstring>
+#include <dlfcn.h>
+#include <exception>
+
+// The host carries the module glue like every module, but registers itself
+// directly instead of through its own SetPointers.
+QString ModuleName = QStringLiteral("System");
+
+namespace {
+CQUORApp* g_app = nullptr;
+const QString kSystem = QStringLiteral("System");
+
+QString* StringPayload(const DataStruct& d)
+{
+    return static_cast<QString*>(d.payload);
+}
+
+void ReplyWith(const DataStruct& record, void* out)
+{
+    if (out) std::memcpy(out, &record, sizeof(DataStruct));
+}
+}  // namespace
+
+ListenCom* BusModuleListener()
+{
+    return g_app;
+}
+
+CQUORApp::CQUORApp() : ListenCom(QStringLiteral("System"))
+{
+    g_app = this;
+    m_programFolder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    m_openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
+
+CQUORApp::~CQUORApp()
+{
+    delete m_mainFrame.data();
+    UnloadModules();
+    TempFolder::Clean();
+    if (g_app == this) g_app = nullptr;
+}
+
+CQUORApp* CQUORApp::Instance()
+{
+    return g_app;
+}
+
+QSettings* CQUORApp::NewProfile()
+{
+    return new QSettings(QStringLiteral("QUOR Solutions"), QStringLiteral("QUOR"));
+}
+
+// ---------------------------------------------------------------- start and end
+
+void CQUORApp::ParseCommandLine(const QStringList& arguments)
+{
+    m_parameters = ParameterTree::Build(arguments);
+}
+
+bool CQUORApp::InitInstance(const QStringList& arguments)
+{
+    ParseCommandLine(arguments);
+
+    // A running instance of this user may take the link; then this one ends.
+    if (HandOver::Offer(m_parameters.ToString())) {
+        m_exitCode = 0;
+        return false;
+    }
+
+    // The profile of every module, set before any module runs: QSettings()
+    // means "QUOR Solutions" / "QUOR".
+    QCoreApplication::setOrganizationName(QStringLiteral("QUOR Solutions"));
+    QCoreApplication::setApplicationName(QStringLiteral("QUOR"));
+
+    TempFolder::Clean();
+    LoadModules();
+    if (!StartMain()) {
+        ModalSeam::MessageBox(nullptr, QStringLiteral("Main initialization fail!"), QStringLiteral("Message"),
+                              MB_OK | MB_ICONWARNING);
+        UnloadModules();
+        m_exitCode = 1;
+        return false;
+    }
+
+    {
+        std::unique_ptr<QSettings> profile(NewProfile());
+        SetActiveLanguage(profile->value(QStringLiteral("locale/language")).toString());
+    }
+
+    auto* frame = new CMainFrame(this);
+    m_mainFrame = frame;
+    frame->show();
+
+    m_handOver = new CHandOverServer(
+        [this](const QString& text) { return m_mainFrame && m_mainFrame->AcceptHandOver(text); }, this);
+    m_handOver->Listen();
+
+    QMetaObject::invokeMethod(this, &CQUORApp::OnFileNew, Qt::QueuedConnection);
+    return true;
+}
+
+int CQUORApp::ExitInstance()
+{
+    delete m_handOver;
+    m_handOver = nullptr;
+    // Connection windows are code of the modules: they go before the modules are told to end.
+    delete m_mainFrame.data();
+    if (!m_modules.empty()) {
+        DataStruct d = MakeCommand(u"Exit");
+        BusSend(BusFind(u"Main"), &d, &d);
+    }
+    return m_exitCode;
+}
+
+void CQUORApp::LoadModules()
+{
+    Bus::Install(BusSend, BusRegister, BusFind, BusAllocateHandle, BusReleaseHandle);
+    BusRegister(u"System", this);
+
+    const QString dllFolder = m_programFolder + QStringLiteral("/DLL/");
+    const QDir dll(dllFolder);
+    const QDir::Filters files = QDir::Files | QDir::NoDotAndDotDot;
+    for (const QString& name : dll.entryList({QStringLiteral("*.so")}, files, QDir::Name))
+        LoadModule(dllFolder + name);
+
+    LoadLanguageFile(m_programFolder + QStringLiteral("/QUOR.lang"));
+    for (const QString& name : dll.entryList({QStringLiteral("*.lang")}, files, QDir::Name))
+        LoadLanguageFile(dllFolder + name);
+}
+
+void CQUORApp::LoadModule(const QString& path)
+{
+    const QString caption = QStringLiteral("Error loading DLL");
+    try {
+        errno = 0;
+        ::dlerror();
+        void* library = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const int code = errno;
+            const char* why = ::dlerror();
+            ModalSeam::MessageBox(nullptr,
+                                  QStringLiteral("%1\n\nLoad failed with code: %2\n%3")
+                                      .arg(path)
+                                      .arg(code)
+                                      .arg(QString::fromLocal8Bit(why ? why : "")),
+                                  caption, MB_OK | MB_ICONWARNING);
+            return;
+        }
+        m_modules.push_back(library);
+        // A library without the export stays loaded and is never called.
+        if (auto setPointers = reinterpret_cast<SetPointersFn>(::dlsym(library, "SetPointers")))
+            setPointers(BusSend, BusRegister, BusFind, BusAllocateHandle, BusReleaseHandle);
+    } catch (...) {
+        ModalSeam::MessageBox(nullptr, QStringLiteral("%1\n\nLoad failed").arg(path), caption,
+                              MB_OK | MB_ICONWARNING);
+    }
+}
+
+void CQUORApp::UnloadModules()
+{
+    // Objects of the modules waiting for deferred deletion go while their code is there.
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (void* library : m_modules) ::dlclose(library);
+    m_modules.clear();
+    BusClearTables();
+}
+
+bool CQUORApp::StartMain()
+{
+    DataStruct d = MakeCommand(u"Init");
+    BusSend(BusFind(u"Main"), &d, &d);
+    for (int i = 0; i < 10; ++i) {
+        if (BusFind(u"Main")) return true;
+        QThread::msleep(static_cast<unsigned long>(m_mainWait.count()));
+    }
+    return false;
+}
+
+void CQUORApp::OnFileNew()
+{
+    const BusHandle main = BusFind(u"Main");
+    if (!main || !m_mainFrame) return;
+    QString className = QStringLiteral("ChildFrame");
+    DataStruct d = MakeCommand(u"GetRuntimeClass");
+    d.payload = &className;
+    ChildFrameInfo info;
+    // Without an answer the record stays empty and nothing is made from it.
+    if (BusSend(main, &d, &info) != 1 || !info.create) return;
+    m_childMenuName = info.menuName ? QString::fromUtf16(info.menuName) : QString();
+    m_childAcceleratorName = info.acceleratorName ? QString::fromUtf16(info.acceleratorName) : QString();
+    m_mainFrame->CreateConnectionWindow(info);
+}
+
+// ---------------------------------------------------------------- languages
+
+void CQUORApp::LoadLanguageFile(const QString& path)
+{
+    if (m_languages.LoadFile(path) == CLanguageTree::LoadResult::Unreadable)
+        ModalSeam::MessageBox(nullptr, QStringLiteral("Error processing ") + path, QStringLiteral("QUOR"),
+                              MB_OK | MB_ICONWARNING);
+}
+
+QString CQUORApp::TranslateText(const QString& context, const QString& text) const
+{
+    return m_languages.Translate(context, text);
+}
+
+void CQUORApp::TranslateWindow(const QString& context, QWidget* window, int controlId)
+{
+    WindowTranslator::TranslateWindow(window, controlId,
+                                      [&](const QString& t) { return TranslateText(context, t); });
+}
+
+void CQUORApp::TranslateWindowTree(const QString& context, QWidget* window)
+{
+    WindowTranslator::TranslateWindowTree(window, [&](const QString& t) { return TranslateText(context, t); });
+}
+
+void CQUORApp::SetActiveLanguage(const QString& requested)
+{
+    const QString code = m_languages.Resolve(requested);
+    const QString previous = m_languages.Active();
+    // With no language loaded at all every text stays as it is; the saved choice is kept.
+    if (!code.isEmpty()) {
+        std::unique_ptr<QSettings> profile(NewProfile());
+        profile->setValue(QStringLiteral("locale/language"), code);
+    }
+    if (previous.isEmpty()) {
+        m_languages.SetActive(code);
+        return;
+    }
+    // A switch while running: the program keeps its language until the next start.
+    const QString message = m_languages.TranslateIn(code, kSystem, QStringLiteral("language_changed"));
+    ModalSeam::MessageBox(nullptr, message, QStringLiteral("QUOR"), MB_OK);
+}
+
+// ---------------------------------------------------------------- help
+
+void CQUORApp::ShowHelpPage(const QString& page)
+{
+    ShowHelpIndex(page, QString());
+}
+
+void CQUORApp::ShowHelpIndex(const QString& page, const QString& keyword)
+{
+    // Pages live under the program folder's "doc/"; a page naming anything else is not opened.
+    const QString docRoot = QDir::cleanPath(m_programFolder + QStringLiteral("/doc"));
+    const QString wanted = page.isEmpty() ? QStringLiteral("/doc/users/index.htm") : page;
+    const QString file = QDir::cleanPath(m_programFolder + u'/' + wanted);
+    const bool inside = file.startsWith(docRoot + u'/');
+    if (!inside || !QFileInfo(file).isFile()) {
+        ModalSeam::MessageBox(nullptr, TranslateText(kSystem, QStringLiteral("help_not_found")) + u'\n' + wanted,
+                              QStringLiteral("QUOR"), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    QUrl url = QUrl::fromLocalFile(file);
+    if (!keyword.isEmpty()) {
+        QUrlQuery q;
+        q.addQueryItem(QStringLiteral("keyword"), keyword);
+        url.setQuery(q);
+    }
+    if (m_openUrl) m_openUrl(url);
+}
+
+void CQUORApp::ShowHelp()
+{
+    if (!m_helpIndex.isEmpty())
+        ShowHelpIndex(m_helpPage, m_helpIndex);
+    else
+        ShowHelpPage(m_helpPage);
+}
+
+// ---------------------------------------------------------------- bus commands
+
+QString CQUORApp::ContextOf(const DataStruct& d) const
+{
+    // The sender's ModuleName; a request without one finds no translations.
+    const auto* name = reinterpret_cast<const QString*>(d.context);
+    return name ? *name : QString();
+}
+
+int CQUORApp::OnBusCommand(BusHandle, const DataStruct* in, void* out)
+{
+    if (!in) return 0;
+    DataStruct d;
+    std::memcpy(&d, in, sizeof d);
+    QString* text = StringPayload(d);
+
+    if (d.Is(u"TrayMessage")) {
+        if (d.payload && m_mainFrame) m_mainFrame->AddTrayMessage(*static_cast<const TrayMessageRecord*>(d.payload));
+        return 1;
+    }
+    if (d.Is(u"GetRevision")) {
+        InitDataStruct(&d);
+        d.value = 1760;
+        ReplyWith(d, out);
+        return 1;
+    }
+    if (d.Is(u"GetVersion")) {
+        if (text) *text = QStringLiteral("2.1760");
+        return 1;
+    }
+    if (d.Is(u"SetServerBuild")) {
+        m_serverBuild = d.value;
+        return 1;
+    }
+    if (d.Is(u"HelpSetPage")) {
+        if (text) {
+            m_helpPage = *text;
+            m_helpIndex.clear();
+        }
+        return 1;
+    }
+    if (d.Is(u"GetParameters")) {
+        if (text) {
+            *text = m_parameters.ToString();
+            // The link goes to the first reader only.
+            m_parameters.Set(QStringLiteral("quor"), QString());
+        }
+        return 1;
+    }
+    if (d.Is(u"HelpSetIndex")) {
+        if (text) {
+            m_helpIndex = *text;
+            m_helpPage.clear();
+        }
+        return 1;
+    }
+    if (d.Is(u"HelpShow")) {
+        ShowHelp();
+        return 1;
+    }
+    if (d.Is(u"HelpPage")) {
+        if (text) ShowHelpPage(*text);
+        return 1;
+    }
+    if (d.Is(u"HelpIndex")) {
+        if (text) ShowHelpIndex(m_helpPage, *text);
+        return 1;
+    }
+    if (d.Is(u"LoadLanguages")) {
+        if (text) LoadLanguageFile(*text);
+        return 1;
+    }
+    if (d.Is(u"Translate")) {
+        if (text) *text = TranslateText(ContextOf(d), *text);
+        return 1;
+    }
+    if (d.Is(u"TranslateControl")) {
+        if (d.payload) TranslateWindow(ContextOf(d), static_cast<QWidget*>(d.payload), d.value);
+        return 1;
+    }
+    if (d.Is(u"TranslateDialog")) {
+        if (d.payload) TranslateWindowTree(ContextOf(d), static_cast<QWidget*>(d.payload));
+        return 1;
+    }
+    if (d.Is(u"SetLanguage")) {
+        if (text) SetActiveLanguage(*text);
+        return 1;
+    }
+    if (d.Is(u"GetLanguages")) {
+        if (auto* list = static_cast<QStringList*>(d.payload)) *list << m_languages.Languages();
+        return 1;
+    }
+    if (d.Is(u"GetActiveLanguage")) {
+        if (text) *text = m_languages.Active();
+        return 1;
+    }
+    if (d.Is(u"AddMenuItem")) {
+        if (d.payload && m_mainFrame) m_mainFrame->AddMenuItem(static_cast<QMenu*>(d.payload));
+        return 1;
+    }
+    if (d.Is(u"CustomizeToolbar")) {
+        if (m_mainFrame) m_mainFrame->CustomizeToolbar();
+        return 1;
+    }
+    if (d.Is(u"HideToolbarIconByUI")) {
+        if (d.payload && m_mainFrame) m_mainFrame->HideToolbarIcon(static_cast<QAction*>(d.payload), d.value != 0);
+        return 1;
+    }
+    if (d.Is(u"SetToolbar")) return 1;
+    if (d.Is(u"ClientUpdate")) {
+        if (auto* list = static_cast<const ClientUpdateList*>(d.payload)) m_pendingUpdate = *list;
+        return 1;
+    }
+    if (d.Is(u"GetActiveSessions")) {
+        InitDataStruct(&d);
+        d.value = m_mainFrame ? m_mainFrame->GetActiveSessions() : -1;
+        ReplyWith(d, out);
+        return 1;
+    }
+    return 0;
+}

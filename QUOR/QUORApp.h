@@ -1,0 +1,104 @@
+#pragma once
+// The host's application object, "System" on the bus: the parameter tree,
+// the modules of the folder "DLL", the language tree, help state, and the
+// start and end of the program. The QApplication itself is made by main();
+// this object lives beside it (so tests drive it in their own application).
+#include "Catcher.h"
+#include "LanguageTree.h"
+#include "MainFrame.h"
+#include "SystemRecords.h"
+#include "XmlElement.h"
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <chrono>
+#include <functional>
+#include <vector>
+
+class CHandOverServer;
+class QSettings;
+class QWidget;
+struct ChildFrameInfo;
+
+class CQUORApp : public QObject, public ListenCom {
+    Q_OBJECT
+public:
+    CQUORApp();
+    ~CQUORApp() override;  // frees the modules, empties the bus tables and the temporary folder
+    static CQUORApp* Instance();
+
+    // Start: false ends the program with ExitCode().
+    bool InitInstance(const QStringList& arguments);
+    // End (after the event loop): "Exit" to Main; returns the exit code.
+    int ExitInstance();
+    int ExitCode() const { return m_exitCode; }
+
+    // Start steps.
+    void ParseCommandLine(const QStringList& arguments);
+    void LoadModules();
+    void LoadModule(const QString& path);
+    void UnloadModules();
+    // "Init" to Main, then up to 10 looks for it, MainWaitInterval() apart.
+    bool StartMain();
+    void OnFileNew();
+
+    // Languages.
+    void LoadLanguageFile(const QString& path);
+    QString TranslateText(const QString& context, const QString& text) const;
+    void TranslateWindow(const QString& context, QWidget* window, int controlId);
+    void TranslateWindowTree(const QString& context, QWidget* window);
+    void SetActiveLanguage(const QString& code);
+    QString ActiveLanguage() const { return m_languages.Active(); }
+    const CLanguageTree& Languages() const { return m_languages; }
+
+    // Help: local pages under the program folder's "doc/users/".
+    void ShowHelpPage(const QString& page);
+    void ShowHelpIndex(const QString& page, const QString& keyword);
+    void ShowHelp();  // the help command: index lookup when an index is kept, else the page
+    QString HelpPage() const { return m_helpPage; }
+    QString HelpIndex() const { return m_helpIndex; }
+    void ClearHelpPage() { m_helpPage.clear(); }
+    int ServerBuild() const { return m_serverBuild; }
+
+    int OnBusCommand(BusHandle handle, const DataStruct* in, void* out) override;
+
+    // The folder of the program file; modules are in its "DLL" folder.
+    QString ProgramFolder() const { return m_programFolder; }
+    void SetProgramFolder(const QString& folder) { m_programFolder = folder; }
+    std::chrono::milliseconds MainWaitInterval() const { return m_mainWait; }
+    void SetMainWaitInterval(std::chrono::milliseconds interval) { m_mainWait = interval; }
+    // How help pages are opened (the desktop's browser unless replaced).
+    void SetUrlOpener(std::function<bool(const QUrl&)> opener) { m_openUrl = std::move(opener); }
+
+    XmlElement& Parameters() { return m_parameters; }
+    CMainFrame* MainFrame() const { return m_mainFrame; }
+    void SetMainFrame(CMainFrame* frame) { m_mainFrame = frame; }
+    const std::vector<void*>& LoadedModules() const { return m_modules; }
+    const ClientUpdateList& PendingUpdate() const { return m_pendingUpdate; }
+    QString ChildMenuName() const { return m_childMenuName; }
+    QString ChildAcceleratorName() const { return m_childAcceleratorName; }
+
+    // The program's profile: QSettings("QUOR Solutions", "QUOR").
+    static QSettings* NewProfile();
+
+private:
+    QString ContextOf(const DataStruct& d) const;
+
+    XmlElement m_parameters;
+    CLanguageTree m_languages;
+    std::vector<void*> m_modules;  // library handles in load order
+    ClientUpdateList m_pendingUpdate;
+    int m_serverBuild = 0;
+    QString m_helpPage;
+    QString m_helpIndex;
+    QString m_childMenuName;
+    QString m_childAcceleratorName;
+    QString m_programFolder;
+    std::chrono::milliseconds m_mainWait{100};
+    std::function<bool(const QUrl&)> m_openUrl;
+    QPointer<CMainFrame> m_mainFrame;
+    CHandOverServer* m_handOver = nullptr;
+    int m_exitCode = 0;
+};

@@ -1,0 +1,46 @@
+// The QUOR program: the application, the host object "System", the event loop.
+#include "ModalSeam.h"
+#include "QUORApp.h"
+#include <QApplication>
+#include <QByteArray>
+#include <QDialog>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+// QUOR_MODAL_LOG=<file>: message boxes and dialogs are not shown but appended
+// to that file ("caption<TAB>text" per line) and answered with their default
+// (OK, else Cancel/No); for scripted runs without a person at the screen.
+void InstallModalLog()
+{
+    const QByteArray path = qgetenv("QUOR_MODAL_LOG");
+    if (path.isEmpty()) return;
+    ModalSeam::SetResponder([path](ModalRequest& r) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            QString line = r.caption + u'\t' + r.text;
+            line.replace(u'\n', QStringLiteral("\\n"));
+            const QByteArray bytes = line.toUtf8() + '\n';
+            [[maybe_unused]] const ssize_t n = ::write(fd, bytes.constData(), size_t(bytes.size()));
+            ::close(fd);
+        }
+        if (r.kind != QLatin1String("message")) return int(QDialog::Rejected);
+        switch (r.style & MB_TYPEMASK) {
+        case MB_OK: return int(IDOK);
+        case MB_YESNO: return int(IDNO);
+        default: return int(IDCANCEL);
+        }
+    });
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    InstallModalLog();
+    CQUORApp quor;  // freed before the application: modules unloaded, temporary folder emptied
+    if (!quor.InitInstance(QCoreApplication::arguments())) return quor.ExitCode();
+    const int code = app.exec();
+    quor.ExitInstance();
+    return code;
+}

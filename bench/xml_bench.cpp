@@ -1,0 +1,101 @@
+// XML element library: reading and writing a large grid reply, with pugixml's
+// DOM parse of the same text as the yardstick.
+#include "XmlElement.h"
+
+#include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+namespace {
+
+// A grid reply of 10,000 rows with ten fields each, built the same way on
+// every run; a few fields carry entities.
+const QString& GridReply10k()
+{
+    static const QString text = [] {
+        QString s;
+        s.reserve(2'400'000);
+        s += "<root>";
+        quint32 seed = 7;
+        auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 16) & 0x7fff;
+        };
+        for (int r = 0; r < 10000; ++r) {
+            s += "<row>";
+            s += "<f1>" + QString::number(r + 1) + "</f1>";
+            s += "<f2>" + (r % 7 == 0 ? QStringLiteral("Smith &amp; Sons") : QStringLiteral("Customer %1").arg(next())) + "</f2>";
+            s += "<f3>" + QString::number(next() / 100.0, 'f', 2) + "</f3>";
+            s += "<f4>2024-" + QString::number(1 + r % 12).rightJustified(2, u'0') + "-" +
+                 QString::number(1 + r % 28).rightJustified(2, u'0') + "</f4>";
+            s += "<f5>K" + QString::number(next(), 16).toUpper() + "</f5>";
+            s += "<f6>" + QString(r % 3 == 0 ? "" : "open") + "</f6>";
+            s += "<f7>" + (r % 11 == 0 ? QStringLiteral("&lt;b&gt;urgent&lt;/b&gt;") : QStringLiteral("normal")) + "</f7>";
+            s += "<f8>" + QString::number(next() % 100) + "</f8>";
+            s += "<f9>Main Street " + QString::number(next() % 500) + "</f9>";
+            s += "<f10>Delivered to the warehouse in the north, checked by " + QString::number(next()) + "</f10>";
+            s += "</row>";
+        }
+        s += "</root>";
+        return s;
+    }();
+    return text;
+}
+
+void BM_XmlParse_GridReply10k(benchmark::State& state)
+{
+    const QString& text = GridReply10k();
+    for (auto _ : state) {
+        XmlElement e(text);
+        benchmark::DoNotOptimize(e.children.size());
+    }
+    state.SetBytesProcessed(state.iterations() * text.toUtf8().size());
+}
+BENCHMARK(BM_XmlParse_GridReply10k)->Unit(benchmark::kMillisecond);
+
+// The same parse with the tree freed outside the timed part: shows how the
+// time above splits between building the tree and freeing it.
+void BM_XmlParse_GridReply10k_FreeUntimed(benchmark::State& state)
+{
+    const QString& text = GridReply10k();
+    for (auto _ : state) {
+        auto e = std::make_unique<XmlElement>(text);
+        benchmark::DoNotOptimize(e->children.size());
+        state.PauseTiming();
+        e.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_XmlParse_GridReply10k_FreeUntimed)->Unit(benchmark::kMillisecond);
+
+void BM_Pugixml_Parse_GridReply10k(benchmark::State& state)
+{
+    const QByteArray bytes = GridReply10k().toUtf8();
+    for (auto _ : state) {
+        pugi::xml_document doc;
+        pugi::xml_parse_result ok = doc.load_buffer(bytes.constData(), size_t(bytes.size()));
+        if (!ok) state.SkipWithError(ok.description());
+        benchmark::DoNotOptimize(doc.first_child());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_Pugixml_Parse_GridReply10k)->Unit(benchmark::kMillisecond);
+
+void BM_XmlToString_GridReply10k(benchmark::State& state)
+{
+    const XmlElement tree(GridReply10k());
+    qsizetype size = 0;
+    for (auto _ : state) {
+        QString out = tree.ToString();
+        size = out.size();
+        benchmark::DoNotOptimize(out.constData());
+    }
+    state.SetBytesProcessed(state.iterations() * size * 2);
+}
+BENCHMARK(BM_XmlToString_GridReply10k)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,70 @@
+#include "BusGlue.h"
+
+namespace Bus {
+namespace {
+BusHandle g_ownHandle = 0;
+}
+
+Pointers& Ops()
+{
+    static Pointers p;
+    return p;
+}
+
+void Install(BusSendFn s, BusRegisterFn r, BusFindFn f, BusAllocateHandleFn a, BusReleaseHandleFn rel)
+{
+    Ops() = Pointers{s, r, f, a, rel};
+}
+
+bool Ready() { return Ops().send != nullptr; }
+
+int Send(BusHandle handle, const DataStruct* in, void* out)
+{
+    return Ops().send ? Ops().send(handle, in, out) : 0;
+}
+
+BusHandle Register(const QString& name, ListenCom* listener)
+{
+    if (!Ops().reg) return 0;
+    return Ops().reg(reinterpret_cast<const char16_t*>(name.utf16()), listener);
+}
+
+BusHandle Find(const QString& name)
+{
+    if (!Ops().find) return 0;
+    return Ops().find(reinterpret_cast<const char16_t*>(name.utf16()));
+}
+
+BusHandle AllocateHandle(BusHandle parent)
+{
+    return Ops().allocate ? Ops().allocate(parent) : 0;
+}
+
+void ReleaseHandle(BusHandle handle)
+{
+    if (Ops().release) Ops().release(handle);
+}
+
+int SendTo(const QString& module, const DataStruct* in, void* out)
+{
+    const BusHandle h = Find(module);
+    return h ? Send(h, in, out) : 0;
+}
+
+BusHandle OwnHandle() { return g_ownHandle; }
+
+void SetOwnHandle(BusHandle h) { g_ownHandle = h; }
+}  // namespace Bus
+
+extern "C" QUOR_EXPORT void SetPointers(BusSendFn send, BusRegisterFn reg, BusFindFn find,
+                                        BusAllocateHandleFn allocate, BusReleaseHandleFn release)
+{
+    Bus::Install(send, reg, find, allocate, release);
+    ListenCom* listener = BusModuleListener();
+    const BusHandle h = Bus::Register(ModuleName, listener);
+    Bus::SetOwnHandle(h);
+    if (listener) {
+        listener->moduleName = ModuleName;
+        listener->moduleHandle = h;
+    }
+}

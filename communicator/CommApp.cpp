@@ -1,0 +1,200 @@
+#include "CommApp.h"
+#include "BusGlue.h"
+#include <cstring>
+
+namespace {
+CCommApp theApp;
+}
+
+QString ModuleName = theApp.moduleName;
+
+ListenCom* BusModuleListener() { return &theApp; }
+
+CCommApp& TheCommApp() { return theApp; }
+
+CCommApp::CCommApp() : ListenCom(QStringLiteral("Communicator")) {}
+
+CCommApp::~CCommApp()
+{
+    Exit();
+    // Sessions still open at unload are closed here, so that no request or
+    // thread of theirs outlives the library.
+    std::unordered_map<BusHandle, CommStorage> sessions;
+    {
+        std::lock_guard lock(m_registryLock);
+        sessions.swap(m_sessions);
+    }
+    for (auto& [handle, storage] : sessions) storage.session->Shutdown();
+}
+
+DataStruct CCommApp::FreshReply()
+{
+    DataStruct r;
+    std::memset(r.command, 0, sizeof r.command);
+    InitDataStruct(&r);
+    return r;
+}
+
+void CCommApp::CopyReply(const DataStruct& reply, void* out)
+{
+    if (out) std::memcpy(out, &reply, sizeof(DataStruct));
+}
+
+std::shared_ptr<CommSession> CCommApp::FindSession(BusHandle handle) const
+{
+    std::lock_guard lock(m_registryLock);
+    const auto it = m_sessions.find(handle);
+    return it == m_sessions.end() ? nullptr : it->second.session;
+}
+
+size_t CCommApp::SessionCount() const
+{
+    std::lock_guard lock(m_registryLock);
+    return m_sessions.size();
+}
+
+void CCommApp::SetKeepAliveBody(CommThread::Body body)
+{
+    std::lock_guard lock(m_keepAliveBodyLock);
+    m_keepAliveBody = std::move(body);
+}
+
+const QHash<QString, SessionCommandFn>& CCommApp::SessionCommands()
+{
+    // The commands a session answers; the login and the server actions join this table.
+    static const QHash<QString, SessionCommandFn> table{
+        {QStringLiteral("GetHost"), &CCommApp::GetHost},
+        {QStringLiteral("CloseSession"), &CCommApp::CloseSessionCommand},
+        {QStringLiteral("SetParent"), &CCommApp::SetParent},
+    };
+    return table;
+}
+
+int CCommApp::OnBusCommand(BusHandle handle, const DataStruct* in, void* out)
+{
+    if (!in) return 0;
+    const DataStruct cmd = *in;
+    if (handle != moduleHandle) {
+        const std::shared_ptr<CommSession> session = FindSession(handle);
+        if (!session) return 1;  // never opened or already closed: nothing to do
+        const auto& commands = SessionCommands();
+        const auto it = commands.constFind(cmd.Command());
+        if (it != commands.constEnd()) {
+            it.value()(*this, handle, session, cmd, out);
+            return 1;
+        }
+        // Not a session command: a module command sent to a session still runs.
+    }
+    if (cmd.Is(u"OpenSession")) return OpenSession(cmd, out);
+    if (cmd.Is(u"ShowConnectionProgress")) {
+        m_progress.showRequested = true;
+        return 1;
+    }
+    if (cmd.Is(u"HideConnectionProgress")) {
+        HideProgress();
+        return 1;
+    }
+    if (cmd.Is(u"Exit")) return Exit();
+    return 0;
+}
+
+int CCommApp::OpenSession(const DataStruct& in, void* out)
+{
+    std::lock_guard lock(m_registryLock);
+    DataStruct reply = FreshReply();
+    const auto* params = static_cast<const OpenSessionParams*>(in.payload);
+    if (in.value != int(sizeof(OpenSessionParams)) || !params) {
+        reply.value = -1;
+        reply.handle = 0;
+        CopyReply(reply, out);
+        return 1;
+    }
+    const BusHandle handle = Bus::AllocateHandle(moduleHandle);
+    if (!handle) {
+        reply.value = -1;
+        CopyReply(reply, out);
+        return 1;
+    }
+    m_sessions[handle] = CommStorage{std::make_shared<CommSession>(*params, in.value2 != 0)};
+
+    if (!m_keepAlive.Started()) {
+        CommThread::Body body;
+        {
+            std::lock_guard l(m_keepAliveBodyLock);
+            body = m_keepAliveBody;
+        }
+        if (body) m_keepAlive.Start(std::move(body));
+    }
+    reply.handle = handle;
+    reply.value = 1;
+    CopyReply(reply, out);
+    return 1;
+}
+
+int CCommApp::CloseSession(BusHandle handle, const DataStruct& in, void* out)
+{
+    std::shared_ptr<CommSession> session;
+    {
+        std::lock_guard lock(m_registryLock);
+        const auto it = m_sessions.find(handle);
+        if (it != m_sessions.end()) {
+            session = std::move(it->second.session);
+            m_sessions.erase(it);
+        }
+    }
+    if (session) {
+        if (in.value == 0) {
+            // Log out: the cached profile first, then "logout"; replies are not read.
+            QString profile = session->CachedProfile();
+            if (!profile.isEmpty()) {
+                int id = 0;
+                session->RunWriteAction(RequestText(QStringLiteral("writeProfile")), id, profile);
+            }
+            session->ExecuteRequest(RequestText(QStringLiteral("logout")), QByteArray(), nullptr, false);
+        }
+        session->Shutdown();
+        Bus::ReleaseHandle(handle);
+    }
+    HideProgress();
+    DataStruct reply = FreshReply();
+    reply.value = 1;
+    reply.payload = in.payload;
+    CopyReply(reply, out);
+    return 1;
+}
+
+void CCommApp::HideProgress()
+{
+    m_progress.showRequested = false;
+}
+
+int CCommApp::Exit()
+{
+    m_progress.showRequested = false;
+    m_progress.thread.Stop(15);
+    m_keepAlive.Stop(15);
+    return 1;
+}
+
+int CCommApp::GetHost(CCommApp&, BusHandle, const std::shared_ptr<CommSession>& session, const DataStruct& in,
+                      void*)
+{
+    if (auto* text = static_cast<QString*>(in.payload)) *text = session->Host();
+    return 1;
+}
+
+int CCommApp::CloseSessionCommand(CCommApp& app, BusHandle handle, const std::shared_ptr<CommSession>&,
+                                  const DataStruct& in, void* out)
+{
+    return app.CloseSession(handle, in, out);
+}
+
+int CCommApp::SetParent(CCommApp&, BusHandle, const std::shared_ptr<CommSession>& session, const DataStruct& in,
+                        void* out)
+{
+    session->SetParent(in.handle);
+    DataStruct reply = FreshReply();
+    reply.value = 1;
+    CopyReply(reply, out);
+    return 1;
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The Communicator module object: its bus listener, the registry of open
+// sessions by sub-handle, and the module's own threads.
+#include "Catcher.h"
+#include "CommSession.h"
+#include "CommThread.h"
+#include <QHash>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+class CCommApp;
+
+// A registry entry: the session a sub-handle names.
+struct CommStorage {
+    std::shared_ptr<CommSession> session;
+};
+
+// A command answered by a session: runs on the sender's thread with the
+// session held for the whole call.
+using SessionCommandFn = int (*)(CCommApp& app, BusHandle handle, const std::shared_ptr<CommSession>& session,
+                                 const DataStruct& in, void* out);
+
+class CCommApp : public ListenCom {
+public:
+    CCommApp();
+    ~CCommApp() override;
+
+    int OnBusCommand(BusHandle handle, const DataStruct* in, void* out) override;
+
+    // The session behind a sub-handle, held by the caller (null when none).
+    std::shared_ptr<CommSession> FindSession(BusHandle handle) const;
+    size_t SessionCount() const;
+    // Taken before any session's slot lock, never after.
+    std::recursive_mutex& RegistryLock() const { return m_registryLock; }
+
+    // The progress window's thread and its show request.
+    struct ProgressDialogThread {
+        CommThread thread;
+        std::atomic<bool> showRequested{false};
+    };
+    ProgressDialogThread& Progress() { return m_progress; }
+    // The keep-alive thread: runs body from the first "OpenSession" until "Exit".
+    CommThread& KeepAliveThread() { return m_keepAlive; }
+    void SetKeepAliveBody(CommThread::Body body);
+
+    // Fills a fresh reply record: reset, no command name.
+    static DataStruct FreshReply();
+    static void CopyReply(const DataStruct& reply, void* out);
+
+private:
+    int OpenSession(const DataStruct& in, void* out);
+    int CloseSession(BusHandle handle, const DataStruct& in, void* out);
+    int Exit();
+    void HideProgress();
+    static int GetHost(CCommApp&, BusHandle, const std::shared_ptr<CommSession>&, const DataStruct&, void*);
+    static int CloseSessionCommand(CCommApp&, BusHandle, const std::shared_ptr<CommSession>&, const DataStruct&,
+                                   void*);
+    static int SetParent(CCommApp&, BusHandle, const std::shared_ptr<CommSession>&, const DataStruct&, void*);
+    static const QHash<QString, SessionCommandFn>& SessionCommands();
+
+    mutable std::recursive_mutex m_registryLock;
+    std::unordered_map<BusHandle, CommStorage> m_sessions;
+    ProgressDialogThread m_progress;
+    CommThread m_keepAlive;
+    std::mutex m_keepAliveBodyLock;
+    CommThread::Body m_keepAliveBody;
+};
+
+// The one module object of the library.
+CCommApp& TheCommApp();

@@ -1,0 +1,28 @@
+#pragma once
+// What a request needs of the GUI: the wait cursor, and waiting on the GUI
+// thread without starving the calls that workers hand to it.
+#include <chrono>
+#include <functional>
+
+namespace CommGui {
+// True on the thread of the application object (false when there is none).
+bool OnGuiThread();
+
+// Shows the application's wait cursor while it lives. From a worker thread
+// the cursor is set and restored by queued calls on the GUI thread.
+class WaitCursor {
+public:
+    explicit WaitCursor(bool show = true);
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+    void End();
+
+private:
+    bool m_active = false;
+};
+
+// Runs the queued calls that worker threads are waiting for on the GUI thread
+// (no user input), for at most the given time. Nothing off the GUI thread.
+void ServeWorkers(std::chrono::milliseconds budget);
+}  // namespace CommGui

@@ -1,0 +1,40 @@
+#pragma once
+// Records that other modules hand to the Communicator over the bus, and the
+// status codes every caller of a session command sees.
+//
+// This header belongs with the shared bus records (bus/): callers in other
+// modules include it from there. It lives here until it is moved.
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+
+// Payload of "OpenSession"; `value` of the command carries sizeof(OpenSessionParams).
+// Filled by the caller; the Communicator copies what it keeps.
+struct OpenSessionParams {
+    QString host;             // scheme and server name, optionally ":port"; the URL is host + path
+    QString path;             // the server script, e.g. "/cgi-bin/quor/quorserver"
+    std::int32_t useProxy = 0;    // non-zero: requests go through the proxy below
+    std::int32_t socksProxy = 0;  // non-zero: SOCKS5 proxy, else an HTTP proxy
+    QString proxyHost;        // "host:port"
+    QString proxyUser;
+    QString proxyPassword;
+    QString trustedCertFile;  // a PEM file whose certificates are trusted besides the system's
+    QString reserved;         // not read by the Communicator
+    std::int32_t port = 80;   // kept with the session; the URL alone decides where requests go
+};
+static_assert(offsetof(OpenSessionParams, useProxy) == 2 * sizeof(QString));
+static_assert(offsetof(OpenSessionParams, proxyHost) == 2 * sizeof(QString) + 8);
+static_assert(offsetof(OpenSessionParams, port) == 7 * sizeof(QString) + 8);
+static_assert(sizeof(OpenSessionParams) == 7 * sizeof(QString) + 16, "OpenSessionParams layout");
+
+// The integer value of a reply's "status" as callers see it.
+namespace CommStatus {
+enum : int {
+    Success = 1,            // success
+    SuccessWithData = -4,   // read commands take the reply text as data exactly as with 1
+    KeyExpired = -3,        // the session key is not (or no longer) valid
+    NoStatus = 0,           // no status: transfer failed, cancelled, or not a server reply
+    LoginCancelled = -1000  // the user cancelled the login dialog; nothing was sent
+    // any other negative value: the server refused the action, "status-verbose" says why
+};
+}

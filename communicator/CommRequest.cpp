@@ -1,0 +1,419 @@
+#include "CommRequest.h"
+#include "CommPacking.h"
+#include "CommText.h"
+#include <QFile>
+#include <QtGlobal>
+#include <curl/curl.h>
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <limits>
+#include <mutex>
+
+namespace {
+std::atomic<int> g_defaultLowSpeedTime{120};
+std::atomic<CommRequest::ProgressFunction> g_progressFunction{nullptr};
+
+// libcurl's global set-up is not thread-safe; do it once, before any handle.
+void EnsureCurlGlobal()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t AppendBytes(char* data, size_t size, size_t count, void* target)
+{
+    const size_t n = size * count;
+    static_cast<QByteArray*>(target)->append(data, qsizetype(n));
+    return n;
+}
+
+// The progress data is the address of the transfer's parent handle.
+int ProgressCallback(void* data, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow)
+{
+    const CommRequest::ProgressFunction fn = g_progressFunction.load();
+    if (!fn) return 0;
+    const BusHandle parent = data ? *static_cast<const BusHandle*>(data) : 0;
+    return fn(parent, dlTotal, dlNow, ulTotal, ulNow);
+}
+
+bool HasLineBreak(const QString& s)
+{
+    return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'));
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+}  // namespace
+
+// ---- RequestText ----
+
+RequestText::RequestText(const QString& action) { Add(QStringLiteral("action"), action); }
+
+RequestText& RequestText::Add(const QString& key, const QString& value)
+{
+    if (HasLineBreak(key) || HasLineBreak(value)) {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("The request line \"%1\" was refused: its %2 contains a line break.")
+                          .arg(QString(key).replace(QLatin1Char('\n'), QLatin1Char(' '))
+                                   .replace(QLatin1Char('\r'), QLatin1Char(' ')),
+                               HasLineBreak(key) ? QStringLiteral("key") : QStringLiteral("value"));
+        return *this;
+    }
+    m_lines.append(key + QLatin1Char('=') + value);
+    return *this;
+}
+
+RequestText& RequestText::Add(const QString& key, int value) { return Add(key, QString::number(value)); }
+
+// ---- CommRequest ----
+
+CommRequest::CommRequest() = default;
+
+CommRequest::CommRequest(const QString& host, const QString& path, int port)
+    : m_host(host), m_port(port), m_path(path)
+{
+}
+
+void CommRequest::CopySettingsAndReply(const CommRequest& o)
+{
+    m_url = o.m_url;
+    m_proxyHost = o.m_proxyHost;
+    m_proxyCredentials = o.m_proxyCredentials;
+    m_proxyError = o.m_proxyError;
+    m_socks = o.m_socks;
+    m_host = o.m_host;
+    m_port = o.m_port;
+    m_path = o.m_path;
+    m_proxyInUse = o.m_proxyInUse;
+    m_trustedCertFile = o.m_trustedCertFile;
+    m_lowSpeedTime = o.m_lowSpeedTime;
+    m_head = o.m_head;
+    m_replyText = o.m_replyText;
+    m_rawBytes = o.m_rawBytes;
+}
+
+CommRequest::CommRequest(const CommRequest& o) { CopySettingsAndReply(o); }
+
+CommRequest& CommRequest::operator=(const CommRequest& o)
+{
+    if (this != &o) {
+        Release();
+        CopySettingsAndReply(o);
+    }
+    return *this;
+}
+
+CommRequest::CommRequest(CommRequest&& o) noexcept { *this = std::move(o); }
+
+CommRequest& CommRequest::operator=(CommRequest&& o) noexcept
+{
+    if (this != &o) {
+        Release();
+        CopySettingsAndReply(o);
+        m_curl = std::exchange(o.m_curl, nullptr);
+        m_errorBuffer = std::move(o.m_errorBuffer);
+        m_body = std::move(o.m_body);
+        m_headerText = std::move(o.m_headerText);
+    }
+    return *this;
+}
+
+CommRequest::~CommRequest() { Release(); }
+
+void CommRequest::Release()
+{
+    if (m_curl) curl_easy_cleanup(m_curl);
+    m_curl = nullptr;
+    m_errorBuffer.reset();
+    m_body.clear();
+    m_headerText.clear();
+    m_head.clear();
+    m_replyText.clear();
+    m_rawBytes.clear();
+}
+
+void CommRequest::SetProxy(const QString& user, const QString& password, const QString& host, bool socks)
+{
+    m_proxyHost = CommText::ToUtf8(host);
+    m_proxyError.clear();
+    QString error;
+    if (auto creds = CommText::ToAnsi(user + QLatin1Char(':') + password, &error)) {
+        m_proxyCredentials = *creds;
+    } else {
+        m_proxyCredentials.clear();
+        m_proxyError = QStringLiteral("The proxy user name or password cannot be sent: %1.").arg(error);
+    }
+    m_socks = socks;
+    m_proxyInUse = true;
+}
+
+void CommRequest::SetTrustedCertFile(const QString& path) { m_trustedCertFile = path; }
+
+void CommRequest::SetLowSpeedTime(int seconds) { m_lowSpeedTime = seconds; }
+
+void CommRequest::SetDefaultLowSpeedTime(int seconds) { g_defaultLowSpeedTime = seconds; }
+
+int CommRequest::DefaultLowSpeedTime() { return g_defaultLowSpeedTime; }
+
+void CommRequest::SetProgressFunction(ProgressFunction fn) { g_progressFunction = fn; }
+
+bool CommRequest::ConfigureHandle(QString* error)
+{
+    if (m_curl) return true;
+    if (!m_proxyError.isEmpty()) {
+        *error = m_proxyError;
+        return false;
+    }
+    EnsureCurlGlobal();
+    m_url = CommText::ToUtf8(m_host + m_path);
+    CURL* h = curl_easy_init();
+    if (!h) {
+        *error = QStringLiteral("The HTTP library could not start a transfer.");
+        return false;
+    }
+    m_errorBuffer = std::make_unique<char[]>(CURL_ERROR_SIZE);
+    std::memset(m_errorBuffer.get(), 0, CURL_ERROR_SIZE);
+
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, m_errorBuffer.get());
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl_easy_setopt(h, CURLOPT_URL, m_url.constData());
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, nullptr);
+    // Worker threads run transfers: no signals for time-outs.
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    // Only the web: a host naming another scheme (file:, ftp:, …) is refused.
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A server that stops sending does not hold the request forever.
+    const int lowSpeed = m_lowSpeedTime > 0 ? m_lowSpeedTime : DefaultLowSpeedTime();
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(lowSpeed));
+    // The server's certificate and name are checked.
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!m_trustedCertFile.isEmpty()) {
+        QFile extra(m_trustedCertFile);
+        if (!extra.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("The trusted certificate file \"%1\" cannot be read.").arg(m_trustedCertFile);
+            curl_easy_cleanup(h);
+            m_errorBuffer.reset();
+            return false;
+        }
+        // The system's store and the named certificate, in one bundle.
+        QByteArray bundle;
+        char* systemBundle = nullptr;
+        if (curl_easy_getinfo(h, CURLINFO_CAINFO, &systemBundle) == CURLE_OK && systemBundle) {
+            QFile system(QString::fromLocal8Bit(systemBundle));
+            if (system.open(QIODevice::ReadOnly)) bundle = system.readAll() + '\n';
+        }
+        bundle += extra.readAll();
+        curl_blob blob{bundle.data(), size_t(bundle.size()), CURL_BLOB_COPY};
+        curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
+    }
+    if (m_proxyInUse) {
+        curl_easy_setopt(h, CURLOPT_PROXY, m_proxyHost.constData());
+        curl_easy_setopt(h, CURLOPT_PROXYUSERPWD, m_proxyCredentials.constData());
+        if (m_socks) {
+            curl_easy_setopt(h, CURLOPT_PROXYTYPE, long(CURLPROXY_SOCKS5));
+        } else {
+            curl_easy_setopt(h, CURLOPT_PROXYTYPE, long(CURLPROXY_HTTP));
+            curl_easy_setopt(h, CURLOPT_PROXYAUTH, long(CURLAUTH_ANY));
+        }
+    }
+    m_curl = h;
+    return true;
+}
+
+QByteArray CommRequest::PerformTransfer(const QByteArray& body, const QString& extraHeader, BusHandle parent,
+                                        bool showProgress)
+{
+    m_body.clear();
+    m_headerText.clear();
+    QString error;
+    if (HasLineBreak(extraHeader)) {
+        error = QStringLiteral("The request header was refused: it contains a line break.");
+    } else if (!ConfigureHandle(&error)) {
+        // error is set
+    }
+    if (!error.isEmpty()) {
+        qWarning("Communicator: %s", qUtf8Printable(error));
+        m_rawBytes.clear();
+        m_body = CommText::ToUtf8(error);
+        return m_body;
+    }
+
+    CURL* h = m_curl;
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, showProgress ? 0L : 1L);
+    m_transferParent = parent;
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &m_transferParent);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &AppendBytes);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &m_body);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &m_headerText);
+    if (body.isEmpty()) {
+        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    } else {
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.constData());
+    }
+    // An empty "Expect:" so that a POST goes out without a 100-continue round trip.
+    curl_slist* headers = curl_slist_append(nullptr, "Expect:");
+    if (!extraHeader.isEmpty()) headers = curl_slist_append(headers, CommText::ToUtf8(extraHeader).constData());
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+
+    std::memset(m_errorBuffer.get(), 0, CURL_ERROR_SIZE);
+    const CURLcode rc = curl_easy_perform(h);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(headers);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, nullptr);
+
+    if (rc != CURLE_OK) {
+        // The message only, not the rest of the buffer.
+        const size_t len = strnlen(m_errorBuffer.get(), CURL_ERROR_SIZE);
+        if (len) m_body.append(m_errorBuffer.get(), qsizetype(len));
+        else m_body.append(curl_easy_strerror(rc));
+    }
+    long httpStatus = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &httpStatus);
+    if (rc == CURLE_OK && httpStatus == 200) m_rawBytes = m_body;
+    else m_rawBytes.clear();
+    return m_body;
+}
+
+QByteArray CommRequest::BuildRequestBody(const RequestText& text, const QByteArray& payload,
+                                         const QString& sessionKey, QString* error)
+{
+    if (!text.IsValid()) {
+        if (error) *error = text.Error();
+        return {};
+    }
+    if (HasLineBreak(sessionKey)) {
+        if (error) *error = QStringLiteral("The request was refused: the session key contains a line break.");
+        return {};
+    }
+    QStringList lines = text.Lines();
+    QByteArray packed;
+    if (!payload.isEmpty()) {
+        packed = CommPacking::Pack(payload);
+        lines.append(QStringLiteral("packed-length=%1").arg(packed.size()));
+        lines.append(QStringLiteral("raw-length=%1").arg(payload.size()));
+    }
+    if (!sessionKey.isEmpty()) lines.append(QStringLiteral("userkey=") + sessionKey);
+    QByteArray out = CommText::ToUtf8(lines.join(QLatin1Char('\n')));
+    if (!packed.isEmpty()) {
+        out.append("\n\n", 2);
+        out.append(packed);
+    }
+    return out;
+}
+
+int CommRequest::SendRequestText(const RequestText& text, const QByteArray& payload, const QString& sessionKey,
+                                 BusHandle parent, bool showProgress)
+{
+    m_head.clear();
+    QString error;
+    const QByteArray body = BuildRequestBody(text, payload, sessionKey, &error);
+    if (!error.isEmpty()) {
+        qWarning("Communicator: %s", qUtf8Printable(error));
+        FailWith(error);
+        return 1;
+    }
+    ParseReply(PerformTransfer(body, QString(), parent, showProgress));
+    return 1;
+}
+
+void CommRequest::FailWith(const QString& message)
+{
+    m_head.clear();
+    m_replyText = message;
+    m_rawBytes.clear();
+}
+
+qint64 CommRequest::LeadingInt(const QString& text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text.at(i).isSpace()) ++i;
+    bool negative = false;
+    if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
+        negative = text.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    qint64 value = 0;
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max() / 10 - 9;
+    for (; i < n && text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9'); ++i) {
+        if (value < kMax) value = value * 10 + (text.at(i).unicode() - '0');
+    }
+    return negative ? -value : value;
+}
+
+void CommRequest::ParseHead(const QByteArray& headBytes, Head& head)
+{
+    const char* p = headBytes.constData();
+    const qsizetype n = headBytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        while (i < n && IsBlank(p[i])) ++i;
+        if (i >= n) break;
+        const qsizetype keyStart = i;
+        while (i < n && p[i] != '=' && p[i] != '\n') ++i;
+        if (i >= n || p[i] == '\n') continue;  // a line without "=" is skipped
+        qsizetype keyEnd = i;
+        while (keyEnd > keyStart && (p[keyEnd - 1] == ' ' || p[keyEnd - 1] == '\t')) --keyEnd;
+        ++i;  // past "="
+        while (i < n && p[i] != '\n' && IsBlank(p[i])) ++i;
+        qsizetype valueStart = i;
+        qsizetype valueEnd;
+        if (i < n && (p[i] == '"' || p[i] == '\'')) {
+            // A quoted value runs to the same quote, across lines.
+            const char quote = p[i];
+            valueStart = ++i;
+            while (i < n && p[i] != quote) ++i;
+            valueEnd = i;
+            if (i < n) ++i;
+        } else {
+            while (i < n && p[i] != '\n') ++i;
+            valueEnd = i;
+        }
+        head[CommText::FromUtf8(p + keyStart, keyEnd - keyStart)] =
+            CommText::FromUtf8(p + valueStart, valueEnd - valueStart);
+    }
+}
+
+void CommRequest::ParseReply(const QByteArray& body)
+{
+    m_head.clear();
+    const qsizetype split = body.indexOf("\n\n");
+    const QByteArray headBytes = split < 0 ? body : body.left(split);
+    QByteArray payload = split < 0 ? body : body.mid(split + 2);
+    ParseHead(headBytes, m_head);
+
+    const qint64 packedLength = LeadingInt(GetValue(QStringLiteral("packed-length")));
+    const qint64 rawLength = LeadingInt(GetValue(QStringLiteral("raw-length")));
+    if (packedLength > 0 && rawLength > 0) {
+        if (rawLength > CommPacking::kMaxRawLength) {
+            qWarning("Communicator: a reply announced %lld unpacked bytes; refused", static_cast<long long>(rawLength));
+            payload.clear();
+        } else {
+            payload = CommPacking::Unpack(payload.left(qsizetype(std::min<qint64>(packedLength, payload.size()))),
+                                          rawLength);
+        }
+    }
+    m_replyText = CommText::FromUtf8(payload);
+}
+
+QString CommRequest::GetValue(const QString& key, const QString& def) const
+{
+    const auto it = m_head.find(key);
+    return it == m_head.end() ? def : it->second;
+}
+
+int CommRequest::GetStatus() const { return GetInt(QStringLiteral("status"), 0); }
+
+int CommRequest::GetInt(const QString& key, int def) const
+{
+    const qint64 v = LeadingInt(GetValue(key, QString::number(def)));
+    return int(std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+void CommRequest::SetCancelled() { m_head[QStringLiteral("status")] = QStringLiteral("-1000"); }

@@ -1,0 +1,107 @@
+#pragma once
+// The client's side of one connection to a content server: address and proxy,
+// login state, a pool of 20 HTTP connections and the parent that receives the
+// session's notifications. Shared: every request holds the session while it
+// runs, so the object outlives its registry entry until the last one ends.
+#include "CommRecords.h"
+#include "CommRequest.h"
+#include <QString>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class CommSession {
+public:
+    static constexpr int kSlotCount = 20;
+    // Shown when every slot is busy.
+    static QString OutOfConnectionsText() { return QStringLiteral("ERROR: Out of Connections Limit!\n"); }
+
+    // Logs the session in (again); returns the login result, -1000 when the
+    // user cancelled. Runs on the thread of the request that needs it.
+    using LoginRoutine = std::function<int(CommSession&)>;
+
+    CommSession(const OpenSessionParams& params, bool startFeedback);
+    ~CommSession();
+    CommSession(const CommSession&) = delete;
+    CommSession& operator=(const CommSession&) = delete;
+
+    // Refuses new requests, waits until no slot is busy and releases the
+    // connections. Requests after it get an empty result (status 0).
+    void Shutdown();
+    bool IsAlive() const { return m_alive.load(); }
+
+    // One request on a free slot. reply (when given) gets the reply text on
+    // status 1 or -4, else "status-verbose" or, when that is empty, the text.
+    // quiet: no wait cursor and no "ShowProgressbar"/"HideProgressbar".
+    CommRequest ExecuteRequest(const RequestText& text, const QByteArray& payload, QString* reply, bool quiet);
+
+    // The action helpers: id line, payload, automatic login and one repeat
+    // after an expired key.
+    int RunStatusAction(const RequestText& text, QString& message);
+    CommRequest RunReadAction(RequestText text, int id, QString& reply, bool quiet);
+    CommRequest RunWriteAction(RequestText text, int& id, QString& data);
+    CommRequest RunUploadAction(RequestText text, int& id, const QByteArray& bytes);
+    CommRequest RunExchangeAction(const RequestText& text, const QString& data, QString& reply);
+
+    const QString& Host() const { return m_host; }
+    const QString& Path() const { return m_path; }
+    int Port() const { return m_port; }
+    bool FeedbackRequested() const { return m_feedbackRequested; }
+
+    BusHandle Parent() const { return m_parent.load(); }
+    void SetParent(BusHandle parent) { m_parent = parent; }
+
+    QString SessionKey() const;
+    void SetSessionKey(const QString& key);
+    QString CachedProfile() const;
+    void SetCachedProfile(const QString& text);
+
+    // The routine behind the automatic login; without one a request whose key
+    // expired returns -3 to its caller.
+    void SetLoginRoutine(LoginRoutine routine);
+    bool HasLoginRoutine() const;
+
+    int BusySlots() const;
+
+private:
+    struct ConnectionSlot {
+        CommRequest request;
+        bool configured = false;
+        bool busy = false;
+    };
+
+    // Logs in before an attempt when no key is held or the last attempt found
+    // it expired; false when the user cancelled.
+    bool LoginFirst(bool keyExpired);
+    int Attempts() const;
+    void Notify(const char16_t* command) const;
+    void WaitIdle(std::unique_lock<std::mutex>& lock);
+
+    const QString m_host;
+    const QString m_path;  // blanks written as %20
+    const int m_port;
+    const bool m_useProxy;
+    const bool m_socksProxy;
+    const QString m_proxyHost;
+    const QString m_proxyUser;
+    const QString m_proxyPassword;
+    const QString m_trustedCertFile;
+    const bool m_feedbackRequested;
+
+    std::atomic<BusHandle> m_parent{0};
+    std::atomic<bool> m_alive{true};
+
+    // Guards the choice of a slot and the busy flags.
+    mutable std::mutex m_slotLock;
+    std::condition_variable m_slotFreed;
+    std::array<ConnectionSlot, kSlotCount> m_slots;
+
+    // Guards the login state and the cached profile.
+    mutable std::mutex m_fieldLock;
+    QString m_sessionKey;
+    QString m_cachedProfile;
+    LoginRoutine m_loginRoutine;
+};

@@ -1,0 +1,70 @@
+// Fuzz target of the XML element library: any text must parse, write and
+// parse again without crashing, hanging or reading out of bounds. When every
+// name in the tree can be written back unambiguously, writing the re-read
+// tree must give the same text.
+#include "XmlElement.h"
+
+#include <QString>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// A name the reader gives back as it was written: a start tag's name ends at
+// whitespace, '>' or '/'; an attribute name also at '=' and may not start
+// with '/'.
+bool writableName(const QString& name, bool attribute)
+{
+    if (name.isEmpty()) return false;
+    if (attribute && name.front() == u'/') return false;
+    for (QChar c : name) {
+        if (c.isSpace() || c == u'>') return false;
+        if (!attribute && c == u'/') return false;
+        if (attribute && c == u'=') return false;
+    }
+    return true;
+}
+
+bool writable(const XmlElement& e)
+{
+    if (!writableName(e.name, false)) return false;
+    for (const auto& a : e.attributes)
+        if (!writableName(a.first, true)) return false;
+    for (const XmlElement& c : e.children)
+        if (!writable(c)) return false;
+    return true;
+}
+
+void check(const QString& input)
+{
+    XmlElement tree(input);
+    const QString written = tree.ToString();
+    XmlElement again(written);
+    if (writable(tree) && again.ToString() != written) std::abort();
+
+    // The tree operations walk what the parser built.
+    XmlElement copy = again;
+    copy.Merge(tree);
+    tree.Merge(tree);
+    if (tree.ChildCount() > 0) {
+        tree.Value(tree.children[0].name);
+        tree.Merge(tree.children[0]);
+    }
+    (void)copy.ToString();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // As UTF-8, the way replies and stored files arrive.
+    check(QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size)));
+
+    // As raw UTF-16 code units, so lone surrogates and every unit reach the
+    // parser (copied: the input need not be aligned for QChar).
+    QString units(qsizetype(size / 2), Qt::Uninitialized);
+    if (!units.isEmpty()) std::memcpy(units.data(), data, size_t(units.size()) * sizeof(QChar));
+    check(units);
+    return 0;
+}

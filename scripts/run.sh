@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Sets up what is missing, builds and starts the client against the bundled
+# fake content server.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$ROOT"
+bash scripts/setup.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOR_TESTS=OFF \
+      -DQUOR_BENCHMARKS=OFF >/dev/null
+cmake --build build/release -j "$(nproc)"
+SERVER_PID=""
+if [ -x build/release/bin/quor-testserver ]; then
+  build/release/bin/quor-testserver --port "${QUOR_SERVER_PORT:-8580}" &
+  SERVER_PID=$!
+  trap '[ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2>/dev/null || true' EXIT
+fi
+build/release/bin/QUOR "$@"

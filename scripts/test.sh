@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Sets up what is missing, builds and runs every test:
+#   1. the whole tree under AddressSanitizer + UndefinedBehaviorSanitizer, all tests (ctest);
+#   2. the bus's threaded test under ThreadSanitizer;
+#   3. the XML parser fuzzer for a short bounded time.
+# Usage: scripts/test.sh            (everything)
+#        QUOR_FUZZ_SECONDS=0 scripts/test.sh   (skip the fuzz run)
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$ROOT"
+bash scripts/setup.sh
+
+JOBS="$(nproc)"
+export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
+
+# 1. All tests, sanitized.
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON \
+      -DQUOR_BENCHMARKS=ON >/dev/null
+cmake --build build/asan -j "$JOBS"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0"
+
+# 2. ThreadSanitizer: only the threaded bus test.
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOR_TSAN=ON \
+      -DQUOR_BENCHMARKS=OFF >/dev/null
+cmake --build build/tsan -j "$JOBS" --target test_bus_threads
+echo "== ThreadSanitizer: bus sends and handle allocation"
+TSAN_OPTIONS="halt_on_error=1" QT_QPA_PLATFORM=offscreen build/tsan/tests/bin/test_bus_threads
+
+# 3. A short fuzz run of the XML parser.
+FUZZ_SECONDS="${QUOR_FUZZ_SECONDS:-20}"
+if [ "$FUZZ_SECONDS" != 0 ]; then
+  echo "== fuzzing the XML parser for ${FUZZ_SECONDS}s"
+  bash fuzz/run-xml.sh "$FUZZ_SECONDS"
+fi
+
+# Last, so its summary closes the output.
+echo "== unit and integration tests"
+cd build/asan
+ctest --output-on-failure -j "$JOBS" --timeout 600

@@ -1,0 +1,83 @@
+#pragma once
+// Shared pieces of Main's tests: a private profile location per test, and a
+// bus with Main registered through its own SetPointers beside a stand-in
+// "System" that translates from a small table.
+#include "BusApi.h"
+#include "HostBus.h"
+#include "TestSupport.h"
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMap>
+#include <QSettings>
+#include <QStringList>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <mutex>
+
+// Points every QSettings of the process at a fresh folder.
+inline QString UseScratchProfile()
+{
+    const QString dir = TestSupport::ScratchDir();
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir);
+    return dir;
+}
+
+// "System" as far as Main's requests need it.
+struct SystemStandIn : ListenCom {
+    SystemStandIn() : ListenCom(QStringLiteral("System")) {}
+    int OnBusCommand(BusHandle, const DataStruct* in, void*) override
+    {
+        std::lock_guard lock(mutex);
+        commands << in->Command();
+        const auto* context = reinterpret_cast<const QString*>(in->context);
+        contexts << (context ? *context : QStringLiteral("<none>"));
+        payloads << in->payload;
+        if (in->Is(u"Translate")) {
+            auto* text = static_cast<QString*>(in->payload);
+            if (context && *context == u"Main" && translations.contains(*text)) *text = translations[*text];
+            return 1;
+        }
+        if (in->Is(u"TranslateDialog")) {
+            auto* w = static_cast<QWidget*>(in->payload);
+            dialogTextsAsked << w->windowTitle();
+            w->setWindowTitle(translations.value(w->windowTitle(), w->windowTitle()));
+            for (auto* b : w->findChildren<QAbstractButton*>()) {
+                dialogTextsAsked << b->text();
+                b->setText(translations.value(b->text(), b->text()));
+            }
+            return 1;
+        }
+        if (in->Is(u"HelpSetPage") || in->Is(u"SetLanguage")) {
+            strings << *static_cast<QString*>(in->payload);
+            return 1;
+        }
+        return 0;
+    }
+    std::mutex mutex;
+    QMap<QString, QString> translations;
+    QStringList commands;
+    QStringList contexts;
+    QList<void*> payloads;
+    QStringList strings;
+    QStringList dialogTextsAsked;
+};
+
+// A bus on which the Main linked into the test registered itself.
+class MainOnBus : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        profileDir = UseScratchProfile();
+        BusClearTables();
+        system = std::make_unique<SystemStandIn>();
+        BusRegister(u"System", system.get());
+        SetPointers(BusSend, BusRegister, BusFind, BusAllocateHandle, BusReleaseHandle);
+        main = BusFind(u"Main");
+        ASSERT_NE(main, 0u);
+    }
+    void TearDown() override { BusClearTables(); }
+
+    QString profileDir;
+    std::unique_ptr<SystemStandIn> system;
+    BusHandle main = 0;
+};

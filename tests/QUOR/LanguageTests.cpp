@@ -1,0 +1,274 @@
+// Language files, the translation rule, the language switch, and translation
+// from worker threads while files are merged.
+#include "HostBus.h"
+#include "HostFixture.h"
+#include "QUORApp.h"
+#include <QFile>
+#include <QSettings>
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+const QString kMain = QStringLiteral("Main");
+const QString kSystem = QStringLiteral("System");
+
+class LanguageTest : public HostTestBase {
+protected:
+    void SetUp() override
+    {
+        HostTestBase::SetUp();
+        dir = HostTest::PrivateDir();
+        app = std::make_unique<CQUORApp>();
+        app->SetProgramFolder(dir);
+        ClearProfile();
+    }
+    void TearDown() override
+    {
+        app.reset();
+        HostTestBase::TearDown();
+    }
+    static void ClearProfile()
+    {
+        std::unique_ptr<QSettings> p(CQUORApp::NewProfile());
+        p->clear();
+    }
+    static QString ProfileLanguage()
+    {
+        std::unique_ptr<QSettings> p(CQUORApp::NewProfile());
+        return p->value(QStringLiteral("locale/language")).toString();
+    }
+    QString Write(const QString& name, const QString& xml)
+    {
+        const QString path = dir + u'/' + name;
+        HostTest::WriteUtf16(path, xml);
+        return path;
+    }
+    // A "Translate" request as a module sends it.
+    QString Translate(const QString& context, const QString& key)
+    {
+        QString text = key;
+        DataStruct d = MakeCommand(u"Translate");
+        d.payload = &text;
+        d.context = reinterpret_cast<std::intptr_t>(&context);
+        EXPECT_EQ(app->OnBusCommand(0, &d, nullptr), 1);
+        return text;
+    }
+    int Send(const char16_t* command, void* payload)
+    {
+        DataStruct d = MakeCommand(QStringView(command));
+        d.payload = payload;
+        return app->OnBusCommand(0, &d, nullptr);
+    }
+
+    QString dir;
+    std::unique_ptr<CQUORApp> app;
+};
+
+const char* const kFirst =
+    "<lang><en><Main><ok>OK</ok><cancel>Cancel</cancel><blank></blank><n12.5>x</n12.5></Main>"
+    "<System><only_system>System text</only_system></System></en>"
+    "<ru><Main><ok>Ладно</ok></Main></ru></lang>";
+const char* const kSecond = "<x><en><Main><ok>Fine</ok></Main></en></x>";
+
+struct TranslateCase {
+    const char* name;
+    const char* context;
+    const char* key;
+    const char* expected;
+};
+void PrintTo(const TranslateCase& c, std::ostream* os) { *os << c.name; }
+
+
+class TranslateTable : public LanguageTest, public ::testing::WithParamInterface<TranslateCase> {};
+
+TEST_P(TranslateTable, AnswersAsTheRuleSays)
+{
+    app->LoadLanguageFile(Write("a.lang", QString::fromUtf8(kFirst)));
+    app->LoadLanguageFile(Write("b.lang", QString::fromUtf8(kSecond)));
+    app->SetActiveLanguage(QStringLiteral("en"));
+    const TranslateCase& c = GetParam();
+    EXPECT_EQ(Translate(QString::fromUtf8(c.context), QString::fromUtf8(c.key)).toStdString(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TranslateTable,
+    ::testing::Values(TranslateCase{"KnownKey", "Main", "cancel", "Cancel"},
+                      TranslateCase{"LaterFileWins", "Main", "ok", "Fine"},
+                      TranslateCase{"Decimal", "Main", "12.5", "12.5"},
+                      TranslateCase{"Negative", "Main", "-3", "-3"},
+                      TranslateCase{"DigitsAndCommas", "Main", "1,000", "1,000"},
+                      TranslateCase{"KeyOfAnotherContext", "Main", "only_system", "only_system"},
+                      TranslateCase{"EmptyTranslation", "Main", "blank", "blank"},
+                      TranslateCase{"MissingKey", "Main", "nothing_here", "nothing_here"},
+                      TranslateCase{"UnknownContext", "Grid", "ok", "ok"},
+                      TranslateCase{"CaseSensitive", "Main", "OK", "OK"},
+                      TranslateCase{"Empty", "Main", "", ""}),
+    [](const ::testing::TestParamInfo<TranslateCase>& i) { return std::string(i.param.name); });
+
+TEST_F(LanguageTest, ANumberIsNeverLookedUpEvenWhenAnEntryHasItsName)
+{
+    // "12.5" cannot be an element name, but "12" can.
+    app->LoadLanguageFile(Write("n.lang", QStringLiteral("<l><en><Main><12>twelve</12></Main></en></l>")));
+    app->SetActiveLanguage(QStringLiteral("en"));
+    EXPECT_EQ(Translate(kMain, QStringLiteral("12")), QStringLiteral("12"));
+}
+
+TEST_F(LanguageTest, LookupsAddNothingToTheTree)
+{
+    app->LoadLanguageFile(Write("a.lang", QString::fromUtf8(kFirst)));
+    app->SetActiveLanguage(QStringLiteral("en"));
+    const QString before = app->Languages().Snapshot().ToString();
+    Translate(QStringLiteral("Nobody"), QStringLiteral("missing"));
+    Translate(kMain, QStringLiteral("missing"));
+    EXPECT_EQ(app->Languages().Snapshot().ToString(), before);
+}
+
+TEST_F(LanguageTest, MissingFileIsSkippedSilentlyAndNothingIsLoaded)
+{
+    app->LoadLanguageFile(dir + QStringLiteral("/absent.lang"));
+    EXPECT_TRUE(HostTest::Boxes().isEmpty());
+    EXPECT_TRUE(app->Languages().Languages().isEmpty());
+    // With no language at all every text is itself.
+    app->SetActiveLanguage(QString());
+    EXPECT_EQ(Translate(kMain, QStringLiteral("ok")), QStringLiteral("ok"));
+}
+
+TEST_F(LanguageTest, TextStopsAtAZeroUnitAndAnOddByteIsIgnored)
+{
+    QByteArray bytes;
+    for (QChar c : QStringLiteral("<l><en><Main><ok>A</ok></Main></en></l>")) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    bytes.append("\0\0<\0z\0", 6);  // after a zero unit: ignored
+    bytes.append('\x01');           // half a unit
+    QFile f(dir + QStringLiteral("/z.lang"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    app->LoadLanguageFile(f.fileName());
+    app->SetActiveLanguage(QStringLiteral("en"));
+    EXPECT_EQ(Translate(kMain, QStringLiteral("ok")), QStringLiteral("A"));
+    EXPECT_EQ(app->Languages().Languages(), QStringList{QStringLiteral("en")});
+}
+
+TEST_F(LanguageTest, LoadLanguagesCommandMergesAFile)
+{
+    app->LoadLanguageFile(Write("a.lang", QString::fromUtf8(kFirst)));
+    app->SetActiveLanguage(QStringLiteral("en"));
+    QString path = Write("plugin.lang", QStringLiteral("<p><en><Mirevo><title>Panel</title></Mirevo></en></p>"));
+    EXPECT_EQ(Send(u"LoadLanguages", &path), 1);
+    EXPECT_EQ(Translate(QStringLiteral("Mirevo"), QStringLiteral("title")), QStringLiteral("Panel"));
+}
+
+TEST_F(LanguageTest, GetLanguagesAppendsInFirstIntroducedOrder)
+{
+    app->LoadLanguageFile(Write("a.lang", QString::fromUtf8(kFirst)));  // en, ru
+    app->LoadLanguageFile(Write("b.lang", QStringLiteral("<x><ru><Main><a>b</a></Main></ru><en/></x>")));
+    QStringList list{QStringLiteral("kept")};
+    EXPECT_EQ(Send(u"GetLanguages", &list), 1);
+    EXPECT_EQ(list, (QStringList{QStringLiteral("kept"), QStringLiteral("en"), QStringLiteral("ru")}));
+}
+
+TEST_F(LanguageTest, StartUpLanguageAppliesAtOnceWithoutMessage)
+{
+    app->LoadLanguageFile(Write("a.lang", QString::fromUtf8(kFirst)));
+    QString code = QStringLiteral("ru");
+    EXPECT_EQ(Send(u"SetLanguage", &code), 1);
+    EXPECT_TRUE(HostTest::Boxes().isEmpty());
+    QString active;
+    Send(u"GetActiveLanguage", &active);
+    EXPECT_EQ(active, QStringLiteral("ru"));
+    EXPECT_EQ(ProfileLanguage(), QStringLiteral("ru"));
+    EXPECT_EQ(Translate(kMain, QStringLiteral("ok")), QStringLiteral("Ладно"));
+}
+
+TEST_F(LanguageTest, UnknownOrEmptyCodeFallsBackToTheFirstLanguageAndIsSaved)
+{
+    app->LoadLanguageFile(Write("a.lang", QString::fromUtf8(kFirst)));
+    // "de" is absent; "xx" exists but has no context.
+    app->LoadLanguageFile(Write("b.lang", QStringLiteral("<x><xx></xx></x>")));
+    app->SetActiveLanguage(QStringLiteral("xx"));
+    EXPECT_EQ(app->ActiveLanguage(), QStringLiteral("en"));
+    EXPECT_EQ(ProfileLanguage(), QStringLiteral("en"));
+}
+
+TEST_F(LanguageTest, SwitchWhileRunningTakesEffectAtTheNextStart)
+{
+    app->LoadLanguageFile(Write("a.lang", QString::fromUtf8(kFirst)));
+    app->LoadLanguageFile(Write("c.lang", QStringLiteral("<x><ru><System><language_changed>Язык изменится</language_changed>"
+                                                        "</System></ru><en><System><language_changed>Changes at next "
+                                                        "start</language_changed></System></en></x>")));
+    app->SetActiveLanguage(QStringLiteral("ru"));
+    ModalSeam::ClearShown();
+
+    QString code = QStringLiteral("en");
+    EXPECT_EQ(Send(u"SetLanguage", &code), 1);
+    EXPECT_EQ(ProfileLanguage(), QStringLiteral("en"));
+    ASSERT_EQ(ModalSeam::Shown().size(), 1);
+    const ModalRequest box = ModalSeam::Shown().first();
+    EXPECT_EQ(box.text, QStringLiteral("Changes at next start"));
+    EXPECT_EQ(box.style, unsigned(MB_OK));  // no icon
+    EXPECT_EQ(app->ActiveLanguage(), QStringLiteral("ru"));
+    EXPECT_EQ(Translate(kMain, QStringLiteral("ok")), QStringLiteral("Ладно"));
+
+    // The next start reads the saved choice.
+    app.reset();
+    app = std::make_unique<CQUORApp>();
+    app->LoadLanguageFile(dir + QStringLiteral("/a.lang"));
+    app->SetActiveLanguage(ProfileLanguage());
+    EXPECT_EQ(Translate(kMain, QStringLiteral("ok")), QStringLiteral("OK"));
+}
+
+TEST_F(LanguageTest, ShippedHostFileHasEveryHostKeyInBothLanguages)
+{
+    app->LoadLanguageFile(QStringLiteral(QUOR_SOURCE_LANG));
+    EXPECT_TRUE(HostTest::Boxes().isEmpty());
+    EXPECT_EQ(app->Languages().Languages(), (QStringList{QStringLiteral("ru"), QStringLiteral("en")}));
+    const XmlElement tree = app->Languages().Snapshot();
+    const XmlElement* ru = tree.Find(QStringLiteral("ru"))->Find(kSystem);
+    const XmlElement* en = tree.Find(QStringLiteral("en"))->Find(kSystem);
+    ASSERT_TRUE(ru && en);
+    for (const char* key : {"system", "connection_establish", "connection_close", "language_select",
+                            "language_russian", "language_english", "quit", "help", "manual", "about",
+                            "language_changed", "help_not_found", "toolbar_customize"}) {
+        const QString k = QString::fromLatin1(key);
+        EXPECT_EQ(app->Languages().TranslateIn(QStringLiteral("ru"), kSystem, k) == k, false) << key;
+        EXPECT_EQ(app->Languages().TranslateIn(QStringLiteral("en"), kSystem, k) == k, false) << key;
+    }
+    EXPECT_EQ(ru->ChildCount(), en->ChildCount());
+}
+
+TEST_F(LanguageTest, WorkersTranslateWhileFilesAreMerged)
+{
+    app->LoadLanguageFile(Write("a.lang", QString::fromUtf8(kFirst)));
+    app->SetActiveLanguage(QStringLiteral("en"));
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 4; ++t) {
+        workers.emplace_back([&] {
+            const QString ctx = kMain;
+            while (!stop) {
+                QString text = QStringLiteral("cancel");
+                DataStruct d = MakeCommand(u"Translate");
+                d.payload = &text;
+                d.context = reinterpret_cast<std::intptr_t>(&ctx);
+                app->OnBusCommand(0, &d, nullptr);
+                if (text != QStringLiteral("Cancel")) ++wrong;
+            }
+        });
+    }
+    for (int i = 0; i < 40; ++i) {
+        QString path = Write(QStringLiteral("p%1.lang").arg(i),
+                             QStringLiteral("<p><en><P%1><k>v</k></P%1><Main><k%1>v</k%1></Main></en></p>").arg(i));
+        Send(u"LoadLanguages", &path);
+    }
+    stop = true;
+    for (auto& w : workers) w.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(Translate(QStringLiteral("P39"), QStringLiteral("k")), QStringLiteral("v"));
+}
+}  // namespace

@@ -1,0 +1,243 @@
+// Loading the libraries of the folder "DLL", starting Main, the new
+// connection window, the end of the program and the unloading.
+#include "HostBus.h"
+#include "HostFixture.h"
+#include "MainFrame.h"
+#include "QUORApp.h"
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <dlfcn.h>
+#include <memory>
+
+namespace {
+bool IsLoaded(const QString& path)
+{
+    void* h = ::dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_NOLOAD);
+    if (h) ::dlclose(h);
+    return h != nullptr;
+}
+
+class ModuleTest : public HostTestBase {
+protected:
+    void SetUp() override
+    {
+        HostTestBase::SetUp();
+        folder = HostTest::NewProgramFolder();
+        log = HostTest::PrivateDir() + QStringLiteral("/fixture.log");
+        qputenv("QUOR_FIXTURE_LOG", QFile::encodeName(log));
+        qunsetenv("QUOR_FIXTURE_NO_WINDOW");
+        qputenv("QUOR_FIXTURE_TAKE_HOST", "h");
+        app = std::make_unique<CQUORApp>();
+        app->SetProgramFolder(folder);
+        app->SetMainWaitInterval(std::chrono::milliseconds(5));
+    }
+    void TearDown() override
+    {
+        app.reset();
+        qunsetenv("QUOR_FIXTURE_LOG");
+        qunsetenv("QUOR_FIXTURE_TAKE_HOST");
+        HostTestBase::TearDown();
+    }
+    void Install(std::initializer_list<const char*> names)
+    {
+        for (const char* n : names) HostTest::InstallFixture(folder, QString::fromLatin1(n));
+    }
+    // The log without the process ids.
+    QStringList Events() const
+    {
+        QStringList out;
+        for (const QString& l : HostTest::ReadLines(log)) out << l.section(u' ', 1);
+        return out;
+    }
+
+    QString folder;
+    QString log;
+    std::unique_ptr<CQUORApp> app;
+};
+
+TEST_F(ModuleTest, ABadFileGetsOneBoxTheOthersStillLoad)
+{
+    Install({"Communicator", "NoExport"});
+    const QString broken = folder + QStringLiteral("/DLL/Broken.so");
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("this is not a library\n");
+    }
+    // Not a module by its name: never looked at.
+    QFile::copy(QStringLiteral(QUOR_FIXTURE_DIR "/Grid.so"), folder + QStringLiteral("/DLL/Grid.so.bak"));
+
+    app->LoadModules();
+
+    const QList<ModalRequest> shown = ModalSeam::Shown();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].caption, QStringLiteral("Error loading DLL"));
+    EXPECT_EQ(shown[0].style & MB_ICONMASK, unsigned(MB_ICONWARNING));
+    EXPECT_TRUE(shown[0].text.startsWith(broken + QStringLiteral("\n\nLoad failed with code: ")))
+        << shown[0].text.toStdString();
+    EXPECT_TRUE(shown[0].text.contains(QStringLiteral("Broken.so:")));  // the loader's own reason follows
+
+    EXPECT_EQ(app->LoadedModules().size(), 2u);
+    EXPECT_TRUE(IsLoaded(folder + QStringLiteral("/DLL/NoExport.so")));
+    EXPECT_FALSE(IsLoaded(folder + QStringLiteral("/DLL/Grid.so.bak")));
+    EXPECT_EQ(BusFind(u"System"), BusHandle(1) << 32);
+    const BusHandle communicator = BusFind(u"Communicator");
+    ASSERT_NE(communicator, 0u);
+    DataStruct ping = MakeCommand(u"Ping");
+    EXPECT_EQ(BusSend(communicator, &ping, &ping), 1);
+    EXPECT_EQ(ping.value, 7);
+}
+
+TEST_F(ModuleTest, UnloadingFreesTheLibrariesAndEmptiesTheBus)
+{
+    Install({"Communicator", "NoExport"});
+    app->LoadModules();
+    app->UnloadModules();
+    EXPECT_TRUE(app->LoadedModules().empty());
+    EXPECT_FALSE(IsLoaded(folder + QStringLiteral("/DLL/Communicator.so")));
+    EXPECT_FALSE(IsLoaded(folder + QStringLiteral("/DLL/NoExport.so")));
+    EXPECT_EQ(BusFind(u"System"), 0u);
+    EXPECT_EQ(BusFind(u"Communicator"), 0u);
+    EXPECT_EQ(BusHandlesInUse(), 0u);
+    // A reload registers everything again, with new numbers.
+    app->LoadModules();
+    EXPECT_EQ(BusFind(u"System"), BusHandle(3) << 32);
+    EXPECT_NE(BusFind(u"Communicator"), 0u);
+}
+
+TEST_F(ModuleTest, LanguageFilesLoadAfterTheModulesAndModuleFilesWin)
+{
+    HostTest::WriteUtf16(folder + QStringLiteral("/QUOR.lang"),
+                         QStringLiteral("<l><en><Grid><a>host</a><b>host</b></Grid></en></l>"));
+    HostTest::WriteUtf16(folder + QStringLiteral("/DLL/Grid.lang"),
+                         QStringLiteral("<l><en><Grid><a>grid</a></Grid></en></l>"));
+    HostTest::WriteUtf16(folder + QStringLiteral("/DLL/Zed.lang"),
+                         QStringLiteral("<l><en><Grid><b>zed</b></Grid></en></l>"));
+    app->LoadModules();
+    app->SetActiveLanguage(QStringLiteral("en"));
+    EXPECT_EQ(app->TranslateText(QStringLiteral("Grid"), QStringLiteral("a")), QStringLiteral("grid"));
+    EXPECT_EQ(app->TranslateText(QStringLiteral("Grid"), QStringLiteral("b")), QStringLiteral("zed"));
+}
+
+TEST_F(ModuleTest, WithoutMainTheWaitGivesUpAfterTenLooks)
+{
+    app->SetMainWaitInterval(std::chrono::milliseconds(20));
+    Install({"Communicator"});
+    app->LoadModules();
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(app->StartMain());
+    EXPECT_GE(t.elapsed(), 190);
+    EXPECT_LT(t.elapsed(), 2000);
+}
+
+TEST_F(ModuleTest, MainGetsInitAndIsFoundAtOnce)
+{
+    app->SetMainWaitInterval(std::chrono::milliseconds(100));
+    Install({"Main"});
+    app->LoadModules();
+    QElapsedTimer t;
+    t.start();
+    EXPECT_TRUE(app->StartMain());
+    EXPECT_LT(t.elapsed(), 90);  // found at the first look, before any wait
+    EXPECT_EQ(Events(), QStringList{QStringLiteral("Init")});
+}
+
+TEST_F(ModuleTest, ExitGoesToMainWhichForwardsItInOrder)
+{
+    Install({"Tree", "Main", "Grid", "Communicator"});
+    app->LoadModules();
+    app->ExitInstance();
+    EXPECT_EQ(Events(), (QStringList{
+                            QStringLiteral("Exit Communicator"), QStringLiteral("forward Exit Communicator 1"),
+                            QStringLiteral("Exit Grid"), QStringLiteral("forward Exit Grid 1"),
+                            QStringLiteral("Exit Tree"), QStringLiteral("forward Exit Tree 1"),
+                            // "System" is reached and does not handle it.
+                            QStringLiteral("forward Exit System 0"),
+                        }));
+}
+
+TEST_F(ModuleTest, NewConnectionWindowComesFromMain)
+{
+    Install({"Main"});
+    app->LoadModules();
+    auto* frame = new CMainFrame(app.get());
+    app->SetMainFrame(frame);
+    EXPECT_TRUE(frame->NewConnectionAction()->isEnabled());
+
+    app->OnFileNew();
+    ASSERT_EQ(frame->MdiClient()->subWindowList().size(), 1);
+    EXPECT_EQ(frame->MdiClient()->subWindowList()[0]->widget()->windowTitle(), QStringLiteral("connection"));
+    EXPECT_EQ(app->ChildMenuName(), QStringLiteral("IDR_MAIN_MAINWINDOW"));
+    EXPECT_EQ(app->ChildAcceleratorName(), QStringLiteral("IDR_MAIN_ACCEL"));
+    EXPECT_FALSE(frame->NewConnectionAction()->isEnabled());  // Ctrl+N only while none is open
+    EXPECT_EQ(Events(), (QStringList{QStringLiteral("GetRuntimeClass ChildFrame"), QStringLiteral("window")}));
+
+    frame->NewConnectionAction()->trigger();
+    EXPECT_EQ(frame->MdiClient()->subWindowList().size(), 1);
+    app->OnFileNew();  // the menu command has no such limit
+    EXPECT_EQ(frame->MdiClient()->subWindowList().size(), 2);
+}
+
+TEST_F(ModuleTest, NoAnswerFromMainMakesNoWindow)
+{
+    qputenv("QUOR_FIXTURE_NO_WINDOW", "1");
+    Install({"Main"});
+    app->LoadModules();
+    auto* frame = new CMainFrame(app.get());
+    app->SetMainFrame(frame);
+    app->OnFileNew();
+    EXPECT_TRUE(frame->MdiClient()->subWindowList().isEmpty());
+    EXPECT_TRUE(app->ChildMenuName().isEmpty());
+    qunsetenv("QUOR_FIXTURE_NO_WINDOW");
+}
+
+TEST_F(ModuleTest, MainWindowPassesALinkWithAHostToItsConnectionWindows)
+{
+    Install({"Main"});
+    app->LoadModules();
+    auto* frame = new CMainFrame(app.get());
+    app->SetMainFrame(frame);
+    const QString forH = QStringLiteral("<root><quor><host>h</host><login></login><id>4</id></quor></root>");
+    EXPECT_FALSE(frame->AcceptHandOver(forH));  // no connection window: refused
+
+    app->OnFileNew();
+    app->OnFileNew();
+    EXPECT_TRUE(frame->AcceptHandOver(forH));
+    EXPECT_FALSE(frame->AcceptHandOver(QStringLiteral("<root><quor><host>other</host></quor></root>")));
+    EXPECT_FALSE(frame->AcceptHandOver(QStringLiteral("<root><quor><host></host></quor></root>")));
+    EXPECT_FALSE(frame->AcceptHandOver(QStringLiteral("<root><param>h</param></root>")));
+    EXPECT_FALSE(frame->AcceptHandOver(QStringLiteral("not xml at all")));
+    // Each window was asked in turn for the link to "other"; none for the ones without a host.
+    EXPECT_EQ(Events().filter(QStringLiteral("TakeLink")).size(), 1 + 2);
+}
+
+TEST_F(ModuleTest, ClosingTheMainWindowClosesTheConnectionWindowsFirst)
+{
+    Install({"Main"});
+    app->LoadModules();
+    auto* frame = new CMainFrame(app.get());
+    app->SetMainFrame(frame);
+    frame->show();
+    app->OnFileNew();
+    QWidget* refusing = frame->MdiClient()->subWindowList()[0]->widget();
+    struct Refuse : QObject {
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() != QEvent::Close) return false;
+            e->ignore();
+            return true;
+        }
+    } refuse;
+    refusing->installEventFilter(&refuse);
+    EXPECT_FALSE(frame->close());
+    EXPECT_TRUE(frame->isVisible());
+    refusing->removeEventFilter(&refuse);
+    EXPECT_TRUE(frame->close());
+    EXPECT_TRUE(frame->MdiClient()->subWindowList().isEmpty());
+}
+}  // namespace

@@ -1,0 +1,208 @@
+// The real program as a process, run from a scratch program folder (a copy
+// of bin/QUOR with its libraries beside it) with fixture modules in "DLL".
+// Message boxes are answered and written to QUOR_MODAL_LOG.
+#include "HostFixture.h"
+#include "TestSupport.h"
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+class Program {
+public:
+    Program()
+    {
+        folder = HostTest::NewProgramFolder();
+        QString bin = TestSupport::BinDir();
+        if (bin.isEmpty()) bin = QStringLiteral(QUOR_TEST_BIN_DIR);
+        EXPECT_TRUE(QFile::copy(bin + QStringLiteral("/QUOR"), folder + QStringLiteral("/QUOR")));
+        QFile::setPermissions(folder + QStringLiteral("/QUOR"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_TRUE(QFile::link(bin + QStringLiteral("/lib"), folder + QStringLiteral("/lib")));
+        QFile::copy(bin + QStringLiteral("/QUOR.lang"), folder + QStringLiteral("/QUOR.lang"));
+
+        const QString home = HostTest::PrivateDir();
+        for (const char* sub : {"tmp", "runtime", "config"}) {
+            QDir(home).mkpath(QString::fromLatin1(sub));
+            ::chmod(QFile::encodeName(home + u'/' + QString::fromLatin1(sub)).constData(), 0700);
+        }
+        tmp = home + QStringLiteral("/tmp");
+        log = home + QStringLiteral("/fixture.log");
+        modalLog = home + QStringLiteral("/modal.log");
+        quitFile = home + QStringLiteral("/quit");
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("TMPDIR"), tmp);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+        env.insert(QStringLiteral("QUOR_MODAL_LOG"), modalLog);
+        env.insert(QStringLiteral("QUOR_FIXTURE_LOG"), log);
+        env.insert(QStringLiteral("QUOR_FIXTURE_QUIT_FILE"), quitFile);
+        env.insert(QStringLiteral("QUOR_FIXTURE_TAKE_HOST"), QStringLiteral("h"));
+    }
+    ~Program()
+    {
+        for (auto& p : processes)
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+    }
+    void Install(std::initializer_list<const char*> names)
+    {
+        for (const char* n : names) HostTest::InstallFixture(folder, QString::fromLatin1(n));
+    }
+    QProcess* Start(const QStringList& args)
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(folder + QStringLiteral("/QUOR"), args);
+        if (!p->waitForStarted(10000)) return nullptr;
+        p->setProperty("pid", p->processId());  // processId() is 0 once it has ended
+        processes.push_back(std::move(p));
+        return processes.back().get();
+    }
+    // Waits until the fixture log holds a line for that process ending in event.
+    bool WaitFor(QProcess* p, const QString& event, int ms = 30000) const
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            if (Events(p).contains(event)) return true;
+            QThread::msleep(20);
+        }
+        return false;
+    }
+    QStringList Events(QProcess* p) const
+    {
+        QStringList out;
+        const QString prefix = QString::number(p->property("pid").toLongLong()) + u' ';
+        for (const QString& l : HostTest::ReadLines(log))
+            if (l.startsWith(prefix)) out << l.mid(prefix.size());
+        return out;
+    }
+    void Quit() const { QFile(quitFile).open(QIODevice::WriteOnly); }
+
+    QString folder, tmp, log, modalLog, quitFile;
+    QProcessEnvironment env;
+    std::vector<std::unique_ptr<QProcess>> processes;
+};
+
+TEST(QuorProcess, WithoutMainTheProgramStopsAfterAboutOneSecond)
+{
+    Program program;
+    program.Install({"Communicator"});
+    QFile broken(program.folder + QStringLiteral("/DLL/Broken.so"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("garbage");
+    broken.close();
+
+    QElapsedTimer t;
+    t.start();
+    QProcess* p = program.Start({});
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(p->waitForFinished(30000));
+    EXPECT_GE(t.elapsed(), 900);
+    EXPECT_NE(p->exitCode(), 0);
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    const QStringList boxes = HostTest::ReadLines(program.modalLog);
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Error loading DLL\t") + broken.fileName() +
+                                    QStringLiteral("\\n\\nLoad failed with code: ")))
+        << boxes[0].toStdString();
+    EXPECT_EQ(boxes[1], QStringLiteral("Message\tMain initialization fail!"));
+}
+
+TEST(QuorProcess, StartsOpensAConnectionWindowAndEndsInOrder)
+{
+    Program program;
+    program.Install({"Main", "Communicator", "Grid", "Tree"});
+    // Left over from an earlier run: emptied at start.
+    const QString leftover = program.tmp + QStringLiteral("/QUOR-TEMP");
+    QDir().mkpath(leftover);
+    QFile(leftover + QStringLiteral("/old.so")).open(QIODevice::WriteOnly);
+
+    QProcess* p = program.Start({QStringLiteral("quor://h/p")});
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(program.WaitFor(p, QStringLiteral("window")));
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    program.Quit();
+    ASSERT_TRUE(p->waitForFinished(30000));
+    EXPECT_EQ(p->exitCode(), 0);
+    EXPECT_EQ(program.Events(p), (QStringList{
+                                     QStringLiteral("Init"),
+                                     QStringLiteral("GetRuntimeClass ChildFrame"),
+                                     QStringLiteral("window"),
+                                     QStringLiteral("Exit Communicator"),
+                                     QStringLiteral("forward Exit Communicator 1"),
+                                     QStringLiteral("Exit Grid"),
+                                     QStringLiteral("forward Exit Grid 1"),
+                                     QStringLiteral("Exit Tree"),
+                                     QStringLiteral("forward Exit Tree 1"),
+                                     QStringLiteral("forward Exit System 0"),
+                                 }));
+    EXPECT_TRUE(HostTest::ReadLines(program.modalLog).isEmpty());
+}
+
+TEST(QuorProcess, ASecondInstanceHandsItsLinkOverAndEnds)
+{
+    Program program;
+    program.Install({"Main"});
+    QProcess* first = program.Start({});
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(program.WaitFor(first, QStringLiteral("window")));
+
+    QProcess* second = program.Start({QStringLiteral("quor://h/p")});
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(second->waitForFinished(30000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(program.Events(second).isEmpty());  // it loaded no module
+    EXPECT_TRUE(program.Events(first).contains(
+        QStringLiteral("TakeLink 1 <root><quor><host>h</host><login></login><value>p</value></quor></root>")));
+
+    program.Quit();
+    ASSERT_TRUE(first->waitForFinished(30000));
+}
+
+struct RefusedCase {
+    const char* name;
+    bool firstHasWindow;
+    const char* link;
+};
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+
+class QuorProcessRefused : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(QuorProcessRefused, ASecondInstanceStartsNormallyWhenNoWindowTakesTheLink)
+{
+    const RefusedCase& c = GetParam();
+    Program program;
+    program.Install({"Main"});
+    if (!c.firstHasWindow) program.env.insert(QStringLiteral("QUOR_FIXTURE_NO_WINDOW"), QStringLiteral("1"));
+    QProcess* first = program.Start({});
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(program.WaitFor(first, QStringLiteral("GetRuntimeClass ChildFrame")));
+
+    QProcess* second = program.Start({QString::fromLatin1(c.link)});
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(program.WaitFor(second, QStringLiteral("Init")));
+    EXPECT_EQ(second->state(), QProcess::Running);
+
+    program.Quit();
+    ASSERT_TRUE(second->waitForFinished(30000));
+    ASSERT_TRUE(first->waitForFinished(30000));
+    EXPECT_EQ(second->exitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QuorProcessRefused,
+                         ::testing::Values(RefusedCase{"NoConnectionWindow", false, "quor://h/p"},
+                                           RefusedCase{"OtherHost", true, "quor://other/p"},
+                                           RefusedCase{"NoHost", true, "quor://h"},
+                                           RefusedCase{"PlainArgument", true, "h"}),
+                         [](const ::testing::TestParamInfo<RefusedCase>& i) { return std::string(i.param.name); });
+}  // namespace

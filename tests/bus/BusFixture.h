@@ -1,0 +1,40 @@
+#pragma once
+#include "HostBus.h"
+#include <gtest/gtest.h>
+#include <atomic>
+
+// A listener that counts what reaches it and answers with a fixed result.
+struct CountingListener : ListenCom {
+    explicit CountingListener(int answer = 1) : answer(answer) {}
+    int OnBusCommand(BusHandle h, const DataStruct* in, void* out) override
+    {
+        ++calls;
+        lastHandle = h;
+        if (in) lastCommand = in->Command();
+        (void)out;
+        return answer;
+    }
+    int answer;
+    std::atomic<int> calls{0};
+    BusHandle lastHandle = 0;
+    QString lastCommand;
+};
+
+// Each test starts from an empty bus with the counter at 0, as at start-up.
+class FreshBus : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BusClearTables();
+        BusSetCounter(0);
+    }
+    void TearDown() override { BusClearTables(); }
+    static BusHandle Reg(const QString& name, ListenCom* l)
+    {
+        return BusRegister(reinterpret_cast<const char16_t*>(name.utf16()), l);
+    }
+    static BusHandle Find(const QString& name)
+    {
+        return BusFind(reinterpret_cast<const char16_t*>(name.utf16()));
+    }
+};

@@ -1,0 +1,255 @@
+// Requests of a session: reply strings, the action helpers with their id line,
+// automatic login and single repeat, notifications and the wait cursor.
+#include "CommFixture.h"
+#include <QApplication>
+#include <QCursor>
+
+namespace {
+
+class SessionTest : public ServerTest {
+protected:
+    void SetUp() override
+    {
+        ServerTest::SetUp();
+        session = std::make_shared<CommSession>(Params(), false);
+    }
+    void TearDown() override
+    {
+        session.reset();
+        ServerTest::TearDown();
+    }
+    // A login routine that counts and hands out a fresh key each time.
+    void CountLogins(int result = 1)
+    {
+        session->SetLoginRoutine([this, result](CommSession& s) {
+            ++logins;
+            s.SetSessionKey(result == 1 ? QStringLiteral("key%1").arg(int(logins)) : QString());
+            return result;
+        });
+    }
+    std::shared_ptr<CommSession> session;
+    std::atomic<int> logins{0};
+};
+
+TEST_F(SessionTest, ExecuteRequestHandsTheCallerTextOrMessage)
+{
+    struct Case {
+        const char* name;
+        ReplyPlan plan;
+        int status;
+        QString reply;
+    };
+    ReplyPlan dataWithStatusMinus4 = ReplyPlan::Data("rows", -4);
+    const std::vector<Case> cases = {
+        {"status 1: the reply text", ReplyPlan::Data("rows"), 1, "rows"},
+        {"status -4: the reply text", dataWithStatusMinus4, -4, "rows"},
+        {"refused: the server's message", ReplyPlan::Status(-2, "no rights"), -2, "no rights"},
+        {"refused without a message: the text", ReplyPlan::Raw("status=-2\n\nwhy"), -2, "why"},
+        {"not a server reply: the body", ReplyPlan::Raw("<html>oops</html>"), 0, "<html>oops</html>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Enqueue(c.plan);
+        QString reply = QStringLiteral("untouched");
+        const CommRequest r = session->ExecuteRequest(RequestText(QStringLiteral("readDocument")), {}, &reply, true);
+        EXPECT_EQ(r.GetStatus(), c.status);
+        EXPECT_EQ(reply, c.reply);
+    }
+}
+
+TEST_F(SessionTest, PathBlanksAreEscapedAndTheKeyTravelsWithEveryRequest)
+{
+    OpenSessionParams p = Params();
+    p.path = QStringLiteral("/cgi bin/quor server");
+    auto s = std::make_shared<CommSession>(p, false);
+    EXPECT_EQ(s->Path(), QStringLiteral("/cgi%20bin/quor%20server"));
+    s->SetSessionKey(QStringLiteral("abc"));
+    s->ExecuteRequest(RequestText(QStringLiteral("readDocument")), {}, nullptr, true);
+    const LoggedRequest got = server.LastRequest();
+    EXPECT_EQ(got.path, QByteArray("/cgi%20bin/quor%20server"));
+    EXPECT_EQ(got.Value(QStringLiteral("userkey")), QStringLiteral("abc"));
+}
+
+TEST_F(SessionTest, ReadActionLogsInOnceAndRepeatsAfterAnExpiredKey)
+{
+    CountLogins();
+    session->SetSessionKey(QStringLiteral("old"));
+    server.Enqueue(ReplyPlan::Status(-3, "expired"));
+    server.Enqueue(ReplyPlan::Data("the document"));
+    QString reply;
+    const CommRequest r = session->RunReadAction(RequestText(QStringLiteral("readDocument")), 7, reply, false);
+    EXPECT_EQ(r.GetStatus(), 1);
+    EXPECT_EQ(reply, QStringLiteral("the document"));
+    EXPECT_EQ(logins, 1);
+    const auto log = server.Log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].Value("userkey"), "old");
+    EXPECT_EQ(log[1].Value("userkey"), "key1");
+    EXPECT_EQ(log[1].request.Values("id"), QStringList{"7"});
+}
+
+TEST_F(SessionTest, ReadActionGivesUpAfterTwoExpiredKeys)
+{
+    CountLogins();
+    session->SetSessionKey(QStringLiteral("old"));
+    server.Enqueue(ReplyPlan::Status(-3, "expired"));
+    server.Enqueue(ReplyPlan::Status(-3, "still expired"));
+    QString reply;
+    const CommRequest r = session->RunReadAction(RequestText(QStringLiteral("readDocument")), 0, reply, false);
+    EXPECT_EQ(r.GetStatus(), -3);
+    EXPECT_EQ(reply, QStringLiteral("still expired"));
+    EXPECT_EQ(server.RequestCount(), 2);
+    EXPECT_EQ(logins, 1);
+    EXPECT_TRUE(server.LastRequest().request.Values("id").isEmpty()) << "id 0 sends no id line";
+}
+
+TEST_F(SessionTest, WithoutALoginRoutineAnExpiredKeyIsReturned)
+{
+    server.Enqueue(ReplyPlan::Status(-3, "expired"));
+    QString reply;
+    const CommRequest r = session->RunReadAction(RequestText(QStringLiteral("readDocument")), 0, reply, false);
+    EXPECT_EQ(r.GetStatus(), -3);
+    EXPECT_EQ(reply, QStringLiteral("expired"));
+    EXPECT_EQ(server.RequestCount(), 1);
+}
+
+TEST_F(SessionTest, LoginRunsFirstOnlyWhenNoKeyIsHeld)
+{
+    CountLogins();
+    QString reply;
+    session->RunReadAction(RequestText(QStringLiteral("echo")), 0, reply, true);
+    session->RunReadAction(RequestText(QStringLiteral("echo")), 0, reply, true);
+    EXPECT_EQ(logins, 1);
+    EXPECT_EQ(server.LastRequest().Value("userkey"), "key1");
+}
+
+TEST_F(SessionTest, ACancelledLoginSendsNothing)
+{
+    CountLogins(CommStatus::LoginCancelled);
+    QString reply = QStringLiteral("kept"), message;
+    int id = 0;
+    QString data = QStringLiteral("doc");
+    EXPECT_EQ(session->RunReadAction(RequestText(QStringLiteral("readDocument")), 1, reply, false).GetStatus(), -1000);
+    EXPECT_EQ(session->RunStatusAction(RequestText(QStringLiteral("swapDocuments")), message), -1000);
+    EXPECT_EQ(session->RunWriteAction(RequestText(QStringLiteral("writeDocument")), id, data).GetStatus(), -1000);
+    EXPECT_EQ(session->RunUploadAction(RequestText(QStringLiteral("uploadFile")), id, "x").GetStatus(), -1000);
+    EXPECT_EQ(session->RunExchangeAction(RequestText(QStringLiteral("readLogs")), "q", reply).GetStatus(), -1000);
+    EXPECT_EQ(reply, QStringLiteral("kept"));
+    EXPECT_EQ(server.RequestCount(), 0);
+}
+
+TEST_F(SessionTest, StatusActionKeepsTheMessageOnlyForRefusals)
+{
+    struct Case {
+        ReplyPlan plan;
+        int status;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {ReplyPlan::Status(0, "ignored"), 0, ""},
+        {ReplyPlan::Status(1, "fine"), 1, ""},
+        {ReplyPlan::Status(-2, "locked by Anna"), -2, "locked by Anna"},
+    };
+    for (const Case& c : cases) {
+        server.Enqueue(c.plan);
+        QString message = QStringLiteral("stale");
+        EXPECT_EQ(session->RunStatusAction(RequestText(QStringLiteral("swapDocuments")), message), c.status);
+        EXPECT_EQ(message, c.message);
+    }
+}
+
+TEST_F(SessionTest, WriteActionSendsTheDataAndReadsIdAndValidStatuses)
+{
+    ReplyPlan ok = ReplyPlan::Status(1);
+    ok.head = {{"id", "42"}, {"validStatuses", "1,2,3"}};
+    server.Enqueue(ok);
+    int id = 0;
+    QString data = QStringLiteral("<doc>текст</doc>");
+    session->RunWriteAction(RequestText(QStringLiteral("createDocument")), id, data);
+    EXPECT_EQ(id, 42);
+    EXPECT_EQ(data, QStringLiteral("1,2,3"));
+    const LoggedRequest got = server.LastRequest();
+    EXPECT_TRUE(got.request.Values("id").isEmpty());
+    EXPECT_EQ(QString::fromUtf8(got.request.payload), QStringLiteral("<doc>текст</doc>"));
+
+    server.Enqueue(ReplyPlan::Status(-5, "bad record"));
+    id = 9;
+    data = QStringLiteral("x");
+    session->RunWriteAction(RequestText(QStringLiteral("writeDocument")), id, data);
+    EXPECT_EQ(id, 0) << "no id in the reply";
+    EXPECT_EQ(data, QStringLiteral("bad record"));
+    EXPECT_EQ(server.LastRequest().request.Values("id"), QStringList{"9"});
+}
+
+TEST_F(SessionTest, ARepeatedWriteSendsTheSameData)
+{
+    CountLogins();
+    session->SetSessionKey(QStringLiteral("old"));
+    server.Enqueue(ReplyPlan::Status(-3, "expired"));
+    server.Enqueue(ReplyPlan::Status(1));
+    int id = 5;
+    QString data = QStringLiteral("the document");
+    session->RunWriteAction(RequestText(QStringLiteral("writeDocument")), id, data);
+    const auto log = server.Log();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[1].request.payload, QByteArray("the document"));
+}
+
+TEST_F(SessionTest, UploadAndExchangeCarryTheirPayloads)
+{
+    ReplyPlan named = ReplyPlan::Status(1);
+    named.head = {{"id", "3"}, {"name", "file.png"}};
+    server.Enqueue(named);
+    int id = 0;
+    const QByteArray bytes("\x89PNG\r\n\x1a\n\0\0binary", 18);
+    const CommRequest up = session->RunUploadAction(RequestText(QStringLiteral("uploadFile")), id, bytes);
+    EXPECT_EQ(id, 3);
+    EXPECT_EQ(up.GetValue("name"), "file.png");
+    EXPECT_EQ(server.LastRequest().request.payload, bytes);
+
+    QString reply;
+    session->RunExchangeAction(RequestText(QStringLiteral("echo")), QStringLiteral("данные"), reply);
+    EXPECT_EQ(reply, QStringLiteral("данные"));
+}
+
+TEST_F(SessionTest, ParentIsToldAroundLoudRequestsOnly)
+{
+    ParentWindow parent;
+    QList<const QCursor*> cursorSeen;
+    parent.onCommand = [&](const QString& c) {
+        if (c == QLatin1String("ShowProgressbar")) cursorSeen << QApplication::overrideCursor();
+    };
+    const BusHandle parentHandle = BusRegister(u"Parent", &parent);
+    session->SetParent(parentHandle);
+
+    session->ExecuteRequest(RequestText(QStringLiteral("echo")), {}, nullptr, false);
+    EXPECT_EQ(parent.Received(), (QStringList{"ShowProgressbar", "HideProgressbar"}));
+    ASSERT_EQ(cursorSeen.size(), 1);
+    ASSERT_NE(cursorSeen[0], nullptr);
+    EXPECT_EQ(cursorSeen[0]->shape(), Qt::WaitCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor ends with the request";
+
+    session->ExecuteRequest(RequestText(QStringLiteral("keepAlive")), {}, nullptr, true);
+    EXPECT_EQ(parent.Received().size(), 2) << "quiet requests send no notifications";
+
+    // From a worker the cursor is set and restored on the GUI thread.
+    std::thread worker([&] { session->ExecuteRequest(RequestText(QStringLiteral("echo")), {}, nullptr, false); });
+    worker.join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(SessionTest, AClosedSessionSendsNothing)
+{
+    session->ExecuteRequest(RequestText(QStringLiteral("echo")), {}, nullptr, true);
+    session->Shutdown();
+    EXPECT_FALSE(session->IsAlive());
+    QString reply = QStringLiteral("kept");
+    const CommRequest r = session->ExecuteRequest(RequestText(QStringLiteral("echo")), {}, &reply, false);
+    EXPECT_EQ(r.GetStatus(), 0);
+    EXPECT_EQ(reply, QStringLiteral("kept"));
+    EXPECT_EQ(server.RequestCount(), 1);
+    EXPECT_TRUE(ModalSeam::Shown().isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,16 @@
+#pragma once
+// A sample dialog using each kind of control of the library, for looking at.
+#include "XComboBox.h"
+#include "XDialog.h"
+#include "XTabCtrl.h"
+
+class SampleDialog : public XDialog {
+public:
+    explicit SampleDialog(QWidget* parent = nullptr);
+    XTabCtrl tabs;
+    XComboBox address;
+
+protected:
+    bool OnInitDialog() override;
+    void DoDataExchange(XDataExchange& dx) override;
+};

@@ -1,0 +1,283 @@
+// Reading: the parser's state rules, entity decoding, stored files and inputs
+// nobody writes but that must not bring the process down.
+#include "XmlTestUtil.h"
+
+#include <QFile>
+
+#include <chrono>
+
+namespace {
+
+struct ParseCase {
+    const char* label;
+    const char* input;  // UTF-8
+    const char* tree;   // Dump() of the element after Parse
+};
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.label; }
+
+// Every case parses into an element that already holds a name, a text, an
+// attribute and a child: the attributes and children must always go, while
+// name and text stay until the input sets them ("pre" / "old" below).
+class XmlParseTable : public testing::TestWithParam<ParseCase> {
+protected:
+    XmlElement Parsed(const char* input)
+    {
+        XmlElement e;
+        e.name = "pre";
+        e.text = "old";
+        e.attributes = {{"z", "9"}};
+        e.Add("stale", "x");
+        e.Parse(U(input));
+        return e;
+    }
+};
+
+TEST_P(XmlParseTable, GivesTree)
+{
+    EXPECT_EQ(Dump(Parsed(GetParam().input)), GetParam().tree) << "input: " << GetParam().input;
+}
+
+const ParseCase kBasics[] = {
+    {"AttributesInStartTagOrder", "<a x='1' y='2'>t</a>", R"(a[x=1,y=2]"t")"},
+    {"ParentTextHoldsChildTags", "<a><b>1</b><c/></a>", R"(a"<b>1</b><c/>"{b"1",c""})"},
+    {"SelfClosingChildWithAttribute", "<a><b x='1'/><c/></a>", R"(a"<b x='1'/><c/>"{b[x=1]"",c""})"},
+    {"SelfClosingWithSpaceBeforeSlash", "<a><b x='1' /><c/></a>", R"(a"<b x='1' /><c/>"{b[x=1]"",c""})"},
+    {"SelfClosingAfterNameAndSpace", "<a><b /></a>", R"(a"<b />"{b""})"},
+    {"SelfClosingRootHasEmptyText", "<a/>", R"(a"")"},
+    {"NestedSameName", "<a><a>1</a></a>", R"(a"<a>1</a>"{a"1"})"},
+    {"EachElementKeepsOwnAttributes", "<r><a x='1'><b/></a><c y='2'/><d></d></r>",
+     R"(r"<a x='1'><b/></a><c y='2'/><d></d>"{a[x=1]"<b/>"{b""},c[y=2]"",d""})"},
+    {"DuplicateAttributeNamesKept", "<a x='1' x='2'/>", R"(a[x=1,x=2]"")"},
+    {"EmptyAttributeValue", "<a x=''/>", R"(a[x=]"")"},
+    {"GreaterThanInText", "<a>1 > 0</a>", R"(a"1 > 0")"},
+    {"NamesStartingWithDigits", "<GridHeaderData><12>a</12><3x y='1'/></GridHeaderData>",
+     R"(GridHeaderData"<12>a</12><3x y='1'/>"{12"a",3x[y=1]""})"},
+    {"DottedNameIsJustAName", "<a.b>t</a.b>", R"(a.b"t")"},
+    {"NonAsciiNamesAndText", "<größe wert='ü'>ß😀</größe>", R"(größe[wert=ü]"ß😀")"},
+    // Names are handed out from a small cache; these two share a slot.
+    {"SimilarNamesStayDistinct", "<r><axb/><ayb/><axb/></r>", R"(r"<axb/><ayb/><axb/>"{axb"",ayb"",axb""})"},
+};
+INSTANTIATE_TEST_SUITE_P(Basics, XmlParseTable, testing::ValuesIn(kBasics), CaseName<ParseCase>);
+
+const ParseCase kAttributes[] = {
+    {"DoubleAndSingleQuotes", R"(<a x="it's" y='say "hi"'/>)", R"(a[x=it's,y=say "hi"]"")"},
+    {"ValueRunsPastGreaterThan", R"(<a x="1>2">t</a>)", R"(a[x=1>2]"t")"},
+    {"UnquotedValueSkippedToNextQuote", R"(<a x=1 y="2">t</a>)", R"(a[x=2]"t")"},
+    {"UnquotedValueOnlyIsIgnored", "<a x=1>t</a>", R"(a"t")"},
+    {"NameWithoutValueDroppedAtGt", R"(<a x="1" flag>t</a>)", R"(a[x=1]"t")"},
+    {"NameThenSpaceWaitsForEquals", R"(<a x y="1">t</a>)", R"(a[x=1]"t")"},
+    {"SpacesAroundEquals", R"(<a x = "1">t</a>)", R"(a[x=1]"t")"},
+    // A slash inside an attribute name does not close the tag, so b ends up
+    // inside a and "</r>" closes a.
+    {"SlashInAttributeNameKeepsTagOpen", "<r><a x/><b/></r>", R"(r"old"{a"<b/>"{b""}})"},
+    {"SlashEndsNameAndClosesAtOnce", "<r><a/b>t</r>", R"(r"<a/b>t"{a""})"},
+    {"EntitySubsetInValues", R"(<a v="&lt;&amp;&quot;&apos;&gt;"/>)", R"(a[v=&lt;&"'&gt;]"")"},
+};
+INSTANTIATE_TEST_SUITE_P(Attributes, XmlParseTable, testing::ValuesIn(kAttributes), CaseName<ParseCase>);
+
+const ParseCase kWhitespace[] = {
+    {"AsciiSpacesInTags", "< a\n\tx = \"1\"\r\n>t</a >", R"(a[x=1]"t")"},
+    {"UnicodeSpacesSeparateAttributes", "<a\u00a0x='1'\u3000y='2'>t</a>", R"(a[x=1,y=2]"t")"},
+    {"TextWhitespaceKept", "<a> t\n</a>", "a\" t\n\""},
+};
+INSTANTIATE_TEST_SUITE_P(Whitespace, XmlParseTable, testing::ValuesIn(kWhitespace), CaseName<ParseCase>);
+
+const ParseCase kStructure[] = {
+    {"ClosingNameNotChecked", "<a></b>", R"(a"")"},
+    {"ClosingNamesNeverChecked", "<r><a>1</x><b>2</y></z>", R"(r"<a>1</x><b>2</y>"{a"1",b"2"})"},
+    {"ClosingTagFirstTakesWholeInput", "</x><a>t</a>", R"(pre"</x><a>t</a>")"},
+    {"ClosingTagAfterTextTakesWholeInput", "text &amp; </x>", R"(pre"text &amp; </x>")"},
+    {"NoTagKeepsNameAndText", "plain & text", R"(pre"old")"},
+    {"EmptyInputKeepsNameAndText", "", R"(pre"old")"},
+    {"TextOutsideOutermostIgnored", "lead <a>t</a> trail", R"(a"t")"},
+    {"LeftOpenKeepsOldTextNewChildEmpty", "<a><b>t", R"(a"old"{b""})"},
+    {"LeftOpenAfterClosedSibling", "<a><b>1</b><c>2", R"(a"old"{b"1",c""})"},
+    {"UnfinishedStartTagOpensNothing", "<a x=\"1", R"(pre"old")"},
+    {"UnfinishedChildTagDropped", "<r><a x='1'", R"(r"old")"},
+    // Declarations and comments are start tags that never close.
+    {"XmlDeclarationHoldsDocument", R"(<?xml version="1.0" encoding="UTF-8"?><config><x>1</x></config>)",
+     R"(?xml[version=1.0,encoding=UTF-8]"old"{config"<x>1</x>"{x"1"}})"},
+    {"CommentSwallowsFollowingElements", "<r><!-- note --><a>1</a></r>", R"(r"old"{!--"<a>1</a>"{a"1"}})"},
+};
+INSTANTIATE_TEST_SUITE_P(Structure, XmlParseTable, testing::ValuesIn(kStructure), CaseName<ParseCase>);
+
+const ParseCase kTextEntities[] = {
+    {"DecodedInOnePass", "<a>&lt;&amp;lt;</a>", R"(a"<&lt;")"},
+    {"AllFiveNamed", "<a>&gt;&lt;&amp;&quot;&apos;</a>", R"(a"><&"'")"},
+    {"ParentTextDecodedToo", "<a><b>&lt;</b></a>", R"(a"<b><</b>"{b"<"})"},
+    {"NumericAndUnknownKept", "<a>&#60;&foo;&</a>", R"(a"&#60;&foo;&")"},
+};
+INSTANTIATE_TEST_SUITE_P(TextEntities, XmlParseTable, testing::ValuesIn(kTextEntities), CaseName<ParseCase>);
+
+TEST(XmlParse, TextConstructorStartsWithEmptyName)
+{
+    EXPECT_EQ(Dump(XmlElement(U("no tags"))), R"("")");
+    EXPECT_EQ(Dump(XmlElement(U("<a>1</a>"))), R"(a"1")");
+}
+
+TEST(XmlParse, ParseOfOwnOrChildTextIsSafe)
+{
+    XmlElement e;
+    e.text = "<a><b><c>1</c></b></a>";
+    e.Parse(e.text);
+    EXPECT_EQ(Dump(e), R"(a"<b><c>1</c></b>"{b"<c>1</c>"{c"1"}})");
+    e.Parse(e.children[0].text);  // the child goes while its text is read
+    EXPECT_EQ(Dump(e), R"(c"1")");
+}
+
+// ------------------------------------------------------------ entities
+
+struct EntityCase {
+    const char* label;
+    const char* in;
+    const char* text;       // after DecodeEntities
+    const char* attribute;  // after DecodeAttributeEntities
+};
+void PrintTo(const EntityCase& c, std::ostream* os) { *os << c.label; }
+
+class XmlEntityTable : public testing::TestWithParam<EntityCase> {};
+
+TEST_P(XmlEntityTable, Decodes)
+{
+    QString t = U(GetParam().in), a = t;
+    XmlElement::DecodeEntities(t);
+    XmlElement::DecodeAttributeEntities(a);
+    EXPECT_EQ(t, U(GetParam().text));
+    EXPECT_EQ(a, U(GetParam().attribute));
+}
+
+const EntityCase kEntities[] = {
+    {"AllNamed", "&gt;&lt;&amp;&quot;&apos;", R"(><&"')", R"(&gt;&lt;&"')"},
+    {"DecodedAmpersandNotRescanned", "&amp;lt;&amp;quot;", "&lt;&quot;", "&lt;&quot;"},
+    {"AmpersandBeforeEntity", "&&lt;&&amp;", "&<&&", "&&lt;&&"},
+    {"BareAmpersands", "a & b; &c", "a & b; &c", "a & b; &c"},
+    {"NumericReferencesKept", "&#60;&#x3C;", "&#60;&#x3C;", "&#60;&#x3C;"},
+    {"CaseSensitive", "&AMP;&Lt;", "&AMP;&Lt;", "&AMP;&Lt;"},
+    {"CutOffAtEnd", "x&amp", "x&amp", "x&amp"},
+    {"CutOffLt", "&lt", "&lt", "&lt"},
+    {"LoneAmpersand", "&", "&", "&"},
+    {"Empty", "", "", ""},
+    {"NonAsciiAround", "ä&amp;ö", "ä&ö", "ä&ö"},
+};
+INSTANTIATE_TEST_SUITE_P(Entities, XmlEntityTable, testing::ValuesIn(kEntities), CaseName<EntityCase>);
+
+// ------------------------------------------------------------ stored files
+
+class XmlStoredFiles : public testing::Test {
+protected:
+    static XmlElement Load(const char* file)
+    {
+        QFile f(QStringLiteral(QUOR_XML_TEST_DATA "/") + file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file;
+        QString text = QString::fromUtf8(f.readAll());
+        EXPECT_FALSE(text.isEmpty()) << file;
+        return XmlElement(text);
+    }
+};
+
+TEST_F(XmlStoredFiles, GridReplyRowsAndFields)
+{
+    XmlElement r = Load("reply.xml");
+    EXPECT_EQ(r.name, "root");
+    EXPECT_EQ(r.Value("result"), "0");
+    const XmlElement* rows = r.Find("rows");
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(rows->ChildCount(), 3);
+    QString field;
+    EXPECT_EQ(rows->children[1].GetChildAt(1, field), "Smith & Sons <Ltd>");
+    EXPECT_EQ(field, "Name");
+    EXPECT_EQ(rows->children[2].GetAttribute("state"), "new");
+    EXPECT_EQ(rows->children[2].ChildText(0), "3");
+    // The row's text is its raw content, decoded.
+    EXPECT_TRUE(rows->children[1].text.startsWith("<ID>2</ID><Name>Smith & Sons <Ltd></Name>"));
+}
+
+TEST_F(XmlStoredFiles, ConfigBehindDeclarationIsItsChild)
+{
+    XmlElement c = Load("config.xml");
+    EXPECT_EQ(c.name, "?xml");
+    EXPECT_EQ(c.GetAttribute("encoding"), "UTF-8");
+    ASSERT_EQ(c.ChildCount(), 1);
+    XmlElement& config = c.Child("config");
+    EXPECT_EQ(config.Child("Server").Value("Port"), "8443");
+    EXPECT_EQ(config.Child("Window").GetAttribute("state"), "maximized");
+    EXPECT_EQ(config.Child("Recent").ChildCount(), 2);
+    EXPECT_EQ(c.ChildCount(), 1) << "lookups of existing children append nothing";
+}
+
+TEST_F(XmlStoredFiles, LanguageFileKeys)
+{
+    XmlElement l = Load("language.xml");
+    EXPECT_EQ(l.name, "language");
+    EXPECT_EQ(l.GetAttribute("name"), "English");
+    ASSERT_EQ(l.ChildCount(), 2);
+    const XmlElement& grid = l.children[1];
+    EXPECT_EQ(grid.GetAttribute("name"), "Grid");
+    ASSERT_EQ(grid.ChildCount(), 2);
+    EXPECT_EQ(grid.children[1].GetAttribute("name"), "filter");
+    EXPECT_EQ(grid.children[1].text, "Rows where \"Name\" < 'A&B'");
+}
+
+// ------------------------------------------------------------ robustness
+
+// Inputs no part of the system writes: whatever they give, the parser must
+// finish, and what it gives must be writable and readable again.
+TEST(XmlParse, MalformedInputsDoNotCrash)
+{
+    const char* inputs[] = {
+        "<>", "<><a/>", "< >", "<", "</", "<a", "<a ", "<a x", "<a x=", "<a x=\"", "<a x='1'", "<a/",
+        "<a></a><b><c/></b>", "<a/><b/><c>t</c>", "<a>1</a></b></c>", "</>", "<<<>>>", "<a <b <c>>>",
+        "<a x='1' x='2' x='3' y>", "<a>&", "<a>&amp", "<a b='&amp'>", "<a/><", "\xef\xbf\xbf<\xed>",
+        "<a =x'1' 'y'=\"2\" ==''>t</a>", "<!DOCTYPE a><![CDATA[<x>]]><a/>", "<?pi?><?pi?></x></y>",
+    };
+    for (const char* in : inputs) {
+        SCOPED_TRACE(in);
+        XmlElement e(U(in));
+        XmlElement again(e.ToString());
+        XmlElement copy = again;
+        copy.Merge(e);
+        EXPECT_FALSE(copy.ToString().isEmpty());
+    }
+}
+
+// Surrogate halves and other lone UTF-16 units are just characters.
+TEST(XmlParse, LoneSurrogatesAreCharacters)
+{
+    QString in = QStringLiteral("<a x='") + QChar(0xd800) + QStringLiteral("'>") + QChar(0xdc00) + QStringLiteral("</a>");
+    XmlElement e(in);
+    EXPECT_EQ(e.GetAttribute("x"), QString(QChar(0xd800)));
+    EXPECT_EQ(e.text, QString(QChar(0xdc00)));
+}
+
+// Trees are walked without recursion: a reply nested far deeper than any
+// real one is read, copied, merged, written and freed.
+TEST(XmlParse, VeryDeepNestingDoesNotExhaustStack)
+{
+    const int depth = 300000;
+    XmlElement e(QStringLiteral("<a>").repeated(depth));
+    XmlElement copy = e;
+    copy.Merge(e);
+    QString out = copy.ToString();
+    EXPECT_EQ(out.size(), qsizetype(depth) * 7);
+    const XmlElement* p = &copy;
+    int levels = 1;
+    while (p->ChildCount() == 1) { p = &p->children[0]; ++levels; }
+    EXPECT_EQ(levels, depth);
+}
+
+TEST(XmlParse, ManyRowsParseInLinearTime)
+{
+    // Grows the row list far past its first steps: a parser that reallocates
+    // or rescans per row takes quadratic time here.
+    QString in = "<root>";
+    for (int i = 0; i < 200000; ++i) in += "<row><f>" + QString::number(i) + "</f></row>";
+    in += "</root>";
+    auto t0 = std::chrono::steady_clock::now();
+    XmlElement e(in);
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    ASSERT_EQ(e.ChildCount(), 200000);
+    EXPECT_EQ(e.children[199999].ChildText(0), "199999");
+    EXPECT_LT(ms, 20000);
+}
+
+}  // namespace

@@ -1,0 +1,298 @@
+#include "FakeServer.h"
+#include <httplib.h>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <atomic>
+#include <thread>
+
+namespace TestServer {
+
+QByteArray LoggedRequest::Header(const QByteArray& name) const
+{
+    for (const auto& [k, v] : headers)
+        if (k.compare(name, Qt::CaseInsensitive) == 0) return v;
+    return {};
+}
+
+bool LoggedRequest::HasHeader(const QByteArray& name) const
+{
+    for (const auto& [k, v] : headers)
+        if (k.compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+struct FakeServer::Impl {
+    Options options;
+    std::unique_ptr<httplib::Server> server;
+    std::thread thread;
+    int port = 0;
+    QString error;
+
+    mutable std::mutex lock;  // everything below
+    mutable std::condition_variable changed;
+    std::deque<ReplyPlan> queue;
+    std::optional<ReplyPlan> defaultPlan;
+    std::map<QString, ActionHandler> actions;
+    std::vector<LoggedRequest> log;
+    ServerStore store;
+    int stalled = 0;
+    quint64 releaseGeneration = 0;
+    bool stopping = false;
+
+    void AddBuiltInActions();
+    void Handle(const httplib::Request& req, const std::string& body, httplib::Response& res);
+};
+
+void FakeServer::Impl::AddBuiltInActions()
+{
+    actions[QStringLiteral("echo")] = [](const LoggedRequest& r, ServerStore&) {
+        return ReplyPlan::Data(r.request.payload);
+    };
+    actions[QStringLiteral("logout")] = [](const LoggedRequest&, ServerStore&) { return ReplyPlan::Status(1); };
+    actions[QStringLiteral("writeProfile")] = [](const LoggedRequest& r, ServerStore& s) {
+        s.SetProfile(QString::fromUtf8(r.request.payload));
+        return ReplyPlan::Status(1);
+    };
+    actions[QStringLiteral("readProfile")] = [](const LoggedRequest&, ServerStore& s) {
+        return ReplyPlan::Data(s.Profile().toUtf8());
+    };
+    actions[QStringLiteral("readUserList")] = [](const LoggedRequest& r, ServerStore& s) {
+        return ReplyPlan::Data(s.UserListXml(r.Value(QStringLiteral("type"))).toUtf8());
+    };
+    actions[QStringLiteral("readTreeXml")] = [](const LoggedRequest&, ServerStore& s) {
+        return ReplyPlan::Data(s.TreeXml().toUtf8());
+    };
+}
+
+void FakeServer::Impl::Handle(const httplib::Request& req, const std::string& body, httplib::Response& res)
+{
+    LoggedRequest entry;
+    entry.method = QByteArray::fromStdString(req.method);
+    entry.path = QByteArray::fromStdString(req.target.empty() ? req.path : req.target);
+    for (const auto& [k, v] : req.headers)
+        entry.headers.append({QByteArray::fromStdString(k), QByteArray::fromStdString(v)});
+    entry.body = QByteArray::fromStdString(body);
+    entry.remotePort = req.remote_port;
+    entry.request = ParseRequestBody(entry.body);
+
+    const QByteArray scriptPath = options.scriptPath.toUtf8();
+    ReplyPlan plan;
+    quint64 generation;
+    {
+        std::lock_guard l(lock);
+        log.push_back(entry);
+        if (!queue.empty()) {
+            plan = std::move(queue.front());
+            queue.pop_front();
+        } else if (defaultPlan) {
+            plan = *defaultPlan;
+        } else if (entry.path != scriptPath) {
+            plan = ReplyPlan::Raw("no such page");
+            plan.httpStatus = 404;
+        } else {
+            const QString action = entry.Action();
+            const auto it = actions.find(action);
+            plan = it != actions.end() ? it->second(entry, store)
+                                       : ReplyPlan::Status(-2, QStringLiteral("unknown action \"%1\"").arg(action));
+        }
+        generation = releaseGeneration;
+        changed.notify_all();
+    }
+    if (plan.delayMs > 0) {
+        std::unique_lock l(lock);
+        changed.wait_for(l, std::chrono::milliseconds(plan.delayMs), [&] { return stopping; });
+    }
+    if (plan.stall) {
+        std::unique_lock l(lock);
+        ++stalled;
+        changed.notify_all();
+        changed.wait(l, [&] { return stopping || releaseGeneration != generation; });
+        --stalled;
+        changed.notify_all();
+    }
+    if (plan.httpStatus != 200) {
+        res.status = plan.httpStatus;
+        const std::string page = plan.rawBody ? plan.rawBody->toStdString()
+                                              : "<html><head><title>" + std::to_string(plan.httpStatus) +
+                                                    " Error</title></head><body><h1>Internal Server Error</h1>"
+                                                    "<p>The server could not answer.</p></body></html>\n";
+        res.set_content(page, "text/html");
+        return;
+    }
+    res.status = 200;
+    res.set_content(BuildReplyBody(plan).toStdString(), "text/plain; charset=utf-8");
+}
+
+FakeServer::FakeServer() : FakeServer(Options()) {}
+
+FakeServer::FakeServer(Options options) : d(std::make_unique<Impl>())
+{
+    d->options = std::move(options);
+    d->AddBuiltInActions();
+}
+
+FakeServer::~FakeServer() { Stop(); }
+
+bool FakeServer::Start(int port)
+{
+    if (d->server) return true;
+    if (d->options.tls) {
+        auto ssl = std::make_unique<httplib::SSLServer>(d->options.certFile.toLocal8Bit().constData(),
+                                                        d->options.keyFile.toLocal8Bit().constData());
+        if (!ssl->is_valid()) {
+            d->error = QStringLiteral("the certificate or key cannot be used");
+            return false;
+        }
+        d->server = std::move(ssl);
+    } else {
+        d->server = std::make_unique<httplib::Server>();
+    }
+    httplib::Server& s = *d->server;
+    // Enough workers that many stalled requests do not queue behind each other.
+    s.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    s.set_keep_alive_max_count(1000000);
+    s.set_keep_alive_timeout(d->options.keepAliveSeconds);
+    s.set_tcp_nodelay(true);
+    Impl* impl = d.get();
+    s.Get(".*", [impl](const httplib::Request& req, httplib::Response& res) { impl->Handle(req, req.body, res); });
+    // Read POST bodies ourselves: the library would refuse a form-encoded body
+    // (libcurl's default type) above 8 KiB.
+    s.Post(".*", [impl](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+        std::string body;
+        reader([&](const char* data, size_t len) {
+            body.append(data, len);
+            return true;
+        });
+        impl->Handle(req, body, res);
+    });
+    {
+        std::lock_guard l(d->lock);
+        d->stopping = false;
+    }
+    const int bound = port == 0 ? s.bind_to_any_port("127.0.0.1") : (s.bind_to_port("127.0.0.1", port) ? port : -1);
+    if (bound <= 0) {
+        d->error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(port);
+        d->server.reset();
+        return false;
+    }
+    d->port = bound;
+    auto loopEnded = std::make_shared<std::atomic<bool>>(false);
+    d->thread = std::thread([impl, loopEnded] {
+        impl->server->listen_after_bind();
+        *loopEnded = true;
+    });
+    // stop() only reaches a server whose loop is running: wait for it.
+    while (!s.is_running() && !*loopEnded) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+}
+
+void FakeServer::Stop()
+{
+    if (!d->server) return;
+    {
+        std::lock_guard l(d->lock);
+        d->stopping = true;
+        d->changed.notify_all();
+    }
+    d->server->stop();
+    if (d->thread.joinable()) d->thread.join();
+    d->server.reset();
+}
+
+bool FakeServer::Running() const { return d->server != nullptr; }
+
+int FakeServer::Port() const { return d->port; }
+
+QString FakeServer::Host() const
+{
+    return QStringLiteral("%1://127.0.0.1:%2").arg(d->options.tls ? "https" : "http").arg(d->port);
+}
+
+QString FakeServer::ScriptPath() const { return d->options.scriptPath; }
+
+QString FakeServer::Error() const { return d->error; }
+
+void FakeServer::Enqueue(ReplyPlan plan)
+{
+    std::lock_guard l(d->lock);
+    d->queue.push_back(std::move(plan));
+}
+
+void FakeServer::SetDefaultPlan(std::optional<ReplyPlan> plan)
+{
+    std::lock_guard l(d->lock);
+    d->defaultPlan = std::move(plan);
+}
+
+void FakeServer::SetAction(const QString& action, ActionHandler handler)
+{
+    std::lock_guard l(d->lock);
+    d->actions[action] = std::move(handler);
+}
+
+void FakeServer::ReleaseStalled()
+{
+    std::lock_guard l(d->lock);
+    ++d->releaseGeneration;
+    d->changed.notify_all();
+}
+
+int FakeServer::StalledCount() const
+{
+    std::lock_guard l(d->lock);
+    return d->stalled;
+}
+
+bool FakeServer::WaitForStalled(int count, int timeoutMs) const
+{
+    std::unique_lock l(d->lock);
+    return d->changed.wait_for(l, std::chrono::milliseconds(timeoutMs), [&] { return d->stalled >= count; });
+}
+
+bool FakeServer::WaitForRequests(int count, int timeoutMs) const
+{
+    std::unique_lock l(d->lock);
+    return d->changed.wait_for(l, std::chrono::milliseconds(timeoutMs),
+                               [&] { return int(d->log.size()) >= count; });
+}
+
+std::vector<LoggedRequest> FakeServer::Log() const
+{
+    std::lock_guard l(d->lock);
+    return d->log;
+}
+
+LoggedRequest FakeServer::LastRequest() const
+{
+    std::lock_guard l(d->lock);
+    return d->log.empty() ? LoggedRequest() : d->log.back();
+}
+
+int FakeServer::RequestCount() const
+{
+    std::lock_guard l(d->lock);
+    return int(d->log.size());
+}
+
+void FakeServer::ClearLog()
+{
+    std::lock_guard l(d->lock);
+    d->log.clear();
+}
+
+void FakeServer::WithStore(const std::function<void(ServerStore&)>& fn)
+{
+    std::lock_guard l(d->lock);
+    fn(d->store);
+}
+
+bool FakeServer::LoadSeedFile(const QString& path)
+{
+    std::lock_guard l(d->lock);
+    return d->store.LoadFile(path);
+}
+
+}  // namespace TestServer

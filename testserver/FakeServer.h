@@ -1,0 +1,92 @@
+#pragma once
+// A content server of our own for tests and for trying the client: it speaks
+// the wire format over HTTP or HTTPS on 127.0.0.1, keeps a log of every
+// request, answers from an in-memory store, and can be told to answer with a
+// given status, a delay, a stall or a broken reply.
+#include "ServerStore.h"
+#include "ServerWire.h"
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace TestServer {
+
+// One request as the server received it.
+struct LoggedRequest {
+    QByteArray method;                              // "GET", "POST"
+    QByteArray path;                                // the request target
+    QList<QPair<QByteArray, QByteArray>> headers;   // as received (names as sent)
+    QByteArray body;                                // exactly as received
+    int remotePort = -1;                            // the client's port: one per connection
+    ParsedRequest request;                          // the body taken apart
+
+    QString Value(const QString& key) const { return request.Value(key); }
+    QString Action() const { return request.Value(QStringLiteral("action")); }
+    // The first header with that name (case-insensitive); empty when none.
+    QByteArray Header(const QByteArray& name) const;
+    bool HasHeader(const QByteArray& name) const;
+};
+
+class FakeServer {
+public:
+    struct Options {
+        bool tls = false;
+        QString certFile;  // PEM, for tls
+        QString keyFile;   // PEM, for tls
+        QString scriptPath = QStringLiteral("/cgi-bin/quor/quorserver");
+        int keepAliveSeconds = 1;  // how long an idle connection is kept open
+    };
+    // Answers an action from the store; runs under the server's lock.
+    using ActionHandler = std::function<ReplyPlan(const LoggedRequest&, ServerStore&)>;
+
+    FakeServer();
+    explicit FakeServer(Options options);
+    ~FakeServer();
+    FakeServer(const FakeServer&) = delete;
+    FakeServer& operator=(const FakeServer&) = delete;
+
+    // Listens on 127.0.0.1; port 0 picks a free one. False when that failed.
+    bool Start(int port = 0);
+    // Releases stalled requests and stops; waits for the server thread.
+    void Stop();
+    bool Running() const;
+
+    int Port() const;
+    QString Host() const;        // "http://127.0.0.1:<port>" (https with tls)
+    QString ScriptPath() const;  // "/cgi-bin/quor/quorserver" unless set
+    QString Url() const { return Host() + ScriptPath(); }
+    QString Error() const;       // why Start failed
+
+    // The next request is answered with this plan (plans queue up in order).
+    void Enqueue(ReplyPlan plan);
+    // Every request after the queue is answered with this plan while it is set.
+    void SetDefaultPlan(std::optional<ReplyPlan> plan);
+    // Replaces (or adds) the answer to one action.
+    void SetAction(const QString& action, ActionHandler handler);
+
+    // Lets every stalled request answer.
+    void ReleaseStalled();
+    int StalledCount() const;
+    bool WaitForStalled(int count, int timeoutMs) const;
+    bool WaitForRequests(int count, int timeoutMs) const;
+
+    std::vector<LoggedRequest> Log() const;
+    LoggedRequest LastRequest() const;
+    int RequestCount() const;
+    void ClearLog();
+
+    // The content; lock it with the server's lock while the server runs.
+    void WithStore(const std::function<void(ServerStore&)>& fn);
+    bool LoadSeedFile(const QString& path);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+}  // namespace TestServer

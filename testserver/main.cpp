@@ -1,0 +1,107 @@
+// quor-testserver: the fake content server as a program, for trying the client.
+//   quor-testserver --port N [--tls-port M [--cert-dir DIR]] [--seed FILE] [--path /cgi-bin/quor/quorserver]
+// Listens on 127.0.0.1 only and runs until interrupted.
+#include "FakeServer.h"
+#include "TestCertificate.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+void Usage()
+{
+    std::fprintf(stderr,
+                 "usage: quor-testserver --port N [--tls-port M [--cert-dir DIR]] [--seed FILE] [--path PATH]\n"
+                 "  --port N      HTTP port on 127.0.0.1 (0: any free port)\n"
+                 "  --tls-port M  also HTTPS on 127.0.0.1 with a fresh self-signed certificate\n"
+                 "  --cert-dir D  where the certificate is written (default: ./quor-testserver-cert)\n"
+                 "  --seed FILE   XML file with the initial users and folders\n"
+                 "  --path PATH   server script path (default /cgi-bin/quor/quorserver)\n");
+}
+
+bool ParsePort(const char* text, int& port)
+{
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (!end || *end || v < 0 || v > 65535) return false;
+    port = int(v);
+    return true;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    int port = -1;
+    int tlsPort = -1;
+    QString seed;
+    QString certDir = QDir::current().filePath(QStringLiteral("quor-testserver-cert"));
+    QString path = QStringLiteral("/cgi-bin/quor/quorserver");
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--port" && hasValue && ParsePort(argv[i + 1], port)) ++i;
+        else if (a == "--tls-port" && hasValue && ParsePort(argv[i + 1], tlsPort)) ++i;
+        else if (a == "--seed" && hasValue) seed = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "--cert-dir" && hasValue) certDir = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "--path" && hasValue) path = QString::fromLocal8Bit(argv[++i]);
+        else {
+            Usage();
+            return 2;
+        }
+    }
+    if (port < 0) {
+        Usage();
+        return 2;
+    }
+
+    // Stop on SIGINT/SIGTERM: block them here and wait for one at the end.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    TestServer::FakeServer::Options options;
+    options.scriptPath = path;
+    TestServer::FakeServer http(options);
+    if (!seed.isEmpty() && !http.LoadSeedFile(seed)) {
+        std::fprintf(stderr, "quor-testserver: cannot read the seed file %s\n", qPrintable(seed));
+        return 1;
+    }
+    if (!http.Start(port)) {
+        std::fprintf(stderr, "quor-testserver: %s\n", qPrintable(http.Error()));
+        return 1;
+    }
+    std::printf("listening on %s\n", qPrintable(http.Url()));
+
+    std::unique_ptr<TestServer::FakeServer> https;
+    if (tlsPort >= 0) {
+        const TestServer::TestCertificate cert = TestServer::MakeTestCertificate(certDir);
+        if (!cert.ok()) {
+            std::fprintf(stderr, "quor-testserver: %s\n", qPrintable(cert.error));
+            return 1;
+        }
+        options.tls = true;
+        options.certFile = cert.certFile;
+        options.keyFile = cert.keyFile;
+        https = std::make_unique<TestServer::FakeServer>(options);
+        if (!seed.isEmpty()) https->LoadSeedFile(seed);
+        if (!https->Start(tlsPort)) {
+            std::fprintf(stderr, "quor-testserver: %s\n", qPrintable(https->Error()));
+            return 1;
+        }
+        std::printf("listening on %s (trust %s)\n", qPrintable(https->Url()), qPrintable(cert.certFile));
+    }
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    if (https) https->Stop();
+    http.Stop();
+    return 0;
+}

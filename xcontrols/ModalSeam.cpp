@@ -1,0 +1,208 @@
+#include "ModalSeam.h"
+#include "XDialog.h"
+#include "XWin.h"
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QListWidget>
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QThread>
+#include <mutex>
+
+namespace ModalSeam {
+namespace {
+std::recursive_mutex g_lock;
+ModalResponder g_responder;
+QList<ModalRequest> g_shown;
+
+QStringList ButtonsFor(unsigned style)
+{
+    switch (style & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {"OK", "Cancel"};
+    case MB_ABORTRETRYIGNORE: return {"Abort", "Retry", "Ignore"};
+    case MB_YESNOCANCEL: return {"Yes", "No", "Cancel"};
+    case MB_YESNO: return {"Yes", "No"};
+    case MB_RETRYCANCEL: return {"Retry", "Cancel"};
+    default: return {"OK"};
+    }
+}
+
+int Ask(ModalRequest& r)
+{
+    ModalResponder responder;
+    {
+        std::lock_guard lock(g_lock);
+        responder = g_responder;
+    }
+    const int result = responder(r);
+    std::lock_guard lock(g_lock);
+    ModalRequest kept = r;
+    kept.dialog = nullptr;  // the dialog does not outlive the call
+    g_shown.append(kept);
+    return result;
+}
+
+int RealMessageBox(QWidget* parent, const QString& text, const QString& caption, unsigned style)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(caption);
+    box.setText(text);
+    switch (style & MB_ICONMASK) {
+    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    struct B { QMessageBox::StandardButton b; int id; };
+    std::vector<B> buttons;
+    switch (style & MB_TYPEMASK) {
+    case MB_OKCANCEL: buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    case MB_ABORTRETRYIGNORE:
+        buttons = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+        break;
+    case MB_YESNOCANCEL:
+        buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
+    case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
+    case MB_RETRYCANCEL: buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
+    default: buttons = {{QMessageBox::Ok, IDOK}}; break;
+    }
+    QMessageBox::StandardButtons all;
+    for (auto& b : buttons) all |= b.b;
+    box.setStandardButtons(all);
+    const int r = box.exec();
+    for (auto& b : buttons)
+        if (r == b.b) return b.id;
+    // Closed by the window manager: the "no" answer of the box.
+    return (style & MB_TYPEMASK) == MB_OK ? IDOK : ((style & MB_TYPEMASK) == MB_YESNO ? IDNO : IDCANCEL);
+}
+}  // namespace
+
+ModalResponder SetResponder(ModalResponder responder)
+{
+    std::lock_guard lock(g_lock);
+    ModalResponder old = std::move(g_responder);
+    g_responder = std::move(responder);
+    return old;
+}
+
+bool HasResponder()
+{
+    std::lock_guard lock(g_lock);
+    return bool(g_responder);
+}
+
+int ExecDialog(QDialog* dialog)
+{
+    if (!dialog) return IDCANCEL;
+    if (HasResponder()) {
+        ModalRequest r;
+        r.kind = dialog->objectName().isEmpty() ? QString::fromLatin1(dialog->metaObject()->className())
+                                                : dialog->objectName();
+        r.caption = dialog->windowTitle();
+        for (auto* b : dialog->findChildren<QPushButton*>()) r.buttons << b->text();
+        for (auto* w : dialog->findChildren<QWidget*>())
+            if (XWin::ClassName(w) == u"Static" && !XWin::Text(w).isEmpty()) r.texts << XWin::Text(w);
+        r.dialog = dialog;
+        return Ask(r);
+    }
+    // An XDialog's own exec comes here; its window runs as a plain dialog.
+    if (auto* x = qobject_cast<XDialog*>(dialog)) return x->QDialog::exec();
+    return dialog->exec();
+}
+
+int MessageBox(QWidget* parent, const QString& text, const QString& caption, unsigned style)
+{
+    auto* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) {
+        int result = IDCANCEL;
+        QMetaObject::invokeMethod(
+            app, [&] { result = MessageBox(nullptr, text, caption, style); }, Qt::BlockingQueuedConnection);
+        return result;
+    }
+    if (HasResponder()) {
+        ModalRequest r;
+        r.kind = QStringLiteral("message");
+        r.caption = caption;
+        r.text = text;
+        r.buttons = ButtonsFor(style);
+        r.style = style;
+        return Ask(r);
+    }
+    return RealMessageBox(parent, text, caption, style);
+}
+
+QList<ModalRequest> Shown()
+{
+    std::lock_guard lock(g_lock);
+    return g_shown;
+}
+
+void ClearShown()
+{
+    std::lock_guard lock(g_lock);
+    g_shown.clear();
+}
+
+QWidget* Control(QDialog* dialog, int id) { return XWin::DlgItem(dialog, id); }
+
+bool SetControlText(QDialog* dialog, int id, const QString& text)
+{
+    QWidget* w = Control(dialog, id);
+    if (!w) return false;
+    XWin::SetText(w, text);
+    return true;
+}
+
+bool SetControlCheck(QDialog* dialog, int id, bool checked)
+{
+    auto* b = qobject_cast<QAbstractButton*>(Control(dialog, id));
+    if (!b) return false;
+    XWin::SetCheck(b, checked ? BST_CHECKED : BST_UNCHECKED);
+    return true;
+}
+
+bool SelectControlItem(QDialog* dialog, int id, int index)
+{
+    QWidget* w = Control(dialog, id);
+    if (auto* c = qobject_cast<QComboBox*>(w)) {
+        if (index < -1 || index >= c->count()) return false;
+        c->setCurrentIndex(index);
+        return true;
+    }
+    if (auto* l = qobject_cast<QListWidget*>(w)) {
+        if (index < -1 || index >= l->count()) return false;
+        l->setCurrentRow(index);
+        return true;
+    }
+    return false;
+}
+
+int PressButton(QDialog* dialog, int id)
+{
+    auto* b = qobject_cast<QAbstractButton*>(Control(dialog, id));
+    if (!b || !b->isEnabled()) return -1;
+    bool ended = false;
+    int code = -1;
+    const auto connection = QObject::connect(dialog, &QDialog::finished, dialog, [&](int r) {
+        ended = true;
+        code = r;
+    });
+    b->click();
+    QObject::disconnect(connection);
+    return ended ? code : -1;
+}
+
+ModalResponder Pressing(int id, std::function<void(QDialog*)> fill)
+{
+    return [id, fill = std::move(fill)](ModalRequest& r) -> int {
+        if (!r.dialog) return id;
+        if (fill) fill(r.dialog);
+        return PressButton(r.dialog, id);
+    };
+}
+}  // namespace ModalSeam

@@ -1,0 +1,213 @@
+#include "XButton.h"
+#include "XFonts.h"
+#include "XPaint.h"
+#include "XResources.h"
+#include "XWin.h"
+#include <QAbstractButton>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+
+namespace {
+const QColor kTransparentKey(252, 0, 255);
+}
+
+XButton::XButton() : m_font(XFonts::Font(QStringLiteral("Tahoma"), -10, 700)) {}
+
+XButton::~XButton()
+{
+    if (QWidget* w = GetSafeHwnd())
+        if (QWidget::mouseGrabber() == w) w->releaseMouse();
+}
+
+void XButton::PreCreateWindow(std::uint32_t& style) { style |= BS_OWNERDRAW; }
+
+bool XButton::Create(const QString& text, std::uint32_t style, const QRect& rect, QWidget* parent, int id)
+{
+    if (IsAttached()) return false;
+    PreCreateWindow(style);
+    auto* b = new QPushButton(text, parent);
+    XWin::SetClassName(b, QStringLiteral("Button"));
+    XWin::SetId(b, id);
+    XWin::SetStyle(b, style | WS_CHILD);
+    b->setGeometry(rect);
+    b->setVisible(style & WS_VISIBLE);
+    b->setEnabled(!(style & WS_DISABLED));
+    XWin::WireNotifications(b);
+    return SubclassWindow(b);
+}
+
+void XButton::PreSubclassWindow()
+{
+    QWidget* w = GetSafeHwnd();
+    // The button draws itself in every state; its type becomes owner-drawn.
+    XWin::SetStyle(w, XWin::Style(w) | BS_OWNERDRAW);
+    w->setMouseTracking(true);
+    w->update();
+}
+
+std::uint32_t XButton::GetState() const
+{
+    std::uint32_t state = 0;
+    if (auto* b = qobject_cast<QAbstractButton*>(GetSafeHwnd())) {
+        if (b->isDown()) state |= BST_PUSHED;
+        if (b->isChecked()) state |= BST_CHECKED;
+    }
+    if (QWidget* w = GetSafeHwnd())
+        if (w->hasFocus()) state |= BST_FOCUS;
+    return state;
+}
+
+bool XButton::WindowProc(QEvent* event)
+{
+    QWidget* w = GetSafeHwnd();
+    if (!w) return false;
+    switch (event->type()) {
+    case QEvent::Paint: {
+        QPainter p(w);
+        DrawItem(p, w->rect(), !w->isEnabled(), GetState());
+        return true;
+    }
+    case QEvent::MouseMove: OnMouseMove(static_cast<QMouseEvent*>(event)); return false;
+    case QEvent::MouseButtonRelease: OnMouseRelease(static_cast<QMouseEvent*>(event)); return false;
+    case QEvent::Hide:
+    case QEvent::EnabledChange:
+        if (QWidget::mouseGrabber() == w) w->releaseMouse();
+        if (m_hover && (event->type() == QEvent::Hide || !w->isEnabled())) {
+            m_hover = false;
+            w->update();
+        }
+        return false;
+    default: return false;
+    }
+}
+
+void XButton::OnMouseMove(QMouseEvent* event)
+{
+    QWidget* w = GetSafeHwnd();
+    if (GetState() & BST_PUSHED) return;
+    const bool inside = w->rect().contains(event->position().toPoint());
+    if (inside && !m_hover) {
+        m_hover = true;
+        w->update();
+        if (!QWidget::mouseGrabber()) w->grabMouse();
+    } else if (!inside && m_hover) {
+        m_hover = false;
+        w->update();
+        if (!(event->buttons() & Qt::LeftButton) && QWidget::mouseGrabber() == w) w->releaseMouse();
+    }
+}
+
+void XButton::OnMouseRelease(QMouseEvent* event)
+{
+    // The capture kept while the left button was held outside ends with the
+    // button's release, so the pointer is not left captured by this button.
+    QWidget* w = GetSafeHwnd();
+    if (event->button() != Qt::LeftButton || QWidget::mouseGrabber() != w) return;
+    if (!w->rect().contains(event->position().toPoint())) {
+        if (m_hover) {
+            m_hover = false;
+            w->update();
+        }
+        w->releaseMouse();
+    }
+}
+
+void XButton::TakeApartText(const QString& text)
+{
+    const qsizetype open = text.indexOf(u'[');
+    if (open < 0) {
+        m_caption = text;
+        return;
+    }
+    m_caption = text.left(open);
+    const qsizetype close = text.indexOf(u']', open + 1);
+    const QString name = close < 0 ? QString() : text.mid(open + 1, close - open - 1);
+    if (name != m_pictureName) m_picture = QPixmap();  // a new name shows its own picture
+    m_pictureName = name;
+}
+
+void XButton::DrawItem(QPainter& dc, const QRect& client, bool disabled, std::uint32_t state)
+{
+    // Rectangles as left, top, right, bottom (right and bottom outside).
+    int l = client.left() + 1, t = client.top() + 2;
+    int r = client.left() + client.width() - 1, b = client.top() + client.height() - 2;
+
+    XPaint::FillStrip(dc, l + 1, t, r - 1, t + 2, QColor(156, 156, 156), QColor(123, 123, 123));
+    XPaint::FillStrip(dc, r - 2, t + 1, r, b - 1, QColor(130, 130, 130), QColor(190, 190, 190));
+    XPaint::FillStrip(dc, l + 1, b - 2, r - 1, b, QColor(212, 212, 212), QColor(190, 190, 190));
+    XPaint::FillStrip(dc, l, t + 1, l + 2, b - 1, QColor(165, 165, 165), QColor(226, 226, 226));
+
+    QColor top, bottom;
+    const bool pressed = state & BST_PUSHED;
+    if (disabled) {
+        top = QColor(247, 247, 247);
+        bottom = QColor(178, 178, 178);
+    } else if (pressed) {
+        top = QColor(166, 180, 195);
+        bottom = QColor(206, 214, 222);
+    } else if (m_hover) {
+        top = QColor(243, 245, 247);
+        bottom = QColor(166, 180, 195);
+    } else {
+        top = QColor(228, 232, 237);
+        bottom = QColor(166, 180, 195);
+    }
+    l += 2;
+    t += 2;
+    r -= 2;
+    b -= 2;
+    XPaint::FillGradient(dc, l, t, r, b, top, bottom, true);
+
+    if (state & BST_FOCUS) {
+        // A dotted frame, every other pixel, round the four corners.
+        const QColor focus(107, 121, 135);
+        const QPoint corners[5] = {{l + 1, t + 1}, {r - 2, t + 1}, {r - 2, b - 1}, {l + 1, b - 1}, {l + 1, t + 1}};
+        int step = 0;
+        dc.save();
+        dc.setPen(focus);
+        for (int i = 0; i < 4; ++i) {
+            QPoint p = corners[i];
+            const QPoint to = corners[i + 1];
+            const int dx = (to.x() > p.x()) - (to.x() < p.x());
+            const int dy = (to.y() > p.y()) - (to.y() < p.y());
+            while (p != to) {
+                if (step++ % 2 == 0) dc.drawPoint(p);
+                p += QPoint(dx, dy);
+            }
+        }
+        dc.restore();
+    }
+
+    if (pressed) {
+        t += 2;
+        l += 2;
+    }
+    l += 5;
+
+    dc.save();
+    dc.setFont(m_font);
+    dc.setPen(disabled ? QColor(136, 136, 136) : QColor(73, 78, 83));
+
+    const QString text = GetWindowText();
+    if (text != m_lastText) {
+        TakeApartText(text);
+        m_lastText = text;
+    }
+
+    if (!m_pictureName.isEmpty()) {
+        if (m_picture.isNull()) {
+            const QPixmap raw = XResources::Bitmap(m_pictureName);
+            if (!raw.isNull()) m_picture = XResources::WithTransparentColour(raw, kTransparentKey);
+        }
+        if (!m_picture.isNull()) dc.drawPixmap(QRect(l, (t + b) / 2 - 5, 11, 11), m_picture, QRect(0, 0, 11, 11));
+        l += 16;
+    } else {
+        l += 5;
+    }
+
+    const QRect box(l, t, qMax(0, r - l), qMax(0, b - t));
+    const QString shown = dc.fontMetrics().elidedText(m_caption, Qt::ElideRight, box.width(), Qt::TextShowMnemonic);
+    dc.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, shown);
+    dc.restore();
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The owner-drawn push button: gradient border and face, a hover highlight,
+// a bold small caption and an optional 11 x 11 picture named in the window
+// text: "Save [IDB_SAVE]" shows the picture IDB_SAVE and the caption "Save ".
+#include "XWnd.h"
+#include <QFont>
+#include <QPixmap>
+#include <cstdint>
+
+class QMouseEvent;
+class QPainter;
+
+class XButton : public XWnd {
+    Q_OBJECT
+public:
+    XButton();
+    ~XButton() override;
+
+    // Makes its own push button inside parent (rect in pixels) and attaches.
+    bool Create(const QString& text, std::uint32_t style, const QRect& rect, QWidget* parent, int id);
+    // Creation style of a button this class draws: always owner-drawn.
+    static void PreCreateWindow(std::uint32_t& style);
+
+    // Draws the button in the given state (BST_PUSHED, BST_FOCUS bits) into
+    // the client rectangle.
+    void DrawItem(QPainter& dc, const QRect& client, bool disabled, std::uint32_t state);
+
+    // BST_PUSHED, BST_FOCUS, BST_CHECKED of the attached button.
+    std::uint32_t GetState() const;
+    bool IsHover() const { return m_hover; }
+    // Caption and picture name as last taken from the window text.
+    QString Caption() const { return m_caption; }
+    QString PictureName() const { return m_pictureName; }
+
+protected:
+    void PreSubclassWindow() override;
+    bool WindowProc(QEvent* event) override;
+
+private:
+    void OnMouseMove(QMouseEvent* event);
+    void OnMouseRelease(QMouseEvent* event);
+    void TakeApartText(const QString& text);
+
+    QFont m_font;
+    QPixmap m_picture;
+    QString m_pictureName;
+    QString m_caption;
+    QString m_lastText;
+    bool m_hover = false;
+};

@@ -1,0 +1,427 @@
+#include "XDialog.h"
+#include "ModalSeam.h"
+#include "XButton.h"
+#include "XCheckBox.h"
+#include "XFonts.h"
+#include "XGroupBox.h"
+#include "XPaint.h"
+#include "XStatic.h"
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPainter>
+#include <QPointer>
+#include <QRadioButton>
+
+namespace {
+bool IsGroupBox(const QString& cls, std::uint32_t style) { return cls == u"Button" && (style & 7u) == 7u; }
+
+bool IsRadio(const QWidget* w)
+{
+    if (XWin::ClassName(w) != u"Button") return false;
+    const std::uint32_t t = XWin::Style(w) & BS_TYPEMASK;
+    return t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON;
+}
+
+// The radio buttons of the group that starts at first: it and the siblings
+// after it up to the next control marked WS_GROUP.
+QList<QAbstractButton*> RadioGroup(QWidget* first)
+{
+    QList<QAbstractButton*> group;
+    if (!first || !first->parentWidget()) return group;
+    const QList<QWidget*> siblings = XWin::Children(first->parentWidget());
+    qsizetype i = siblings.indexOf(first);
+    for (; i >= 0 && i < siblings.size(); ++i) {
+        QWidget* w = siblings[i];
+        if (w != first && (XWin::Style(w) & WS_GROUP)) break;
+        if (!IsRadio(w)) {
+            if (w == first) break;
+            continue;
+        }
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) group.append(b);
+    }
+    return group;
+}
+}  // namespace
+
+// ---- data exchange -------------------------------------------------------
+
+QWidget* XDataExchange::PrepareCtrl(int id)
+{
+    QWidget* w = m_pDlgWnd ? m_pDlgWnd->GetDlgItem(id) : nullptr;
+    if (!w) {
+        qWarning("dialog data exchange: no control with id %d", id);
+        m_failed = true;
+        return nullptr;
+    }
+    m_lastControl = w;
+    return w;
+}
+
+void XDataExchange::Fail()
+{
+    m_failed = true;
+    if (m_lastControl) m_lastControl->setFocus();
+}
+
+void DDX_Control(XDataExchange& dx, int id, XWnd& control)
+{
+    if (control.IsAttached()) return;
+    QWidget* w = dx.PrepareCtrl(id);
+    if (w && !control.SubclassWindow(w)) {
+        qWarning("dialog data exchange: control %d already has an object", id);
+        dx.Fail();
+    }
+}
+
+void DDX_Text(XDataExchange& dx, int id, QString& value)
+{
+    QWidget* w = dx.PrepareCtrl(id);
+    if (!w) return;
+    if (dx.m_bSaveAndValidate) value = XWin::Text(w);
+    else XWin::SetText(w, value);
+}
+
+void DDX_Text(XDataExchange& dx, int id, int& value)
+{
+    QWidget* w = dx.PrepareCtrl(id);
+    if (!w) return;
+    if (!dx.m_bSaveAndValidate) {
+        XWin::SetText(w, QString::number(value));
+        return;
+    }
+    bool ok = false;
+    const int v = XWin::Text(w).trimmed().toInt(&ok);
+    if (!ok) {
+        ModalSeam::MessageBox(dx.m_pDlgWnd, QStringLiteral("Please enter an integer."), dx.m_pDlgWnd->windowTitle(),
+                              MB_OK | MB_ICONWARNING);
+        dx.Fail();
+        return;
+    }
+    value = v;
+}
+
+void DDX_Check(XDataExchange& dx, int id, int& value)
+{
+    auto* b = qobject_cast<QAbstractButton*>(dx.PrepareCtrl(id));
+    if (!b) return;
+    if (dx.m_bSaveAndValidate) value = XWin::Check(b);
+    else XWin::SetCheck(b, value);
+}
+
+void DDX_Radio(XDataExchange& dx, int id, int& value)
+{
+    QWidget* first = dx.PrepareCtrl(id);
+    if (!first) return;
+    const QList<QAbstractButton*> group = RadioGroup(first);
+    if (dx.m_bSaveAndValidate) {
+        value = -1;
+        for (int i = 0; i < group.size(); ++i)
+            if (group[i]->isChecked()) {
+                value = i;
+                break;
+            }
+        return;
+    }
+    for (int i = 0; i < group.size(); ++i) XWin::SetCheck(group[i], i == value ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void DDX_CBIndex(XDataExchange& dx, int id, int& index)
+{
+    auto* c = qobject_cast<QComboBox*>(dx.PrepareCtrl(id));
+    if (!c) return;
+    if (dx.m_bSaveAndValidate) index = c->currentIndex();
+    else c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1);
+}
+
+void DDX_CBString(XDataExchange& dx, int id, QString& value)
+{
+    auto* c = qobject_cast<QComboBox*>(dx.PrepareCtrl(id));
+    if (!c) return;
+    if (dx.m_bSaveAndValidate) {
+        value = c->currentText();
+        return;
+    }
+    // The first item that begins with the value, as the system selects a string.
+    int found = -1;
+    for (int i = 0; i < c->count() && found < 0; ++i)
+        if (c->itemText(i).startsWith(value, Qt::CaseInsensitive)) found = i;
+    if (found >= 0) c->setCurrentIndex(found);
+    if (c->isEditable()) c->setEditText(value);
+}
+
+void DDX_LBIndex(XDataExchange& dx, int id, int& index)
+{
+    auto* l = qobject_cast<QListWidget*>(dx.PrepareCtrl(id));
+    if (!l) return;
+    if (dx.m_bSaveAndValidate) index = l->currentRow();
+    else l->setCurrentRow(index);
+}
+
+// ---- the dialog ------------------------------------------------------------
+
+XDialog::XDialog(const XDialogTemplate& description, QWidget* parent, XTranslation translation)
+    : QDialog(parent), m_description(description), m_translation(translation)
+{
+    if (description.style & WS_CHILD) setWindowFlags(Qt::Widget);
+    EnsureWindow();
+}
+
+XDialog::XDialog(QWidget* parent, XTranslation translation) : QDialog(parent), m_translation(translation)
+{
+    XWin::SetClassName(this, QStringLiteral("#32770"));
+    setFont(XFonts::DefaultDialogFont());
+    m_built = true;
+}
+
+XDialog::~XDialog() { ReleaseControls(); }
+
+QColor XDialog::BackgroundColour()
+{
+    static const QColor colour(224, 224, 224);
+    return colour;
+}
+
+void XDialog::EnsureWindow()
+{
+    if (m_built) return;
+    m_built = true;
+    if (!m_description) return;
+    m_builtObjects.clear();
+    const QList<QObject*> before = children();
+    XTemplate::Build(this, *m_description);
+    for (QObject* o : children())
+        if (!before.contains(o)) m_builtObjects.append(o);
+}
+
+void XDialog::EnsureInitialized()
+{
+    if (m_initialized) return;
+    EnsureWindow();
+    m_initialized = true;
+    // Controls of a dialog laid out in code take part in the notifications
+    // once they have an id.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (XWin::Id(w) != 0) XWin::WireNotifications(w);
+    OnInitDialog();
+}
+
+bool XDialog::OnInitDialog()
+{
+    UpdateData(false);
+    SubclassControls(this);
+    TranslateTexts();
+    return true;
+}
+
+void XDialog::DoDataExchange(XDataExchange&) {}
+
+void XDialog::SubclassControls(QWidget* window)
+{
+    if (!window) return;
+    SubclassControl(window);
+    for (QWidget* child : XWin::Children(window)) SubclassControls(child);
+}
+
+void XDialog::SubclassControl(QWidget* window)
+{
+    if (!window || XWnd::FromHandlePermanent(window)) {
+        if (window) ApplyControlColour(window);
+        return;
+    }
+    const QString cls = XWin::ClassName(window);
+    const std::uint32_t style = XWin::Style(window);
+    XWnd* object = nullptr;
+    if (cls == u"Button") {
+        const std::uint32_t t = style & 15u;
+        if ((t & 7u) == 7u) object = new XGroupBox;
+        else if ((t & 2u) || (t & 4u) || (t & 9u) == 9u) object = new XCheckBox;
+        else if (!(style & BS_BITMAP)) object = new XButton;
+    } else if (cls == u"Static") {
+        object = new XStatic;
+    }
+    if (object) {
+        if (object->SubclassWindow(window)) {
+            m_controls.append(object);
+        } else {
+            delete object;
+        }
+    }
+    ApplyControlColour(window);
+}
+
+void XDialog::ApplyControlColour(QWidget* child)
+{
+    // Statics and group boxes take the library's grey as their background;
+    // a static the library does not draw itself fills with it.
+    if (child == this) return;
+    const QString cls = XWin::ClassName(child);
+    const std::uint32_t style = XWin::Style(child);
+    const bool isStatic = cls == u"Static";
+    if (!isStatic && !IsGroupBox(cls, style)) return;
+    QPalette pal = child->palette();
+    pal.setColor(QPalette::Window, BackgroundColour());
+    child->setPalette(pal);
+    if (isStatic) {
+        auto* own = qobject_cast<XStatic*>(XWnd::FromHandlePermanent(child));
+        const bool drawsItself = own && XStatic::DrawsText(style);
+        if (!drawsItself && (style & SS_TYPEMASK) != SS_BLACKRECT && (style & SS_TYPEMASK) != SS_GRAYRECT &&
+            (style & SS_TYPEMASK) != SS_WHITERECT)
+            child->setAutoFillBackground(true);
+    }
+}
+
+void XDialog::ReleaseControls()
+{
+    const QList<XWnd*> controls = std::exchange(m_controls, {});
+    for (XWnd* c : controls) {
+        if (c->IsAttached()) c->UnsubclassWindow();
+        delete c;
+    }
+}
+
+int XDialog::DoModal()
+{
+    if (m_ended && m_description) DestroyWindow();
+    m_ended = false;
+    EnsureWindow();
+    EnsureInitialized();
+    setResult(0);
+    return ModalSeam::ExecDialog(this);
+}
+
+int XDialog::exec()
+{
+    const int r = DoModal();
+    if (r == IDOK) return QDialog::Accepted;
+    if (r == IDCANCEL) return QDialog::Rejected;
+    return r;
+}
+
+bool XDialog::Create(QWidget* parent)
+{
+    if (parent && parent != parentWidget()) {
+        const bool child = m_description && (m_description->style & WS_CHILD);
+        setParent(parent, child ? Qt::Widget : Qt::Dialog);
+        if (child) move(XWin::MapDialogRect(m_description->rect, XWin::DialogBaseUnits(font())).topLeft());
+    }
+    EnsureWindow();
+    EnsureInitialized();
+    if (!m_description || (m_description->style & WS_VISIBLE)) show();
+    return true;
+}
+
+bool XDialog::DestroyWindow()
+{
+    if (!m_initialized && (!m_built || !m_description)) return false;
+    hide();
+    ReleaseControls();
+    if (m_description) {
+        for (const QPointer<QObject>& o : std::exchange(m_builtObjects, {}))
+            delete o.data();
+        m_built = false;
+    }
+    m_initialized = false;
+    return true;
+}
+
+void XDialog::EndDialog(int result)
+{
+    m_ended = true;
+    QDialog::done(result);
+}
+
+bool XDialog::UpdateData(bool saveAndValidate)
+{
+    XDataExchange dx(this, saveAndValidate);
+    DoDataExchange(dx);
+    return !dx.Failed();
+}
+
+void XDialog::OnOK()
+{
+    if (!UpdateData(true)) return;
+    EndDialog(IDOK);
+}
+
+void XDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+void XDialog::accept() { OnOK(); }
+
+void XDialog::reject() { OnCancel(); }
+
+bool XDialog::OnCommand(int id, int code, QWidget*)
+{
+    emit command(id, code);
+    if (code != BN_CLICKED) return false;
+    if (id == IDOK) {
+        OnOK();
+        return true;
+    }
+    if (id == IDCANCEL) {
+        OnCancel();
+        return true;
+    }
+    return false;
+}
+
+QWidget* XDialog::GetDlgItem(int id) const { return XWin::DlgItem(this, id); }
+
+QString XDialog::GetDlgItemText(int id) const { return XWin::Text(GetDlgItem(id)); }
+
+void XDialog::SetDlgItemText(int id, const QString& text) { XWin::SetText(GetDlgItem(id), text); }
+
+int XDialog::IsDlgButtonChecked(int id) const { return XWin::Check(GetDlgItem(id)); }
+
+void XDialog::CheckDlgButton(int id, int check) { XWin::SetCheck(GetDlgItem(id), check); }
+
+void XDialog::CheckRadioButton(int firstId, int lastId, int checkId)
+{
+    for (int id = firstId; id <= lastId; ++id)
+        if (id != checkId) XWin::SetCheck(GetDlgItem(id), BST_UNCHECKED);
+    XWin::SetCheck(GetDlgItem(checkId), BST_CHECKED);
+}
+
+int XDialog::GetCheckedRadioButton(int firstId, int lastId) const
+{
+    for (int id = firstId; id <= lastId; ++id)
+        if (auto* b = qobject_cast<QAbstractButton*>(GetDlgItem(id)); b && b->isChecked()) return id;
+    return 0;
+}
+
+QString XDialog::Translate(const QString& key) const { return m_translation.Translate(key); }
+
+void XDialog::TranslateTexts() { m_translation.TranslateWindow(static_cast<QWidget*>(this)); }
+
+void XDialog::paintEvent(QPaintEvent*)
+{
+    // The whole window rectangle, mapped into the client area, so the
+    // gradient runs from the window's top edge to its bottom edge.
+    QRect window = rect();
+    if (isWindow()) {
+        const QRect frame = frameGeometry();
+        const QRect client = geometry();
+        window = QRect(frame.topLeft() - client.topLeft(), frame.size());
+    }
+    QPainter p(this);
+    XPaint::FillGradient(p, window.left(), window.top(), window.left() + window.width(),
+                         window.top() + window.height(), QColor(224, 224, 224), QColor(204, 204, 204), true);
+}
+
+void XDialog::showEvent(QShowEvent* event)
+{
+    EnsureInitialized();
+    QDialog::showEvent(event);
+}
+
+void XDialog::keyPressEvent(QKeyEvent* event)
+{
+    // A dialog inside another leaves Enter and Escape to the outer one.
+    if (!isWindow()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

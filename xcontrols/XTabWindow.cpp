@@ -1,0 +1,206 @@
+#include "XTabWindow.h"
+#include "XWin.h"
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+constexpr int kRowTop = 2;
+constexpr int kRowLeft = 2;
+constexpr int kPaddingX = 6;
+constexpr int kPaddingY = 3;
+constexpr int kImageSize = 16;
+}  // namespace
+
+XTabWindow::XTabWindow(QWidget* parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    XWin::SetClassName(this, QStringLiteral("SysTabControl32"));
+}
+
+int XTabWindow::InsertItem(int index, const TCITEM& item)
+{
+    if (index < 0) return -1;
+    index = qMin(index, GetItemCount());
+    m_items.insert(index, item);
+    if (m_current >= index) ++m_current;
+    if (m_current < 0) m_current = 0;
+    Layout();
+    update();
+    return index;
+}
+
+bool XTabWindow::SetItem(int index, const TCITEM& item)
+{
+    if (index < 0 || index >= GetItemCount()) return false;
+    TCITEM& t = m_items[index];
+    if (item.mask & TCIF_TEXT) t.text = item.text;
+    if (item.mask & TCIF_IMAGE) t.image = item.image;
+    if (item.mask & TCIF_PARAM) t.param = item.param;
+    t.mask |= item.mask;
+    Layout();
+    update();
+    return true;
+}
+
+bool XTabWindow::GetItem(int index, TCITEM* item) const
+{
+    if (!item || index < 0 || index >= GetItemCount()) return false;
+    *item = m_items[index];
+    return true;
+}
+
+bool XTabWindow::DeleteItem(int index)
+{
+    if (index < 0 || index >= GetItemCount()) return false;
+    m_items.removeAt(index);
+    if (m_current > index || m_current >= GetItemCount()) --m_current;
+    if (GetItemCount() == 0) m_current = -1;
+    Layout();
+    update();
+    return true;
+}
+
+void XTabWindow::DeleteAllItems()
+{
+    m_items.clear();
+    m_current = -1;
+    Layout();
+    update();
+}
+
+int XTabWindow::SetCurSel(int index)
+{
+    if (index < 0 || index >= GetItemCount()) return -1;
+    const int previous = m_current;
+    m_current = index;
+    Layout();
+    update();
+    return previous;
+}
+
+QRect XTabWindow::GetItemRect(int index) const
+{
+    if (index < 0 || index >= m_rects.size()) return QRect();
+    return m_rects[index];
+}
+
+int XTabWindow::HitTest(const QPoint& point) const
+{
+    for (int i = 0; i < m_rects.size(); ++i)
+        if (m_rects[i].contains(point)) return i;
+    return -1;
+}
+
+int XTabWindow::RowBottom() const
+{
+    const QFontMetrics fm(font());
+    return kRowTop + fm.height() + 2 * kPaddingY + 1;
+}
+
+void XTabWindow::AdjustRect(bool larger, QRect* r) const
+{
+    if (!r) return;
+    const int top = RowBottom();
+    if (larger) r->adjust(-1, -(top + 1), 1, 1);
+    else r->adjust(1, top + 1, -1, -1);
+}
+
+void XTabWindow::SetImageList(const QList<QPixmap>& images)
+{
+    m_images = images;
+    Layout();
+    update();
+}
+
+void XTabWindow::Layout()
+{
+    const QFontMetrics fm(font());
+    const int height = RowBottom() - kRowTop;
+    QList<QRect> rects;
+    int x = kRowLeft;
+    for (const TCITEM& item : m_items) {
+        int w = fm.horizontalAdvance(item.text) + 2 * kPaddingX;
+        if (item.image >= 0 && item.image < m_images.size()) w += kImageSize + 3;
+        rects.append(QRect(x, kRowTop, w, height));
+        x += w;
+    }
+    // Keep the selected tab in view when the row is wider than the control.
+    if (m_current >= 0 && m_current < rects.size()) {
+        const QRect s = rects[m_current];
+        if (s.right() - m_scroll > width() - 8) m_scroll = s.right() - (width() - 8);
+        if (s.left() - m_scroll < kRowLeft) m_scroll = s.left() - kRowLeft;
+        if (m_scroll < 0) m_scroll = 0;
+    } else {
+        m_scroll = 0;
+    }
+    for (QRect& r : rects) r.translate(-m_scroll, 0);
+    m_rects = rects;
+}
+
+void XTabWindow::SelectByUser(int index)
+{
+    if (index < 0 || index >= GetItemCount() || index == m_current) return;
+    XWin::Notify(this, TCN_SELCHANGING);
+    SetCurSel(index);
+    XWin::Notify(this, TCN_SELCHANGE);
+    emit selectionChanged(index);
+}
+
+void XTabWindow::paintEvent(QPaintEvent*)
+{
+    // The plain look: a frame around the page area and simple tabs.
+    QPainter p(this);
+    const QPalette& pal = palette();
+    const int bottom = RowBottom();
+    p.fillRect(rect(), pal.window());
+    p.setPen(pal.color(QPalette::Dark));
+    p.drawRect(QRect(0, bottom, width() - 1, height() - bottom - 1));
+    for (int i = 0; i < m_rects.size(); ++i) {
+        QRect r = m_rects[i];
+        if (i == m_current) r.adjust(-2, -2, 2, 1);
+        p.fillRect(r, i == m_current ? pal.window() : pal.button());
+        p.drawLine(r.topLeft(), r.bottomLeft());
+        p.drawLine(r.topLeft(), r.topRight());
+        p.drawLine(r.topRight(), r.bottomRight());
+        p.setPen(pal.color(QPalette::WindowText));
+        p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, m_items[i].text);
+        p.setPen(pal.color(QPalette::Dark));
+    }
+}
+
+void XTabWindow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const int hit = HitTest(event->position().toPoint());
+        if (hit >= 0) SelectByUser(hit);
+        XWin::Notify(this, NM_CLICK);
+    } else if (event->button() == Qt::RightButton) {
+        XWin::Notify(this, NM_RCLICK);
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void XTabWindow::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left: SelectByUser(m_current - 1); return;
+    case Qt::Key_Right: SelectByUser(m_current + 1); return;
+    case Qt::Key_Home: SelectByUser(0); return;
+    case Qt::Key_End: SelectByUser(GetItemCount() - 1); return;
+    default: QWidget::keyPressEvent(event);
+    }
+}
+
+void XTabWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) Layout();
+    QWidget::changeEvent(event);
+}
+
+void XTabWindow::resizeEvent(QResizeEvent* event)
+{
+    Layout();
+    QWidget::resizeEvent(event);
+}

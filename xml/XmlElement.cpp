@@ -1,0 +1,667 @@
+#include "XmlElement.h"
+
+#include <QStringView>
+#include <algorithm>
+#include <cstring>
+
+// Everything that walks a tree (copy, destruction, writing, merging) does it
+// with an explicit work list instead of recursion, so a reply nested a few
+// hundred thousand levels deep cannot exhaust the stack.
+
+namespace {
+
+using ItemList = std::vector<std::unique_ptr<XmlElement>>;
+
+inline bool isSpace(QChar c) { return c.isSpace(); }
+
+// Matches one of the named entities at in[pos] (which is '&'). Returns the
+// decoded character and the entity's length, or a length of 0.
+inline qsizetype matchEntity(QStringView in, qsizetype pos, bool attribute, QChar& out)
+{
+    const qsizetype rest = in.size() - pos;
+    const QChar* p = in.data() + pos;
+    auto is = [&](const char16_t* lit, qsizetype len) {
+        if (rest < len) return false;
+        for (qsizetype k = 1; k < len; ++k)
+            if (p[k].unicode() != lit[k]) return false;
+        return true;
+    };
+    if (!attribute) {
+        if (is(u"&gt;", 4)) { out = u'>'; return 4; }
+        if (is(u"&lt;", 4)) { out = u'<'; return 4; }
+    }
+    if (is(u"&amp;", 5)) { out = u'&'; return 5; }
+    if (is(u"&quot;", 6)) { out = u'"'; return 6; }
+    if (is(u"&apos;", 6)) { out = u'\''; return 6; }
+    return 0;
+}
+
+// One left-to-right pass: a decoded character is never looked at again, so
+// "&amp;lt;" gives "&lt;".
+QString decoded(QStringView in, bool attribute)
+{
+    qsizetype amp = in.indexOf(u'&');
+    if (amp < 0) return in.toString();
+    QString out(in.size(), Qt::Uninitialized);
+    QChar* o = out.data();
+    std::memcpy(o, in.data(), size_t(amp) * sizeof(QChar));
+    qsizetype w = amp;
+    qsizetype i = amp;
+    const qsizetype n = in.size();
+    while (i < n) {
+        QChar c = in[i];
+        if (c == u'&') {
+            QChar d;
+            if (qsizetype len = matchEntity(in, i, attribute, d)) {
+                o[w++] = d;
+                i += len;
+                continue;
+            }
+        }
+        o[w++] = c;
+        ++i;
+    }
+    out.truncate(w);
+    return out;
+}
+
+// The writer's output buffer: appends are a copy and a pointer bump, the
+// string grows by doubling and is cut to size once at the end.
+class Output {
+public:
+    Output()
+    {
+        m_buf.resize(256);
+        m_p = m_buf.data();
+        m_end = m_p + m_buf.size();
+    }
+    void put(QChar c)
+    {
+        if (m_p == m_end) grow(1);
+        *m_p++ = c;
+    }
+    void put(QStringView v)
+    {
+        const qsizetype n = v.size();
+        if (m_end - m_p < n) grow(n);
+        if (n) std::memcpy(m_p, v.data(), size_t(n) * sizeof(QChar));
+        m_p += n;
+    }
+    // Writes v with the characters of the writer's escaping replaced; runs
+    // of plain characters are copied in one piece.
+    void putEscaped(QStringView v, bool attribute)
+    {
+        const QChar* p = v.data();
+        const qsizetype n = v.size();
+        qsizetype run = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            QStringView rep;
+            switch (p[i].unicode()) {
+            case u'&': rep = u"&amp;"; break;
+            case u'"': rep = u"&quot;"; break;
+            case u'\'': rep = u"&apos;"; break;
+            case u'<': if (!attribute) rep = u"&lt;"; break;
+            case u'>': if (!attribute) rep = u"&gt;"; break;
+            default: break;
+            }
+            if (rep.isNull()) continue;
+            put(QStringView(p + run, i - run));
+            put(rep);
+            run = i + 1;
+        }
+        put(QStringView(p + run, n - run));
+    }
+    QString finish()
+    {
+        m_buf.truncate(m_p - m_buf.constData());
+        if (m_buf.capacity() - m_buf.size() > m_buf.size() / 4) m_buf.squeeze();
+        return std::move(m_buf);
+    }
+
+private:
+    void grow(qsizetype more)
+    {
+        const qsizetype used = m_p - m_buf.constData();
+        const qsizetype size = std::max(used + more, m_buf.size() * 2);
+        m_buf.resize(size);
+        m_p = m_buf.data() + used;
+        m_end = m_buf.data() + size;
+    }
+
+    QString m_buf;
+    QChar* m_p;
+    QChar* m_end;
+};
+
+// A copy of an element without its children (they are copied by the caller).
+std::unique_ptr<XmlElement> shallowCopy(const XmlElement& src)
+{
+    auto e = std::make_unique<XmlElement>();
+    e->name = src.name;
+    e->text = src.text;
+    e->attributes = src.attributes;
+    return e;
+}
+
+void deepCopyChildren(ItemList& dst, const XmlChildren& src)
+{
+    struct Job { ItemList* dst; const XmlChildren* src; };
+    std::vector<Job> work{{&dst, &src}};
+    while (!work.empty()) {
+        Job job = work.back();
+        work.pop_back();
+        job.dst->reserve(size_t(job.src->size()));
+        for (const XmlElement& c : *job.src) {
+            job.dst->push_back(shallowCopy(c));
+            if (!c.children.empty()) work.push_back({&job.dst->back()->children.raw(), &c.children});
+        }
+    }
+}
+
+bool contains(const XmlElement& tree, const XmlElement* node)
+{
+    std::vector<const XmlElement*> work{&tree};
+    while (!work.empty()) {
+        const XmlElement* e = work.back();
+        work.pop_back();
+        if (e == node) return true;
+        for (const XmlElement& c : e->children) work.push_back(&c);
+    }
+    return false;
+}
+
+int indexOfChild(const XmlChildren& children, const QString& name)
+{
+    for (int i = 0; i < children.size(); ++i)
+        if (children[i].name == name) return i;
+    return -1;
+}
+
+// Names repeat (every row has the same fields) and so do many short values
+// (flags, states, dates), so the parser hands out shared copies of short
+// strings it has just seen instead of allocating each one again.
+class SharedStrings {
+public:
+    static constexpr qsizetype kMaxLength = 32;
+
+    QString get(QStringView v)
+    {
+        if (v.isEmpty()) return QString();
+        if (v.size() > kMaxLength) return v.toString();
+        size_t h = size_t(v.size());
+        for (QChar c : v) h = h * 31 + c.unicode();
+        QString& slot = m_slots[(h ^ (h >> 9)) & (kSlots - 1)];
+        if (QStringView(slot) != v) slot = v.toString();
+        return slot;
+    }
+
+private:
+    static constexpr size_t kSlots = 512;
+    QString m_slots[kSlots];
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- XmlChildren
+
+XmlChildren::~XmlChildren()
+{
+    if (m_items.empty()) return;
+    // Depth first with an explicit stack: a child's own list is taken over
+    // before the child goes, so every destructor below sees an empty list.
+    struct Frame { ItemList items; size_t next; };
+    std::vector<Frame> stack;
+    stack.push_back({std::move(m_items), 0});
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.next == f.items.size()) {
+            stack.pop_back();
+            continue;
+        }
+        std::unique_ptr<XmlElement> e = std::move(f.items[f.next++]);
+        ItemList& grand = e->children.raw();
+        if (!grand.empty()) {
+            ItemList taken = std::move(grand);
+            e.reset();
+            stack.push_back({std::move(taken), 0});  // f is not used past this point
+        }
+    }
+}
+
+XmlChildren::XmlChildren(const XmlChildren& o)
+{
+    deepCopyChildren(m_items, o);
+}
+
+XmlChildren& XmlChildren::operator=(const XmlChildren& o)
+{
+    if (this != &o) {
+        // Copy first: o may live inside the list being replaced.
+        XmlChildren copy(o);
+        m_items.swap(copy.m_items);
+    }
+    return *this;
+}
+
+XmlElement& XmlChildren::append(XmlElement e)
+{
+    m_items.push_back(std::make_unique<XmlElement>(std::move(e)));
+    return *m_items.back();
+}
+
+void XmlChildren::removeAt(int i)
+{
+    if (i < 0 || i >= size()) return;
+    m_items.erase(m_items.begin() + i);
+}
+
+// ---------------------------------------------------------------- XmlElement
+
+XmlElement::XmlElement() : name(QStringLiteral("root")) {}
+
+XmlElement::XmlElement(const QString& text)
+{
+    Parse(text);
+}
+
+XmlElement& XmlElement::operator=(const XmlElement& o)
+{
+    if (this != &o) {
+        XmlElement copy(o);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+XmlElement& XmlElement::Child(const QString& childName)
+{
+    int i = indexOfChild(children, childName);
+    if (i >= 0) return children[i];
+    XmlElement e;
+    e.name = childName;
+    return children.append(std::move(e));
+}
+
+XmlElement& XmlElement::ChildAt(int index)
+{
+    if (index >= 0 && index < children.size()) return children[index];
+    XmlElement e;
+    e.name = name;
+    return children.append(std::move(e));
+}
+
+QString& XmlElement::Value(const QString& childName)
+{
+    int i = indexOfChild(children, childName);
+    if (i < 0) {
+        XmlElement e;
+        e.name = childName;
+        return children.append(std::move(e)).text;
+    }
+    XmlElement& c = children[i];
+    if (c.text.isEmpty() && !c.children.empty()) c.text = c.ToString();
+    return c.text;
+}
+
+QString XmlElement::GetChildAt(int index, QString& outName) const
+{
+    if (index < 0 || index >= children.size()) return QString();
+    outName = children[index].name;
+    return children[index].text;
+}
+
+QString XmlElement::ChildText(int index) const
+{
+    if (index < 0 || index >= children.size()) return QString();
+    return children[index].text;
+}
+
+int XmlElement::HasChild(const QString& childName) const
+{
+    return indexOfChild(children, childName) >= 0 ? 1 : 0;
+}
+
+QString XmlElement::GetAttribute(const QString& attrName) const
+{
+    for (const Attribute& a : attributes)
+        if (a.first == attrName) return a.second;
+    return QString();
+}
+
+const XmlElement* XmlElement::Find(const QString& childName) const
+{
+    int i = indexOfChild(children, childName);
+    return i >= 0 ? &children[i] : nullptr;
+}
+
+void XmlElement::SetName(const QString& newName)
+{
+    name = newName;
+}
+
+void XmlElement::SetAttribute(const QString& attrName, const QString& value)
+{
+    for (Attribute& a : attributes) {
+        if (a.first == attrName) {
+            a.second = value;
+            return;
+        }
+    }
+    // Copies first: the arguments may be an attribute of this very list.
+    Attribute a{attrName, value};
+    attributes.push_back(std::move(a));
+}
+
+int XmlElement::Add(const QString& childName, const QString& childText)
+{
+    int index = children.size();
+    XmlElement e;
+    e.name = childName;
+    e.text = childText;
+    children.append(std::move(e));
+    return index;
+}
+
+int XmlElement::AddInt(const QString& childName, int value)
+{
+    return Add(childName, QString::number(value));
+}
+
+void XmlElement::Set(const QString& childName, const QString& childText)
+{
+    int i = indexOfChild(children, childName);
+    if (i < 0) {
+        Add(childName, childText);
+        return;
+    }
+    XmlElement& c = children[i];
+    c.text = childText;  // before the children go: the text may be one of theirs
+    c.children.clear();
+}
+
+void XmlElement::SetInt(const QString& childName, int value)
+{
+    Set(childName, QString::number(value));
+}
+
+int XmlElement::AddChild(const XmlElement& element)
+{
+    int index = children.size();
+    children.append(element);  // copied before the list grows
+    return index;
+}
+
+int XmlElement::AddNamedChild(const QString& childName, const XmlElement& element)
+{
+    XmlElement wrapper;
+    wrapper.name = childName;
+    wrapper.text = element.ToString();
+    wrapper.children.append(element);
+    int index = children.size();
+    children.append(std::move(wrapper));
+    return index;
+}
+
+void XmlElement::RemoveChildAt(int index)
+{
+    children.removeAt(index);
+}
+
+void XmlElement::RemoveChildren(const QString& childName)
+{
+    const QString match = childName;  // may be the name of a child about to go
+    std::erase_if(children.raw(), [&match](const std::unique_ptr<XmlElement>& c) { return c->name == match; });
+}
+
+void XmlElement::Merge(const XmlElement& other)
+{
+    if (&other == this) return;
+    // When one tree holds the other, merge from a snapshot so the walk never
+    // reads what it is changing.
+    XmlElement snapshot;
+    const XmlElement* src = &other;
+    if (contains(*this, &other) || contains(other, this)) {
+        snapshot = other;
+        src = &snapshot;
+    }
+
+    struct Frame { XmlElement* dst; const XmlElement* src; int next; };
+    std::vector<Frame> stack{{this, src, 0}};
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.next >= f.src->children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const XmlElement& c = f.src->children[f.next++];
+        XmlElement* dst = f.dst;
+        int i = indexOfChild(dst->children, c.name);
+        if (i < 0) {
+            dst->children.append(c);
+            continue;
+        }
+        XmlElement& mine = dst->children[i];
+        if (mine.children.empty()) mine = c;
+        stack.push_back({&mine, &c, 0});  // f is not used past this point
+    }
+}
+
+// ---------------------------------------------------------------- text
+
+void XmlElement::DecodeEntities(QString& s)
+{
+    if (!s.contains(u'&')) return;
+    s = decoded(s, false);
+}
+
+void XmlElement::DecodeAttributeEntities(QString& s)
+{
+    if (!s.contains(u'&')) return;
+    s = decoded(s, true);
+}
+
+QString XmlElement::ToString() const
+{
+    Output out;
+    auto open = [&out](const XmlElement& e) {
+        out.put(u'<');
+        out.put(e.name);
+        for (const Attribute& a : e.attributes) {
+            out.put(u' ');
+            out.put(a.first);
+            out.put(u"=\"");
+            out.putEscaped(a.second, true);
+            out.put(u'"');
+        }
+        out.put(u'>');
+    };
+    auto close = [&out](const XmlElement& e) {
+        out.put(u"</");
+        out.put(e.name);
+        out.put(u'>');
+    };
+
+    struct Frame { const XmlElement* e; int next; };
+    std::vector<Frame> stack{{this, 0}};
+    open(*this);
+    if (children.empty()) out.putEscaped(text, false);
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.next >= f.e->children.size()) {
+            close(*f.e);
+            stack.pop_back();
+            continue;
+        }
+        const XmlElement& c = f.e->children[f.next++];
+        open(c);
+        if (c.children.empty()) {
+            out.putEscaped(c.text, false);
+            close(c);
+        } else {
+            stack.push_back({&c, 0});  // f is not used past this point
+        }
+    }
+    return out.finish();
+}
+
+void XmlElement::Parse(const QString& input)
+{
+    // Hold the text: it may be this element's own text or a child's, and both
+    // change below.
+    const QString src = input;
+    children.clear();
+    attributes.clear();
+
+    const QChar* p = src.constData();
+    const qsizetype n = src.size();
+    const QStringView all(src);
+
+    struct Open { XmlElement* e; qsizetype contentStart; };
+    std::vector<Open> stack;
+    stack.reserve(16);
+    std::vector<Attribute> pending;
+    SharedStrings shared;
+
+    auto trim = [](XmlElement* e) {
+        ItemList& items = e->children.raw();
+        if (items.capacity() > items.size()) items.shrink_to_fit();
+    };
+    // Opens an element: with nothing open this element itself takes the tag,
+    // otherwise a new child of the innermost open element does. A second
+    // top-level element re-opens this one and replaces what the first left.
+    auto open = [&](QStringView tagName) -> XmlElement* {
+        XmlElement* e;
+        if (stack.empty()) {
+            e = this;
+            name = tagName.toString();
+            children.clear();
+        } else {
+            ItemList& items = stack.back().e->children.raw();
+            if (items.size() == items.capacity()) items.reserve(items.capacity() * 2 + 16);
+            items.push_back(std::make_unique<XmlElement>());
+            e = items.back().get();
+            e->name = shared.get(tagName);
+        }
+        e->attributes = std::move(pending);
+        pending.clear();
+        return e;
+    };
+    auto openAndClose = [&](QStringView tagName) {
+        XmlElement* e = open(tagName);
+        e->text.clear();
+    };
+    auto skipPastGt = [&](qsizetype from) {
+        qsizetype gt = all.indexOf(u'>', from);
+        return gt < 0 ? n : gt + 1;
+    };
+
+    qsizetype i = 0;
+    while (i < n) {
+        // Seek the next tag. Tags are usually a few characters apart: look at
+        // those directly before handing a long run of text to the vectorised
+        // search.
+        qsizetype lt = i;
+        const qsizetype near = std::min(n, i + 16);
+        while (lt < near && p[lt] != u'<') ++lt;
+        if (lt == near) lt = near < n ? all.indexOf(u'<', near) : -1;
+        if (lt < 0) break;
+        pending.clear();
+        i = lt + 1;
+
+        // tag start
+        while (i < n && isSpace(p[i])) ++i;
+        if (i >= n) break;
+        if (p[i] == u'>') {  // "<>": nobody writes it; skipped
+            ++i;
+            continue;
+        }
+        if (p[i] == u'/') {
+            if (stack.empty()) {
+                text = src;
+                break;
+            }
+            Open top = stack.back();
+            stack.pop_back();
+            const QStringView content = all.sliced(top.contentStart, lt - top.contentStart);
+            if (top.e->children.empty() && content.size() <= SharedStrings::kMaxLength && !content.contains(u'&'))
+                top.e->text = shared.get(content);
+            else
+                top.e->text = decoded(content, false);
+            trim(top.e);
+            i = skipPastGt(i + 1);
+            continue;
+        }
+
+        // name
+        const qsizetype nameStart = i++;
+        while (i < n) {
+            QChar c = p[i];
+            if (c == u'>' || c == u'/' || isSpace(c)) break;
+            ++i;
+        }
+        if (i >= n) break;
+        const QStringView tagName(p + nameStart, i - nameStart);
+        if (p[i] == u'>') {
+            XmlElement* e = open(tagName);
+            stack.push_back({e, i + 1});
+            ++i;
+            continue;
+        }
+        if (p[i] == u'/') {
+            openAndClose(tagName);
+            i = skipPastGt(i + 1);
+            continue;
+        }
+        ++i;  // whitespace ends the name
+
+        // attributes: after the name or after a value
+        bool ended = false;   // the text ran out inside the tag
+        bool opened = false;  // the tag ended with '>'
+        bool closed = false;  // the tag ended with "/"
+        while (!opened && !closed) {
+            while (i < n && isSpace(p[i])) ++i;
+            if (i >= n) { ended = true; break; }
+            if (p[i] == u'>') { opened = true; break; }
+            if (p[i] == u'/') { closed = true; break; }
+
+            // attribute name: its first character belongs to it, whatever it is
+            const qsizetype attrStart = i++;
+            while (i < n) {
+                QChar c = p[i];
+                if (c == u'>' || c == u'=' || isSpace(c)) break;
+                ++i;
+            }
+            if (i >= n) { ended = true; break; }
+            if (p[i] == u'>') { opened = true; break; }  // a name without a value is dropped
+            const QStringView attrName(p + attrStart, i - attrStart);
+            if (p[i] != u'=') {
+                // after the attribute name: everything but '=' and '>' is skipped
+                while (i < n && p[i] != u'=' && p[i] != u'>') ++i;
+                if (i >= n) { ended = true; break; }
+                if (p[i] == u'>') { opened = true; break; }
+            }
+            ++i;  // '='
+            // before the value: an unquoted value is skipped up to a quote
+            while (i < n && p[i] != u'"' && p[i] != u'\'' && p[i] != u'>') ++i;
+            if (i >= n) { ended = true; break; }
+            if (p[i] == u'>') { opened = true; break; }
+            const QChar quote = p[i++];
+            const qsizetype valueStart = i;
+            while (i < n && p[i] != quote) ++i;
+            pending.emplace_back(shared.get(attrName), decoded(all.sliced(valueStart, i - valueStart), true));
+            if (i < n) ++i;  // the closing quote
+        }
+        if (ended) break;
+        if (opened) {
+            XmlElement* e = open(tagName);
+            stack.push_back({e, i + 1});
+            ++i;
+        } else {
+            openAndClose(tagName);
+            i = skipPastGt(i + 1);
+        }
+    }
+
+    // Elements still open at the end keep the text they had.
+    for (const Open& o : stack) trim(o.e);
+}
