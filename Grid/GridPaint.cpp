@@ -324,7 +324,8 @@ void CXGridCore::PaintFixedCell(QPainter& p, int column, int row, int x, int y)
     p.fillRect(r.right(), r.top(), 1, r.height(), outline);
     p.fillRect(r.left(), r.bottom(), r.width(), 1, outline);
 
-    const bool marked = row == currentRow || (row == pressedFixedRow && !(KeyModifiers() & Qt::ShiftModifier));
+    const bool marked =
+        row == currentRow || (row == pressedFixedRow && !(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier));
     if (column == fixedColumns - 1 && marked && row >= fixedRows) {
         // A small right-pointing triangle, 4 wide and 8 high, centred.
         const int tx = x + (r.width() - 4) / 2, ty = y + (r.height() - 8) / 2;

@@ -1,6 +1,6 @@
 #include "XGrid.h"
 #include "GridMessages.h"
-#include "GridText.h"
+#include "GridTranslate.h"
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QPainter>
@@ -70,7 +70,7 @@ void CXGrid::SetRowCount(int count)
 
 QString CXGrid::PlaceholderKey() const { return loading ? QStringLiteral("data_pending") : QStringLiteral("no_data"); }
 
-QString CXGrid::TranslateText(const QString& key) { return GridText::Translate(key); }
+QString CXGrid::TranslateText(const QString& key) { return GridTranslate(key); }
 
 void CXGrid::PaintPlaceholder(QPainter& p)
 {

@@ -7,7 +7,6 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScrollBar>
-#include <QStyle>
 #include <algorithm>
 #include <cmath>
 
@@ -264,15 +263,16 @@ void CXGridCore::SyncScrollBars()
     inScrollUpdate = true;
     // Which bars are needed is decided from the room without any bar, each
     // bar taking its room from the other's direction.
-    const QSize full = view->maximumViewportSize();
-    const int bar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+    const QSize full = view->contentsRect().size();
+    const int vBar = view->verticalScrollBar()->sizeHint().width();
+    const int hBar = view->horizontalScrollBar()->sizeHint().height();
     const int cw = extentX + 1, ch = extentY + 1;
     const bool allowH = gridStyle & GridStyle::kHScroll, allowV = gridStyle & GridStyle::kVScroll;
     bool needV = allowV && ch > full.height();
-    const bool needH = allowH && cw > full.width() - (needV ? bar : 0);
-    if (!needV && allowV && needH) needV = ch > full.height() - bar;
-    pageX = std::max(0, full.width() - (needV ? bar : 0));
-    pageY = std::max(0, full.height() - (needH ? bar : 0));
+    const bool needH = allowH && cw > full.width() - (needV ? vBar : 0);
+    if (!needV && allowV && needH) needV = ch > full.height() - hBar;
+    pageX = std::max(0, full.width() - (needV ? vBar : 0));
+    pageY = std::max(0, full.height() - (needH ? hBar : 0));
     lineX = pageX / 10;
     scaleX = ScaleFor(cw);
     scaleY = ScaleFor(ch);

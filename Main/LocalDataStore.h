@@ -11,7 +11,7 @@
 //
 // The stored profile file holds the saved connections: it is kept readable
 // by the user only (0600).
-#include "MainRecords.h"
+#include "ConfigRecords.h"
 #include <QString>
 #include <map>
 #include <mutex>

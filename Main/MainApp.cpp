@@ -49,10 +49,10 @@ int CMainApp::OnBusCommand(BusHandle handle, const DataStruct* in, void* out)
         int result = 0;
         if (frame->OnFrameCommand(handle, command, in, out, result)) return result;
     }
-    return ModuleCommand(handle, command, in, out);
+    return ModuleCommand(handle, command, out);
 }
 
-int CMainApp::ModuleCommand(BusHandle handle, const DataStruct& command, const DataStruct* in, void* out)
+int CMainApp::ModuleCommand(BusHandle handle, const DataStruct& command, void* out)
 {
     if (command.Is(u"ChangeLoginConfig")) return ChangeLoginConfig(handle, command);
     if (command.Is(u"FlushConfigLocalData")) {
@@ -106,7 +106,6 @@ int CMainApp::ModuleCommand(BusHandle handle, const DataStruct& command, const D
     }
     if (command.Is(u"Init")) return 1;
     if (command.Is(u"Exit")) return Exit(command);
-    (void)in;
     return 0;
 }
 
@@ -219,7 +218,9 @@ void UnregisterCatcher(QObject* window)
     // Out of the table first (waiting for calls in flight), then the number
     // is freed, so a reused number never reaches the old object.
     const BusHandle handle = theApp.Catchers().RemoveWindow(window);
-    if (handle) Bus::ReleaseHandle(handle);
+    if (!handle) return;
+    theApp.DropLoginConfig(handle);  // a login typed in a window that is gone
+    Bus::ReleaseHandle(handle);
 }
 
 BusHandle FindCatcherHandle(const QObject* window) { return theApp.Catchers().FindWindow(window); }

@@ -2,7 +2,7 @@
 // Main's module object: its bus listener under the name "Main", the table of
 // objects that own sub-handles, and the module's own commands.
 #include "CatcherRegistry.h"
-#include "MainRecords.h"
+#include "ConfigRecords.h"
 #include <QString>
 #include <map>
 #include <mutex>
@@ -34,7 +34,7 @@ public:
     // "ChangeLoginConfig" only remembers the login typed for the window
     // (handle) that received it. The login is stored into the saved
     // connection once the window reports that the server accepted it, and
-    // forgotten when it reports a refusal or closes.
+    // forgotten when it reports a refusal or is unregistered.
     void CommitLoginConfig(BusHandle window);
     void DropLoginConfig(BusHandle window);
     bool HasPendingLogin(BusHandle window) const;
@@ -46,7 +46,7 @@ private:
         QString password;
     };
 
-    int ModuleCommand(BusHandle handle, const DataStruct& command, const DataStruct* in, void* out);
+    int ModuleCommand(BusHandle handle, const DataStruct& command, void* out);
     int ChangeLoginConfig(BusHandle handle, const DataStruct& command);
     int Exit(const DataStruct& command);
     static void StoreLogin(const PendingLogin& login);

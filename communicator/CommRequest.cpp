@@ -316,6 +316,8 @@ int CommRequest::SendRequestText(const RequestText& text, const QByteArray& payl
     if (!error.isEmpty()) {
         qWarning("Communicator: %s", qUtf8Printable(error));
         FailWith(error);
+        // No status (0), and the reason where callers look for the message.
+        m_head[QStringLiteral("status-verbose")] = error;
         return 1;
     }
     ParseReply(PerformTransfer(body, QString(), parent, showProgress));

@@ -156,10 +156,12 @@ CommRequest CommSession::ExecuteRequest(const RequestText& text, const QByteArra
 
     CommRequest result(request);
     {
+        // Notified under the lock: once a closer sees the slot free, this
+        // request no longer touches the session.
         std::lock_guard lock(m_slotLock);
         slot->busy = false;
+        m_slotFreed.notify_all();
     }
-    m_slotFreed.notify_all();
     return result;
 }
 

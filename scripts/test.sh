@@ -19,12 +19,20 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON \
 cmake --build build/asan -j "$JOBS"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0"
 
-# 2. ThreadSanitizer: only the threaded bus test.
+# 2. ThreadSanitizer: the tests whose code runs on several threads.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOR_TSAN=ON \
       -DQUOR_BENCHMARKS=OFF >/dev/null
-cmake --build build/tsan -j "$JOBS" --target test_bus_threads
-echo "== ThreadSanitizer: bus sends and handle allocation"
-TSAN_OPTIONS="halt_on_error=1" QT_QPA_PLATFORM=offscreen build/tsan/tests/bin/test_bus_threads
+TSAN_RUNS=(
+  "test_bus_threads|*"
+  "test_main|Routing.*"
+)
+targets=()
+for run in "${TSAN_RUNS[@]}"; do targets+=("${run%%|*}"); done
+cmake --build build/tsan -j "$JOBS" --target "${targets[@]}"
+for run in "${TSAN_RUNS[@]}"; do
+  echo "== ThreadSanitizer: ${run%%|*} ${run#*|}"
+  TSAN_OPTIONS="halt_on_error=1" build/tsan/tests/bin/"${run%%|*}" --gtest_filter="${run#*|}" --gtest_brief=1
+done
 
 # 3. A short fuzz run of the XML parser.
 FUZZ_SECONDS="${QUOR_FUZZ_SECONDS:-20}"

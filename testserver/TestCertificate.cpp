@@ -52,6 +52,7 @@ TestCertificate MakeTestCertificate(const QString& dir)
 {
     TestCertificate out;
     QDir().mkpath(dir);
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     PKeyPtr key(EVP_EC_gen("P-256"));
     X509Ptr cert(X509_new());
     if (!key || !cert) {

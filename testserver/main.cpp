@@ -18,7 +18,7 @@ void Usage()
                  "usage: quor-testserver --port N [--tls-port M [--cert-dir DIR]] [--seed FILE] [--path PATH]\n"
                  "  --port N      HTTP port on 127.0.0.1 (0: any free port)\n"
                  "  --tls-port M  also HTTPS on 127.0.0.1 with a fresh self-signed certificate\n"
-                 "  --cert-dir D  where the certificate is written (default: ./quor-testserver-cert)\n"
+                 "  --cert-dir D  where the certificate is written (default: $TMPDIR/quor-testserver-cert)\n"
                  "  --seed FILE   XML file with the initial users and folders\n"
                  "  --path PATH   server script path (default /cgi-bin/quor/quorserver)\n");
 }
@@ -39,7 +39,8 @@ int main(int argc, char** argv)
     int port = -1;
     int tlsPort = -1;
     QString seed;
-    QString certDir = QDir::current().filePath(QStringLiteral("quor-testserver-cert"));
+    // Outside any source tree, so that no key is ever committed by accident.
+    QString certDir = QDir::temp().filePath(QStringLiteral("quor-testserver-cert"));
     QString path = QStringLiteral("/cgi-bin/quor/quorserver");
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];

@@ -70,3 +70,5 @@ protected:
     MessageLog* parent = nullptr;
     TestGrid* grid = nullptr;
 };
+
+inline void PrintTo(const GridHit& h, std::ostream* os) { *os << "(" << h.column << ", " << h.row << ")"; }

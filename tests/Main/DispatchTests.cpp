@@ -110,9 +110,9 @@ TEST_F(Routing, ReleasedHandleAnswersZeroAndTouchesNothing)
     const BusHandle h = RegisterCatcher(r, r);
     const size_t inUse = BusHandlesInUse();
     UnregisterCatcher(r);
+    EXPECT_EQ(FindCatcherHandle(r), 0u);
     delete r;  // freed: a stray call would be a use after free
     EXPECT_EQ(BusHandlesInUse(), inUse - 1);
-    EXPECT_EQ(FindCatcherHandle(r), 0u);
     const DataStruct d = MakeCommand(u"Init");
     EXPECT_EQ(BusSend(h, &d, nullptr), 0) << "not even a module command";
 }
@@ -373,6 +373,15 @@ TEST_F(LoginConfig, AcceptedLoginGoesToTheFirstConnectionWithASavedPasswordButNe
     QFile stored(LocalDataStore::StoredFilePath());
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     EXPECT_FALSE(stored.readAll().contains("n3w-secret"));
+}
+
+TEST_F(LoginConfig, ClosedWindowForgetsItsLogin)
+{
+    EXPECT_EQ(Send("7", "typed", "pw"), 1);
+    UnregisterCatcher(&window);
+    EXPECT_FALSE(TheMainApp().HasPendingLogin(windowHandle));
+    TheMainApp().CommitLoginConfig(windowHandle);
+    EXPECT_EQ(StoredLogins(), QStringList({"first", "second", "other"}));
 }
 
 TEST_F(LoginConfig, UnknownIdStoresNothing)

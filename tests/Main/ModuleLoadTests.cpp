@@ -3,7 +3,7 @@
 #include "BusApi.h"
 #include "ChildFrameInfo.h"
 #include "HostBus.h"
-#include "MainRecords.h"
+#include "ConfigRecords.h"
 #include "TestSupport.h"
 #include "XmlElement.h"
 #include <QFile>

@@ -201,7 +201,7 @@ TEST_F(SessionTest, UploadAndExchangeCarryTheirPayloads)
     named.head = {{"id", "3"}, {"name", "file.png"}};
     server.Enqueue(named);
     int id = 0;
-    const QByteArray bytes("\x89PNG\r\n\x1a\n\0\0binary", 18);
+    const QByteArray bytes("\x89PNG\r\n\x1a\n\0\0binary", 16);
     const CommRequest up = session->RunUploadAction(RequestText(QStringLiteral("uploadFile")), id, bytes);
     EXPECT_EQ(id, 3);
     EXPECT_EQ(up.GetValue("name"), "file.png");
@@ -237,6 +237,17 @@ TEST_F(SessionTest, ParentIsToldAroundLoudRequestsOnly)
     worker.join();
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(SessionTest, ARefusedLineReachesTheCallerAsTheMessage)
+{
+    QString reply;
+    const CommRequest r = session->RunReadAction(
+        RequestText(QStringLiteral("searchDocuments")).Add(QStringLiteral("words"), QStringLiteral("a\nb")), 0, reply,
+        true);
+    EXPECT_EQ(r.GetStatus(), 0);
+    EXPECT_TRUE(reply.contains(QStringLiteral("line break"))) << reply.toStdString();
+    EXPECT_EQ(server.RequestCount(), 0);
 }
 
 TEST_F(SessionTest, AClosedSessionSendsNothing)

@@ -136,7 +136,8 @@ TEST_F(PoolTest, ClosingOnTheGuiThreadServesWhatARunningRequestHandsIt)
     ReplyPlan stall = ReplyPlan::Data("ok");
     stall.stall = true;
     server.Enqueue(stall);
-    threads.emplace_back([&] { session->ExecuteRequest(RequestText(QStringLiteral("readDocument")), {}, nullptr, false); });
+    threads.emplace_back(
+        [&, session] { session->ExecuteRequest(RequestText(QStringLiteral("readDocument")), {}, nullptr, false); });
     ASSERT_TRUE(server.WaitForStalled(1, 10000));
     threads.emplace_back([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -1,8 +1,7 @@
-#include "GridText.h"
+#include "GridTranslate.h"
 #include "BusGlue.h"
 
-namespace GridText {
-QString Translate(const QString& key)
+QString GridTranslate(const QString& key)
 {
     if (key.isEmpty()) return key;
     QString text = key;
@@ -12,4 +11,3 @@ QString Translate(const QString& key)
     Bus::SendTo(QStringLiteral("System"), &d, nullptr);
     return text;
 }
-}  // namespace GridText

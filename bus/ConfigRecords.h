@@ -2,10 +2,7 @@
 // Payload records of Main's configuration commands. Other modules fill them
 // when they send "GetConfigValue", "SetConfigValue", "GetConfigArray" and
 // "SetConfigArray" to Main.
-//
-// Note: these records are shared with other modules and are meant to move
-// into bus/ beside the other shared records; until then senders include this
-// header (it has no code of Main behind it).
+
 #include <QString>
 #include <map>
 

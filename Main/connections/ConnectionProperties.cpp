@@ -1,0 +1,112 @@
+#include "ConnectionProperties.h"
+#include "ConnectionRecords.h"
+#include "ConnectionSecrets.h"
+#include "MainBus.h"
+#include <QLineEdit>
+
+XDialogTemplate CConnectionProperties::Description()
+{
+    XDialogTemplate d;
+    d.name = QStringLiteral("IDD_MAIN_CONNECTION_PROPERTIES");
+    d.caption = QStringLiteral("connection_edit_title");
+    d.rect = QRect(0, 0, 226, 110);
+    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    d.controls = {
+        XT::LText(QStringLiteral("connection_edit_server"), -1, 7, 9, 76, 8),
+        XT::EditText(kHostId, 86, 7, 133, 12, ES_AUTOHSCROLL),
+        XT::LText(QStringLiteral("connection_edit_path"), -1, 7, 25, 76, 8),
+        XT::EditText(kPathId, 86, 23, 133, 12, ES_AUTOHSCROLL),
+        XT::LText(QStringLiteral("connection_edit_login"), -1, 7, 41, 76, 8),
+        XT::EditText(kLoginId, 86, 39, 133, 12, ES_AUTOHSCROLL),
+        XT::LText(QStringLiteral("connection_edit_password"), -1, 7, 57, 76, 8),
+        XT::EditText(kPasswordId, 86, 55, 133, 12, ES_PASSWORD | ES_AUTOHSCROLL),
+        XT::LText(QStringLiteral("connection_edit_certfile"), -1, 7, 73, 76, 8),
+        XT::EditText(kCertFileId, 86, 71, 133, 12, ES_AUTOHSCROLL),
+        XT::DefPushButton(QStringLiteral("ok"), IDOK, 115, 89, 50, 14, WS_GROUP),
+        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 169, 89, 50, 14),
+    };
+    return d;
+}
+
+CConnectionProperties::CConnectionProperties() : XDialog(Description(), nullptr) {}
+
+CConnectionProperties::~CConnectionProperties()
+{
+    ConnectionSecrets::Wipe(m_password);
+    if (QWidget* field = GetDlgItem(kPasswordId)) XWin::SetText(field, QString());
+}
+
+void CConnectionProperties::SetFields(const QString& host, const QString& path, const QString& login,
+                                      const QString& password, const QString& rememberPass, const QString& certFile)
+{
+    m_host = host;
+    m_path = path;
+    m_login = login;
+    if (&password != &m_password) {
+        ConnectionSecrets::Wipe(m_password);
+        m_password = password;
+    }
+    m_rememberPass = rememberPass;
+    m_certFile = certFile;
+    if (!m_live) return;
+    auto show = [this](int id, const QString& text) {
+        if (QWidget* w = GetDlgItem(id)) XWin::SetText(w, text);
+    };
+    show(kHostId, m_host);
+    show(kPathId, m_path);
+    show(kLoginId, m_login);
+    show(kPasswordId, m_password);
+    show(kCertFileId, m_certFile);
+    if (QWidget* check = GetDlgItem(kRememberPassId))
+        XWin::SetCheck(check, m_rememberPass == u"on" ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void CConnectionProperties::DoDataExchange(XDataExchange& dx)
+{
+    XDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDOK, m_ok);
+    DDX_Control(dx, IDCANCEL, m_cancel);
+}
+
+bool CConnectionProperties::OnInitDialog()
+{
+    XDialog::OnInitDialog();
+    m_live = true;
+    SetFields(m_host, m_path, m_login, m_password, m_rememberPass, m_certFile);
+    if (auto* host = Item<QLineEdit>(kHostId)) {
+        host->setFocus();
+        host->selectAll();
+    }
+    // Proposed, not taken: the member stays empty until OK reads the field.
+    if (m_path.isEmpty()) SetDlgItemText(kPathId, ConnectionKeys::kDefaultPath);
+    return false;
+}
+
+void CConnectionProperties::Refuse(const QString& messageKey, int id)
+{
+    ModalSeam::MessageBox(this, GetTranslation(messageKey), windowTitle(), MB_OK | MB_ICONWARNING);
+    if (QWidget* w = GetDlgItem(id)) w->setFocus();
+}
+
+void CConnectionProperties::OnOK()
+{
+    const QString host = GetDlgItemText(kHostId);
+    if (host.isEmpty()) {
+        Refuse(QStringLiteral("error_connection_not_defined_server"), kHostId);
+        return;
+    }
+    const QString path = GetDlgItemText(kPathId);
+    if (path.isEmpty()) {
+        Refuse(QStringLiteral("error_connection_not_defined_path"), kPathId);
+        return;
+    }
+    m_host = host;
+    m_path = path;
+    m_login = GetDlgItemText(kLoginId);
+    ConnectionSecrets::Wipe(m_password);
+    m_password = GetDlgItemText(kPasswordId);
+    QWidget* remember = GetDlgItem(kRememberPassId);
+    m_rememberPass = remember && XWin::Check(remember) == BST_CHECKED ? QStringLiteral("on") : QString();
+    m_certFile = GetDlgItemText(kCertFileId);
+    EndDialog(IDOK);
+}

@@ -1,0 +1,129 @@
+#include "ConnectionRecords.h"
+#include <QUuid>
+
+using namespace ConnectionKeys;
+
+namespace {
+QString ChildText(const XmlElement& e, const QString& name)
+{
+    const XmlElement* c = e.Find(name);
+    return c ? c->text : QString();
+}
+}  // namespace
+
+ConnectionRecord ConnectionRecord::FromElement(const XmlElement& session)
+{
+    ConnectionRecord r;
+    r.host = ChildText(session, kHost);
+    r.path = ChildText(session, kPath);
+    r.login = ChildText(session, kLogin);
+    r.password = ChildText(session, kPassword);
+    r.rememberpass = ChildText(session, kRememberPass);
+    r.id = ChildText(session, kId);
+    r.certfile = ChildText(session, kCertFile);
+    return r;
+}
+
+XmlElement ConnectionRecord::ToElement() const
+{
+    XmlElement e;
+    e.SetName(kSession);
+    e.Add(kHost, host);
+    e.Add(kPath, path);
+    e.Add(kLogin, login);
+    e.Add(kPassword, password);
+    e.Add(kRememberPass, rememberpass);
+    e.Add(kId, id);
+    if (!certfile.isEmpty()) e.Add(kCertFile, certfile);
+    return e;
+}
+
+ProxyRecord ProxyRecord::FromElement(const XmlElement& settings)
+{
+    ProxyRecord r;
+    r.url = ChildText(settings, kUrl);
+    r.username = ChildText(settings, kUserName);
+    r.password = ChildText(settings, kPassword);
+    r.socksProxy = StoredInt(ChildText(settings, kSocksProxy)) != 0;
+    r.useProxy = StoredInt(ChildText(settings, kUseProxy)) != 0;
+    return r;
+}
+
+XmlElement ProxyRecord::ToElement() const
+{
+    XmlElement e;
+    e.SetName(kSettings);
+    e.Add(kUseProxy, useProxy ? QStringLiteral("1") : QStringLiteral("0"));
+    e.Add(kSocksProxy, socksProxy ? QStringLiteral("1") : QStringLiteral("0"));
+    e.Add(kUrl, url);
+    e.Add(kUserName, username);
+    e.Add(kPassword, password);
+    return e;
+}
+
+QString LoginHost(const QString& host)
+{
+    QString h = host.trimmed();
+    h.remove(QStringLiteral("http://"), Qt::CaseSensitive);
+    return h;
+}
+
+int StoredInt(const QString& text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r'))) ++i;
+    bool negative = false;
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+    long long value = 0;
+    for (; i < n && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        value = value * 10 + (text[i].unicode() - u'0');
+        if (value > 2147483648LL) value = 2147483648LL;  // saturates instead of overflowing
+    }
+    if (negative) value = -value;
+    if (value > 2147483647LL) value = 2147483647LL;
+    return int(value);
+}
+
+QString NewConnectionId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+std::vector<char> WideToNarrow(const QString& text)
+{
+    std::vector<char> out;
+    out.reserve(size_t(text.size()));
+    auto put = [&out](char32_t c) {
+        if (c < 0x80) {
+            out.push_back(char(c));
+        } else if (c < 0x800) {
+            out.push_back(char(0xC0 | (c >> 6)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(char(0xE0 | (c >> 12)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(char(0xF0 | (c >> 18)));
+            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        }
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            put(QChar::surrogateToUcs4(u, text[i + 1].unicode()));
+            ++i;
+        } else if (QChar::isSurrogate(u)) {
+            put(0xFFFD);
+        } else {
+            put(u);
+        }
+    }
+    return out;
+}
+
+QString NarrowToWide(const char* bytes, long long count)
+{
+    if (!bytes || count <= 0) return QString();
+    return QString::fromUtf8(bytes, qsizetype(count));
+}

@@ -1,0 +1,141 @@
+#include "ConnectionSecrets.h"
+#include <QByteArray>
+#include <QStringList>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <memory>
+
+namespace ConnectionSecrets {
+namespace {
+constexpr int kKeyBytes = 32;
+// A stored value longer than this is not one of ours: it is refused before
+// anything is decoded.
+constexpr qsizetype kMaxSealedChars = 64 * 1024;
+
+struct CipherContext {
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    ~CipherContext() { EVP_CIPHER_CTX_free(ctx); }
+};
+
+// Key bytes that are cleared whatever way the function leaves.
+struct Key {
+    unsigned char bytes[kKeyBytes] = {};
+    ~Key() { OPENSSL_cleanse(bytes, sizeof bytes); }
+};
+
+void WipeBytes(QByteArray& bytes)
+{
+    if (!bytes.isEmpty()) OPENSSL_cleanse(bytes.data(), size_t(bytes.size()));
+    bytes.clear();
+}
+
+bool DeriveKey(const QString& passPhrase, const QByteArray& salt, Key& key)
+{
+    QByteArray phrase = passPhrase.toUtf8();
+    const int ok = PKCS5_PBKDF2_HMAC(phrase.constData(), int(phrase.size()),
+                                     reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()),
+                                     kIterations, EVP_sha256(), kKeyBytes, key.bytes);
+    WipeBytes(phrase);
+    return ok == 1;
+}
+
+QByteArray DecodePart(const QString& part)
+{
+    const auto result = QByteArray::fromBase64Encoding(part.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    return result ? *result : QByteArray();
+}
+}  // namespace
+
+bool IsSealed(const QString& stored) { return stored.startsWith(kPrefix); }
+
+QString Seal(const QString& passPhrase, const QString& plain)
+{
+    if (passPhrase.isEmpty() || plain.isEmpty()) return QString();
+    QByteArray salt(kSaltBytes, '\0');
+    QByteArray nonce(kNonceBytes, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), kSaltBytes) != 1 ||
+        RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), kNonceBytes) != 1)
+        return QString();
+    Key key;
+    if (!DeriveKey(passPhrase, salt, key)) return QString();
+
+    QByteArray text = plain.toUtf8();
+    QByteArray sealed(text.size() + kTagBytes, '\0');
+    CipherContext c;
+    int len = 0;
+    int total = 0;
+    bool ok = c.ctx && EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+              EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) == 1 &&
+              EVP_EncryptInit_ex(c.ctx, nullptr, nullptr, key.bytes,
+                                 reinterpret_cast<const unsigned char*>(nonce.constData())) == 1 &&
+              EVP_EncryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(sealed.data()), &len,
+                                reinterpret_cast<const unsigned char*>(text.constData()), int(text.size())) == 1;
+    total = len;
+    ok = ok && EVP_EncryptFinal_ex(c.ctx, reinterpret_cast<unsigned char*>(sealed.data()) + total, &len) == 1;
+    total += len;
+    ok = ok && total == text.size() &&
+         EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagBytes,
+                             reinterpret_cast<unsigned char*>(sealed.data()) + total) == 1;
+    WipeBytes(text);
+    if (!ok) return QString();
+    return kPrefix + QString::fromLatin1(salt.toBase64()) + u':' + QString::fromLatin1(nonce.toBase64()) + u':' +
+           QString::fromLatin1(sealed.toBase64());
+}
+
+std::optional<QString> Open(const QString& passPhrase, const QString& stored)
+{
+    if (!IsSealed(stored) || stored.size() > kMaxSealedChars) return std::nullopt;
+    const QStringList parts = stored.mid(kPrefix.size()).split(u':');
+    if (parts.size() != 3) return std::nullopt;
+    const QByteArray salt = DecodePart(parts[0]);
+    const QByteArray nonce = DecodePart(parts[1]);
+    const QByteArray sealed = DecodePart(parts[2]);
+    if (salt.size() != kSaltBytes || nonce.size() != kNonceBytes || sealed.size() < kTagBytes) return std::nullopt;
+
+    Key key;
+    if (!DeriveKey(passPhrase, salt, key)) return std::nullopt;
+    const int textBytes = int(sealed.size()) - kTagBytes;
+    QByteArray text(textBytes, '\0');
+    QByteArray tag = sealed.right(kTagBytes);
+    CipherContext c;
+    int len = 0;
+    bool ok = c.ctx && EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+              EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) == 1 &&
+              EVP_DecryptInit_ex(c.ctx, nullptr, nullptr, key.bytes,
+                                 reinterpret_cast<const unsigned char*>(nonce.constData())) == 1 &&
+              EVP_DecryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(text.data()), &len,
+                                reinterpret_cast<const unsigned char*>(sealed.constData()), textBytes) == 1 &&
+              EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagBytes, tag.data()) == 1;
+    int last = 0;
+    // The tag is checked here: a wrong pass phrase or a changed value ends the opening.
+    ok = ok && EVP_DecryptFinal_ex(c.ctx, reinterpret_cast<unsigned char*>(text.data()) + len, &last) == 1;
+    if (!ok) {
+        WipeBytes(text);
+        return std::nullopt;
+    }
+    QString plain = QString::fromUtf8(text.constData(), len + last);
+    WipeBytes(text);
+    return plain;
+}
+
+void Wipe(QString& secret)
+{
+    if (secret.isEmpty()) return;
+    // Through data() the text is detached first, so only this copy is cleared.
+    OPENSSL_cleanse(secret.data(), size_t(secret.size()) * sizeof(QChar));
+    secret.clear();
+}
+}  // namespace ConnectionSecrets
+
+void ScrambleConnectionList(QString& text, const QString& passPhrase)
+{
+    if (text.isEmpty() || passPhrase.isEmpty()) return;
+    qsizetype k = 0;
+    for (qsizetype j = 0; j < text.size(); ++j) {
+        char16_t c = char16_t(text[j].unicode() ^ passPhrase[k].unicode());
+        if (c == 0) c = passPhrase[k].unicode();
+        text[j] = QChar(c);
+        k = (k + 1) % passPhrase.size();
+    }
+}

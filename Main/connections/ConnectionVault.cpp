@@ -1,0 +1,244 @@
+#include "ConnectionVault.h"
+#include "ConnectionRecords.h"
+#include "ConnectionSecrets.h"
+#include "XmlElement.h"
+
+using namespace ConnectionKeys;
+
+const QString ConnectionVault::kPassCheck = QStringLiteral("passcheck");
+
+namespace {
+// What the pass check seals: any fixed text, its tag proves the pass phrase.
+const QString kPassCheckText = QStringLiteral("quor-connections");
+
+// A whole list as the old program wrote it, without white space.
+bool IsWholeList(const QString& text)
+{
+    return text.startsWith(QStringLiteral("<sessions>")) && text.endsWith(QStringLiteral("</sessions>"));
+}
+
+QString ChildText(const XmlElement& e, const QString& name)
+{
+    const XmlElement* c = e.Find(name);
+    return c ? c->text : QString();
+}
+
+// The pass check stored with the list; empty when there is none.
+QString StoredPassCheck(const QString& connections)
+{
+    if (connections.isEmpty() || connections.front() != u'<') return QString();
+    XmlElement list;
+    list.Parse(connections);
+    const XmlElement* check = list.Find(ConnectionVault::kPassCheck);
+    return check ? check->text : QString();
+}
+
+// The sealed values of the stored texts, the pass check first.
+QStringList SealedValues(const QString& connections, const QString& proxy)
+{
+    QStringList values;
+    if (!connections.isEmpty() && connections.front() == u'<') {
+        XmlElement list;
+        list.Parse(connections);
+        for (const XmlElement& child : list.children)
+            if (child.name == ConnectionVault::kPassCheck && ConnectionSecrets::IsSealed(child.text))
+                values.prepend(child.text);
+            else if (child.name == kSession && ConnectionSecrets::IsSealed(ChildText(child, kPassword)))
+                values.append(ChildText(child, kPassword));
+    }
+    if (!proxy.isEmpty()) {
+        XmlElement settings;
+        settings.Parse(proxy);
+        if (ConnectionSecrets::IsSealed(ChildText(settings, kPassword))) values.append(ChildText(settings, kPassword));
+    }
+    return values;
+}
+}  // namespace
+
+ConnectionVault::~ConnectionVault() { WipeAll(); }
+
+void ConnectionVault::WipeAll()
+{
+    ConnectionSecrets::Wipe(m_passPhrase);
+    ConnectionSecrets::Wipe(m_unscrambled);
+    for (auto& [key, known] : m_known) ConnectionSecrets::Wipe(known.plain);
+    for (auto& [key, plain] : m_unsaved) ConnectionSecrets::Wipe(plain);
+    m_known.clear();
+    m_unsaved.clear();
+}
+
+ListProtection ConnectionVault::ProtectionOf(const QString& connections, const QString& proxy)
+{
+    if (!connections.isEmpty() && connections.front() != u'<') return ListProtection::Scrambled;
+    return SealedValues(connections, proxy).isEmpty() ? ListProtection::None : ListProtection::PassPhrase;
+}
+
+bool ConnectionVault::Unlock(const QString& connections, const QString& proxy, const QString& passPhrase)
+{
+    if (passPhrase.isEmpty()) return false;
+    QString unscrambled;
+    QString passCheck;
+    switch (ProtectionOf(connections, proxy)) {
+    case ListProtection::None:
+        break;
+    case ListProtection::Scrambled:
+        unscrambled = connections;
+        ScrambleConnectionList(unscrambled, passPhrase);
+        if (!IsWholeList(unscrambled)) {
+            ConnectionSecrets::Wipe(unscrambled);
+            return false;
+        }
+        break;
+    case ListProtection::PassPhrase: {
+        // One value decides: they are all sealed under the same pass phrase.
+        const QString first = SealedValues(connections, proxy).front();
+        std::optional<QString> opened = ConnectionSecrets::Open(passPhrase, first);
+        if (!opened) return false;
+        ConnectionSecrets::Wipe(*opened);
+        if (first == StoredPassCheck(connections)) passCheck = first;
+        break;
+    }
+    }
+    SetPassPhrase(passPhrase);
+    m_passCheck = passCheck;
+    if (!unscrambled.isEmpty()) {
+        m_scrambledSource = connections;
+        m_unscrambled = unscrambled;
+    }
+    return true;
+}
+
+void ConnectionVault::SetPassPhrase(const QString& passPhrase)
+{
+    if (passPhrase == m_passPhrase) return;
+    ConnectionSecrets::Wipe(m_passPhrase);
+    m_passPhrase = passPhrase;
+    m_passCheck.clear();
+    m_scrambledSource.clear();
+    ConnectionSecrets::Wipe(m_unscrambled);
+    // Values sealed under another pass phrase are no longer ours to keep.
+    for (auto& [key, known] : m_known) ConnectionSecrets::Wipe(known.plain);
+    m_known.clear();
+}
+
+std::optional<QString> ConnectionVault::PlainListText(const QString& stored) const
+{
+    if (stored.isEmpty() || stored.front() == u'<') return stored;
+    if (!m_scrambledSource.isEmpty() && stored == m_scrambledSource) return m_unscrambled;
+    QString candidate = stored;
+    ScrambleConnectionList(candidate, m_passPhrase);
+    if (m_passPhrase.isEmpty() || !IsWholeList(candidate)) return std::nullopt;
+    return candidate;
+}
+
+QString ConnectionVault::Open(const QString& key, const QString& stored)
+{
+    if (stored.isEmpty()) {
+        m_known.erase(key);
+        const auto it = m_unsaved.find(key);
+        return it == m_unsaved.end() ? QString() : it->second;
+    }
+    if (!ConnectionSecrets::IsSealed(stored)) {
+        // An old list's password in the clear: used now, never written back so.
+        m_sawClear = true;
+        m_known.erase(key);
+        return stored;
+    }
+    m_unsaved.erase(key);
+    const auto it = m_known.find(key);
+    if (it != m_known.end() && it->second.stored == stored) return it->second.plain;
+    Known known{stored, QString()};
+    if (!m_passPhrase.isEmpty())
+        if (std::optional<QString> opened = ConnectionSecrets::Open(m_passPhrase, stored)) known.plain = *opened;
+    m_known[key] = known;
+    return known.plain;
+}
+
+QString ConnectionVault::Seal(const QString& key, const QString& plain)
+{
+    const auto it = m_known.find(key);
+    // Unchanged (also a value that does not open and was left empty): kept as stored.
+    if (it != m_known.end() && it->second.plain == plain) return it->second.stored;
+    if (plain.isEmpty()) {
+        m_known.erase(key);
+        m_unsaved.erase(key);
+        return QString();
+    }
+    if (!m_passPhrase.isEmpty()) {
+        const QString sealed = ConnectionSecrets::Seal(m_passPhrase, plain);
+        if (!sealed.isEmpty()) {
+            m_known[key] = Known{sealed, plain};
+            m_unsaved.erase(key);
+            return sealed;
+        }
+    }
+    m_known.erase(key);
+    m_unsaved[key] = plain;
+    return QString();
+}
+
+QString ConnectionVault::PassCheck()
+{
+    if (m_passPhrase.isEmpty()) return QString();
+    if (m_passCheck.isEmpty()) m_passCheck = ConnectionSecrets::Seal(m_passPhrase, kPassCheckText);
+    return m_passCheck;
+}
+
+void ConnectionVault::Forget(const QString& key)
+{
+    if (auto it = m_known.find(key); it != m_known.end()) {
+        ConnectionSecrets::Wipe(it->second.plain);
+        m_known.erase(it);
+    }
+    if (auto it = m_unsaved.find(key); it != m_unsaved.end()) {
+        ConnectionSecrets::Wipe(it->second);
+        m_unsaved.erase(it);
+    }
+}
+
+bool ChangeConnectionListPassPhrase(ConfigMap& section, const QString& oldPassPhrase, const QString& newPassPhrase)
+{
+    const QString connections = section[kConnections];
+    const QString proxy = section[kProxy];
+    ConnectionVault from;
+    if (ConnectionVault::ProtectionOf(connections, proxy) != ListProtection::None &&
+        !from.Unlock(connections, proxy, oldPassPhrase))
+        return false;
+    const std::optional<QString> plainList = from.PlainListText(connections);
+    if (!plainList) return false;
+
+    ConnectionVault to;
+    to.SetPassPhrase(newPassPhrase);
+    XmlElement list;
+    list.Parse(*plainList);
+    XmlElement out;
+    out.SetName(kSessions);
+    if (const QString check = to.PassCheck(); !check.isEmpty()) out.Add(ConnectionVault::kPassCheck, check);
+    int index = 0;
+    for (const XmlElement& child : list.children) {
+        if (child.name == ConnectionVault::kPassCheck) continue;
+        XmlElement record = child;
+        if (child.name == kSession && record.Find(kPassword)) {
+            // By position: records of an old list may have no id yet.
+            const QString key = QStringLiteral("#") + QString::number(index++);
+            QString plain = from.Open(key, ChildText(record, kPassword));
+            record.Set(kPassword, to.Seal(key, plain));
+            ConnectionSecrets::Wipe(plain);
+        }
+        out.AddChild(record);
+    }
+    QString newProxy = proxy;
+    if (!proxy.isEmpty()) {
+        XmlElement settings;
+        settings.Parse(proxy);
+        if (settings.Find(kPassword)) {
+            QString plain = from.Open(ConnectionVault::ProxyKey(), ChildText(settings, kPassword));
+            settings.Set(kPassword, to.Seal(ConnectionVault::ProxyKey(), plain));
+            ConnectionSecrets::Wipe(plain);
+            newProxy = settings.ToString();
+        }
+    }
+    section[kConnections] = connections.isEmpty() && out.children.empty() ? QString() : out.ToString();
+    section[kProxy] = newProxy;
+    return true;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The prompt for the pass phrase that protects the stored connection list.
+// It only collects the text; whether it is right is the caller's business.
+#include "XDialog.h"
+
+class EnterPassword : public XDialog {
+    Q_OBJECT
+public:
+    static constexpr int kPassPhraseId = 1066;
+
+    EnterPassword();
+    ~EnterPassword() override;
+
+    // After IDOK: the text typed into the field.
+    const QString& PassPhrase() const { return m_passPhrase; }
+
+    static XDialogTemplate Description();
+
+protected:
+    void DoDataExchange(XDataExchange& dx) override;
+
+private:
+    QString m_passPhrase;
+};
