@@ -25,20 +25,27 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOR_TSAN=
 TSAN_RUNS=(
   "test_bus_threads|*"
   "test_main|Routing.*"
+  "test_communicator_threads|*"
 )
 targets=()
 for run in "${TSAN_RUNS[@]}"; do targets+=("${run%%|*}"); done
 cmake --build build/tsan -j "$JOBS" --target "${targets[@]}"
 for run in "${TSAN_RUNS[@]}"; do
   echo "== ThreadSanitizer: ${run%%|*} ${run#*|}"
-  TSAN_OPTIONS="halt_on_error=1" build/tsan/tests/bin/"${run%%|*}" --gtest_filter="${run#*|}" --gtest_brief=1
+  TSAN_OPTIONS="halt_on_error=1 suppressions=$ROOT/tests/tsan.supp" build/tsan/tests/bin/"${run%%|*}" --gtest_filter="${run#*|}" --gtest_brief=1
 done
 
 # 3. A short fuzz run of the XML parser.
 FUZZ_SECONDS="${QUOR_FUZZ_SECONDS:-20}"
 if [ "$FUZZ_SECONDS" != 0 ]; then
   echo "== fuzzing the XML parser for ${FUZZ_SECONDS}s"
-  bash fuzz/run-xml.sh "$FUZZ_SECONDS"
+  mkdir -p build
+  if ! QUOR_FUZZ_BUILD="$ROOT/build/fuzz" bash fuzz/run-xml.sh "$FUZZ_SECONDS" >build/fuzz-xml.log 2>&1; then
+    tail -60 build/fuzz-xml.log
+    echo "fuzzing the XML parser found a fault (log: build/fuzz-xml.log)"
+    exit 1
+  fi
+  grep -E "^stat::number_of_executed_units|Done [0-9]+ runs" build/fuzz-xml.log || true
 fi
 
 # Last, so its summary closes the output.

@@ -1,9 +1,6 @@
 #pragma once
 // Records that other modules hand to the Communicator over the bus, and the
 // status codes every caller of a session command sees.
-//
-// This header belongs with the shared bus records (bus/): callers in other
-// modules include it from there. It lives here until it is moved.
 #include <QString>
 #include <cstddef>
 #include <cstdint>
