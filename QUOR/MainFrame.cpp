@@ -1,25 +1,77 @@
 #include "MainFrame.h"
+#include "Autostart.h"
 #include "BusGlue.h"
 #include "ChildFrameInfo.h"
 #include "ModalSeam.h"
 #include "QUORApp.h"
 #include "XmlElement.h"
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QListWidget>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QPointer>
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QSystemTrayIcon>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+// Resources of a static library are registered by name, outside any namespace.
+static void InitHostResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(quor);
+        return true;
+    }();
+    (void)done;
+}
+
 namespace {
 const QString kSystem = QStringLiteral("System");
+const QString kTitle = QStringLiteral(" QUOR");
+const QString kBars = QStringLiteral("CommandBars");
+constexpr int kBarStateVersion = 1;
+constexpr std::chrono::milliseconds kTimerInterval{1000};
+const QColor kBarBackground(232, 232, 232);
+constexpr char kCommandId[] = "commandId";
+constexpr char kHideFlags[] = "hideFlags";
+// Why a toolbar button is hidden: a module asked (HideToolbarIconByUI) or the user chose it.
+constexpr int kHideGeneric = 1;
+constexpr int kHideCustomize = 2;
+
+// Commands that only a connection window carries out: without one they are off.
+bool ForConnectionWindow(int id)
+{
+    using namespace HostCommand;
+    switch (id) {
+    case CloseConnection:
+    case DocumentInsert:
+    case FolderInsert:
+    case DocumentInsertType:
+    case Cut:
+    case Copy:
+    case Paste:
+    case Undo:
+    case Redo:
+    case DocumentPublish:
+    case DocumentProperties:
+    case Edit:
+    case DocumentMove:
+    case SystemLogs:
+    case NextPane:
+    case PreviousPane: return true;
+    default: return false;
+    }
+}
+
+bool HasMethod(const QObject* o, const char* signature)
+{
+    return o && o->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(signature).constData()) >= 0;
+}
 
 void SendToSender(std::uint64_t sender, const char16_t* command, QString* payload)
 {
@@ -28,76 +80,300 @@ void SendToSender(std::uint64_t sender, const char16_t* command, QString* payloa
     d.payload = payload;
     Bus::Send(sender, &d, nullptr);
 }
+
+void PaintBar(QWidget* bar)
+{
+    QPalette pal = bar->palette();
+    pal.setColor(QPalette::Window, kBarBackground);
+    pal.setColor(QPalette::Button, kBarBackground);
+    bar->setPalette(pal);
+    bar->setAutoFillBackground(true);
+}
 }  // namespace
+
+// ---------------------------------------------------------------- MDI area
+
+bool CMdiClient::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        return QAbstractScrollArea::eventFilter(watched, event);
+    return QMdiArea::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- creation
+
+QIcon CMainFrame::AppIcon()
+{
+    InitHostResources();
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/quor/quor-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
 
 CMainFrame::CMainFrame(CQUORApp* app, QWidget* parent) : QMainWindow(parent), m_app(app)
 {
-    setWindowTitle(QStringLiteral(" QUOR"));
-    m_mdi = new QMdiArea(this);
-    m_mdi->setViewMode(QMdiArea::TabbedView);
-    m_mdi->setTabsClosable(true);
-    setCentralWidget(m_mdi);
-    BuildMenus();
-    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this] { UpdateCommands(); });
+    InitHostResources();
+    setObjectName(QStringLiteral("CMainFrame"));
+    setWindowIcon(AppIcon());
+
+    m_clientArea = new QWidget(this);
+    m_clientArea->setObjectName(QStringLiteral("MdiClientArea"));
+    setCentralWidget(m_clientArea);
+    m_mdi = new CMdiClient(m_clientArea);
+    m_mdi->setViewMode(QMdiArea::SubWindowView);
+    // As in any MDI frame, closing the active window activates the one used before it.
+    m_mdi->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
+
+    BuildBars();
+    LoadBarState();
+    setWindowTitle(kTitle);
+
+    m_timer.setInterval(kTimerInterval);
+    connect(&m_timer, &QTimer::timeout, this, &CMainFrame::OnTimer);
+    m_timer.start();
+
+    m_tabClient = std::make_unique<CTabClientWnd>();
+    m_tabClient->Attach(this);
+
+    // Ctrl+Tab is seen before any widget of this window; so is the resizing
+    // of the client area, which lays out the strip and the MDI area.
+    qApp->installEventFilter(this);
     resize(1024, 768);
+    UpdateCommands();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    qApp->removeEventFilter(this);
+    m_timer.stop();
+    m_tabClient.reset();
+    // The base class hides the MDI area on its way out, which activates
+    // windows: nothing of this object may hear of it any more.
+    disconnect(m_mdi, nullptr, this, nullptr);
+}
 
 QString CMainFrame::T(const QString& key) const
 {
     return m_app ? m_app->TranslateText(kSystem, key) : key;
 }
 
-void CMainFrame::BuildMenus()
+QAction* CMainFrame::MakeCommand(int id, const QString& key, const QString& icon)
 {
+    auto* action = new QAction(key.isEmpty() ? QString() : T(key), this);
+    action->setObjectName(key);
+    action->setProperty(kCommandId, id);
+    if (!icon.isEmpty()) action->setIcon(QIcon(QStringLiteral(":/quor/toolbar/") + icon + QStringLiteral(".png")));
+    connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    m_commands[id].append(action);
+    return action;
+}
+
+void CMainFrame::BuildBars()
+{
+    using namespace HostCommand;
+    menuBar()->setObjectName(QStringLiteral("Menu Bar"));
+    PaintBar(menuBar());
+
+    // A menu item shows its key after a tab; the key itself is an accelerator below.
+    auto withKey = [](QAction* a, const QKeySequence& key) {
+        a->setText(a->text() + u'\t' + key.toString(QKeySequence::NativeText));
+        return a;
+    };
+
     QMenu* system = menuBar()->addMenu(T(QStringLiteral("system")));
-    QAction* establish = system->addAction(T(QStringLiteral("connection_establish")));
-    connect(establish, &QAction::triggered, this, [this] {
-        if (m_app) m_app->OnFileNew();
-    });
-    QAction* close = system->addAction(T(QStringLiteral("connection_close")));
-    close->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
-    connect(close, &QAction::triggered, m_mdi, &QMdiArea::closeActiveSubWindow);
+    system->addAction(MakeCommand(NewConnection, QStringLiteral("connection_establish")));
+    system->addAction(withKey(MakeCommand(CloseConnection, QStringLiteral("connection_close")),
+                              QKeySequence(Qt::CTRL | Qt::Key_W)));
     QMenu* languages = system->addMenu(T(QStringLiteral("language_select")));
-    connect(languages->addAction(T(QStringLiteral("language_russian"))), &QAction::triggered, this, [this] {
-        if (m_app) m_app->SetActiveLanguage(QStringLiteral("ru"));
-    });
-    connect(languages->addAction(T(QStringLiteral("language_english"))), &QAction::triggered, this, [this] {
-        if (m_app) m_app->SetActiveLanguage(QStringLiteral("en"));
-    });
+    languages->addAction(MakeCommand(LanguageRussian, QStringLiteral("language_russian")));
+    languages->addAction(MakeCommand(LanguageEnglish, QStringLiteral("language_english")));
+    QAction* autostart = MakeCommand(StartAutomatically, QStringLiteral("start_automatically"));
+    autostart->setCheckable(true);
+    system->addAction(autostart);
     system->addSeparator();
-    QAction* quit = system->addAction(T(QStringLiteral("quit")));
-    quit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
-    connect(quit, &QAction::triggered, this, &QWidget::close);
+    system->addAction(withKey(MakeCommand(Quit, QStringLiteral("quit")), QKeySequence(Qt::ALT | Qt::Key_F4)));
 
     QMenu* help = menuBar()->addMenu(T(QStringLiteral("help")));
-    QAction* manual = help->addAction(T(QStringLiteral("manual")));
-    manual->setShortcut(QKeySequence(Qt::Key_F1));
-    connect(manual, &QAction::triggered, this, [this] {
-        if (m_app) m_app->ShowHelp();
-    });
+    help->addAction(withKey(MakeCommand(Help, QStringLiteral("manual")), QKeySequence(Qt::Key_F1)));
     help->addSeparator();
-    QAction* about = help->addAction(T(QStringLiteral("about")));
-    connect(about, &QAction::triggered, this, &CMainFrame::ShowAbout);
+    help->addAction(MakeCommand(About, QStringLiteral("about")));
+    for (QMenu* menu : {system, languages, help}) {
+        PaintBar(menu);
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
+    }
 
-    m_toolbar = addToolBar(QStringLiteral("Standard"));
+    m_toolbar = new QToolBar(QStringLiteral("Standard"), this);
     m_toolbar->setObjectName(QStringLiteral("Standard"));
-    m_toolbar->addAction(about);
+    m_toolbar->setIconSize(QSize(16, 16));
+    PaintBar(m_toolbar);
+    addToolBar(Qt::TopToolBarArea, m_toolbar);
+    const struct {
+        int id;
+        const char* key;
+        bool separatorAfter;
+    } buttons[] = {
+        {DocumentInsert, "document_insert", false},
+        {FolderInsert, "folder_insert", false},
+        {DocumentInsertType, "document_insert_type", true},
+        {Cut, "cut", false},
+        {Copy, "copy", false},
+        {Paste, "paste", true},
+        {Undo, "undo", false},
+        {Redo, "redo", true},
+        {DocumentPublish, "document_publish", true},
+        {DocumentProperties, "document_properties", false},
+        {Edit, "edit", false},
+        {DocumentMove, "document_move", false},
+        {SystemLogs, "Main_system_logs", true},
+        {About, "about", false},
+    };
+    for (const auto& b : buttons) {
+        const QString key = QString::fromLatin1(b.key);
+        m_toolbar->addAction(MakeCommand(b.id, key, key));
+        if (b.separatorAfter) m_toolbar->addSeparator();
+    }
 
-    // Ctrl+N opens a connection window only while none is open.
-    m_newConnection = new QAction(T(QStringLiteral("connection_establish")), this);
-    m_newConnection->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    connect(m_newConnection, &QAction::triggered, this, [this] {
-        if (m_app && m_mdi->subWindowList().isEmpty()) m_app->OnFileNew();
-    });
-    addAction(m_newConnection);
-    UpdateCommands();
+    // The accelerator table: actions of the window itself, so hiding a button
+    // or a menu never takes a key away.
+    const struct {
+        int id;
+        QList<QKeySequence> keys;
+    } accelerators[] = {
+        {Quit, {QKeySequence(Qt::ALT | Qt::Key_F4)}},
+        {Copy, {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}},
+        {Cut, {QKeySequence(Qt::SHIFT | Qt::Key_Delete), QKeySequence(Qt::CTRL | Qt::Key_X)}},
+        {Paste, {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}},
+        {Redo, {QKeySequence(Qt::CTRL | Qt::Key_Y)}},
+        {Undo, {QKeySequence(Qt::ALT | Qt::Key_Backspace), QKeySequence(Qt::CTRL | Qt::Key_Z)}},
+        {CloseConnection, {QKeySequence(Qt::CTRL | Qt::Key_W)}},
+        {NewConnectionKey, {QKeySequence(Qt::CTRL | Qt::Key_N)}},
+        {NextPane, {QKeySequence(Qt::Key_F6)}},
+        {PreviousPane, {QKeySequence(Qt::SHIFT | Qt::Key_F6)}},
+        {Help, {QKeySequence(Qt::Key_F1)}},
+    };
+    for (const auto& a : accelerators) {
+        QAction* action = MakeCommand(a.id, QString());
+        action->setObjectName(QStringLiteral("accelerator_%1").arg(a.id));
+        action->setShortcuts(a.keys);
+        addAction(action);
+    }
+}
+
+// ---------------------------------------------------------------- layout
+
+void CMainFrame::RecalcLayout()
+{
+    if (!m_clientArea || !m_mdi) return;
+    QRect area = m_clientArea->rect();
+    if (m_tabClient && m_tabClient->IsAttached()) area = m_tabClient->CalcWindowRect(area);
+    m_mdi->setGeometry(area);
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    // A maximised MDI child would add its title; the frame keeps its own.
+    if (event->type() == QEvent::WindowTitleChange && windowTitle() != kTitle) setWindowTitle(kTitle);
+    QMainWindow::changeEvent(event);
+}
+
+// ---------------------------------------------------------------- commands
+
+QAction* CMainFrame::CommandAction(int id) const
+{
+    const auto it = m_commands.find(id);
+    return it == m_commands.end() || it->isEmpty() ? nullptr : it->first();
+}
+
+QWidget* CMainFrame::ActiveConnectionWindow() const
+{
+    QMdiSubWindow* sub = m_mdi ? m_mdi->currentSubWindow() : nullptr;
+    return sub ? sub->widget() : nullptr;
+}
+
+void CMainFrame::UpdateCommand(QAction* action)
+{
+    using namespace HostCommand;
+    const int id = action->property(kCommandId).toInt();
+    QWidget* window = ActiveConnectionWindow();
+    if (HasMethod(window, "OnUpdateCommand(int,QAction*)")) {
+        bool handled = false;
+        QMetaObject::invokeMethod(window, "OnUpdateCommand", Qt::DirectConnection, Q_RETURN_ARG(bool, handled),
+                                  Q_ARG(int, id), Q_ARG(QAction*, action));
+        if (handled) return;
+    }
+    switch (id) {
+    case NewConnectionKey: action->setEnabled(m_mdi->subWindowList().isEmpty()); break;
+    case StartAutomatically:
+        action->setEnabled(true);
+        action->setChecked(Autostart::IsEnabled());
+        break;
+    default: action->setEnabled(!ForConnectionWindow(id) || window != nullptr);
+    }
 }
 
 void CMainFrame::UpdateCommands()
 {
-    m_newConnection->setEnabled(m_mdi->subWindowList().isEmpty());
+    for (const QList<QAction*>& actions : std::as_const(m_commands))
+        for (QAction* a : actions) UpdateCommand(a);
+}
+
+bool CMainFrame::OnCommand(int id)
+{
+    // A command whose update disables it is dropped.
+    if (const auto it = m_commands.find(id); it != m_commands.end()) {
+        bool enabled = false;
+        for (QAction* a : *it) {
+            UpdateCommand(a);
+            enabled = enabled || a->isEnabled();
+        }
+        if (!enabled) return false;
+    }
+    QWidget* window = ActiveConnectionWindow();
+    if (HasMethod(window, "OnCommand(int)")) {
+        bool handled = false;
+        QMetaObject::invokeMethod(window, "OnCommand", Qt::DirectConnection, Q_RETURN_ARG(bool, handled),
+                                  Q_ARG(int, id));
+        if (handled) return true;
+    }
+    return HandleOwnCommand(id);
+}
+
+bool CMainFrame::HandleOwnCommand(int id)
+{
+    using namespace HostCommand;
+    switch (id) {
+    case NewConnection:
+        if (m_app) m_app->OnFileNew();
+        return true;
+    case NewConnectionKey:
+        if (m_app && m_mdi->subWindowList().isEmpty()) m_app->OnFileNew();
+        return true;
+    case CloseConnection:
+        if (QMdiSubWindow* sub = m_mdi->currentSubWindow()) sub->close();
+        return true;
+    case LanguageRussian:
+    case LanguageEnglish:
+        if (m_app) m_app->SetActiveLanguage(id == LanguageRussian ? QStringLiteral("ru") : QStringLiteral("en"));
+        return true;
+    case StartAutomatically:
+        Autostart::Toggle(QCoreApplication::applicationFilePath());
+        for (QAction* a : m_commands.value(id)) UpdateCommand(a);
+        return true;
+    case Quit: close(); return true;
+    case Help:
+        if (m_app) m_app->ShowHelp();
+        return true;
+    case About: ShowAbout(); return true;
+    default: return false;
+    }
+}
+
+void CMainFrame::OnTimer()
+{
+    UpdateCommands();
+    if (GetActiveSessions() == 0) emit idleWithoutConnections();
 }
 
 void CMainFrame::ShowAbout()
@@ -107,24 +383,30 @@ void CMainFrame::ShowAbout()
     ModalSeam::MessageBox(this, version, T(QStringLiteral("about")), MB_OK | MB_ICONINFORMATION);
 }
 
+// ---------------------------------------------------------------- connection windows
+
 int CMainFrame::GetActiveSessions() const
 {
     return m_mdi ? int(m_mdi->subWindowList().size()) : -1;
 }
 
-bool CMainFrame::AcceptHandOver(const QString& text)
+bool CMainFrame::AcceptHandOver(const QString& received)
 {
     const QList<QMdiSubWindow*> windows = m_mdi->subWindowList();
     if (windows.isEmpty()) return false;
+    // The text ends at its terminating zero when it has one.
+    QString text = received;
+    if (const qsizetype zero = text.indexOf(QChar(0)); zero >= 0) text.truncate(zero);
     const XmlElement tree(text);
     const XmlElement* link = tree.Find(QStringLiteral("quor"));
     const XmlElement* host = link ? link->Find(QStringLiteral("host")) : nullptr;
     if (!host || host->text.isEmpty()) return false;
     for (QMdiSubWindow* sub : windows) {
         QWidget* w = sub->widget();
+        if (!HasMethod(w, "TakeLink(QString)")) continue;
         bool taken = false;
-        if (w && QMetaObject::invokeMethod(w, "TakeLink", Qt::DirectConnection, Q_RETURN_ARG(bool, taken),
-                                           Q_ARG(QString, text)) &&
+        if (QMetaObject::invokeMethod(w, "TakeLink", Qt::DirectConnection, Q_RETURN_ARG(bool, taken),
+                                      Q_ARG(QString, text)) &&
             taken)
             return true;
     }
@@ -138,9 +420,12 @@ QWidget* CMainFrame::CreateConnectionWindow(const ChildFrameInfo& info)
     if (!w) return nullptr;
     QMdiSubWindow* sub = m_mdi->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    LeaveKeysToTheFrame(sub);
     connect(sub, &QObject::destroyed, this, [this] { UpdateCommands(); }, Qt::QueuedConnection);
+    // A connection window opens maximised and becomes the active one.
     w->show();
-    m_mdi->activateNextSubWindow();
+    sub->showMaximized();
+    m_mdi->setActiveSubWindow(sub);
     UpdateCommands();
     return w;
 }
@@ -150,13 +435,13 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     // Every connection window is asked; one that stays open keeps the frame open.
     QList<QPointer<QMdiSubWindow>> windows;
     for (QMdiSubWindow* sub : m_mdi->subWindowList()) windows << sub;
-    bool anyOpen = false;
     for (const QPointer<QMdiSubWindow>& sub : windows)
-        if (sub && !sub->close()) anyOpen = true;
-    if (anyOpen) {
+        if (sub) sub->close();
+    if (!m_mdi->subWindowList().isEmpty()) {
         event->ignore();
         return;
     }
+    SaveBarState();
     event->accept();
 }
 
@@ -164,6 +449,173 @@ void CMainFrame::focusInEvent(QFocusEvent* event)
 {
     if (m_app) m_app->ClearHelpPage();
     QMainWindow::focusInEvent(event);
+}
+
+// ---------------------------------------------------------------- Ctrl+Tab
+
+void CMainFrame::LeaveKeysToTheFrame(QMdiSubWindow* window) const
+{
+    // A child's system menu carries keys of its own (Ctrl+W closes it); the
+    // frame's accelerator table decides what those keys do.
+    QMenu* menu = window ? window->systemMenu() : nullptr;
+    if (!menu) return;
+    QList<QKeySequence> taken;
+    for (QAction* a : actions()) taken << a->shortcuts();
+    for (QAction* a : menu->actions()) {
+        QList<QKeySequence> keys = a->shortcuts();
+        if (keys.removeIf([&](const QKeySequence& k) { return taken.contains(k); })) a->setShortcuts(keys);
+    }
+}
+
+void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window)
+{
+    LeaveKeysToTheFrame(window);
+    if (window) {
+        m_order.removeIf([window](const QPointer<QMdiSubWindow>& p) { return !p || p == window; });
+        m_order.prepend(window);
+    }
+    UpdateCommands();
+}
+
+QList<QMdiSubWindow*> CMainFrame::WindowOrder() const
+{
+    const QList<QMdiSubWindow*> live = m_mdi->subWindowList(QMdiArea::CreationOrder);
+    QList<QMdiSubWindow*> order;
+    for (const QPointer<QMdiSubWindow>& p : m_order)
+        if (p && live.contains(p.data()) && !order.contains(p.data())) order << p.data();
+    for (QMdiSubWindow* w : live)
+        if (!order.contains(w)) order << w;
+    order.removeIf([this](QMdiSubWindow* w) { return !w->isVisibleTo(m_mdi); });
+    return order;
+}
+
+void CMainFrame::SwitchConnectionWindow(bool backwards)
+{
+    const QList<QMdiSubWindow*> order = WindowOrder();
+    if (order.isEmpty()) return;
+    if (m_newSequence) {
+        m_sequence.clear();
+        for (QMdiSubWindow* w : order) m_sequence << w;
+        m_newSequence = false;
+    }
+    // While Ctrl stays down the windows are walked in the order of their last
+    // use when the sequence began: the window left behind goes back to its place.
+    QList<QMdiSubWindow*> sequence;
+    for (const QPointer<QMdiSubWindow>& p : m_sequence)
+        if (p && order.contains(p.data())) sequence << p.data();
+    for (QMdiSubWindow* w : order)
+        if (!sequence.contains(w)) sequence << w;
+
+    const int n = int(sequence.size());
+    const int at = int(sequence.indexOf(m_mdi->currentSubWindow()));
+    QMdiSubWindow* next = at < 0 ? sequence.first() : sequence[(at + (backwards ? n - 1 : 1)) % n];
+    m_mdi->setActiveSubWindow(next);
+    m_order.clear();
+    m_order << next;
+    for (QMdiSubWindow* w : sequence)
+        if (w != next) m_order << w;
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    // Seen for every object of the program (the filter sits on the application).
+    if (watched == m_clientArea) {
+        if (event->type() == QEvent::Resize) RecalcLayout();
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (tab && (key->modifiers() & Qt::ControlModifier) && widget && widget->window() == this) {
+            SwitchConnectionWindow(key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    } else if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Control) {
+        m_newSequence = true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- command bars
+
+void CMainFrame::SetHideFlag(QAction* action, int flag, bool on)
+{
+    int flags = action->property(kHideFlags).toInt();
+    flags = on ? (flags | flag) : (flags & ~flag);
+    action->setProperty(kHideFlags, flags);
+    action->setVisible(flags == 0);
+}
+
+void CMainFrame::SaveBarState()
+{
+    QStringList hidden;
+    for (QAction* a : m_toolbar->actions())
+        if (a->property(kHideFlags).toInt() & kHideCustomize && a->property(kCommandId).isValid())
+            hidden << QString::number(a->property(kCommandId).toInt());
+    std::unique_ptr<QSettings> profile(CQUORApp::NewProfile());
+    profile->beginGroup(kBars);
+    profile->setValue(QStringLiteral("Layout"), saveState(kBarStateVersion));
+    profile->setValue(QStringLiteral("HiddenButtons"), hidden);
+    profile->endGroup();
+}
+
+void CMainFrame::LoadBarState()
+{
+    std::unique_ptr<QSettings> profile(CQUORApp::NewProfile());
+    if (!profile->childGroups().contains(kBars)) return;
+    profile->beginGroup(kBars);
+    restoreState(profile->value(QStringLiteral("Layout")).toByteArray(), kBarStateVersion);
+    const QStringList hidden = profile->value(QStringLiteral("HiddenButtons")).toStringList();
+    for (QAction* a : m_toolbar->actions())
+        if (a->property(kCommandId).isValid() && hidden.contains(QString::number(a->property(kCommandId).toInt())))
+            SetHideFlag(a, kHideCustomize, true);
+    profile->endGroup();
+}
+
+void CMainFrame::AddMenuItem(QMenu* menu)
+{
+    if (!menu || menu->actions().isEmpty() || !menuBar()) return;
+    menuBar()->addAction(menu->actions().first());
+}
+
+bool CMainFrame::HideToolbarIcon(QAction* action, bool hide)
+{
+    if (!action) return false;
+    bool onOurBar = false;
+    for (QObject* o : action->associatedObjects())
+        if (auto* bar = qobject_cast<QToolBar*>(o); bar && bar->window() == this) onOurBar = true;
+    if (!onOurBar) return false;
+    // Only the module's reason changes; a button the user hid stays hidden.
+    if (bool(action->property(kHideFlags).toInt() & kHideGeneric) != hide) SetHideFlag(action, kHideGeneric, hide);
+    return true;
+}
+
+void CMainFrame::CustomizeToolbar()
+{
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("CustomizeToolbar"));
+    dialog.setWindowTitle(T(QStringLiteral("toolbar_customize")));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* list = new QListWidget(&dialog);
+    list->setObjectName(QStringLiteral("actions"));
+    QList<QAction*> actions;
+    for (QToolBar* bar : findChildren<QToolBar*>()) {
+        for (QAction* a : bar->actions()) {
+            if (a->isSeparator()) continue;
+            auto* item = new QListWidgetItem(a->icon(), a->text().isEmpty() ? a->toolTip() : a->text(), list);
+            item->setCheckState(a->property(kHideFlags).toInt() & kHideCustomize ? Qt::Unchecked : Qt::Checked);
+            actions << a;
+        }
+    }
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (ModalSeam::ExecDialog(&dialog) != QDialog::Accepted) return;
+    for (int i = 0; i < actions.size(); ++i)
+        SetHideFlag(actions[i], kHideCustomize, list->item(i)->checkState() != Qt::Checked);
 }
 
 // ---------------------------------------------------------------- tray messages
@@ -221,49 +673,4 @@ QList<int> CMainFrame::ShownTrayMessages() const
     QList<int> ids;
     for (const auto& [id, r] : m_shownTray) ids << id;
     return ids;
-}
-
-// ---------------------------------------------------------------- command bars
-
-void CMainFrame::AddMenuItem(QMenu* menu)
-{
-    if (!menu || menu->actions().isEmpty() || !menuBar()) return;
-    menuBar()->addAction(menu->actions().first());
-}
-
-bool CMainFrame::HideToolbarIcon(QAction* action, bool hide)
-{
-    if (!action) return false;
-    bool onOurBar = false;
-    for (QObject* o : action->associatedObjects())
-        if (auto* bar = qobject_cast<QToolBar*>(o); bar && bar->window() == this) onOurBar = true;
-    if (!onOurBar) return false;
-    if (action->isVisible() == hide) action->setVisible(!hide);
-    return true;
-}
-
-void CMainFrame::CustomizeToolbar()
-{
-    QDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("CustomizeToolbar"));
-    dialog.setWindowTitle(T(QStringLiteral("toolbar_customize")));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* list = new QListWidget(&dialog);
-    list->setObjectName(QStringLiteral("actions"));
-    QList<QAction*> actions;
-    for (QToolBar* bar : findChildren<QToolBar*>()) {
-        for (QAction* a : bar->actions()) {
-            if (a->isSeparator()) continue;
-            auto* item = new QListWidgetItem(a->text().isEmpty() ? a->toolTip() : a->text(), list);
-            item->setCheckState(a->isVisible() ? Qt::Checked : Qt::Unchecked);
-            actions << a;
-        }
-    }
-    layout->addWidget(list);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    if (ModalSeam::ExecDialog(&dialog) != QDialog::Accepted) return;
-    for (int i = 0; i < actions.size(); ++i) actions[i]->setVisible(list->item(i)->checkState() == Qt::Checked);
 }

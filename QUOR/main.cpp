@@ -1,5 +1,6 @@
 // The QUOR program: the application, the host object "System", the event loop.
 #include "ModalSeam.h"
+#include "MainFrame.h"
 #include "QUORApp.h"
 #include <QApplication>
 #include <QByteArray>
@@ -37,6 +38,9 @@ void InstallModalLog()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The desktop matches the windows to quor.desktop (name and icon).
+    QGuiApplication::setDesktopFileName(QStringLiteral("quor"));
+    QApplication::setWindowIcon(CMainFrame::AppIcon());
     InstallModalLog();
     CQUORApp quor;  // freed before the application: modules unloaded, temporary folder emptied
     if (!quor.InitInstance(QCoreApplication::arguments())) return quor.ExitCode();

@@ -6,10 +6,15 @@
 // Sender side: DataStruct "GetRuntimeClass", payload = QString* naming the
 // class ("ChildFrame" for the connection window), out = ChildFrameInfo*.
 //
-// A connection window made this way takes part in two host requests:
+// A connection window made this way takes part in these host requests:
 //  - link hand-over: the host calls its invokable  bool TakeLink(const QString& text)
 //    (the parameter tree's XML text); true = taken;
-//  - closing: the host closes its MDI sub-window (the window may refuse in closeEvent).
+//  - closing: the host closes its MDI sub-window (the window may refuse in closeEvent);
+//  - commands of the main window's menus, toolbar and keys (numbers: HostCommand
+//    in QUOR/MainFrame.h) go to the active connection window first, through its
+//    optional invokables
+//        bool OnCommand(int id)                      true = handled
+//        bool OnUpdateCommand(int id, QAction* ui)   true = it set enabled/checked.
 #include <cstddef>
 
 class QWidget;

@@ -24,6 +24,24 @@ static_assert(offsetof(OpenSessionParams, proxyHost) == 2 * sizeof(QString) + 8)
 static_assert(offsetof(OpenSessionParams, port) == 7 * sizeof(QString) + 8);
 static_assert(sizeof(OpenSessionParams) == 7 * sizeof(QString) + 16, "OpenSessionParams layout");
 
+// Payload of "Login"; `value` of the command carries sizeof(LoginParams) and
+// `value2` the client's version number. The strings belong to the caller.
+struct LoginParams {
+    const QString* login = nullptr;     // read
+    const QString* password = nullptr;  // read
+    QString* statusText = nullptr;      // written when not null: the server's message of the challenge
+    const QString* id = nullptr;        // read: the saved connection these credentials belong to
+};
+static_assert(sizeof(LoginParams) == 4 * sizeof(void*), "LoginParams layout");
+
+// Payload of "ExecuteScript"; `value` of the command carries sizeof(ScriptParams).
+struct ScriptParams {
+    const QString* script = nullptr;  // the server template script
+    QString* reply = nullptr;         // the reply text, or the server's message on failure
+    std::int32_t status = 0;          // written: the status
+};
+static_assert(offsetof(ScriptParams, status) == 2 * sizeof(void*), "ScriptParams layout");
+
 // The integer value of a reply's "status" as callers see it.
 namespace CommStatus {
 enum : int {

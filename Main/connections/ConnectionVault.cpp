@@ -2,6 +2,7 @@
 #include "ConnectionRecords.h"
 #include "ConnectionSecrets.h"
 #include "XmlElement.h"
+#include <QStringList>
 
 using namespace ConnectionKeys;
 

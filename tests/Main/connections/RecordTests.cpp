@@ -1,0 +1,108 @@
+// The stored records, the host the login gets, the number reader, ids and
+// the UTF-8 helpers.
+#include "ConnectionRecords.h"
+#include "XmlElement.h"
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList ChildNames(const XmlElement& e)
+{
+    QStringList names;
+    for (const XmlElement& c : e.children) names << c.name;
+    return names;
+}
+
+TEST(LoginHost, TrimsAndDropsEveryPlainHttpPrefixButKeepsOtherSchemes)
+{
+    const struct {
+        const char* typed;
+        const char* login;
+    } cases[] = {
+        {" http://h1 ", "h1"},
+        {"\thttp://server.example\r\n", "server.example"},
+        {"https://h2", "https://h2"},
+        {"  https://h2/x  ", "https://h2/x"},
+        {"http://a/http://b", "a/b"},
+        {"HTTP://upper", "HTTP://upper"},  // only the lower-case prefix goes
+        {"plain", "plain"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LoginHost(QString::fromUtf8(c.typed)), QString::fromUtf8(c.login)) << c.typed;
+}
+
+TEST(StoredInt, ReadsTheLeadingNumberLikeTheCRuntime)
+{
+    const struct {
+        const char* text;
+        int value;
+    } cases[] = {{"", 0},   {"0", 0},    {"12", 12},  {"  7", 7},           {"-3", -3},
+                 {"+5", 5}, {"4abc", 4}, {"abc", 0},  {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1}};
+    for (const auto& c : cases) EXPECT_EQ(StoredInt(QString::fromLatin1(c.text)), c.value) << c.text;
+}
+
+TEST(ConnectionId, IsALowerCaseGuidWithoutBracesAndNewEachTime)
+{
+    const QRegularExpression form(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
+    QSet<QString> ids;
+    for (int i = 0; i < 50; ++i) {
+        const QString id = NewConnectionId();
+        EXPECT_TRUE(form.match(id).hasMatch()) << id.toStdString();
+        ids.insert(id);
+    }
+    EXPECT_EQ(ids.size(), 50);
+}
+
+TEST(ConnectionRecord, WritesItsChildrenInStoredOrderAndTheCertificateOnlyWhenGiven)
+{
+    ConnectionRecord r{QStringLiteral("h"), QStringLiteral("/p"), QStringLiteral("u"), QString(), QString(),
+                       QStringLiteral("id"), QString()};
+    XmlElement e = r.ToElement();
+    EXPECT_EQ(e.name, QStringLiteral("session"));
+    EXPECT_EQ(ChildNames(e), QStringList({"host", "path", "login", "password", "rememberpass", "id"}));
+
+    r.certfile = QStringLiteral("/etc/quor/ca.pem");
+    e = r.ToElement();
+    EXPECT_EQ(ChildNames(e).last(), QStringLiteral("certfile"));
+    const ConnectionRecord back = ConnectionRecord::FromElement(XmlElement(e.ToString()));
+    EXPECT_EQ(back.host, r.host);
+    EXPECT_EQ(back.certfile, r.certfile);
+    EXPECT_EQ(back.id, r.id);
+}
+
+TEST(ProxyRecord, AnEmptyRecordIsNoProxyAndNumbersReadAsTheLoginReadsThem)
+{
+    const ProxyRecord none = ProxyRecord::FromElement(XmlElement(QString()));
+    EXPECT_FALSE(none.useProxy);
+    EXPECT_FALSE(none.socksProxy);
+
+    const ProxyRecord p = ProxyRecord::FromElement(XmlElement(QStringLiteral(
+        "<settings><url>proxy:3128</url><username>u</username><socksProxy>1</socksProxy><useProxy> 1</useProxy>"
+        "</settings>")));
+    EXPECT_TRUE(p.useProxy);
+    EXPECT_TRUE(p.socksProxy);
+    EXPECT_EQ(p.url, QStringLiteral("proxy:3128"));
+}
+
+TEST(Utf8Helpers, ConvertBothWaysAndKeepExactByteCounts)
+{
+    const QString text = QStringLiteral("Привет, 世界 \U0001F600");
+    const std::vector<char> bytes = WideToNarrow(text);
+    const QByteArray expected = text.toUtf8();
+    ASSERT_EQ(bytes.size(), size_t(expected.size()));
+    EXPECT_EQ(QByteArray(bytes.data(), qsizetype(bytes.size())), expected);
+    EXPECT_EQ(NarrowToWide(bytes.data(), qint64(bytes.size())), text);
+
+    EXPECT_TRUE(WideToNarrow(QString()).empty());
+    EXPECT_TRUE(NarrowToWide("abc", 0).isEmpty());
+    // Exactly count bytes: a zero byte inside is kept, what follows is not read.
+    EXPECT_EQ(NarrowToWide("a\0b-tail", 3), QString::fromUtf16(u"a\0b", 3));
+    // A lone surrogate and a broken sequence become U+FFFD.
+    const std::vector<char> lone = WideToNarrow(QString(QChar(0xD800)) + u'x');
+    EXPECT_EQ(QByteArray(lone.data(), qsizetype(lone.size())), QByteArray("\xEF\xBF\xBDx"));
+    EXPECT_EQ(NarrowToWide("\xC3", 1), QString(QChar(0xFFFD)));
+}
+
+}  // namespace

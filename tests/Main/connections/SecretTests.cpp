@@ -1,0 +1,261 @@
+// Sealing saved passwords under the pass phrase, the old XOR form of the
+// list, and the vault that decides what is written back.
+#include "ConnectionRecords.h"
+#include "ConnectionSecrets.h"
+#include "ConnectionVault.h"
+#include "XmlElement.h"
+#include <QByteArray>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+using namespace ConnectionSecrets;
+
+QByteArray Part(const QString& sealed, int i)
+{
+    return QByteArray::fromBase64(sealed.mid(kPrefix.size()).split(u':').value(i).toLatin1());
+}
+
+TEST(Sealing, OpensWithThePassPhraseOnlyAndUsesFreshSaltAndNonce)
+{
+    const QString plain = QStringLiteral("пароль-1");
+    const QString a = Seal(QStringLiteral("phrase"), plain);
+    const QString b = Seal(QStringLiteral("phrase"), plain);
+    ASSERT_TRUE(IsSealed(a));
+    EXPECT_FALSE(a.contains(plain));
+    EXPECT_EQ(Part(a, 0).size(), kSaltBytes);
+    EXPECT_EQ(Part(a, 1).size(), kNonceBytes);
+    EXPECT_EQ(Part(a, 2).size(), plain.toUtf8().size() + kTagBytes);
+    EXPECT_NE(Part(a, 0), Part(b, 0));
+    EXPECT_NE(Part(a, 1), Part(b, 1));
+
+    EXPECT_EQ(Open(QStringLiteral("phrase"), a), plain);
+    EXPECT_EQ(Open(QStringLiteral("phrase"), b), plain);
+    EXPECT_EQ(Open(QStringLiteral("Phrase"), a), std::nullopt);
+    EXPECT_EQ(Open(QString(), a), std::nullopt);
+}
+
+TEST(Sealing, NothingToSealGivesNothing)
+{
+    EXPECT_TRUE(Seal(QStringLiteral("phrase"), QString()).isEmpty());
+    EXPECT_TRUE(Seal(QString(), QStringLiteral("secret")).isEmpty());
+}
+
+TEST(Sealing, AChangedOrMalformedValueDoesNotOpen)
+{
+    const QString good = Seal(QStringLiteral("k"), QStringLiteral("secret"));
+    ASSERT_FALSE(good.isEmpty());
+    QByteArray body = Part(good, 2);
+    body[0] = char(body[0] ^ 1);
+    const QString flipped = good.section(u':', 0, 2) + u':' + QString::fromLatin1(body.toBase64());
+    QByteArray salt = Part(good, 0);
+    salt[3] = char(salt[3] ^ 0x80);
+    const QString otherSalt = kPrefix + QString::fromLatin1(salt.toBase64()) + u':' + good.section(u':', 2);
+
+    const QString bad[] = {
+        flipped,
+        otherSalt,
+        QStringLiteral("secret"),
+        QStringLiteral("enc1:"),
+        QStringLiteral("enc1:a:b"),
+        QStringLiteral("enc1:!!!:###:$$$"),
+        good.section(u':', 0, 2) + QStringLiteral(":AAAA"),                 // shorter than a tag
+        good + QStringLiteral(":extra"),
+        QStringLiteral("enc1:") + QString(70000, u'A'),                       // far too long to be ours
+    };
+    for (const QString& s : bad) EXPECT_EQ(Open(QStringLiteral("k"), s), std::nullopt) << s.left(60).toStdString();
+}
+
+TEST(OldScrambling, IsItsOwnInverseAndKeepsUnitsEqualToThePassPhrase)
+{
+    QString text = QStringLiteral("<sessions><session><host>h</host></session></sessions>");
+    const QString original = text;
+    ScrambleConnectionList(text, QStringLiteral("key"));
+    EXPECT_NE(text, original);
+    ScrambleConnectionList(text, QStringLiteral("key"));
+    EXPECT_EQ(text, original);
+
+    // One unit: every unit is XOR-ed with it; a unit equal to it stays.
+    QString one = QStringLiteral("aXa");
+    ScrambleConnectionList(one, QStringLiteral("a"));
+    EXPECT_EQ(one, QString(QChar(u'a')) + QChar(u'X' ^ u'a') + QChar(u'a'));
+
+    QString unchanged = QStringLiteral("abc");
+    ScrambleConnectionList(unchanged, QString());
+    EXPECT_EQ(unchanged, QStringLiteral("abc"));
+}
+
+// ---------------------------------------------------------------- the vault
+
+QString List(const QStringList& sessions, const QString& passCheck = QString())
+{
+    QString s = QStringLiteral("<sessions>");
+    if (!passCheck.isEmpty()) s += QStringLiteral("<passcheck>") + passCheck + QStringLiteral("</passcheck>");
+    for (const QString& password : sessions)
+        s += QStringLiteral("<session><host>h</host><password>") + password + QStringLiteral("</password></session>");
+    return s + QStringLiteral("</sessions>");
+}
+
+TEST(Vault, TellsHowAStoredListIsProtected)
+{
+    const QString sealed = Seal(QStringLiteral("p"), QStringLiteral("x"));
+    QString scrambled = List({QStringLiteral("x")});
+    ScrambleConnectionList(scrambled, QStringLiteral("p"));
+    const struct {
+        QString connections;
+        QString proxy;
+        ListProtection protection;
+    } cases[] = {
+        {QString(), QString(), ListProtection::None},
+        {List({QStringLiteral("clear")}), QString(), ListProtection::None},
+        {List({QString()}, sealed), QString(), ListProtection::PassPhrase},
+        {List({sealed}), QString(), ListProtection::PassPhrase},
+        {QString(), QStringLiteral("<settings><password>") + sealed + QStringLiteral("</password></settings>"),
+         ListProtection::PassPhrase},
+        {scrambled, QString(), ListProtection::Scrambled},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ConnectionVault::ProtectionOf(c.connections, c.proxy), c.protection) << c.connections.toStdString();
+}
+
+TEST(Vault, AWrongOrEmptyPassPhraseNeverUnlocks)
+{
+    const QString check = Seal(QStringLiteral("right"), QStringLiteral("anything"));
+    const QString list = List({QString()}, check);
+    ConnectionVault vault;
+    EXPECT_FALSE(vault.Unlock(list, QString(), QString()));
+    EXPECT_FALSE(vault.Unlock(list, QString(), QStringLiteral("wrong")));
+    EXPECT_FALSE(vault.HasPassPhrase());
+    EXPECT_TRUE(vault.Unlock(list, QString(), QStringLiteral("right")));
+    EXPECT_TRUE(vault.HasPassPhrase());
+}
+
+TEST(Vault, AnOldScrambledListNeedsAWholeListNotJustAFirstAngleBracket)
+{
+    QString stored = List({QStringLiteral("old")});
+    ScrambleConnectionList(stored, QStringLiteral("pw"));
+    // Same first unit as the right pass phrase: the old check (first character
+    // "<") would have taken it and stored garbage.
+    ConnectionVault vault;
+    EXPECT_FALSE(vault.Unlock(stored, QString(), QStringLiteral("px")));
+    EXPECT_EQ(vault.PlainListText(stored), std::nullopt);
+    ASSERT_TRUE(vault.Unlock(stored, QString(), QStringLiteral("pw")));
+    EXPECT_EQ(vault.PlainListText(stored), List({QStringLiteral("old")}));
+}
+
+TEST(Vault, UnchangedPasswordsAreWrittenBackAsStoredAndChangedOnesSealedAnew)
+{
+    ConnectionVault vault;
+    vault.SetPassPhrase(QStringLiteral("p"));
+    const QString stored = Seal(QStringLiteral("p"), QStringLiteral("one"));
+    EXPECT_EQ(vault.Open(QStringLiteral("k"), stored), QStringLiteral("one"));
+    EXPECT_EQ(vault.Seal(QStringLiteral("k"), QStringLiteral("one")), stored);
+
+    const QString changed = vault.Seal(QStringLiteral("k"), QStringLiteral("two"));
+    EXPECT_NE(changed, stored);
+    EXPECT_EQ(Open(QStringLiteral("p"), changed), QStringLiteral("two"));
+    EXPECT_TRUE(vault.Seal(QStringLiteral("k"), QString()).isEmpty());  // cleared on purpose
+}
+
+TEST(Vault, AValueThatDoesNotOpenIsKeptUntilANewPasswordReplacesIt)
+{
+    ConnectionVault vault;
+    vault.SetPassPhrase(QStringLiteral("p"));
+    const QString foreign = Seal(QStringLiteral("other"), QStringLiteral("x"));
+    EXPECT_TRUE(vault.Open(QStringLiteral("k"), foreign).isEmpty());
+    EXPECT_EQ(vault.Seal(QStringLiteral("k"), QString()), foreign);
+    const QString replaced = vault.Seal(QStringLiteral("k"), QStringLiteral("new"));
+    EXPECT_EQ(Open(QStringLiteral("p"), replaced), QStringLiteral("new"));
+}
+
+TEST(Vault, WithoutAPassPhraseAPasswordIsNotRememberedButKeptForThisRun)
+{
+    ConnectionVault vault;
+    EXPECT_TRUE(vault.Seal(QStringLiteral("k"), QStringLiteral("typed")).isEmpty());
+    EXPECT_EQ(vault.Open(QStringLiteral("k"), QString()), QStringLiteral("typed"));
+    EXPECT_TRUE(vault.Open(QStringLiteral("other"), QString()).isEmpty());
+    vault.Forget(QStringLiteral("k"));
+    EXPECT_TRUE(vault.Open(QStringLiteral("k"), QString()).isEmpty());
+}
+
+TEST(Vault, APasswordInTheClearIsReportedAndNeverWrittenBackSo)
+{
+    ConnectionVault vault;
+    EXPECT_EQ(vault.Open(QStringLiteral("k"), QStringLiteral("clear")), QStringLiteral("clear"));
+    EXPECT_TRUE(vault.SawClearSecret());
+    EXPECT_TRUE(vault.Seal(QStringLiteral("k"), QStringLiteral("clear")).isEmpty());
+    vault.SetPassPhrase(QStringLiteral("p"));
+    EXPECT_EQ(Open(QStringLiteral("p"), vault.Seal(QStringLiteral("k"), QStringLiteral("clear"))),
+              QStringLiteral("clear"));
+}
+
+// ---------------------------------------------------------------- changing the pass phrase
+
+QStringList StoredPasswords(const QString& connections)
+{
+    QStringList passwords;
+    for (const XmlElement& e : XmlElement(connections).children)
+        if (e.name == u"session") passwords << (e.Find(QStringLiteral("password")) ? e.Find(QStringLiteral("password"))->text : QString());
+    return passwords;
+}
+
+TEST(PassPhraseChange, SealsAPlainListMovesItToANewPassPhraseAndRefusesAWrongOldOne)
+{
+    ConfigMap section{{QStringLiteral("connections"), List({QStringLiteral("clear"), QString()})},
+                      {QStringLiteral("proxy"), QStringLiteral("<settings><password>prox</password></settings>")}};
+    ASSERT_TRUE(ChangeConnectionListPassPhrase(section, QString(), QStringLiteral("first")));
+    const QString sealedList = section[QStringLiteral("connections")];
+    EXPECT_FALSE(sealedList.contains(QStringLiteral("clear")));
+    EXPECT_FALSE(section[QStringLiteral("proxy")].contains(QStringLiteral("prox<")));
+    EXPECT_EQ(ConnectionVault::ProtectionOf(sealedList, section[QStringLiteral("proxy")]), ListProtection::PassPhrase);
+    QStringList passwords = StoredPasswords(sealedList);
+    ASSERT_EQ(passwords.size(), 2);
+    EXPECT_EQ(Open(QStringLiteral("first"), passwords[0]), QStringLiteral("clear"));
+    EXPECT_TRUE(passwords[1].isEmpty());
+
+    const ConfigMap before = section;
+    EXPECT_FALSE(ChangeConnectionListPassPhrase(section, QStringLiteral("wrong"), QStringLiteral("second")));
+    EXPECT_EQ(section, before);
+
+    ASSERT_TRUE(ChangeConnectionListPassPhrase(section, QStringLiteral("first"), QStringLiteral("second")));
+    passwords = StoredPasswords(section[QStringLiteral("connections")]);
+    EXPECT_EQ(Open(QStringLiteral("second"), passwords[0]), QStringLiteral("clear"));
+    XmlElement proxy(section[QStringLiteral("proxy")]);
+    EXPECT_EQ(Open(QStringLiteral("second"), proxy.Find(QStringLiteral("password"))->text), QStringLiteral("prox"));
+}
+
+TEST(PassPhraseChange, AnEmptyNewPassPhraseLeavesNoSavedPasswordAndNoProtection)
+{
+    ConfigMap section{{QStringLiteral("connections"), List({QStringLiteral("clear")})}};
+    ASSERT_TRUE(ChangeConnectionListPassPhrase(section, QString(), QStringLiteral("p")));
+    ASSERT_TRUE(ChangeConnectionListPassPhrase(section, QStringLiteral("p"), QString()));
+    EXPECT_EQ(StoredPasswords(section[QStringLiteral("connections")]), QStringList({QString()}));
+    EXPECT_EQ(ConnectionVault::ProtectionOf(section[QStringLiteral("connections")], section[QStringLiteral("proxy")]),
+              ListProtection::None);
+}
+
+TEST(PassPhraseChange, AnEmptyListWithAPassPhraseStillAsksForIt)
+{
+    ConfigMap section;
+    ASSERT_TRUE(ChangeConnectionListPassPhrase(section, QString(), QStringLiteral("p")));
+    EXPECT_EQ(ConnectionVault::ProtectionOf(section[QStringLiteral("connections")], QString()),
+              ListProtection::PassPhrase);
+    ConnectionVault vault;
+    EXPECT_FALSE(vault.Unlock(section[QStringLiteral("connections")], QString(), QStringLiteral("q")));
+    EXPECT_TRUE(vault.Unlock(section[QStringLiteral("connections")], QString(), QStringLiteral("p")));
+}
+
+TEST(PassPhraseChange, AnOldScrambledListIsReadOnceAndSealed)
+{
+    QString scrambled = List({QStringLiteral("old")});
+    ScrambleConnectionList(scrambled, QStringLiteral("pw"));
+    ConfigMap section{{QStringLiteral("connections"), scrambled}};
+    EXPECT_FALSE(ChangeConnectionListPassPhrase(section, QStringLiteral("px"), QStringLiteral("new")));
+    EXPECT_EQ(section[QStringLiteral("connections")], scrambled);
+    ASSERT_TRUE(ChangeConnectionListPassPhrase(section, QStringLiteral("pw"), QStringLiteral("new")));
+    EXPECT_TRUE(section[QStringLiteral("connections")].startsWith(QStringLiteral("<sessions><passcheck>")));
+    EXPECT_EQ(Open(QStringLiteral("new"), StoredPasswords(section[QStringLiteral("connections")]).value(0)),
+              QStringLiteral("old"));
+}
+
+}  // namespace

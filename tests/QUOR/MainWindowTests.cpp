@@ -1,0 +1,568 @@
+// The main window: bars and their texts, keys, command routing to the
+// connection windows, the close protocol with the saved bar layout, the link
+// hand-over, the autostart switch, Ctrl+Tab and the one-second timer.
+#include "Autostart.h"
+#include "ChildFrameInfo.h"
+#include "HostBus.h"
+#include "HostFixture.h"
+#include "MainFrame.h"
+#include "QUORApp.h"
+#include "TestWindow.h"
+#include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolBar>
+#include <memory>
+
+namespace {
+using namespace HostCommand;
+
+class MainWindowTest : public HostTestBase {
+protected:
+    void SetUp() override
+    {
+        HostTestBase::SetUp();
+        std::unique_ptr<QSettings>(CQUORApp::NewProfile())->clear();
+        QFile::remove(Autostart::EntryPath());
+        TestWindow::offers.clear();
+        app = std::make_unique<CQUORApp>();
+        app->SetProgramFolder(HostTest::NewProgramFolder());
+        app->LoadModules();  // "System" only
+    }
+    void TearDown() override
+    {
+        app.reset();
+        std::unique_ptr<QSettings>(CQUORApp::NewProfile())->clear();
+        QFile::remove(Autostart::EntryPath());
+        HostTestBase::TearDown();
+    }
+    void UseLanguage(const QString& code)
+    {
+        app->LoadLanguageFile(QStringLiteral(QUOR_SOURCE_LANG));
+        app->SetActiveLanguage(code);  // the first choice: no message
+        ASSERT_EQ(app->ActiveLanguage(), code);
+    }
+    CMainFrame* Frame()
+    {
+        if (!app->MainFrame()) app->SetMainFrame(new CMainFrame(app.get()));
+        return app->MainFrame();
+    }
+    TestWindow* Open(const QString& name)
+    {
+        ChildFrameInfo info;
+        info.create = [](QWidget* parent) -> QWidget* { return new TestWindow(parent); };
+        auto* w = static_cast<TestWindow*>(Frame()->CreateConnectionWindow(info));
+        w->setObjectName(name);
+        w->setWindowTitle(name);
+        return w;
+    }
+    static QMdiSubWindow* Sub(QWidget* w) { return qobject_cast<QMdiSubWindow*>(w->parentWidget()); }
+    // Command numbers of a menu or bar, 0 for a separator.
+    static QList<int> Ids(const QList<QAction*>& actions)
+    {
+        QList<int> ids;
+        for (QAction* a : actions) ids << (a->isSeparator() ? 0 : a->property("commandId").toInt());
+        return ids;
+    }
+    static QStringList Texts(const QList<QAction*>& actions)
+    {
+        QStringList texts;
+        for (QAction* a : actions)
+            if (!a->isSeparator()) texts << a->text();
+        return texts;
+    }
+
+    std::unique_ptr<CQUORApp> app;
+};
+
+// ---------------------------------------------------------------- bars
+
+struct BarTexts {
+    const char* language;
+    QStringList menus, system, help, tooltips;
+};
+void PrintTo(const BarTexts& c, std::ostream* os) { *os << c.language; }
+
+class MainWindowBars : public MainWindowTest, public ::testing::WithParamInterface<BarTexts> {};
+
+TEST_P(MainWindowBars, MenusAndToolbarShowTheCommandsInTheActiveLanguage)
+{
+    const BarTexts& c = GetParam();
+    UseLanguage(QString::fromLatin1(c.language));
+    CMainFrame* frame = Frame();
+
+    QList<QAction*> menus = frame->menuBar()->actions();
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(Texts(menus), c.menus);
+    QMenu* system = menus[0]->menu();
+    QMenu* help = menus[1]->menu();
+    EXPECT_EQ(Ids(system->actions()), (QList<int>{NewConnection, CloseConnection, 0, StartAutomatically, 0, Quit}));
+    QMenu* languages = system->actions()[2]->menu();
+    ASSERT_NE(languages, nullptr);
+    EXPECT_EQ(Ids(languages->actions()), (QList<int>{LanguageRussian, LanguageEnglish}));
+    EXPECT_EQ(Texts(system->actions()) + Texts(languages->actions()), c.system);
+    EXPECT_EQ(Ids(help->actions()), (QList<int>{Help, 0, About}));
+    EXPECT_EQ(Texts(help->actions()), c.help);
+    EXPECT_TRUE(frame->CommandAction(StartAutomatically)->isCheckable());
+
+    QToolBar* bar = frame->StandardToolbar();
+    EXPECT_EQ(bar->objectName(), QStringLiteral("Standard"));
+    EXPECT_EQ(frame->toolBarArea(bar), Qt::TopToolBarArea);
+    EXPECT_EQ(Ids(bar->actions()),
+              (QList<int>{DocumentInsert, FolderInsert, DocumentInsertType, 0, Cut, Copy, Paste, 0, Undo, Redo, 0,
+                          DocumentPublish, 0, DocumentProperties, Edit, DocumentMove, SystemLogs, 0, About}));
+    QStringList tooltips;
+    for (QAction* a : bar->actions()) {
+        if (a->isSeparator()) continue;
+        tooltips << a->toolTip();
+        EXPECT_FALSE(a->icon().pixmap(16, 16).isNull()) << a->objectName().toStdString();
+    }
+    EXPECT_EQ(tooltips, c.tooltips);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral(" QUOR"));
+    EXPECT_FALSE(frame->windowIcon().isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, MainWindowBars,
+    ::testing::Values(
+        BarTexts{"en",
+                 {"System", "Help"},
+                 {"New connection", "Close connection\tCtrl+W", "Language", "Start automatically", "Exit\tAlt+F4",
+                  "Russian", "English"},
+                 {"User manual\tF1", "About QUOR"},
+                 {"Insert document", "Insert folder", "Insert document of a chosen type", "Cut", "Copy", "Paste",
+                  "Undo", "Redo", "Publish", "Properties", "Edit", "Move", "System log", "About QUOR"}},
+        BarTexts{"ru",
+                 {"Система", "Справка"},
+                 {"Установить соединение", "Закрыть соединение\tCtrl+W", "Язык", "Запускать автоматически",
+                  "Выход\tAlt+F4", "Русский", "Английский"},
+                 {"Руководство пользователя\tF1", "О программе"},
+                 {"Вставить документ", "Вставить папку", "Вставить документ выбранного типа", "Вырезать",
+                  "Копировать", "Вставить", "Отменить", "Повторить", "Опубликовать", "Свойства", "Редактировать",
+                  "Переместить", "Системный журнал", "О программе"}}),
+    [](const ::testing::TestParamInfo<BarTexts>& i) { return std::string(i.param.language); });
+
+TEST_F(MainWindowTest, EveryKeyOfTheBarsHasATextInBothLanguages)
+{
+    app->LoadLanguageFile(QStringLiteral(QUOR_SOURCE_LANG));
+    CMainFrame* frame = Frame();
+    QStringList keys{QStringLiteral("system"), QStringLiteral("help"), QStringLiteral("language_select")};
+    for (QAction* a : frame->findChildren<QAction*>())
+        if (a->property("commandId").isValid() && !a->objectName().startsWith(QLatin1String("accelerator_")))
+            keys << a->objectName();
+    ASSERT_GT(keys.size(), 20);
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("ru")})
+        for (const QString& key : keys)
+            EXPECT_NE(app->Languages().TranslateIn(language, QStringLiteral("System"), key), key)
+                << language.toStdString() << " " << key.toStdString();
+}
+
+// ---------------------------------------------------------------- commands
+
+TEST_F(MainWindowTest, DocumentCommandsGoToTheActiveConnectionWindowAndAreOffWithoutOne)
+{
+    CMainFrame* frame = Frame();
+    frame->UpdateCommands();
+    for (int id : {DocumentInsert, Cut, Copy, Paste, Undo, Redo, DocumentPublish, SystemLogs, CloseConnection})
+        EXPECT_FALSE(frame->CommandAction(id)->isEnabled()) << id;
+    EXPECT_TRUE(frame->CommandAction(About)->isEnabled());
+    EXPECT_FALSE(frame->OnCommand(Copy));
+
+    TestWindow* first = Open(QStringLiteral("first"));
+    TestWindow* second = Open(QStringLiteral("second"));
+    for (int id : {DocumentInsert, Cut, Copy, Paste, Undo, Redo, DocumentPublish, SystemLogs})
+        EXPECT_TRUE(frame->CommandAction(id)->isEnabled()) << id;
+    frame->CommandAction(Copy)->trigger();
+    frame->CommandAction(DocumentMove)->trigger();
+    EXPECT_EQ(second->commands, (QList<int>{Copy, DocumentMove}));
+    EXPECT_TRUE(first->commands.isEmpty());
+
+    // A command the window's update switches off is dropped before it runs.
+    second->disabled = {Paste};
+    frame->UpdateCommands();
+    EXPECT_FALSE(frame->CommandAction(Paste)->isEnabled());
+    EXPECT_FALSE(frame->OnCommand(Paste));
+    EXPECT_EQ(second->commands, (QList<int>{Copy, DocumentMove}));
+
+    // What the window leaves alone the frame does itself.
+    second->passOn = {About};
+    EXPECT_TRUE(frame->OnCommand(About));
+    EXPECT_EQ(second->commands.last(), About);
+    ASSERT_EQ(HostTest::Boxes().size(), 1);
+    EXPECT_TRUE(HostTest::Boxes()[0].endsWith(QStringLiteral("|2.1760")));
+}
+
+TEST_F(MainWindowTest, CloseCommandClosesOnlyTheActiveConnectionWindow)
+{
+    CMainFrame* frame = Frame();
+    Open(QStringLiteral("first"));
+    Open(QStringLiteral("second"))->passOn = {CloseConnection};
+    EXPECT_TRUE(frame->OnCommand(CloseConnection));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(frame->MdiClient()->subWindowList().size(), 1);
+    EXPECT_EQ(frame->MdiClient()->subWindowList()[0]->widget()->objectName(), QStringLiteral("first"));
+}
+
+struct KeyCase {
+    const char* name;
+    QKeyCombination key;
+    int command;
+};
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+class MainWindowKeys : public MainWindowTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(MainWindowKeys, AcceleratorsReachTheActiveConnectionWindow)
+{
+    CMainFrame* frame = Frame();
+    frame->show();
+    TestWindow* w = Open(QStringLiteral("first"));
+    w->setFocusPolicy(Qt::StrongFocus);
+    QApplication::setActiveWindow(frame);
+    w->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QTest::keyClick(w, GetParam().key.key(), GetParam().key.keyboardModifiers());
+    EXPECT_EQ(w->commands, QList<int>{GetParam().command});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MainWindowKeys,
+    ::testing::Values(KeyCase{"AltF4", Qt::ALT | Qt::Key_F4, Quit}, KeyCase{"CtrlC", Qt::CTRL | Qt::Key_C, Copy},
+                      KeyCase{"CtrlInsert", Qt::CTRL | Qt::Key_Insert, Copy},
+                      KeyCase{"ShiftDelete", Qt::SHIFT | Qt::Key_Delete, Cut},
+                      KeyCase{"CtrlX", Qt::CTRL | Qt::Key_X, Cut}, KeyCase{"CtrlV", Qt::CTRL | Qt::Key_V, Paste},
+                      KeyCase{"ShiftInsert", Qt::SHIFT | Qt::Key_Insert, Paste},
+                      KeyCase{"CtrlY", Qt::CTRL | Qt::Key_Y, Redo},
+                      KeyCase{"AltBackspace", Qt::ALT | Qt::Key_Backspace, Undo},
+                      KeyCase{"CtrlZ", Qt::CTRL | Qt::Key_Z, Undo},
+                      KeyCase{"CtrlW", Qt::CTRL | Qt::Key_W, CloseConnection},
+                      KeyCase{"F6", QKeyCombination(Qt::Key_F6), NextPane},
+                      KeyCase{"ShiftF6", Qt::SHIFT | Qt::Key_F6, PreviousPane},
+                      KeyCase{"F1", QKeyCombination(Qt::Key_F1), Help}),
+    [](const ::testing::TestParamInfo<KeyCase>& i) { return std::string(i.param.name); });
+
+TEST_F(MainWindowTest, AnEditFieldKeepsItsOwnEditingKeys)
+{
+    CMainFrame* frame = Frame();
+    frame->show();
+    TestWindow* w = Open(QStringLiteral("first"));
+    auto* edit = new QLineEdit(QStringLiteral("text"), w);
+    edit->show();
+    QApplication::setActiveWindow(frame);
+    edit->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_TRUE(edit->text().isEmpty());
+    EXPECT_TRUE(w->commands.isEmpty());
+}
+
+TEST_F(MainWindowTest, CtrlNIsOffWhileAConnectionWindowIsOpen)
+{
+    CMainFrame* frame = Frame();
+    EXPECT_TRUE(frame->NewConnectionAction()->isEnabled());
+    TestWindow* w = Open(QStringLiteral("first"));
+    EXPECT_FALSE(frame->NewConnectionAction()->isEnabled());
+    EXPECT_FALSE(frame->OnCommand(NewConnectionKey));
+    EXPECT_TRUE(w->commands.isEmpty());
+}
+
+// ---------------------------------------------------------------- closing
+
+TEST_F(MainWindowTest, AWindowThatRefusesToCloseKeepsTheFrameOpenAndNothingIsSaved)
+{
+    CMainFrame* frame = Frame();
+    frame->show();
+    QPointer<TestWindow> first = Open(QStringLiteral("first"));
+    QPointer<TestWindow> refusing = Open(QStringLiteral("refusing"));
+    QPointer<TestWindow> last = Open(QStringLiteral("last"));
+    refusing->refuseClose = true;
+
+    EXPECT_FALSE(frame->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frame->isVisible());
+    // Every window was asked, also the one after the refusal.
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(last.isNull());
+    ASSERT_FALSE(refusing.isNull());
+    EXPECT_EQ(frame->MdiClient()->subWindowList().size(), 1);
+    std::unique_ptr<QSettings> profile(CQUORApp::NewProfile());
+    EXPECT_FALSE(profile->childGroups().contains(QStringLiteral("CommandBars")));
+
+    refusing->refuseClose = false;
+    EXPECT_TRUE(frame->close());
+    profile->sync();
+    EXPECT_TRUE(profile->childGroups().contains(QStringLiteral("CommandBars")));
+}
+
+TEST_F(MainWindowTest, TheBarLayoutIsSavedAtCloseAndRestoredByTheNextFrame)
+{
+    CMainFrame* frame = Frame();
+    frame->show();
+    Open(QStringLiteral("first"));
+    frame->addToolBar(Qt::LeftToolBarArea, frame->StandardToolbar());
+    // The user hides "Cut"; a module hides "Copy" for the moment only.
+    ModalSeam::SetResponder([](ModalRequest& r) {
+        auto* list = r.dialog ? r.dialog->findChild<QListWidget*>(QStringLiteral("actions")) : nullptr;
+        if (!list) return int(QDialog::Rejected);
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text() == QLatin1String("cut")) list->item(i)->setCheckState(Qt::Unchecked);
+        return int(QDialog::Accepted);
+    });
+    frame->CustomizeToolbar();
+    QAction* copy = frame->StandardToolbar()->actions()[5];
+    ASSERT_EQ(copy->property("commandId").toInt(), Copy);
+    EXPECT_TRUE(frame->HideToolbarIcon(copy, true));
+    ASSERT_TRUE(frame->close());
+    delete frame;
+    app->SetMainFrame(nullptr);
+
+    CMainFrame* next = Frame();
+    EXPECT_EQ(next->toolBarArea(next->StandardToolbar()), Qt::LeftToolBarArea);
+    const QList<QAction*> buttons = next->StandardToolbar()->actions();
+    EXPECT_FALSE(buttons[4]->isVisible());  // cut: the user's choice
+    EXPECT_TRUE(buttons[5]->isVisible());   // copy: the module's request was not kept
+    // A button the user hid stays hidden when a module shows it again.
+    next->HideToolbarIcon(buttons[4], false);
+    EXPECT_FALSE(buttons[4]->isVisible());
+}
+
+// ---------------------------------------------------------------- link hand-over
+
+struct HandOverCase {
+    const char* name;
+    QList<bool> windows;  // whether each connection window takes the link
+    const char* text;
+    bool accepted;
+    QStringList offeredTo;
+};
+void PrintTo(const HandOverCase& c, std::ostream* os) { *os << c.name; }
+
+class MainWindowHandOver : public MainWindowTest, public ::testing::WithParamInterface<HandOverCase> {};
+
+TEST_P(MainWindowHandOver, ALinkWithAHostIsOfferedInTurnUntilOneTakesIt)
+{
+    const HandOverCase& c = GetParam();
+    CMainFrame* frame = Frame();
+    for (int i = 0; i < c.windows.size(); ++i) Open(QStringLiteral("w%1").arg(i))->takes = c.windows[i];
+    const QString text = QString::fromUtf8(c.text);
+    EXPECT_EQ(frame->AcceptHandOver(text), c.accepted);
+    QStringList offered;
+    for (const auto& [name, link] : TestWindow::offers) {
+        offered << name;
+        EXPECT_EQ(link, text.left(text.indexOf(QChar(0))));
+    }
+    EXPECT_EQ(offered, c.offeredTo);
+}
+
+const char kLink[] = "<root><quor><host>h</host><login></login><value>p</value></quor></root>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MainWindowHandOver,
+    ::testing::Values(
+        HandOverCase{"NoWindow", {}, kLink, false, {}},
+        HandOverCase{"FirstTakes", {true, true}, kLink, true, {"w0"}},
+        HandOverCase{"ThirdTakes", {false, false, true}, kLink, true, {"w0", "w1", "w2"}},
+        HandOverCase{"NoneTakes", {false, false}, kLink, false, {"w0", "w1"}},
+        HandOverCase{"NoHost", {true}, "<root><quor><login>u</login><value>p</value></quor></root>", false, {}},
+        HandOverCase{"EmptyHost", {true}, "<root><quor><host></host></quor></root>", false, {}},
+        HandOverCase{"NoLink", {true}, "<root><param>h</param></root>", false, {}},
+        HandOverCase{"NotXml", {true}, "quor://h/p", false, {}}),
+    [](const ::testing::TestParamInfo<HandOverCase>& i) { return std::string(i.param.name); });
+
+TEST_F(MainWindowTest, AHandedOverTextEndsAtItsTerminatingZero)
+{
+    CMainFrame* frame = Frame();
+    Open(QStringLiteral("w0"))->takes = true;
+    const QString link = QString::fromLatin1(kLink);
+    EXPECT_TRUE(frame->AcceptHandOver(link + QChar(0) + QStringLiteral("<junk/>")));
+    ASSERT_EQ(TestWindow::offers.size(), 1);
+    EXPECT_EQ(TestWindow::offers[0].second, link);
+}
+
+// ---------------------------------------------------------------- autostart
+
+TEST_F(MainWindowTest, StartAutomaticallyWritesAndRemovesTheAutostartEntry)
+{
+    CMainFrame* frame = Frame();
+    QAction* item = frame->CommandAction(StartAutomatically);
+    const QString entry = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/autostart/quor.desktop");
+    ASSERT_EQ(Autostart::EntryPath(), entry);
+    frame->UpdateCommands();
+    EXPECT_FALSE(item->isChecked());
+
+    item->trigger();
+    EXPECT_TRUE(item->isChecked());
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    EXPECT_TRUE(lines.contains(QStringLiteral("[Desktop Entry]")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Exec=\"%1\"").arg(QCoreApplication::applicationFilePath())));
+
+    item->trigger();
+    EXPECT_FALSE(QFileInfo::exists(entry));
+    EXPECT_FALSE(item->isChecked());
+
+    // The check mark shows what is on disk, whoever wrote it.
+    ASSERT_TRUE(Autostart::Enable(QStringLiteral("/opt/QUOR/QUOR")));
+    frame->UpdateCommands();
+    EXPECT_TRUE(item->isChecked());
+}
+
+TEST_F(MainWindowTest, AnAutostartEntryThatCannotBeWrittenLeavesTheSwitchOff)
+{
+    CMainFrame* frame = Frame();
+    QAction* item = frame->CommandAction(StartAutomatically);
+    // The configuration folder is a file: nothing can be made in it.
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    const QString blocked = HostTest::PrivateDir() + QStringLiteral("/config");
+    QFile(blocked).open(QIODevice::WriteOnly);
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocked));
+    item->trigger();
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_FALSE(Autostart::IsEnabled());
+    qputenv("XDG_CONFIG_HOME", saved);
+    EXPECT_TRUE(HostTest::Boxes().isEmpty());
+}
+
+struct EntryCase {
+    const char* name;
+    const char* program;
+    const char* exec;  // null: nothing is written
+};
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.name; }
+
+class AutostartEntry : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(AutostartEntry, TheProgramPathIsOneQuotedExecArgument)
+{
+    const EntryCase& c = GetParam();
+    const QString text = Autostart::EntryText(QString::fromUtf8(c.program));
+    if (!c.exec) {
+        EXPECT_TRUE(text.isEmpty()) << text.toStdString();
+        return;
+    }
+    EXPECT_TRUE(text.split(u'\n').contains(QString::fromUtf8(c.exec))) << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AutostartEntry,
+    ::testing::Values(EntryCase{"Plain", "/opt/QUOR/QUOR", "Exec=\"/opt/QUOR/QUOR\""},
+                      EntryCase{"Blanks", "/opt/my apps/QUOR", "Exec=\"/opt/my apps/QUOR\""},
+                      EntryCase{"Reserved", "/opt/a\"b`c$d\\e/QUOR", "Exec=\"/opt/a\\\\\"b\\\\`c\\\\$d\\\\\\\\e/QUOR\""},
+                      EntryCase{"FieldCode", "/opt/100%u/QUOR", "Exec=\"/opt/100%%u/QUOR\""},
+                      EntryCase{"Cyrillic", "/opt/кво/QUOR", "Exec=\"/opt/кво/QUOR\""},
+                      EntryCase{"Relative", "QUOR", nullptr}, EntryCase{"NewLine", "/opt/a\nExec=x/QUOR", nullptr},
+                      EntryCase{"Empty", "", nullptr}),
+    [](const ::testing::TestParamInfo<EntryCase>& i) { return std::string(i.param.name); });
+
+TEST(AutostartFolder, WithoutAnAbsoluteXdgConfigHomeTheEntryIsInHome)
+{
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray savedHome = qgetenv("HOME");
+    const QString home = HostTest::PrivateDir();
+    qputenv("HOME", QFile::encodeName(home));
+    qunsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(Autostart::EntryPath(), home + QStringLiteral("/.config/autostart/quor.desktop"));
+    qputenv("XDG_CONFIG_HOME", "relative/config");
+    EXPECT_EQ(Autostart::EntryPath(), home + QStringLiteral("/.config/autostart/quor.desktop"));
+    qputenv("XDG_CONFIG_HOME", savedConfig);
+    qputenv("HOME", savedHome);
+}
+
+// ---------------------------------------------------------------- Ctrl+Tab
+
+class MainWindowCtrlTab : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        for (const char* name : {"A", "B", "C"}) windows << Open(QString::fromLatin1(name));  // C is active
+    }
+    QString Active() { return Frame()->MdiClient()->currentSubWindow()->widget()->objectName(); }
+    // Tab with Ctrl held; the key goes to the widget that has the focus.
+    void Tab(bool shift = false)
+    {
+        QWidget* target = Frame()->MdiClient()->currentSubWindow()->widget();
+        QTest::keyPress(target, shift ? Qt::Key_Backtab : Qt::Key_Tab,
+                        shift ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+    }
+    void ReleaseCtrl() { QTest::keyRelease(Frame()->MdiClient()->currentSubWindow()->widget(), Qt::Key_Control); }
+
+    QList<TestWindow*> windows;
+};
+
+TEST_F(MainWindowCtrlTab, HeldCtrlWalksTheWindowsByLastUse)
+{
+    QStringList seen;
+    for (int i = 0; i < 4; ++i) {
+        Tab();
+        seen << Active();
+    }
+    ReleaseCtrl();
+    EXPECT_EQ(seen, (QStringList{"B", "A", "C", "B"}));
+    // The window chosen is now the most recent, the one left the next.
+    Tab();
+    ReleaseCtrl();
+    EXPECT_EQ(Active(), QStringLiteral("C"));
+    Tab();
+    ReleaseCtrl();
+    EXPECT_EQ(Active(), QStringLiteral("B"));
+}
+
+TEST_F(MainWindowCtrlTab, ASequenceEndsWithTheChosenWindowOnTop)
+{
+    Tab();
+    Tab();
+    ReleaseCtrl();
+    EXPECT_EQ(Active(), QStringLiteral("A"));
+    // By last use: A, C, B.
+    Tab();
+    EXPECT_EQ(Active(), QStringLiteral("C"));
+    Tab();
+    EXPECT_EQ(Active(), QStringLiteral("B"));
+    ReleaseCtrl();
+}
+
+TEST_F(MainWindowCtrlTab, ShiftWalksBackwards)
+{
+    QStringList seen;
+    for (int i = 0; i < 3; ++i) {
+        Tab(true);
+        seen << Active();
+    }
+    ReleaseCtrl();
+    EXPECT_EQ(seen, (QStringList{"A", "B", "C"}));
+}
+
+TEST_F(MainWindowCtrlTab, TabWithoutCtrlStaysWithTheWindow)
+{
+    QTest::keyClick(windows.last(), Qt::Key_Tab);
+    EXPECT_EQ(Active(), QStringLiteral("C"));
+}
+
+// ---------------------------------------------------------------- timer
+
+TEST_F(MainWindowTest, TheTimerReportsTicksWithoutConnectionWindows)
+{
+    CMainFrame* frame = Frame();
+    EXPECT_EQ(frame->TimerInterval(), std::chrono::milliseconds(1000));
+    frame->SetTimerInterval(std::chrono::milliseconds(5));
+    QSignalSpy idle(frame, &CMainFrame::idleWithoutConnections);
+    ASSERT_TRUE(idle.wait(2000));
+
+    Open(QStringLiteral("first"));
+    idle.clear();
+    QTest::qWait(50);
+    EXPECT_EQ(idle.count(), 0);
+}
+}  // namespace
