@@ -1,4 +1,5 @@
 #include "XGrid.h"
+#include "CellEditors.h"
 #include "GridMessages.h"
 #include "GridTranslate.h"
 #include <QAbstractScrollArea>
@@ -121,7 +122,19 @@ CXCellCtrl* CXGrid::CreateCellEditor(int column, int row, std::uint32_t style, i
     return e;
 }
 
-CXCellCtrl* CXGrid::MakeTypedEditor(int) { return nullptr; }
+CXCellCtrl* CXGrid::MakeTypedEditor(int kind)
+{
+    switch (kind) {
+    case GridEditor::kEdit:
+        return new CXEditCtrl;
+    case GridEditor::kButton:
+        return new CXButtonCtrl;
+    case GridEditor::kList:
+        return new CXComboBoxCtrl;
+    default:  // picture columns and the blank column are never edited
+        return nullptr;
+    }
+}
 
 void CXGrid::SetCellEditor(int column, int, CXCellCtrl* editor)
 {

@@ -1,12 +1,14 @@
 #include "GridFixture.h"
 #include "BusGlue.h"
+#include "GridApp.h"
 #include <QCoreApplication>
 #include <QKeyEvent>
 
-// The engine is linked as module code: it needs a module name and listener.
+// The grid is linked as module code: it needs a module name and listener,
+// the module's own dispatcher.
 QString ModuleName = QStringLiteral("Grid");
 namespace {
-ListenCom g_listener;
+CGridApp g_listener;
 }
 ListenCom* BusModuleListener() { return &g_listener; }
 

@@ -318,6 +318,8 @@ namespace {
 TEST_F(GridTest, ScrolledContentOnScreenMatchesAFullPaint)
 {
     grid->Fill({120, 130, 140, 150}, 300);
+    // No in-cell editor comes over the current cell: the screen shows the grid's own paint only.
+    grid->readOnly = 1;
     grid->sortList = {{1, 0}};
     grid->sortHeaderRow = 0;
     grid->SetCurrentCell(1, 5, false);

@@ -1,0 +1,154 @@
+#pragma once
+// The in-cell editors: an edit field, a push button or check box, and a
+// drop-down list. Each is a child of the grid's viewport, one per column,
+// kept hidden and disabled while it is not over the current cell. They hand
+// navigation keys back to the grid (posted to the grid window as key
+// presses) so that the user moves through the grid from inside an editor,
+// and the check box and the list commit at once when the grid's immediate
+// save is on.
+#include "CellCtrl.h"
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+
+class CXGrid;
+class QAbstractScrollArea;
+
+// What every editor keeps of the grid it sits in.
+class CellEditorLink {
+protected:
+    // Remembers the grid and returns the widget the editor lives in (the
+    // grid's viewport, whose coordinates the grid places editors in).
+    QWidget* Attach(QWidget* grid);
+    // A key press posted to the grid window, handled there in the event loop.
+    void PostGridKey(int key, Qt::KeyboardModifiers modifiers) const;
+    // Commits the grid's open editor with hiding when immediate save is on;
+    // queued when asked from inside the editor widget's own signal, so that
+    // whatever the commit leads to never runs under the widget's feet.
+    void CommitIfImmediate(QObject* context, bool queued);
+    bool ImmediateSave() const;
+    // Gives the focus back to the grid before a focused editor hides, so it
+    // does not wander off to another window.
+    void ReturnFocus(QWidget* editor) const;
+
+    QPointer<QWidget> m_gridWindow;
+    CXGrid* m_grid = nullptr;
+};
+
+// Single-line edit field.
+class CXEditCtrl : public QLineEdit, public CXCellCtrl, protected CellEditorLink {
+    Q_OBJECT
+public:
+    CXEditCtrl() = default;
+
+    void SetFont(const QFont& font, bool redraw) override;
+    void SetModified(int flag) override;
+    int Enable(int flag) override;
+    int Create(std::uint32_t style, QWidget* grid, int id) override;
+    int Place(int x, int y, int width, int height) override;
+    int Hide() override;
+    void SetValue(const CellValue& v) override;
+    CellValue GetValue() override;
+    int IsModified() override;
+    int DestroyEditor() override;
+    int IsShown() override;
+    int CanCut() override;
+    int CanCopy() override;
+    int CanPaste() override;
+    int CanUndo() override;
+    void Cut() override;
+    void Copy() override;
+    void Paste() override;
+    void Undo() override;
+
+protected:
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+};
+
+// Push button or check box, by its style (bit 0x2: a check box).
+class CXButtonCtrl : public QAbstractButton, public CXCellCtrl, protected CellEditorLink {
+    Q_OBJECT
+public:
+    CXButtonCtrl();
+
+    void OnClick(Qt::KeyboardModifiers modifiers, int x, int y) override;
+    void SetFont(const QFont& font, bool redraw) override;
+    void SetModified(int flag) override;
+    int Enable(int flag) override;
+    int Create(std::uint32_t style, QWidget* grid, int id) override;
+    int Place(int x, int y, int width, int height) override;
+    int Hide() override;
+    void SetValue(const CellValue& v) override;
+    CellValue GetValue() override;
+    int IsModified() override;
+    int Accept() override;
+    int DestroyEditor() override;
+    int IsShown() override;
+
+    bool IsCheckBox() const { return m_style & 0x2u; }
+    bool IsThreeState() const;
+    // 0 unchecked, 1 checked, 2 indeterminate.
+    int CheckState() const { return m_check; }
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    QSize sizeHint() const override;
+
+private:
+    void Toggle();
+    void OnOwnClick();
+
+    std::uint32_t m_style = 0;
+    int m_check = 0;
+    int m_savedCheck = 0;  // the state that counts as unchanged
+};
+
+// Drop-down list of fixed choices; each item carries its value.
+class CXComboBoxCtrl : public QComboBox, public CXCellCtrl, protected CellEditorLink {
+    Q_OBJECT
+public:
+    CXComboBoxCtrl();
+
+    // Appends a choice: its text and the value it stores when picked.
+    void AddChoice(const QString& text, int value);
+
+    void OnClick(Qt::KeyboardModifiers modifiers, int x, int y) override;
+    void SetFont(const QFont& font, bool redraw) override;
+    void SetModified(int flag) override;
+    int Enable(int flag) override;
+    int Create(std::uint32_t style, QWidget* grid, int id) override;
+    int Place(int x, int y, int width, int height) override;
+    int Hide() override;
+    void SetValue(const CellValue& v) override;
+    CellValue GetValue() override;
+    int IsModified() override;
+    int DestroyEditor() override;
+    int IsShown() override;
+    int CanCopy() override;
+    void Copy() override;
+
+    // The text the closed list shows: the selected item's, else the text set.
+    QString WindowText() const;
+    void hidePopup() override;
+    void showPopup() override;
+
+    int itemHeight = 0;
+
+protected:
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    void OnSelectionChanged();
+
+    QFont m_font;          // the editor's own copy of the grid's font
+    QString m_text;        // the text set while no item is selected
+    QString m_savedText;   // the text that counts as unchanged
+    bool m_popupOpen = false;
+};

@@ -1,0 +1,610 @@
+// The grid view as its owner drives it over the bus: the dispatch table,
+// columns and rows, the current document, search, stretching, the row-count
+// message, notifications of clicks and focus, the keyboard row move, copying
+// rows and the display hooks.
+#include "BusGlue.h"
+#include "ChildFrameInfo.h"
+#include "ClipboardData.h"
+#include "GridApp.h"
+#include "HostBus.h"
+#include "ViewFixture.h"
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QScrollBar>
+
+namespace {
+
+std::vector<GridRow> FiveRows()
+{
+    std::vector<GridRow> rows;
+    for (int i = 1; i <= 5; ++i)
+        rows.push_back(MakeRow({QStringLiteral("doc %1").arg(i), QStringLiteral("x%1").arg(i)}, i * 10));
+    return rows;
+}
+
+// ---------------------------------------------------------------- dispatch
+
+TEST_F(ViewTest, DispatchTable)
+{
+    const DocumentKey empty;
+    struct Case {
+        const char* name;
+        bool toModule;  // else to the view
+        const char16_t* command;
+        int result;
+    } cases[] = {
+        {"document lists send it, but no view answers it", false, u"SetImageListMapTypes", 0},
+        {"a view command needs a view handle", true, u"InitGrid", 0},
+        {"a view command needs a view handle", true, u"GetCurrentDocument", 0},
+        {"unknown", false, u"NoSuchCommand", 0},
+        {"names compare case-sensitively", false, u"invalidate", 0},
+        {"Exit is accepted and changes nothing", true, u"Exit", 0},
+        {"module commands answer on a view handle too", false, u"GetRuntimeClassView", 1},
+        {"view command", false, u"Invalidate", 1},
+    };
+    for (const Case& c : cases) {
+        DataStruct out = MakeCommand(u"untouched");
+        out.value = 77;
+        EXPECT_EQ(SendTo(c.toModule ? gridModule : view->Handle(), c.command, {}, &out), c.result) << c.name;
+        if (c.result == 0) {
+            EXPECT_EQ(out.value, 77) << c.name;
+        }
+    }
+    EXPECT_EQ(view->ColumnDefs().size(), 0u);  // the InitGrid to the module did nothing
+
+    DataStruct out = MakeCommand(u"GetCurrentDocument");
+    out.key.id = 5;
+    out.key.source = 3;
+    EXPECT_EQ(Send(u"GetCurrentDocument", {}, &out), 1);
+    EXPECT_TRUE(out.key.IsEmpty());
+    EXPECT_EQ(out.key.source, empty.source);
+    EXPECT_EQ(out.Command(), "GetCurrentDocument");  // the whole record comes back
+}
+
+TEST_F(ViewTest, RuntimeClassAndHandleLookup)
+{
+    EXPECT_EQ(SendTo(gridModule, u"GetRuntimeClassView"), 1);  // no reply record: nothing written
+    ChildFrameInfo info;
+    info.instance = &info;
+    const DataStruct ask = MakeCommand(u"GetRuntimeClassView");
+    EXPECT_EQ(BusSend(gridModule, &ask, &info), 1);
+    EXPECT_EQ(info.instance, nullptr);
+    EXPECT_EQ(info.menuName, nullptr);
+    ASSERT_NE(info.create, nullptr);
+
+    QWidget* second = info.create(parent);
+    ASSERT_NE(second, nullptr);
+    DataStruct reply;
+    EXPECT_EQ(SendTo(gridModule, u"GetHObjectByCWnd", [&](DataStruct& d) { d.payload = second; }, &reply), 1);
+    const BusHandle handle = reply.handle;
+    EXPECT_NE(handle, 0u);
+    EXPECT_NE(handle, view->Handle());
+    EXPECT_EQ(BusModuleOf(handle), gridModule);
+
+    ListenCom* app = BusModuleListener();
+    const size_t views = app->windows.size();
+    QWidget stranger;
+    EXPECT_EQ(SendTo(gridModule, u"GetHObjectByCWnd", [&](DataStruct& d) { d.payload = &stranger; }, &reply), 1);
+    EXPECT_EQ(reply.handle, 0u);
+    EXPECT_EQ(app->windows.size(), views);
+    EXPECT_EQ(app->catchers.size(), views);
+
+    delete second;
+    EXPECT_EQ(app->windows.size(), views - 1);
+    EXPECT_EQ(SendTo(handle, u"Invalidate"), 0);
+    EXPECT_EQ(Send(u"Invalidate"), 1);
+}
+
+TEST_F(ViewTest, PayloadCommandsCopyWhatTheyKeep)
+{
+    Init({MakeColumn(60, "A"), MakeColumn(60, "B", kColumnChoice)});
+    SetData(FiveRows());
+    {
+        ComboControlMap choices;
+        choices[1] = {GridCell()};
+        GridImageList images;
+        ColumnImageListMap lists;
+        lists[0] = ColumnImageList{&images, 16, 16};
+        Send(u"SetComboControls", [&](DataStruct& d) { d.payload = &choices; });
+        Send(u"SetImageList", [&](DataStruct& d) { d.payload = &lists; });
+    }  // the sender's maps are gone; the view's copies stay
+    EXPECT_EQ(view->comboChoices.size(), 1u);
+    EXPECT_EQ(view->imageLists.size(), 1u);
+    // Its own map handed back, or none at all, changes nothing.
+    Send(u"SetComboControls", [&](DataStruct& d) { d.payload = &view->comboChoices; });
+    Send(u"SetComboControls");
+    EXPECT_EQ(view->comboChoices.size(), 1u);
+
+    view->SelectAllRows(5);
+    std::vector<int> selected = {99};
+    std::vector<DocumentKey> keys(3);
+    Send(u"GetSelectedRows", [&](DataStruct& d) { d.payload = &selected; });
+    Send(u"GetSelectedDocuments", [&](DataStruct& d) { d.payload = &keys; });
+    EXPECT_EQ(selected, (std::vector<int>{0, 1, 2, 3, 4}));
+    ASSERT_EQ(keys.size(), 5u);
+    EXPECT_EQ(keys[4].id, 50);
+}
+
+TEST_F(ViewTest, FlagsFromTheBus)
+{
+    Init({MakeColumn(60, "A")});
+    SetData(FiveRows());
+    Send(u"SelectRow", [](DataStruct& d) { d.value = 1; });
+    EXPECT_TRUE(view->Style() & GridStyle::kRowSelect);
+    Send(u"SelectRow", [](DataStruct& d) { d.value = 0; });
+    EXPECT_FALSE(view->Style() & GridStyle::kRowSelect);
+    Send(u"ImmediateSave", [](DataStruct& d) { d.value = 1; });
+    EXPECT_EQ(view->immediateSave, 1);
+    Send(u"StretchMode", [](DataStruct& d) { d.value = 0; });
+    EXPECT_EQ(view->stretchMode, 0);
+    Send(u"SetLoading", [](DataStruct& d) { d.value = 1; });
+    EXPECT_EQ(view->loading, 1);
+    SetData(FiveRows());  // data ends the loading state
+    EXPECT_EQ(view->loading, 0);
+
+    view->SetCurrentCell(0, 2, false);
+    Send(u"SetReadOnly", [](DataStruct& d) { d.value = 1; });
+    EXPECT_EQ(view->readOnly, 1);
+    EXPECT_EQ(view->currentColumn, 0);
+    EXPECT_EQ(view->currentRow, 2);
+    Send(u"SetFrozenCols", [](DataStruct& d) { d.value = 1; });
+    EXPECT_EQ(view->fixedColumns, 1);
+    EXPECT_EQ(view->currentColumn, 1);  // the current cell stays on its data column
+}
+
+// ---------------------------------------------------------------- columns and rows
+
+TEST_F(ViewTest, ColumnKindsGiveEditorsFramesAndFormats)
+{
+    ColumnDef right = MakeColumn(50, "text right");
+    right.alignment = kAlignRight;
+    ColumnDef centreCheck = MakeColumn(50, "check", kColumnCheckBox);
+    centreCheck.alignment = kAlignCentre;
+    ColumnDef oneSize = MakeColumn(50, "one image size");
+    oneSize.imageWidth = 16;
+    ColumnDef images = MakeColumn(50, "images");
+    images.imageWidth = 16;
+    images.imageHeight = 12;
+    Init({right, MakeColumn(50, "button", kColumnPushButton), MakeColumn(50, "choice", kColumnChoice), centreCheck,
+          MakeColumn(50, "picture", kColumnPicture), MakeColumn(50, "odd", 17), oneSize, images});
+    const auto& c = view->Columns();
+    ASSERT_EQ(c.size(), 8u);
+    struct Expect {
+        int editorKind;
+        std::uint32_t style;
+        int frameType, frameState, textFormat, imageKind;
+    } expected[] = {
+        {GridEditor::kEdit, 0x40000082, 0, 0, 0x806, 0},
+        {GridEditor::kButton, 0x40000000, 0, 0, 0x804, 0},
+        {GridEditor::kList, 0x40200003, 3, 5, 0x804, 0},
+        {GridEditor::kButton, 0x40000003, 4, 0, 0x805, 0},  // still an automatic check box
+        {GridEditor::kPicture, 0x40000000, 0, 0, 0x804, 0},
+        {GridEditor::kEdit, 0x40000080, 0, 0, 0x804, 0},
+        {GridEditor::kEdit, 0x40000080, 0, 0, 0x804, 0},
+        {GridEditor::kEdit, 0x40000080, 0, 0, 0x804, GridImage::kImageList},
+    };
+    for (size_t i = 0; i < c.size(); ++i) {
+        EXPECT_EQ(c[i].editorKind, expected[i].editorKind) << i;
+        EXPECT_EQ(c[i].editorStyle, expected[i].style) << i;
+        EXPECT_EQ(c[i].frameType, expected[i].frameType) << i;
+        EXPECT_EQ(c[i].frameState, expected[i].frameState) << i;
+        EXPECT_EQ(c[i].cellTextFormat, expected[i].textFormat) << i;
+        EXPECT_EQ(c[i].headerTextFormat, 0x8025) << i;
+        EXPECT_EQ(c[i].imageKind, expected[i].imageKind) << i;
+        EXPECT_EQ(c[i].controlId, 1900 + int(i)) << i;
+    }
+    EXPECT_EQ(c[7].imageWidth, 16);
+    EXPECT_EQ(c[7].imageHeight, 12);
+    EXPECT_EQ(view->rowHeight, 64);  // a picture column
+}
+
+TEST_F(ViewTest, AnEmptyColumnListGivesOneBlankColumnFillingTheView)
+{
+    Init({MakeColumn(80, "A"), MakeColumn(90, "B")}, 0, 7);
+    Init({}, 1, 5);
+    ASSERT_EQ(view->GetColumnCount(), 1);
+    EXPECT_EQ(view->Columns()[0].caption, QString());
+    EXPECT_EQ(view->Columns()[0].cellTextFormat, GridText::kCellCentre);
+    EXPECT_EQ(view->Columns()[0].editorKind, GridEditor::kNone);
+    EXPECT_EQ(view->fixedColumns, 0);
+    EXPECT_EQ(view->GetRowCount(), 0);
+    EXPECT_EQ(view->GetColumnWidth(0, 0), view->pageX);
+    EXPECT_TRUE(view->Stretched());
+}
+
+TEST_F(ViewTest, TheRowCountMessageFollowsAnnouncedAndDeliveredRows)
+{
+    Init({MakeColumn(80, "A")}, 0, 100);
+    EXPECT_EQ(view->GetRowCount(), 100);
+    SetData({MakeRow({"a"}, 1), MakeRow({"b"}, 2), MakeRow({"c"}, 3)});
+    SetData({MakeRow({"a"}, 1), MakeRow({"b"}, 2), MakeRow({"c"}, 3)});  // unchanged: no message
+    Pump();
+    std::vector<qintptr> counts;
+    for (size_t i = 0; i < parent->messages.size(); ++i)
+        if (parent->messages[i] == GridMessage::kRowCountChanged) {
+            counts.push_back(parent->params[i].second);
+            EXPECT_EQ(parent->params[i].first, quintptr(static_cast<QWidget*>(view)));
+        }
+    EXPECT_EQ(counts, (std::vector<qintptr>{100, 3}));
+    // Announced rows without data show empty, plain cells.
+    Init({MakeColumn(80, "A")}, 0, 10);
+    CellValue v;
+    view->GetCellValue(v, 0, 7);
+    EXPECT_EQ(v.text, QString());
+    EXPECT_EQ(v.value, kNoCellValue);
+    EXPECT_FALSE(view->cellFormat.background.isValid());
+}
+
+TEST_F(ViewTest, ShortRowsAndOutOfRangeCellsNeverReachOutside)
+{
+    Init({MakeColumn(60, "A"), MakeColumn(60, "B"), MakeColumn(60, "C")});
+    std::vector<GridRow> rows = {MakeRow({"a0", "b0", "c0"}, 1), MakeRow({"a1"}, 2), GridRow(), MakeRow({"a3", "b3"}, 4)};
+    rows[1][0].row = 77;  // the sender's numbers are overwritten
+    SetData(rows);
+    EXPECT_EQ(CellOf(0, 1).row, 1);
+    EXPECT_EQ(CellOf(1, 3).column, 1);
+    EXPECT_EQ(view->Rows()[1].size(), 1u);
+
+    CellValue v;
+    view->GetCellValue(v, 2, 1);
+    EXPECT_EQ(v.value, kNoCellValue);
+    view->RenderImage();  // paints every row, short ones included
+
+    GridCell c;
+    c.text = "new";
+    for (auto [row, column] : std::vector<std::pair<int, int>>{{1, 1}, {2, 0}, {9, 0}, {-1, 0}, {0, -1}, {0, 3}}) {
+        c.row = row;
+        c.column = column;
+        Send(u"SetGridElement", [&](DataStruct& d) { d.payload = &c; });
+    }
+    Send(u"SetGridElement");
+    EXPECT_EQ(CellOf(0, 1).text, "a1");
+    EXPECT_EQ(CellOf(2, 0).text, "c0");
+
+    c.row = 3;
+    c.column = 1;
+    c.sortValue = kImageIndexOnly;
+    c.imageIndex = 4;
+    Send(u"SetGridElement", [&](DataStruct& d) { d.payload = &c; });
+    EXPECT_EQ(CellOf(1, 3).text, "b3");
+    EXPECT_EQ(CellOf(1, 3).imageIndex, 4);
+    c.sortValue = 9;
+    Send(u"SetGridElement", [&](DataStruct& d) { d.payload = &c; });
+    EXPECT_EQ(CellOf(1, 3).text, "new");
+    EXPECT_EQ(CellOf(1, 3).sortValue, 9);
+
+    // A row without cells has no document.
+    view->SetCurrentCell(0, 3, false);
+    EXPECT_TRUE(view->GetCurrentDocument().IsEmpty());
+    view->SelectAllRows(4);
+    EXPECT_EQ(view->GetSelectedDocuments().size(), 3u);
+}
+
+TEST_F(ViewTest, DisplayHooksGiveTextColoursFontsImagesAndPictures)
+{
+    ColumnDef images = MakeColumn(60, "A");
+    images.imageWidth = images.imageHeight = 16;
+    Init({images, MakeColumn(60, "B", kColumnPicture)});
+    std::vector<GridRow> rows = {MakeRow({"a", "p"}, 1, {3})};
+    rows[0][0].background = 0x0000FF;
+    rows[0][0].textColor = kSystemColour;
+    rows[0][0].fontStyle = kFontBoldItalic;
+    rows[0][0].imageIndex = 2;
+    SetData(rows);
+
+    CellValue v;
+    view->GetCellValue(v, 0, 0);
+    EXPECT_EQ(v.text, "a");
+    EXPECT_EQ(v.value, 3);
+    EXPECT_EQ(view->cellFormat.background, QColor(255, 0, 0));
+    EXPECT_FALSE(view->cellFormat.textColor.isValid());
+    ASSERT_NE(view->cellFormat.font, nullptr);
+    EXPECT_TRUE(view->cellFormat.font->bold());
+    EXPECT_TRUE(view->cellFormat.font->italic());
+
+    ImageDrawParams params;
+    view->GetCellImageList(0, 0, params, 0);
+    EXPECT_EQ(params.list, nullptr);  // no list for the column
+    EXPECT_TRUE(view->imageLists.empty());  // and a lookup adds none
+    GridImageList list{QPixmap(16, 16)};
+    view->imageLists[0] = ColumnImageList{&list, 16, 16};
+    view->GetCellImageList(0, 0, params, 0);
+    EXPECT_EQ(params.list, &list);
+    EXPECT_EQ(params.index, 2);
+
+    EXPECT_TRUE(view->GetCellPicture(1, 0).isNull());  // the owner has none
+    owner.picture = QImage(40, 30, QImage::Format_RGB32);
+    EXPECT_EQ(view->GetCellPicture(1, 0).size(), QSize(40, 30));
+    const Note n = owner.Named("GetCellImage").back();
+    EXPECT_EQ(n.value, 0xFFFFFF);
+    EXPECT_EQ(n.cell.text, "p");
+    EXPECT_TRUE(n.hadOut);
+    EXPECT_TRUE(view->GetCellPicture(1, 5).isNull());
+
+    Send(u"ModifyFontStyle", [](DataStruct& d) {
+        d.key.id = 1;
+        d.value = kFontItalic;
+    });
+    EXPECT_EQ(CellOf(1, 0).fontStyle, kFontItalic);
+}
+
+// ---------------------------------------------------------------- current document and search
+
+TEST_F(ViewTest, SetCurrentDocument)
+{
+    Init({MakeColumn(60, "A")});
+    DataStruct reply;
+    EXPECT_EQ(Send(u"SetCurrentDocument", [](DataStruct& d) { d.key.id = 30; }, &reply), 1);
+    EXPECT_EQ(reply.value, 0);  // no rows
+    SetData(FiveRows());
+
+    EXPECT_EQ(Send(u"SetCurrentDocument", [](DataStruct& d) { d.key.id = 30; }, &reply), 1);
+    EXPECT_EQ(reply.value, 1);
+    EXPECT_EQ(view->GetCurrentDocument().id, 30);
+    EXPECT_EQ(view->GetSelectedRows(), std::vector<int>{2});
+    ASSERT_EQ(owner.Count("SelectItem"), 1);
+    EXPECT_EQ(owner.Named("SelectItem")[0].key.id, 30);
+    EXPECT_EQ(owner.Named("SelectItem")[0].handle, view->Handle());
+
+    // A key no row has: the first row, answer 0, reported since a key was reported before.
+    EXPECT_EQ(Send(u"SetCurrentDocument", [](DataStruct& d) { d.key.id = 99; }, &reply), 1);
+    EXPECT_EQ(reply.value, 0);
+    EXPECT_EQ(view->GetSelectedRows(), std::vector<int>{0});
+    EXPECT_EQ(view->GetCurrentDocument().id, 10);
+    EXPECT_EQ(owner.Named("SelectItem").back().key.id, 10);
+
+    // Fresh data forgets the last key: the first row is taken quietly.
+    SetData(FiveRows());
+    owner.notes.clear();
+    EXPECT_EQ(view->SetCurrentDocument(DocumentKey{99}), 0);
+    EXPECT_TRUE(owner.notes.empty());
+    EXPECT_EQ(view->lastKey.id, 10);
+}
+
+TEST_F(ViewTest, SearchTextWrapsAndMatchesTheStartIgnoringCase)
+{
+    Init({MakeColumn(60, "A")});
+    SetData({MakeRow({"Apple"}, 1), MakeRow({"banana"}, 2), MakeRow({"apricot"}, 3), MakeRow({"Cherry"}, 4)});
+    QString text = "AP";
+    auto search = [&](int fromNext) {
+        Send(u"SearchText", [&](DataStruct& d) {
+            d.payload = &text;
+            d.value = fromNext;
+        });
+        return view->GetCurrentDocument().id;
+    };
+    EXPECT_EQ(search(0), 1);
+    EXPECT_EQ(search(1), 3);
+    EXPECT_EQ(search(1), 1);  // wrapped
+    text = "cherry";
+    EXPECT_EQ(search(1), 4);
+    text = "apx";
+    EXPECT_EQ(search(0), 4);  // no match: nothing moves
+    text = "apple pie";
+    EXPECT_EQ(search(0), 4);  // longer than the cell text
+    EXPECT_EQ(view->GetSelectedRows(), std::vector<int>{3});
+}
+
+// ---------------------------------------------------------------- stretching and widths
+
+TEST_F(ViewTest, StretchWidensTheWidestColumnAndWidthsReachTheOwner)
+{
+    Init({MakeColumn(60, "A"), MakeColumn(100, "B"), MakeColumn(100, "C")});
+    EXPECT_TRUE(view->Stretched());
+    EXPECT_EQ(view->GetColumnWidth(1, 0), 100 + view->pageX - 260);  // the first of the widest
+    EXPECT_EQ(view->GetColumnWidth(2, 0), 100);
+    EXPECT_EQ(owner.Count("UpdateColumnWidth"), 0);  // stretching reports nothing
+
+    // The user narrows the last but one column: the last column's share grows.
+    view->SetColumnWidth(1, 0, 70);
+    ASSERT_EQ(owner.Count("UpdateColumnWidth"), 1);
+    EXPECT_EQ(owner.Named("UpdateColumnWidth")[0].value, 1);
+    EXPECT_EQ(owner.Named("UpdateColumnWidth")[0].value2, 70);
+    EXPECT_EQ(view->ColumnWidths(), (std::vector<int>{60, 70, 130}));
+
+    // Wider than the view: nothing to stretch.
+    Init({MakeColumn(300, "A"), MakeColumn(300, "B")});
+    EXPECT_FALSE(view->Stretched());
+    EXPECT_EQ(view->GetColumnWidth(0, 0), 300);
+
+    // With stretch mode, a resize stretches again.
+    Init({MakeColumn(50, "A"), MakeColumn(60, "B")});
+    view->resize(500, 300);
+    EXPECT_EQ(view->GetColumnWidth(1, 0), view->pageX - 50);
+}
+
+// ---------------------------------------------------------------- mouse, focus and tooltips
+
+TEST_F(ViewTest, RightClicks)
+{
+    Init({MakeColumn(60, "A"), MakeColumn(60, "B")});
+    auto rows = FiveRows();
+    rows[3][0].tag = 1234;
+    SetData(rows);
+
+    // Below the rows with no current row: the variant without a document.
+    Mouse(QEvent::MouseButtonPress, QPoint(30, 280), Qt::RightButton);
+    ASSERT_EQ(owner.Count("NotifyRClick"), 1);
+    Note n = owner.Named("NotifyRClick")[0];
+    EXPECT_TRUE(n.key.IsEmpty());
+    EXPECT_EQ(n.value2, 1);
+    EXPECT_EQ(n.context, 1);
+    EXPECT_EQ(n.point, view->viewport()->mapToGlobal(QPoint(30, 280)));
+
+    // On a row: it becomes current and selected first.
+    Mouse(QEvent::MouseButtonPress, CellCentre(1, 3), Qt::RightButton);
+    n = owner.Named("NotifyRClick").back();
+    EXPECT_EQ(n.key.id, 40);
+    EXPECT_EQ(n.context, 1234);
+    EXPECT_EQ(n.value2, 0);
+    EXPECT_EQ(view->GetSelectedRows(), std::vector<int>{3});
+
+    // With several rows selected the selection stays as it is.
+    view->SelectAllRows(5);
+    Mouse(QEvent::MouseButtonPress, CellCentre(0, 1), Qt::RightButton);
+    EXPECT_EQ(owner.Named("NotifyRClick").back().key.id, 40);
+    EXPECT_EQ(view->GetSelectedRows().size(), 5u);
+
+    Mouse(QEvent::MouseButtonPress, QPoint(30, 5), Qt::RightButton);
+    ASSERT_EQ(owner.Count("NotifyRClickHeader"), 1);
+    EXPECT_EQ(owner.Named("NotifyRClickHeader")[0].value, 0);
+    EXPECT_EQ(owner.Count("NotifyRClick"), 3);
+}
+
+TEST_F(ViewTest, DoubleClickOnARowOnly)
+{
+    Init({MakeColumn(60, "A"), MakeColumn(60, "B")});
+    SetData(FiveRows());
+    Mouse(QEvent::MouseButtonPress, CellCentre(1, 2));
+    Mouse(QEvent::MouseButtonRelease, CellCentre(1, 2));
+    Mouse(QEvent::MouseButtonDblClick, CellCentre(1, 2));
+    ASSERT_EQ(owner.Count("NotifyDblClick"), 1);
+    const Note n = owner.Named("NotifyDblClick")[0];
+    EXPECT_EQ(n.key.id, 30);
+    EXPECT_EQ(n.value2, 1);
+    EXPECT_EQ(n.context, 2);
+    // Below the rows, right of the columns and on the header: nothing.
+    Mouse(QEvent::MouseButtonDblClick, QPoint(30, 280));
+    Mouse(QEvent::MouseButtonDblClick, QPoint(view->totalWidth + 5, CellCentre(0, 1).y()));
+    EXPECT_EQ(owner.Count("NotifyDblClick"), 1);
+}
+
+TEST_F(ViewTest, FocusReportsTheLastKeyAndTooltipsFollowThePointer)
+{
+    Init({MakeColumn(60, "A"), MakeColumn(60, "B")});
+    auto rows = FiveRows();
+    rows[1][1].tooltip = "second row, second column";
+    rows[1][0].tooltip = "second row, first column";
+    SetData(rows);
+    view->SetCurrentDocument(DocumentKey{20});
+    owner.notes.clear();
+    QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(view, &in);
+    ASSERT_EQ(owner.Count("SelectItem"), 1);
+    EXPECT_EQ(owner.Named("SelectItem")[0].value, 0);
+    EXPECT_EQ(owner.Named("SelectItem")[0].key.id, 20);
+
+    Mouse(QEvent::MouseMove, CellCentre(1, 1));
+    EXPECT_EQ(view->viewport()->toolTip(), "second row, second column");
+    Mouse(QEvent::MouseMove, CellCentre(1, 2));
+    EXPECT_EQ(view->viewport()->toolTip(), QString());
+    // Over the header the current row stands in.
+    view->SetCurrentCell(view->fixedColumns, view->fixedRows + 1, false);
+    EXPECT_EQ(view->TooltipAt(QPoint(CellCentre(0, 0).x(), 5)), "second row, first column");
+    EXPECT_EQ(view->TooltipAt(QPoint(5, 290)), QString());
+}
+
+// ---------------------------------------------------------------- keyboard row move
+
+class RowMoveTest : public ViewTest {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        Init({MakeColumn(60, "A"), MakeColumn(60, "B")});
+        SetData(FiveRows());
+    }
+    void CtrlArrow(int key) { Key(view, QEvent::KeyPress, key, Qt::ControlModifier); }
+    void ReleaseCtrl() { Key(view, QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier); }
+    std::vector<int> Ids()
+    {
+        std::vector<int> ids;
+        for (const GridRow& r : view->Rows()) ids.push_back(r[0].key.id);
+        return ids;
+    }
+};
+
+TEST_F(RowMoveTest, MovesAreReportedOnceWhenCtrlIsReleased)
+{
+    view->SetCurrentDocument(DocumentKey{40});
+    CtrlArrow(Qt::Key_Up);
+    CtrlArrow(Qt::Key_Up);
+    EXPECT_EQ(Ids(), (std::vector<int>{10, 40, 20, 30, 50}));
+    EXPECT_EQ(view->GetSelectedRows(), std::vector<int>{1});
+    EXPECT_EQ(view->GetCurrentDocument().id, 40);
+    EXPECT_EQ(owner.Count("SwapDocumentsOrder"), 0);
+    ReleaseCtrl();
+    ASSERT_EQ(owner.Count("SwapDocumentsOrder"), 1);
+    const Note n = owner.Named("SwapDocumentsOrder")[0];
+    EXPECT_EQ(n.key.id, 40);
+    EXPECT_EQ(n.secondKey.id, 20);  // the last row it passed
+    EXPECT_EQ(n.handle, view->Handle());
+
+    CtrlArrow(Qt::Key_Down);
+    ReleaseCtrl();
+    EXPECT_EQ(owner.Named("SwapDocumentsOrder").back().secondKey.id, 20);
+    EXPECT_EQ(Ids(), (std::vector<int>{10, 20, 40, 30, 50}));
+    ReleaseCtrl();  // no move since: nothing
+    EXPECT_EQ(owner.Count("SwapDocumentsOrder"), 2);
+}
+
+TEST_F(RowMoveTest, EdgesAndSeveralSelectedRowsMoveNothing)
+{
+    view->SetCurrentDocument(DocumentKey{10});
+    CtrlArrow(Qt::Key_Up);
+    view->SetCurrentDocument(DocumentKey{50});
+    CtrlArrow(Qt::Key_Down);
+    view->SelectAllRows(2);
+    CtrlArrow(Qt::Key_Up);
+    ReleaseCtrl();
+    EXPECT_EQ(Ids(), (std::vector<int>{10, 20, 30, 40, 50}));
+    EXPECT_EQ(owner.Count("SwapDocumentsOrder"), 0);
+}
+
+// An open edit belongs to the row it was typed in, also when that row moves
+// or the rows are sorted under it.
+TEST_F(RowMoveTest, AnOpenEditGoesToItsOwnRowBeforeRowsMove)
+{
+    Click(CellCentre(1, 3));
+    auto* edit = dynamic_cast<QLineEdit*>(view->GetCellEditor(1, 3));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(edit->isVisible());
+    edit->setText("edited");
+    edit->setModified(true);
+    CtrlArrow(Qt::Key_Up);
+    ASSERT_EQ(owner.Count("UpdateItem"), 1);
+    EXPECT_EQ(owner.Named("UpdateItem")[0].cell.key.id, 40);
+    EXPECT_EQ(Ids(), (std::vector<int>{10, 20, 40, 30, 50}));
+    EXPECT_EQ(CellOf(1, 2).text, "edited");
+    EXPECT_EQ(CellOf(1, 3).text, "x3");
+
+    Click(CellCentre(1, 4));
+    edit->setText("sorted");
+    edit->setModified(true);
+    view->sortList = {{0, 1}};
+    Send(u"Resort");
+    EXPECT_EQ(owner.Named("UpdateItem").back().cell.key.id, 50);
+    EXPECT_EQ(view->Rows()[0][0].key.id, 50);
+    EXPECT_EQ(CellOf(1, 0).text, "sorted");
+}
+
+// ---------------------------------------------------------------- clipboard
+
+TEST_F(ViewTest, CopyPutsTheSelectedRowsAsTabSeparatedText)
+{
+    Init({MakeColumn(60, "A"), MakeColumn(60, "B")});
+    SetData({MakeRow({"a", "b"}, 1), MakeRow({"x", "y"}, 2), MakeRow({"c", "d"}, 3), GridRow()});
+    QGuiApplication::clipboard()->setText("before");
+    Send(u"CopySelectedDocumentsData");  // nothing selected: the clipboard stays
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+
+    view->SelectAllRows(4);
+    view->selectedRows[2] = 0;  // row 1 unselected
+    Send(u"CopySelectedDocumentsData");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "a\tb\r\nc\td\r\n");
+    EXPECT_EQ(ClipboardData::Read().text, "a\tb\r\nc\td\r\n");
+    EXPECT_TRUE(ClipboardData::Read().documents.isEmpty());
+}
+
+TEST(ClipboardData, OneMimeDataCarriesTextAndDocuments)
+{
+    ClipboardData::Content c{QStringLiteral("t"), QByteArray("keys")};
+    ASSERT_TRUE(ClipboardData::Put(c));
+    const ClipboardData::Content back = ClipboardData::Read();
+    EXPECT_EQ(back.text, "t");
+    EXPECT_EQ(back.documents, QByteArray("keys"));
+    EXPECT_FALSE(ClipboardData::Put({}));
+    EXPECT_EQ(ClipboardData::Read().text, "t");
+}
+}  // namespace
