@@ -14,9 +14,7 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QRandomGenerator>
 #include <QSettings>
-#include <QSystemTrayIcon>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -71,14 +69,6 @@ bool ForConnectionWindow(int id)
 bool HasMethod(const QObject* o, const char* signature)
 {
     return o && o->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(signature).constData()) >= 0;
-}
-
-void SendToSender(std::uint64_t sender, const char16_t* command, QString* payload)
-{
-    DataStruct d = MakeCommand(QStringView(command));
-    d.handle = sender;
-    d.payload = payload;
-    Bus::Send(sender, &d, nullptr);
 }
 
 void PaintBar(QWidget* bar)
@@ -148,6 +138,9 @@ CMainFrame::~CMainFrame()
 {
     qApp->removeEventFilter(this);
     m_timer.stop();
+    // The popups are windows of their own: they go with the frame, and so does the icon.
+    DeleteTrayPopups();
+    if (m_tray) m_tray->hide();
     m_tabClient.reset();
     // The base class hides the MDI area on its way out, which activates
     // windows: nothing of this object may hear of it any more.
@@ -275,6 +268,15 @@ void CMainFrame::changeEvent(QEvent* event)
 {
     // A maximised MDI child would add its title; the frame keeps its own.
     if (event->type() == QEvent::WindowTitleChange && windowTitle() != kTitle) setWindowTitle(kTitle);
+    // Minimised, the window may leave the task bar for the notification area.
+    if (event->type() == QEvent::WindowStateChange) {
+        if (isMinimized() && !m_hiddenInTray && MinimizeToTrayWanted()) {
+            MinimizeToTray();
+            return;
+        }
+        // Brought back by anyone while hidden there: back in the task bar.
+        if (!isMinimized() && m_hiddenInTray) RestoreFromTray();
+    }
     QMainWindow::changeEvent(event);
 }
 
@@ -616,61 +618,4 @@ void CMainFrame::CustomizeToolbar()
     if (ModalSeam::ExecDialog(&dialog) != QDialog::Accepted) return;
     for (int i = 0; i < actions.size(); ++i)
         SetHideFlag(actions[i], kHideCustomize, list->item(i)->checkState() != Qt::Checked);
-}
-
-// ---------------------------------------------------------------- tray messages
-
-void CMainFrame::AddTrayMessage(const TrayMessageRecord& record)
-{
-    int key = 0;
-    {
-        std::lock_guard lock(m_trayLock);
-        do key = int(QRandomGenerator::global()->generate() & 0x7FFFFFFF);
-        while (m_pendingTray.count(key));
-        m_pendingTray[key] = record;
-    }
-    QMetaObject::invokeMethod(this, [this, key] { ShowQueuedTrayMessage(key); }, Qt::QueuedConnection);
-}
-
-void CMainFrame::ShowQueuedTrayMessage(int key)
-{
-    TrayMessageRecord r;
-    {
-        std::lock_guard lock(m_trayLock);
-        auto it = m_pendingTray.find(key);
-        if (it == m_pendingTray.end()) return;
-        r = it->second;
-        m_pendingTray.erase(it);
-    }
-    if (m_shownTray.count(r.id)) {
-        // A repeat of a message already on show counts as read.
-        QString id = QString::number(r.id);
-        SendToSender(r.sender, u"DeleteTrayMessage", &id);
-        return;
-    }
-    m_shownTray[r.id] = r;
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        if (!m_tray) {
-            m_tray = new QSystemTrayIcon(windowIcon(), this);
-            m_tray->setToolTip(QStringLiteral("QUOR"));
-            connect(m_tray, &QSystemTrayIcon::messageClicked, this, [this] {
-                // The newest message shown is the one on screen.
-                if (m_shownTray.empty()) return;
-                TrayMessageRecord shown = std::prev(m_shownTray.end())->second;
-                m_shownTray.erase(shown.id);
-                QString id = QString::number(shown.id);
-                SendToSender(shown.sender, u"DeleteTrayMessage", &id);
-                SendToSender(shown.sender, u"ClickTrayBalloon", &shown.action);
-            });
-        }
-        m_tray->show();
-        m_tray->showMessage(r.title, r.text, QSystemTrayIcon::Information, 3000);
-    }
-}
-
-QList<int> CMainFrame::ShownTrayMessages() const
-{
-    QList<int> ids;
-    for (const auto& [id, r] : m_shownTray) ids << id;
-    return ids;
 }

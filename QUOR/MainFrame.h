@@ -2,8 +2,8 @@
 // The host's main window: an MDI frame over the connection windows that Main
 // supplies, with the menu bar and the "Standard" toolbar, the tab strip over
 // the connection windows, the one-second timer, the close protocol, the link
-// hand-over, the autostart switch, Ctrl+Tab between connection windows and
-// the queue of tray messages.
+// hand-over, the autostart switch, Ctrl+Tab between connection windows, and
+// the tray messages with the notification-area icon (MainFrameTray.cpp).
 //
 // Commands keep their numbers. A command goes first to the active connection
 // window, then to the frame (the frame's own commands); a connection window
@@ -14,22 +14,25 @@
 // and refuses to close in its closeEvent.
 #include "SystemRecords.h"
 #include "TabWorkspace.h"
+#include "TrayPopup.h"
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
 #include <QMdiArea>
 #include <QPointer>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class CQUORApp;
 class QMenu;
 class QAction;
 class QToolBar;
-class QSystemTrayIcon;
 struct ChildFrameInfo;
 
 namespace HostCommand {
@@ -111,10 +114,38 @@ public:
     std::chrono::milliseconds TimerInterval() const { return m_timer.intervalAsDuration(); }
     void SetTimerInterval(std::chrono::milliseconds interval) { m_timer.setInterval(interval); }
 
-    // From any thread: queued for display on the GUI thread.
+    // Tray messages. From any thread: queued for display on the GUI thread,
+    // where each becomes a popup near the notification area.
     void AddTrayMessage(const TrayMessageRecord& record);
     // Messages shown and not yet read, by id.
     QList<int> ShownTrayMessages() const;
+    // The popups on screen, in the order they were opened.
+    QList<CTrayPopup*> TrayPopups() const { return m_openPopups; }
+    // The message a popup shows (null for a popup of someone else).
+    const TrayMessageRecord* TrayPopupRecord(CTrayPopup* popup) const;
+    // How long popups fade and stay (shorter in tests).
+    void SetTrayPopupTiming(const TrayPopupTiming& timing) { m_popupTiming = timing; }
+    TrayPopupTiming PopupTiming() const { return m_popupTiming; }
+    // The last place the user dragged a popup to (its bottom-right corner), or -1, -1.
+    QPoint LastDraggedPopupPosition() const { return m_lastDragged; }
+
+    // The notification-area icon: present while messages are shown and not
+    // read, or while the window is hidden in the notification area. Without
+    // a notification area on the desktop there is no icon and minimising
+    // never hides the window; tests may decide either way.
+    void SetSystemTrayAvailable(std::optional<bool> available) { m_trayAvailable = available; }
+    bool SystemTrayAvailable() const;
+    QSystemTrayIcon* TrayIcon() const { return m_tray; }
+    bool TrayIconShown() const;
+    bool IsHiddenInTray() const { return m_hiddenInTray; }
+    // What the icon hears. The desktop tells no mouse movement over an icon:
+    // a single click stands for it (MouseMove).
+    enum class TrayIconEvent { MouseMove, DoubleClick, RightButton };
+    void OnTrayIconEvent(TrayIconEvent event);
+    // The icon's menu (right button with messages shown); null before the first.
+    QMenu* TrayMenu() const { return m_trayMenu; }
+    // "messages_mark_all_read": every shown message counts as read.
+    void MarkAllTrayMessagesRead();
 
     // Item 0 of menu goes to the end of the menu bar.
     void AddMenuItem(QMenu* menu);
@@ -146,6 +177,16 @@ private:
     QWidget* ActiveConnectionWindow() const;
     void OnTimer();
     void ShowQueuedTrayMessage(int key);
+    void ShowTrayPopup(const TrayMessageRecord& record);
+    void OnTrayPopupItemClicked(CTrayPopup* popup, int itemId);
+    void OnTrayPopupClosed(CTrayPopup* popup);
+    void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
+    void ShowTrayIcon();
+    void RemoveTrayIconWhenUnused();
+    bool MinimizeToTrayWanted() const;
+    void MinimizeToTray();
+    void RestoreFromTray();
+    void DeleteTrayPopups();
     void ShowAbout();
     // Ctrl+Tab: the connection windows by last use, newest first.
     QList<QMdiSubWindow*> WindowOrder() const;
@@ -171,5 +212,14 @@ private:
 
     mutable std::mutex m_trayLock;                 // guards m_pendingTray
     std::map<int, TrayMessageRecord> m_pendingTray;  // written from any thread
-    std::map<int, TrayMessageRecord> m_shownTray;    // GUI thread
+    // Everything below: GUI thread only.
+    std::map<int, TrayMessageRecord> m_shownTray;  // shown and not yet read, by id
+    QMap<CTrayPopup*, TrayMessageRecord> m_popupRecords;
+    QHash<QString, int> m_onScreenActions;  // action → popups on screen showing it
+    QList<CTrayPopup*> m_openPopups;        // in the order they were opened
+    QPoint m_lastDragged{-1, -1};
+    TrayPopupTiming m_popupTiming;
+    std::optional<bool> m_trayAvailable;
+    bool m_hiddenInTray = false;
+    QMenu* m_trayMenu = nullptr;  // the icon's menu, made at the first right click
 };

@@ -53,3 +53,13 @@ enum : int {
     // any other negative value: the server refused the action, "status-verbose" says why
 };
 }
+
+// Payload of "GetFile": one plain transfer of the session's host + path.
+#include <QByteArray>
+struct FileRequest {
+    QByteArray body;    // the request body to send; empty means a plain GET
+    QString header;     // one extra request header line, may be empty
+    QByteArray reply;   // written: the received bytes when the HTTP status is 200, else empty
+};
+static_assert(offsetof(FileRequest, header) == sizeof(QByteArray));
+static_assert(offsetof(FileRequest, reply) == sizeof(QByteArray) + sizeof(QString), "FileRequest layout");

@@ -9,6 +9,8 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
 bash scripts/setup.sh
+# Let ccache reuse objects between clones of the tree in other folders.
+export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
 
 JOBS="$(nproc)"
 export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
@@ -26,6 +28,8 @@ TSAN_RUNS=(
   "test_bus_threads|*"
   "test_main|Routing.*"
   "test_communicator_threads|*"
+  "test_main_plugins|FetchQueueTest.*:ImageCacheTest.*:FetchedPictures.*"
+  "test_quor_tray|TrayTest.MessagesFromWorkerThreads*"
 )
 targets=()
 for run in "${TSAN_RUNS[@]}"; do targets+=("${run%%|*}"); done

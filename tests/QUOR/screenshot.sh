@@ -4,6 +4,8 @@
 # what the screen shows for a reviewer:
 #   <build dir>/screenshots/quor-<en|ru>-menu.png    no connection window, menu "system" open
 #   <build dir>/screenshots/quor-<en|ru>-window.png  one connection window with its tab
+#   <build dir>/screenshots/quor-en-tray.png         three tray message popups, sent by
+#                                                    the stand-in Main from a worker thread
 #   tests/QUOR/screenshot.sh [build dir]   (default: build-mainwindow)
 # Exit code 77 (skipped) without xvfb-run or import.
 set -euo pipefail
@@ -59,6 +61,8 @@ shoot() {
   local extra=()
   if [ "$kind" = menu ]; then
     extra=(QUOR_FIXTURE_NO_WINDOW=1 QUOR_FIXTURE_OPEN_MENU=1)
+  elif [ "$kind" = tray ]; then
+    extra=(QUOR_FIXTURE_TRAY=3)
   fi
   env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY \
     QT_QPA_PLATFORM=xcb HOME="$home" TMPDIR="$home/tmp" XDG_RUNTIME_DIR="$home/runtime" \
@@ -77,5 +81,6 @@ for lang in en ru; do
     shoot "$lang" "$kind"
   done
 done
+shoot en tray
 # The two languages show different texts.
 ! cmp -s "$OUT/quor-en-menu.png" "$OUT/quor-ru-menu.png"

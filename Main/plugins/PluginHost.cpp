@@ -1,0 +1,160 @@
+#include "PluginHost.h"
+#include "BusGlue.h"
+#include "ModalSeam.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QWidget>
+#include <atomic>
+#include <dlfcn.h>
+#include <mutex>
+
+namespace {
+std::atomic<int> g_lastHostId{0};
+
+// Host id -> host, for the plug-ins' calls back.
+struct PluginHostRegistry {
+    std::mutex lock;
+    std::map<int, PluginHost*> hosts;
+};
+PluginHostRegistry& Registry()
+{
+    static PluginHostRegistry registry;
+    return registry;
+}
+
+QStringList FilesIn(const QString& folder, const QString& pattern)
+{
+    // Name order, so that plug-in indexes do not depend on the file system.
+    QDir dir(folder);
+    const QFileInfoList found = dir.entryInfoList({pattern}, QDir::Files, QDir::Name);
+    QStringList paths;
+    for (const QFileInfo& f : found) paths << f.absoluteFilePath();
+    return paths;
+}
+
+template <class Fn>
+Fn Export(void* library, const char* name)
+{
+    return reinterpret_cast<Fn>(dlsym(library, name));
+}
+}  // namespace
+
+PluginHost::PluginHost() : m_hostId(g_lastHostId.fetch_add(1) + 1) {}
+
+PluginHost::~PluginHost()
+{
+    // Out of the registry first, so a call back made while a library unloads
+    // finds no host.
+    {
+        PluginHostRegistry& registry = Registry();
+        std::lock_guard lock(registry.lock);
+        const auto it = registry.hosts.find(m_hostId);
+        if (it != registry.hosts.end() && it->second == this) registry.hosts.erase(it);
+    }
+    m_commands.clear();
+    m_names.clear();
+    for (void* library : m_libraries) dlclose(library);
+    m_libraries.clear();
+}
+
+PluginHost* PluginHost::Find(int hostId)
+{
+    PluginHostRegistry& registry = Registry();
+    std::lock_guard lock(registry.lock);
+    const auto it = registry.hosts.find(hostId);
+    return it == registry.hosts.end() ? nullptr : it->second;
+}
+
+void PluginHost::LoadAll()
+{
+    const QString program =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    LoadAll(program);
+}
+
+void PluginHost::LoadAll(const QString& programFolder)
+{
+    {
+        PluginHostRegistry& registry = Registry();
+        std::lock_guard lock(registry.lock);
+        registry.hosts[m_hostId] = this;
+    }
+    const QString folder = programFolder + QStringLiteral("/Plugins");
+    for (const QString& path : FilesIn(folder, QStringLiteral("*.so"))) LoadOne(path);
+
+    // The plug-ins' texts join the host's language tree.
+    DataStruct d = MakeCommand(u"LoadLanguages");
+    d.context = 0;
+    const BusHandle system = Bus::Find(QStringLiteral("System"));
+    for (const QString& path : FilesIn(folder, QStringLiteral("*.lang"))) {
+        QString text = path;
+        d.payload = &text;
+        Bus::Send(system, &d, nullptr);
+    }
+}
+
+void PluginHost::LoadOne(const QString& path)
+{
+    void* library = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        if (const char* why = dlerror()) qWarning("Plug-in %s: %s", qPrintable(path), why);
+        ModalSeam::MessageBox(qobject_cast<QWidget*>(m_owner), QStringLiteral("Load Failed!"), path, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    m_libraries.push_back(library);
+
+    // The number the library gets if it turns out to be a named plug-in.
+    const int number = int(m_commands.size()) + 1;
+    if (auto setMaster = Export<SetMasterPointerFn>(library, kSetMasterPointerName))
+        setMaster(&ExecuteMasterCommand, m_hostId, number);
+
+    auto command = Export<ExecutePluginCommandFn>(library, kExecutePluginCommandName);
+    if (!command) return;
+    const QString name = AskName(command);
+    if (name.isEmpty()) return;
+    m_names[name] = int(m_commands.size());
+    m_commands.push_back(command);
+}
+
+QString PluginHost::AskName(ExecutePluginCommandFn command)
+{
+    PluginDataStruct in;
+    PluginDataStruct out;
+    in.Prepare(QStringLiteral("GetName"));
+    out.Prepare(QString());
+    const int result = command(&in, &out);
+    const QString name = result ? out.GetText() : QString();
+    in.FreeBuffers();
+    out.FreeBuffers();
+    return name;
+}
+
+int PluginHost::FindIndex(const QString& name) const
+{
+    const auto it = m_names.find(name);
+    return it == m_names.end() ? -1 : it->second;
+}
+
+QString PluginHost::GetName(int index) const
+{
+    if (index < 0 || size_t(index) >= m_commands.size()) return QString();
+    return AskName(m_commands[size_t(index)]);
+}
+
+int PluginHost::Call(int index, PluginDataStruct* in, PluginDataStruct* out) const
+{
+    if (index < 0 || size_t(index) >= m_commands.size()) return 0;
+    return m_commands[size_t(index)](in, out);
+}
+
+extern "C" int ExecuteMasterCommand(int hostId, int pluginNumber, PluginDataStruct* in, PluginDataStruct* out)
+{
+    PluginHost* host = PluginHost::Find(hostId);
+    if (!host) return 0;
+    auto* handler = dynamic_cast<CPluginCommands*>(host->Owner());
+    if (!handler) return 0;
+    // The caller learns what the window answered.
+    return handler->OnPluginCommand(pluginNumber, in, out);
+}

@@ -1,0 +1,81 @@
+#pragma once
+// A connection window's plug-in host: loads every library of the program's
+// "Plugins" folder, asks each for its name, keeps the table through which the
+// window calls them, and takes their calls back into Main.
+//
+// GUI thread: the window builds its host, sets itself as owner, and calls
+// LoadAll while it is being created; plug-in calls and call-backs come from
+// the window's command handlers and the plug-ins' own windows.
+#include "PluginApi.h"
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <vector>
+
+class QObject;
+
+// What a connection window implements to answer its plug-ins' calls back
+// (ExecuteMasterCommand): "ExecuteScript", "ReadProfile", "WriteProfile",
+// "ReadDocument", "GetFolderData", "Refresh", "ReloadTree",
+// "RequestServerPlugin", "ExecuteCommand" …
+class CPluginCommands {
+public:
+    virtual ~CPluginCommands() = default;
+    // pluginNumber is the caller's number (its index + 1).
+    virtual int OnPluginCommand(int pluginNumber, PluginDataStruct* in, PluginDataStruct* out) = 0;
+};
+
+class PluginHost {
+public:
+    PluginHost();
+    ~PluginHost();
+    PluginHost(const PluginHost&) = delete;
+    PluginHost& operator=(const PluginHost&) = delete;
+
+    // Unique in the process: 1 for the first host built, then 2, 3, …
+    int HostId() const { return m_hostId; }
+
+    // The connection window that owns the host (not owned). When it
+    // implements CPluginCommands, the plug-ins' calls back reach it.
+    void SetOwner(QObject* window) { m_owner = window; }
+    QObject* Owner() const { return m_owner; }
+
+    // Enters the host in the registry, loads every "<folder>/Plugins/*.so"
+    // in name order, then sends each "<folder>/Plugins/*.lang" to "System"
+    // with "LoadLanguages". The folder is the program's own.
+    void LoadAll();
+    void LoadAll(const QString& programFolder);
+    // One library: "Load Failed!" (caption: the path) when it cannot be
+    // loaded. A library that exports ExecutePluginCommand and answers
+    // "GetName" with a name becomes the next plug-in; any other library stays
+    // loaded but is never called.
+    void LoadOne(const QString& path);
+
+    // The index of the plug-in of that name; -1 when none.
+    int FindIndex(const QString& name) const;
+    // Asks the plug-in for its name again; empty for a bad index or a refusal.
+    QString GetName(int index) const;
+    // The plug-in's ExecutePluginCommand; 0 for a bad index.
+    int Call(int index, PluginDataStruct* in, PluginDataStruct* out) const;
+
+    int PluginCount() const { return int(m_commands.size()); }
+    int LibraryCount() const { return int(m_libraries.size()); }
+
+    // The host registered under hostId; null when none (its window is gone).
+    static PluginHost* Find(int hostId);
+
+private:
+    static QString AskName(ExecutePluginCommandFn command);
+
+    int m_hostId;
+    std::vector<ExecutePluginCommandFn> m_commands;  // by plug-in index
+    std::vector<void*> m_libraries;                  // every library loaded, in load order
+    std::map<QString, int> m_names;                  // name -> plug-in index
+    QObject* m_owner = nullptr;
+};
+
+// Main's function for the plug-ins. 0 when no host has that id; otherwise the
+// owner's answer (0 when the owner takes no plug-in commands).
+extern "C" __attribute__((visibility("default"))) int ExecuteMasterCommand(int hostId, int pluginNumber,
+                                                                         PluginDataStruct* in,
+                                                                         PluginDataStruct* out);

@@ -1,0 +1,294 @@
+// The main window's tray messages and notification-area icon: the queue that
+// any thread fills, the popups on the GUI thread, what their clicks and their
+// going report to the sender ("DeleteTrayMessage", "ClickTrayBalloon"), the
+// icon's events, and minimising to the notification area.
+#include "BusGlue.h"
+#include "MainFrame.h"
+#include "QUORApp.h"
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QSettings>
+#include <QStringList>
+
+namespace {
+const QString kTrayTip = QStringLiteral("QUOR");
+constexpr int kShownAgainAtMost = 100;  // popups a mouse move over the icon brings back
+
+void SendToSender(std::uint64_t sender, const char16_t* command, QString* payload)
+{
+    DataStruct d = MakeCommand(QStringView(command));
+    d.handle = sender;
+    d.payload = payload;
+    Bus::Send(sender, &d, nullptr);
+}
+
+void SendDelete(const TrayMessageRecord& r)
+{
+    QString id = QString::number(r.id);
+    SendToSender(r.sender, u"DeleteTrayMessage", &id);
+}
+
+// Where the first popup goes: the bottom-right corner of the work area.
+QPoint DefaultPopupCorner()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return QPoint(CTrayPopup::kWidth, CTrayPopup::kHeight);
+    const QRect area = screen->availableGeometry();
+    return area.bottomRight() + QPoint(1, 1);
+}
+
+// The top of the screen a popup whose bottom-right corner is at corner lies on.
+int ScreenTop(const QPoint& corner)
+{
+    const QScreen* screen = QGuiApplication::screenAt(corner - QPoint(1, 1));
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().top() : 0;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- the queue
+
+void CMainFrame::AddTrayMessage(const TrayMessageRecord& record)
+{
+    int key = 0;
+    {
+        std::lock_guard lock(m_trayLock);
+        do key = int(QRandomGenerator::global()->generate() & 0x7FFFFFFF);
+        while (m_pendingTray.count(key));
+        m_pendingTray[key] = record;
+    }
+    QMetaObject::invokeMethod(this, [this, key] { ShowQueuedTrayMessage(key); }, Qt::QueuedConnection);
+}
+
+void CMainFrame::ShowQueuedTrayMessage(int key)
+{
+    TrayMessageRecord r;
+    {
+        std::lock_guard lock(m_trayLock);
+        auto it = m_pendingTray.find(key);
+        if (it == m_pendingTray.end()) return;
+        r = std::move(it->second);
+        m_pendingTray.erase(it);
+    }
+    if (m_shownTray.count(r.id)) {
+        // A repeat of a message already shown counts as read.
+        SendDelete(r);
+    } else {
+        ShowTrayPopup(r);
+        m_shownTray[r.id] = r;
+    }
+    if (!m_shownTray.empty())
+        ShowTrayIcon();
+    else
+        RemoveTrayIconWhenUnused();
+}
+
+QList<int> CMainFrame::ShownTrayMessages() const
+{
+    QList<int> ids;
+    for (const auto& [id, r] : m_shownTray) ids << id;
+    return ids;
+}
+
+const TrayMessageRecord* CMainFrame::TrayPopupRecord(CTrayPopup* popup) const
+{
+    const auto it = m_popupRecords.constFind(popup);
+    return it == m_popupRecords.cend() ? nullptr : &*it;
+}
+
+// ---------------------------------------------------------------- popups
+
+void CMainFrame::ShowTrayPopup(const TrayMessageRecord& record)
+{
+    auto* popup = new CTrayPopup(record.title, record.text, m_popupTiming);
+    const QPoint corner = m_lastDragged != QPoint(-1, -1) ? m_lastDragged : DefaultPopupCorner();
+    // Stacked above the popups already open: whenever it overlaps one, it
+    // goes up until its bottom edge meets that one's top edge.
+    QRect place(corner - QPoint(CTrayPopup::kWidth, CTrayPopup::kHeight), popup->size());
+    for (bool overlapped = true; overlapped;) {
+        overlapped = false;
+        for (const CTrayPopup* open : std::as_const(m_openPopups)) {
+            if (!place.intersects(open->geometry())) continue;
+            place.moveBottom(open->geometry().top() - 1);
+            overlapped = true;
+        }
+    }
+    if (place.top() < ScreenTop(corner)) {
+        // No room: the message stays shown and comes again on a mouse move over the icon.
+        delete popup;
+        return;
+    }
+    popup->move(place.topLeft());
+    connect(popup, &CTrayPopup::itemClicked, this, [this, popup](int id) { OnTrayPopupItemClicked(popup, id); });
+    connect(popup, &CTrayPopup::closed, this, [this, popup] { OnTrayPopupClosed(popup); });
+    connect(popup, &CTrayPopup::moved, this, [this, popup] { m_lastDragged = popup->Position(); });
+    m_popupRecords.insert(popup, record);
+    ++m_onScreenActions[record.action];
+    m_openPopups.append(popup);
+    popup->Popup();
+}
+
+void CMainFrame::OnTrayPopupItemClicked(CTrayPopup* popup, int itemId)
+{
+    const auto it = m_popupRecords.constFind(popup);
+    if (it == m_popupRecords.cend()) return;
+    TrayMessageRecord r = *it;
+    // Read now, unless "mark all read" has reported it already.
+    if (m_shownTray.erase(r.id)) SendDelete(r);
+    popup->Close();
+    if (itemId != CTrayPopup::kCloseItem) {
+        if (m_hiddenInTray) RestoreFromTray();
+        SendToSender(r.sender, u"ClickTrayBalloon", &r.action);
+    }
+    RemoveTrayIconWhenUnused();
+}
+
+void CMainFrame::OnTrayPopupClosed(CTrayPopup* popup)
+{
+    if (const auto it = m_popupRecords.find(popup); it != m_popupRecords.end()) {
+        const TrayMessageRecord r = *it;
+        // Gone from the screen, the message counts as read, unless a click
+        // or "mark all read" has reported it already.
+        if (m_shownTray.erase(r.id)) SendDelete(r);
+        if (--m_onScreenActions[r.action] <= 0) m_onScreenActions.remove(r.action);
+        m_popupRecords.erase(it);
+    }
+    m_openPopups.removeAll(popup);
+    popup->disconnect(this);
+    popup->deleteLater();  // it is still inside its own signal
+    RemoveTrayIconWhenUnused();
+}
+
+void CMainFrame::DeleteTrayPopups()
+{
+    const QList<CTrayPopup*> popups = m_openPopups;
+    m_openPopups.clear();
+    m_popupRecords.clear();
+    m_onScreenActions.clear();
+    for (CTrayPopup* popup : popups) {
+        popup->disconnect(this);
+        delete popup;
+    }
+}
+
+void CMainFrame::MarkAllTrayMessagesRead()
+{
+    if (m_shownTray.empty()) return;
+    // One "DeleteTrayMessage" per sender with its ids in ascending order: ids
+    // of one server mean nothing to another.
+    QList<std::uint64_t> senders;
+    QHash<std::uint64_t, QStringList> ids;
+    for (const auto& [id, r] : m_shownTray) {
+        if (!ids.contains(r.sender)) senders << r.sender;
+        ids[r.sender] << QString::number(id);
+    }
+    m_shownTray.clear();
+    for (std::uint64_t sender : senders) {
+        QString list = ids.value(sender).join(u',');
+        SendToSender(sender, u"DeleteTrayMessage", &list);
+    }
+    RemoveTrayIconWhenUnused();
+}
+
+// ---------------------------------------------------------------- the icon
+
+bool CMainFrame::SystemTrayAvailable() const
+{
+    return m_trayAvailable.value_or(QSystemTrayIcon::isSystemTrayAvailable());
+}
+
+bool CMainFrame::TrayIconShown() const
+{
+    return m_tray && m_tray->isVisible();
+}
+
+void CMainFrame::ShowTrayIcon()
+{
+    if (!SystemTrayAvailable()) return;
+    if (!m_tray) {
+        m_tray = new QSystemTrayIcon(AppIcon(), this);
+        m_tray->setToolTip(kTrayTip);
+        connect(m_tray, &QSystemTrayIcon::activated, this, &CMainFrame::OnTrayActivated);
+    }
+    m_tray->show();
+}
+
+void CMainFrame::RemoveTrayIconWhenUnused()
+{
+    if (m_tray && m_shownTray.empty() && !m_hiddenInTray) m_tray->hide();
+}
+
+void CMainFrame::OnTrayActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    switch (reason) {
+    case QSystemTrayIcon::Trigger: OnTrayIconEvent(TrayIconEvent::MouseMove); break;
+    case QSystemTrayIcon::DoubleClick: OnTrayIconEvent(TrayIconEvent::DoubleClick); break;
+    case QSystemTrayIcon::Context: OnTrayIconEvent(TrayIconEvent::RightButton); break;
+    default: break;
+    }
+}
+
+void CMainFrame::OnTrayIconEvent(TrayIconEvent event)
+{
+    switch (event) {
+    case TrayIconEvent::MouseMove: {
+        // Shown messages whose popup is gone (it found no room) come again.
+        QList<TrayMessageRecord> again;
+        for (const auto& [id, r] : m_shownTray) {
+            if (again.size() >= kShownAgainAtMost) break;
+            again << r;
+        }
+        for (const TrayMessageRecord& r : std::as_const(again))
+            if (!m_onScreenActions.contains(r.action)) ShowTrayPopup(r);
+        break;
+    }
+    case TrayIconEvent::DoubleClick:
+        if (m_hiddenInTray) RestoreFromTray();
+        raise();
+        activateWindow();
+        break;
+    case TrayIconEvent::RightButton:
+        if (m_shownTray.empty()) break;
+        if (!m_trayMenu) {
+            m_trayMenu = new QMenu(this);
+            m_trayMenu->setObjectName(QStringLiteral("TrayMenu"));
+            QAction* read = m_trayMenu->addAction(QString());
+            read->setObjectName(QStringLiteral("messages_mark_all_read"));
+            connect(read, &QAction::triggered, this, &CMainFrame::MarkAllTrayMessagesRead);
+        }
+        m_trayMenu->actions().first()->setText(T(QStringLiteral("messages_mark_all_read")));
+        m_trayMenu->popup(QCursor::pos());
+        break;
+    }
+    RemoveTrayIconWhenUnused();
+}
+
+// ---------------------------------------------------------------- minimising
+
+bool CMainFrame::MinimizeToTrayWanted() const
+{
+    if (!SystemTrayAvailable()) return false;
+    std::unique_ptr<QSettings> profile(CQUORApp::NewProfile());
+    return profile->value(QStringLiteral("local/minimize")).toString() == QLatin1String("on");
+}
+
+void CMainFrame::MinimizeToTray()
+{
+    // Hidden, the window leaves the task bar; the icon brings it back.
+    m_hiddenInTray = true;
+    hide();
+    ShowTrayIcon();
+}
+
+void CMainFrame::RestoreFromTray()
+{
+    m_hiddenInTray = false;
+    RemoveTrayIconWhenUnused();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}

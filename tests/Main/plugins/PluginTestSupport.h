@@ -1,0 +1,45 @@
+#pragma once
+// A bus for the plug-in host and fetch tests: Main registered through its own
+// SetPointers beside a "System" stand-in that records language files.
+#include "BusApi.h"
+#include "HostBus.h"
+#include "TestSupport.h"
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
+
+struct LanguageSystemStandIn : ListenCom {
+    LanguageSystemStandIn() : ListenCom(QStringLiteral("System")) {}
+    int OnBusCommand(BusHandle, const DataStruct* in, void*) override
+    {
+        if (!in) return 0;
+        std::lock_guard lock(mutex);
+        if (in->Is(u"LoadLanguages")) {
+            const auto* path = static_cast<const QString*>(in->payload);
+            languageFiles << (path ? *path : QStringLiteral("<null>"));
+            languageContexts << in->context;
+            return 1;
+        }
+        if (in->Is(u"Translate")) return 1;  // keys stay as they are
+        return 0;
+    }
+    std::mutex mutex;
+    QStringList languageFiles;
+    QList<std::intptr_t> languageContexts;
+};
+
+class MainBusFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BusClearTables();
+        system = std::make_unique<LanguageSystemStandIn>();
+        system->moduleHandle = BusRegister(u"System", system.get());
+        SetPointers(BusSend, BusRegister, BusFind, BusAllocateHandle, BusReleaseHandle);
+        ASSERT_NE(BusFind(u"Main"), 0u);
+    }
+    void TearDown() override { BusClearTables(); }
+
+    std::unique_ptr<LanguageSystemStandIn> system;
+};

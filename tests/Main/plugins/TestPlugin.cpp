@@ -1,0 +1,145 @@
+// A plug-in of Main for the tests. One build serves many cases: its name
+// is its file's base name, so a test copies the library under the names it
+// needs ("Alpha.so" answers "Alpha"; "Nameless*.so" answers an empty name;
+// "Refusing*.so" refuses "GetName"). Builds with TEST_PLUGIN_NO_MASTER lack
+// SetMasterPointer, with TEST_PLUGIN_NO_COMMAND lack ExecutePluginCommand.
+#include "PluginApi.h"
+#include "XmlElement.h"
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+#include <dlfcn.h>
+
+#define TEST_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+ExecuteMasterCommandFn g_master = nullptr;
+int g_hostId = 0;
+int g_number = 0;
+int g_setMasterCalls = 0;
+QStringList g_log;  // commands whose answer is not read, as "command:id"
+
+QString OwnBaseName()
+{
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&OwnBaseName), &info) || !info.dli_fname) return QString();
+    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).completeBaseName();
+}
+
+[[maybe_unused]] void Answer(PluginDataStruct* out, const QString& text)
+{
+    if (out) out->SetText(text);
+}
+
+[[maybe_unused]] QString Root(const QString& child, const QString& text)
+{
+    XmlElement root;
+    root.Add(child, text);
+    return root.ToString();
+}
+
+[[maybe_unused]] int CallMaster(const PluginDataStruct* in, PluginDataStruct* out)
+{
+    if (!g_master) return 0;
+    PluginDataStruct request;
+    PluginDataStruct reply;
+    request.Prepare(in->GetText());
+    reply.Prepare(QString());
+    request.SetText(QStringLiteral("<root><from>%1</from></root>").arg(OwnBaseName()));
+    const int result = g_master(g_hostId, g_number, &request, &reply);
+    XmlElement answer;
+    answer.AddInt(QStringLiteral("result"), result);
+    answer.Add(QStringLiteral("text"), reply.GetText());
+    request.FreeBuffers();
+    reply.FreeBuffers();
+    Answer(out, answer.ToString());
+    return 1;
+}
+}  // namespace
+
+#ifndef TEST_PLUGIN_NO_MASTER
+TEST_PLUGIN_EXPORT int SetMasterPointer(ExecuteMasterCommandFn master, int hostId, int pluginNumber)
+{
+    g_master = master;
+    g_hostId = hostId;
+    g_number = pluginNumber;
+    ++g_setMasterCalls;
+    return 1;
+}
+#endif
+
+#ifndef TEST_PLUGIN_NO_COMMAND
+TEST_PLUGIN_EXPORT int ExecutePluginCommand(PluginDataStruct* in, PluginDataStruct* out)
+{
+    if (!in) return 0;
+    const QString command = in->Command();
+    const XmlElement request(in->GetText());
+    const XmlElement* idElement = request.Find(QStringLiteral("id"));
+    const QString id = idElement ? idElement->text : QString();
+
+    if (command == u"GetName") {
+        const QString name = OwnBaseName();
+        if (name.startsWith(u"Refusing")) return 0;
+        Answer(out, name.startsWith(u"Nameless") ? QString() : name);
+        return 1;
+    }
+    if (command == u"TranslateMessage") {
+        // Claims the key F (70) and nothing else.
+        const XmlElement* type = request.Find(QStringLiteral("type"));
+        const XmlElement* key = request.Find(QStringLiteral("key"));
+        return type && type->text == u"keyboard" && key && key->text == u"70" ? 1 : 0;
+    }
+    if (command == u"GetContextMenu") {
+        XmlElement items;
+        items.Add(QStringLiteral("Open"), QStringLiteral("open:") + id);
+        items.Add(QStringLiteral("Check"), QStringLiteral("check:") + id);
+        Answer(out, items.ToString());
+        return 1;
+    }
+    if (command == u"ProcessContextMenuCommand" || command == u"RightClick" || command == u"DoubleClick") {
+        const XmlElement* chosen = request.Find(QStringLiteral("command"));
+        g_log << command + u':' + id + (chosen ? u':' + chosen->text : QString());
+        return 1;
+    }
+    if (command == u"ReadDocument") {
+        Answer(out, QStringLiteral("text of ") + id);
+        return 1;
+    }
+    if (command == u"OpenDocument") {
+        XmlElement document;
+        document.Add(QStringLiteral("_name"), QStringLiteral("Document ") + id);
+        document.Add(QStringLiteral("_type"), QStringLiteral("plugin"));
+        Answer(out, document.ToString());
+        return 1;
+    }
+    if (command == u"SaveDocument") {
+        XmlElement saved;
+        saved.Add(QStringLiteral("result"), QStringLiteral("yes"));
+        saved.Add(QStringLiteral("id"), id.isEmpty() ? QStringLiteral("100") : id);
+        Answer(out, saved.ToString());
+        return 1;
+    }
+    if (command == u"InsertDocument" || command == u"InsertFolder" || command == u"DeleteDocuments") {
+        g_log << command + u':' + id;
+        return 1;
+    }
+    if (command == u"DeleteDocument") return id.toInt() != 0 ? 1 : 0;
+
+    // What the tests ask about the plug-in itself.
+    if (command == u"GetMaster") {
+        XmlElement state;
+        state.AddInt(QStringLiteral("host"), g_hostId);
+        state.AddInt(QStringLiteral("number"), g_number);
+        state.AddInt(QStringLiteral("calls"), g_setMasterCalls);
+        Answer(out, state.ToString());
+        return 1;
+    }
+    if (command == u"GetLog") {
+        Answer(out, Root(QStringLiteral("log"), g_log.join(u'|')));
+        return 1;
+    }
+    if (command == u"CallMaster") return CallMaster(in, out);
+    // "GetRootMappedTree", "GetTree" and whatever else: not answered.
+    return 0;
+}
+#endif
