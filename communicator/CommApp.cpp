@@ -1,5 +1,8 @@
 #include "CommApp.h"
 #include "BusGlue.h"
+#include "CommGui.h"
+#include "CommLogin.h"
+#include "CommText.h"
 #include <cstring>
 
 namespace {
@@ -12,11 +15,18 @@ ListenCom* BusModuleListener() { return &theApp; }
 
 CCommApp& TheCommApp() { return theApp; }
 
-CCommApp::CCommApp() : ListenCom(QStringLiteral("Communicator")) {}
+CCommApp::CCommApp() : ListenCom(QStringLiteral("Communicator")), m_progress(std::make_shared<ConnectionProgress>())
+{
+    ConnectionProgress::Register(m_progress);
+    // Built on the GUI thread (as the module is loaded), the window's GUI side
+    // is made now, so that no worker has to hand its making over later.
+    if (CommGui::OnGuiThread()) m_progress->EnsurePump();
+}
 
 CCommApp::~CCommApp()
 {
     Exit();
+    ConnectionProgress::Unregister(m_progress.get());
     // Sessions still open at unload are closed here, so that no request or
     // thread of theirs outlives the library.
     std::unordered_map<BusHandle, CommStorage> sessions;
@@ -66,6 +76,12 @@ const QHash<QString, SessionCommandFn>& CCommApp::SessionCommands()
         {QStringLiteral("GetHost"), &CCommApp::GetHost},
         {QStringLiteral("CloseSession"), &CCommApp::CloseSessionCommand},
         {QStringLiteral("SetParent"), &CCommApp::SetParent},
+        {QStringLiteral("Login"), &CCommApp::Login},
+        {QStringLiteral("GetUserKey"), &CCommApp::GetUserKey},
+        {QStringLiteral("GetCapabilities"), &CCommApp::GetCapabilities},
+        {QStringLiteral("GetServerVersion"), &CCommApp::GetServerVersion},
+        {QStringLiteral("GetServerBuild"), &CCommApp::GetServerBuild},
+        {QStringLiteral("ExecuteScript"), &CCommApp::ExecuteScript},
     };
     return table;
 }
@@ -87,7 +103,7 @@ int CCommApp::OnBusCommand(BusHandle handle, const DataStruct* in, void* out)
     }
     if (cmd.Is(u"OpenSession")) return OpenSession(cmd, out);
     if (cmd.Is(u"ShowConnectionProgress")) {
-        m_progress.showRequested = true;
+        m_progress->RequestShow();
         return 1;
     }
     if (cmd.Is(u"HideConnectionProgress")) {
@@ -115,7 +131,14 @@ int CCommApp::OpenSession(const DataStruct& in, void* out)
         CopyReply(reply, out);
         return 1;
     }
-    m_sessions[handle] = CommStorage{std::make_shared<CommSession>(*params, in.value2 != 0)};
+    auto session = std::make_shared<CommSession>(*params, in.value2 != 0);
+    // Requests that find no key, or an expired one, log in with what the
+    // session keeps from its last login.
+    session->SetLoginRoutine([progress = m_progress](CommSession& s) {
+        const CommSession::LoginState st = s.Login();
+        return RunLogin(s, progress.get(), st.clientVersion, st.id, st.login, st.password, nullptr);
+    });
+    m_sessions[handle] = CommStorage{std::move(session)};
 
     if (!m_keepAlive.Started()) {
         CommThread::Body body;
@@ -163,15 +186,11 @@ int CCommApp::CloseSession(BusHandle handle, const DataStruct& in, void* out)
     return 1;
 }
 
-void CCommApp::HideProgress()
-{
-    m_progress.showRequested = false;
-}
+void CCommApp::HideProgress() { m_progress->Hide(); }
 
 int CCommApp::Exit()
 {
-    m_progress.showRequested = false;
-    m_progress.thread.Stop(15);
+    m_progress->Stop();
     m_keepAlive.Stop(15);
     return 1;
 }
@@ -195,6 +214,93 @@ int CCommApp::SetParent(CCommApp&, BusHandle, const std::shared_ptr<CommSession>
     session->SetParent(in.handle);
     DataStruct reply = FreshReply();
     reply.value = 1;
+    CopyReply(reply, out);
+    return 1;
+}
+
+int CCommApp::Login(CCommApp& app, BusHandle, const std::shared_ptr<CommSession>& session, const DataStruct& in,
+                    void* out)
+{
+    DataStruct reply = FreshReply();
+    const auto* params = static_cast<const LoginParams*>(in.payload);
+    if (in.value != int(sizeof(LoginParams)) || !params) {
+        reply.value = -1;
+        reply.handle = 0;
+        CopyReply(reply, out);
+        return 1;
+    }
+    const QString login = params->login ? *params->login : QString();
+    const QString password = params->password ? *params->password : QString();
+    const QString id = params->id ? *params->id : QString();
+    const int clientVersion = in.value2;
+    const int result = session->RunExclusiveLogin([&] {
+        return RunLogin(*session, app.m_progress.get(), clientVersion, id, login, password, params->statusText);
+    });
+    reply.value = result;
+    reply.value2 = result;
+    reply.payload = in.payload;
+    CopyReply(reply, out);
+    return 1;
+}
+
+int CCommApp::GetUserKey(CCommApp&, BusHandle, const std::shared_ptr<CommSession>& session, const DataStruct& in,
+                         void* out)
+{
+    const QString key = session->SessionKey();
+    if (auto* text = static_cast<QString*>(in.payload)) *text = key;
+    DataStruct reply = FreshReply();
+    reply.value = key.isEmpty() ? 0 : 1;
+    reply.payload = in.payload;
+    CopyReply(reply, out);
+    return 1;
+}
+
+int CCommApp::GetCapabilities(CCommApp&, BusHandle, const std::shared_ptr<CommSession>& session,
+                              const DataStruct& in, void*)
+{
+    if (auto* text = static_cast<QString*>(in.payload)) *text = session->Login().capabilities;
+    return 1;
+}
+
+int CCommApp::GetServerVersion(CCommApp&, BusHandle, const std::shared_ptr<CommSession>& session, const DataStruct&,
+                               void* out)
+{
+    DataStruct reply = FreshReply();
+    reply.value = session->Login().serverVersion;
+    CopyReply(reply, out);
+    return 1;
+}
+
+int CCommApp::GetServerBuild(CCommApp&, BusHandle, const std::shared_ptr<CommSession>& session, const DataStruct&,
+                             void* out)
+{
+    DataStruct reply = FreshReply();
+    reply.value = session->Login().serverBuild;
+    CopyReply(reply, out);
+    return 1;
+}
+
+int CCommApp::ExecuteScript(CCommApp&, BusHandle, const std::shared_ptr<CommSession>& session,
+                            const DataStruct& in, void* out)
+{
+    DataStruct reply = FreshReply();
+    auto* params = static_cast<ScriptParams*>(in.payload);
+    if (in.value != int(sizeof(ScriptParams)) || !params) {
+        reply.value = -1;
+        reply.handle = 0;
+        CopyReply(reply, out);
+        return 1;
+    }
+    // One request: a script is not sent twice, so an expired key is the
+    // caller's to handle.
+    QString text;
+    const CommRequest r =
+        session->ExecuteRequest(RequestText(QStringLiteral("quorscript")),
+                                CommText::ToUtf8(params->script ? *params->script : QString()), &text, false);
+    if (params->reply) *params->reply = text;
+    params->status = r.GetStatus();
+    reply.value = 1;
+    reply.value2 = params->status;
     CopyReply(reply, out);
     return 1;
 }

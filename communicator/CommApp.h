@@ -2,6 +2,7 @@
 // The Communicator module object: its bus listener, the registry of open
 // sessions by sub-handle, and the module's own threads.
 #include "Catcher.h"
+#include "CommProgress.h"
 #include "CommSession.h"
 #include "CommThread.h"
 #include <QHash>
@@ -35,12 +36,9 @@ public:
     // Taken before any session's slot lock, never after.
     std::recursive_mutex& RegistryLock() const { return m_registryLock; }
 
-    // The progress window's thread and its show request.
-    struct ProgressDialogThread {
-        CommThread thread;
-        std::atomic<bool> showRequested{false};
-    };
-    ProgressDialogThread& Progress() { return m_progress; }
+    // The module's connection progress window.
+    ConnectionProgress& Progress() { return *m_progress; }
+    const std::shared_ptr<ConnectionProgress>& ProgressShared() const { return m_progress; }
     // The keep-alive thread: runs body from the first "OpenSession" until "Exit".
     CommThread& KeepAliveThread() { return m_keepAlive; }
     void SetKeepAliveBody(CommThread::Body body);
@@ -58,11 +56,18 @@ private:
     static int CloseSessionCommand(CCommApp&, BusHandle, const std::shared_ptr<CommSession>&, const DataStruct&,
                                    void*);
     static int SetParent(CCommApp&, BusHandle, const std::shared_ptr<CommSession>&, const DataStruct&, void*);
+    static int Login(CCommApp&, BusHandle, const std::shared_ptr<CommSession>&, const DataStruct&, void*);
+    static int GetUserKey(CCommApp&, BusHandle, const std::shared_ptr<CommSession>&, const DataStruct&, void*);
+    static int GetCapabilities(CCommApp&, BusHandle, const std::shared_ptr<CommSession>&, const DataStruct&, void*);
+    static int GetServerVersion(CCommApp&, BusHandle, const std::shared_ptr<CommSession>&, const DataStruct&,
+                                void*);
+    static int GetServerBuild(CCommApp&, BusHandle, const std::shared_ptr<CommSession>&, const DataStruct&, void*);
+    static int ExecuteScript(CCommApp&, BusHandle, const std::shared_ptr<CommSession>&, const DataStruct&, void*);
     static const QHash<QString, SessionCommandFn>& SessionCommands();
 
     mutable std::recursive_mutex m_registryLock;
     std::unordered_map<BusHandle, CommStorage> m_sessions;
-    ProgressDialogThread m_progress;
+    std::shared_ptr<ConnectionProgress> m_progress;
     CommThread m_keepAlive;
     std::mutex m_keepAliveBodyLock;
     CommThread::Body m_keepAliveBody;

@@ -3,9 +3,15 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
+#include <condition_variable>
+#include <memory>
+#include <thread>
 
 namespace CommGui {
 namespace {
+// How many workers' hand-overs the GUI thread is running (GUI thread only).
+int g_servingHandOver = 0;
+
 QApplication* GuiApp() { return qobject_cast<QApplication*>(QCoreApplication::instance()); }
 
 void OnGui(void (*fn)())
@@ -43,5 +49,51 @@ void ServeWorkers(std::chrono::milliseconds budget)
 {
     if (!OnGuiThread()) return;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, int(budget.count()));
+}
+
+bool RunOnGui(const std::function<void()>& fn)
+{
+    QApplication* app = GuiApp();
+    if (!app) return false;
+    if (QThread::currentThread() == app->thread()) {
+        fn();
+        return true;
+    }
+    // The hand-over keeps its own state: the waiting side sees the GUI side's
+    // writes through the mutex, not through Qt's internal semaphore.
+    struct State {
+        std::mutex lock;
+        std::condition_variable done;
+        bool finished = false;
+    };
+    auto state = std::make_shared<State>();
+    QMetaObject::invokeMethod(
+        app,
+        [state, &fn] {
+            ++g_servingHandOver;
+            fn();
+            --g_servingHandOver;
+            std::lock_guard l(state->lock);
+            state->finished = true;
+            state->done.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock l(state->lock);
+    state->done.wait(l, [&] { return state->finished; });
+    return true;
+}
+
+bool LockServingWorkers(std::mutex& lock)
+{
+    if (!OnGuiThread()) {
+        lock.lock();
+        return true;
+    }
+    while (!lock.try_lock()) {
+        if (g_servingHandOver > 0) return false;
+        ServeWorkers(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 }  // namespace CommGui

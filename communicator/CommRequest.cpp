@@ -12,7 +12,6 @@
 
 namespace {
 std::atomic<int> g_defaultLowSpeedTime{120};
-std::atomic<CommRequest::ProgressFunction> g_progressFunction{nullptr};
 
 // libcurl's global set-up is not thread-safe; do it once, before any handle.
 void EnsureCurlGlobal()
@@ -28,13 +27,12 @@ size_t AppendBytes(char* data, size_t size, size_t count, void* target)
     return n;
 }
 
-// The progress data is the address of the transfer's parent handle.
+// The progress data is the running transfer's record in its request object.
 int ProgressCallback(void* data, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow)
 {
-    const CommRequest::ProgressFunction fn = g_progressFunction.load();
-    if (!fn) return 0;
-    const BusHandle parent = data ? *static_cast<const BusHandle*>(data) : 0;
-    return fn(parent, dlTotal, dlNow, ulTotal, ulNow);
+    if (!data) return 0;
+    return ConnectionProgress::OnTransferProgress(*static_cast<const ConnectionProgress::Transfer*>(data), dlTotal,
+                                                  dlNow, ulTotal, ulNow);
 }
 
 bool HasLineBreak(const QString& s)
@@ -155,8 +153,6 @@ void CommRequest::SetDefaultLowSpeedTime(int seconds) { g_defaultLowSpeedTime = 
 
 int CommRequest::DefaultLowSpeedTime() { return g_defaultLowSpeedTime; }
 
-void CommRequest::SetProgressFunction(ProgressFunction fn) { g_progressFunction = fn; }
-
 bool CommRequest::ConfigureHandle(QString* error)
 {
     if (m_curl) return true;
@@ -245,8 +241,11 @@ QByteArray CommRequest::PerformTransfer(const QByteArray& body, const QString& e
 
     CURL* h = m_curl;
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, showProgress ? 0L : 1L);
-    m_transferParent = parent;
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &m_transferParent);
+    // Only a cancel press after this point aborts the transfer.
+    m_transfer.parent = parent;
+    m_transfer.progress = showProgress ? ConnectionProgress::Current() : nullptr;
+    m_transfer.cancelMark = m_transfer.progress ? m_transfer.progress->CancelMark() : 0;
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &m_transfer);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &AppendBytes);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &m_body);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &m_headerText);
@@ -266,6 +265,7 @@ QByteArray CommRequest::PerformTransfer(const QByteArray& body, const QString& e
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(headers);
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, nullptr);
+    m_transfer = ConnectionProgress::Transfer();
 
     if (rc != CURLE_OK) {
         // The message only, not the rest of the buffer.
@@ -320,7 +320,12 @@ int CommRequest::SendRequestText(const RequestText& text, const QByteArray& payl
         m_head[QStringLiteral("status-verbose")] = error;
         return 1;
     }
+    // A large payload shows the progress window; one this request opened
+    // closes with it.
+    const std::shared_ptr<ConnectionProgress> progress = showProgress ? ConnectionProgress::Current() : nullptr;
+    const bool wasShowing = progress ? progress->BeginRequest(payload.size()) : false;
     ParseReply(PerformTransfer(body, QString(), parent, showProgress));
+    if (progress) progress->EndRequest(wasShowing);
     return 1;
 }
 

@@ -2,6 +2,7 @@
 // One HTTP(S) exchange with a content server: the key=value request text with
 // an optional bzip2-packed payload, sent with libcurl, and the reply of the
 // same shape parsed into its head, its text and its raw bytes.
+#include "CommProgress.h"
 #include "DataStruct.h"
 #include <QByteArray>
 #include <QString>
@@ -92,12 +93,6 @@ public:
     static void SetDefaultLowSpeedTime(int seconds);
     static int DefaultLowSpeedTime();
 
-    // Transfer progress hook: called from libcurl's progress callback with the
-    // parent handle of the transfer; a non-zero result aborts the transfer.
-    using ProgressFunction = int (*)(BusHandle parent, qint64 downloadTotal, qint64 downloaded,
-                                     qint64 uploadTotal, qint64 uploaded);
-    static void SetProgressFunction(ProgressFunction fn);
-
 private:
     bool ConfigureHandle(QString* error);
     void FailWith(const QString& message);
@@ -118,7 +113,7 @@ private:
     bool m_proxyInUse = false;
     QString m_trustedCertFile;
     int m_lowSpeedTime = 0;
-    BusHandle m_transferParent = 0;
+    ConnectionProgress::Transfer m_transfer;  // what the progress callback of the running transfer sees
 
     Head m_head;
     QString m_replyText;

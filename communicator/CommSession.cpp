@@ -16,18 +16,46 @@ CommSession::CommSession(const OpenSessionParams& params, bool startFeedback)
       m_trustedCertFile(params.trustedCertFile),
       m_feedbackRequested(startFeedback)
 {
+    if (m_feedbackRequested) m_feedbackThread.Start([this](const CommThread::Control& c) { FeedbackLoop(c); });
 }
 
 CommSession::~CommSession() { Shutdown(); }
 
+namespace {
+std::atomic<long long> g_datagramMs{300};
+}
+
+void CommSession::SetDatagramInterval(std::chrono::milliseconds interval) { g_datagramMs = interval.count(); }
+
+std::chrono::milliseconds CommSession::DatagramInterval() { return std::chrono::milliseconds(g_datagramMs.load()); }
+
 void CommSession::Shutdown()
 {
-    std::unique_lock lock(m_slotLock);
-    m_alive = false;
-    WaitIdle(lock);
-    for (ConnectionSlot& slot : m_slots) {
-        slot.request.Release();
-        slot.configured = false;
+    {
+        std::unique_lock lock(m_slotLock);
+        m_alive = false;
+        WaitIdle(lock);
+        for (ConnectionSlot& slot : m_slots) {
+            slot.request.Release();
+            slot.configured = false;
+        }
+    }
+    m_feedback.Wake();
+    m_feedbackThread.Stop(20);
+    m_feedback.Close();
+}
+
+void CommSession::FeedbackLoop(const CommThread::Control& control)
+{
+    // While a login runs the datagram goes out every interval; otherwise the
+    // thread waits to be switched on.
+    while (!control.StopRequested()) {
+        if (m_feedback.Sending()) {
+            m_feedback.SendDatagram(true);
+            if (control.StopWait(DatagramInterval())) break;
+        } else {
+            m_feedback.WaitForSending(DatagramInterval());
+        }
     }
 }
 
@@ -84,6 +112,77 @@ void CommSession::SetCachedProfile(const QString& text)
     m_cachedProfile = text;
 }
 
+CommSession::LoginState CommSession::Login() const
+{
+    std::lock_guard lock(m_fieldLock);
+    return m_login;
+}
+
+void CommSession::SetCredentials(const QString& login, const QString& password, const QString& id)
+{
+    std::lock_guard lock(m_fieldLock);
+    m_login.login = login;
+    m_login.password = password;
+    m_login.id = id;
+}
+
+void CommSession::SetClientVersion(int version)
+{
+    std::lock_guard lock(m_fieldLock);
+    m_login.clientVersion = version;
+}
+
+void CommSession::SetChallengeValues(int serverVersion, int serverBuild, int serverUdpPort,
+                                     const QString& capabilities)
+{
+    std::lock_guard lock(m_fieldLock);
+    m_login.serverVersion = serverVersion;
+    m_login.serverBuild = serverBuild;
+    m_login.serverUdpPort = serverUdpPort;
+    m_login.capabilities = capabilities;
+}
+
+std::pair<QString, quint64> CommSession::KeyAndGeneration() const
+{
+    std::lock_guard lock(m_fieldLock);
+    return {m_sessionKey, m_loginGeneration};
+}
+
+bool CommSession::LoginRunning() const { return m_loginOwner.load() != std::thread::id(); }
+
+quint64 CommSession::LoginGeneration() const
+{
+    std::lock_guard lock(m_fieldLock);
+    return m_loginGeneration;
+}
+
+int CommSession::RunExclusiveLogin(const std::function<int()>& login)
+{
+    return LoginUnderLock(login, nullptr);
+}
+
+int CommSession::LoginUnderLock(const std::function<int()>& login, const std::function<std::optional<int>()>& instead)
+{
+    if (m_loginOwner.load() == std::this_thread::get_id()) return 0;
+    // The GUI thread, asked for a worker's login dialog, does not wait for
+    // that worker's login: it goes on without one.
+    if (!CommGui::LockServingWorkers(m_loginLock)) return 0;
+    std::unique_lock held(m_loginLock, std::adopt_lock);
+    if (instead) {
+        if (const std::optional<int> result = instead()) return *result;
+    }
+    struct Owner {
+        std::atomic<std::thread::id>& owner;
+        explicit Owner(std::atomic<std::thread::id>& o) : owner(o) { owner = std::this_thread::get_id(); }
+        ~Owner() { owner = std::thread::id(); }
+    } owner(m_loginOwner);
+    const int result = login();
+    std::lock_guard lock(m_fieldLock);
+    ++m_loginGeneration;
+    m_lastLoginResult = result;
+    return result;
+}
+
 void CommSession::SetLoginRoutine(LoginRoutine routine)
 {
     std::lock_guard lock(m_fieldLock);
@@ -106,6 +205,12 @@ void CommSession::Notify(const char16_t* command) const
 
 CommRequest CommSession::ExecuteRequest(const RequestText& text, const QByteArray& payload, QString* reply,
                                         bool quiet)
+{
+    return Execute(text, payload, reply, quiet, SessionKey());
+}
+
+CommRequest CommSession::Execute(const RequestText& text, const QByteArray& payload, QString* reply, bool quiet,
+                                 const QString& key)
 {
     if (!m_alive) return CommRequest();
     CommGui::WaitCursor cursor(!quiet);
@@ -140,7 +245,7 @@ CommRequest CommSession::ExecuteRequest(const RequestText& text, const QByteArra
         slot->configured = true;
     }
     CommRequest& request = slot->request;
-    request.SendRequestText(text, payload, SessionKey(), Parent(), true);
+    request.SendRequestText(text, payload, key, Parent(), true);
 
     if (reply) {
         const int status = request.GetStatus();
@@ -167,7 +272,7 @@ CommRequest CommSession::ExecuteRequest(const RequestText& text, const QByteArra
 
 int CommSession::Attempts() const { return HasLoginRoutine() ? 2 : 1; }
 
-bool CommSession::LoginFirst(bool keyExpired)
+bool CommSession::LoginFirst(bool keyExpired, quint64 seen)
 {
     LoginRoutine routine;
     {
@@ -176,17 +281,33 @@ bool CommSession::LoginFirst(bool keyExpired)
         routine = m_loginRoutine;
     }
     if (!routine) return true;
-    return routine(*this) != CommStatus::LoginCancelled;
+    // A thread inside this session's login (a notification handler sending a
+    // request, say) goes on without logging in again.
+    if (m_loginOwner.load() == std::this_thread::get_id()) return true;
+    const int result = LoginUnderLock([&] { return routine(*this); },
+                                      [&]() -> std::optional<int> {
+                                          // A login that ran while this thread waited, or since
+                                          // its key was read, serves it too: requests that
+                                          // fail together cause one login.
+                                          std::lock_guard lock(m_fieldLock);
+                                          if (m_loginGeneration != seen) return m_lastLoginResult;
+                                          if (!keyExpired && !m_sessionKey.isEmpty()) return 1;
+                                          return std::nullopt;
+                                      });
+    return result != CommStatus::LoginCancelled;
 }
 
 int CommSession::RunStatusAction(const RequestText& text, QString& message)
 {
     int status = 0;
     message.clear();
+    quint64 seen = LoginGeneration();
     const int attempts = Attempts();
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (!LoginFirst(status == CommStatus::KeyExpired)) return CommStatus::LoginCancelled;
-        const CommRequest r = ExecuteRequest(text, QByteArray(), nullptr, false);
+        if (!LoginFirst(status == CommStatus::KeyExpired, seen)) return CommStatus::LoginCancelled;
+        const auto [key, generation] = KeyAndGeneration();
+        seen = generation;
+        const CommRequest r = Execute(text, QByteArray(), nullptr, false, key);
         status = r.GetStatus();
         message = r.GetValue(QStringLiteral("status-verbose"));
         if (status != CommStatus::KeyExpired) break;
@@ -200,15 +321,18 @@ CommRequest CommSession::RunReadAction(RequestText text, int id, QString& reply,
     if (id != 0) text.Add(QStringLiteral("id"), id);
     CommRequest r;
     int status = 0;
+    quint64 seen = LoginGeneration();
     const int attempts = Attempts();
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (!LoginFirst(status == CommStatus::KeyExpired)) {
+        if (!LoginFirst(status == CommStatus::KeyExpired, seen)) {
             r = CommRequest();
             r.SetCancelled();
             return r;
         }
+        const auto [key, generation] = KeyAndGeneration();
+        seen = generation;
         QString local;
-        r = ExecuteRequest(text, QByteArray(), &local, quiet);
+        r = Execute(text, QByteArray(), &local, quiet, key);
         status = r.GetStatus();
         if (status == CommStatus::Success || status == CommStatus::SuccessWithData)
             reply = r.GetReplyText();
@@ -226,14 +350,17 @@ CommRequest CommSession::RunWriteAction(RequestText text, int& id, QString& data
     const QByteArray payload = CommText::ToUtf8(data);
     CommRequest r;
     int status = 0;
+    quint64 seen = LoginGeneration();
     const int attempts = Attempts();
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (!LoginFirst(status == CommStatus::KeyExpired)) {
+        if (!LoginFirst(status == CommStatus::KeyExpired, seen)) {
             r = CommRequest();
             r.SetCancelled();
             return r;
         }
-        r = ExecuteRequest(text, payload, nullptr, false);
+        const auto [key, generation] = KeyAndGeneration();
+        seen = generation;
+        r = Execute(text, payload, nullptr, false, key);
         id = r.GetInt(QStringLiteral("id"), 0);
         status = r.GetStatus();
         if (status == CommStatus::Success) {
@@ -251,14 +378,17 @@ CommRequest CommSession::RunUploadAction(RequestText text, int& id, const QByteA
     if (id != 0) text.Add(QStringLiteral("id"), id);
     CommRequest r;
     int status = 0;
+    quint64 seen = LoginGeneration();
     const int attempts = Attempts();
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (!LoginFirst(status == CommStatus::KeyExpired)) {
+        if (!LoginFirst(status == CommStatus::KeyExpired, seen)) {
             r = CommRequest();
             r.SetCancelled();
             return r;
         }
-        r = ExecuteRequest(text, bytes, nullptr, false);
+        const auto [key, generation] = KeyAndGeneration();
+        seen = generation;
+        r = Execute(text, bytes, nullptr, false, key);
         id = r.GetInt(QStringLiteral("id"), 0);
         status = r.GetStatus();
         if (status != CommStatus::KeyExpired) break;
@@ -271,14 +401,17 @@ CommRequest CommSession::RunExchangeAction(const RequestText& text, const QStrin
     const QByteArray payload = CommText::ToUtf8(data);
     CommRequest r;
     int status = 0;
+    quint64 seen = LoginGeneration();
     const int attempts = Attempts();
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (!LoginFirst(status == CommStatus::KeyExpired)) {
+        if (!LoginFirst(status == CommStatus::KeyExpired, seen)) {
             r = CommRequest();
             r.SetCancelled();
             return r;
         }
-        r = ExecuteRequest(text, payload, &reply, false);
+        const auto [key, generation] = KeyAndGeneration();
+        seen = generation;
+        r = Execute(text, payload, &reply, false, key);
         status = r.GetStatus();
         if (status != CommStatus::KeyExpired) break;
     }

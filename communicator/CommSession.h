@@ -3,8 +3,10 @@
 // login state, a pool of 20 HTTP connections and the parent that receives the
 // session's notifications. Shared: every request holds the session while it
 // runs, so the object outlives its registry entry until the last one ends.
+#include "CommFeedback.h"
 #include "CommRecords.h"
 #include "CommRequest.h"
+#include "CommThread.h"
 #include <QString>
 #include <array>
 #include <atomic>
@@ -12,6 +14,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 class CommSession {
 public:
@@ -20,8 +24,21 @@ public:
     static QString OutOfConnectionsText() { return QStringLiteral("ERROR: Out of Connections Limit!\n"); }
 
     // Logs the session in (again); returns the login result, -1000 when the
-    // user cancelled. Runs on the thread of the request that needs it.
+    // user cancelled. Runs on the thread of the request that needs it, one
+    // login of a session at a time.
     using LoginRoutine = std::function<int(CommSession&)>;
+
+    // What a login keeps (credentials and the values of the last challenge).
+    struct LoginState {
+        QString login;
+        QString password;
+        QString id;
+        QString capabilities;
+        int serverVersion = 0;
+        int serverBuild = 0;
+        int serverUdpPort = 0;
+        int clientVersion = 0;
+    };
 
     CommSession(const OpenSessionParams& params, bool startFeedback);
     ~CommSession();
@@ -64,6 +81,27 @@ public:
     void SetLoginRoutine(LoginRoutine routine);
     bool HasLoginRoutine() const;
 
+    // Runs a login (the "Login" command's or the automatic one) while no
+    // other login of this session runs; a thread already inside a login of
+    // this session runs nothing and gets 0.
+    int RunExclusiveLogin(const std::function<int()>& login);
+    // How many logins ran so far; whether one runs now.
+    quint64 LoginGeneration() const;
+    bool LoginRunning() const;
+
+    LoginState Login() const;
+    void SetCredentials(const QString& login, const QString& password, const QString& id);
+    void SetClientVersion(int version);
+    void SetChallengeValues(int serverVersion, int serverBuild, int serverUdpPort, const QString& capabilities);
+
+    // The UDP channel of the session and whether a feedback thread serves it.
+    FeedbackChannel& Feedback() { return m_feedback; }
+    bool HasFeedbackThread() const { return m_feedbackRequested; }
+    // How long the feedback thread waits between two datagrams (300 ms
+    // unless tests change it).
+    static void SetDatagramInterval(std::chrono::milliseconds interval);
+    static std::chrono::milliseconds DatagramInterval();
+
     int BusySlots() const;
 
 private:
@@ -74,9 +112,18 @@ private:
     };
 
     // Logs in before an attempt when no key is held or the last attempt found
-    // it expired; false when the user cancelled.
-    bool LoginFirst(bool keyExpired);
+    // it expired; false when the user cancelled. seen: the login generation
+    // the caller's key came from; a login that ran since is reused.
+    bool LoginFirst(bool keyExpired, quint64 seen);
+    // Runs login under the login lock; instead (when given) is asked first,
+    // under the lock, and its result stands in for a login when it has one.
+    int LoginUnderLock(const std::function<int()>& login, const std::function<std::optional<int>()>& instead);
     int Attempts() const;
+    // The key and the login generation it belongs to, read together.
+    std::pair<QString, quint64> KeyAndGeneration() const;
+    CommRequest Execute(const RequestText& text, const QByteArray& payload, QString* reply, bool quiet,
+                        const QString& key);
+    void FeedbackLoop(const CommThread::Control& control);
     void Notify(const char16_t* command) const;
     void WaitIdle(std::unique_lock<std::mutex>& lock);
 
@@ -104,4 +151,14 @@ private:
     QString m_sessionKey;
     QString m_cachedProfile;
     LoginRoutine m_loginRoutine;
+    LoginState m_login;
+    quint64 m_loginGeneration = 0;
+    int m_lastLoginResult = 0;
+
+    // One login of the session at a time, and the thread running it.
+    std::mutex m_loginLock;
+    std::atomic<std::thread::id> m_loginOwner{};
+
+    FeedbackChannel m_feedback;
+    CommThread m_feedbackThread;
 };

@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <atomic>
 #include <thread>
 
@@ -42,7 +43,19 @@ struct FakeServer::Impl {
     quint64 releaseGeneration = 0;
     bool stopping = false;
 
+    std::map<QString, std::deque<ReplyPlan>> actionQueues;
+    ServerInfo info;
+    std::set<QString> openChallenges;
+    QStringList sessionKeys;
+    std::set<QString> liveKeys;
+    std::set<QString> expiredKeys;
+    bool requireLogin = false;
+    bool announceUdp = true;
+    UdpReceiver udp;
+
     void AddBuiltInActions();
+    void AddLoginActions();
+    std::optional<ReplyPlan> KeyRefusal(const LoggedRequest& r) const;
     void Handle(const httplib::Request& req, const std::string& body, httplib::Response& res);
 };
 
@@ -67,6 +80,52 @@ void FakeServer::Impl::AddBuiltInActions()
     };
 }
 
+void FakeServer::Impl::AddLoginActions()
+{
+    actions[QStringLiteral("challenge")] = [this](const LoggedRequest&, ServerStore&) {
+        const QString key = NewServerKey();
+        openChallenges.insert(key);
+        ReplyPlan plan = ReplyPlan::Status(1);
+        plan.head = {{QStringLiteral("userkey"), key},
+                     {QStringLiteral("version"), QString::number(info.version)},
+                     {QStringLiteral("build"), QString::number(info.build)}};
+        if (!info.capabilities.isEmpty()) plan.head.push_back({QStringLiteral("capabilities"), info.capabilities});
+        if (udp.Running() && announceUdp) plan.head.push_back({QStringLiteral("udpport"), QString::number(udp.Port())});
+        return plan;
+    };
+    actions[QStringLiteral("login")] = [this](const LoggedRequest& r, ServerStore& s) {
+        const QString challenge = r.Value(QStringLiteral("userkey"));
+        // A challenge key serves one login.
+        if (!openChallenges.erase(challenge))
+            return ReplyPlan::Status(-2, QStringLiteral("The login key is not valid; ask for a new one."));
+        const std::optional<QString> password = s.PasswordOf(r.Value(QStringLiteral("login")));
+        const QString sent = r.Value(QStringLiteral("password"));
+        bool accepted = false;
+        if (password) {
+            const std::optional<QString> md5 = ServerMd5OfText(*password);
+            const std::optional<QString> d2 = md5 ? ServerLoginDigest(*md5, challenge) : std::nullopt;
+            const std::optional<QString> d1 = ServerLoginDigest(*password, challenge);
+            accepted = (d2 && sent == *d2) || (d1 && sent == *d1);
+        }
+        if (!accepted) return ReplyPlan::Status(-2, QStringLiteral("Wrong login or password."));
+        const QString key = NewServerKey();
+        sessionKeys << key;
+        liveKeys.insert(key);
+        ReplyPlan plan = ReplyPlan::Status(1);
+        plan.head = {{QStringLiteral("userkey"), key}};
+        return plan;
+    };
+}
+
+std::optional<ReplyPlan> FakeServer::Impl::KeyRefusal(const LoggedRequest& r) const
+{
+    const QString key = r.Value(QStringLiteral("userkey"));
+    if (!key.isEmpty() && expiredKeys.count(key))
+        return ReplyPlan::Status(-3, QStringLiteral("The session has expired; log in again."));
+    if (requireLogin && !liveKeys.count(key)) return ReplyPlan::Status(-3, QStringLiteral("Not logged in."));
+    return std::nullopt;
+}
+
 void FakeServer::Impl::Handle(const httplib::Request& req, const std::string& body, httplib::Response& res)
 {
     LoggedRequest entry;
@@ -84,7 +143,15 @@ void FakeServer::Impl::Handle(const httplib::Request& req, const std::string& bo
     {
         std::lock_guard l(lock);
         log.push_back(entry);
-        if (!queue.empty()) {
+        const QString action = entry.Action();
+        const bool loginAction = action == QLatin1String("challenge") || action == QLatin1String("login");
+        auto scripted = actionQueues.find(action);
+        if (scripted != actionQueues.end() && !scripted->second.empty()) {
+            plan = std::move(scripted->second.front());
+            scripted->second.pop_front();
+        } else if (loginAction && entry.path == scriptPath) {
+            plan = actions[action](entry, store);
+        } else if (!queue.empty()) {
             plan = std::move(queue.front());
             queue.pop_front();
         } else if (defaultPlan) {
@@ -92,8 +159,9 @@ void FakeServer::Impl::Handle(const httplib::Request& req, const std::string& bo
         } else if (entry.path != scriptPath) {
             plan = ReplyPlan::Raw("no such page");
             plan.httpStatus = 404;
+        } else if (std::optional<ReplyPlan> refusal = KeyRefusal(entry)) {
+            plan = std::move(*refusal);
         } else {
-            const QString action = entry.Action();
             const auto it = actions.find(action);
             plan = it != actions.end() ? it->second(entry, store)
                                        : ReplyPlan::Status(-2, QStringLiteral("unknown action \"%1\"").arg(action));
@@ -132,6 +200,7 @@ FakeServer::FakeServer(Options options) : d(std::make_unique<Impl>())
 {
     d->options = std::move(options);
     d->AddBuiltInActions();
+    d->AddLoginActions();
 }
 
 FakeServer::~FakeServer() { Stop(); }
@@ -191,6 +260,7 @@ bool FakeServer::Start(int port)
 
 void FakeServer::Stop()
 {
+    d->udp.Stop();
     if (!d->server) return;
     {
         std::lock_guard l(d->lock);
@@ -232,6 +302,65 @@ void FakeServer::SetAction(const QString& action, ActionHandler handler)
     std::lock_guard l(d->lock);
     d->actions[action] = std::move(handler);
 }
+
+void FakeServer::EnqueueFor(const QString& action, ReplyPlan plan)
+{
+    std::lock_guard l(d->lock);
+    d->actionQueues[action].push_back(std::move(plan));
+}
+
+void FakeServer::SetServerInfo(const ServerInfo& info)
+{
+    std::lock_guard l(d->lock);
+    d->info = info;
+}
+
+QStringList FakeServer::SessionKeys() const
+{
+    std::lock_guard l(d->lock);
+    return d->sessionKeys;
+}
+
+void FakeServer::ExpireSession(const QString& key)
+{
+    std::lock_guard l(d->lock);
+    d->liveKeys.erase(key);
+    d->expiredKeys.insert(key);
+}
+
+void FakeServer::ExpireAllSessions()
+{
+    std::lock_guard l(d->lock);
+    for (const QString& key : d->sessionKeys) d->expiredKeys.insert(key);
+    d->liveKeys.clear();
+}
+
+void FakeServer::SetRequireLogin(bool on)
+{
+    std::lock_guard l(d->lock);
+    d->requireLogin = on;
+}
+
+bool FakeServer::StartUdp()
+{
+    Impl* impl = d.get();
+    return d->udp.Start([impl] {
+        std::lock_guard l(impl->lock);
+        return int(impl->log.size());
+    });
+}
+
+int FakeServer::UdpPort() const { return d->udp.Port(); }
+
+void FakeServer::SetAnnounceUdp(bool on)
+{
+    std::lock_guard l(d->lock);
+    d->announceUdp = on;
+}
+
+std::vector<Datagram> FakeServer::Datagrams() const { return d->udp.Received(); }
+
+bool FakeServer::WaitForDatagrams(int count, int timeoutMs) const { return d->udp.WaitFor(count, timeoutMs); }
 
 void FakeServer::ReleaseStalled()
 {

@@ -3,12 +3,14 @@
 // the wire format over HTTP or HTTPS on 127.0.0.1, keeps a log of every
 // request, answers from an in-memory store, and can be told to answer with a
 // given status, a delay, a stall or a broken reply.
+#include "ServerLogin.h"
 #include "ServerStore.h"
 #include "ServerWire.h"
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,6 +70,42 @@ public:
     void SetDefaultPlan(std::optional<ReplyPlan> plan);
     // Replaces (or adds) the answer to one action.
     void SetAction(const QString& action, ActionHandler handler);
+    // The next request for this action is answered with this plan; these
+    // queues come before everything else. "challenge" and "login" are
+    // answered only from here or by the login itself, never from Enqueue or
+    // the default plan, so that scripted answers meet the requests they are for.
+    void EnqueueFor(const QString& action, ReplyPlan plan);
+
+    // Login by challenge. "challenge" hands out a one-time key with the
+    // server's version, build, capabilities and, while the UDP port runs and
+    // is announced, "udpport". "login" takes that key as "userkey", finds the
+    // user by "login" in the store and accepts a "password" line equal to the
+    // digest of the password's MD5 digits with the key, then one equal to
+    // the digest of the password itself; it answers a fresh session key.
+    // Refusals carry status -2 and "status-verbose".
+    struct ServerInfo {
+        int version = 106;
+        int build = 1000;
+        QString capabilities;
+    };
+    void SetServerInfo(const ServerInfo& info);
+    // Session keys handed out by accepted logins, oldest first.
+    QStringList SessionKeys() const;
+    // Requests that carry this key (or any key handed out so far) are
+    // answered with -3 from now on.
+    void ExpireSession(const QString& key);
+    void ExpireAllSessions();
+    // On: actions other than "challenge" and "login" need a live session key
+    // (else -3). Off by default.
+    void SetRequireLogin(bool on);
+
+    // The UDP feedback port on 127.0.0.1: every datagram is recorded with its
+    // source. Announced by "challenge" unless switched off.
+    bool StartUdp();
+    int UdpPort() const;
+    void SetAnnounceUdp(bool on);
+    std::vector<Datagram> Datagrams() const;
+    bool WaitForDatagrams(int count, int timeoutMs) const;
 
     // Lets every stalled request answer.
     void ReleaseStalled();

@@ -55,6 +55,17 @@ QString ServerStore::UserListXml(const QString& type) const
     return out.ToString();
 }
 
+std::optional<QString> ServerStore::PasswordOf(const QString& login) const
+{
+    if (login.isEmpty()) return std::nullopt;
+    if (const XmlElement* users = m_root.Find(QStringLiteral("users"))) {
+        for (const XmlElement& u : users->children)
+            if (u.name == QLatin1String("user") && ChildText(u, QStringLiteral("login")) == login)
+                return ChildText(u, QStringLiteral("password"));
+    }
+    return std::nullopt;
+}
+
 QString ServerStore::TreeXml() const
 {
     XmlElement out;

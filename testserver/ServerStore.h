@@ -14,6 +14,7 @@
 //   </store>
 #include "XmlElement.h"
 #include <QString>
+#include <optional>
 
 namespace TestServer {
 
@@ -32,6 +33,9 @@ public:
     QString UserListXml(const QString& type) const;
     // <root><row><id/><parent/><name/></row>...</root>, in seed order.
     QString TreeXml() const;
+
+    // The password of the user with that login; nullopt when there is none.
+    std::optional<QString> PasswordOf(const QString& login) const;
 
     QString Profile() const { return m_profile; }
     void SetProfile(const QString& text) { m_profile = text; }

@@ -79,6 +79,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("listening on %s\n", qPrintable(http.Url()));
+    if (http.StartUdp()) std::printf("feedback port udp://127.0.0.1:%d\n", http.UdpPort());
 
     std::unique_ptr<TestServer::FakeServer> https;
     if (tlsPort >= 0) {

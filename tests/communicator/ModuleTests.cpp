@@ -129,6 +129,7 @@ TEST_F(ModuleTest, CloseSessionLogsOutOnlyWhenAsked)
         SCOPED_TRACE(c.name);
         server.ClearLog();
         const BusHandle h = Open(Params());
+        app->FindSession(h)->SetSessionKey(QStringLiteral("logged-in"));
         if (!c.profile.isEmpty()) app->FindSession(h)->SetCachedProfile(c.profile);
         int marker = 0;
         const DataStruct out = Send(h, u"CloseSession", c.value, &marker);
@@ -183,14 +184,14 @@ TEST_F(ModuleTest, ProgressRequestsAreKeptAndClosingASessionEndsThem)
     int result = 0;
     Send(app->moduleHandle, u"ShowConnectionProgress", 0, nullptr, 0, &result);
     EXPECT_EQ(result, 1);
-    EXPECT_TRUE(app->Progress().showRequested);
+    EXPECT_TRUE(app->Progress().ShowRequested());
     Send(app->moduleHandle, u"HideConnectionProgress", 0, nullptr, 0, &result);
-    EXPECT_FALSE(app->Progress().showRequested);
+    EXPECT_FALSE(app->Progress().ShowRequested());
 
     const BusHandle h = Open(Params());
     Send(app->moduleHandle, u"ShowConnectionProgress");
     Send(h, u"CloseSession", 1);
-    EXPECT_FALSE(app->Progress().showRequested);
+    EXPECT_FALSE(app->Progress().ShowRequested());
 }
 
 TEST_F(ModuleTest, ExitReturnsWithinItsBoundEvenWhenAThreadHangs)

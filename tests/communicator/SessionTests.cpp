@@ -221,16 +221,24 @@ TEST_F(SessionTest, ParentIsToldAroundLoudRequestsOnly)
     };
     const BusHandle parentHandle = BusRegister(u"Parent", &parent);
     session->SetParent(parentHandle);
+    // The transfer's own progress comes in between.
+    auto aroundTheRequest = [&] {
+        QStringList got = parent.Received();
+        got.removeIf([](const QString& c) { return c.startsWith(QLatin1String("SetProgressbar")); });
+        return got;
+    };
 
     session->ExecuteRequest(RequestText(QStringLiteral("echo")), {}, nullptr, false);
-    EXPECT_EQ(parent.Received(), (QStringList{"ShowProgressbar", "HideProgressbar"}));
+    EXPECT_EQ(aroundTheRequest(), (QStringList{"ShowProgressbar", "HideProgressbar"}));
+    EXPECT_EQ(parent.Received().first(), QStringLiteral("ShowProgressbar"));
+    EXPECT_EQ(parent.Received().last(), QStringLiteral("HideProgressbar"));
     ASSERT_EQ(cursorSeen.size(), 1);
     ASSERT_NE(cursorSeen[0], nullptr);
     EXPECT_EQ(cursorSeen[0]->shape(), Qt::WaitCursor);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor ends with the request";
 
     session->ExecuteRequest(RequestText(QStringLiteral("keepAlive")), {}, nullptr, true);
-    EXPECT_EQ(parent.Received().size(), 2) << "quiet requests send no notifications";
+    EXPECT_EQ(aroundTheRequest().size(), 2) << "quiet requests send no notifications";
 
     // From a worker the cursor is set and restored on the GUI thread.
     std::thread worker([&] { session->ExecuteRequest(RequestText(QStringLiteral("echo")), {}, nullptr, false); });

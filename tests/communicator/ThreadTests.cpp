@@ -1,6 +1,7 @@
 // Many threads on one session: the pool of 20 connections, closing a session
-// while its requests run, and plain concurrent traffic. Also what the
-// ThreadSanitizer build runs.
+// while its requests run, plain concurrent traffic, and logins needed by
+// several threads at once or by a worker whose dialog the GUI thread shows.
+// Also what the ThreadSanitizer build runs.
 #include "CommFixture.h"
 
 namespace {
@@ -92,6 +93,7 @@ TEST_F(PoolTest, ClosingASessionWaitsForItsRequests)
 
     QString reply;
     std::atomic<bool> requestDone{false};
+    app->FindSession(h)->SetSessionKey(QStringLiteral("logged-in"));
     threads.emplace_back([&] {
         std::shared_ptr<CommSession> s = app->FindSession(h);
         s->RunReadAction(RequestText(QStringLiteral("readDocument")), 3, reply, true);
@@ -175,6 +177,133 @@ TEST_F(PoolTest, ConcurrentTrafficOnOneSession)
     EXPECT_EQ(good, kThreads * kEach);
     EXPECT_EQ(session->BusySlots(), 0);
     QCoreApplication::processEvents();
+}
+
+// ---------------------------------------------------------------- logins from several threads
+
+class LoginThreadTest : public AppTest {
+protected:
+    void TearDown() override
+    {
+        server.ReleaseStalled();
+        for (std::thread& t : threads)
+            if (t.joinable()) t.join();
+        AppTest::TearDown();
+    }
+    std::vector<std::thread> threads;
+};
+
+TEST_F(LoginThreadTest, TwoRequestsThatFindTheKeyExpiredCauseOneLogin)
+{
+    ScriptDialogs({});
+    const BusHandle h = Open();
+    ASSERT_EQ(Login(h, "editor", "s3cret").value, 1);
+    server.SetAction("readDocument", [](const LoggedRequest& r, TestServer::ServerStore&) {
+        return ReplyPlan::Data("document " + r.Value("id").toUtf8());
+    });
+    server.ClearLog();
+    // Both requests are under way when the server says the key expired.
+    for (int i = 0; i < 2; ++i) {
+        ReplyPlan expired = ReplyPlan::Status(-3, "expired");
+        expired.stall = true;
+        server.EnqueueFor("readDocument", expired);
+    }
+    std::shared_ptr<CommSession> session = app->FindSession(h);
+    QString replies[2];
+    for (int i = 0; i < 2; ++i)
+        threads.emplace_back([&, i] {
+            session->RunReadAction(RequestText("readDocument"), i + 1, replies[i], true);
+        });
+    ASSERT_TRUE(server.WaitForStalled(2, 10000));
+    server.ReleaseStalled();
+    for (std::thread& t : threads) t.join();
+    threads.clear();
+
+    EXPECT_EQ(replies[0], "document 1");
+    EXPECT_EQ(replies[1], "document 2");
+    QStringList logins;
+    for (const LoggedRequest& r : server.Log())
+        if (r.Action() != QLatin1String("readDocument")) logins << r.Action();
+    EXPECT_EQ(logins, (QStringList{"challenge", "login"}));
+    EXPECT_EQ(server.SessionKeys().size(), 2);
+    EXPECT_TRUE(Dialogs().isEmpty());
+}
+
+TEST_F(LoginThreadTest, AWorkersLoginAsksOnTheGuiThread)
+{
+    ScriptDialogs({{true, "typed", "typed-pw"}});
+    const BusHandle h = Open();
+    std::shared_ptr<CommSession> session = app->FindSession(h);
+    std::atomic<bool> done{false};
+    QString reply;
+    int status = 0;
+    threads.emplace_back([&] {
+        status = session->RunReadAction(RequestText("readUserList"), 0, reply, true).GetStatus();
+        done = true;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return done.load(); }));
+    threads[0].join();
+    threads.clear();
+    EXPECT_EQ(status, 1);
+    ASSERT_EQ(Dialogs().size(), 1);
+    EXPECT_TRUE(Dialogs()[0].onGuiThread);
+    ASSERT_EQ(parent.Typed().size(), 1);
+    EXPECT_EQ(parent.Typed()[0][1], "password=typed-pw");
+    EXPECT_EQ(Actions(), (QStringList{"challenge", "login", "readUserList"}));
+}
+
+TEST_F(LoginThreadTest, TheGuiThreadWaitingForAWorkersLoginServesItsDialog)
+{
+    // A worker logs in and waits for its dialog on the GUI thread, which in
+    // the meantime needs the same session and waits for that login.
+    ScriptDialogs({{true, "typed", "typed-pw"}});
+    const BusHandle h = Open();
+    std::shared_ptr<CommSession> session = app->FindSession(h);
+    std::atomic<bool> workerDone{false};
+    threads.emplace_back([&] {
+        QString reply;
+        session->RunReadAction(RequestText("readUserList"), 0, reply, true);
+        workerDone = true;
+    });
+    QElapsedTimer t;
+    t.start();
+    while (!session->LoginRunning() && t.elapsed() < 5000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(session->LoginRunning());
+    QString reply;
+    EXPECT_EQ(session->RunReadAction(RequestText("readUserList"), 0, reply, true).GetStatus(), 1);
+    ASSERT_TRUE(PumpUntil([&] { return workerDone.load(); }));
+    EXPECT_EQ(Dialogs().size(), 1);
+    EXPECT_TRUE(Dialogs()[0].onGuiThread);
+    EXPECT_EQ(server.SessionKeys().size(), 1) << "the GUI thread's request used the worker's login";
+}
+
+TEST_F(LoginThreadTest, ARequestFromInsideAWorkersDialogDoesNotWaitForThatLogin)
+{
+    // While the dialog of a worker's login is up, the GUI thread sends a
+    // request of its own on the session (a timer, say): it cannot wait for
+    // the login that waits for it, so it goes on without one.
+    ScriptDialogs({{true, "typed", "typed-pw"}});
+    const ModalResponder scripted = ModalSeam::SetResponder({});
+    std::shared_ptr<CommSession> session;
+    int innerStatus = -99;
+    ModalSeam::SetResponder([&, scripted](ModalRequest& r) {
+        QString reply;
+        innerStatus = session->RunReadAction(RequestText("readUserList"), 0, reply, true).GetStatus();
+        return scripted(r);
+    });
+    const BusHandle h = Open();
+    session = app->FindSession(h);
+    std::atomic<bool> workerDone{false};
+    int workerStatus = -99;
+    threads.emplace_back([&] {
+        QString reply;
+        workerStatus = session->RunReadAction(RequestText("readUserList"), 0, reply, true).GetStatus();
+        workerDone = true;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return workerDone.load(); }));
+    EXPECT_EQ(workerStatus, 1);
+    EXPECT_EQ(innerStatus, 1) << "sent without a key; this server does not insist";
+    EXPECT_EQ(Dialogs().size(), 1);
 }
 
 }  // namespace

@@ -4,9 +4,14 @@
 #include "FakeServer.h"
 #include "TestSupport.h"
 #include "XmlElement.h"
+#include <QCryptographicHash>
 #include <QFile>
+#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 using TestServer::FakeServer;
@@ -102,6 +107,98 @@ TEST_F(FakeServerTest, PlansAnswerInOrderBeforeTheActions)
     EXPECT_EQ(Post(server.Url(), "action=readTreeXml").parsed.Value("status-verbose"), "expired");
     EXPECT_EQ(Post(server.Url(), "action=readTreeXml").parsed.lines.first().first, "just text");
     EXPECT_EQ(Post(server.Url(), "action=readTreeXml").parsed.Value("status"), "1");
+}
+
+// The digest worked out here: MD5 of the two ASCII texts interleaved.
+QString Digest(const QString& a, const QString& b)
+{
+    QByteArray mixed;
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
+        mixed += i < a.size() ? char(a[i].unicode()) : ' ';
+        mixed += i < b.size() ? char(b[i].unicode()) : ' ';
+    }
+    return QString::fromLatin1(QCryptographicHash::hash(mixed, QCryptographicHash::Md5).toHex());
+}
+QString Md5(const QString& a)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(a.toLatin1(), QCryptographicHash::Md5).toHex());
+}
+
+TEST_F(FakeServerTest, LogsInByChallengeWithEitherDigest)
+{
+    server.SetServerInfo({105, 77, QStringLiteral("print")});
+    const Reply challenge = Post(server.Url(), "action=challenge\nversion=9");
+    EXPECT_EQ(challenge.parsed.Value("status"), "1");
+    EXPECT_EQ(challenge.parsed.Value("version"), "105");
+    EXPECT_EQ(challenge.parsed.Value("build"), "77");
+    EXPECT_EQ(challenge.parsed.Value("capabilities"), "print");
+    EXPECT_EQ(challenge.parsed.Value("udpport"), "") << "no UDP port running";
+    const QString key = challenge.parsed.Value("userkey");
+    ASSERT_EQ(key.size(), 32);
+
+    auto login = [&](const QString& k, const QString& password) {
+        return Post(server.Url(), ("action=login\nlogin=editor\npassword=" + password + "\nbindfeedbackport=0\nuserkey=" + k).toUtf8());
+    };
+    // Wrong: refused with a message; the key is spent with it.
+    Reply r = login(key, Digest("nope", key));
+    EXPECT_EQ(r.parsed.Value("status"), "-2");
+    EXPECT_FALSE(r.parsed.Value("status-verbose").isEmpty());
+    r = login(key, Digest(Md5("editor"), key));
+    EXPECT_EQ(r.parsed.Value("status"), "-2") << "a challenge key serves one login";
+
+    for (const bool asDigits : {true, false}) {
+        const QString k = Post(server.Url(), "action=challenge").parsed.Value("userkey");
+        r = login(k, asDigits ? Digest(Md5("editor"), k) : Digest("editor", k));
+        EXPECT_EQ(r.parsed.Value("status"), "1");
+        EXPECT_EQ(r.parsed.Value("userkey"), server.SessionKeys().last());
+    }
+    EXPECT_EQ(server.SessionKeys().size(), 2);
+
+    // Expired keys answer -3; with logins required, so do requests without one.
+    const QString live = server.SessionKeys().last();
+    EXPECT_EQ(Post(server.Url(), ("action=readTreeXml\nuserkey=" + live).toUtf8()).parsed.Value("status"), "1");
+    server.ExpireSession(live);
+    EXPECT_EQ(Post(server.Url(), ("action=readTreeXml\nuserkey=" + live).toUtf8()).parsed.Value("status"), "-3");
+    server.SetRequireLogin(true);
+    EXPECT_EQ(Post(server.Url(), "action=readTreeXml").parsed.Value("status"), "-3");
+    EXPECT_EQ(Post(server.Url(), ("action=readTreeXml\nuserkey=" + server.SessionKeys()[0]).toUtf8())
+                  .parsed.Value("status"),
+              "1");
+}
+
+TEST_F(FakeServerTest, ScriptedAnswersForOneActionComeFirst)
+{
+    server.EnqueueFor("challenge", TestServer::ReplyPlan::Status(-9, "maintenance"));
+    server.Enqueue(TestServer::ReplyPlan::Status(-5, "for the next other request"));
+    EXPECT_EQ(Post(server.Url(), "action=challenge").parsed.Value("status"), "-9");
+    EXPECT_EQ(Post(server.Url(), "action=challenge").parsed.Value("status"), "1") << "never from the common queue";
+    EXPECT_EQ(Post(server.Url(), "action=readTreeXml").parsed.Value("status"), "-5");
+}
+
+TEST_F(FakeServerTest, TheUdpPortRecordsDatagramsAndIsAnnounced)
+{
+    ASSERT_TRUE(server.StartUdp());
+    EXPECT_EQ(Post(server.Url(), "action=challenge").parsed.Value("udpport"), QString::number(server.UdpPort()));
+    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+    socklen_t len = sizeof local;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&local), &len);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(quint16(server.UdpPort()));
+    ::sendto(s, "hello", 5, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    ::close(s);
+    ASSERT_TRUE(server.WaitForDatagrams(1, 5000));
+    const auto got = server.Datagrams();
+    EXPECT_EQ(got[0].bytes, QByteArray("hello"));
+    EXPECT_EQ(got[0].sourcePort, ntohs(local.sin_port));
+    EXPECT_EQ(got[0].requestsLogged, 1);
+    server.SetAnnounceUdp(false);
+    EXPECT_EQ(Post(server.Url(), "action=challenge").parsed.Value("udpport"), "");
 }
 
 TEST(ServerStore, RefusesASeedThatIsNotAStore)

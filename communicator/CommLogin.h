@@ -1,0 +1,53 @@
+#pragma once
+// Login by challenge: the client asks the server for a one-time key
+// ("challenge"), then sends the login name and a digest of the password
+// interleaved with that key ("login"); the answer hands out the session key.
+// Stored credentials are tried first (the digest of the password's MD5
+// digits, then of the password itself); when they are missing or refused the
+// user is asked with the login dialog, on the GUI thread.
+#include "XDialog.h"
+#include <QString>
+#include <optional>
+
+class CommSession;
+class ConnectionProgress;
+
+// MD5 of the text's bytes in the configured code page, as 32 lower-case hex
+// digits; the bytes end at the first zero. nullopt when the code page cannot
+// hold one of the characters: such a text is refused, never altered.
+std::optional<QString> MD5HexOfText(const QString& text);
+
+// The two texts interleaved character by character (the shorter padded with
+// blanks at its end), then MD5HexOfText of that.
+std::optional<QString> LoginDigest(const QString& first, const QString& second);
+
+// "IDD_COMMUNICATOR_LOGIN_WINDOW": login and password edits, OK and Cancel,
+// and a read-only message field. Texts are translation keys.
+class CLoginDialog : public XDialog {
+    Q_OBJECT
+public:
+    enum : int { IDC_LOGIN = 3000, IDC_PASSWORD = 3003, IDC_MESSAGE = 3005 };
+    static XDialogTemplate Template();
+
+    explicit CLoginDialog(QWidget* parent = nullptr, XTranslation translation = XThisModule());
+
+    QString m_login;
+    QString m_password;
+    QString m_message;
+
+protected:
+    void DoDataExchange(XDataExchange& dx) override;
+    bool OnInitDialog() override;
+    void OnCancel() override;
+};
+
+// The login of a session: up to six passes of challenge and login, with the
+// dialog when the credentials are missing, unusable, or refused on the
+// third and fifth pass. Returns 1 when logged in, -1000 when the user
+// cancelled (the session key is cleared), -1 when the challenge got no
+// answer, else the status of the last login reply (0 when every pass ended
+// at a challenge refused with a message). statusText (when given) gets the
+// server's message of the challenge. progress, when given, is closed while
+// the dialog shows and asked for again after a login that succeeded.
+int RunLogin(CommSession& session, ConnectionProgress* progress, int clientVersion, const QString& id,
+             const QString& login, const QString& password, QString* statusText);
