@@ -12,7 +12,7 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOR_TE
 cmake --build build/release -j "$(nproc)"
 SERVER_PID=""
 if [ -x build/release/bin/quor-testserver ]; then
-  build/release/bin/quor-testserver --port "${QUOR_SERVER_PORT:-8580}" &
+  build/release/bin/quor-testserver --port "${QUOR_SERVER_PORT:-8580}" --seed testserver/seed.xml &
   SERVER_PID=$!
   trap '[ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2>/dev/null || true' EXIT
 fi
