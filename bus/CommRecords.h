@@ -63,3 +63,26 @@ struct FileRequest {
 };
 static_assert(offsetof(FileRequest, header) == sizeof(QByteArray));
 static_assert(offsetof(FileRequest, reply) == sizeof(QByteArray) + sizeof(QString), "FileRequest layout");
+
+// Payload of "UploadFile": the file's bytes and names, owned by the caller.
+struct UploadFileParams {
+    std::int32_t size = 0;          // number of file bytes
+    const char* bytes = nullptr;    // the file bytes (may be null only when size is 0)
+    QString* name = nullptr;        // in: the name to send; out: the name the server gave the file
+    const QString* mask = nullptr;  // the target mask, e.g. "/files/<#_id#>/%file"
+    QString* reply = nullptr;       // receives the reply text, or the server's message on failure
+};
+static_assert(offsetof(UploadFileParams, bytes) == sizeof(void*));
+static_assert(sizeof(UploadFileParams) == 5 * sizeof(void*), "UploadFileParams layout");
+
+// Payload of "RequestServerPlugin": a program on the server, its arguments and data.
+struct ServerPluginParams {
+    QString name;                     // the server-side program
+    QString arguments;
+    QString text;                     // data sent as payload
+    std::intptr_t callerData[2] = {};  // the caller's own; not touched by the Communicator
+    QString reply;                    // written: the reply text or the server's message
+};
+static_assert(offsetof(ServerPluginParams, callerData) == 3 * sizeof(QString));
+static_assert(offsetof(ServerPluginParams, reply) == 3 * sizeof(QString) + 2 * sizeof(std::intptr_t),
+              "ServerPluginParams layout");

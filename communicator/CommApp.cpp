@@ -3,7 +3,9 @@
 #include "CommGui.h"
 #include "CommLogin.h"
 #include "CommText.h"
+#include "ServerActions.h"
 #include <cstring>
+#include <vector>
 
 namespace {
 CCommApp theApp;
@@ -18,6 +20,7 @@ CCommApp& TheCommApp() { return theApp; }
 CCommApp::CCommApp() : ListenCom(QStringLiteral("Communicator")), m_progress(std::make_shared<ConnectionProgress>())
 {
     ConnectionProgress::Register(m_progress);
+    m_keepAliveBody = [this](const CommThread::Control& control) { KeepAliveLoop(control); };
     // Built on the GUI thread (as the module is loaded), the window's GUI side
     // is made now, so that no worker has to hand its making over later.
     if (CommGui::OnGuiThread()) m_progress->EnsurePump();
@@ -69,6 +72,35 @@ void CCommApp::SetKeepAliveBody(CommThread::Body body)
     m_keepAliveBody = std::move(body);
 }
 
+namespace {
+std::atomic<long long> g_keepAliveMs{54000};
+}
+
+void CCommApp::SetKeepAliveInterval(std::chrono::milliseconds interval) { g_keepAliveMs = interval.count(); }
+
+std::chrono::milliseconds CCommApp::KeepAliveInterval() { return std::chrono::milliseconds(g_keepAliveMs.load()); }
+
+void CCommApp::KeepAliveLoop(const CommThread::Control& control)
+{
+    while (!control.StopRequested()) {
+        // The registry lock is held only to take the list: a request may be
+        // slow or log in again with a dialog on the GUI thread, and bus
+        // commands to every session must not wait for it meanwhile.
+        std::vector<std::shared_ptr<CommSession>> sessions;
+        {
+            std::lock_guard lock(m_registryLock);
+            sessions.reserve(m_sessions.size());
+            for (const auto& [handle, storage] : m_sessions) sessions.push_back(storage.session);
+        }
+        for (const std::shared_ptr<CommSession>& session : sessions) {
+            if (control.StopRequested()) return;
+            if (session->IsAlive()) session->KeepAlive();
+        }
+        sessions.clear();
+        if (control.StopWait(KeepAliveInterval())) return;
+    }
+}
+
 const QHash<QString, SessionCommandFn>& CCommApp::SessionCommands()
 {
     // The commands a session answers; the login and the server actions join this table.
@@ -83,7 +115,13 @@ const QHash<QString, SessionCommandFn>& CCommApp::SessionCommands()
         {QStringLiteral("GetServerBuild"), &CCommApp::GetServerBuild},
         {QStringLiteral("ExecuteScript"), &CCommApp::ExecuteScript},
     };
-    return table;
+    // The server actions, each answered from their own table.
+    static const QHash<QString, SessionCommandFn> withActions = [] {
+        QHash<QString, SessionCommandFn> all = table;
+        for (const QString& name : ServerActions::Commands()) all.insert(name, &ServerActions::Run);
+        return all;
+    }();
+    return withActions;
 }
 
 int CCommApp::OnBusCommand(BusHandle handle, const DataStruct* in, void* out)

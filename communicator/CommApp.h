@@ -42,6 +42,12 @@ public:
     // The keep-alive thread: runs body from the first "OpenSession" until "Exit".
     CommThread& KeepAliveThread() { return m_keepAlive; }
     void SetKeepAliveBody(CommThread::Body body);
+    // The keep-alive thread's usual body: "keepAlive" for every session that
+    // holds a key, then a wait of KeepAliveInterval(), until stopped.
+    void KeepAliveLoop(const CommThread::Control& control);
+    // 54 s unless tests change it.
+    static void SetKeepAliveInterval(std::chrono::milliseconds interval);
+    static std::chrono::milliseconds KeepAliveInterval();
 
     // Fills a fresh reply record: reset, no command name.
     static DataStruct FreshReply();

@@ -3,6 +3,9 @@
 #include "CommGui.h"
 #include "CommText.h"
 #include "ModalSeam.h"
+#include "XmlElement.h"
+#include <QDateTime>
+#include <QStringList>
 
 CommSession::CommSession(const OpenSessionParams& params, bool startFeedback)
     : m_host(params.host),
@@ -40,7 +43,7 @@ void CommSession::Shutdown()
             slot.configured = false;
         }
     }
-    m_feedback.Wake();
+    m_feedback.Halt();
     m_feedbackThread.Stop(20);
     m_feedback.Close();
 }
@@ -48,14 +51,82 @@ void CommSession::Shutdown()
 void CommSession::FeedbackLoop(const CommThread::Control& control)
 {
     // While a login runs the datagram goes out every interval; otherwise the
-    // thread waits to be switched on.
-    while (!control.StopRequested()) {
+    // thread listens for the server's messages.
+    while (!control.StopRequested() && !m_feedback.Halted()) {
         if (m_feedback.Sending()) {
             m_feedback.SendDatagram(true);
             if (control.StopWait(DatagramInterval())) break;
         } else {
-            m_feedback.WaitForSending(DatagramInterval());
+            const QString text = m_feedback.Receive();
+            if (!text.isEmpty() && !control.StopRequested()) ForwardServerMessages(text, false);
         }
+    }
+}
+
+namespace {
+std::mutex g_messageClockLock;
+std::function<qint64()> g_messageClock;
+}  // namespace
+
+void CommSession::SetMessageClock(std::function<qint64()> clock)
+{
+    std::lock_guard lock(g_messageClockLock);
+    g_messageClock = std::move(clock);
+}
+
+qint64 CommSession::MessageClock()
+{
+    {
+        std::lock_guard lock(g_messageClockLock);
+        if (g_messageClock) return g_messageClock();
+    }
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+void CommSession::KeepAlive()
+{
+    // While a login runs the session holds only the challenge's key: it is
+    // not logged in yet.
+    if (SessionKey().isEmpty() || LoginRunning()) return;
+    QString reply;
+    RunReadAction(RequestText(QStringLiteral("keepAlive")), 0, reply, true);
+    if (!reply.isEmpty()) ForwardServerMessages(reply, true);
+}
+
+void CommSession::ForwardServerMessages(const QString& text, bool pulled)
+{
+    const BusHandle parent = Parent();
+    if (!parent) return;
+    const XmlElement list(text);
+    QStringList forward;
+    {
+        std::lock_guard lock(m_messageLock);
+        for (const XmlElement& message : list.children) {
+            if (message.name != QLatin1String("message")) continue;
+            const XmlElement* idElement = message.Find(QStringLiteral("id"));
+            const int id = idElement ? idElement->text.trimmed().toInt() : 0;
+            const qint64 now = MessageClock();
+            // Forgotten first, so that an id seen more than 300 seconds ago
+            // counts as new.
+            for (auto it = m_messageIds.begin(); it != m_messageIds.end();) {
+                if (it->second < now - kMessageMemorySeconds)
+                    it = m_messageIds.erase(it);
+                else
+                    ++it;
+            }
+            if (m_messageIds.find(id) == m_messageIds.end()) {
+                forward << message.ToString();
+                m_messageIds[id] = now;
+            }
+            if (pulled) m_messageIds.erase(id);
+        }
+    }
+    // Sent outside the lock: the parent's handler runs on this thread and may
+    // take its time.
+    for (QString& xml : forward) {
+        DataStruct d = MakeCommand(u"CommunicatorMessage");
+        d.payload = &xml;
+        Bus::Send(parent, &d, nullptr);
     }
 }
 
@@ -268,6 +339,14 @@ CommRequest CommSession::Execute(const RequestText& text, const QByteArray& payl
         m_slotFreed.notify_all();
     }
     return result;
+}
+
+CommRequest CommSession::NewRequest() const
+{
+    CommRequest r(m_host, m_path, m_port);
+    if (m_useProxy) r.SetProxy(m_proxyUser, m_proxyPassword, m_proxyHost, m_socksProxy);
+    r.SetTrustedCertFile(m_trustedCertFile);
+    return r;
 }
 
 int CommSession::Attempts() const { return HasLoginRoutine() ? 2 : 1; }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -63,6 +64,10 @@ public:
     CommRequest RunUploadAction(RequestText text, int& id, const QByteArray& bytes);
     CommRequest RunExchangeAction(const RequestText& text, const QString& data, QString& reply);
 
+    // A request object of its own for the session's address, proxy and
+    // trusted certificate, outside the pool (plain transfers).
+    CommRequest NewRequest() const;
+
     const QString& Host() const { return m_host; }
     const QString& Path() const { return m_path; }
     int Port() const { return m_port; }
@@ -103,6 +108,19 @@ public:
     static std::chrono::milliseconds DatagramInterval();
 
     int BusySlots() const;
+
+    // One "keepAlive" for a session that holds a key (quiet; logs in again
+    // after -3); the messages it returns go to the parent.
+    void KeepAlive();
+    // Hands each "message" of a server message list whose id was not handed
+    // on in the last 300 seconds to the parent as "CommunicatorMessage".
+    // pulled: the list came with a reply (it leaves no id behind).
+    void ForwardServerMessages(const QString& text, bool pulled);
+    static constexpr qint64 kMessageMemorySeconds = 300;
+    // Seconds since 1970 for the message-id memory (the system clock unless
+    // tests set one; an empty function restores it).
+    static void SetMessageClock(std::function<qint64()> clock);
+    static qint64 MessageClock();
 
 private:
     struct ConnectionSlot {
@@ -161,4 +179,9 @@ private:
 
     FeedbackChannel m_feedback;
     CommThread m_feedbackThread;
+
+    // Message id → when it was handed on; used by the keep-alive and the
+    // feedback thread.
+    std::mutex m_messageLock;
+    std::map<int, qint64> m_messageIds;
 };

@@ -1,4 +1,5 @@
 #include "FakeServer.h"
+#include "ServerActions.h"
 #include <httplib.h>
 #include <chrono>
 #include <condition_variable>
@@ -52,9 +53,13 @@ struct FakeServer::Impl {
     bool requireLogin = false;
     bool announceUdp = true;
     UdpReceiver udp;
+    std::map<QString, QString> keyLogin;      // session key → login
+    std::map<QString, QByteArray> keyDigest;  // session key → the login datagram it expects
+    std::map<QString, QStringList> messages;  // session key → messages waiting
 
     void AddBuiltInActions();
     void AddLoginActions();
+    void AddMessageActions();
     std::optional<ReplyPlan> KeyRefusal(const LoggedRequest& r) const;
     void Handle(const httplib::Request& req, const std::string& body, httplib::Response& res);
 };
@@ -111,10 +116,28 @@ void FakeServer::Impl::AddLoginActions()
         const QString key = NewServerKey();
         sessionKeys << key;
         liveKeys.insert(key);
+        keyLogin[key] = r.Value(QStringLiteral("login"));
+        // What the client's feedback socket sends during this login: its address
+        // is where pushed messages for this key go.
+        if (const std::optional<QString> d1 = ServerLoginDigest(*password, challenge))
+            keyDigest[key] = d1->toLatin1();
         ReplyPlan plan = ReplyPlan::Status(1);
         plan.head = {{QStringLiteral("userkey"), key}};
         return plan;
     };
+}
+
+void FakeServer::Impl::AddMessageActions()
+{
+    const ActionHandler waiting = [this](const LoggedRequest& r, ServerStore&) {
+        const auto it = messages.find(r.Value(QStringLiteral("userkey")));
+        if (it == messages.end() || it->second.isEmpty()) return ReplyPlan::Status(1);
+        const QString list = QStringLiteral("<messages>") + it->second.join(QString()) + QStringLiteral("</messages>");
+        messages.erase(it);
+        return ReplyPlan::Data(list.toUtf8());
+    };
+    actions[QStringLiteral("keepAlive")] = waiting;
+    actions[QStringLiteral("getMessages")] = waiting;
 }
 
 std::optional<ReplyPlan> FakeServer::Impl::KeyRefusal(const LoggedRequest& r) const
@@ -157,8 +180,7 @@ void FakeServer::Impl::Handle(const httplib::Request& req, const std::string& bo
         } else if (defaultPlan) {
             plan = *defaultPlan;
         } else if (entry.path != scriptPath) {
-            plan = ReplyPlan::Raw("no such page");
-            plan.httpStatus = 404;
+            plan = PlainFilePlan(store, entry.path);
         } else if (std::optional<ReplyPlan> refusal = KeyRefusal(entry)) {
             plan = std::move(*refusal);
         } else {
@@ -201,6 +223,8 @@ FakeServer::FakeServer(Options options) : d(std::make_unique<Impl>())
     d->options = std::move(options);
     d->AddBuiltInActions();
     d->AddLoginActions();
+    d->AddMessageActions();
+    AddContentActions(d->actions);
 }
 
 FakeServer::~FakeServer() { Stop(); }
@@ -361,6 +385,40 @@ void FakeServer::SetAnnounceUdp(bool on)
 std::vector<Datagram> FakeServer::Datagrams() const { return d->udp.Received(); }
 
 bool FakeServer::WaitForDatagrams(int count, int timeoutMs) const { return d->udp.WaitFor(count, timeoutMs); }
+
+void FakeServer::QueueMessage(const QString& sessionKey, const QString& messageXml)
+{
+    std::lock_guard l(d->lock);
+    d->messages[sessionKey] << messageXml;
+}
+
+void FakeServer::QueueMessageForUser(const QString& login, const QString& messageXml)
+{
+    std::lock_guard l(d->lock);
+    for (const auto& [key, user] : d->keyLogin)
+        if (user == login) d->messages[key] << messageXml;
+}
+
+bool FakeServer::PushMessage(const QString& sessionKey, const QByteArray& listXml)
+{
+    QByteArray digest;
+    {
+        std::lock_guard l(d->lock);
+        const auto it = d->keyDigest.find(sessionKey);
+        if (it == d->keyDigest.end()) return false;
+        digest = it->second;
+    }
+    // The last datagram that carried the session's login digest names its address.
+    const std::vector<Datagram> received = d->udp.Received();
+    for (auto it = received.rbegin(); it != received.rend(); ++it)
+        if (it->bytes == digest) return d->udp.SendTo(it->sourceAddress, it->sourcePort, listXml);
+    return false;
+}
+
+bool FakeServer::PushDatagram(int port, const QByteArray& bytes)
+{
+    return d->udp.SendTo(QStringLiteral("127.0.0.1"), port, bytes);
+}
 
 void FakeServer::ReleaseStalled()
 {

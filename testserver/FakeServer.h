@@ -107,6 +107,18 @@ public:
     std::vector<Datagram> Datagrams() const;
     bool WaitForDatagrams(int count, int timeoutMs) const;
 
+    // Server messages: a "message" element (XML text with an "id" child)
+    // waits for a session until "keepAlive" or "getMessages" carries its key;
+    // both answer what waits as "<messages>…</messages>" and empty the queue.
+    void QueueMessage(const QString& sessionKey, const QString& messageXml);
+    // The same for every session the user logged in so far.
+    void QueueMessageForUser(const QString& login, const QString& messageXml);
+    // Sends a message list from the feedback port to the address and port the
+    // session's login datagram came from; false when none came.
+    bool PushMessage(const QString& sessionKey, const QByteArray& listXml);
+    // Sends bytes from the feedback port to a port of 127.0.0.1.
+    bool PushDatagram(int port, const QByteArray& bytes);
+
     // Lets every stalled request answer.
     void ReleaseStalled();
     int StalledCount() const;

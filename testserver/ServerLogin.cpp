@@ -110,6 +110,18 @@ void UdpReceiver::Loop()
     }
 }
 
+bool UdpReceiver::SendTo(const QString& address, int port, const QByteArray& bytes) const
+{
+    if (m_socket < 0 || port <= 0 || port > 65535) return false;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(quint16(port));
+    if (::inet_pton(AF_INET, address.toLatin1().constData(), &to.sin_addr) != 1) return false;
+    const ssize_t sent = ::sendto(m_socket, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL,
+                                  reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    return sent == bytes.size();
+}
+
 std::vector<Datagram> UdpReceiver::Received() const
 {
     std::lock_guard lock(m_lock);

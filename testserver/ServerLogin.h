@@ -46,6 +46,9 @@ public:
     int Port() const { return m_port; }
     bool Running() const { return m_socket >= 0; }
 
+    // Sends bytes from this socket (the server's feedback port) to a client.
+    bool SendTo(const QString& address, int port, const QByteArray& bytes) const;
+
     std::vector<Datagram> Received() const;
     void Clear();
     bool WaitFor(int count, int timeoutMs) const;
@@ -53,8 +56,9 @@ public:
 private:
     void Loop();
 
-    int m_socket = -1;
-    int m_port = 0;
+    // Read by the HTTP server's threads (is the port running, which one).
+    std::atomic<int> m_socket{-1};
+    std::atomic<int> m_port{0};
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
     Clock m_requestsLogged;

@@ -24,7 +24,45 @@ bool ServerStore::Load(const QString& xmlText)
     m_root = std::move(parsed);
     m_root.Child(QStringLiteral("users"));
     m_root.Child(QStringLiteral("folders"));
+    if (const XmlElement* profile = m_root.Find(QStringLiteral("profile"))) m_profile = profile->text;
+    if (const XmlElement* files = m_root.Find(QStringLiteral("files"))) {
+        for (const XmlElement& f : files->children) {
+            PlainFile file;
+            file.bytes = f.text.toUtf8();
+            m_files[f.GetAttribute(QStringLiteral("path"))] = file;
+        }
+    }
+    m_lastId = 0;
+    ScanIds(m_root);
     return true;
+}
+
+void ServerStore::ScanIds(const XmlElement& e)
+{
+    for (const XmlElement& c : e.children) {
+        if (c.name == QLatin1String("id")) {
+            bool ok = false;
+            const int v = c.text.toInt(&ok);
+            if (ok && v > m_lastId) m_lastId = v;
+        }
+        ScanIds(c);
+    }
+}
+
+int ServerStore::NextId()
+{
+    if (m_lastId == 0) ScanIds(m_root);
+    return ++m_lastId;
+}
+
+void ServerStore::SetFile(const QString& path, const PlainFile& file) { m_files[path] = file; }
+
+void ServerStore::RemoveFile(const QString& path) { m_files.erase(path); }
+
+const ServerStore::PlainFile* ServerStore::File(const QString& path) const
+{
+    const auto it = m_files.find(path);
+    return it == m_files.end() ? nullptr : &it->second;
 }
 
 bool ServerStore::LoadFile(const QString& path)

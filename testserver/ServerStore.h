@@ -11,9 +11,24 @@
 //     <folders>
 //       <folder><id>1</id><parent>0</parent><name>Site</name></folder>
 //     </folders>
+//     <documents>
+//       <document><id>100</id><parent>2</parent><type>article</type><status>1</status><name>Hello</name>
+//         <fields><title>Hello</title></fields></document>
+//     </documents>
+//     <types><type><id>article</id><name>Article</name><_dtpl>5</_dtpl><_ctpl>6</_ctpl></type></types>
+//     <settings><statuses><status><id>1</id><name>Draft</name></status></statuses>
+//       <designtemplates/> <contenttemplates/> <rolemaps/> <publishpoints/></settings>
+//     <templates><template><id>5</id><kind>design</kind><name>Page</name><text>...</text></template></templates>
+//     <grids><grid><id>7</id><parent>2</parent><default>1</default><header/><headerData/><rows/></grid></grids>
+//     <profile>the profile text</profile>
+//     <files><file path="/img/logo.png">text of the file</file></files>
 //   </store>
+// Actions that change content write into this tree; a missing list is
+// created when first needed.
 #include "XmlElement.h"
+#include <QByteArray>
 #include <QString>
+#include <map>
 #include <optional>
 
 namespace TestServer {
@@ -40,9 +55,34 @@ public:
     QString Profile() const { return m_profile; }
     void SetProfile(const QString& text) { m_profile = text; }
 
+    // A number no object of the store uses yet.
+    int NextId();
+
+    // Plain files served under "/" (outside the script path): pictures for
+    // the fetch queues, uploaded files. A file answers after delayMs with its
+    // bytes, an empty body, garbage or an HTTP error; a path without a file
+    // answers 404.
+    struct PlainFile {
+        QByteArray bytes;
+        int delayMs = 0;
+        int httpStatus = 200;
+        bool garbage = false;  // bytes that are no picture and no reply
+    };
+    void SetFile(const QString& path, const PlainFile& file);
+    void RemoveFile(const QString& path);
+    const PlainFile* File(const QString& path) const;
+    // Every plain file answers this much later (on top of its own delay).
+    void SetFileLatency(int ms) { m_fileLatencyMs = ms; }
+    int FileLatency() const { return m_fileLatencyMs; }
+
 private:
+    void ScanIds(const XmlElement& e);
+
     XmlElement m_root;
     QString m_profile;
+    int m_lastId = 0;
+    std::map<QString, PlainFile> m_files;
+    int m_fileLatencyMs = 0;
 };
 
 }  // namespace TestServer

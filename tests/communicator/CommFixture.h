@@ -162,6 +162,9 @@ protected:
                                   "</users></store>"));
         });
         app = std::make_unique<CCommApp>();
+        // No keep-alive pass of the module's own: it would add requests to the
+        // logs these tests read. Its tests put it back.
+        app->SetKeepAliveBody({});
         app->moduleHandle = BusRegister(u"Communicator", app.get());
         parentHandle = BusRegister(u"Parent", &parent);
     }

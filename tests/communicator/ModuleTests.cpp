@@ -11,6 +11,9 @@ protected:
         ServerTest::SetUp();
         CommThread::SetPollInterval(std::chrono::milliseconds(111));
         app = std::make_unique<CCommApp>();
+        // No keep-alive pass of the module's own: it would add requests to the
+        // logs these tests read. Its tests put it back.
+        app->SetKeepAliveBody({});
         app->moduleHandle = BusRegister(u"Communicator", app.get());
         ASSERT_NE(app->moduleHandle, 0u);
         parentHandle = BusRegister(u"Parent", &parent);

@@ -12,6 +12,9 @@ protected:
     {
         ServerTest::SetUp();
         app = std::make_unique<CCommApp>();
+        // No keep-alive pass of the module's own: it would add requests to the
+        // logs these tests read. Its tests put it back.
+        app->SetKeepAliveBody({});
         app->moduleHandle = BusRegister(u"Communicator", app.get());
     }
     void TearDown() override

@@ -100,6 +100,27 @@ TEST_F(FakeServerTest, ProfileIsKeptAndUnknownActionsRefused)
     EXPECT_EQ(server.RequestCount(), 4);
 }
 
+TEST_F(FakeServerTest, TheSeedsContentAndFilesAreServed)
+{
+    const Reply doc = Post(server.Url(), "action=readDocument\nid=100");
+    EXPECT_EQ(doc.parsed.Value("status"), "1");
+    const XmlElement record(QString::fromUtf8(doc.parsed.payload));
+    EXPECT_EQ(record.name, "document");
+    EXPECT_EQ(record.Find("fields") ? record.Find("fields")->Find("title")->text : QString(), "Welcome");
+
+    EXPECT_EQ(Post(server.Url(), "action=getTemplateData\nid=100\ntemplate=_dtpl\nid=100").parsed.payload, "20");
+    EXPECT_EQ(Post(server.Url(), "action=readGridHeader\nid=30").parsed.Value("default"), "1");
+    EXPECT_EQ(Post(server.Url(), "action=getValidStatuses\nid=100\nid=100").parsed.Value("validStatuses"), "1,2");
+
+    const Reply missing = Post(server.Url(), "action=readDocument\nid=999");
+    EXPECT_EQ(missing.parsed.Value("status"), "-2");
+    EXPECT_TRUE(missing.parsed.Value("status-verbose").contains("999"));
+
+    const Reply file = Post(server.Host() + "/files/readme.txt", "");
+    EXPECT_EQ(file.http, 200);
+    EXPECT_EQ(file.parsed.lines.value(0).first, "A plain file served by the test server.");
+}
+
 TEST_F(FakeServerTest, PlansAnswerInOrderBeforeTheActions)
 {
     server.Enqueue(TestServer::ReplyPlan::Status(-3, "expired"));
@@ -199,6 +220,65 @@ TEST_F(FakeServerTest, TheUdpPortRecordsDatagramsAndIsAnnounced)
     EXPECT_EQ(got[0].requestsLogged, 1);
     server.SetAnnounceUdp(false);
     EXPECT_EQ(Post(server.Url(), "action=challenge").parsed.Value("udpport"), "");
+}
+
+TEST_F(FakeServerTest, MessagesWaitForKeepAliveAndArePushedToTheLoginsAddress)
+{
+    ASSERT_TRUE(server.StartUdp());
+    const QString challenge = Post(server.Url(), "action=challenge").parsed.Value("userkey");
+    const QString d1 = Digest("editor", challenge);
+    // The client's feedback socket sends its login digest before the login.
+    const int client = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(client, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+    socklen_t len = sizeof local;
+    ::getsockname(client, reinterpret_cast<sockaddr*>(&local), &len);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(quint16(server.UdpPort()));
+    const QByteArray digest = d1.toLatin1();
+    ::sendto(client, digest.constData(), size_t(digest.size()), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    ASSERT_TRUE(server.WaitForDatagrams(1, 5000));
+    const Reply login = Post(server.Url(), ("action=login\nlogin=editor\npassword=" + d1 + "\nuserkey=" + challenge).toUtf8());
+    const QString key = login.parsed.Value("userkey");
+    ASSERT_FALSE(key.isEmpty());
+
+    server.QueueMessage(key, "<message><id>1</id></message>");
+    server.QueueMessageForUser("editor", "<message><id>2</id></message>");
+    server.QueueMessageForUser("nobody", "<message><id>3</id></message>");
+    for (const char* action : {"keepAlive", "getMessages"}) {
+        const QByteArray request = "action=" + QByteArray(action) + "\nuserkey=" + key.toUtf8();
+        const Reply first = Post(server.Url(), request);
+        EXPECT_EQ(first.parsed.Value("status"), "1");
+        XmlElement list(QString::fromUtf8(first.parsed.payload));
+        if (QByteArray(action) == "keepAlive") {
+            ASSERT_EQ(list.ChildCount(), 2);
+            EXPECT_EQ(list.children[0].Value("id"), "1");
+            EXPECT_EQ(list.children[1].Value("id"), "2");
+        } else {
+            EXPECT_EQ(list.ChildCount(), 0) << "the queue was emptied";
+        }
+        server.QueueMessage(key, "<message><id>4</id></message>");
+        const Reply again = Post(server.Url(), "action=getMessages\nuserkey=" + key.toUtf8());
+        EXPECT_EQ(XmlElement(QString::fromUtf8(again.parsed.payload)).ChildCount(), 1);
+    }
+
+    // Pushed from the feedback port to where the login digest came from.
+    EXPECT_FALSE(server.PushMessage("no such key", "<messages/>"));
+    ASSERT_TRUE(server.PushMessage(key, "<messages><message><id>9</id></message></messages>"));
+    char buffer[256] = {};
+    sockaddr_in from{};
+    len = sizeof from;
+    timeval wait{5, 0};
+    ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    const ssize_t n = ::recvfrom(client, buffer, sizeof buffer - 1, 0, reinterpret_cast<sockaddr*>(&from), &len);
+    ::close(client);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(QByteArray(buffer, int(n)), QByteArray("<messages><message><id>9</id></message></messages>"));
+    EXPECT_EQ(ntohs(from.sin_port), server.UdpPort());
 }
 
 TEST(ServerStore, RefusesASeedThatIsNotAStore)

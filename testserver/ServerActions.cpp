@@ -1,0 +1,671 @@
+#include "ServerActions.h"
+#include <QRegularExpression>
+#include <QStringList>
+#include <QUrl>
+#include <algorithm>
+
+namespace TestServer {
+namespace {
+
+using Handler = FakeServer::ActionHandler;
+
+// ---- reading the request and the store ----
+
+int IntOf(const LoggedRequest& r, const char* key) { return r.Value(QString::fromLatin1(key)).toInt(); }
+QString TextOf(const LoggedRequest& r, const char* key) { return r.Value(QString::fromLatin1(key)); }
+QString PayloadOf(const LoggedRequest& r) { return QString::fromUtf8(r.request.payload); }
+
+// The helpers append the id line after the command's own lines; the last
+// "id" line is the one that names the object.
+int IdOf(const LoggedRequest& r)
+{
+    const QStringList ids = r.request.Values(QStringLiteral("id"));
+    return ids.isEmpty() ? 0 : ids.last().toInt();
+}
+
+QString ChildText(const XmlElement& e, const char* name)
+{
+    const XmlElement* c = e.Find(QString::fromLatin1(name));
+    return c ? c->text : QString();
+}
+
+XmlElement& List(ServerStore& s, const char* name) { return s.Root().Child(QString::fromLatin1(name)); }
+
+XmlElement* FindById(XmlElement& list, int id)
+{
+    for (XmlElement& e : list.children)
+        if (ChildText(e, "id").toInt() == id) return &e;
+    return nullptr;
+}
+
+int IndexById(const XmlElement& list, int id)
+{
+    for (int i = 0; i < list.children.size(); ++i)
+        if (ChildText(list.children[i], "id").toInt() == id) return i;
+    return -1;
+}
+
+// Documents and folders share the id space: a folder is a document too.
+XmlElement* FindDocument(ServerStore& s, int id)
+{
+    if (XmlElement* d = FindById(List(s, "documents"), id)) return d;
+    return FindById(List(s, "folders"), id);
+}
+
+QList<int> IdList(const QString& text)
+{
+    QList<int> ids;
+    static const QRegularExpression number(QStringLiteral("-?\\d+"));
+    for (auto it = number.globalMatch(text); it.hasNext();) ids << it.next().captured().toInt();
+    return ids;
+}
+
+// ---- replies ----
+
+ReplyPlan Ok() { return ReplyPlan::Status(1); }
+ReplyPlan Refuse(const QString& why) { return ReplyPlan::Status(-2, why); }
+ReplyPlan Xml(const QString& text) { return ReplyPlan::Data(text.toUtf8()); }
+ReplyPlan With(ReplyPlan p, const QString& key, const QString& value)
+{
+    p.head.push_back({key, value});
+    return p;
+}
+ReplyPlan NoSuch(const char* what, int id) { return Refuse(QStringLiteral("no such %1: %2").arg(QLatin1String(what)).arg(id)); }
+
+QString ValidStatuses(ServerStore& s)
+{
+    QStringList ids;
+    for (const XmlElement& st : s.Root().Child(QStringLiteral("settings")).Child(QStringLiteral("statuses")).children)
+        ids << ChildText(st, "id");
+    return ids.join(QLatin1Char(','));
+}
+
+// A list of rows <root><row>…</row>…</root> built from elements.
+QString Rows(const XmlElement& list, const std::function<bool(const XmlElement&)>& keep = nullptr)
+{
+    XmlElement out;
+    for (const XmlElement& e : list.children) {
+        if (keep && !keep(e)) continue;
+        XmlElement row = e;
+        row.SetName(QStringLiteral("row"));
+        row.RemoveChildren(QStringLiteral("password"));
+        row.RemoveChildren(QStringLiteral("_password"));
+        out.AddChild(row);
+    }
+    return out.ToString();
+}
+
+// Sets (or adds) each child of the record on the element.
+void MergeFields(XmlElement& target, const XmlElement& record)
+{
+    for (const XmlElement& c : record.children) {
+        if (c.name == QLatin1String("id")) continue;
+        target.RemoveChildren(c.name);
+        target.AddChild(c);
+    }
+}
+
+// ---- documents ----
+
+ReplyPlan ReadDocument(const LoggedRequest& r, ServerStore& s)
+{
+    const XmlElement* d = FindDocument(s, IdOf(r));
+    if (!d) return NoSuch("document", IdOf(r));
+    return Xml(d->ToString());
+}
+
+ReplyPlan CreateDocument(const LoggedRequest& r, ServerStore& s)
+{
+    const XmlElement record(PayloadOf(r));
+    if (record.name.isEmpty()) return Refuse(QStringLiteral("the document record is not XML"));
+    XmlElement doc;
+    doc.SetName(QStringLiteral("document"));
+    const int id = s.NextId();
+    doc.AddInt(QStringLiteral("id"), id);
+    MergeFields(doc, record);
+    if (!doc.Find(QStringLiteral("status"))) doc.Add(QStringLiteral("status"), QStringLiteral("1"));
+    List(s, "documents").AddChild(doc);
+    return With(With(Ok(), QStringLiteral("id"), QString::number(id)), QStringLiteral("validStatuses"),
+                ValidStatuses(s));
+}
+
+ReplyPlan WriteDocument(const LoggedRequest& r, ServerStore& s)
+{
+    XmlElement* d = FindDocument(s, IdOf(r));
+    if (!d) return NoSuch("document", IdOf(r));
+    const XmlElement record(PayloadOf(r));
+    if (record.name.isEmpty()) return Refuse(QStringLiteral("the document record is not XML"));
+    MergeFields(*d, record);
+    if (TextOf(r, "unblock") == QLatin1String("yes")) d->RemoveChildren(QStringLiteral("blockId"));
+    return With(Ok(), QStringLiteral("validStatuses"), ValidStatuses(s));
+}
+
+// Into the recycle bin (a "deleted" mark) or away for good.
+bool DeleteDocumentById(ServerStore& s, int id, bool forGood)
+{
+    for (const char* listName : {"documents", "folders"}) {
+        XmlElement& list = List(s, listName);
+        const int i = IndexById(list, id);
+        if (i < 0) continue;
+        if (forGood)
+            list.RemoveChildAt(i);
+        else
+            list.children[i].Set(QStringLiteral("deleted"), QStringLiteral("1"));
+        return true;
+    }
+    return false;
+}
+
+ReplyPlan DeleteDocument(const LoggedRequest& r, ServerStore& s)
+{
+    if (TextOf(r, "htmlonly") == QLatin1String("1")) return FindDocument(s, IdOf(r)) ? Ok() : NoSuch("document", IdOf(r));
+    const bool forGood = TextOf(r, "target") != QLatin1String("recyclebin");
+    return DeleteDocumentById(s, IdOf(r), forGood) ? With(Ok(), QStringLiteral("validStatuses"), ValidStatuses(s))
+                                                   : NoSuch("document", IdOf(r));
+}
+
+ReplyPlan DeleteDocumentList(const LoggedRequest& r, ServerStore& s)
+{
+    if (TextOf(r, "htmlonly") == QLatin1String("1")) return Ok();
+    const bool forGood = TextOf(r, "target") != QLatin1String("recyclebin");
+    for (int id : IdList(PayloadOf(r))) DeleteDocumentById(s, id, forGood);
+    return Ok();
+}
+
+ReplyPlan Undelete(ServerStore& s, const QList<int>& ids)
+{
+    for (int id : ids) {
+        XmlElement* d = FindDocument(s, id);
+        if (!d) return NoSuch("document", id);
+        d->RemoveChildren(QStringLiteral("deleted"));
+    }
+    return Ok();
+}
+
+ReplyPlan SetDocumentStatus(const LoggedRequest& r, ServerStore& s)
+{
+    XmlElement* d = FindDocument(s, IntOf(r, "id"));
+    if (!d) return NoSuch("document", IntOf(r, "id"));
+    const QString status = TextOf(r, "status");
+    if (!ValidStatuses(s).split(QLatin1Char(',')).contains(status))
+        return Refuse(QStringLiteral("status %1 is not allowed").arg(status));
+    d->Set(QStringLiteral("status"), status);
+    return Ok();
+}
+
+ReplyPlan SwapDocuments(const LoggedRequest& r, ServerStore& s)
+{
+    XmlElement* a = FindDocument(s, IntOf(r, "id1"));
+    XmlElement* b = FindDocument(s, IntOf(r, "id2"));
+    if (!a || !b) return Refuse(QStringLiteral("both documents must exist"));
+    const QString sa = ChildText(*a, "sort");
+    a->Set(QStringLiteral("sort"), ChildText(*b, "sort"));
+    b->Set(QStringLiteral("sort"), sa);
+    return Ok();
+}
+
+ReplyPlan MoveDocument(const LoggedRequest& r, ServerStore& s)
+{
+    XmlElement* d = FindDocument(s, IntOf(r, "from"));
+    if (!d) return NoSuch("document", IntOf(r, "from"));
+    const int to = IntOf(r, "to");
+    if (to != 0 && !FindDocument(s, to)) return NoSuch("target", to);
+    if (to == IntOf(r, "from")) return Refuse(QStringLiteral("a document cannot be moved into itself"));
+    d->Set(QStringLiteral("parent"), QString::number(to));
+    d->Set(QStringLiteral("sortField"), TextOf(r, "sort"));
+    return Ok();
+}
+
+ReplyPlan CopyDocuments(const LoggedRequest& r, ServerStore& s)
+{
+    const int parent = IntOf(r, "parent");
+    if (parent != 0 && !FindDocument(s, parent)) return NoSuch("folder", parent);
+    QStringList created;
+    for (int id : IdList(PayloadOf(r))) {
+        const XmlElement* d = FindDocument(s, id);
+        if (!d) continue;
+        XmlElement copy = *d;
+        const int newId = s.NextId();
+        copy.SetName(QStringLiteral("document"));
+        copy.Set(QStringLiteral("id"), QString::number(newId));
+        copy.Set(QStringLiteral("parent"), QString::number(parent));
+        List(s, "documents").AddChild(copy);
+        created << QString::number(newId);
+    }
+    return With(Ok(), QStringLiteral("ids"), created.join(QLatin1Char(',')));
+}
+
+ReplyPlan Unblock(const LoggedRequest& r, ServerStore& s)
+{
+    XmlElement* d = FindDocument(s, IdOf(r));
+    if (!d) return NoSuch("document", IdOf(r));
+    d->RemoveChildren(QStringLiteral("blockId"));
+    return With(Ok(), QStringLiteral("validStatuses"), ValidStatuses(s));
+}
+
+ReplyPlan Publish(ServerStore& s, const QList<int>& ids)
+{
+    for (int id : ids) {
+        XmlElement* d = FindDocument(s, id);
+        if (!d) return NoSuch("document", id);
+        d->Set(QStringLiteral("published"), QStringLiteral("1"));
+    }
+    return Xml(QStringLiteral("published"));
+}
+
+ReplyPlan SearchDocuments(const LoggedRequest& r, ServerStore& s)
+{
+    const QStringList words = TextOf(r, "words").split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const bool any = TextOf(r, "mode") == QLatin1String("any");
+    const QStringList fields = TextOf(r, "fields").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QStringList ids;
+    for (const XmlElement& d : List(s, "documents").children) {
+        QString haystack;
+        if (fields.isEmpty()) {
+            haystack = d.ToString();
+        } else {
+            const XmlElement* f = d.Find(QStringLiteral("fields"));
+            for (const QString& name : fields) {
+                haystack += ChildText(d, name.toLatin1().constData()) + QLatin1Char(' ');
+                if (f) haystack += ChildText(*f, name.toLatin1().constData()) + QLatin1Char(' ');
+            }
+        }
+        int hits = 0;
+        for (const QString& w : words) hits += haystack.contains(w, Qt::CaseInsensitive) ? 1 : 0;
+        if (!words.isEmpty() && (any ? hits > 0 : hits == words.size())) ids << ChildText(d, "id");
+    }
+    return With(Ok(), QStringLiteral("ids"), ids.join(QLatin1Char(',')));
+}
+
+ReplyPlan CheckTree(ServerStore& s, bool repair)
+{
+    QStringList broken;
+    XmlElement& folders = List(s, "folders");
+    for (XmlElement& f : folders.children) {
+        const int parent = ChildText(f, "parent").toInt();
+        if (parent == 0 || FindById(folders, parent)) continue;
+        broken << ChildText(f, "id");
+        if (repair) f.Set(QStringLiteral("parent"), QStringLiteral("0"));
+    }
+    if (broken.isEmpty() || repair) return Ok();
+    return Refuse(QStringLiteral("folders without a parent: %1").arg(broken.join(QLatin1Char(','))));
+}
+
+// ---- revisions ----
+
+ReplyPlan CreateRevision(const LoggedRequest& r, ServerStore& s)
+{
+    const XmlElement record(PayloadOf(r));
+    const int document = record.name.isEmpty() ? IdList(PayloadOf(r)).value(0) : ChildText(record, "id").toInt();
+    const XmlElement* d = FindDocument(s, document);
+    if (!d) return NoSuch("document", document);
+    XmlElement rev;
+    rev.SetName(QStringLiteral("revision"));
+    const int id = s.NextId();
+    rev.AddInt(QStringLiteral("id"), id);
+    rev.AddInt(QStringLiteral("document"), document);
+    rev.AddChild(*d);
+    List(s, "revisions").AddChild(rev);
+    return With(Ok(), QStringLiteral("id"), QString::number(id));
+}
+
+ReplyPlan GetRevisionList(const LoggedRequest& r, ServerStore& s)
+{
+    const QString document = QString::number(IdOf(r));
+    XmlElement out;
+    for (const XmlElement& rev : List(s, "revisions").children) {
+        if (ChildText(rev, "document") != document) continue;
+        XmlElement row;
+        row.SetName(QStringLiteral("row"));
+        row.Add(QStringLiteral("id"), ChildText(rev, "id"));
+        out.AddChild(row);
+    }
+    return Xml(out.ToString());
+}
+
+// ---- templates ----
+
+ReplyPlan ReadTemplate(const LoggedRequest& r, ServerStore& s, bool withName)
+{
+    XmlElement* t = FindById(List(s, "templates"), IdOf(r));
+    if (!t) return NoSuch("template", IdOf(r));
+    ReplyPlan p = Xml(withName ? t->ToString() : ChildText(*t, "text"));
+    if (TextOf(r, "block") == QLatin1String("yes")) {
+        if (t->Find(QStringLiteral("blockId"))) return Refuse(QStringLiteral("the template is being edited"));
+        const int block = s.NextId();
+        t->Set(QStringLiteral("blockId"), QString::number(block));
+        p = With(p, QStringLiteral("blockId"), QString::number(block));
+    }
+    return p;
+}
+
+ReplyPlan WriteTemplate(const LoggedRequest& r, ServerStore& s)
+{
+    XmlElement* t = FindById(List(s, "templates"), IdOf(r));
+    if (!t) return NoSuch("template", IdOf(r));
+    t->Set(QStringLiteral("text"), PayloadOf(r));
+    if (TextOf(r, "unblock") == QLatin1String("yes")) t->RemoveChildren(QStringLiteral("blockId"));
+    return Ok();
+}
+
+ReplyPlan UnblockTemplate(const LoggedRequest& r, ServerStore& s)
+{
+    XmlElement* t = FindById(List(s, "templates"), IntOf(r, "id"));
+    if (!t) return NoSuch("template", IntOf(r, "id"));
+    t->RemoveChildren(QStringLiteral("blockId"));
+    return Ok();
+}
+
+// The template a document's type names ("_dtpl" design, "_ctpl" content).
+ReplyPlan GetTemplateData(const LoggedRequest& r, ServerStore& s)
+{
+    const XmlElement* d = FindDocument(s, IdOf(r));
+    if (!d) return NoSuch("document", IdOf(r));
+    const QString kind = TextOf(r, "template");
+    const QString type = ChildText(*d, "type");
+    for (const XmlElement& t : List(s, "types").children)
+        if (ChildText(t, "id") == type) return Xml(ChildText(t, kind.toLatin1().constData()));
+    return Xml(ChildText(*d, kind.toLatin1().constData()));
+}
+
+// ---- users and groups ----
+
+ReplyPlan ReadUser(const LoggedRequest& r, ServerStore& s)
+{
+    const XmlElement* u = FindById(List(s, "users"), IdOf(r));
+    if (!u) return NoSuch("user", IdOf(r));
+    XmlElement copy = *u;
+    copy.RemoveChildren(QStringLiteral("password"));
+    copy.RemoveChildren(QStringLiteral("_password"));
+    return Xml(copy.ToString());
+}
+
+ReplyPlan CreateUser(const LoggedRequest& r, ServerStore& s)
+{
+    const XmlElement record(PayloadOf(r));
+    if (record.name.isEmpty()) return Refuse(QStringLiteral("the user record is not XML"));
+    const QString login = ChildText(record, "login");
+    if (!login.isEmpty() && s.PasswordOf(login)) return Refuse(QStringLiteral("the login %1 is taken").arg(login));
+    XmlElement u;
+    u.SetName(TextOf(r, "type") == QLatin1String("group") ? QStringLiteral("group") : QStringLiteral("user"));
+    const int id = s.NextId();
+    u.AddInt(QStringLiteral("id"), id);
+    MergeFields(u, record);
+    List(s, "users").AddChild(u);
+    return With(Ok(), QStringLiteral("id"), QString::number(id));
+}
+
+ReplyPlan WriteUser(const LoggedRequest& r, ServerStore& s)
+{
+    XmlElement* u = FindById(List(s, "users"), IdOf(r));
+    if (!u) return NoSuch("user", IdOf(r));
+    const XmlElement record(PayloadOf(r));
+    if (record.name.isEmpty()) return Refuse(QStringLiteral("the user record is not XML"));
+    MergeFields(*u, record);
+    return Ok();
+}
+
+ReplyPlan DeleteUser(const LoggedRequest& r, ServerStore& s)
+{
+    XmlElement& users = List(s, "users");
+    const int i = IndexById(users, IdOf(r));
+    if (i < 0) return NoSuch("user", IdOf(r));
+    if (TextOf(r, "target") == QLatin1String("recyclebin"))
+        users.children[i].Set(QStringLiteral("deleted"), QStringLiteral("1"));
+    else
+        users.RemoveChildAt(i);
+    return Ok();
+}
+
+// ---- grids ----
+
+ReplyPlan ReadGridList(const LoggedRequest& r, ServerStore& s)
+{
+    const QString parent = QString::number(IdOf(r));
+    const XmlElement& grids = List(s, "grids");
+    QString first;
+    for (const XmlElement& g : grids.children)
+        if (ChildText(g, "parent") == parent && first.isEmpty()) first = ChildText(g, "id");
+    ReplyPlan p = Xml(Rows(grids, [&](const XmlElement& g) { return ChildText(g, "parent") == parent; }));
+    return first.isEmpty() ? p : With(p, QStringLiteral("id"), first);
+}
+
+ReplyPlan CreateGrid(const LoggedRequest& r, ServerStore& s)
+{
+    XmlElement g;
+    g.SetName(QStringLiteral("grid"));
+    const int id = s.NextId();
+    g.AddInt(QStringLiteral("id"), id);
+    g.AddInt(QStringLiteral("parent"), IdOf(r));
+    g.Add(QStringLiteral("default"), QStringLiteral("0"));
+    List(s, "grids").AddChild(g);
+    return With(Ok(), QStringLiteral("id"), QString::number(id));
+}
+
+ReplyPlan DeleteGrid(const LoggedRequest& r, ServerStore& s)
+{
+    XmlElement& grids = List(s, "grids");
+    const int i = IndexById(grids, IdOf(r));
+    if (i < 0) return NoSuch("grid", IdOf(r));
+    grids.RemoveChildAt(i);
+    return Ok();
+}
+
+// The stored rows; "from" (1-based) and "count" lines pick a window of them.
+ReplyPlan ReadGridRows(const LoggedRequest& r, ServerStore& s)
+{
+    XmlElement* g = FindById(List(s, "grids"), IdOf(r));
+    if (!g) return NoSuch("grid", IdOf(r));
+    const XmlElement& rows = g->Child(QStringLiteral("rows"));
+    const int from = std::max(1, IntOf(r, "from"));
+    const int count = TextOf(r, "count").isEmpty() ? rows.ChildCount() : IntOf(r, "count");
+    XmlElement out;
+    for (int i = from - 1; i < rows.ChildCount() && i < from - 1 + count; ++i) out.AddChild(rows.children[i]);
+    return Xml(out.ToString());
+}
+
+ReplyPlan ReadGridPart(const LoggedRequest& r, ServerStore& s, const char* part)
+{
+    XmlElement* g = FindById(List(s, "grids"), IdOf(r));
+    if (!g) return NoSuch("grid", IdOf(r));
+    return With(Xml(g->Child(QString::fromLatin1(part)).text), QStringLiteral("default"), ChildText(*g, "default"));
+}
+
+ReplyPlan WriteGridPart(const LoggedRequest& r, ServerStore& s, const char* part)
+{
+    XmlElement* g = FindById(List(s, "grids"), IdOf(r));
+    if (!g) return NoSuch("grid", IdOf(r));
+    g->Set(QString::fromLatin1(part), PayloadOf(r));
+    return Ok();
+}
+
+// ---- cache and tag tables ----
+
+ReplyPlan CreateTable(const LoggedRequest& r, ServerStore& s, const char* listName)
+{
+    const QString name = TextOf(r, "name");
+    if (name.isEmpty()) return Refuse(QStringLiteral("a table needs a name"));
+    XmlElement& list = List(s, listName);
+    for (const XmlElement& t : list.children)
+        if (ChildText(t, "name") == name) return Refuse(QStringLiteral("the table %1 exists").arg(name));
+    XmlElement t;
+    t.SetName(QStringLiteral("table"));
+    t.Add(QStringLiteral("name"), name);
+    t.Add(QStringLiteral("type"), TextOf(r, "type").isEmpty() ? TextOf(r, "id") : TextOf(r, "type"));
+    list.AddChild(t);
+    return Ok();
+}
+
+ReplyPlan DeleteTable(const LoggedRequest& r, ServerStore& s, const char* listName)
+{
+    XmlElement& list = List(s, listName);
+    for (int i = 0; i < list.ChildCount(); ++i) {
+        if (ChildText(list.children[i], "name") == TextOf(r, "name")) {
+            list.RemoveChildAt(i);
+            return Ok();
+        }
+    }
+    return Refuse(QStringLiteral("no such table: %1").arg(TextOf(r, "name")));
+}
+
+// ---- server programs ----
+
+// "echo" answers its arguments and data; "fail" refuses; anything else is unknown.
+ReplyPlan ExecPlugin(const LoggedRequest& r, ServerStore&)
+{
+    const QString name = TextOf(r, "name");
+    if (name == QLatin1String("echo")) return Xml(TextOf(r, "argv") + QLatin1Char('|') + PayloadOf(r));
+    if (name == QLatin1String("fail")) return Refuse(QStringLiteral("the program failed: %1").arg(TextOf(r, "argv")));
+    return Refuse(QStringLiteral("no such server program: %1").arg(name));
+}
+
+ReplyPlan UploadFile(const LoggedRequest& r, ServerStore& s)
+{
+    if (r.request.payloadBroken) return Refuse(QStringLiteral("the file arrived broken"));
+    const int id = IdOf(r);
+    if (id != 0 && !FindDocument(s, id)) return NoSuch("document", id);
+    const QString path = UploadPath(TextOf(r, "mask"), id, TextOf(r, "name"));
+    ServerStore::PlainFile file;
+    file.bytes = r.request.payload;
+    s.SetFile(path, file);
+    return With(Xml(QStringLiteral("stored %1 bytes").arg(file.bytes.size())), QStringLiteral("name"), path);
+}
+
+}  // namespace
+
+QString UploadPath(const QString& mask, int id, const QString& name)
+{
+    QString base = name;
+    base.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    base = base.mid(base.lastIndexOf(QLatin1Char('/')) + 1);
+    if (base.isEmpty()) base = QStringLiteral("file");
+    QString path = mask.isEmpty() ? QStringLiteral("/files/<#_id#>/%file") : mask;
+    path.replace(QLatin1String("<#_id#>"), QString::number(id));
+    path.replace(QLatin1String("%file"), base);
+    if (!path.startsWith(QLatin1Char('/'))) path.prepend(QLatin1Char('/'));
+    return path;
+}
+
+ReplyPlan PlainFilePlan(const ServerStore& store, const QByteArray& target)
+{
+    const QString full = QString::fromUtf8(target);
+    const QString path = full.section(QLatin1Char('?'), 0, 0);
+    const ServerStore::PlainFile* file = store.File(full);
+    if (!file) file = store.File(path);
+    if (!file) file = store.File(QUrl::fromPercentEncoding(path.toUtf8()));
+    ReplyPlan p = ReplyPlan::Raw(file ? file->bytes : QByteArray("no such page"));
+    p.delayMs = store.FileLatency();
+    if (!file) {
+        p.httpStatus = 404;
+        return p;
+    }
+    p.delayMs += file->delayMs;
+    p.httpStatus = file->httpStatus;
+    if (file->garbage) {
+        QByteArray junk;
+        for (int i = 0; i < 512; ++i) junk.append(char((i * 73 + 11) & 0xff));
+        p.rawBody = junk;
+    }
+    return p;
+}
+
+void AddContentActions(std::map<QString, Handler>& actions)
+{
+    auto add = [&](const char* action, Handler h) { actions.emplace(QString::fromLatin1(action), std::move(h)); };
+    auto payloadIds = [](const LoggedRequest& r) { return IdList(PayloadOf(r)); };
+
+    // Documents and folders.
+    add("readDocument", &ReadDocument);
+    add("createDocument", &CreateDocument);
+    add("writeDocument", &WriteDocument);
+    add("deleteDocument", &DeleteDocument);
+    add("deleteDocumentList", &DeleteDocumentList);
+    add("undeleteDocument", [](const LoggedRequest& r, ServerStore& s) { return Undelete(s, {IntOf(r, "id")}); });
+    add("undeleteDocumentList", [=](const LoggedRequest& r, ServerStore& s) { return Undelete(s, payloadIds(r)); });
+    add("restoreDocuments", [=](const LoggedRequest& r, ServerStore& s) { return Undelete(s, payloadIds(r)); });
+    add("getValidStatuses", [](const LoggedRequest& r, ServerStore& s) {
+        if (IdOf(r) != 0 && !FindDocument(s, IdOf(r))) return NoSuch("document", IdOf(r));
+        return With(Ok(), QStringLiteral("validStatuses"), ValidStatuses(s));
+    });
+    add("setDocumentStatus", &SetDocumentStatus);
+    add("swapDocuments", &SwapDocuments);
+    add("moveDocument", &MoveDocument);
+    add("moveDocumentExt", [](const LoggedRequest& r, ServerStore&) {
+        return PayloadOf(r).isEmpty() ? Refuse(QStringLiteral("nothing to move")) : Ok();
+    });
+    add("copyDocuments", &CopyDocuments);
+    add("forceUnblockDocument", &Unblock);
+    add("unblock", &Unblock);
+    add("unblockDocumentFields", [](const LoggedRequest& r, ServerStore& s) {
+        return FindDocument(s, IntOf(r, "id")) ? Ok() : NoSuch("document", IntOf(r, "id"));
+    });
+    add("publishDocument", [](const LoggedRequest& r, ServerStore& s) { return Publish(s, {IdOf(r)}); });
+    add("publishDocumentList", [=](const LoggedRequest& r, ServerStore& s) { return Publish(s, payloadIds(r)); });
+    add("searchDocuments", &SearchDocuments);
+    add("checkTreeStructure", [](const LoggedRequest&, ServerStore& s) { return CheckTree(s, false); });
+    add("repairTreeStructure", [](const LoggedRequest&, ServerStore& s) { return CheckTree(s, true); });
+    add("createRevision", &CreateRevision);
+    add("getRevisionList", &GetRevisionList);
+
+    // Templates.
+    add("readDesignTemplate", [](const LoggedRequest& r, ServerStore& s) { return ReadTemplate(r, s, false); });
+    add("readContentTemplate", [](const LoggedRequest& r, ServerStore& s) { return ReadTemplate(r, s, false); });
+    add("readContentTemplateExt", [](const LoggedRequest& r, ServerStore& s) { return ReadTemplate(r, s, true); });
+    add("readContentTemplateParsed", [](const LoggedRequest& r, ServerStore& s) {
+        const XmlElement* t = FindById(List(s, "templates"), IntOf(r, "id"));
+        return t ? Xml(ChildText(*t, "text")) : NoSuch("template", IntOf(r, "id"));
+    });
+    add("writeDesignTemplate", &WriteTemplate);
+    add("writeContentTemplate", &WriteTemplate);
+    add("unblockContentTemplate", &UnblockTemplate);
+    add("getTemplateData", &GetTemplateData);
+
+    // Users and groups.
+    add("readUser", &ReadUser);
+    add("createUser", &CreateUser);
+    add("writeUser", &WriteUser);
+    add("deleteUser", &DeleteUser);
+    add("readAllGroups", [](const LoggedRequest&, ServerStore& s) {
+        return Xml(Rows(List(s, "users"), [](const XmlElement& e) { return e.name == QLatin1String("group"); }));
+    });
+
+    // Grids.
+    add("readGridList", &ReadGridList);
+    add("createGrid", &CreateGrid);
+    add("deleteGrid", &DeleteGrid);
+    add("readGridXml", &ReadGridRows);
+    add("readGridHeader", [](const LoggedRequest& r, ServerStore& s) { return ReadGridPart(r, s, "header"); });
+    add("readGridHeaderData", [](const LoggedRequest& r, ServerStore& s) { return ReadGridPart(r, s, "headerData"); });
+    add("writeGridHeader", [](const LoggedRequest& r, ServerStore& s) { return WriteGridPart(r, s, "header"); });
+    add("writeGridHeaderData",
+        [](const LoggedRequest& r, ServerStore& s) { return WriteGridPart(r, s, "headerData"); });
+    add("writeGridHeaderSize",
+        [](const LoggedRequest& r, ServerStore& s) { return WriteGridPart(r, s, "headerSize"); });
+
+    // Cache and tag tables.
+    add("createCacheTable", [](const LoggedRequest& r, ServerStore& s) { return CreateTable(r, s, "cachetables"); });
+    add("deleteCacheTable", [](const LoggedRequest& r, ServerStore& s) { return DeleteTable(r, s, "cachetables"); });
+    add("readCacheTableList", [](const LoggedRequest&, ServerStore& s) { return Xml(Rows(List(s, "cachetables"))); });
+    add("createTagsTable", [](const LoggedRequest& r, ServerStore& s) { return CreateTable(r, s, "tagstables"); });
+    add("deleteTagsTable", [](const LoggedRequest& r, ServerStore& s) { return DeleteTable(r, s, "tagstables"); });
+    add("readTagsTableList", [](const LoggedRequest&, ServerStore& s) { return Xml(Rows(List(s, "tagstables"))); });
+
+    // Rules, logs, code pages, messages.
+    add("readRules", [](const LoggedRequest&, ServerStore& s) { return Xml(List(s, "rules").text); });
+    add("writeRules", [](const LoggedRequest& r, ServerStore& s) {
+        List(s, "rules").text = PayloadOf(r);
+        return With(Ok(), QStringLiteral("validStatuses"), QString());
+    });
+    add("readLogs", [](const LoggedRequest&, ServerStore& s) { return Xml(Rows(List(s, "logs"))); });
+    add("getCodepages", [](const LoggedRequest&, ServerStore&) {
+        return Xml(QStringLiteral("<root><row><id>1251</id><name>windows-1251</name></row>"
+                                  "<row><id>65001</id><name>utf-8</name></row></root>"));
+    });
+    add("deleteMessage", [](const LoggedRequest&, ServerStore&) { return Ok(); });
+
+    // Files and server programs.
+    add("uploadFile", &UploadFile);
+    add("execPlugin", &ExecPlugin);
+}
+
+}  // namespace TestServer

@@ -1,0 +1,22 @@
+#pragma once
+// The content actions of the fake server: documents and folders, templates,
+// users and groups, grids, cache and tag tables, rules, revisions, logs,
+// uploads and server programs, answered over the store. Also the answers for
+// plain files outside the script path.
+#include "FakeServer.h"
+#include <map>
+
+namespace TestServer {
+
+// Adds a handler for every content action that has none yet.
+void AddContentActions(std::map<QString, FakeServer::ActionHandler>& actions);
+
+// The answer to a request for a path outside the script: the plain file
+// stored under it (the target with or without its query), else 404.
+ReplyPlan PlainFilePlan(const ServerStore& store, const QByteArray& target);
+
+// Where an upload lands: the mask with "<#_id#>" replaced by the document id
+// and "%file" by the file's base name; "/files/<id>/<name>" without a mask.
+QString UploadPath(const QString& mask, int id, const QString& name);
+
+}  // namespace TestServer
