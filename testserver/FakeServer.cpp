@@ -1,4 +1,6 @@
 #include "FakeServer.h"
+#include "TemplateScript.h"
+#include "XmlScriptStore.h"
 #include "ServerActions.h"
 #include <httplib.h>
 #include <chrono>
@@ -82,6 +84,13 @@ void FakeServer::Impl::AddBuiltInActions()
     };
     actions[QStringLiteral("readTreeXml")] = [](const LoggedRequest&, ServerStore& s) {
         return ReplyPlan::Data(s.TreeXml().toUtf8());
+    };
+    // "ExecuteScript": the template script in the payload, run over the store's
+    // object tree (built afresh per request; a failed script changes nothing).
+    actions[QStringLiteral("quorscript")] = [](const LoggedRequest& r, ServerStore& s) {
+        TestServer::Script::XmlScriptStore objects(s.Root());
+        const auto result = TestServer::Script::RunScript(QString::fromUtf8(r.request.payload), objects);
+        return result.Ok() ? ReplyPlan::Data(result.text.toUtf8()) : ReplyPlan::Status(-1, result.text);
     };
 }
 

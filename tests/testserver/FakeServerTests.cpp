@@ -291,3 +291,27 @@ TEST(ServerStore, RefusesASeedThatIsNotAStore)
 }
 
 }  // namespace
+
+// "ExecuteScript" reaches the server as "quorscript" with the script packed;
+// the seed's settings folders answer it, and a broken script is refused.
+TEST_F(FakeServerTest, ScriptsRunOverTheSeedsObjects)
+{
+    const auto run = [&](const QString& script) {
+        const QByteArray raw = script.toUtf8();
+        const QByteArray packed = TestServer::Pack(raw);
+        return Post(server.Url(), "action=quorscript\npacked-length=" + QByteArray::number(packed.size()) +
+                                      "\nraw-length=" + QByteArray::number(raw.size()) + "\n\n" + packed);
+    };
+    const Reply types = run(QStringLiteral(
+        "<root><foreach name=x path='settings.types.*'><row><_id><foreach[x]._id></_id>"
+        "<_name><foreach[x]._name.xmlescape></_name></row></foreach></root>"));
+    ASSERT_EQ(types.parsed.Value("status"), "1");
+    const XmlElement reply(QString::fromUtf8(types.parsed.payload));
+    ASSERT_GE(reply.ChildCount(), 1);
+    EXPECT_EQ(reply.children[0].name, "row");
+    EXPECT_EQ(reply.children[0].Find("_name")->text, "Article");
+
+    const Reply broken = run(QStringLiteral("<foreach name=x path='settings.types.*'>"));
+    EXPECT_EQ(broken.parsed.Value("status"), "-1");
+    EXPECT_FALSE(broken.parsed.Value("status-verbose").isEmpty());
+}

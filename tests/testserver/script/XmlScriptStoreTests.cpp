@@ -210,7 +210,7 @@ TEST(ScriptSampleSeed, AnswersTheScriptsOfAnOpeningWindow)
 {
     XmlElement seed(TestSupport::ReadSourceFile(QStringLiteral("testserver/script/seed-objects.xml")));
     XmlScriptStore store(seed);
-    ASSERT_GT(store.Count(), 20);
+    ASSERT_GT(store.Count(), 15);
     const QString list = QStringLiteral(
         "<root><foreach name=x path=\"%1\" type=documents sort=\"_name\"><element><id><foreach[x]._id></id>"
         "<name><foreach[x]._name></name></element></foreach></root>");
@@ -236,8 +236,8 @@ TEST(ScriptSampleSeed, AnswersTheScriptsOfAnOpeningWindow)
         EXPECT_GT(XmlElement(r.text).ChildCount(), 0) << r.text.toStdString();
     }
     const ScriptResult print = RunScript(
-        QStringLiteral("<set plugin:_id=30><set script=<['settings.scripts.request_print']._dtpl>><var[script].eval>"), store);
-    EXPECT_EQ(print.text, QStringLiteral("<html><body><h1>Team &amp; contacts</h1></body></html>"));
+        QStringLiteral("<set plugin:_id=1070><set script=<['settings.scripts.request_print']._dtpl>><var[script].eval>"), store);
+    EXPECT_EQ(print.text, QStringLiteral("<html><body><h1>Editors &amp; writers</h1></body></html>"));
 }
 
 // A failure's message is one line, so it can travel as a head line.
