@@ -344,6 +344,8 @@ TEST_F(LoginTest, TheLoginDigestGoesOutByDatagramWhileTheLoginRuns)
     ASSERT_EQ(Actions(), (QStringList{"challenge", "login"}));
     EXPECT_EQ(log[1].Value("bindfeedbackport"), QString::number(server.UdpPort()));
 
+    // A datagram sent just before the login's answer may still be on its way.
+    std::this_thread::sleep_for(CommSession::DatagramInterval());
     const auto datagrams = server.Datagrams();
     ASSERT_FALSE(datagrams.empty());
     const QString d1 = TestD1("s3cret", log[1].Value("userkey"));
