@@ -1,0 +1,465 @@
+#include "TreeView.h"
+#include "BusGlue.h"
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDropEvent>
+#include <QIcon>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+#include <QTabBar>
+#include <QVBoxLayout>
+#include <cstring>
+
+namespace {
+
+constexpr int kNodeRole = Qt::UserRole + 1;
+
+std::pair<int, int> KeyOf(const DocumentKey& k) { return {k.id, k.source}; }
+
+// Registers the view's window under a fresh sub-handle of the module.
+BusHandle RegisterView(QObject* window, CCatcher* receiver)
+{
+    ListenCom* listener = BusModuleListener();
+    if (!listener || !listener->moduleHandle) return 0;
+    const BusHandle handle = Bus::AllocateHandle(listener->moduleHandle);
+    if (!handle) return 0;
+    listener->windows[handle] = window;
+    listener->catchers[handle] = receiver;
+    return handle;
+}
+
+void UnregisterView(BusHandle handle)
+{
+    if (!handle) return;
+    Bus::ReleaseHandle(handle);
+    ListenCom* listener = BusModuleListener();
+    listener->windows.erase(handle);
+    listener->catchers.erase(handle);
+}
+
+// Hands a finished in-place edit to the view, which asks the owner first.
+class CTreeEditDelegate : public QStyledItemDelegate {
+public:
+    CTreeEditDelegate(CTreeView* view, CTreeCtrl* tree) : QStyledItemDelegate(tree), m_view(view), m_tree(tree) {}
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        QTreeWidgetItem* item = m_tree->itemFromIndex(index);
+        if (!line || !item) return;
+        const QString text = line->text();
+        if (text == item->text(0)) return;
+        if (m_view->ReportEdit(item, text)) model->setData(index, text, Qt::EditRole);
+    }
+
+private:
+    CTreeView* m_view;
+    CTreeCtrl* m_tree;
+};
+
+}  // namespace
+
+// ------------------------------------------------------------------ control
+
+const char* const CTreeCtrl::kDragFormat = "application/x-quor-tree-node";
+
+CTreeCtrl::CTreeCtrl(CTreeView* view) : QTreeWidget(view), m_view(view)
+{
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setUniformRowHeights(true);
+    setIconSize(QSize(16, 16));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::EditKeyPressed);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+    setItemDelegate(new CTreeEditDelegate(view, this));
+}
+
+QStringList CTreeCtrl::mimeTypes() const { return {QString::fromLatin1(kDragFormat)}; }
+
+// A drag carries the process, the view's handle and the dragged node's key,
+// so only a node of this very tree can be dropped on it. The tree never moves
+// items itself: the owner reorders on its side and feeds the tree again.
+QMimeData* CTreeCtrl::mimeData(const QList<QTreeWidgetItem*>& items) const
+{
+    const TreeItem* node = items.isEmpty() ? nullptr : m_view->NodeOf(items.first());
+    if (!node) return nullptr;
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << qint64(QCoreApplication::applicationPid()) << quint64(m_view->Handle()) << qint32(node->key.id)
+        << qint32(node->key.source);
+    auto* data = new QMimeData;
+    data->setData(QString::fromLatin1(kDragFormat), bytes);
+    return data;
+}
+
+QTreeWidgetItem* CTreeCtrl::DraggedNode(const QMimeData* data) const
+{
+    if (!data) return nullptr;
+    const QByteArray bytes = data->data(QString::fromLatin1(kDragFormat));
+    QDataStream in(bytes);
+    qint64 pid = 0;
+    quint64 handle = 0;
+    qint32 id = 0, source = 0;
+    in >> pid >> handle >> id >> source;
+    if (in.status() != QDataStream::Ok || pid != QCoreApplication::applicationPid() || !handle ||
+        handle != m_view->Handle())
+        return nullptr;
+    DocumentKey key;
+    key.id = id;
+    key.source = source;
+    return m_view->ItemOf(key);
+}
+
+void CTreeCtrl::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (DraggedNode(e->mimeData()))
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void CTreeCtrl::dragMoveEvent(QDragMoveEvent* e)
+{
+    QTreeWidgetItem* target = itemAt(e->position().toPoint());
+    QTreeWidgetItem* dragged = DraggedNode(e->mimeData());
+    if (dragged && target && target != dragged)
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void CTreeCtrl::dropEvent(QDropEvent* e)
+{
+    QTreeWidgetItem* target = itemAt(e->position().toPoint());
+    QTreeWidgetItem* dragged = DraggedNode(e->mimeData());
+    if (!dragged || !target) {
+        e->ignore();
+        return;
+    }
+    e->setDropAction(Qt::IgnoreAction);
+    e->accept();
+    m_view->ReportDrop(dragged, target);
+}
+
+void CTreeCtrl::mousePressEvent(QMouseEvent* e)
+{
+    QTreeWidget::mousePressEvent(e);
+    if (e->button() == Qt::RightButton) {
+        QTreeWidgetItem* item = itemAt(e->position().toPoint());
+        // A right click makes the clicked node the selected one, as a left click does.
+        if (item && item != currentItem()) setCurrentItem(item);
+        m_view->ReportRightClick(item, e->globalPosition().toPoint());
+    }
+}
+
+// ------------------------------------------------------------------- view
+
+CTreeView::CTreeView(QWidget* parent, bool withTabs) : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_tree = new CTreeCtrl(this);
+    layout->addWidget(m_tree, 1);
+    if (withTabs) {
+        m_tabs = new QTabBar(this);
+        m_tabs->setShape(QTabBar::RoundedSouth);
+        m_tabs->setExpanding(true);
+        m_tabs->setDrawBase(false);
+        layout->addWidget(m_tabs);
+        // A click reports the tab also when it is the current one already.
+        connect(m_tabs, &QTabBar::tabBarClicked, this, [this](int index) {
+            if (index < 0) return;
+            DataStruct d = MakeCommand(u"TreeSplitterSelectItem");
+            d.value = index;
+            Notify(d);
+        });
+    }
+    connect(m_tree, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current, QTreeWidgetItem*) { OnCurrentChanged(current); });
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
+        if (const TreeItem* node = NodeOf(item)) {
+            DataStruct d = MakeCommand(u"NotifyDblClick");
+            d.key = node->key;
+            Notify(d);
+        }
+    });
+    m_handle = RegisterView(this, this);
+}
+
+CTreeView::~CTreeView()
+{
+    // Nothing reaches the owner while the control goes.
+    ++m_silent;
+    m_owner = 0;
+    UnregisterView(m_handle);
+    m_handle = 0;
+    // The control goes first, while this object is still whole.
+    m_tree->disconnect(this);
+    if (m_tabs) m_tabs->disconnect(this);
+    delete m_tree;
+    m_tree = nullptr;
+}
+
+int CTreeView::Notify(DataStruct& d, void* out)
+{
+    if (!m_owner || m_silent) return 0;
+    d.handle = m_handle;
+    return Bus::Send(m_owner, &d, out);
+}
+
+const TreeItem* CTreeView::NodeOf(const QTreeWidgetItem* item) const
+{
+    if (!item) return nullptr;
+    bool ok = false;
+    const int index = item->data(0, kNodeRole).toInt(&ok);
+    return ok && index >= 0 && size_t(index) < m_shown.size() ? &m_shown[size_t(index)] : nullptr;
+}
+
+QTreeWidgetItem* CTreeView::ItemOf(const DocumentKey& key) const
+{
+    const auto it = m_byKey.find(KeyOf(key));
+    return it == m_byKey.end() ? nullptr : it->second;
+}
+
+void CTreeView::OnCurrentChanged(QTreeWidgetItem* current)
+{
+    if (m_silent) return;
+    if (const TreeItem* node = NodeOf(current)) {
+        DataStruct d = MakeCommand(u"SelectItem");
+        d.key = node->key;
+        Notify(d);
+    }
+}
+
+void CTreeView::ReportRightClick(QTreeWidgetItem* item, const QPoint& globalPoint)
+{
+    QPoint point = globalPoint;
+    DataStruct d = MakeCommand(u"NotifyRClick");
+    d.payload = &point;
+    if (const TreeItem* node = NodeOf(item)) {
+        d.key = node->key;
+    } else {
+        d.value = 1;  // a click on the empty area
+        d.context = 1;
+    }
+    Notify(d);
+}
+
+void CTreeView::ReportDrop(QTreeWidgetItem* dragged, QTreeWidgetItem* target)
+{
+    const TreeItem* from = NodeOf(dragged);
+    const TreeItem* onto = NodeOf(target);
+    if (!from || !onto || from == onto) return;
+    QString sort;
+    DataStruct d = MakeCommand(u"SwapDocumentsOrder");
+    d.key = from->key;
+    d.secondKey = onto->key;
+    d.payload = &sort;
+    Notify(d);
+}
+
+bool CTreeView::ReportEdit(QTreeWidgetItem* item, const QString& text)
+{
+    const TreeItem* node = NodeOf(item);
+    if (!node || !m_owner) return false;
+    QString edited = text;
+    DataStruct d = MakeCommand(u"UpdateItem");
+    d.key = node->key;
+    d.payload = &edited;
+    DataStruct reply = d;
+    reply.value = 0;
+    Notify(d, &reply);
+    if (reply.value != 1) return false;
+    const int index = item->data(0, kNodeRole).toInt();
+    m_shown[size_t(index)].name = text;
+    return true;
+}
+
+void CTreeView::ApplyIcon(QTreeWidgetItem* item, const TreeItem& node) const
+{
+    QIcon icon;
+    const auto pixmap = [this](int index) {
+        return m_images && index >= 0 && index < m_images->size() ? m_images->at(index) : QPixmap();
+    };
+    const QPixmap normal = pixmap(node.image);
+    const QPixmap selected = pixmap(node.selectedImage);
+    if (!normal.isNull()) icon.addPixmap(normal, QIcon::Normal);
+    if (!selected.isNull()) icon.addPixmap(selected, QIcon::Selected);
+    item->setIcon(0, icon);
+}
+
+// Builds the tree from the last "SetTreeData". Nodes keep the order of the
+// list under their parents; a node whose parent is not in the list, is itself,
+// or would close a loop becomes a root. With two nodes of one key the key
+// names the later one.
+void CTreeView::PasteControls()
+{
+    ++m_silent;
+    m_tree->clear();
+    m_byKey.clear();
+    m_shown = m_items;
+    std::vector<QTreeWidgetItem*> made;
+    made.reserve(m_shown.size());
+    for (size_t i = 0; i < m_shown.size(); ++i) {
+        auto* item = new QTreeWidgetItem;
+        item->setText(0, m_shown[i].name);
+        item->setData(0, kNodeRole, int(i));
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled |
+                       Qt::ItemIsDropEnabled);
+        ApplyIcon(item, m_shown[i]);
+        made.push_back(item);
+        m_byKey[KeyOf(m_shown[i].key)] = item;
+    }
+    QList<QTreeWidgetItem*> roots;
+    for (size_t i = 0; i < m_shown.size(); ++i) {
+        QTreeWidgetItem* parent = ItemOf(m_shown[i].parent);
+        for (QTreeWidgetItem* up = parent; up; up = up->parent())
+            if (up == made[i]) {
+                parent = nullptr;
+                break;
+            }
+        if (parent)
+            parent->addChild(made[i]);
+        else
+            roots.push_back(made[i]);
+    }
+    m_tree->addTopLevelItems(roots);
+    m_tree->setCurrentItem(nullptr);
+    --m_silent;
+}
+
+void CTreeView::SetExpanded(const DocumentKeyList& keys)
+{
+    ++m_silent;
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) (*it)->setExpanded(false);
+    for (const DocumentKey& key : keys)
+        if (QTreeWidgetItem* item = ItemOf(key)) item->setExpanded(true);
+    --m_silent;
+}
+
+void CTreeView::CollectExpanded(DocumentKeyList& keys) const
+{
+    keys.clear();
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+        if ((*it)->isExpanded())
+            if (const TreeItem* node = NodeOf(*it)) keys.push_back(node->key);
+}
+
+void CTreeView::CollectSelected(DocumentKeyList& keys) const
+{
+    keys.clear();
+    for (QTreeWidgetItemIterator it(m_tree, QTreeWidgetItemIterator::Selected); *it; ++it)
+        if (const TreeItem* node = NodeOf(*it)) keys.push_back(node->key);
+}
+
+bool CTreeView::Select(const DocumentKeyList& keys)
+{
+    QTreeWidgetItem* first = nullptr;
+    ++m_silent;
+    m_tree->clearSelection();
+    for (const DocumentKey& key : keys) {
+        QTreeWidgetItem* item = ItemOf(key);
+        if (!item) continue;
+        if (!first) {
+            first = item;
+            m_tree->setCurrentItem(item);
+        }
+        item->setSelected(true);
+        if (m_tree->selectionMode() == QAbstractItemView::SingleSelection) break;
+    }
+    if (first) m_tree->scrollToItem(first);
+    --m_silent;
+    return first != nullptr;
+}
+
+void CTreeView::SetSplitterData(const TreeSplitterData& tabs)
+{
+    m_splitter = tabs;
+    if (!m_tabs) return;
+    const QSignalBlocker block(m_tabs);
+    while (m_tabs->count()) m_tabs->removeTab(0);
+    for (const TreeSplitterTab& tab : m_splitter) m_tabs->addTab(QIcon(tab.bitmap), tab.text);
+}
+
+int CTreeView::OnBusCommand(BusHandle, const DataStruct* in, void* out)
+{
+    if (!in) return 0;
+    const DataStruct& d = *in;
+    if (d.Is(u"SetParentHObject")) {
+        m_owner = d.handle;
+    } else if (d.Is(u"SetStyle")) {
+        m_style[0] = d.value;
+        m_style[1] = d.value2;
+    } else if (d.Is(u"SetStyleExt")) {
+        m_style[2] = d.value;
+        m_style[3] = d.value2;
+    } else if (d.Is(u"SetEmulateControl")) {
+        m_emulateControl = d.value != 0;
+    } else if (d.Is(u"SetMultiSelect")) {
+        m_tree->setSelectionMode(d.value ? QAbstractItemView::ExtendedSelection
+                                         : QAbstractItemView::SingleSelection);
+    } else if (d.Is(u"ResetSelection")) {
+        ++m_silent;
+        m_tree->clearSelection();
+        m_tree->setCurrentItem(nullptr);
+        --m_silent;
+    } else if (d.Is(u"SetImageList")) {
+        m_images = static_cast<const TreeImageList*>(d.payload);
+        for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+            if (const TreeItem* node = NodeOf(*it)) ApplyIcon(*it, *node);
+    } else if (d.Is(u"SetSplitterData")) {
+        const auto* tabs = static_cast<const TreeSplitterData*>(d.payload);
+        SetSplitterData(tabs ? *tabs : TreeSplitterData());
+    } else if (d.Is(u"SetTreeData")) {
+        const auto* items = static_cast<const TreeItemList*>(d.payload);
+        if (items)
+            m_items = *items;
+        else
+            m_items.clear();
+    } else if (d.Is(u"PasteControls")) {
+        PasteControls();
+    } else if (d.Is(u"SetExpandedItems")) {
+        const auto* keys = static_cast<const DocumentKeyList*>(d.payload);
+        SetExpanded(keys ? *keys : DocumentKeyList());
+    } else if (d.Is(u"SelectNodesById")) {
+        const auto* keys = static_cast<const DocumentKeyList*>(d.payload);
+        Select(keys ? *keys : DocumentKeyList());
+    } else if (d.Is(u"SelectNodeById")) {
+        // An unknown node leaves the selection as it is.
+        if (!ItemOf(d.key) || !Select({d.key})) return 0;
+        DataStruct n = MakeCommand(u"SelectItem");
+        n.key = d.key;
+        Notify(n);
+    } else if (d.Is(u"GetExpandedItems")) {
+        auto* keys = static_cast<DocumentKeyList*>(d.payload);
+        if (!keys) return 0;
+        CollectExpanded(*keys);
+    } else if (d.Is(u"GetSelectedNodesId")) {
+        auto* keys = static_cast<DocumentKeyList*>(d.payload);
+        if (!keys) return 0;
+        CollectSelected(*keys);
+    } else if (d.Is(u"GetTreeCWnd")) {
+        if (out) {
+            DataStruct reply = d;
+            reply.payload = static_cast<QWidget*>(m_tree);
+            std::memcpy(out, &reply, sizeof reply);
+        }
+    } else if (d.Is(u"SetItemImage")) {
+        QTreeWidgetItem* item = ItemOf(d.key);
+        if (!item) return 0;
+        TreeItem& node = m_shown[size_t(item->data(0, kNodeRole).toInt())];
+        node.image = d.value2;
+        node.selectedImage = d.value2;
+        ApplyIcon(item, node);
+    } else {
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,80 @@
+#pragma once
+// One folder tree view: a window owned by the embedding module, addressed on
+// the bus by its own sub-handle, with a tree control inside and, for the
+// splitter kind, a row of tabs below it.
+#include "Catcher.h"
+#include "TreeRecords.h"
+#include <QTreeWidget>
+#include <QWidget>
+#include <map>
+#include <utility>
+
+class QTabBar;
+class CTreeView;
+
+// The tree control: builds nothing itself; reports drops and edits to its view.
+class CTreeCtrl : public QTreeWidget {
+public:
+    explicit CTreeCtrl(CTreeView* view);
+    static const char* const kDragFormat;
+
+protected:
+    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override;
+    QStringList mimeTypes() const override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    // The node a drag of this view carries; null for anything else.
+    QTreeWidgetItem* DraggedNode(const QMimeData* data) const;
+
+    CTreeView* m_view;
+};
+
+class CTreeView : public QWidget, public CCatcher {
+public:
+    CTreeView(QWidget* parent, bool withTabs);
+    ~CTreeView() override;
+
+    int OnBusCommand(BusHandle handle, const DataStruct* in, void* out) override;
+
+    CTreeCtrl* Tree() const { return m_tree; }
+    BusHandle Handle() const { return m_handle; }
+
+    // Node behind a tree item (null for none or a stale item).
+    const TreeItem* NodeOf(const QTreeWidgetItem* item) const;
+    QTreeWidgetItem* ItemOf(const DocumentKey& key) const;
+
+    // Reports of the control, sent to the owner.
+    void ReportRightClick(QTreeWidgetItem* item, const QPoint& globalPoint);
+    void ReportDrop(QTreeWidgetItem* dragged, QTreeWidgetItem* target);
+    // An in-place edit: the owner decides; true = the node takes the text.
+    bool ReportEdit(QTreeWidgetItem* item, const QString& text);
+
+private:
+    int Notify(DataStruct& d, void* out = nullptr);
+    void PasteControls();
+    void ApplyIcon(QTreeWidgetItem* item, const TreeItem& node) const;
+    void SetExpanded(const DocumentKeyList& keys);
+    void CollectExpanded(DocumentKeyList& keys) const;
+    void CollectSelected(DocumentKeyList& keys) const;
+    // Selects the nodes of keys (the first present one becomes current); false when none is there.
+    bool Select(const DocumentKeyList& keys);
+    void SetSplitterData(const TreeSplitterData& tabs);
+    void OnCurrentChanged(QTreeWidgetItem* current);
+
+    CTreeCtrl* m_tree = nullptr;
+    QTabBar* m_tabs = nullptr;
+    BusHandle m_handle = 0;
+    BusHandle m_owner = 0;
+    int m_silent = 0;  // > 0 while the view changes the tree itself
+    int m_style[4] = {};  // style words as given; the look does not depend on them
+    bool m_emulateControl = false;
+    const TreeImageList* m_images = nullptr;
+    TreeItemList m_items;                               // the last "SetTreeData"
+    TreeItemList m_shown;                               // the nodes the tree was built from
+    std::map<std::pair<int, int>, QTreeWidgetItem*> m_byKey;
+    TreeSplitterData m_splitter;
+};

@@ -1,0 +1,508 @@
+// The built module (bin/DLL/Tree.so) under the host's bus operations, driven
+// the way the connection window drives its folder tree: factory, sub-handle,
+// owner, data, and the notifications coming back.
+#include "BusApi.h"
+#include "ChildFrameInfo.h"
+#include "HostBus.h"
+#include "TreeRecords.h"
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <dlfcn.h>
+#include <memory>
+#include <vector>
+
+// Readable failures for texts.
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+struct Heard {
+    QString command;
+    BusHandle sender = 0;
+    DocumentKey key, secondKey;
+    int value = 0, value2 = 0;
+    intptr_t context = 0;
+    QString text;  // the string payload, when the command carries one
+};
+
+// The stand-in owner: records what the trees report and answers "UpdateItem".
+struct Owner : ListenCom {
+    int OnBusCommand(BusHandle, const DataStruct* in, void* out) override
+    {
+        Heard h{in->Command(), in->handle, in->key, in->secondKey, in->value, in->value2, in->context, {}};
+        if ((in->Is(u"UpdateItem") || in->Is(u"SwapDocumentsOrder")) && in->payload)
+            h.text = *static_cast<const QString*>(in->payload);
+        heard.push_back(h);
+        if (in->Is(u"UpdateItem") && out) {
+            DataStruct reply = *in;
+            reply.value = acceptEdits ? 1 : 0;
+            *static_cast<DataStruct*>(out) = reply;
+        }
+        return 1;
+    }
+    std::vector<QString> Commands() const
+    {
+        std::vector<QString> c;
+        for (const Heard& h : heard) c.push_back(h.command);
+        return c;
+    }
+    std::vector<Heard> heard;
+    bool acceptEdits = true;
+};
+
+DocumentKey Key(int id, int source = -1)
+{
+    DocumentKey k;
+    k.id = id;
+    k.source = source;
+    return k;
+}
+
+TreeItem Node(int id, int parent, const QString& name, int image = 0)
+{
+    TreeItem t;
+    t.key = Key(id);
+    t.parent = Key(parent);
+    t.name = name;
+    t.image = image;
+    t.selectedImage = image;
+    return t;
+}
+
+int Send(BusHandle handle, const char16_t* command, void* payload = nullptr, DataStruct* out = nullptr,
+         BusHandle field = 0)
+{
+    DataStruct d = MakeCommand(command);
+    d.payload = payload;
+    d.handle = field;
+    return BusSend(handle, &d, out);
+}
+
+int SendKey(BusHandle handle, const char16_t* command, const DocumentKey& key, int value2 = 0)
+{
+    DataStruct d = MakeCommand(command);
+    d.key = key;
+    d.value2 = value2;
+    d.context = value2;
+    return BusSend(handle, &d, nullptr);
+}
+
+std::vector<int> Ids(const DocumentKeyList& keys)
+{
+    std::vector<int> ids;
+    for (const DocumentKey& k : keys) ids.push_back(k.id);
+    return ids;
+}
+
+void Mouse(QWidget* target, QEvent::Type type, Qt::MouseButton button, QPoint at)
+{
+    QMouseEvent e(type, QPointF(at), QPointF(target->mapToGlobal(at)), button,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
+    QApplication::sendEvent(target, &e);
+}
+
+void Click(QWidget* target, Qt::MouseButton button, QPoint at)
+{
+    Mouse(target, QEvent::MouseButtonPress, button, at);
+    Mouse(target, QEvent::MouseButtonRelease, button, at);
+}
+
+// The module loaded once; each test starts with fresh bus tables and an owner.
+class TreeModule : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        const QByteArray path = QByteArray(TREE_TEST_BIN_DIR) + "/DLL/Tree.so";
+        lib = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(lib, nullptr) << dlerror();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE(lib, nullptr);
+        BusClearTables();
+        auto setPointers = reinterpret_cast<SetPointersFn>(dlsym(lib, "SetPointers"));
+        ASSERT_NE(setPointers, nullptr);
+        setPointers(BusSend, BusRegister, BusFind, BusAllocateHandle, BusReleaseHandle);
+        ownerHandle = BusRegister(u"Owner", &owner);
+        module = BusFind(u"Tree");
+        ASSERT_NE(module, 0u);
+        frame = std::make_unique<QWidget>();
+        frame->resize(300, 400);
+        frame->show();
+    }
+
+    void TearDown() override
+    {
+        frame.reset();
+        BusClearTables();
+    }
+
+    // A view made the way owners make one; its handle owned by the stand-in owner.
+    BusHandle MakeView(const char16_t* runtimeClass, QWidget** window = nullptr)
+    {
+        ChildFrameInfo info;
+        if (Send(module, runtimeClass, nullptr, reinterpret_cast<DataStruct*>(&info)) != 1 || !info.create)
+            return 0;
+        QWidget* view = info.create(frame.get());
+        if (!view) return 0;
+        view->setGeometry(0, 0, 300, 400);
+        view->show();
+        if (window) *window = view;
+        DataStruct reply;
+        if (Send(module, u"GetHObjectByCWnd", view, &reply) != 1) return 0;
+        Send(reply.handle, u"SetParentHObject", nullptr, nullptr, ownerHandle);
+        return reply.handle;
+    }
+
+    static QTreeWidget* Control(BusHandle view)
+    {
+        DataStruct reply;
+        if (Send(view, u"GetTreeCWnd", nullptr, &reply) != 1) return nullptr;
+        return dynamic_cast<QTreeWidget*>(static_cast<QWidget*>(reply.payload));
+    }
+
+    static void Feed(BusHandle view, TreeItemList items)
+    {
+        EXPECT_EQ(Send(view, u"SetTreeData", &items), 1);
+        items.clear();  // the view keeps its own copy
+        EXPECT_EQ(Send(view, u"PasteControls"), 1);
+    }
+
+    static DocumentKeyList Get(BusHandle view, const char16_t* command)
+    {
+        DocumentKeyList keys{Key(999)};  // stale content is replaced
+        EXPECT_EQ(Send(view, command, &keys), 1);
+        return keys;
+    }
+
+    // Root 1 with children 2 and 3; 4 below 3; root 5; 6 hangs below a key no node has.
+    static TreeItemList Folders()
+    {
+        return {Node(1, 0, "Site"), Node(2, 1, "News"), Node(3, 1, "Docs"),
+                Node(4, 3, "Manuals"), Node(5, 0, "Settings"), Node(6, 77, "Orphan")};
+    }
+
+    static inline void* lib = nullptr;
+    Owner owner;
+    BusHandle ownerHandle = 0;
+    BusHandle module = 0;
+    std::unique_ptr<QWidget> frame;
+};
+
+TEST_F(TreeModule, BuildsTheTreeFromTheItems)
+{
+    const BusHandle view = MakeView(u"GetRuntimeClass");
+    ASSERT_NE(view, 0u);
+    QTreeWidget* tree = Control(view);
+    ASSERT_NE(tree, nullptr);
+    Feed(view, Folders());
+
+    ASSERT_EQ(tree->topLevelItemCount(), 3);
+    QTreeWidgetItem* site = tree->topLevelItem(0);
+    EXPECT_EQ(site->text(0), "Site");
+    ASSERT_EQ(site->childCount(), 2);
+    EXPECT_EQ(site->child(0)->text(0), "News");
+    EXPECT_EQ(site->child(1)->text(0), "Docs");
+    ASSERT_EQ(site->child(1)->childCount(), 1);
+    EXPECT_EQ(site->child(1)->child(0)->text(0), "Manuals");
+    EXPECT_EQ(tree->topLevelItem(1)->text(0), "Settings");
+    EXPECT_EQ(tree->topLevelItem(2)->text(0), "Orphan");
+    EXPECT_TRUE(tree->selectedItems().isEmpty());
+    EXPECT_TRUE(owner.heard.empty()) << "building reports nothing";
+
+    // A new feed replaces the whole tree.
+    Feed(view, {Node(8, 0, "Only")});
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), "Only");
+    EXPECT_EQ(tree->topLevelItem(0)->childCount(), 0);
+}
+
+TEST_F(TreeModule, ParentsLaterInTheListAndLoopsStillGiveATree)
+{
+    const BusHandle view = MakeView(u"GetRuntimeClass");
+    QTreeWidget* tree = Control(view);
+    ASSERT_NE(tree, nullptr);
+    // 10 names its parent 11 listed after it; 20 and 21 are each other's
+    // parent; 30 is its own parent.
+    Feed(view, {Node(10, 11, "Child"), Node(11, 0, "Parent"), Node(20, 21, "A"), Node(21, 20, "B"),
+                Node(30, 30, "Self")});
+    std::vector<QString> roots;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) roots.push_back(tree->topLevelItem(i)->text(0));
+    EXPECT_EQ(roots, (std::vector<QString>{"Parent", "B", "Self"}));
+    ASSERT_EQ(tree->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), "Child");
+    ASSERT_EQ(tree->topLevelItem(1)->childCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(1)->child(0)->text(0), "A");
+}
+
+TEST_F(TreeModule, ExpandedAndSelectedRoundTrips)
+{
+    const BusHandle view = MakeView(u"GetRuntimeClass");
+    QTreeWidget* tree = Control(view);
+    ASSERT_NE(tree, nullptr);
+    Feed(view, Folders());
+
+    DocumentKeyList expand{Key(1), Key(3), Key(404)};
+    EXPECT_EQ(Send(view, u"SetExpandedItems", &expand), 1);
+    EXPECT_EQ(Ids(Get(view, u"GetExpandedItems")), (std::vector<int>{1, 3}));
+    expand = {Key(3)};
+    EXPECT_EQ(Send(view, u"SetExpandedItems", &expand), 1);
+    EXPECT_EQ(Ids(Get(view, u"GetExpandedItems")), (std::vector<int>{3}));
+
+    DocumentKeyList select{Key(4)};
+    EXPECT_EQ(Send(view, u"SelectNodesById", &select), 1);
+    EXPECT_EQ(Ids(Get(view, u"GetSelectedNodesId")), (std::vector<int>{4}));
+    EXPECT_EQ(tree->currentItem()->text(0), "Manuals");
+
+    // Single selection keeps one node; multi-select takes them all.
+    select = {Key(2), Key(5)};
+    EXPECT_EQ(Send(view, u"SelectNodesById", &select), 1);
+    EXPECT_EQ(Ids(Get(view, u"GetSelectedNodesId")), (std::vector<int>{2}));
+    DataStruct multi = MakeCommand(u"SetMultiSelect");
+    multi.value = 1;
+    EXPECT_EQ(BusSend(view, &multi, nullptr), 1);
+    EXPECT_EQ(Send(view, u"SelectNodesById", &select), 1);
+    EXPECT_EQ(Ids(Get(view, u"GetSelectedNodesId")), (std::vector<int>{2, 5}));
+    EXPECT_EQ(Send(view, u"ResetSelection"), 1);
+    EXPECT_TRUE(Get(view, u"GetSelectedNodesId").empty());
+    EXPECT_TRUE(owner.heard.empty()) << "restoring the state reports nothing";
+
+    // Null vectors are refused, not followed.
+    EXPECT_EQ(Send(view, u"GetExpandedItems"), 0);
+    EXPECT_EQ(Send(view, u"GetSelectedNodesId"), 0);
+
+    // Selecting one node by id reports it; an unknown one changes nothing.
+    EXPECT_EQ(SendKey(view, u"SelectNodeById", Key(3)), 1);
+    EXPECT_EQ(SendKey(view, u"SelectNodeById", Key(404)), 0);
+    ASSERT_EQ(owner.Commands(), std::vector<QString>{"SelectItem"});
+    EXPECT_EQ(owner.heard[0].key.id, 3);
+    EXPECT_EQ(owner.heard[0].sender, view);
+    EXPECT_EQ(Ids(Get(view, u"GetSelectedNodesId")), (std::vector<int>{3}));
+}
+
+TEST_F(TreeModule, StyleCommandsAreAccepted)
+{
+    const BusHandle view = MakeView(u"GetRuntimeClass");
+    for (const char16_t* command : {u"SetStyle", u"SetStyleExt", u"SetEmulateControl"}) {
+        DataStruct d = MakeCommand(command);
+        d.value = command == std::u16string_view(u"SetEmulateControl") ? 1 : 0;
+        d.value2 = 7;
+        EXPECT_EQ(BusSend(view, &d, nullptr), 1) << QString::fromUtf16(command).toStdString();
+    }
+    EXPECT_EQ(Send(view, u"NoSuchCommand"), 0);
+    EXPECT_EQ(Send(module, u"Exit"), 1);
+    EXPECT_EQ(Send(view, u"PasteControls"), 1) << "views outlive Exit until their window goes";
+}
+
+TEST_F(TreeModule, ImagesComeFromTheOwnersListByIndex)
+{
+    const BusHandle view = MakeView(u"GetRuntimeClass");
+    QTreeWidget* tree = Control(view);
+    ASSERT_NE(tree, nullptr);
+    TreeImageList images;
+    for (QColor c : {Qt::red, Qt::green, Qt::blue}) {
+        QPixmap p(16, 16);
+        p.fill(c);
+        images.push_back(p);
+    }
+    const auto colour = [](QTreeWidgetItem* item) {
+        return item->icon(0).pixmap(16, 16).toImage().pixelColor(8, 8);
+    };
+    Feed(view, {Node(1, 0, "One", 1), Node(2, 0, "Bad index", 9)});
+    EXPECT_TRUE(tree->topLevelItem(0)->icon(0).isNull()) << "no list yet";
+    EXPECT_EQ(Send(view, u"SetImageList", &images), 1);
+    EXPECT_EQ(colour(tree->topLevelItem(0)), QColor(Qt::green));
+    EXPECT_TRUE(tree->topLevelItem(1)->icon(0).isNull());
+
+    EXPECT_EQ(SendKey(view, u"SetItemImage", Key(1), 2), 1);
+    EXPECT_EQ(colour(tree->topLevelItem(0)), QColor(Qt::blue));
+    EXPECT_EQ(SendKey(view, u"SetItemImage", Key(404), 2), 0);
+
+    // The list is the owner's: a rebuilt list and a new "SetImageList" show through.
+    images[2].fill(Qt::yellow);
+    EXPECT_EQ(Send(view, u"SetImageList", &images), 1);
+    EXPECT_EQ(colour(tree->topLevelItem(0)), QColor(Qt::yellow));
+}
+
+TEST_F(TreeModule, UserActionsReachTheOwner)
+{
+    const BusHandle view = MakeView(u"GetRuntimeClass");
+    QTreeWidget* tree = Control(view);
+    ASSERT_NE(tree, nullptr);
+    Feed(view, Folders());
+    QWidget* port = tree->viewport();
+    const QPoint news = tree->visualItemRect(tree->topLevelItem(1)).center();  // "Settings"
+    const QPoint site = tree->visualItemRect(tree->topLevelItem(0)).center();
+    const QPoint empty(50, port->height() - 5);
+
+    Click(port, Qt::LeftButton, news);
+    Click(port, Qt::RightButton, site);
+    Click(port, Qt::RightButton, empty);
+    Click(port, Qt::LeftButton, site);
+    Mouse(port, QEvent::MouseButtonDblClick, Qt::LeftButton, site);
+    Mouse(port, QEvent::MouseButtonRelease, Qt::LeftButton, site);
+
+    ASSERT_EQ(owner.Commands(),
+              (std::vector<QString>{"SelectItem", "SelectItem", "NotifyRClick", "NotifyRClick", "NotifyDblClick"}));
+    EXPECT_EQ(owner.heard[0].key.id, 5);
+    EXPECT_EQ(owner.heard[1].key.id, 1) << "a right click selects the node first";
+    EXPECT_EQ(owner.heard[2].key.id, 1);
+    EXPECT_EQ(owner.heard[2].value, 0);
+    EXPECT_TRUE(owner.heard[3].key.IsEmpty());
+    EXPECT_EQ(owner.heard[3].value, 1) << "a click on the empty area";
+    EXPECT_EQ(owner.heard[4].key.id, 1);
+    for (const Heard& h : owner.heard) EXPECT_EQ(h.sender, view);
+}
+
+// The events a drag of `dragged` from `from` ends with over `onto` (a widget
+// hears a drop only after it took the drag's enter).
+void Drop(QTreeWidget* from, QTreeWidgetItem* dragged, QTreeWidget* onto, QPoint at)
+{
+    std::unique_ptr<QMimeData> data(from->model()->mimeData({from->indexFromItem(dragged)}));
+    ASSERT_NE(data, nullptr);
+    QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(onto->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(onto->viewport(), &move);
+    QDropEvent drop(QPointF(at), Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(onto->viewport(), &drop);
+}
+
+TEST_F(TreeModule, DroppingANodeOnAnotherAsksTheOwnerToSwap)
+{
+    const BusHandle first = MakeView(u"GetRuntimeClass");
+    const BusHandle second = MakeView(u"GetRuntimeClass");
+    QTreeWidget* tree = Control(first);
+    QTreeWidget* other = Control(second);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(other, nullptr);
+    Feed(first, Folders());
+    Feed(second, Folders());
+    QTreeWidgetItem* site = tree->topLevelItem(0);
+    QTreeWidgetItem* settings = tree->topLevelItem(1);
+    const QPoint onSite = tree->visualItemRect(site).center();
+
+    Drop(tree, settings, tree, onSite);
+    ASSERT_EQ(owner.Commands(), std::vector<QString>{"SwapDocumentsOrder"});
+    EXPECT_EQ(owner.heard[0].sender, first);
+    EXPECT_EQ(owner.heard[0].key.id, 5);
+    EXPECT_EQ(owner.heard[0].secondKey.id, 1);
+    EXPECT_EQ(owner.heard[0].text, QString());
+    EXPECT_EQ(tree->topLevelItemCount(), 3) << "the tree never moves nodes itself";
+    EXPECT_EQ(tree->topLevelItem(1)->text(0), "Settings");
+
+    // Onto itself, onto the empty area, or a node of another tree: nothing.
+    Drop(tree, site, tree, onSite);
+    Drop(tree, settings, tree, QPoint(50, tree->viewport()->height() - 5));
+    Drop(other, other->topLevelItem(1), tree, onSite);
+    EXPECT_EQ(owner.heard.size(), 1u);
+}
+
+TEST_F(TreeModule, AnEditedNameNeedsTheOwnersConsent)
+{
+    const BusHandle view = MakeView(u"GetRuntimeClass");
+    QTreeWidget* tree = Control(view);
+    ASSERT_NE(tree, nullptr);
+    Feed(view, Folders());
+    QTreeWidgetItem* site = tree->topLevelItem(0);
+
+    const auto edit = [&](const QString& text) {
+        tree->editItem(site);
+        auto* line = tree->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr);
+        line->setText(text);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(line, &enter);
+        QApplication::processEvents();  // the delegate commits through a queued call
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    owner.acceptEdits = false;
+    edit("Refused");
+    EXPECT_EQ(site->text(0), "Site");
+    owner.acceptEdits = true;
+    edit("Portal");
+    EXPECT_EQ(site->text(0), "Portal");
+    ASSERT_EQ(owner.Commands(), (std::vector<QString>{"UpdateItem", "UpdateItem"}));
+    EXPECT_EQ(owner.heard[0].text, "Refused");
+    EXPECT_EQ(owner.heard[1].text, "Portal");
+    EXPECT_EQ(owner.heard[1].key.id, 1);
+}
+
+TEST_F(TreeModule, SplitterTabsReportTheirNumber)
+{
+    QWidget* window = nullptr;
+    const BusHandle view = MakeView(u"GetRuntimeClassSplitter", &window);
+    ASSERT_NE(view, 0u);
+    auto* tabs = window->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    QPixmap bitmap(16, 16);
+    bitmap.fill(Qt::red);
+    TreeSplitterData data{{"Folders", bitmap}, {"Favourites", bitmap}, {"Search", bitmap}, {"Trash", bitmap}};
+    EXPECT_EQ(Send(view, u"SetSplitterData", &data), 1);
+    data.clear();  // the view keeps its own copy
+    ASSERT_EQ(tabs->count(), 4);
+    EXPECT_EQ(tabs->tabText(3), "Trash");
+    EXPECT_TRUE(owner.heard.empty());
+    window->layout()->activate();
+
+    for (int tab : {3, 1, 1}) Click(tabs, Qt::LeftButton, tabs->tabRect(tab).center());
+    ASSERT_EQ(owner.Commands(), std::vector<QString>(3, "TreeSplitterSelectItem"));
+    EXPECT_EQ(owner.heard[0].value, 3);
+    EXPECT_EQ(owner.heard[1].value, 1);
+    EXPECT_EQ(owner.heard[2].value, 1) << "the current tab is reported again";
+
+    // The plain kind has no tabs and takes the data all the same.
+    QWidget* plain = nullptr;
+    const BusHandle other = MakeView(u"GetRuntimeClass", &plain);
+    EXPECT_EQ(plain->findChild<QTabBar*>(), nullptr);
+    EXPECT_EQ(Send(other, u"SetSplitterData", &data), 1);
+}
+
+TEST_F(TreeModule, TwoViewsHaveTheirOwnHandlesUntilTheyGo)
+{
+    QWidget* windows[2] = {};
+    const size_t before = BusHandlesInUse();
+    const BusHandle first = MakeView(u"GetRuntimeClass", &windows[0]);
+    const BusHandle second = MakeView(u"GetRuntimeClassSplitter", &windows[1]);
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(BusModuleOf(first), module);
+    EXPECT_EQ(BusModuleOf(second), module);
+    EXPECT_EQ(windows[0]->parentWidget(), frame.get());
+    EXPECT_EQ(BusHandlesInUse(), before + 2);
+    EXPECT_NE(Control(first), Control(second));
+
+    DataStruct reply;
+    reply.handle = 12345;
+    int unknown = 0;
+    EXPECT_EQ(Send(module, u"GetHObjectByCWnd", &unknown, &reply), 1);
+    EXPECT_EQ(reply.handle, 0u) << "a window that is no tree view has no handle";
+
+    // Each view keeps its own nodes and reports under its own handle.
+    Feed(first, Folders());
+    Feed(second, {Node(9, 0, "Elsewhere")});
+    EXPECT_EQ(SendKey(first, u"SelectNodeById", Key(9)), 0);
+    EXPECT_EQ(SendKey(second, u"SelectNodeById", Key(9)), 1);
+    ASSERT_EQ(owner.heard.size(), 1u);
+    EXPECT_EQ(owner.heard[0].sender, second);
+
+    // A view that goes frees its handle and answers nothing more.
+    delete windows[0];
+    EXPECT_EQ(BusHandlesInUse(), before + 1);
+    EXPECT_EQ(Send(first, u"PasteControls"), 0);
+    EXPECT_EQ(Send(module, u"GetHObjectByCWnd", windows[0], &reply), 1);
+    EXPECT_EQ(reply.handle, 0u);
+    EXPECT_EQ(Send(second, u"PasteControls"), 1);
+    delete windows[1];
+    EXPECT_EQ(BusHandlesInUse(), before);
+}
+}  // namespace
