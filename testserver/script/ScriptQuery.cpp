@@ -20,20 +20,20 @@ std::optional<qlonglong> AsInteger(const QString& text)
 
 }  // namespace
 
-std::optional<PathSpec> ParsePath(const QString& text, QString* error)
+std::optional<LoopPath> ParsePath(const QString& text, QString* error)
 {
     const QString t = text.trimmed();
-    PathSpec spec;
+    LoopPath path;
     if (t == QLatin1String("*")) {
-        spec.kind = PathSpec::All;
-        return spec;
+        path.kind = LoopPath::All;
+        return path;
     }
     QString base = t;
     if (t.endsWith(QLatin1String(".*"))) {
-        spec.kind = PathSpec::Below;
+        path.kind = LoopPath::Below;
         base.chop(2);
     } else if (t.endsWith(QLatin1String(".$"))) {
-        spec.kind = PathSpec::Children;
+        path.kind = LoopPath::Children;
         base.chop(2);
     }
     if (base.isEmpty()) {
@@ -53,8 +53,8 @@ std::optional<PathSpec> ParsePath(const QString& text, QString* error)
             }
         }
     }
-    spec.base = base;
-    return spec;
+    path.base = base;
+    return path;
 }
 
 bool SameValue(const QString& a, const QString& b)

@@ -21,13 +21,13 @@ namespace TestServer::Script {
 // P is an id ("42"; "0" is the top of the tree) or a dotted path
 // ("settings.types"); an id may lead a longer path ("42.news" is the object
 // whose path is 42's path followed by ".news").
-struct PathSpec {
+struct LoopPath {
     enum Kind { All, Below, Children, Self };
     Kind kind = Self;
     QString base;
 };
 // nullopt and a reason when the text is no path.
-std::optional<PathSpec> ParsePath(const QString& text, QString* error);
+std::optional<LoopPath> ParsePath(const QString& text, QString* error);
 
 // Two field texts are the same when equal, or when both read as integers
 // with the same value ("012" and "12").

@@ -397,12 +397,12 @@ private:
     std::vector<ObjectId> Select(const Node& node, const QString& pathText)
     {
         QString error;
-        const auto spec = ParsePath(pathText, &error);
-        if (!spec) Fail(node.pos, QStringLiteral("bad path '%1': %2").arg(pathText.trimmed(), error));
+        const auto loop = ParsePath(pathText, &error);
+        if (!loop) Fail(node.pos, QStringLiteral("bad path '%1': %2").arg(pathText.trimmed(), error));
 
         ObjectId root = 0;
-        if (spec->kind != PathSpec::All) {
-            const QString& base = spec->base;
+        if (loop->kind != LoopPath::All) {
+            const QString& base = loop->base;
             const qsizetype dot = base.indexOf(u'.');
             const QString head = dot < 0 ? base : base.left(dot);
             bool numeric = false;
@@ -410,7 +410,7 @@ private:
             std::optional<ObjectId> found;
             if (!numeric) {
                 found = m_store.FindByPath(base);
-            } else if (id == 0 && dot < 0 && spec->kind != PathSpec::Self) {
+            } else if (id == 0 && dot < 0 && loop->kind != LoopPath::Self) {
                 found = 0;  // the top of the tree
             } else if (id > 0 && m_store.Exists(id)) {
                 found = dot < 0 ? std::optional<ObjectId>(id)
@@ -421,18 +421,18 @@ private:
         }
 
         std::vector<ObjectId> out;
-        switch (spec->kind) {
-        case PathSpec::Self:
+        switch (loop->kind) {
+        case LoopPath::Self:
             out.push_back(root);
             return out;
-        case PathSpec::Children:
+        case LoopPath::Children:
             for (ObjectId id : m_store.Children(root)) {
                 Step(node.pos);
                 out.push_back(id);
             }
             return out;
-        case PathSpec::All:
-        case PathSpec::Below:
+        case LoopPath::All:
+        case LoopPath::Below:
             break;
         }
         // Every object below root, in tree order, without recursion.

@@ -201,34 +201,34 @@ TEST(ScriptQuery, PathForms)
     struct Case {
         const char* text;
         bool ok;
-        PathSpec::Kind kind;
+        LoopPath::Kind kind;
         const char* base;
     } cases[] = {
-        {"*", true, PathSpec::All, ""},
-        {" settings.types.* ", true, PathSpec::Below, "settings.types"},
-        {"42.$", true, PathSpec::Children, "42"},
-        {"settings", true, PathSpec::Self, "settings"},
-        {"a-b_c.d1", true, PathSpec::Self, "a-b_c.d1"},
-        {"", false, PathSpec::Self, ""},
-        {".*", false, PathSpec::Self, ""},
-        {"a..b", false, PathSpec::Self, ""},
-        {"a.b.", false, PathSpec::Self, ""},
-        {"a.*.b", false, PathSpec::Self, ""},
-        {"a b", false, PathSpec::Self, ""},
-        {"$", false, PathSpec::Self, ""},
-        {"a'b", false, PathSpec::Self, ""},
+        {"*", true, LoopPath::All, ""},
+        {" settings.types.* ", true, LoopPath::Below, "settings.types"},
+        {"42.$", true, LoopPath::Children, "42"},
+        {"settings", true, LoopPath::Self, "settings"},
+        {"a-b_c.d1", true, LoopPath::Self, "a-b_c.d1"},
+        {"", false, LoopPath::Self, ""},
+        {".*", false, LoopPath::Self, ""},
+        {"a..b", false, LoopPath::Self, ""},
+        {"a.b.", false, LoopPath::Self, ""},
+        {"a.*.b", false, LoopPath::Self, ""},
+        {"a b", false, LoopPath::Self, ""},
+        {"$", false, LoopPath::Self, ""},
+        {"a'b", false, LoopPath::Self, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         QString error;
-        const auto spec = ParsePath(QString::fromUtf8(c.text), &error);
-        ASSERT_EQ(spec.has_value(), c.ok) << error.toStdString();
+        const auto parsed = ParsePath(QString::fromUtf8(c.text), &error);
+        ASSERT_EQ(parsed.has_value(), c.ok) << error.toStdString();
         if (!c.ok) {
             EXPECT_FALSE(error.isEmpty());
             continue;
         }
-        EXPECT_EQ(spec->kind, c.kind);
-        EXPECT_EQ(spec->base, QString::fromUtf8(c.base));
+        EXPECT_EQ(parsed->kind, c.kind);
+        EXPECT_EQ(parsed->base, QString::fromUtf8(c.base));
     }
 }
 
