@@ -710,4 +710,27 @@ TEST_F(ContentServerTest, PlainFilesAnswerWithLatencyErrorsEmptyOrGarbage)
     EXPECT_NE(junk, QByteArray("picture"));
 }
 
+// The settings lists are scripts the fake server runs over its objects: the
+// demo store's statuses and role maps come back as rows, sorted by name.
+TEST_F(ServerActionTest, SettingsListsAreAnsweredFromTheStore)
+{
+    ASSERT_TRUE(server.LoadSeedFile(TestSupport::SourceDir() + QStringLiteral("/testserver/seed.xml")));
+    struct Case { const char16_t* command; QStringList names; };
+    const Case cases[] = {
+        {u"GetStatusesList", {"Draft", "Published"}},
+        {u"GetRolemapsList", {"Editors & writers"}},
+    };
+    for (const Case& c : cases) {
+        QString text;
+        ASSERT_EQ(Send({c.command}, text).value, 1) << text.toStdString();
+        const XmlElement rows(text);
+        QStringList names;
+        for (const XmlElement& row : rows.children) {
+            EXPECT_EQ(row.name, "element");
+            names << row.Find(QStringLiteral("name"))->text;
+        }
+        EXPECT_EQ(names, c.names);
+    }
+}
+
 }  // namespace
