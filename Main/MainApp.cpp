@@ -3,6 +3,7 @@
 #include "LocalDataStore.h"
 #include "MainBus.h"
 #include "ChildFrameInfo.h"
+#include "ChildFrame.h"
 #include "XmlElement.h"
 #include <QApplication>
 #include <QMainWindow>
@@ -93,12 +94,9 @@ int CMainApp::ModuleCommand(BusHandle handle, const DataStruct& command, void* o
         const auto* name = static_cast<const QString*>(command.payload);
         if (!name || *name != u"ChildFrame") return 0;
         if (out) {
-            // The connection window is not part of the module yet: the record
-            // names the module and the window's menu, and offers no factory,
-            // so the host makes no window from it.
             auto* info = static_cast<ChildFrameInfo*>(out);
             info->instance = &theApp;
-            info->create = nullptr;
+            info->create = &CChildFrame::Create;
             info->menuName = kMainWindowResource;
             info->acceleratorName = kMainWindowResource;
         }
@@ -118,6 +116,9 @@ int CMainApp::Exit(const DataStruct& command)
         record.SetCommand(u"Exit");
         Bus::Send(Bus::Find(module), &record, &record);
     }
+    // A picture download a closed window let go of may still run inside the
+    // Communicator: it ends before the modules are unloaded.
+    CChildFrame::WaitForRunningWorkers(5000);
     return 1;
 }
 

@@ -234,6 +234,14 @@ FakeServer::FakeServer(Options options) : d(std::make_unique<Impl>())
     d->AddLoginActions();
     d->AddMessageActions();
     AddContentActions(d->actions);
+    // Id 0 asks for the record of the user the session key belongs to.
+    ActionHandler byId = d->actions[QStringLiteral("readUser")];
+    d->actions[QStringLiteral("readUser")] = [impl = d.get(), byId](const LoggedRequest& r, ServerStore& s) {
+        const QStringList ids = r.request.Values(QStringLiteral("id"));
+        if (!ids.isEmpty() && ids.last().toInt() != 0) return byId(r, s);
+        const auto it = impl->keyLogin.find(r.Value(QStringLiteral("userkey")));
+        return ReadUserByLogin(s, it == impl->keyLogin.end() ? QString() : it->second);
+    };
 }
 
 FakeServer::~FakeServer() { Stop(); }

@@ -374,10 +374,7 @@ ReplyPlan ReadUser(const LoggedRequest& r, ServerStore& s)
 {
     const XmlElement* u = FindById(List(s, "users"), IdOf(r));
     if (!u) return NoSuch("user", IdOf(r));
-    XmlElement copy = *u;
-    copy.RemoveChildren(QStringLiteral("password"));
-    copy.RemoveChildren(QStringLiteral("_password"));
-    return Xml(copy.ToString());
+    return Xml(UserRecordXml(*u));
 }
 
 ReplyPlan CreateUser(const LoggedRequest& r, ServerStore& s)
@@ -666,6 +663,30 @@ void AddContentActions(std::map<QString, Handler>& actions)
     // Files and server programs.
     add("uploadFile", &UploadFile);
     add("execPlugin", &ExecPlugin);
+}
+
+QString UserRecordXml(const XmlElement& user)
+{
+    // The stored record without its password, and the fields every client
+    // reads under their server names.
+    XmlElement copy = user;
+    copy.RemoveChildren(QStringLiteral("password"));
+    copy.RemoveChildren(QStringLiteral("_password"));
+    copy.Set(QStringLiteral("_id"), ChildText(user, "id"));
+    copy.Set(QStringLiteral("_login"), ChildText(user, "login"));
+    copy.Set(QStringLiteral("_name"), ChildText(user, "name"));
+    copy.Set(QStringLiteral("_type"), user.name == QLatin1String("group") ? QStringLiteral("group") : QStringLiteral("user"));
+    copy.Set(QStringLiteral("_rights"), ChildText(user, "rights"));
+    copy.Set(QStringLiteral("_acl"), ChildText(user, "acl"));
+    return copy.ToString();
+}
+
+ReplyPlan ReadUserByLogin(ServerStore& s, const QString& login)
+{
+    for (const XmlElement& u : List(s, "users").children)
+        if (u.name == QLatin1String("user") && !login.isEmpty() && ChildText(u, "login") == login)
+            return Xml(UserRecordXml(u));
+    return Refuse(QStringLiteral("no user is logged in with this key"));
 }
 
 }  // namespace TestServer

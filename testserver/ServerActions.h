@@ -19,4 +19,10 @@ ReplyPlan PlainFilePlan(const ServerStore& store, const QByteArray& target);
 // and "%file" by the file's base name; "/files/<id>/<name>" without a mask.
 QString UploadPath(const QString& mask, int id, const QString& name);
 
+// A user record as the server answers it: the stored fields without the
+// password, plus "_id", "_login", "_name", "_type", "_rights" and "_acl".
+QString UserRecordXml(const XmlElement& user);
+// The record of the user with that login (the user a session key belongs to).
+ReplyPlan ReadUserByLogin(ServerStore& s, const QString& login);
+
 }  // namespace TestServer

@@ -3,13 +3,11 @@
 
 using namespace ConnectionKeys;
 
-namespace {
 QString ChildText(const XmlElement& e, const QString& name)
 {
     const XmlElement* c = e.Find(name);
     return c ? c->text : QString();
 }
-}  // namespace
 
 ConnectionRecord ConnectionRecord::FromElement(const XmlElement& session)
 {

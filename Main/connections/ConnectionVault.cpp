@@ -18,12 +18,6 @@ bool IsWholeList(const QString& text)
     return text.startsWith(QStringLiteral("<sessions>")) && text.endsWith(QStringLiteral("</sessions>"));
 }
 
-QString ChildText(const XmlElement& e, const QString& name)
-{
-    const XmlElement* c = e.Find(name);
-    return c ? c->text : QString();
-}
-
 // The pass check stored with the list; empty when there is none.
 QString StoredPassCheck(const QString& connections)
 {

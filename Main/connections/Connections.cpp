@@ -14,12 +14,6 @@ using namespace ConnectionKeys;
 const QString CConnections::kHelpPage = QStringLiteral("/doc/users/start/begin/editconnection/index.htm");
 
 namespace {
-QString ChildText(const XmlElement& e, const QString& name)
-{
-    const XmlElement* c = e.Find(name);
-    return c ? c->text : QString();
-}
-
 // The child's text replaced, its old text cleared first (passwords).
 void SetSecret(XmlElement& record, const QString& name, const QString& text)
 {

@@ -217,7 +217,7 @@ TEST_F(ModuleCommands, GetRuntimeClassOfTheConnectionWindow)
     EXPECT_EQ(BusSend(main, &d, &info), 1);
     EXPECT_NE(info.instance, nullptr);
     EXPECT_EQ(info.unused, &unusedMarker) << "the second word is not set";
-    EXPECT_EQ(info.create, nullptr) << "no connection window yet";
+    EXPECT_NE(info.create, nullptr) << "the connection window's factory";
     EXPECT_EQ(QString::fromUtf16(info.menuName), QStringLiteral("IDR_MAIN_MAINWINDOW"));
     EXPECT_EQ(QString::fromUtf16(info.acceleratorName), QStringLiteral("IDR_MAIN_MAINWINDOW"));
     EXPECT_EQ(BusSend(main, &d, nullptr), 1) << "a null out record is tolerated";

@@ -100,7 +100,7 @@ TEST(MainModule, LoadsRegistersAnswersAndForwardsExit)
     d = MakeCommand(u"GetRuntimeClass");
     d.payload = &name;
     EXPECT_EQ(BusSend(main, &d, &info), 1);
-    EXPECT_EQ(info.create, nullptr);
+    EXPECT_NE(info.create, nullptr);
     EXPECT_EQ(QString::fromUtf16(info.menuName), QStringLiteral("IDR_MAIN_MAINWINDOW"));
 
     log.clear();

@@ -1,0 +1,232 @@
+#pragma once
+// The connection window: one MDI child of the host's main window per server
+// connection. It owns everything of one connection: the server session, the
+// logged-in user's rights, the panes, the picture downloads and their worker
+// threads, the plug-in host. It receives bus commands under its own
+// sub-handle.
+//
+// Its life: the factory (Create) builds the object, loads the plug-ins and
+// logs in; a login that does not complete leaves no window behind. A logged-in
+// window builds its client area and is handed to the host, which shows it.
+#include "Catcher.h"
+#include "FileFetchQueue.h"
+#include "ImageCache.h"
+#include "MainApp.h"
+#include "PluginHost.h"
+#include "XmlElement.h"
+#include <QPointer>
+#include <QTimeZone>
+#include <QWidget>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <thread>
+#include <vector>
+
+class QAction;
+class QSplitter;
+class QStatusBar;
+
+// Folder rights and the like: ordered by id, then source, as keys compare.
+struct DocumentKeyLess {
+    bool operator()(const DocumentKey& a, const DocumentKey& b) const
+    {
+        return a.id != b.id ? a.id < b.id : a.source < b.source;
+    }
+};
+using FolderRights = std::map<DocumentKey, int, DocumentKeyLess>;
+
+// "_acl" of a user record: "folder:rights" pairs separated by commas. A piece
+// without a colon is skipped; a later pair for a folder replaces an earlier one.
+FolderRights ParseFolderAcl(const QString& acl);
+
+// The update check that runs before a session is opened. It is handed the
+// known build and the proxy settings; it may raise declined to a build the
+// user declined for good. True when it started an update (the program then ends).
+using ClientUpdateCheck = std::function<bool(int knownBuild, int& declined, const XmlElement& proxy)>;
+
+class CChildFrame : public QWidget, public CCatcher, public CFrameCommands, public CPluginCommands {
+    Q_OBJECT
+public:
+    // Command numbers the window itself handles.
+    enum Command : int {
+        CmdConnectionClose = 57602,
+        CmdRefreshTree = 32781,
+        CmdRefreshList = 32782,
+    };
+    static constexpr int kQueueCount = 5;
+    static constexpr int kHistorySize = 100;
+    // Bound of the wait for a fetch worker at destruction: tries × pause.
+    static constexpr int kWorkerJoinTries = 30;
+    static constexpr int kWorkerJoinPauseMs = 111;
+
+    CChildFrame();
+    ~CChildFrame() override;
+
+    // The factory Main hands the host: loads the plug-ins, logs in, builds the
+    // window as a child of parent. Null when the login did not complete or
+    // the window could not be made; nothing is left behind then.
+    static QWidget* Create(QWidget* parent);
+    // Replaces the client update check (none by default: no update is started).
+    static void SetClientUpdateCheck(ClientUpdateCheck check);
+
+    // ---- login and session
+    // The login step before the window is made; runs once per window.
+    bool PreCreateWindow();
+    BusHandle OpenServerSession(const XmlElement& connection, const XmlElement& proxy);
+    // Closes *session, logging out first when logout is true, and forgets the
+    // session's cached data; *session becomes 0.
+    void CloseServerSession(BusHandle* session, bool logout);
+    // Drops what Main keeps cached for a session.
+    static void ForgetSessionCaches(BusHandle session);
+    // Drops one folder's cached data of this window's session.
+    void ForgetCachedFolder(const DocumentKey& folder);
+    // True while the upper right pane shows a document list.
+    bool HasCurrentList() const { return false; }
+    void ReadUser();
+
+    // ---- window creation
+    // 0 when created, -1 when the window cannot be made (a module missing).
+    int OnCreate();
+    // Builds the panes of a logged-in window.
+    bool OnCreateClient();
+
+    // ---- bus
+    int OnBusCommand(BusHandle handle, const DataStruct* in, void* out) override;
+    bool OnFrameCommand(BusHandle handle, const DataStruct& command, const DataStruct* in, void* out,
+                        int& result) override;
+    int OnPluginCommand(int pluginNumber, PluginDataStruct* in, PluginDataStruct* out) override;
+
+    // ---- host commands (menu, toolbar, keys)
+    Q_INVOKABLE bool OnCommand(int id);
+    Q_INVOKABLE bool OnUpdateCommand(int id, QAction* ui);
+
+    // ---- server messages (any thread)
+    void OnServerMessage(const QString& message);
+    void OnDocumentUpdated(const DocumentKey& document);
+
+    // ---- pictures of grid cells
+    // The picture of a cell whose text is its URL or path, drawn on
+    // background; null while it is being fetched (the download is queued and
+    // the grid asks again when it repaints). The image stays valid until the
+    // next look-up in the window's downloaded pictures.
+    const QImage* RequestImage(const QString& cellText, COLORREF background);
+    // The cache key and the address of a cell's picture: "http://" + host + path.
+    static void PictureAddress(const QString& cellText, const QString& connectionHost, QString& host, QString& path);
+    // A finished download (a fetch worker's thread).
+    int AsyncLoadImage(const DataStruct* in);
+    // The module-wide counter that deals downloads to the queues.
+    static int& DealingCounter();
+    // Fetch workers of any window that are still running (a window let go of
+    // those that did not stop in time), and a bounded wait for them to end,
+    // for before the modules they may be running in are unloaded.
+    static int RunningWorkers();
+    static bool WaitForRunningWorkers(int milliseconds);
+
+    // ---- state, for the window's parts and for tests
+    BusHandle OwnHandle() const { return m_ownHandle; }
+    BusHandle SessionHandle() const { return m_session; }
+    BusHandle TreeHandle() const { return m_treeHandle; }
+    bool LoginFailed() const { return m_loginFailed; }
+    int ServerVersion() const { return m_serverVersion; }
+    int UserId() const { return m_userId; }
+    int UserRights() const { return m_userRights; }
+    const FolderRights& Rights() const { return m_folderRights; }
+    const XmlElement& Parameters() const { return m_parameters; }
+    const XmlElement& Connection() const { return m_connection; }
+    const QString& Host() const { return m_host; }
+    const QString& Login() const { return m_login; }
+    const QString& Capabilities() const { return m_capabilities; }
+    // How this server's times are read: UTC when the server says its times
+    // are GMT, else the workstation's zone. Kept per window, never for the
+    // whole process.
+    QTimeZone ServerTimeZone() const { return m_serverTimeZone; }
+    PluginHost& Plugins() { return m_plugins; }
+    ImageCache& DownloadedImages() { return m_shared->images; }
+    FileFetchQueue& Queue(int i) { return m_shared->queues[size_t(i)]; }
+    int WorkerCount() const;
+    const std::vector<DocumentKey>& History() const { return m_history; }
+    QStatusBar* StatusBar() const { return m_statusBar; }
+    QWidget* TreeView() const { return m_treeView; }
+    QSplitter* MainSplitter() const { return m_mainSplitter; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    // What the fetch workers share with the window; it outlives the window
+    // while a worker that did not stop in time still holds it.
+    struct WorkerShared {
+        std::atomic<int> stop{0};
+        std::vector<FileFetchQueue> queues;
+        ImageCache images;
+        WorkerShared() : queues(kQueueCount) {}
+    };
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+
+    void RunLogin();
+    bool RunUpdateCheck();
+    void HandPendingMessages(const QString& reply);
+    void BuildCommands();
+    void StartWorkers();
+    void StopWorkers();
+    static void ImageWorkerThread(std::shared_ptr<WorkerShared> shared, std::shared_ptr<std::atomic<bool>> done);
+    void ShowFolderList();
+    void WipeSecrets();
+
+    PluginHost m_plugins;
+    BusHandle m_ownHandle = 0;
+    BusHandle m_session = 0;
+    BusHandle m_treeHandle = 0;
+    bool m_loginFailed = false;
+    XmlElement m_connection;
+    XmlElement m_proxy;
+    XmlElement m_parameters;
+    // The nine texts of the connection.
+    QString m_capabilities;
+    QString m_connectionId;
+    QString m_host;
+    QString m_path;
+    QString m_login;
+    QString m_password;
+    QString m_proxyUrl;
+    QString m_proxyUser;
+    QString m_proxyPassword;
+    int m_serverVersion = 0;
+    int m_serverBuild = 0;
+    int m_userId = 0;
+    int m_userRights = 0;
+    FolderRights m_folderRights;
+    QTimeZone m_serverTimeZone = QTimeZone::systemTimeZone();
+
+    DocumentKey m_selectedFolder;
+    DocumentKey m_rememberedFolder;
+    DocumentKey m_previewedDocument;
+    int m_pendingTimer = 0;
+
+    QStatusBar* m_statusBar = nullptr;
+    QSplitter* m_mainSplitter = nullptr;
+    QPointer<QWidget> m_treeView;
+
+    std::shared_ptr<WorkerShared> m_shared;
+    std::vector<Worker> m_workers;
+
+    std::vector<DocumentKey> m_history;
+    int m_historyFirst = 0;
+    int m_historyLast = 0;
+    std::vector<DocumentKey> m_copyList;
+    std::vector<DocumentKey> m_markedDocuments;
+
+    // The window's commands by number, with their update handlers.
+    struct CommandEntry {
+        std::function<void()> run;
+        std::function<void(QAction*)> update;  // empty: always enabled
+    };
+    std::map<int, CommandEntry> m_commands;
+};

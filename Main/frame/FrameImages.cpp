@@ -1,0 +1,57 @@
+// Pictures of grid cells: answered from the window's downloaded pictures, or
+// queued for the fetch workers, which bring them back as "AsyncLoadImage".
+#include "ChildFrame.h"
+#include "ModuleLock.h"
+
+void CChildFrame::PictureAddress(const QString& cellText, const QString& connectionHost, QString& host, QString& path)
+{
+    host = connectionHost;
+    path = cellText;
+    if (cellText.contains(QLatin1String("http://"))) {
+        path = path.mid(7);
+        const qsizetype slash = path.indexOf(u'/');
+        if (slash >= 1) {
+            host = path.left(slash);
+            path = path.mid(slash);
+        }
+    }
+}
+
+const QImage* CChildFrame::RequestImage(const QString& cellText, COLORREF background)
+{
+    QString host;
+    QString path;
+    PictureAddress(cellText, m_host, host, path);
+    const QString key = QStringLiteral("http://") + host + path;
+    if (!m_shared->images.Contains(key)) {
+        StartWorkers();
+        DataStruct reply = MakeCommand(u"AsyncLoadImage");
+        InitDataStruct(&reply);
+        reply.SetCommand(u"AsyncLoadImage");
+        int& counter = DealingCounter();
+        counter = ((counter % kQueueCount) + kQueueCount) % kQueueCount;
+        m_shared->queues[size_t(counter)].Add(m_ownHandle, reply, host, path);
+        counter = (counter + 1) % kQueueCount;
+        return nullptr;
+    }
+    // Null as well when the bytes were no picture: the cell stays empty.
+    return m_shared->images.GetImage(key, background, 0);
+}
+
+int CChildFrame::AsyncLoadImage(const DataStruct* in)
+{
+    const FetchRequest* request = FetchedRequest(in);
+    const QByteArray* bytes = FetchedBytes(in);
+    if (!request || !bytes || bytes->isEmpty()) return 1;
+    const QString key = QStringLiteral("http://") + request->session.host + request->session.path;
+    // Decoded off the GUI thread; the store takes the module lock itself.
+    m_shared->images.Store(key, *bytes);
+    // The grids showing pictures repaint on the GUI thread and ask again.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            for (QWidget* w : findChildren<QWidget*>()) w->update();
+        },
+        Qt::QueuedConnection);
+    return 1;
+}

@@ -1,0 +1,210 @@
+#pragma once
+// A bus for connection-window tests: Main linked into the test, the built
+// Communicator, Tree and Grid modules loaded the way the host loads them, a
+// stand-in "System", a stored connection to a fake content server seeded with
+// the demo data, and scripted answers for the dialogs.
+#include "BusApi.h"
+#include "ChildFrame.h"
+#include "ConnectionRecords.h"
+#include "ConnectionTestSupport.h"
+#include "ErrorBox.h"
+#include "FakeServer.h"
+#include "LocalDataStore.h"
+#include "SystemRecords.h"
+#include "TestSupport.h"
+#include <QApplication>
+#include <QElapsedTimer>
+#include <dlfcn.h>
+#include <functional>
+#include <memory>
+
+namespace FrameTest {
+inline const QString kConnections = QStringLiteral("IDD_MAIN_CONNECTIONS");
+inline const QString kLoginDialog = QStringLiteral("IDD_COMMUNICATOR_LOGIN_WINDOW");
+inline const QString kErrorBox = QStringLiteral("IDD_MAIN_ERROR_EXTENDED");
+inline const QString kConnectionId = QStringLiteral("5f0c7d1e-1a2b-4c3d-8e9f-0a1b2c3d4e5f");
+constexpr int kLoginPassword = 3003;
+
+// What the host does for the connection window.
+struct FrameSystem : SystemWithParameters {
+    int OnBusCommand(BusHandle handle, const DataStruct* in, void* out) override
+    {
+        {
+            std::lock_guard lock(frameMutex);
+            if (in->Is(u"GetRevision")) {
+                if (out) static_cast<DataStruct*>(out)->value = revision;
+                return 1;
+            }
+            if (in->Is(u"SetServerBuild")) {
+                serverBuilds << in->value;
+                return 1;
+            }
+            if (in->Is(u"TrayMessage")) {
+                if (const auto* r = static_cast<const TrayMessageRecord*>(in->payload)) trays.push_back(*r);
+                return 1;
+            }
+            if (in->Is(u"LoadLanguages")) return 1;
+        }
+        return SystemWithParameters::OnBusCommand(handle, in, out);
+    }
+    std::vector<TrayMessageRecord> Trays()
+    {
+        std::lock_guard lock(frameMutex);
+        return trays;
+    }
+    std::mutex frameMutex;
+    int revision = 1760;
+    QList<int> serverBuilds;
+    std::vector<TrayMessageRecord> trays;
+};
+
+// One built module of bin/DLL, loaded and registered on the test bus.
+class LoadedModule {
+public:
+    explicit LoadedModule(const QString& file)
+    {
+        const QByteArray path = (TestSupport::BinDir() + QStringLiteral("/DLL/") + file).toLocal8Bit();
+        m_library = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!m_library) {
+            ADD_FAILURE() << dlerror();
+            return;
+        }
+        auto setPointers = reinterpret_cast<SetPointersFn>(dlsym(m_library, "SetPointers"));
+        if (!setPointers) {
+            ADD_FAILURE() << "no SetPointers in " << path.constData();
+            return;
+        }
+        setPointers(BusSend, BusRegister, BusFind, BusAllocateHandle, BusReleaseHandle);
+    }
+    ~LoadedModule()
+    {
+        if (m_library) dlclose(m_library);
+    }
+    LoadedModule(const LoadedModule&) = delete;
+    LoadedModule& operator=(const LoadedModule&) = delete;
+
+private:
+    void* m_library = nullptr;
+};
+
+struct Modules {
+    bool communicator = true;
+    bool tree = true;
+    bool grid = true;
+};
+
+class FrameOnBus : public ::testing::Test {
+protected:
+    void SetUp() override { SetUpWith(Modules()); }
+
+    void SetUpWith(Modules modules)
+    {
+        profileDir = UseScratchProfile();
+        BusClearTables();
+        ModalSeam::ClearShown();
+        system = std::make_unique<FrameSystem>();
+        BusRegister(u"System", system.get());
+        SetPointers(BusSend, BusRegister, BusFind, BusAllocateHandle, BusReleaseHandle);
+        ASSERT_NE(BusFind(u"Main"), 0u);
+        if (modules.communicator) communicator = std::make_unique<LoadedModule>(QStringLiteral("communicator.so"));
+        if (modules.tree) tree = std::make_unique<LoadedModule>(QStringLiteral("Tree.so"));
+        if (modules.grid) grid = std::make_unique<LoadedModule>(QStringLiteral("Grid.so"));
+
+        ASSERT_TRUE(server.LoadSeedFile(TestSupport::SourceDir() + QStringLiteral("/testserver/seed.xml")));
+        ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+        LocalDataSetSection(LocalDataStore::kLocalData, {{ConnectionKeys::kConnections, QString()},
+                                                         {ConnectionKeys::kConnectionCurrent, QString()},
+                                                         {ConnectionKeys::kProxy, QString()},
+                                                         {QStringLiteral("remoteVersion"), QString()}});
+        StoreConnection(QStringLiteral("admin"));
+    }
+
+    void TearDown() override
+    {
+        CChildFrame::SetClientUpdateCheck({});
+        ModalSeam::SetResponder({});
+        ModalSeam::ClearShown();
+        if (BusHandle c = BusFind(u"Communicator")) {
+            DataStruct exit = MakeCommand(u"Exit");
+            BusSend(c, &exit, nullptr);
+        }
+        server.ReleaseStalled();
+        // No fetch worker may still run inside a module that goes.
+        EXPECT_TRUE(CChildFrame::WaitForRunningWorkers(10000));
+        BusClearTables();
+        grid.reset();
+        tree.reset();
+        communicator.reset();
+        server.Stop();
+    }
+
+    // The one stored connection: the fake server, that login, no saved password.
+    void StoreConnection(const QString& login)
+    {
+        ConnectionRecord r;
+        r.host = QStringLiteral("127.0.0.1:%1").arg(server.Port());
+        r.path = server.ScriptPath();
+        r.login = login;
+        r.id = kConnectionId;
+        XmlElement list;
+        list.SetName(ConnectionKeys::kSessions);
+        list.AddChild(r.ToElement());
+        LocalDataSetValue(LocalDataStore::kLocalData, ConnectionKeys::kConnections, list.ToString());
+        LocalDataSetValue(LocalDataStore::kLocalData, ConnectionKeys::kConnectionCurrent, QStringLiteral("0"));
+    }
+    QString Host() const { return QStringLiteral("127.0.0.1:%1").arg(server.Port()); }
+
+    // Answers: the connection list with OK, each login dialog with the
+    // password, every box with OK; what was shown is in ModalSeam::Shown().
+    void AnswerDialogs(const QString& password = QStringLiteral("admin"), bool cancelConnections = false,
+                       bool cancelLogin = false)
+    {
+        ModalSeam::SetResponder([=, this](ModalRequest& r) {
+            if (r.kind == kConnections) return ModalSeam::PressButton(r.dialog, cancelConnections ? IDCANCEL : IDOK);
+            if (r.kind == kLoginDialog) {
+                if (cancelLogin) return ModalSeam::PressButton(r.dialog, IDCANCEL);
+                ModalSeam::SetControlText(r.dialog, kLoginPassword, password);
+                return ModalSeam::PressButton(r.dialog, IDOK);
+            }
+            if (r.kind == kErrorBox) {
+                if (auto* box = qobject_cast<CErrorBox*>(r.dialog)) errorBoxes << box->Message() + u'|' + box->Details();
+                return int(IDOK);
+            }
+            return int(IDOK);
+        });
+    }
+
+    // The window the host would get; owned by the test.
+    std::unique_ptr<CChildFrame> Open()
+    {
+        return std::unique_ptr<CChildFrame>(static_cast<CChildFrame*>(CChildFrame::Create(nullptr)));
+    }
+
+    QStringList Actions() const
+    {
+        QStringList actions;
+        for (const TestServer::LoggedRequest& r : server.Log())
+            if (!r.Action().isEmpty()) actions << r.Action();
+        return actions;
+    }
+    QStringList Kinds() const
+    {
+        QStringList kinds;
+        for (const ModalRequest& r : ModalSeam::Shown()) kinds << (r.kind == u"message" ? QStringLiteral("message:") + r.text : r.kind);
+        return kinds;
+    }
+    static bool WaitFor(const std::function<bool()>& done, int ms = 5000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
+    }
+
+    QString profileDir;
+    std::unique_ptr<FrameSystem> system;
+    std::unique_ptr<LoadedModule> communicator, tree, grid;
+    TestServer::FakeServer server;
+    QStringList errorBoxes;
+};
+}  // namespace FrameTest
