@@ -10,10 +10,18 @@ export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOR_TESTS=OFF \
       -DQUOR_BENCHMARKS=OFF >/dev/null
 cmake --build build/release -j "$(nproc)"
+# The demo keeps its own profile (stored connections, window layout) in the
+# build folder, seeded with one connection to the fake server.
+PORT="${QUOR_SERVER_PORT:-8580}"
+DEMO="$ROOT/build/demo"
+mkdir -p "$DEMO/config"
+chmod 700 "$DEMO" "$DEMO/config"
+bash scripts/demo-seed.sh "$PORT" admin build/release/bin/QUOR.data
 SERVER_PID=""
 if [ -x build/release/bin/quor-testserver ]; then
-  build/release/bin/quor-testserver --port "${QUOR_SERVER_PORT:-8580}" --seed testserver/seed.xml &
+  build/release/bin/quor-testserver --port "$PORT" --seed testserver/seed.xml &
   SERVER_PID=$!
   trap '[ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2>/dev/null || true' EXIT
 fi
-build/release/bin/QUOR "$@"
+echo "Log in as admin (password admin) or editor (password editor)."
+XDG_CONFIG_HOME="$DEMO/config" build/release/bin/QUOR "$@"

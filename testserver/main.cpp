@@ -1,10 +1,13 @@
 // quor-testserver: the fake content server as a program, for trying the client.
 //   quor-testserver --port N [--tls-port M [--cert-dir DIR]] [--seed FILE] [--path /cgi-bin/quor/quorserver]
-// Listens on 127.0.0.1 only and runs until interrupted.
+//                   [--log FILE]
+// Listens on 127.0.0.1 only and runs until interrupted; with --log it then
+// writes what the HTTP server was asked, a line a request.
 #include "FakeServer.h"
 #include "TestCertificate.h"
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,11 +19,13 @@ void Usage()
 {
     std::fprintf(stderr,
                  "usage: quor-testserver --port N [--tls-port M [--cert-dir DIR]] [--seed FILE] [--path PATH]\n"
+                 "                       [--log FILE]\n"
                  "  --port N      HTTP port on 127.0.0.1 (0: any free port)\n"
                  "  --tls-port M  also HTTPS on 127.0.0.1 with a fresh self-signed certificate\n"
                  "  --cert-dir D  where the certificate is written (default: $TMPDIR/quor-testserver-cert)\n"
                  "  --seed FILE   XML file with the initial users and folders\n"
-                 "  --path PATH   server script path (default /cgi-bin/quor/quorserver)\n");
+                 "  --path PATH   server script path (default /cgi-bin/quor/quorserver)\n"
+                 "  --log FILE    at the end, write the actions asked (\"GET <path>\" for files), one a line\n");
 }
 
 bool ParsePort(const char* text, int& port)
@@ -42,6 +47,7 @@ int main(int argc, char** argv)
     // Outside any source tree, so that no key is ever committed by accident.
     QString certDir = QDir::temp().filePath(QStringLiteral("quor-testserver-cert"));
     QString path = QStringLiteral("/cgi-bin/quor/quorserver");
+    QString logFile;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -50,6 +56,7 @@ int main(int argc, char** argv)
         else if (a == "--seed" && hasValue) seed = QString::fromLocal8Bit(argv[++i]);
         else if (a == "--cert-dir" && hasValue) certDir = QString::fromLocal8Bit(argv[++i]);
         else if (a == "--path" && hasValue) path = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "--log" && hasValue) logFile = QString::fromLocal8Bit(argv[++i]);
         else {
             Usage();
             return 2;
@@ -105,5 +112,16 @@ int main(int argc, char** argv)
     sigwait(&stopSignals, &received);
     if (https) https->Stop();
     http.Stop();
+    if (!logFile.isEmpty()) {
+        QFile out(logFile);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            std::fprintf(stderr, "quor-testserver: cannot write %s\n", qPrintable(logFile));
+            return 1;
+        }
+        for (const TestServer::LoggedRequest& r : http.Log()) {
+            const QString action = r.Action();
+            out.write((action.isEmpty() ? QStringLiteral("GET ") + QString::fromUtf8(r.path) : action).toUtf8() + '\n');
+        }
+    }
     return 0;
 }

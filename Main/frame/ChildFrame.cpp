@@ -82,7 +82,6 @@ int CChildFrame::OnCreate()
     layout->setSpacing(0);
     m_statusBar = new QStatusBar(this);
     m_statusBar->setObjectName(QStringLiteral("StatusBar"));
-    layout->addStretch(1);
     layout->addWidget(m_statusBar);
     return 0;
 }
