@@ -97,6 +97,8 @@ void CChildFrame::BuildCommands()
                                               close();
                                       },
                                       {}};
+    m_commands[CmdRefreshTree] = {[this] { Refresh(0); }, {}};
+    m_commands[CmdRefreshList] = {[this] { OnRefreshGrid(); }, {}};
 }
 
 bool CChildFrame::OnCommand(int id)
@@ -231,6 +233,6 @@ int& CChildFrame::DealingCounter()
 
 // ---------------------------------------------------------------- cached server data
 
-void CChildFrame::ForgetSessionCaches(BusHandle) {}
+void CChildFrame::ForgetSessionCaches(BusHandle, bool) {}
 
 void CChildFrame::ForgetCachedFolder(const DocumentKey&) {}

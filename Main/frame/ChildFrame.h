@@ -78,8 +78,9 @@ public:
     // Closes *session, logging out first when logout is true, and forgets the
     // session's cached data; *session becomes 0.
     void CloseServerSession(BusHandle* session, bool logout);
-    // Drops what Main keeps cached for a session.
-    static void ForgetSessionCaches(BusHandle session);
+    // Drops what Main keeps cached for a session (only the documents, or the
+    // folders' data too).
+    static void ForgetSessionCaches(BusHandle session, bool documentsOnly = false);
     // Drops one folder's cached data of this window's session.
     void ForgetCachedFolder(const DocumentKey& folder);
     // True while the upper right pane shows a document list.
@@ -97,6 +98,23 @@ public:
     bool OnFrameCommand(BusHandle handle, const DataStruct& command, const DataStruct* in, void* out,
                         int& result) override;
     int OnPluginCommand(int pluginNumber, PluginDataStruct* in, PluginDataStruct* out) override;
+    // What plug-ins (by number, from 1) and hosted pages ask of the window.
+    int ExecuteFrameCommand(int pluginNumber, PluginDataStruct* in, PluginDataStruct* out);
+    // The window's one way of running a server template script: a failure is
+    // shown and gives an empty text.
+    QString ExecuteServerScript(const QString& script);
+    // Uploads for an editor ("VellamorUploadFile") and for a page.
+    int UploadFile(const DataStruct& request);
+    QString UploadLocalFile(const QString& path, const QString& mask, int id);
+    // The preview address of a document: the connection's scheme and host,
+    // the script's folder, "ins?_action=preview&userkey=…&id=…".
+    static QString PreviewAddress(const QString& host, const QString& path, const QString& userKey, int id);
+    // True when host names the window's own server (scheme, name and port).
+    bool IsOwnServer(const QString& host) const;
+    // Refreshes the tree (target = the tree, or the tree has the focus) or
+    // the list target (0: the focused list).
+    void Refresh(BusHandle target);
+    void OnRefreshGrid();
 
     // ---- host commands (menu, toolbar, keys)
     Q_INVOKABLE bool OnCommand(int id);
@@ -147,6 +165,7 @@ public:
     FileFetchQueue& Queue(int i) { return m_shared->queues[size_t(i)]; }
     int WorkerCount() const;
     const std::vector<DocumentKey>& History() const { return m_history; }
+    const std::vector<DocumentKey>& CopyList() const { return m_copyList; }
     QStatusBar* StatusBar() const { return m_statusBar; }
     QWidget* TreeView() const { return m_treeView; }
     QSplitter* MainSplitter() const { return m_mainSplitter; }
@@ -169,6 +188,53 @@ private:
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> done;
     };
+
+    // The bus commands, by table; each returns the command's result.
+    int CmdHandled(const DataStruct& in, void* out);
+    int CmdNotYet(const DataStruct& in, void* out);
+    int CmdValueZero(const DataStruct& in, void* out);
+    int CmdReplyValueZero(const DataStruct& in, void* out);
+    int CmdAsyncLoadImage(const DataStruct& in, void* out);
+    int CmdRefresh(const DataStruct& in, void* out);
+    int CmdDeleteTrayMessage(const DataStruct& in, void* out);
+    int CmdGetDocumentTypeIcon(const DataStruct& in, void* out);
+    int CmdGetDocumentTypeBitmap(const DataStruct& in, void* out);
+    int CmdGetDocumentTypeName(const DataStruct& in, void* out);
+    int CmdGetCapabilities(const DataStruct& in, void* out);
+    int CmdVellamorExecuteScript(const DataStruct& in, void* out);
+    int CmdGetFolderType(const DataStruct& in, void* out);
+    int CmdRegetGrid(const DataStruct& in, void* out);
+    int CmdGetPlugins(const DataStruct& in, void* out);
+    int CmdCopyDocument(const DataStruct& in, void* out);
+    int CmdGetGridIdByTreeId(const DataStruct& in, void* out);
+    int CmdSetGridIdByTreeId(const DataStruct& in, void* out);
+    int CmdGetPreviewPath(const DataStruct& in, void* out);
+    int CmdExecuteCommand(const DataStruct& in, void* out);
+    int CmdExecutePlugin(const DataStruct& in, void* out);
+    int CmdOnChangeDocument(const DataStruct& in, void* out);
+    int CmdSwapDocumentsOrder(const DataStruct& in, void* out);
+    int CmdGetCellImage(const DataStruct& in, void* out);
+    int CmdUpdateItem(const DataStruct& in, void* out);
+    int CmdCommunicatorMessage(const DataStruct& in, void* out);
+    int CmdSelectItem(const DataStruct& in, void* out);
+    int CmdTreeSplitterSelectItem(const DataStruct& in, void* out);
+    int CmdGetUsers(const DataStruct& in, void* out);
+    int CmdGetMediaBlocksCount(const DataStruct& in, void* out);
+    int CmdVellamorUploadFile(const DataStruct& in, void* out);
+    int CmdGetList(const DataStruct& in, void* out);
+    int CmdGetServerVersion(const DataStruct& in, void* out);
+    int CmdGetUserRights(const DataStruct& in, void* out);
+    int CmdRefreshTreeNode(const DataStruct& in, void* out);
+
+    // Page functions ("ExecuteCommand" of a page): 1 for a known function.
+    int PageFunction(const XmlElement& call, PluginDataStruct* out);
+    QString PageHttpRequest(const QString& host, const QString& path, const QString& body, const QString& header);
+    QString SelectFileForPage(const QString& filter);
+    XmlElement ReadServerProfile();
+    void SelectTreeNode(const DocumentKey& key);
+    void ReloadFolderTree();
+    // The handle of the document list that holds the focus; 0 when none.
+    BusHandle FocusedListHandle() const;
 
     void RunLogin();
     bool RunUpdateCheck();
@@ -221,6 +287,8 @@ private:
     int m_historyFirst = 0;
     int m_historyLast = 0;
     std::vector<DocumentKey> m_copyList;
+    // Files the user picked for this window's pages, by the token the page got.
+    std::map<QString, QString> m_pickedFiles;
     std::vector<DocumentKey> m_markedDocuments;
 
     // The window's commands by number, with their update handlers.

@@ -1,0 +1,304 @@
+// What Main's plug-ins and the window's hosted pages ask of the window: the
+// plug-in commands, and the page functions that arrive as "ExecuteCommand".
+// Pages are outside code: what they ask is checked against what the window
+// itself handed out (its own server, files the user picked here).
+#include "BusGlue.h"
+#include "ChildFrame.h"
+#include "CommRecords.h"
+#include "ConnectionRecords.h"
+#include "ErrorBox.h"
+#include "FileHelpers.h"
+#include "MainBus.h"
+#include "ModalSeam.h"
+#include <QFileDialog>
+#include <QUrl>
+#include <QUuid>
+
+namespace {
+// The text of child number i of e; empty when there is none.
+QString ItemText(const XmlElement* e, int i) { return e && i < e->ChildCount() ? e->children[i].text : QString(); }
+
+void SetAnswer(PluginDataStruct* out, const QString& text)
+{
+    if (!out) return;
+    out->FreeBuffers();
+    out->SetText(text);
+}
+
+const QString kPlugins = QStringLiteral("Plugins");
+}  // namespace
+
+int CChildFrame::OnPluginCommand(int pluginNumber, PluginDataStruct* in, PluginDataStruct* out)
+{
+    return ExecuteFrameCommand(pluginNumber, in, out);
+}
+
+int CChildFrame::ExecuteFrameCommand(int pluginNumber, PluginDataStruct* in, PluginDataStruct* out)
+{
+    if (!in) return 0;
+    const QString command = in->Command();
+    const QString text = in->GetText();
+    const QString plugin = m_plugins.GetName(pluginNumber - 1);
+    if (command == u"ExecuteScript") {
+        SetAnswer(out, ExecuteServerScript(text));
+        return 1;
+    }
+    if (command == u"ReadProfile") {
+        const XmlElement profile = ReadServerProfile();
+        const XmlElement* plugins = profile.Find(kPlugins);
+        const XmlElement* mine = plugins ? plugins->Find(plugin) : nullptr;
+        XmlElement answer;
+        if (mine)
+            answer = *mine;
+        else
+            answer.SetName(plugin);
+        SetAnswer(out, answer.ToString());
+        return 1;
+    }
+    if (command == u"WriteProfile") {
+        XmlElement profile = ReadServerProfile();
+        profile.SetName(QStringLiteral("root"));
+        XmlElement part(text);
+        part.SetName(plugin);
+        XmlElement& plugins = profile.Child(kPlugins);
+        plugins.RemoveChildren(plugin);
+        plugins.AddChild(part);
+        QString written = profile.ToString();
+        DataStruct write = MakeCommand(u"WriteProfile");
+        write.payload = &written;
+        SendBusCommand(m_session, &write, &write);
+        return 1;
+    }
+    if (command == u"ReadDocument") return 0;  // the document reader is not part of the window yet
+    if (command == u"GetFolderData") {
+        const XmlElement request(text);
+        QString exchange = request.ToString();
+        DataStruct read = MakeCommand(u"ReadGrid");
+        read.value = StoredInt(ChildText(request, QStringLiteral("id")));
+        read.payload = &exchange;
+        DataStruct reply = read;
+        reply.value = 0;
+        SendBusCommand(m_session, &read, &reply);
+        if (reply.value == 1) {
+            SetAnswer(out, exchange);
+        } else {
+            ShowErrorBox(this, QStringLiteral("error_documents_get"), exchange);
+            SetAnswer(out, QString());
+        }
+        return 1;
+    }
+    if (command == u"Refresh") {
+        Refresh(0);
+        return 1;
+    }
+    if (command == u"ReloadTree") {
+        const XmlElement request(text);
+        DocumentKey key;
+        key.id = StoredInt(ChildText(request, QStringLiteral("id")));
+        const QString source = ChildText(request, QStringLiteral("plugin"));
+        key.source = source.isEmpty() ? -1 : StoredInt(source);
+        SelectTreeNode(key);
+        OnRefreshGrid();
+        setFocus();
+        return 1;
+    }
+    if (command == u"RequestServerPlugin") {
+        const XmlElement request(text);
+        ServerPluginParams params;
+        params.name = ChildText(request, QStringLiteral("program"));
+        params.arguments = ChildText(request, QStringLiteral("arguments"));
+        params.text = ChildText(request, QStringLiteral("text"));
+        DataStruct run = MakeCommand(u"RequestServerPlugin");
+        run.payload = &params;
+        DataStruct reply = run;
+        reply.value = 0;
+        SendBusCommand(m_session, &run, &reply);
+        if (reply.value == 1) {
+            SetAnswer(out, params.reply);
+        } else {
+            ShowErrorBox(this, QStringLiteral("error_execute_plugin"), params.reply);
+            SetAnswer(out, QString());
+        }
+        return 1;
+    }
+    if (command == u"ExecuteCommand") return PageFunction(XmlElement(text), out);
+    return 0;
+}
+
+XmlElement CChildFrame::ReadServerProfile()
+{
+    QString text;
+    DataStruct read = MakeCommand(u"ReadProfile");
+    read.payload = &text;
+    SendBusCommand(m_session, &read, &read);
+    return XmlElement(text);
+}
+
+int CChildFrame::PageFunction(const XmlElement& call, PluginDataStruct* out)
+{
+    const QString function = ChildText(call, QStringLiteral("function"));
+    const XmlElement* data = call.Find(QStringLiteral("data"));
+    const QString param = data ? ChildText(*data, QStringLiteral("param")) : QString();
+    const QString ok = QStringLiteral("ok");
+    if (function == u"OpenDocument" || function == u"OpenDocumentModal") {
+        // Opening documents is not part of the window yet: the page hears a failure.
+        SetAnswer(out, QString());
+        return 0;
+    }
+    if (function == u"Refresh" || function == u"RefreshGrid") {
+        const int id = function == u"Refresh" ? CmdRefreshTree : CmdRefreshList;
+        QMetaObject::invokeMethod(this, [this, id] { OnCommand(id); }, Qt::QueuedConnection);
+        SetAnswer(out, ok);
+        return 1;
+    }
+    if (function == u"ChangeFolder") {
+        DocumentKey folder;
+        folder.id = StoredInt(param);
+        SelectTreeNode(folder);
+        SetAnswer(out, ok);
+        return 1;
+    }
+    if (function == u"ExecuteScript") {
+        SetAnswer(out, ExecuteServerScript(param));
+        return 1;
+    }
+    if (function == u"HttpRequest") {
+        SetAnswer(out, PageHttpRequest(ItemText(data, 0), ItemText(data, 1), ItemText(data, 2), ItemText(data, 3)));
+        return 1;
+    }
+    if (function == u"UploadFile") {
+        const auto chosen = m_pickedFiles.find(ItemText(data, 1));
+        // Only a file the user picked in this window; anything else the page
+        // names is refused without touching the file system.
+        if (chosen == m_pickedFiles.end()) {
+            SetAnswer(out, QString());
+            return 1;
+        }
+        SetAnswer(out, UploadLocalFile(chosen->second, ItemText(data, 2), StoredInt(ItemText(data, 0))));
+        return 1;
+    }
+    if (function == u"SelectFile") {
+        SetAnswer(out, SelectFileForPage(ItemText(data, 0)));
+        return 1;
+    }
+    if (function == u"GetHost") {
+        SetAnswer(out, m_host);
+        return 1;
+    }
+    return 0;
+}
+
+QString CChildFrame::PageHttpRequest(const QString& host, const QString& path, const QString& body,
+                                     const QString& header)
+{
+    // A page reaches the window's own server only, whatever it names.
+    if (!IsOwnServer(host)) return QString();
+    OpenSessionParams params;
+    params.host = host;
+    params.path = path;
+    params.port = 80;
+    params.trustedCertFile = ChildText(m_connection, QStringLiteral("certfile"));
+    DataStruct open = MakeCommand(u"OpenSession");
+    open.value = int(sizeof(OpenSessionParams));
+    open.value2 = 0;
+    open.payload = &params;
+    DataStruct opened = open;
+    opened.handle = 0;
+    SendBusCommand(m_session, &open, &opened);
+    if (!opened.handle) return QString();
+    FileRequest file;
+    file.body = body.toUtf8();
+    file.header = header;
+    DataStruct get = MakeCommand(u"GetFile");
+    get.value = 1;
+    get.payload = &file;
+    SendBusCommand(opened.handle, &get, nullptr);
+    DataStruct close = MakeCommand(u"CloseSession");
+    close.value = 1;
+    SendBusCommand(opened.handle, &close, nullptr);
+    return file.reply.isEmpty() ? QString() : QString::fromUtf8(file.reply);
+}
+
+bool CChildFrame::IsOwnServer(const QString& host) const
+{
+    // Compared as addresses: scheme (plain "host" is http), host name and port.
+    auto address = [](const QString& text) {
+        QString t = text.trimmed();
+        if (!t.contains(QLatin1String("://"))) t = QStringLiteral("http://") + t;
+        const QUrl url(t, QUrl::StrictMode);
+        if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty()) return QString();
+        if (!url.path().isEmpty()) return QString();  // host + path is the address: no path of its own
+        const int port = url.port(url.scheme() == u"https" ? 443 : 80);
+        return url.scheme().toLower() + QStringLiteral("://") + url.host().toLower() + u':' + QString::number(port);
+    };
+    const QString own = address(m_host);
+    return !own.isEmpty() && address(host) == own;
+}
+
+QString CChildFrame::SelectFileForPage(const QString& filter)
+{
+    QFileDialog dialog(this);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    if (!filter.isEmpty()) dialog.setNameFilter(filter);
+    if (ModalSeam::ExecDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    // The page gets a token for the file, never a path it could make up or
+    // change: only the token leads back to the file.
+    const QString token = QStringLiteral("picked:") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    m_pickedFiles[token] = dialog.selectedFiles().front();
+    return token;
+}
+
+QString CChildFrame::UploadLocalFile(const QString& localPath, const QString& mask, int id)
+{
+    QString path = localPath;
+    if (path.startsWith(QLatin1String("file:///")))
+        path = path.mid(8);
+    else if (path.startsWith(QLatin1String("file://")))
+        path = path.mid(5);
+    // An absolute path keeps its leading slash after "file:///".
+    if (localPath.startsWith(QLatin1String("file:///"))) path.prepend(u'/');
+    // Opened as an existing regular file (with the "%XX" retry), never created.
+    const std::optional<QByteArray> bytes = ReadFileBytes(path);
+    if (!bytes) return QString();
+    QString name = path;
+    UploadFileParams params;
+    params.size = int(bytes->size());
+    params.bytes = bytes->constData();
+    params.name = &name;
+    params.mask = &mask;
+    DataStruct upload = MakeCommand(u"UploadFile");
+    upload.value = id;
+    upload.value2 = 0;
+    upload.payload = &params;
+    DataStruct reply = upload;
+    reply.value = 0;
+    SendBusCommand(m_session, &upload, &reply);
+    return reply.value == 1 ? name : QString();
+}
+
+QString CChildFrame::ExecuteServerScript(const QString& script)
+{
+    QString result;
+    ScriptParams params;
+    params.script = &script;
+    params.reply = &result;
+    DataStruct run = MakeCommand(u"ExecuteScript");
+    run.value = int(sizeof(ScriptParams));
+    run.payload = &params;
+    DataStruct reply = run;
+    SendBusCommand(m_session, &run, &reply);
+    if (reply.value2 != 1) {
+        ShowErrorBox(this, QStringLiteral("error_execute_script"), result);
+        result.clear();
+    }
+    return result;
+}
+
+void CChildFrame::SelectTreeNode(const DocumentKey& key)
+{
+    DataStruct select = MakeCommand(u"SelectNodeById");
+    select.key = key;
+    SendBusCommand(m_treeHandle, &select, nullptr);
+}
