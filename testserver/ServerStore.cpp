@@ -83,10 +83,10 @@ QString ServerStore::UserListXml(const QString& type) const
             if (type == QLatin1String("groups") && !isGroup) continue;
             XmlElement row;
             row.SetName(QStringLiteral("row"));
-            row.Add(QStringLiteral("id"), ChildText(u, QStringLiteral("id")));
-            row.Add(QStringLiteral("name"), ChildText(u, QStringLiteral("name")));
-            row.Add(QStringLiteral("login"), ChildText(u, QStringLiteral("login")));
-            row.Add(QStringLiteral("type"), isGroup ? QStringLiteral("group") : QStringLiteral("user"));
+            row.Add(QStringLiteral("_id"), ChildText(u, QStringLiteral("id")));
+            row.Add(QStringLiteral("_name"), ChildText(u, QStringLiteral("name")));
+            row.Add(QStringLiteral("_login"), ChildText(u, QStringLiteral("login")));
+            row.Add(QStringLiteral("_type"), isGroup ? QStringLiteral("group") : QStringLiteral("user"));
             out.AddChild(row);
         }
     }

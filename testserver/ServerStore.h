@@ -44,7 +44,7 @@ public:
     const XmlElement& Root() const { return m_root; }
 
     // type "users" or "groups" selects one kind; anything else lists both.
-    // <root><row><id/><name/><login/><type>user|group</type></row>...</root>
+    // <root><row><_id/><_name/><_login/><_type>user|group</_type></row>...</root>
     QString UserListXml(const QString& type) const;
     // <root><row><id/><parent/><name/></row>...</root>, in seed order.
     QString TreeXml() const;

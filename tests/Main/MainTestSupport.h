@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <mutex>
 
 // Points every QSettings of the process at a fresh folder.
@@ -61,6 +62,20 @@ struct SystemStandIn : ListenCom {
     QStringList strings;
     QStringList dialogTextsAsked;
 };
+
+// The built Communicator module loaded as the host loads it and registered on
+// the test's bus; module and handle stay null when that failed.
+inline void LoadCommunicator(void*& module, BusHandle& handle)
+{
+    const QByteArray path = (TestSupport::BinDir() + QStringLiteral("/DLL/communicator.so")).toLocal8Bit();
+    module = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    auto setPointers = reinterpret_cast<SetPointersFn>(dlsym(module, "SetPointers"));
+    ASSERT_NE(setPointers, nullptr);
+    setPointers(BusSend, BusRegister, BusFind, BusAllocateHandle, BusReleaseHandle);
+    handle = BusFind(u"Communicator");
+    ASSERT_NE(handle, 0u);
+}
 
 // A bus on which the Main linked into the test registered itself.
 class MainOnBus : public ::testing::Test {

@@ -61,13 +61,14 @@ TEST_F(FakeServerTest, UsersAndFoldersComeFromTheSeed)
 {
     struct Case {
         QByteArray body;
+        QString nameField;
         QStringList names;
     };
     const std::vector<Case> cases = {
-        {"action=readUserList\ntype=users", {"Administrator", "Editor"}},
-        {"action=readUserList\ntype=groups", {"Editors"}},
-        {"action=readUserList", {"Administrator", "Editor", "Editors"}},
-        {"action=readTreeXml", {"Site", "News", "About"}},
+        {"action=readUserList\ntype=users", "_name", {"Administrator", "Editor"}},
+        {"action=readUserList\ntype=groups", "_name", {"Editors"}},
+        {"action=readUserList", "_name", {"Administrator", "Editor", "Editors"}},
+        {"action=readTreeXml", "name", {"Site", "News", "About"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body.toStdString());
@@ -77,7 +78,7 @@ TEST_F(FakeServerTest, UsersAndFoldersComeFromTheSeed)
         XmlElement rows(QString::fromUtf8(r.parsed.payload));
         EXPECT_EQ(rows.name, "root");
         QStringList names;
-        for (const XmlElement& row : rows.children) names << row.Find("name")->text;
+        for (const XmlElement& row : rows.children) names << row.Find(c.nameField)->text;
         EXPECT_EQ(names, c.names);
     }
 }

@@ -3,6 +3,7 @@
 // store; each reply is compared whole, and the XML replies are read back the
 // way the client reads them.
 #include "ScriptTestStore.h"
+#include "WindowScripts.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,15 +18,7 @@ struct RealCase {
 
 const RealCase kRealScripts[] = {
     {"DocumentTypes",
-     "<root><foreach name=x path='settings.types.*'><row>"
-     "<_id><foreach[x].'_id'.xmlescape></_id>"
-     "<_name><foreach[x].'_name'.xmlescape></_name>"
-     "<_image><foreach[x].'_image'.xmlescape></_image>"
-     "<_subtypes><foreach[x].'_subtypes'.xmlescape></_subtypes>"
-     "<_default_subtype><foreach[x].'_default_subtype'.xmlescape></_default_subtype>"
-     "<_links><foreach[x].'_links'.xmlescape></_links>"
-     "<_plugin><foreach[x].'_plugin'.xmlescape></_plugin>"
-     "</row></foreach></root>",
+     kDocumentTypesScript,
      "<root><row><_id>20</_id><_name>Folder</_name><_image>40</_image><_subtypes>20,21</_subtypes>"
      "<_default_subtype>21</_default_subtype><_links></_links><_plugin></_plugin></row>"
      "<row><_id>21</_id><_name>News &amp; &lt;Notes&gt;</_name><_image>41</_image><_subtypes>3,,5,</_subtypes>"
@@ -33,25 +26,12 @@ const RealCase kRealScripts[] = {
      "<_plugin>&lt;view&gt;&lt;_name&gt;Mirevo&lt;/_name&gt;&lt;/view&gt;</_plugin></row></root>"},
 
     {"TypeImages",
-     "<root><foreach name=x path='settings.*' where='_path like \"settings.images.%\"'><row><id><foreach[x]._id></id>"
-     "<name><foreach[x]._name.xmlescape></name>"
-     "<image48x48><foreach[x].image48x48.xmlescape></image48x48>"
-     "<image16x16><foreach[x].image16x16.xmlescape></image16x16>"
-     "</row></foreach></root>",
+     kTypeImagesScript,
      "<root><row><id>40</id><name>Folder picture</name><image48x48>QUFB</image48x48><image16x16>QkJC</image16x16></row>"
      "<row><id>41</id><name>Article picture</name><image48x48>Q0ND</image48x48><image16x16></image16x16></row></root>"},
 
     {"MediaBlocks",
-     "<root><foreach name=x path='settings.mediablocks.*'><row>"
-     "<_id><foreach[x].'_id'.xmlescape></_id>"
-     "<_name><foreach[x].'_name'.xmlescape></_name>"
-     "<_image><foreach[x].'_image'.xmlescape></_image>"
-     "<_ctpl_id><foreach[x].'_ctpl_id'.xmlescape></_ctpl_id>"
-     "<inline><foreach[x].'inline'.xmlescape></inline>"
-     "<inline_element><foreach[x].'inline_element'.xmlescape></inline_element>"
-     "<css><foreach[x].'css'.xmlescape></css>"
-     "<image_base64><foreach[x]._image->image48x48.xmlescape></image_base64>"
-     "</row></foreach></root>",
+     kMediaBlocksScript,
      "<root><row><_id>50</_id><_name>Quote</_name><_image>40</_image><_ctpl_id>7</_ctpl_id><inline>on</inline>"
      "<inline_element>on</inline_element><css>color: &quot;red&quot;</css><image_base64>QUFB</image_base64></row></root>"},
 

@@ -1,0 +1,91 @@
+#pragma once
+// The caches that keep a connection window from asking the server again for
+// data that rarely changes: the window's short choice lists (TimedListCache),
+// and the module-wide document caches of every session, which the document
+// lists and the preview fill and the window thins out when documents change.
+//
+// Threads: GUI thread only, as every user of them runs there; no lock.
+#include "DataStruct.h"
+#include "ServerRecords.h"
+#include "XmlElement.h"
+#include <cstdint>
+#include <functional>
+#include <map>
+
+// Seconds since 1970; tests put a clock of their own in its place.
+using SecondsClock = std::function<std::int64_t()>;
+std::int64_t SystemSeconds();
+
+// A window's choice lists by kind, each fresh for 600 seconds after it was
+// stored. A kind never stored has expiry 0 and an empty list.
+class TimedListCache {
+public:
+    static constexpr std::int64_t kLifetime = 600;
+
+    explicit TimedListCache(SecondsClock clock = SystemSeconds) : m_clock(std::move(clock)) {}
+
+    // The list of kind, fresh until now + 600 s.
+    void Store(const IdNameList& list, int kind);
+    // A copy of the stored list; empty for a kind never stored.
+    IdNameList Get(int kind) const;
+    // Until when the list counts as fresh; the caller fetches again once the
+    // current time is later than this.
+    std::int64_t Expiry(int kind) const;
+    // Empties the list and lets it expire at once, so the next use fetches.
+    void Invalidate(int kind);
+    std::int64_t Now() const { return m_clock(); }
+
+private:
+    SecondsClock m_clock;
+    std::map<int, IdNameList> m_lists;
+    std::map<int, std::int64_t> m_expiry;
+};
+
+// Keys of the document caches: id, source, then the second triple's id and
+// source. The third word of each triple takes no part, and all entries of
+// one id and source lie together.
+struct CacheKeyLess {
+    bool operator()(const DocumentKey& a, const DocumentKey& b) const;
+};
+
+// XML records by document key, each kept 600 seconds after it was stored or
+// last read, at most 50 of them.
+class TimedCache {
+public:
+    static constexpr std::int64_t kLifetime = 600;
+    static constexpr size_t kBound = 50;
+
+    explicit TimedCache(SecondsClock clock = SystemSeconds) : m_clock(std::move(clock)) {}
+
+    // True when the key is held and its expiry is not before now; an expired
+    // entry goes and gives false.
+    bool Contains(const DocumentKey& key);
+    // A copy of the record, renewed for 600 s; an empty "root" element (and
+    // nothing created) for a key not held. Callers ask Contains first.
+    XmlElement Get(const DocumentKey& key);
+    // Drops the expired entries and, while 50 or more remain, the ones that
+    // expire soonest; then keeps a copy of record under key for 600 s.
+    void Store(const DocumentKey& key, const XmlElement& record);
+    void Clear();
+    size_t Size() const { return m_data.size(); }
+
+private:
+    friend void ForgetCachedDocument(TimedCache& cache, const DocumentKey& key);
+
+    SecondsClock m_clock;
+    std::map<DocumentKey, XmlElement, CacheKeyLess> m_data;
+    std::map<DocumentKey, std::int64_t, CacheKeyLess> m_expiry;
+};
+
+// Removes every entry whose key has key's id and source, whatever its other
+// words: after a document was deleted, written or moved, or the server
+// announced a change.
+void ForgetCachedDocument(TimedCache& cache, const DocumentKey& key);
+
+// The session's cache of documents (the preview's reads) and of folder data
+// (the lists' folders); made empty on first use.
+TimedCache& DocumentCache(BusHandle session);
+TimedCache& FolderDataCache(BusHandle session);
+// Takes the session's entries out of both module-wide maps: when the session
+// closes, or when the server announced a change to any document.
+void DropSessionCaches(BusHandle session);

@@ -1,0 +1,52 @@
+#include "ServerScripts.h"
+#include "CommRecords.h"
+#include "ConnectionRecords.h"
+#include "ErrorBox.h"
+#include "MainBus.h"
+
+QString EscapeScriptString(const QString& value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (const QChar c : value) {
+        if (c == u'\\' || c == u'"' || c == u'\'') out += u'\\';
+        out += c;
+    }
+    return out;
+}
+
+QString FieldListScript(const QString& opening, const QStringList& fields, const QString& extraRow,
+                        FieldQuoting quoting)
+{
+    QString script = opening;
+    for (const QString& field : fields) {
+        const QString value = quoting == FieldQuoting::Quoted
+                                  ? QStringLiteral("'") + EscapeScriptString(field) + QStringLiteral("'")
+                                  : field;
+        script += u'<' + field + QStringLiteral("><foreach[x].") + value + QStringLiteral(".xmlescape></") + field +
+                  u'>';
+    }
+    return script + extraRow + QStringLiteral("</row></foreach></root>");
+}
+
+QString ExecuteServerScript(const ServerSession& session, const QString& script)
+{
+    QString result;
+    ScriptParams params;
+    params.script = &script;
+    params.reply = &result;
+    DataStruct in = MakeCommand(u"ExecuteScript");
+    in.value = int(sizeof(ScriptParams));
+    in.payload = &params;
+    DataStruct out = MakeCommand(u"ExecuteScript");
+    SendBusCommand(session.handle, &in, &out);
+    if (out.value2 != CommStatus::Success) {
+        ShowErrorBox(session.parent, QStringLiteral("error_execute_script"), result);
+        result.clear();
+    }
+    return result;
+}
+
+XmlElement ParseReply(const QString& text) { return XmlElement(text); }
+
+int ReplyInt(const QString& text) { return StoredInt(text); }

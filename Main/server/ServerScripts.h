@@ -1,0 +1,55 @@
+#pragma once
+// Sending server template scripts in a connection window's session, building
+// the field-list scripts, and reading the XML replies the server sends back.
+#include "DataStruct.h"
+#include "XmlElement.h"
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// What an operation needs of the connection window it works for: the
+// session's handle (a sub-handle of "Communicator"), the server version read
+// at login, and the window that parents the error boxes. The window fills it
+// after its login and updates it when the session closes (handle 0).
+struct ServerSession {
+    BusHandle handle = 0;
+    int serverVersion = 0;
+    QWidget* parent = nullptr;
+};
+
+// A value for a quoted text of the template language ('…' or "…"): every
+// backslash and quote gets a backslash before it, so no value can end the
+// text it stands in or add template syntax after it. Every script builder
+// puts text into scripts through here; ids go in as integers. A value that
+// sits inside a quoted text which is itself inside another (a where
+// condition in a quoted attribute) is escaped once per level.
+QString EscapeScriptString(const QString& value);
+
+// How a field-list script names the field it outputs: in quotes
+// (<foreach[x].'F'.xmlescape>, for any field name) or bare
+// (<foreach[x].F.xmlescape>, the picture fields of the image records).
+enum class FieldQuoting { Quoted, Bare };
+
+// opening (ending with "<row>"), then one element per field named like the
+// field and holding its escaped value, then extraRow, then
+// "</row></foreach></root>".
+QString FieldListScript(const QString& opening, const QStringList& fields, const QString& extraRow,
+                        FieldQuoting quoting);
+
+// Runs script in the session ("ExecuteScript") and returns the reply text.
+// When the server does not answer with status 1 the error box
+// "error_execute_script" shows the server's message, and the result is
+// empty. Scripts are sent once: the session does not log in again for them.
+QString ExecuteServerScript(const ServerSession& session, const QString& script);
+
+// A reply parsed for reading: its rows are the children of the returned
+// element, by position, whatever their names. Empty or non-XML text gives no
+// rows. A field is row.Value(name): the first child of that name; a missing
+// field reads empty (and is added empty); a field holding elements reads as
+// their XML text.
+XmlElement ParseReply(const QString& text);
+
+// A numeric field: leading blanks and a sign, then decimal digits up to the
+// first other character ("12abc" is 12); 0 without digits.
+int ReplyInt(const QString& text);

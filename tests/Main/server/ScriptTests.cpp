@@ -1,0 +1,112 @@
+// Sending template scripts and reading replies: escaping of values, the
+// error box of a refused script, and the reading rules of reply rows.
+#include "ServerTestSupport.h"
+
+namespace {
+
+TEST(ScriptEscaping, QuotesAndBackslashesGetABackslash)
+{
+    struct Case {
+        QString value;
+        QString escaped;
+    };
+    const Case cases[] = {
+        {"plain _code 12", "plain _code 12"},
+        {"it's", "it\\'s"},
+        {"say \"hi\"", "say \\\"hi\\\""},
+        {"a\\b", "a\\\\b"},
+        {"\\'", "\\\\\\'"},
+        {"<foreach[x]._id>", "<foreach[x]._id>"},
+        {QString(), QString()},
+    };
+    for (const Case& c : cases) EXPECT_EQ(EscapeScriptString(c.value), c.escaped) << c.value.toStdString();
+}
+
+struct ReadCase {
+    const char* text;
+    int value;
+};
+
+TEST(ReplyReading, NumbersAreTheirDecimalPrefix)
+{
+    const ReadCase cases[] = {
+        {"12abc", 12}, {"  -7", -7}, {"+4x", 4}, {"abc", 0}, {"", 0}, {"3,5", 3}, {"- 5", 0}, {"0012", 12},
+    };
+    for (const ReadCase& c : cases) EXPECT_EQ(ReplyInt(QString::fromUtf8(c.text)), c.value) << c.text;
+}
+
+TEST(ReplyReading, RowsByPositionFieldsByFirstNameMissingReadsEmpty)
+{
+    XmlElement reply = ParseReply(QStringLiteral(
+        "<root><element><id>1</id><id>2</id><name>A &amp; &lt;B&gt;</name></element>"
+        "<row x=\"9\"><links><link>see</link></links></row><anything/></root>"));
+    ASSERT_EQ(reply.ChildCount(), 3);
+    EXPECT_EQ(reply.children[0].Value(QStringLiteral("id")), QStringLiteral("1"));
+    EXPECT_EQ(reply.children[0].Value(QStringLiteral("name")), QStringLiteral("A & <B>"));
+    // A field holding elements reads as their XML text.
+    EXPECT_EQ(reply.children[1].Value(QStringLiteral("links")), QStringLiteral("<link>see</link>"));
+    EXPECT_EQ(reply.children[1].Value(QStringLiteral("id")), QString());
+    EXPECT_EQ(reply.children[2].Value(QStringLiteral("id")), QString());
+
+    for (const char* text : {"", "not xml at all", "status -2: refused"})
+        EXPECT_EQ(ParseReply(QString::fromUtf8(text)).ChildCount(), 0) << text;
+}
+
+using ExecuteServerScriptTest = ServerSessionTest;
+
+TEST_F(ExecuteServerScriptTest, AnsweredScriptGivesTheReplyText)
+{
+    const ServerSession s = Connect(106);
+    const QString reply = ExecuteServerScript(
+        s, QStringLiteral("<root><foreach name=x path='settings.rolemaps.*'><row><n><foreach[x]._name.xmlescape></n>"
+                          "</row></foreach></root>"));
+    EXPECT_EQ(reply, QStringLiteral("<root><row><n>Editors &amp; writers</n></row></root>"));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Actions(), QStringList{"quorscript"});  // sent once, no login in between
+}
+
+TEST_F(ExecuteServerScriptTest, RefusedScriptShowsTheServersMessageAndGivesNothing)
+{
+    const ServerSession s = Connect(106);
+    const QString reply = ExecuteServerScript(s, QStringLiteral("<root><foreach name=x path='settings.nowhere.*'>"
+                                                                "</foreach></root>"));
+    EXPECT_EQ(reply, QString());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].message, QStringLiteral("The script failed"));
+    EXPECT_TRUE(boxes[0].details.contains(QStringLiteral("nowhere"))) << boxes[0].details.toStdString();
+    EXPECT_EQ(Actions(), QStringList{"quorscript"});
+}
+
+// An escaped value stands in a quoted text of the language as itself: here a
+// name with quotes and a backslash, inside a condition that is itself a
+// quoted attribute (escaped once per level), finds exactly its document.
+TEST_F(ExecuteServerScriptTest, EscapedValuesMatchThemselvesInTheServersLanguage)
+{
+    const QString awkward = QStringLiteral("Fish 'n' \"chips\" \\ co");
+    server.WithStore([&](TestServer::ServerStore& store) {
+        XmlElement& settings = store.Root().Child(QStringLiteral("objects")).children[0];
+        for (XmlElement& folder : settings.children) {
+            if (folder.Value(QStringLiteral("_code")) != QLatin1String("statuses")) continue;
+            XmlElement doc;
+            doc.SetName(QStringLiteral("document"));
+            doc.Add(QStringLiteral("_id"), QStringLiteral("1069"));
+            doc.Add(QStringLiteral("_name"), awkward);
+            folder.AddChild(doc);
+        }
+    });
+    const ServerSession s = Connect(106);
+    for (const QString& name : {awkward, QStringLiteral("Fish 'n' "), QStringLiteral("Draft")}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString condition = QStringLiteral("_name == '") + EscapeScriptString(name) + u'\'';
+        const QString reply = ExecuteServerScript(
+            s, QStringLiteral("<root><foreach name=x path='settings.statuses.*' where=\"") +
+                   EscapeScriptString(condition) + QStringLiteral("\"><id><foreach[x]._id></id></foreach></root>"));
+        const QString expected = name == awkward             ? QStringLiteral("<id>1069</id>")
+                                 : name == QLatin1String("Draft") ? QStringLiteral("<id>1060</id>")
+                                                                  : QString();
+        EXPECT_EQ(reply, QStringLiteral("<root>") + expected + QStringLiteral("</root>"));
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+}  // namespace

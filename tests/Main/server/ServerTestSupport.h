@@ -1,0 +1,128 @@
+#pragma once
+// A connection window's side of a server session for the tests of Main's
+// server operations: Main linked into the test on a bus with a translating
+// "System", the built Communicator module loaded as the host loads it, and
+// the fake server on 127.0.0.1 with the demo store. Error boxes are answered
+// through the modal seam and recorded.
+#include "CommRecords.h"
+#include "ErrorBox.h"
+#include "FakeServer.h"
+#include "MainTestSupport.h"
+#include "ModalSeam.h"
+#include "ServerScripts.h"
+#include <QPlainTextEdit>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+struct ErrorBoxSeen {
+    QString message;
+    QString details;
+};
+
+class ServerSessionTest : public MainOnBus {
+protected:
+    void SetUp() override
+    {
+        MainOnBus::SetUp();
+        system->translations = {{"folder", "Folder"},
+                                {"document", "Document"},
+                                {"status_absent", "(no status)"},
+                                {"error_execute_script", "The script failed"},
+                                {"error_read_user", "No users"}};
+        ModalSeam::SetResponder([this](ModalRequest& r) {
+            const auto* details = qobject_cast<QPlainTextEdit*>(ModalSeam::Control(r.dialog, CErrorBox::kDetailsId));
+            boxes.push_back({r.texts.value(0), details ? details->toPlainText() : QString()});
+            return IDOK;
+        });
+        ASSERT_TRUE(server.LoadSeedFile(TestSupport::SourceDir() + QStringLiteral("/testserver/seed.xml")));
+        ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+
+        ASSERT_NO_FATAL_FAILURE(LoadCommunicator(module, communicator));
+    }
+    void TearDown() override
+    {
+        CloseSession();
+        if (communicator) {
+            DataStruct exit = MakeCommand(u"Exit");
+            BusSend(communicator, &exit, nullptr);
+        }
+        ModalSeam::SetResponder({});
+        MainOnBus::TearDown();
+        if (module) {
+            EXPECT_EQ(dlclose(module), 0);
+        }
+        server.Stop();
+    }
+
+    // Opens a session to a server of that version and logs in, as the
+    // window's login does; the session as the window then knows it.
+    ServerSession Connect(int version)
+    {
+        CloseSession();
+        server.SetServerInfo({version, 1000, QString()});
+        OpenSessionParams params;
+        params.host = server.Host();
+        params.path = server.ScriptPath();
+        DataStruct open = MakeCommand(u"OpenSession");
+        open.value = int(sizeof params);
+        open.payload = &params;
+        DataStruct reply = MakeCommand(u"OpenSession");
+        BusSend(communicator, &open, &reply);
+        session.handle = reply.handle;
+
+        QString login = QStringLiteral("admin"), password = QStringLiteral("admin"), status;
+        QString id = QStringLiteral("test-connection");
+        LoginParams credentials{&login, &password, &status, &id};
+        DataStruct in = MakeCommand(u"Login");
+        in.value = int(sizeof credentials);
+        in.value2 = 1;
+        in.payload = &credentials;
+        BusSend(session.handle, &in, &reply);
+        EXPECT_EQ(reply.value, CommStatus::Success) << status.toStdString();
+
+        DataStruct ask = MakeCommand(u"GetServerVersion");
+        BusSend(session.handle, &ask, &reply);
+        session.serverVersion = reply.value;
+        server.ClearLog();
+        return session;
+    }
+
+    void CloseSession()
+    {
+        if (!session.handle) return;
+        DataStruct close = MakeCommand(u"CloseSession");
+        BusSend(session.handle, &close, nullptr);
+        session = ServerSession();
+    }
+
+    // The scripts the server received, in order.
+    QStringList ScriptsSent() const
+    {
+        QStringList scripts;
+        for (const TestServer::LoggedRequest& r : server.Log())
+            if (r.Action() == QLatin1String("quorscript")) scripts << QString::fromUtf8(r.request.payload);
+        return scripts;
+    }
+    // Every action the server received, in order.
+    QStringList Actions() const
+    {
+        QStringList actions;
+        for (const TestServer::LoggedRequest& r : server.Log()) actions << r.Action();
+        return actions;
+    }
+    // The next script is answered with this text (status 1) or refused.
+    void AnswerNextScript(const QString& reply)
+    {
+        server.EnqueueFor(QStringLiteral("quorscript"), TestServer::ReplyPlan::Data(reply.toUtf8()));
+    }
+    void RefuseNextScript(const QString& message)
+    {
+        server.EnqueueFor(QStringLiteral("quorscript"), TestServer::ReplyPlan::Status(-2, message));
+    }
+
+    TestServer::FakeServer server;
+    void* module = nullptr;
+    BusHandle communicator = 0;
+    ServerSession session;
+    std::vector<ErrorBoxSeen> boxes;
+};
