@@ -1,4 +1,5 @@
 #include "ChildFrame.h"
+#include "FrameCaches.h"
 #include "BusGlue.h"
 #include "MainBus.h"
 #include "ModalSeam.h"
@@ -233,6 +234,12 @@ int& CChildFrame::DealingCounter()
 
 // ---------------------------------------------------------------- cached server data
 
-void CChildFrame::ForgetSessionCaches(BusHandle, bool) {}
+void CChildFrame::ForgetSessionCaches(BusHandle session, bool documentsOnly)
+{
+    if (documentsOnly)
+        DocumentCache(session).Clear();
+    else
+        DropSessionCaches(session);
+}
 
-void CChildFrame::ForgetCachedFolder(const DocumentKey&) {}
+void CChildFrame::ForgetCachedFolder(const DocumentKey& folder) { ForgetCachedDocument(FolderDataCache(m_session), folder); }

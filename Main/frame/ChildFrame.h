@@ -13,6 +13,7 @@
 #include "ImageCache.h"
 #include "MainApp.h"
 #include "PluginHost.h"
+#include "ServerCatalogues.h"
 #include "XmlElement.h"
 #include <QPointer>
 #include <QTimeZone>
@@ -161,6 +162,7 @@ public:
     // whole process.
     QTimeZone ServerTimeZone() const { return m_serverTimeZone; }
     PluginHost& Plugins() { return m_plugins; }
+    ServerCatalogues& Catalogues() { return m_catalogues; }
     ImageCache& DownloadedImages() { return m_shared->images; }
     FileFetchQueue& Queue(int i) { return m_shared->queues[size_t(i)]; }
     int WorkerCount() const;
@@ -232,6 +234,9 @@ private:
     QString SelectFileForPage(const QString& filter);
     XmlElement ReadServerProfile();
     void SelectTreeNode(const DocumentKey& key);
+    // The kind of a folder of the tree (0 for an unknown node).
+    int FolderKind(const DocumentKey& folder) const;
+    static constexpr int kMediaBlocksFolder = 24;
     void ReloadFolderTree();
     // The handle of the document list that holds the focus; 0 when none.
     BusHandle FocusedListHandle() const;
@@ -282,6 +287,8 @@ private:
 
     std::shared_ptr<WorkerShared> m_shared;
     std::vector<Worker> m_workers;
+
+    ServerCatalogues m_catalogues;
 
     std::vector<DocumentKey> m_history;
     int m_historyFirst = 0;

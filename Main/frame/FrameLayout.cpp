@@ -24,6 +24,10 @@ bool CChildFrame::OnCreateClient()
         return true;
     }
 
+    m_catalogues.LoadDocumentTypes();
+    m_catalogues.LoadTypeImages();
+    m_catalogues.LoadMediaBlocks();
+
     m_mainSplitter = new QSplitter(Qt::Horizontal, this);
     m_mainSplitter->setObjectName(QStringLiteral("MainSplitter"));
     m_mainSplitter->setHandleWidth(5);
@@ -54,6 +58,8 @@ bool CChildFrame::OnCreateClient()
         style.value2 = 7;
         Bus::Send(m_treeHandle, &style, nullptr);
     }
+
+    m_catalogues.LoadUserList();
 
     if (const BusHandle communicator = Bus::Find(QStringLiteral("Communicator"))) {
         DataStruct hide = MakeCommand(u"HideConnectionProgress");

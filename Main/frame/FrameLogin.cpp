@@ -128,6 +128,9 @@ void CChildFrame::RunLogin()
     Bus::Send(m_session, &build, &reply);
     m_serverBuild = reply.value;
 
+    // The catalogues' requests go through this session, by this version.
+    m_catalogues.SetSession({m_session, m_serverVersion, this});
+
     DataStruct setBuild = MakeCommand(u"SetServerBuild");
     setBuild.value = m_serverBuild;
     Bus::SendTo(kSystem, &setBuild, nullptr);
@@ -251,6 +254,7 @@ void CChildFrame::CloseServerSession(BusHandle* session, bool logout)
     close.value = logout ? 0 : 1;  // 0 logs out first
     if (*session) Bus::Send(*session, &close, nullptr);
     ForgetSessionCaches(*session);
+    if (*session == m_catalogues.Session().handle) m_catalogues.SetSession({0, m_serverVersion, this});
     *session = 0;
 }
 

@@ -46,8 +46,12 @@ void CChildFrame::OnServerMessage(const QString& message)
 
 void CChildFrame::OnDocumentUpdated(const DocumentKey&)
 {
-    ForgetSessionCaches(m_session);
+    // The caches belong to the GUI thread, like the list that is reloaded.
     QMetaObject::invokeMethod(
-        this, [this] { OnCommand(CmdRefreshList); },
+        this,
+        [this] {
+            ForgetSessionCaches(m_session);
+            OnCommand(CmdRefreshList);
+        },
         thread() == QThread::currentThread() ? Qt::DirectConnection : Qt::QueuedConnection);
 }

@@ -278,23 +278,7 @@ QString CChildFrame::UploadLocalFile(const QString& localPath, const QString& ma
     return reply.value == 1 ? name : QString();
 }
 
-QString CChildFrame::ExecuteServerScript(const QString& script)
-{
-    QString result;
-    ScriptParams params;
-    params.script = &script;
-    params.reply = &result;
-    DataStruct run = MakeCommand(u"ExecuteScript");
-    run.value = int(sizeof(ScriptParams));
-    run.payload = &params;
-    DataStruct reply = run;
-    SendBusCommand(m_session, &run, &reply);
-    if (reply.value2 != 1) {
-        ShowErrorBox(this, QStringLiteral("error_execute_script"), result);
-        result.clear();
-    }
-    return result;
-}
+QString CChildFrame::ExecuteServerScript(const QString& script) { return ::ExecuteServerScript(m_catalogues.Session(), script); }
 
 void CChildFrame::SelectTreeNode(const DocumentKey& key)
 {

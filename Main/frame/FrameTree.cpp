@@ -20,3 +20,4 @@ int CChildFrame::CmdRefreshTreeNode(const DataStruct&, void*) { return 1; }
 void CChildFrame::ReloadFolderTree() {}
 BusHandle CChildFrame::FocusedListHandle() const { return 0; }
 void CChildFrame::OnRefreshGrid() {}
+int CChildFrame::FolderKind(const DocumentKey&) const { return 0; }

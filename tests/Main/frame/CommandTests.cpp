@@ -328,3 +328,60 @@ TEST_F(CommandTest, ATrayMessageReadIsDeletedOnTheServer)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CommandTest, TheServersCataloguesAreAnsweredToOtherModules)
+{
+    // Type names, pictures and the media blocks read at login.
+    QString name = QStringLiteral("unchanged");
+    DataStruct in = MakeCommand(u"GetDocumentTypeName");
+    in.value = 1001;
+    DataStruct out = MakeCommand(u"x");
+    out.payload = &name;
+    EXPECT_EQ(BusSend(frame->OwnHandle(), &in, &out), 1);
+    EXPECT_EQ(name, QStringLiteral("Article"));
+    in.value = 999;
+    name = QStringLiteral("unchanged");
+    EXPECT_EQ(BusSend(frame->OwnHandle(), &in, &out), 1);
+    EXPECT_EQ(name, QStringLiteral("unchanged")) << "an unknown type writes nothing";
+
+    QString size = QStringLiteral("image16x16");
+    QIcon icon;
+    in = MakeCommand(u"GetDocumentTypeIcon");
+    in.value = 1001;
+    in.payload = &size;
+    out.payload = &icon;
+    EXPECT_EQ(BusSend(frame->OwnHandle(), &in, &out), 1);
+    EXPECT_FALSE(icon.isNull());
+
+    QPixmap bitmap;
+    in = MakeCommand(u"GetDocumentTypeBitmap");
+    in.value = 1030;  // a media block
+    in.value2 = 0xFFFFFF;
+    QString big = QStringLiteral("image48x48");
+    in.payload = &big;
+    out.payload = &bitmap;
+    EXPECT_EQ(BusSend(frame->OwnHandle(), &in, &out), 1);
+    EXPECT_FALSE(bitmap.isNull());
+
+    in = MakeCommand(u"GetMediaBlocksCount");
+    EXPECT_EQ(BusSend(frame->OwnHandle(), &in, &out), 1);
+    EXPECT_EQ(out.value, 1);
+
+    IdNameList statuses;
+    in = MakeCommand(u"GetStatuses");
+    in.payload = &statuses;
+    EXPECT_EQ(BusSend(frame->OwnHandle(), &in, &out), 1);
+    ASSERT_EQ(statuses.size(), 3u);
+    EXPECT_EQ(statuses[0].id, 0) << "no status comes first";
+    EXPECT_EQ(statuses[1].name, QStringLiteral("Draft"));
+
+    QString users;
+    in = MakeCommand(u"GetUsers");
+    in.payload = &users;
+    EXPECT_EQ(BusSend(frame->OwnHandle(), &in, &out), 1);
+    EXPECT_TRUE(users.contains(QStringLiteral("admin")));
+}
+
+}  // namespace

@@ -19,7 +19,12 @@ TEST_F(LoginTest, ALoginOpensTheWindowTitledLoginAtHost)
     ASSERT_TRUE(frame);
     EXPECT_FALSE(frame->LoginFailed());
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("admin@") + Host());
-    EXPECT_EQ(Actions(), (QStringList{"challenge", "login", "readUser", "getMessages"}));
+    // The login's requests, then the catalogues the window reads for its panes.
+    EXPECT_EQ(Actions(), (QStringList{"challenge", "login", "readUser", "getMessages", "quorscript", "quorscript",
+                                      "quorscript", "readUserList"}));
+    EXPECT_EQ(frame->Catalogues().DocumentTypes.size(), 2u);
+    EXPECT_EQ(frame->Catalogues().MediaBlocks.size(), 1u);
+    EXPECT_FALSE(frame->Catalogues().UserList.empty());
     EXPECT_EQ(Kinds(), (QStringList{kConnections, kLoginDialog}));
     EXPECT_TRUE(errorBoxes.isEmpty());
 
