@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 #include <mutex>
 
 // Points every QSettings of the process at a fresh folder.
@@ -20,6 +21,27 @@ inline QString UseScratchProfile()
     const QString dir = TestSupport::ScratchDir();
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir);
     return dir;
+}
+
+// A built module (bin/DLL/<file>) loaded the way the host loads it and handed
+// the test bus, so it registers itself; null when that failed (the failure
+// is recorded). The caller dlcloses it.
+inline void* LoadBuiltModule(const QString& file)
+{
+    const QByteArray path = (TestSupport::BinDir() + QStringLiteral("/DLL/") + file).toLocal8Bit();
+    void* library = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        ADD_FAILURE() << dlerror();
+        return nullptr;
+    }
+    auto setPointers = reinterpret_cast<SetPointersFn>(dlsym(library, "SetPointers"));
+    if (!setPointers) {
+        ADD_FAILURE() << file.toStdString() << " exports no SetPointers";
+        dlclose(library);
+        return nullptr;
+    }
+    setPointers(BusSend, BusRegister, BusFind, BusAllocateHandle, BusReleaseHandle);
+    return library;
 }
 
 // "System" as far as Main's requests need it.

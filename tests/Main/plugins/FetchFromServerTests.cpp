@@ -4,6 +4,7 @@
 #include "FetchTestSupport.h"
 #include "FakeServer.h"
 #include "ImageCache.h"
+#include "MainTestSupport.h"
 #include "PluginTestSupport.h"
 #include <QBuffer>
 #include <QCoreApplication>
@@ -52,12 +53,8 @@ protected:
         });
         ASSERT_TRUE(server.Start()) << server.Error().toStdString();
 
-        const QByteArray path = (TestSupport::BinDir() + QStringLiteral("/DLL/communicator.so")).toLocal8Bit();
-        module = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(module, nullptr) << dlerror();
-        auto setPointers = reinterpret_cast<SetPointersFn>(dlsym(module, "SetPointers"));
-        ASSERT_NE(setPointers, nullptr);
-        setPointers(BusSend, BusRegister, BusFind, BusAllocateHandle, BusReleaseHandle);
+        module = LoadBuiltModule(QStringLiteral("communicator.so"));
+        ASSERT_NE(module, nullptr);
         communicator = BusFind(u"Communicator");
         ASSERT_NE(communicator, 0u);
 
