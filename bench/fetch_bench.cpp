@@ -16,7 +16,6 @@
 #include "ImageCache.h"
 #include "ModuleLock.h"
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <atomic>
@@ -211,14 +210,3 @@ BENCHMARK(BM_DrainThousandPictures)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

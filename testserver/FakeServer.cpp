@@ -82,7 +82,15 @@ void FakeServer::Impl::AddBuiltInActions()
     actions[QStringLiteral("readUserList")] = [](const LoggedRequest& r, ServerStore& s) {
         return ReplyPlan::Data(s.UserListXml(r.Value(QStringLiteral("type"))).toUtf8());
     };
-    actions[QStringLiteral("readTreeXml")] = [](const LoggedRequest&, ServerStore& s) {
+    // From version 103 the client names the tree's root, and the only root
+    // there is is 1; older servers know no root and read no "id" line.
+    actions[QStringLiteral("readTreeXml")] = [this](const LoggedRequest& r, ServerStore& s) {
+        if (info.version >= 103) {
+            const QStringList ids = r.request.Values(QStringLiteral("id"));
+            const QString root = ids.isEmpty() ? QStringLiteral("0") : ids.last();
+            if (root != QLatin1String("1"))
+                return ReplyPlan::Status(-2, QStringLiteral("no such tree root: %1").arg(root));
+        }
         return ReplyPlan::Data(s.TreeXml().toUtf8());
     };
     // "ExecuteScript": the template script in the payload, run over the store's

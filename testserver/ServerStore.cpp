@@ -1,4 +1,5 @@
 #include "ServerStore.h"
+#include "XmlScriptStore.h"
 #include <QFile>
 
 namespace TestServer {
@@ -104,19 +105,45 @@ std::optional<QString> ServerStore::PasswordOf(const QString& login) const
     return std::nullopt;
 }
 
-QString ServerStore::TreeXml() const
+QString ServerStore::TreeXml()
 {
+    // Every folder of the store, flat or nested, parents before children.
+    const Script::XmlScriptStore objects(m_root);
+    const auto field = [&objects](Script::ObjectId id, const QString& name) {
+        // "_grid", "_access", … or, on a flat folder, "grid", "access", …
+        std::optional<QString> text = objects.Field(id, name);
+        if (!text) text = objects.Field(id, name.mid(1));
+        return text.value_or(QString());
+    };
     XmlElement out;
     out.SetName(QStringLiteral("root"));
-    if (const XmlElement* folders = m_root.Find(QStringLiteral("folders"))) {
-        for (const XmlElement& f : folders->children) {
-            XmlElement row;
-            row.SetName(QStringLiteral("row"));
-            row.Add(QStringLiteral("id"), ChildText(f, QStringLiteral("id")));
-            row.Add(QStringLiteral("parent"), ChildText(f, QStringLiteral("parent")));
-            row.Add(QStringLiteral("name"), ChildText(f, QStringLiteral("name")));
-            out.AddChild(row);
-        }
+    std::vector<Script::ObjectId> walk;
+    const std::vector<Script::ObjectId> top = objects.Children(0);
+    walk.assign(top.rbegin(), top.rend());
+    while (!walk.empty()) {
+        const Script::ObjectId id = walk.back();
+        walk.pop_back();
+        if (!objects.IsFolder(id)) continue;
+        XmlElement row;
+        row.SetName(QStringLiteral("row"));
+        row.Add(QStringLiteral("id"), QString::number(id));
+        row.Add(QStringLiteral("parent"), field(id, QStringLiteral("_parent_id")));
+        row.Add(QStringLiteral("name"), field(id, QStringLiteral("_name")));
+        row.Add(QStringLiteral("path"), field(id, QStringLiteral("_path")));
+        row.Add(QStringLiteral("type"), field(id, QStringLiteral("_type")));
+        row.Add(QStringLiteral("image"), field(id, QStringLiteral("_image")));
+        row.Add(QStringLiteral("grid"), field(id, QStringLiteral("_grid")));
+        row.Add(QStringLiteral("access"), field(id, QStringLiteral("_access")));
+        // Not "links": in the settings that names a folder of link definitions.
+        row.Add(QStringLiteral("$links"), objects.Field(id, QStringLiteral("_links")).value_or(QString()));
+        row.Add(QStringLiteral("defaultsubtype"), field(id, QStringLiteral("_default_subtype")));
+        row.Add(QStringLiteral("subtypes"), field(id, QStringLiteral("_subtypes")));
+        // The roles of the folder's plug-ins travel as child elements.
+        row.AddChild(XmlElement(QStringLiteral("<plugin>") + field(id, QStringLiteral("_plugin")) +
+                                QStringLiteral("</plugin>")));
+        out.AddChild(row);
+        const std::vector<Script::ObjectId> children = objects.Children(id);
+        walk.insert(walk.end(), children.rbegin(), children.rend());
     }
     return out.ToString();
 }

@@ -46,8 +46,13 @@ public:
     // type "users" or "groups" selects one kind; anything else lists both.
     // <root><row><_id/><_name/><_login/><_type>user|group</_type></row>...</root>
     QString UserListXml(const QString& type) const;
-    // <root><row><id/><parent/><name/></row>...</root>, in seed order.
-    QString TreeXml() const;
+    // The folder tree as "readTreeXml" answers it: one row per folder, flat
+    // ("folders") or nested ("objects"), parents before their children:
+    // <root><row><id/><parent/><name/><path/><type/><image/><grid/><access/>
+    // <$links/><defaultsubtype/><subtypes/><plugin>roles</plugin></row>…</root>.
+    // Fields come from the folder's "_grid", "_access", "_links", "_plugin", …
+    // (a flat folder may name all but "_links" without the underscore).
+    QString TreeXml();
 
     // The password of the user with that login; nullopt when there is none.
     std::optional<QString> PasswordOf(const QString& login) const;

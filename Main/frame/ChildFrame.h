@@ -10,6 +10,8 @@
 // window builds its client area and is handed to the host, which shows it.
 #include "Catcher.h"
 #include "FileFetchQueue.h"
+#include "FolderNode.h"
+#include "FolderTreeFeed.h"
 #include "ImageCache.h"
 #include "MainApp.h"
 #include "PluginHost.h"
@@ -28,15 +30,6 @@
 class QAction;
 class QSplitter;
 class QStatusBar;
-
-// Folder rights and the like: ordered by id, then source, as keys compare.
-struct DocumentKeyLess {
-    bool operator()(const DocumentKey& a, const DocumentKey& b) const
-    {
-        return a.id != b.id ? a.id < b.id : a.source < b.source;
-    }
-};
-using FolderRights = std::map<DocumentKey, int, DocumentKeyLess>;
 
 // "_acl" of a user record: "folder:rights" pairs separated by commas. A piece
 // without a colon is skipped; a later pair for a folder replaces an earlier one.

@@ -23,6 +23,27 @@ inline QString UseScratchProfile()
     return dir;
 }
 
+// A built module (bin/DLL/<file>) loaded the way the host loads it and handed
+// the test bus, so it registers itself; null when that failed (the failure
+// is recorded). The caller dlcloses it.
+inline void* LoadBuiltModule(const QString& file)
+{
+    const QByteArray path = (TestSupport::BinDir() + QStringLiteral("/DLL/") + file).toLocal8Bit();
+    void* library = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        ADD_FAILURE() << dlerror();
+        return nullptr;
+    }
+    auto setPointers = reinterpret_cast<SetPointersFn>(dlsym(library, "SetPointers"));
+    if (!setPointers) {
+        ADD_FAILURE() << file.toStdString() << " exports no SetPointers";
+        dlclose(library);
+        return nullptr;
+    }
+    setPointers(BusSend, BusRegister, BusFind, BusAllocateHandle, BusReleaseHandle);
+    return library;
+}
+
 // "System" as far as Main's requests need it.
 struct SystemStandIn : ListenCom {
     SystemStandIn() : ListenCom(QStringLiteral("System")) {}
@@ -67,12 +88,8 @@ struct SystemStandIn : ListenCom {
 // the test's bus; module and handle stay null when that failed.
 inline void LoadCommunicator(void*& module, BusHandle& handle)
 {
-    const QByteArray path = (TestSupport::BinDir() + QStringLiteral("/DLL/communicator.so")).toLocal8Bit();
-    module = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(module, nullptr) << dlerror();
-    auto setPointers = reinterpret_cast<SetPointersFn>(dlsym(module, "SetPointers"));
-    ASSERT_NE(setPointers, nullptr);
-    setPointers(BusSend, BusRegister, BusFind, BusAllocateHandle, BusReleaseHandle);
+    module = LoadBuiltModule(QStringLiteral("communicator.so"));
+    ASSERT_NE(module, nullptr);
     handle = BusFind(u"Communicator");
     ASSERT_NE(handle, 0u);
 }

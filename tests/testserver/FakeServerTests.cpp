@@ -68,7 +68,10 @@ TEST_F(FakeServerTest, UsersAndFoldersComeFromTheSeed)
         {"action=readUserList\ntype=users", "_name", {"Administrator", "Editor"}},
         {"action=readUserList\ntype=groups", "_name", {"Editors"}},
         {"action=readUserList", "_name", {"Administrator", "Editor", "Editors"}},
-        {"action=readTreeXml", "name", {"Site", "News", "About"}},
+        {"action=readTreeXml\nid=1", "name",
+         {"Settings", "Document types", "Images", "Media blocks", "Design templates", "Content templates",
+          "Statuses", "Role maps", "Publish points", "Links", "Related", "Scripts", "Site", "News", "About",
+          "Recycle bin"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body.toStdString());
@@ -81,6 +84,50 @@ TEST_F(FakeServerTest, UsersAndFoldersComeFromTheSeed)
         for (const XmlElement& row : rows.children) names << row.Find(c.nameField)->text;
         EXPECT_EQ(names, c.names);
     }
+}
+
+// Older servers read the whole tree without a root; from version 103 the
+// request names root 1. Each row carries what a folder node is made of.
+TEST_F(FakeServerTest, TheTreeIsReadByVersionWithTheFoldersFields)
+{
+    struct Case {
+        int version;
+        QByteArray body;
+        const char* status;
+    };
+    const Case cases[] = {
+        {102, "action=readTreeXml", "1"},
+        {102, "action=readTreeXml\nid=1", "1"},
+        {103, "action=readTreeXml", "-2"},
+        {103, "action=readTreeXml\nid=7", "-2"},
+        {103, "action=readTreeXml\nid=1", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        SCOPED_TRACE(c.body.toStdString());
+        server.SetServerInfo({c.version, 1000, QString()});
+        EXPECT_EQ(Post(server.Url(), c.body).parsed.Value("status"), c.status);
+    }
+
+    const XmlElement rows(QString::fromUtf8(Post(server.Url(), "action=readTreeXml\nid=1").parsed.payload));
+    std::map<QString, const XmlElement*> byName;
+    for (const XmlElement& row : rows.children) byName[row.Find("name")->text] = &row;
+    const auto field = [&](const char* folder, const char* name) {
+        const XmlElement* row = byName[QString::fromLatin1(folder)];
+        const XmlElement* f = row ? row->Find(QString::fromLatin1(name)) : nullptr;
+        return f ? f->text : QStringLiteral("<missing>");
+    };
+    EXPECT_EQ(field("News", "parent"), "1");
+    EXPECT_EQ(field("News", "path"), "site.news");
+    EXPECT_EQ(field("News", "type"), "1003");
+    EXPECT_EQ(field("News", "grid"), "30");
+    EXPECT_EQ(field("News", "access"), "16");
+    EXPECT_EQ(field("About", "$links"), "see_also");
+    EXPECT_EQ(field("Related", "$links"), "") << "a link definition is no link of the folder";
+    EXPECT_EQ(field("Site", "parent"), "0");
+    EXPECT_EQ(field("Recycle bin", "path"), "trashcan");
+    EXPECT_EQ(field("Document types", "path"), "settings.types");
+    EXPECT_EQ(field("Document types", "access"), "16");
 }
 
 TEST_F(FakeServerTest, ProfileIsKeptAndUnknownActionsRefused)
@@ -128,7 +175,7 @@ TEST_F(FakeServerTest, PlansAnswerInOrderBeforeTheActions)
     server.Enqueue(TestServer::ReplyPlan::Raw("just text"));
     EXPECT_EQ(Post(server.Url(), "action=readTreeXml").parsed.Value("status-verbose"), "expired");
     EXPECT_EQ(Post(server.Url(), "action=readTreeXml").parsed.lines.first().first, "just text");
-    EXPECT_EQ(Post(server.Url(), "action=readTreeXml").parsed.Value("status"), "1");
+    EXPECT_EQ(Post(server.Url(), "action=readTreeXml\nid=1").parsed.Value("status"), "1");
 }
 
 // The digest worked out here: MD5 of the two ASCII texts interleaved.
@@ -178,12 +225,12 @@ TEST_F(FakeServerTest, LogsInByChallengeWithEitherDigest)
 
     // Expired keys answer -3; with logins required, so do requests without one.
     const QString live = server.SessionKeys().last();
-    EXPECT_EQ(Post(server.Url(), ("action=readTreeXml\nuserkey=" + live).toUtf8()).parsed.Value("status"), "1");
+    EXPECT_EQ(Post(server.Url(), ("action=readTreeXml\nid=1\nuserkey=" + live).toUtf8()).parsed.Value("status"), "1");
     server.ExpireSession(live);
-    EXPECT_EQ(Post(server.Url(), ("action=readTreeXml\nuserkey=" + live).toUtf8()).parsed.Value("status"), "-3");
+    EXPECT_EQ(Post(server.Url(), ("action=readTreeXml\nid=1\nuserkey=" + live).toUtf8()).parsed.Value("status"), "-3");
     server.SetRequireLogin(true);
     EXPECT_EQ(Post(server.Url(), "action=readTreeXml").parsed.Value("status"), "-3");
-    EXPECT_EQ(Post(server.Url(), ("action=readTreeXml\nuserkey=" + server.SessionKeys()[0]).toUtf8())
+    EXPECT_EQ(Post(server.Url(), ("action=readTreeXml\nid=1\nuserkey=" + server.SessionKeys()[0]).toUtf8())
                   .parsed.Value("status"),
               "1");
 }

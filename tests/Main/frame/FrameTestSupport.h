@@ -58,24 +58,10 @@ struct FrameSystem : SystemWithParameters {
     std::vector<TrayMessageRecord> trays;
 };
 
-// One built module of bin/DLL, loaded and registered on the test bus.
+// One built module of bin/DLL, loaded and registered on the test bus while it lives.
 class LoadedModule {
 public:
-    explicit LoadedModule(const QString& file)
-    {
-        const QByteArray path = (TestSupport::BinDir() + QStringLiteral("/DLL/") + file).toLocal8Bit();
-        m_library = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!m_library) {
-            ADD_FAILURE() << dlerror();
-            return;
-        }
-        auto setPointers = reinterpret_cast<SetPointersFn>(dlsym(m_library, "SetPointers"));
-        if (!setPointers) {
-            ADD_FAILURE() << "no SetPointers in " << path.constData();
-            return;
-        }
-        setPointers(BusSend, BusRegister, BusFind, BusAllocateHandle, BusReleaseHandle);
-    }
+    explicit LoadedModule(const QString& file) : m_library(LoadBuiltModule(file)) {}
     ~LoadedModule()
     {
         if (m_library) dlclose(m_library);

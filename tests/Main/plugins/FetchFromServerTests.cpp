@@ -53,7 +53,10 @@ protected:
         });
         ASSERT_TRUE(server.Start()) << server.Error().toStdString();
 
-        ASSERT_NO_FATAL_FAILURE(LoadCommunicator(module, communicator));
+        module = LoadBuiltModule(QStringLiteral("communicator.so"));
+        ASSERT_NE(module, nullptr);
+        communicator = BusFind(u"Communicator");
+        ASSERT_NE(communicator, 0u);
 
         requester.Register();
         // What the window's "AsyncLoadImage" does: store the bytes under the

@@ -1,7 +1,7 @@
 // A plug-in of Main for the tests. One build serves many cases: its name
 // is its file's base name, so a test copies the library under the names it
 // needs ("Alpha.so" answers "Alpha"; "Nameless*.so" answers an empty name;
-// "Refusing*.so" refuses "GetName"). Builds with TEST_PLUGIN_NO_MASTER lack
+// "Refusing*.so" refuses "GetName"; "Mapped*.so" has a folder tree). Builds with TEST_PLUGIN_NO_MASTER lack
 // SetMasterPointer, with TEST_PLUGIN_NO_COMMAND lack ExecutePluginCommand.
 #include "PluginApi.h"
 #include "XmlElement.h"
@@ -139,7 +139,30 @@ TEST_PLUGIN_EXPORT int ExecutePluginCommand(PluginDataStruct* in, PluginDataStru
         return 1;
     }
     if (command == u"CallMaster") return CallMaster(in, out);
-    // "GetRootMappedTree", "GetTree" and whatever else: not answered.
+
+    // Folder trees: only "Mapped*" plug-ins have one. Their root row and the
+    // sub-tree below any folder mapped to them are fixed; the log keeps the
+    // root flag and the tree role's "_name" they were asked with.
+    if (OwnBaseName().startsWith(u"Mapped")) {
+        if (command == u"GetRootMappedTree") {
+            const XmlElement* flag = request.Find(QStringLiteral("root"));
+            g_log << command + u':' + (flag ? flag->text : QString());
+            Answer(out, QStringLiteral("<rows><item><id>500</id><parent>0</parent><name>%1 root</name></item></rows>")
+                            .arg(OwnBaseName()));
+            return 1;
+        }
+        if (command == u"GetTree") {
+            const XmlElement* settings = request.Find(QStringLiteral("_plugin"));
+            const XmlElement* tree = settings ? settings->Find(QStringLiteral("tree")) : nullptr;
+            const XmlElement* name = tree ? tree->Find(QStringLiteral("_name")) : nullptr;
+            g_log << command + u':' + (name ? name->text : QString());
+            Answer(out, QStringLiteral("<root><row><id>1</id><parent>0</parent><name>Inbox</name></row>"
+                                       "<row><id>2</id><parent>1</parent><name>Archive</name>"
+                                       "<$links>see_also</$links></row></root>"));
+            return 1;
+        }
+    }
+    // Whatever else: not answered.
     return 0;
 }
 #endif

@@ -1,0 +1,487 @@
+#include "FolderTreeFeed.h"
+#include "ConnectionRecords.h"
+#include "ErrorBox.h"
+#include "FileHelpers.h"
+#include "FolderKinds.h"
+#include "MainBus.h"
+#include "PluginHost.h"
+#include "TreeState.h"
+#include <QGuiApplication>
+#include <unordered_map>
+
+namespace {
+const QString kPluginElement = QStringLiteral("_plugin");
+const QString kName = QStringLiteral("_name");
+const QString kRoot = QStringLiteral("root");
+const QString kRow = QStringLiteral("row");
+const QString kRoles[] = {QStringLiteral("view"), QStringLiteral("grid"), QStringLiteral("tree"),
+                          QStringLiteral("edit")};
+
+// The whole feed runs on the GUI thread and may wait for the server.
+class WaitCursor {
+public:
+    WaitCursor() : m_shown(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+    {
+        if (m_shown) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor() { End(); }
+    void End()
+    {
+        if (m_shown) QGuiApplication::restoreOverrideCursor();
+        m_shown = false;
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool m_shown;
+};
+
+// text without the given characters at either end.
+QString TrimmedOf(const QString& text, QStringView chars)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && chars.contains(text[from])) ++from;
+    while (to > from && chars.contains(text[to - 1])) --to;
+    return from == 0 && to == text.size() ? text : text.mid(from, to - from);
+}
+constexpr QStringView kLinksBlanks = u" \t\n";
+constexpr QStringView kFilterBlanks = u" \r\t\n";
+
+QString TextOf(const XmlElement* e) { return e ? e->text : QString(); }
+int IntOf(const XmlElement* e) { return e ? StoredInt(e->text) : 0; }
+
+QString RoleName(const XmlElement& settings, const QString& role)
+{
+    const XmlElement* r = settings.Find(role);
+    return TextOf(r ? r->Find(kName) : nullptr);
+}
+
+// A settings element from an XML text; an empty one when the text is no XML.
+XmlElement SettingsFromText(const QString& text)
+{
+    XmlElement settings(text);
+    if (settings.name.isEmpty()) settings = XmlElement();
+    settings.SetName(kPluginElement);
+    return settings;
+}
+
+int IndexIn(const std::map<int, int>* map, int id)
+{
+    if (!map) return 0;
+    const auto it = map->find(id);
+    return it == map->end() ? 0 : it->second;
+}
+
+DocumentKey GraftedKey(int id, int pluginIndex, int rowId)
+{
+    DocumentKey k = ServerKey(id, pluginIndex);
+    k.id2 = rowId;
+    k.source2 = pluginIndex + 1;
+    return k;
+}
+
+// One plug-in command with a text; nullopt when the plug-in did not take it.
+std::optional<QString> CallPlugin(const PluginHost& host, int index, const QString& command, const QString& text)
+{
+    PluginDataStruct in;
+    PluginDataStruct out;
+    in.Prepare(command);
+    out.Prepare(QString());
+    in.SetText(text);
+    const int handled = host.Call(index, &in, &out);
+    const QString answer = out.GetText();
+    in.FreeBuffers();
+    out.FreeBuffers();
+    return handled ? std::optional<QString>(answer) : std::nullopt;
+}
+
+DocumentKeyList AskKeys(BusHandle tree, const char16_t* command, bool* answered = nullptr)
+{
+    DocumentKeyList keys;
+    DataStruct d = MakeCommand(command);
+    d.payload = &keys;
+    const int result = SendBusCommand(tree, &d, nullptr);
+    if (answered) *answered = result != 0;
+    return keys;
+}
+
+void SendKeys(BusHandle tree, const char16_t* command, DocumentKeyList& keys)
+{
+    DataStruct d = MakeCommand(command);
+    d.payload = &keys;
+    SendBusCommand(tree, &d, nullptr);
+}
+
+// A row's children, found in one pass: rows come by the thousand.
+struct RowFields {
+    const XmlElement* id = nullptr;
+    const XmlElement* type = nullptr;
+    const XmlElement* image = nullptr;
+    const XmlElement* plugin = nullptr;
+    const XmlElement* name = nullptr;
+    const XmlElement* grid = nullptr;
+    const XmlElement* parent = nullptr;
+    const XmlElement* links = nullptr;
+    const XmlElement* defaultSubtype = nullptr;
+    const XmlElement* subtypes = nullptr;
+    const XmlElement* path = nullptr;
+    const XmlElement* access = nullptr;
+
+    explicit RowFields(const XmlElement& row)
+    {
+        static const std::pair<QString, const XmlElement* RowFields::*> kFields[] = {
+            {QStringLiteral("id"), &RowFields::id},
+            {QStringLiteral("type"), &RowFields::type},
+            {QStringLiteral("image"), &RowFields::image},
+            {QStringLiteral("plugin"), &RowFields::plugin},
+            {QStringLiteral("name"), &RowFields::name},
+            {QStringLiteral("grid"), &RowFields::grid},
+            {QStringLiteral("parent"), &RowFields::parent},
+            {QStringLiteral("$links"), &RowFields::links},
+            {QStringLiteral("defaultsubtype"), &RowFields::defaultSubtype},
+            {QStringLiteral("subtypes"), &RowFields::subtypes},
+            {QStringLiteral("path"), &RowFields::path},
+            {QStringLiteral("access"), &RowFields::access},
+        };
+        for (const XmlElement& c : row.children)
+            for (const auto& [name, field] : kFields)
+                if (c.name == name) {
+                    // The first child of a name counts, as with a look-up by name.
+                    if (!(this->*field)) this->*field = &c;
+                    break;
+                }
+    }
+};
+
+// What the nodes take from their document type, worked out once per type and feed.
+class TypeSettings {
+public:
+    explicit TypeSettings(const DocumentTypeLookup& lookup) : m_lookup(lookup) {}
+
+    struct Facts {
+        XmlElement settings;  // the type's "_plugin", parsed; empty for an unknown type
+        bool hasLinks = false;
+    };
+    const Facts& Of(int typeId)
+    {
+        const auto found = m_facts.find(typeId);
+        if (found != m_facts.end()) return found->second;
+        Facts facts;
+        const std::optional<DocumentTypeTraits> traits = m_lookup ? m_lookup(typeId) : std::nullopt;
+        facts.settings = SettingsFromText(traits ? traits->plugin : QString());
+        facts.hasLinks = traits && !TrimmedOf(traits->links, kLinksBlanks).isEmpty();
+        return m_facts.emplace(typeId, std::move(facts)).first->second;
+    }
+
+private:
+    const DocumentTypeLookup& m_lookup;
+    std::unordered_map<int, Facts> m_facts;
+};
+
+struct FilterPair {
+    QString exact;
+    QString prefix;  // empty: the exact path only
+};
+
+std::vector<FilterPair> ParseFilter(const QString& filter)
+{
+    std::vector<FilterPair> pairs;
+    for (const QString& raw : filter.split(u',')) {
+        const QString piece = TrimmedOf(raw, kFilterBlanks);
+        FilterPair pair;
+        if (piece.endsWith(u'*')) {
+            // "settings.*": "settings" itself and everything below "settings.".
+            pair.exact = piece.left(piece.size() - 2);
+            pair.prefix = piece.left(piece.size() - 1);
+        } else if (piece.endsWith(u'$')) {
+            pair.exact = piece.left(piece.size() - 2);  // "settings.types.$": that folder alone
+        } else {
+            pair.exact = piece;
+        }
+        if (!pair.exact.isEmpty()) pairs.push_back(std::move(pair));
+    }
+    return pairs;
+}
+
+bool Matches(const std::vector<FilterPair>& pairs, const QString& path)
+{
+    for (const FilterPair& p : pairs)
+        if (path == p.exact || (!p.prefix.isEmpty() && path.startsWith(p.prefix))) return true;
+    return false;
+}
+}  // namespace
+
+struct FolderTreeFeed::Built {
+    std::vector<FolderNode> folders;
+    FolderIndex index;
+
+    void Append(FolderNode node)
+    {
+        index.insert_or_assign(node.key, int(folders.size()));
+        folders.push_back(std::move(node));
+    }
+};
+
+void FolderTreeFeed::LoadFolderTree()
+{
+    WaitCursor wait;
+    if (m_sources.dropDocumentCache) m_sources.dropDocumentCache();
+    const int rootFlag = m_sources.serverVersion >= 103 ? 1 : 0;
+    // What the user had open and selected, to be found again in the new tree.
+    DocumentKeyList expanded = AskKeys(m_sources.tree, u"GetExpandedItems");
+    DocumentKeyList selected = AskKeys(m_sources.tree, u"GetSelectedNodesId");
+
+    if (!m_sources.session) {
+        m_folders.clear();
+        m_index.clear();
+        return;
+    }
+    XmlElement rows;
+    QString failure;
+    if (!ReadServerRows(rows, rootFlag, failure)) {
+        // The box is no busy moment. The tree the user sees and the list
+        // behind it stay alike: both keep what they had.
+        wait.End();
+        ShowErrorBox(m_sources.window, QStringLiteral("error_folders_get"), failure);
+        return;
+    }
+    const int serverRows = rows.ChildCount();
+    AddPluginRoots(rows, rootFlag);
+    Built built = BuildNodes(rows, rootFlag, serverRows);
+    m_folders = std::move(built.folders);
+    m_index = std::move(built.index);
+
+    FillTree(m_sources.tree, QString());
+    SendKeys(m_sources.tree, u"SetExpandedItems", expanded);
+    SendKeys(m_sources.tree, u"SelectNodesById", selected);
+}
+
+bool FolderTreeFeed::ReadServerRows(XmlElement& rows, int rootFlag, QString& failure) const
+{
+    QString reply = QStringLiteral("<root></root>");
+    DataStruct d = MakeCommand(u"ReadTree");
+    d.value = rootFlag;
+    d.payload = &reply;
+    DataStruct out = MakeCommand(u"ReadTree");  // value 0 unless the session answers
+    SendBusCommand(m_sources.session, &d, &out);
+    if (out.value != 1) {
+        failure = reply;
+        return false;
+    }
+    rows.Parse(reply);
+    return true;
+}
+
+// Every plug-in may add root rows of its own; each is mapped to its plug-in's tree.
+void FolderTreeFeed::AddPluginRoots(XmlElement& rows, int rootFlag) const
+{
+    if (!m_sources.plugins) return;
+    const PluginHost& host = *m_sources.plugins;
+    XmlElement request;
+    request.SetName(kRoot);
+    request.AddInt(kRoot, rootFlag);
+    const QString text = request.ToString();
+    for (int index = 0; index < host.PluginCount(); ++index) {
+        const std::optional<QString> answer = CallPlugin(host, index, QStringLiteral("GetRootMappedTree"), text);
+        if (!answer) continue;
+        const QString name = host.GetName(index);
+        XmlElement roots(*answer);
+        for (XmlElement& row : roots.children) {
+            row.SetName(kRow);
+            row.Child(QStringLiteral("plugin")).Child(QStringLiteral("tree")).Child(kName).text = name;
+            rows.AddChild(row);
+        }
+    }
+}
+
+FolderTreeFeed::Built FolderTreeFeed::BuildNodes(const XmlElement& rows, int rootFlag, int serverRows) const
+{
+    Built built;
+    built.folders.reserve(size_t(rows.ChildCount()));
+    TypeSettings types(m_sources.documentType);
+    const PluginHost* host = m_sources.plugins;
+    const auto pluginIndex = [host](const QString& name) {
+        return host && !name.isEmpty() ? host->FindIndex(name) : -1;
+    };
+    // A row names its parent by id alone; the parent's key (its source says
+    // whether a plug-in maps it) is known once every server row was read.
+    std::unordered_map<int, DocumentKey> keyById;
+    std::vector<std::pair<size_t, int>> parentIds;  // position in the list, parent id
+
+    for (int i = 0; i < rows.ChildCount(); ++i) {
+        const XmlElement& row = rows.children[i];
+        if (row.name != kRow) continue;
+        const RowFields f(row);
+        const int id = IntOf(f.id);
+        const int typeId = IntOf(f.type);
+        const int imageNumber = IntOf(f.image);
+        const TypeSettings::Facts& type = types.Of(typeId);
+
+        FolderNode node;
+        if (f.plugin && !f.plugin->children.empty()) {
+            node.pluginSettings = *f.plugin;
+            node.pluginSettings.SetName(kPluginElement);
+        } else {
+            node.pluginSettings = SettingsFromText(TextOf(f.plugin));
+        }
+        node.pluginSettings.text.clear();  // a parsed copy of its children's markup: they are what counts
+        // A role the folder does not name a plug-in for comes from its type.
+        for (const QString& role : kRoles) {
+            if (!RoleName(node.pluginSettings, role).isEmpty()) continue;
+            node.pluginSettings.RemoveChildren(role);
+            if (const XmlElement* fromType = type.settings.Find(role)) node.pluginSettings.AddChild(*fromType);
+        }
+        const int viewIndex = pluginIndex(RoleName(node.pluginSettings, kRoles[0]));
+        const int treeIndex = pluginIndex(RoleName(node.pluginSettings, kRoles[2]));
+
+        node.name = TextOf(f.name);
+        node.grid = IntOf(f.grid);
+        node.key = ServerKey(id, treeIndex);
+        const int parentId = IntOf(f.parent);
+        node.parent = parentId != 0 ? ServerKey(parentId, treeIndex) : ServerKey(rootFlag);
+        node.links = TrimmedOf(TextOf(f.links), kLinksBlanks);
+        node.defaultSubtype = IntOf(f.defaultSubtype);
+        if (!TrimmedOf(TextOf(f.subtypes), kFilterBlanks).isEmpty())
+            SplitInts(QStringLiteral(","), f.subtypes->text, node.subtypes);
+        node.hasLinks = !node.links.isEmpty() || type.hasLinks ? 1 : 0;
+        node.path = TextOf(f.path);
+        if (viewIndex == -1 && m_sources.folderRights) (*m_sources.folderRights)[ServerKey(id)] = IntOf(f.access);
+        node.image = imageNumber < 2 ? IndexIn(m_sources.imageIndexByType, typeId)
+                                     : IndexIn(m_sources.imageIndexByImage, imageNumber);
+        node.selectedImage = node.image;
+        node.type = typeId;
+
+        if (i < serverRows) keyById.insert_or_assign(id, node.key);
+        const DocumentKey rowKey = node.key;
+        const XmlElement settings = treeIndex != -1 ? node.pluginSettings : XmlElement();
+        // The server's row 0 stands for the top of the tree, not for a folder.
+        if (id != 0 || treeIndex != -1) {
+            if (parentId != 0) parentIds.emplace_back(built.folders.size(), parentId);
+            built.Append(std::move(node));
+        }
+        if (treeIndex == -1) continue;
+
+        // The plug-in builds the sub-tree of a folder mapped to it.
+        XmlElement request;
+        request.SetName(kRoot);
+        request.AddChild(settings);
+        const std::optional<QString> answer =
+            CallPlugin(*host, treeIndex, QStringLiteral("GetTree"), request.ToString());
+        if (!answer) continue;
+        const XmlElement grafted(*answer);
+        for (const XmlElement& child : grafted.children) {
+            const RowFields g(child);
+            FolderNode n;
+            n.name = TextOf(g.name);
+            n.key = GraftedKey(IntOf(g.id), treeIndex, id);
+            const int childParent = IntOf(g.parent);
+            n.parent = childParent == 0 ? rowKey : GraftedKey(childParent, treeIndex, id);
+            n.hasLinks = TextOf(g.links).isEmpty() ? 0 : 1;
+            n.image = 1;
+            n.selectedImage = 0;
+            built.Append(std::move(n));
+        }
+    }
+    for (const auto& [position, parentId] : parentIds) {
+        const auto parent = keyById.find(parentId);
+        if (parent != keyById.end()) built.folders[position].parent = parent->second;
+    }
+    return built;
+}
+
+TreeItemList FolderTreeFeed::FilteredItems(const QString& filter) const
+{
+    TreeItemList items;
+    items.reserve(m_folders.size());
+    if (filter.isEmpty()) {
+        for (const FolderNode& n : m_folders) items.push_back(n);
+        return items;
+    }
+    const std::vector<FilterPair> pairs = ParseFilter(filter);
+    for (const FolderNode& n : m_folders)
+        if (Matches(pairs, n.path)) items.push_back(n);
+    return items;
+}
+
+void FolderTreeFeed::FillTree(BusHandle tree, const QString& filter) const
+{
+    TreeItemList items = FilteredItems(filter);
+    DataStruct d = MakeCommand(u"SetTreeData");
+    d.payload = &items;
+    SendBusCommand(tree, &d, nullptr);
+    d.SetCommand(u"PasteControls");
+    SendBusCommand(tree, &d, nullptr);
+}
+
+const FolderNode* FolderTreeFeed::FindNode(const DocumentKey& key) const
+{
+    const auto it = m_index.find(key);
+    return it == m_index.end() ? nullptr : &m_folders[size_t(it->second)];
+}
+
+bool FolderTreeFeed::IsKnownNode(const DocumentKey& key) const { return m_index.count(key) != 0; }
+
+FolderNode FolderTreeFeed::GetNode(const DocumentKey& key) const
+{
+    const FolderNode* node = FindNode(key);
+    return node ? *node : FolderNode();
+}
+
+int FolderTreeFeed::GetFolderType(const DocumentKey& key) const
+{
+    const FolderNode* node = FindNode(key);
+    return node ? FolderTypeFromPath(node->path) : FolderKind::Documents;
+}
+
+int FolderTreeFeed::SelectNodeByPath(const QString& path) const
+{
+    int found = 0;
+    for (const FolderNode& n : m_folders) {
+        if (n.path != path) continue;
+        DataStruct d = MakeCommand(u"SelectNodeById");
+        d.key = n.key;
+        SendBusCommand(m_sources.tree, &d, nullptr);
+        found = 1;
+    }
+    return found;
+}
+
+DocumentKey FolderTreeFeed::FindKeyByPath(const QString& path) const
+{
+    for (const FolderNode& n : m_folders)
+        if (n.path == path) return n.key;
+    return DocumentKey();
+}
+
+int FolderTreeFeed::GetGridId(const DocumentKey& key) const
+{
+    const FolderNode* node = FindNode(key);
+    return node ? node->grid : 0;
+}
+
+void FolderTreeFeed::SetGridId(const DocumentKey& key, int grid)
+{
+    const auto it = m_index.find(key);
+    if (it != m_index.end()) m_folders[size_t(it->second)].grid = grid;
+}
+
+std::optional<DocumentKey> FolderTreeFeed::RestoreTreeState() const
+{
+    DocumentKeyList keys = TreeStateKeys(LoadTreeState(m_sources.connectionId));
+    if (keys.empty()) return std::nullopt;
+    SendKeys(m_sources.tree, u"SetExpandedItems", keys);
+    const DocumentKeyList selected = AskKeys(m_sources.tree, u"GetSelectedNodesId");
+    if (selected.empty()) return std::nullopt;
+    return selected.front();
+}
+
+void FolderTreeFeed::SaveTreeState() const
+{
+    bool answered = false;
+    const DocumentKeyList expanded = AskKeys(m_sources.tree, u"GetExpandedItems", &answered);
+    // A window whose tree never came up has nothing to say about this connection.
+    if (!answered) return;
+    StoreTreeState(m_sources.connectionId, TreeStateText(expanded));
+}

@@ -1,0 +1,62 @@
+#include "TreeState.h"
+#include "ConnectionRecords.h"
+#include "FolderNode.h"
+#include "LocalDataStore.h"
+#include "XmlElement.h"
+#include <QStringList>
+
+namespace {
+const QString kConnection = QStringLiteral("connection");
+const QString kId = QStringLiteral("id");
+
+// The stored states; an empty "treeState" element when nothing usable is stored.
+XmlElement StoredStates()
+{
+    XmlElement states(LocalDataGetValue(LocalDataStore::kLocalData, kTreeStateKey));
+    if (states.name != kTreeStateKey) {
+        states = XmlElement();
+        states.SetName(kTreeStateKey);
+    }
+    return states;
+}
+}  // namespace
+
+QString LoadTreeState(const QString& connectionId)
+{
+    const XmlElement states = StoredStates();
+    for (const XmlElement& c : states.children)
+        if (c.name == kConnection && c.GetAttribute(kId) == connectionId) return c.text;
+    return QString();
+}
+
+void StoreTreeState(const QString& connectionId, const QString& ids)
+{
+    XmlElement states = StoredStates();
+    std::erase_if(states.children.raw(), [&](const std::unique_ptr<XmlElement>& c) {
+        return c->name == kConnection && c->GetAttribute(kId) == connectionId;
+    });
+    if (!ids.isEmpty()) {
+        XmlElement entry;
+        entry.SetName(kConnection);
+        entry.SetAttribute(kId, connectionId);
+        entry.text = ids;
+        states.AddChild(entry);
+    }
+    LocalDataSetValue(LocalDataStore::kLocalData, kTreeStateKey, states.ToString());
+}
+
+DocumentKeyList TreeStateKeys(const QString& ids)
+{
+    DocumentKeyList keys;
+    for (const QString& piece : (ids + u',').split(u','))
+        if (!piece.isEmpty()) keys.push_back(ServerKey(StoredInt(piece)));
+    return keys;
+}
+
+QString TreeStateText(const DocumentKeyList& keys)
+{
+    QStringList ids;
+    for (const DocumentKey& k : keys)
+        if (k.source == -1) ids << QString::number(k.id);
+    return ids.join(u',');
+}

@@ -1,0 +1,148 @@
+// A 10 000-folder tree from the session's reply to the filled view: the
+// feed parses the reply, builds the folder list (roles from 20 document
+// types, pictures, links, rights), hands the items to the built "Tree"
+// module (bin/DLL/Tree.so) and gives back what was expanded and selected.
+//
+// The session is a stand-in that answers "ReadTree" with the reply text
+// prepared beforehand, so the clock starts where the Communicator's answer
+// ends. Arguments: the number of folders the view had expanded (0 for a
+// first feed, 1000 for a refresh of a tree the user has been working in).
+#include "BusApi.h"
+#include "ChildFrameInfo.h"
+#include "FolderTreeFeed.h"
+#include "HostBus.h"
+#include <QWidget>
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <memory>
+
+namespace {
+
+constexpr int kFolders = 10000;
+constexpr int kTypes = 20;
+
+struct SystemStandIn : ListenCom {
+    SystemStandIn() : ListenCom(QStringLiteral("System")) {}
+    int OnBusCommand(BusHandle, const DataStruct*, void*) override { return 1; }
+};
+
+struct SessionStandIn : ListenCom {
+    int OnBusCommand(BusHandle, const DataStruct* in, void* out) override
+    {
+        if (!in->Is(u"ReadTree")) return 0;
+        *static_cast<QString*>(in->payload) = reply;
+        DataStruct answer = *in;
+        answer.value = 1;
+        *static_cast<DataStruct*>(out) = answer;
+        return 1;
+    }
+    QString reply;
+};
+
+// A site of ten sections, each with ten branches of a hundred folders, as
+// readTreeXml answers it: every field a folder row has.
+QString TreeReply()
+{
+    QString text = QStringLiteral("<root>");
+    text.reserve(kFolders * 360);
+    for (int id = 1; id <= kFolders; ++id) {
+        const int parent = id <= 10 ? 0 : id <= 110 ? (id - 11) / 10 + 1 : (id - 111) / 100 + 11;
+        const QString path = parent == 0 ? QStringLiteral("site%1").arg(id) : QStringLiteral("site.f%1").arg(id);
+        text += QStringLiteral("<row><id>%1</id><parent>%2</parent><name>Folder %1</name><path>%3</path>"
+                               "<type>%4</type><image>%5</image><grid>%6</grid><access>8208</access>"
+                               "<$links>%7</$links><defaultsubtype>%4</defaultsubtype><subtypes>1,2,%4</subtypes>"
+                               "<plugin>%8</plugin></row>")
+                    .arg(id)
+                    .arg(parent)
+                    .arg(path)
+                    .arg(100 + id % kTypes)
+                    .arg(id % 7 == 0 ? 30 + id % 50 : 0)
+                    .arg(id % 3 == 0 ? 40 : 0)
+                    .arg(id % 11 == 0 ? QStringLiteral("see_also") : QString())
+                    .arg(id % 13 == 0 ? QStringLiteral("<grid><_name>Nobody</_name></grid>") : QString());
+    }
+    return text + QStringLiteral("</root>");
+}
+
+void BM_FolderTreeFromReplyToView(benchmark::State& state)
+{
+    BusClearTables();
+    SystemStandIn system;
+    BusRegister(u"System", &system);
+    SetPointers(BusSend, BusRegister, BusFind, BusAllocateHandle, BusReleaseHandle);
+    void* library = dlopen(TREE_BENCH_BIN_DIR "/DLL/Tree.so", RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        state.SkipWithError(dlerror());
+        return;
+    }
+    reinterpret_cast<SetPointersFn>(dlsym(library, "SetPointers"))(BusSend, BusRegister, BusFind, BusAllocateHandle,
+                                                                   BusReleaseHandle);
+    SessionStandIn session;
+    session.reply = TreeReply();
+
+    // What a window owns: the type catalogue, picture maps and rights.
+    std::map<int, DocumentTypeTraits> types;
+    for (int t = 0; t < kTypes; ++t)
+        types[100 + t] = {t % 4 == 0 ? QStringLiteral("see_also") : QString(),
+                          t % 5 == 0 ? QStringLiteral("<_plugin><view><_name>Nobody</_name><data/></view></_plugin>")
+                                     : QString()};
+    std::map<int, int> byImage, byType;
+    for (int i = 0; i < 50; ++i) byImage[30 + i] = i;
+    for (int t = 0; t < kTypes; ++t) byType[100 + t] = 50 + t;
+    FolderRights rights;
+
+    auto frame = std::make_unique<QWidget>();
+    ChildFrameInfo info;
+    DataStruct ask = MakeCommand(u"GetRuntimeClassSplitter");
+    BusSend(BusFind(u"Tree"), &ask, &info);
+    QWidget* view = info.create(frame.get());
+    DataStruct which = MakeCommand(u"GetHObjectByCWnd");
+    which.payload = view;
+    DataStruct reply;
+    BusSend(BusFind(u"Tree"), &which, &reply);
+
+    FolderFeedSources sources;
+    sources.session = BusRegister(u"Session", &session);
+    sources.serverVersion = 106;
+    sources.tree = reply.handle;
+    sources.imageIndexByImage = &byImage;
+    sources.imageIndexByType = &byType;
+    sources.folderRights = &rights;
+    sources.documentType = [&types](int id) -> std::optional<DocumentTypeTraits> {
+        const auto it = types.find(id);
+        return it == types.end() ? std::nullopt : std::optional<DocumentTypeTraits>(it->second);
+    };
+    FolderTreeFeed feed;
+    feed.SetSources(sources);
+
+    // The tree the user works in: branches opened and a folder selected.
+    feed.LoadFolderTree();
+    DocumentKeyList expanded;
+    for (int i = 0; i < state.range(0); ++i) expanded.push_back(ServerKey(1 + (i * 7) % kFolders));
+    DocumentKeyList selected{ServerKey(kFolders / 2)};
+    DataStruct open = MakeCommand(u"SetExpandedItems");
+    open.payload = &expanded;
+    DataStruct pick = MakeCommand(u"SelectNodesById");
+    pick.payload = &selected;
+
+    for (auto _ : state) {
+        state.PauseTiming();
+        BusSend(sources.tree, &open, nullptr);
+        BusSend(sources.tree, &pick, nullptr);
+        state.ResumeTiming();
+        feed.LoadFolderTree();
+    }
+    state.counters["folders"] = double(feed.Folders().size());
+
+    frame.reset();
+    BusClearTables();
+    dlclose(library);
+}
+BENCHMARK(BM_FolderTreeFromReplyToView)
+    ->ArgName("expanded")
+    ->Arg(0)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
