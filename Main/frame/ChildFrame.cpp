@@ -31,6 +31,8 @@ CChildFrame::CChildFrame() : m_shared(std::make_shared<WorkerShared>())
 CChildFrame::~CChildFrame()
 {
     if (m_pendingTimer) killTimer(m_pendingTimer);
+    // The folders left expanded come back in the next window of this connection.
+    if (m_treeHandle) m_feed.SaveTreeState();
     // Out of Main's routing first: nothing reaches the window from now on,
     // and calls in flight on other threads have ended.
     UnregisterCatcher(this);
@@ -100,6 +102,21 @@ void CChildFrame::BuildCommands()
                                       {}};
     m_commands[CmdRefreshTree] = {[this] { Refresh(0); }, {}};
     m_commands[CmdRefreshList] = {[this] { OnRefreshGrid(); }, {}};
+    m_commands[CmdPreview] = {[this] {
+                                  TogglePreviewPane();
+                                  if (m_lowerHoldsPreview) PreviewCurrentDocument();
+                              },
+                              [this](QAction* ui) {
+                                  ui->setEnabled(true);
+                                  ui->setCheckable(true);
+                                  ui->setChecked(m_previewSwitchedOn);
+                              }};
+    m_commands[CmdPreviewCurrent] = {[this] {
+                                         m_previewSwitchedOn = true;
+                                         SetPreviewPane(true);
+                                         PreviewCurrentDocument();
+                                     },
+                                     {}};
 }
 
 bool CChildFrame::OnCommand(int id)
@@ -152,11 +169,6 @@ void CChildFrame::timerEvent(QTimerEvent* event)
     QWidget::timerEvent(event);
 }
 
-void CChildFrame::ShowFolderList()
-{
-    // The list views come with the document lists; until then a selected
-    // folder has nothing to show.
-}
 
 // ---------------------------------------------------------------- fetch workers
 

@@ -16,6 +16,7 @@
 #include "MainApp.h"
 #include "PluginHost.h"
 #include "ServerCatalogues.h"
+#include "TreeRecords.h"
 #include "XmlElement.h"
 #include <QPointer>
 #include <QTimeZone>
@@ -28,7 +29,11 @@
 #include <vector>
 
 class QAction;
-class QSplitter;
+class CMainSplitter;
+class CRightSplitter;
+class CViewTitle;
+class CDocumentContainer;
+class CPreviewPane;
 class QStatusBar;
 
 // "_acl" of a user record: "folder:rights" pairs separated by commas. A piece
@@ -48,9 +53,14 @@ public:
         CmdConnectionClose = 57602,
         CmdRefreshTree = 32781,
         CmdRefreshList = 32782,
+        CmdPreview = 169,
+        CmdPreviewCurrent = 32806,
+        CmdSystemLogs = 32775,
     };
     static constexpr int kQueueCount = 5;
     static constexpr int kHistorySize = 100;
+    // How long a folder selection waits for the next before its list loads.
+    static constexpr int kListDelayMs = 100;
     // Bound of the wait for a fetch worker at destruction: tries × pause.
     static constexpr int kWorkerJoinTries = 30;
     static constexpr int kWorkerJoinPauseMs = 111;
@@ -78,7 +88,7 @@ public:
     // Drops one folder's cached data of this window's session.
     void ForgetCachedFolder(const DocumentKey& folder);
     // True while the upper right pane shows a document list.
-    bool HasCurrentList() const { return false; }
+    bool HasCurrentList() const;
     void ReadUser();
 
     // ---- window creation
@@ -163,7 +173,39 @@ public:
     const std::vector<DocumentKey>& CopyList() const { return m_copyList; }
     QStatusBar* StatusBar() const { return m_statusBar; }
     QWidget* TreeView() const { return m_treeView; }
-    QSplitter* MainSplitter() const { return m_mainSplitter; }
+    CMainSplitter* MainSplitter() const { return m_mainSplitter; }
+    CRightSplitter* RightSplitter() const { return m_rightSplitter; }
+    CViewTitle* ViewTitle() const { return m_viewTitle; }
+    // The list view of the upper right pane; null while it shows none.
+    CDocumentContainer* CurrentList() const;
+    // The lower right pane when it is the preview; null otherwise.
+    CPreviewPane* GetPreviewPane() const;
+    FolderTreeFeed& Feed() { return m_feed; }
+    const DocumentKey& SelectedFolder() const { return m_selectedFolder; }
+    const DocumentKey& RememberedFolder() const { return m_rememberedFolder; }
+    const DocumentKey& PreviewedDocument() const { return m_previewedDocument; }
+    bool LowerHoldsPreview() const { return m_lowerHoldsPreview; }
+    bool PreviewSwitchedOn() const { return m_previewSwitchedOn; }
+    bool ListTimerPending() const { return m_pendingTimer != 0; }
+    const TreeImageList& TreeImages() const { return m_treeImages; }
+    const std::map<int, int>& TypeImageIndex() const { return m_typeImageIndex; }
+
+    // ---- panes
+    // Puts a new list view of that kind into the upper right pane.
+    void SetContainer(int kind);
+    // Shows the list of a folder (sender 0 only); 1 when shown.
+    int ShowFolder(BusHandle sender, const XmlElement& data, int value, const DocumentKey& folder);
+    void SetPreviewPane(bool show);
+    void TogglePreviewPane();
+    void PreviewDocument(bool force, const DocumentKey& document);
+    void PreviewCurrentDocument();
+    // The tree's tabs: 0 back to the folder before, 1 content templates,
+    // 2 design templates, 3 the recycle bin.
+    void SelectSpecialFolder(int kind);
+    // A selection in the tree or a list ("SelectItem").
+    void OnSelectItem(const DataStruct& request);
+    // The tree image list and its two index maps from the type pictures.
+    void BuildTreeImageList();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -275,7 +317,16 @@ private:
     int m_pendingTimer = 0;
 
     QStatusBar* m_statusBar = nullptr;
-    QSplitter* m_mainSplitter = nullptr;
+    CMainSplitter* m_mainSplitter = nullptr;
+    CRightSplitter* m_rightSplitter = nullptr;
+    CViewTitle* m_viewTitle = nullptr;
+    bool m_lowerHoldsPreview = false;
+    bool m_previewSwitchedOn = false;
+    FolderTreeFeed m_feed;
+    TreeImageList m_treeImages;
+    std::map<int, int> m_imageIndex;      // image record id -> tree image index
+    std::map<int, int> m_typeImageIndex;  // image record or type id -> tree image index
+    TreeSplitterData m_splitterData;
     QPointer<QWidget> m_treeView;
 
     std::shared_ptr<WorkerShared> m_shared;

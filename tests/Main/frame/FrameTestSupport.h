@@ -10,6 +10,8 @@
 #include "ErrorBox.h"
 #include "FakeServer.h"
 #include "LocalDataStore.h"
+#include "Splitters.h"
+#include "DocumentContainer.h"
 #include "SystemRecords.h"
 #include "TestSupport.h"
 #include <QApplication>

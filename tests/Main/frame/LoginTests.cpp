@@ -21,7 +21,7 @@ TEST_F(LoginTest, ALoginOpensTheWindowTitledLoginAtHost)
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("admin@") + Host());
     // The login's requests, then the catalogues the window reads for its panes.
     EXPECT_EQ(Actions(), (QStringList{"challenge", "login", "readUser", "getMessages", "quorscript", "quorscript",
-                                      "quorscript", "readUserList"}));
+                                      "quorscript", "readTreeXml", "readUserList"}));
     EXPECT_EQ(frame->Catalogues().DocumentTypes.size(), 3u);
     EXPECT_EQ(frame->Catalogues().MediaBlocks.size(), 1u);
     EXPECT_FALSE(frame->Catalogues().UserList.empty());
@@ -34,7 +34,9 @@ TEST_F(LoginTest, ALoginOpensTheWindowTitledLoginAtHost)
     EXPECT_EQ(system->serverBuilds, QList<int>{1000});
     EXPECT_EQ(frame->UserId(), 1);
     EXPECT_EQ(frame->UserRights(), 63);
-    EXPECT_EQ(frame->Rights().size(), 3u);
+    // The user's folder rights, then each folder's own from the tree.
+    ASSERT_EQ(frame->Rights().count(ServerKey(2)), 1u);
+    EXPECT_EQ(frame->Rights().at(ServerKey(2)), 16);
     EXPECT_EQ(frame->Connection().Find(QStringLiteral("id"))->text, kConnectionId);
 
     // Its parts: the tree view of the module "Tree" owned by the window.
@@ -108,7 +110,6 @@ TEST_F(LoginTest, AFailedUserReadIsShownAndTheLoginGoesOn)
     EXPECT_EQ(errorBoxes[0], QStringLiteral("error_read_user|no such user"));
     EXPECT_EQ(frame->UserId(), 0);
     EXPECT_EQ(frame->UserRights(), 0);
-    EXPECT_TRUE(frame->Rights().empty());
     EXPECT_TRUE(Actions().contains(QStringLiteral("getMessages")));
 }
 

@@ -1,0 +1,242 @@
+// The panes of a logged-in window against the fake server: what the layout
+// builds, which list a folder gets, how selections in the tree schedule the
+// list and switch the lower pane, and the tree's tabs.
+#include "FrameTestSupport.h"
+#include <QTabBar>
+#include <QThread>
+#include <QTreeWidget>
+
+using namespace FrameTest;
+
+namespace {
+
+class WindowPaneTest : public FrameOnBus {
+protected:
+    void Login()
+    {
+        AnswerDialogs();
+        frame = Open();
+        ASSERT_TRUE(frame);
+        frame->resize(1000, 700);
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        FrameOnBus::TearDown();
+    }
+    // "SelectItem" as the tree object reports it.
+    void SelectFromTree(const DocumentKey& key, int force = 0)
+    {
+        DataStruct d = MakeCommand(u"SelectItem");
+        d.handle = frame->TreeHandle();
+        d.key = key;
+        d.value = force;
+        BusSend(frame->OwnHandle(), &d, nullptr);
+    }
+    // Serves a tree of the given rows instead of the store's.
+    void ServeTree(const QString& rows)
+    {
+        server.SetAction(QStringLiteral("readTreeXml"), [rows](const TestServer::LoggedRequest&, TestServer::ServerStore&) {
+            return TestServer::ReplyPlan::Data((QStringLiteral("<root>") + rows + QStringLiteral("</root>")).toUtf8());
+        });
+    }
+    CDocumentContainer* List() const { return frame->CurrentList(); }
+
+    std::unique_ptr<CChildFrame> frame;
+};
+
+TEST_F(WindowPaneTest, TheLayoutHasTheTreeWithItsTabsTheListAndACollapsedLowerPane)
+{
+    Login();
+    auto* tabs = frame->TreeView()->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 4);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("tree_folders_content"));
+    EXPECT_EQ(tabs->tabText(3), QStringLiteral("tree_folders_trashcan"));
+    EXPECT_FALSE(tabs->tabIcon(3).isNull());
+
+    auto* tree = frame->TreeView()->findChild<QTreeWidget*>();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_GT(tree->topLevelItemCount(), 0) << "the server's folders reached the view";
+    EXPECT_FALSE(frame->TreeImages().isEmpty()) << "the type pictures became the tree's pictures";
+
+    ASSERT_NE(List(), nullptr);
+    EXPECT_EQ(List()->ContainerKind(), CDocumentContainer::Kind::DocumentGrid);
+    EXPECT_NE(List()->GridHandle(), 0u);
+    EXPECT_TRUE(frame->RightSplitter()->LowerView()->inherits("CEmptyView"));
+    EXPECT_TRUE(frame->RightSplitter()->PreviewHidden());
+    EXPECT_FALSE(frame->LowerHoldsPreview());
+}
+
+TEST_F(WindowPaneTest, EachFolderGetsTheListItsPluginSettingsAsk)
+{
+    ServeTree(QStringLiteral(
+        "<row><id>11</id><parent>0</parent><name>G</name><plugin><grid><_name>GridPlugin</_name></grid>"
+        "<view><_name>ViewPlugin</_name></view></plugin></row>"
+        "<row><id>12</id><parent>0</parent><name>T</name><plugin><tree><_name>TreePlugin</_name></tree>"
+        "<view><_name>ViewPlugin</_name></view></plugin></row>"
+        "<row><id>13</id><parent>0</parent><name>V</name><plugin><view><_name>ViewPlugin</_name>"
+        "<data><url>panel</url></data></view></plugin></row>"
+        "<row><id>14</id><parent>0</parent><name>Plain</name></row>"));
+    Login();
+    struct Case {
+        int id;
+        CDocumentContainer::Kind kind;
+        int source;  // no plug-in is loaded: index -1, plus 1
+    };
+    const Case cases[] = {
+        {11, CDocumentContainer::Kind::PluginGrid, 0},
+        {12, CDocumentContainer::Kind::PluginGrid, 0},
+        {13, CDocumentContainer::Kind::PluginView, 0},
+        {14, CDocumentContainer::Kind::DocumentGrid, -1},
+    };
+    for (const Case& c : cases) {
+        XmlElement data;
+        data.Set(QStringLiteral("data"), QStringLiteral("replaced for a view"));
+        EXPECT_EQ(frame->ShowFolder(0, data, 3, ServerKey(c.id)), 1);
+        ASSERT_NE(List(), nullptr);
+        EXPECT_EQ(List()->ContainerKind(), c.kind) << c.id;
+        EXPECT_EQ(List()->folder.id, c.id);
+        EXPECT_EQ(List()->folder.source, c.source) << c.id;
+        EXPECT_EQ(List()->FolderValue(), 3);
+        EXPECT_EQ(frame->ViewTitle()->Title(), frame->Feed().GetNode(ServerKey(c.id)).name);
+    }
+    // A view gets its role's data with the folder's id.
+    frame->ShowFolder(0, XmlElement(), 0, ServerKey(13));
+    const XmlElement* data = List()->FolderData().Find(QStringLiteral("data"));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->Find(QStringLiteral("url"))->text, QStringLiteral("panel"));
+    EXPECT_EQ(data->Find(QStringLiteral("id"))->text, QStringLiteral("13"));
+    EXPECT_EQ(data->Find(QStringLiteral("folderId"))->text, QStringLiteral("13"));
+
+    // Nothing for an empty key or another sender.
+    CDocumentContainer* before = List();
+    EXPECT_EQ(frame->ShowFolder(0, XmlElement(), 0, DocumentKey()), 0);
+    EXPECT_EQ(frame->ShowFolder(77, XmlElement(), 0, ServerKey(14)), 0);
+    EXPECT_EQ(List(), before);
+}
+
+TEST_F(WindowPaneTest, QuickSelectionsInTheTreeLoadOnlyTheLastFoldersList)
+{
+    Login();
+    CDocumentContainer* initial = List();
+    SelectFromTree(ServerKey(1));
+    SelectFromTree(ServerKey(2));
+    SelectFromTree(ServerKey(3));
+    EXPECT_TRUE(frame->ListTimerPending());
+    EXPECT_EQ(List(), initial) << "nothing is shown before the pause";
+    ASSERT_TRUE(WaitFor([&] { return !frame->ListTimerPending(); }));
+    ASSERT_NE(List(), initial);
+    EXPECT_EQ(List()->folder.id, 3);
+    EXPECT_EQ(frame->SelectedFolder().id, 3);
+
+    // The same folder again restarts nothing.
+    CDocumentContainer* shown = List();
+    SelectFromTree(ServerKey(3));
+    EXPECT_FALSE(frame->ListTimerPending());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(List(), shown);
+}
+
+TEST_F(WindowPaneTest, APluginsFolderIsShownAtOnce)
+{
+    Login();
+    DocumentKey pluginFolder = ServerKey(5, 0);
+    SelectFromTree(pluginFolder);
+    EXPECT_FALSE(frame->ListTimerPending());
+    ASSERT_NE(List(), nullptr);
+    EXPECT_EQ(List()->folder.id, 5);
+    EXPECT_EQ(List()->folder.source, 0);
+}
+
+TEST_F(WindowPaneTest, AFolderWithLinksBringsThePreviewAndTheSwitchKeepsIt)
+{
+    Login();
+    const FolderNode* about = frame->Feed().FindNode(ServerKey(3));
+    ASSERT_NE(about, nullptr);
+    ASSERT_EQ(about->hasLinks, 1) << "the seed's About folder has links";
+    SelectFromTree(ServerKey(3));
+    EXPECT_TRUE(frame->LowerHoldsPreview());
+    ASSERT_NE(frame->GetPreviewPane(), nullptr);
+    EXPECT_EQ(frame->GetPreviewPane()->ShownDocument().id, 3) << "the selection is shown in the preview";
+    EXPECT_FALSE(frame->RightSplitter()->PreviewHidden());
+
+    // Turning the preview off keeps it for a folder with links.
+    frame->OnCommand(CChildFrame::CmdPreview);  // on
+    frame->OnCommand(CChildFrame::CmdPreview);  // off
+    EXPECT_FALSE(frame->PreviewSwitchedOn());
+    EXPECT_TRUE(frame->LowerHoldsPreview());
+
+    // A folder without links takes the preview away again.
+    SelectFromTree(ServerKey(1));
+    EXPECT_FALSE(frame->LowerHoldsPreview());
+    EXPECT_TRUE(frame->RightSplitter()->LowerView()->inherits("CEmptyView"));
+    EXPECT_TRUE(frame->PreviewedDocument().IsEmpty());
+
+    // With the preview switched on, it stays for every folder.
+    frame->OnCommand(CChildFrame::CmdPreview);
+    EXPECT_TRUE(frame->PreviewSwitchedOn());
+    SelectFromTree(ServerKey(2));
+    EXPECT_TRUE(frame->LowerHoldsPreview());
+    QAction ui;
+    EXPECT_TRUE(frame->OnUpdateCommand(CChildFrame::CmdPreview, &ui));
+    EXPECT_TRUE(ui.isChecked());
+}
+
+TEST_F(WindowPaneTest, TheTabsGoToTheSpecialFoldersAndBack)
+{
+    Login();
+    SelectFromTree(ServerKey(2));
+    DataStruct tab = MakeCommand(u"TreeSplitterSelectItem");
+    tab.value = 3;
+    EXPECT_EQ(BusSend(frame->OwnHandle(), &tab, nullptr), 1);
+    EXPECT_EQ(frame->RememberedFolder().id, 2);
+    auto* tree = frame->TreeView()->findChild<QTreeWidget*>();
+    ASSERT_NE(tree->currentItem(), nullptr);
+    EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("Recycle bin"));
+    // A second tab keeps the first remembered folder.
+    SelectFromTree(ServerKey(4));
+    tab.value = 1;
+    BusSend(frame->OwnHandle(), &tab, nullptr);
+    EXPECT_EQ(frame->RememberedFolder().id, 2);
+    // Back to where the user was.
+    tab.value = 0;
+    BusSend(frame->OwnHandle(), &tab, nullptr);
+    EXPECT_TRUE(frame->RememberedFolder().IsEmpty());
+    EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("News"));
+}
+
+TEST_F(WindowPaneTest, ExpandedFoldersComeBackInTheNextWindowOfTheConnection)
+{
+    Login();
+    auto* tree = frame->TreeView()->findChild<QTreeWidget*>();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_GT(tree->topLevelItemCount(), 0);
+    tree->topLevelItem(0)->setExpanded(true);
+    frame.reset();
+    Login();
+    tree = frame->TreeView()->findChild<QTreeWidget*>();
+    ASSERT_GT(tree->topLevelItemCount(), 0);
+    EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
+}
+
+TEST_F(WindowPaneTest, TheFolderKindAndGridOfANodeAreAnsweredOverTheBus)
+{
+    Login();
+    DataStruct ask = MakeCommand(u"GetFolderType");
+    ask.key = frame->Feed().FindKeyByPath(QStringLiteral("trashcan"));
+    DataStruct out = MakeCommand(u"x");
+    EXPECT_EQ(BusSend(frame->OwnHandle(), &ask, &out), 1);
+    EXPECT_EQ(out.value, -1);
+    ask = MakeCommand(u"GetGridIdByTreeId");
+    ask.key = ServerKey(2);
+    EXPECT_EQ(BusSend(frame->OwnHandle(), &ask, &out), 1);
+    EXPECT_EQ(out.value, 30);
+    ask = MakeCommand(u"SetGridIdByTreeId");
+    ask.key = ServerKey(2);
+    ask.value = 31;
+    BusSend(frame->OwnHandle(), &ask, nullptr);
+    EXPECT_EQ(frame->Feed().GetGridId(ServerKey(2)), 31);
+}
+
+}  // namespace
