@@ -386,6 +386,8 @@ void CTreeView::SetSplitterData(const TreeSplitterData& tabs)
     const QSignalBlocker block(m_tabs);
     while (m_tabs->count()) m_tabs->removeTab(0);
     for (const TreeSplitterTab& tab : m_splitter) m_tabs->addTab(QIcon(tab.bitmap), tab.text);
+    // The row was empty when the view was laid out: it takes its height now.
+    m_tabs->setFixedHeight(m_tabs->count() ? m_tabs->sizeHint().height() : 0);
 }
 
 int CTreeView::OnBusCommand(BusHandle, const DataStruct* in, void* out)

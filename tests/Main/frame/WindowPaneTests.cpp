@@ -54,6 +54,10 @@ TEST_F(WindowPaneTest, TheLayoutHasTheTreeWithItsTabsTheListAndACollapsedLowerPa
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("tree_folders_content"));
     EXPECT_EQ(tabs->tabText(3), QStringLiteral("tree_folders_trashcan"));
     EXPECT_FALSE(tabs->tabIcon(3).isNull());
+    frame->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(tabs->isVisible());
+    EXPECT_GT(tabs->height(), 10);
 
     auto* tree = frame->TreeView()->findChild<QTreeWidget*>();
     ASSERT_NE(tree, nullptr);

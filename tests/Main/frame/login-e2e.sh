@@ -78,6 +78,11 @@ if wait_window "Select connection" shown; then
     xdotool key Return
     if wait_window "Log in to the server" gone; then
       sleep 1.5  # the window builds and paints
+      # Open the top folder of the tree, as a person would, and pick a folder.
+      xdotool mousemove 9 90 click 1
+      sleep 0.5
+      xdotool mousemove 70 113 click 1
+      sleep 1
       import -window root "$SHOT" && status=0
     fi
   fi
