@@ -1,6 +1,7 @@
 // The QUOR program: the application, the host object "System", the event loop.
 #include "ModalSeam.h"
 #include "MainFrame.h"
+#include "PageScheme.h"
 #include "QUORApp.h"
 #include <QApplication>
 #include <QByteArray>
@@ -37,6 +38,8 @@ void InstallModalLog()
 
 int main(int argc, char** argv)
 {
+    // Modules show web pages; their scheme can be registered only before the application exists.
+    WebBridgeEarlyInit();
     QApplication app(argc, argv);
     // The desktop matches the windows to quor.desktop (name and icon).
     QGuiApplication::setDesktopFileName(QStringLiteral("quor"));

@@ -1,0 +1,131 @@
+// The bridge answers only the main frame of pages the program loaded itself.
+#include "WebTestSupport.h"
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+
+namespace {
+// What a frame or a foreign page finds and gets: whether it has the bridge, and
+// the answers to a guessed marker and to the page's real marker (as if it leaked).
+QString ProbeScript(const QString& leakedMarker)
+{
+    return QStringLiteral(
+               "(function () {"
+               "  var r = [typeof window.quor, typeof (window.external && window.external.GetHost)];"
+               "  r.push(String(prompt('quor-bridge:0123456789abcdef0123456789abcdef',"
+               "                       '{\"c\":\"call\",\"n\":\"GetHost\",\"a\":[]}')));"
+               "  r.push(String(prompt('%1', '{\"c\":\"call\",\"n\":\"OpenDocument\",\"a\":[\"1\"]}')));"
+               "  return r.join(',');"
+               "})()")
+        .arg(leakedMarker);
+}
+const QString kRefused = QStringLiteral("undefined,undefined,null,null");
+
+class Safety : public PageTest {
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        owner.answers[QStringLiteral("GetHost")] = QStringLiteral("server.example");
+        owner.answers[QStringLiteral("OpenDocument")] = QStringLiteral("ok");
+        ASSERT_TRUE(server.isListening());
+    }
+    // The leaked marker really is the bridge's: the page the program loaded gets answers with it.
+    void ExpectMarkerWorksInOwnPage()
+    {
+        EXPECT_EQ(Eval(QStringLiteral("prompt('%1', '{\"c\":\"call\",\"n\":\"GetHost\",\"a\":[]}')")
+                           .arg(LeakedMarker()))
+                      .toString(),
+                  QStringLiteral("sserver.example"));
+        owner.texts.clear();
+    }
+    LocalHttpServer server;
+};
+
+TEST_F(Safety, FramesGetNoBridgeAndTheirCallsAreRefused)
+{
+    ASSERT_TRUE(Show(QStringLiteral("<html><body></body></html>")));
+    const QString marker = LeakedMarker();
+    ASSERT_FALSE(marker.isEmpty());
+    ExpectMarkerWorksInOwnPage();
+
+    // Each frame posts what it found to the page.
+    const QString report = QStringLiteral("<script>parent.postMessage(%1, '*');</script>");
+    server.pages[QStringLiteral("/frame.html")] =
+        QStringLiteral("<html><body>%1</body></html>").arg(report.arg(ProbeScript(marker))).toUtf8();
+    QString sameOrigin = report.arg(ProbeScript(QStringLiteral("quor-bridge:guessed")));
+    sameOrigin.replace(u'"', QStringLiteral("&quot;"));
+    ASSERT_TRUE(Show(QStringLiteral("<html><head><script>"
+                                    "window.reports = [];"
+                                    "window.addEventListener('message', function (e) { reports.push(e.data); });"
+                                    "</script></head><body>"
+                                    "<iframe srcdoc=\"%1\"></iframe>"
+                                    "<iframe src=\"%2\"></iframe>"
+                                    "</body></html>")
+                         .arg(sameOrigin, server.Url(QStringLiteral("/frame.html")).toString())));
+    ASSERT_TRUE(WaitFor([&] { return Eval(QStringLiteral("reports.length")).toInt() == 2; }));
+    const QStringList reports = Eval(QStringLiteral("reports")).toStringList();
+    EXPECT_EQ(reports, (QStringList{kRefused, kRefused}));
+    EXPECT_EQ(server.requested, QStringList{QStringLiteral("/frame.html")});
+    EXPECT_TRUE(owner.texts.isEmpty());
+    EXPECT_TRUE(ModalSeam::Shown().isEmpty()) << "a refused call shows nothing";
+    // The page itself still has its bridge.
+    EXPECT_EQ(Eval(QStringLiteral("quor.GetHost()")).toString(), QStringLiteral("server.example"));
+}
+
+struct ForeignCase {
+    const char* what;
+    bool startOnServer;  // the program loaded a server page (else its own HTML)
+    const char* foreignHost;
+};
+void PrintTo(const ForeignCase& c, std::ostream* os) { *os << c.what; }
+
+class ForeignPages : public Safety, public ::testing::WithParamInterface<ForeignCase> {};
+
+TEST_P(ForeignPages, APageOfAnotherOriginReachedByNavigationGetsNoBridge)
+{
+    const ForeignCase& c = GetParam();
+    server.pages[QStringLiteral("/own.html")] = "<html><body>own</body></html>";
+    server.pages[QStringLiteral("/foreign.html")] = "<html><body>foreign</body></html>";
+    if (c.startOnServer)
+        ASSERT_TRUE(Load(server.Url(QStringLiteral("/own.html"))));
+    else
+        ASSERT_TRUE(Show(QStringLiteral("<html><body>own</body></html>")));
+    EXPECT_EQ(Eval(QStringLiteral("quor.GetHost()")).toString(), QStringLiteral("server.example"));
+    ExpectMarkerWorksInOwnPage();
+
+    const QUrl foreign = server.Url(QStringLiteral("/foreign.html"), QString::fromUtf8(c.foreignHost));
+    ASSERT_TRUE(LoadBy([&] { Eval(QStringLiteral("location.href = '%1'").arg(foreign.toString())); }));
+    ASSERT_EQ(html->Page()->url(), foreign);
+    EXPECT_EQ(Eval(ProbeScript(LeakedMarker())).toString(), kRefused);
+    EXPECT_TRUE(owner.texts.isEmpty());
+    EXPECT_TRUE(ModalSeam::Shown().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bridge, ForeignPages,
+                         ::testing::Values(ForeignCase{"from_own_html", false, "127.0.0.1"},
+                                           ForeignCase{"from_a_server_page", true, "localhost"}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// Right-clicking a page shows no browser menu in the page window; a plain
+// browser window shows one.
+TEST_F(Safety, ThePageWindowShowsNoContextMenu)
+{
+    CWebBrowser2 plain;
+    plain.resize(400, 300);
+    plain.show();
+    html->show();
+    const QString page = QStringLiteral("<html><body><p>text</p></body></html>");
+    ASSERT_TRUE(LoadBy(plain.Page(), [&] { plain.Page()->setHtml(page); }));
+    ASSERT_TRUE(Show(page));
+    auto menuAfterRightClick = [](CWebBrowser2* window) {
+        QWidget* target = window->WebControl()->focusProxy();
+        QTest::mouseClick(target, Qt::RightButton, {}, QPoint(50, 50));
+        const bool shown = WaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000);
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        return shown;
+    };
+    EXPECT_TRUE(menuAfterRightClick(&plain)) << "the check itself sees a menu";
+    EXPECT_FALSE(menuAfterRightClick(html.get()));
+}
+}  // namespace

@@ -1,0 +1,177 @@
+#include "BridgePage.h"
+#include "ModalSeam.h"
+#include "PageExternal.h"
+#include "PageScheme.h"
+#include <QEventLoop>
+#include <QFile>
+#include <QInputDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineView>
+#include <memory>
+
+namespace {
+// Every bridge request starts with this; the rest of the marker is the page's secret.
+const QString kMarkerPrefix = QStringLiteral("quor-bridge:");
+
+QString Json(const QJsonValue& value)
+{
+    // A one-element array keeps any value (a bare string too) valid JSON; its brackets are cut off.
+    const QByteArray text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(text.mid(1, text.size() - 2));
+}
+
+QWebEngineScript BridgeScript(const QString& marker, const QStringList& methods)
+{
+    QFile file(QStringLiteral(":/webbridge/bridge.js"));
+    file.open(QIODevice::ReadOnly);
+    QString source = QString::fromUtf8(file.readAll());
+    source.replace(QStringLiteral("@MARKER@"), marker);  // hexadecimal: safe inside the quotes
+    source.replace(QStringLiteral("@METHODS@"), Json(QJsonArray::fromStringList(methods)));
+    QWebEngineScript script;
+    script.setName(QStringLiteral("quor-bridge"));
+    script.setSourceCode(source);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    return script;
+}
+}  // namespace
+
+BridgePage::BridgePage(PageExternal* external, QObject* parent)
+    : QWebEnginePage(parent), m_external(external), m_marker(kMarkerPrefix + PageScheme::RandomToken())
+{
+    scripts().insert(BridgeScript(m_marker, external ? external->MethodNames() : QStringList()));
+    if (QWebEngineUrlScheme::schemeByName(PageScheme::Name()).name().isEmpty())
+        qWarning("WebBridgeEarlyInit() was not called before the application: long pages cannot be shown");
+}
+
+BridgePage::~BridgePage() { ReleaseStoredPage(); }
+
+void BridgePage::ReleaseStoredPage()
+{
+    if (m_stored.isEmpty()) return;
+    PageScheme::Release(m_stored);
+    m_stored.clear();
+}
+
+void BridgePage::ShowHtml(const QString& html)
+{
+    m_trusted = PageScheme::OriginOf(PageScheme::BaseUrl());
+    ReleaseStoredPage();
+    const QByteArray utf8 = html.toUtf8();
+    if (PageScheme::FitsDataUrl(utf8)) {
+        setHtml(html, PageScheme::BaseUrl());
+        return;
+    }
+    m_stored = PageScheme::Store(profile(), utf8);
+    load(m_stored);
+}
+
+void BridgePage::Navigate(const QUrl& url)
+{
+    m_trusted = PageScheme::OriginOf(url);
+    ReleaseStoredPage();
+    load(url);
+}
+
+QVariant BridgePage::CallScript(const QString& function, const QStringList& args, int waitMs)
+{
+    if (url().isEmpty()) return false;
+    // Name and arguments travel as JSON literals, never as code.
+    const QString code = QStringLiteral(
+        "(function (n, a) {"
+        " var f = window[n];"
+        " if (typeof f !== 'function') return {known: false};"
+        " try { return {known: true, value: f.apply(window, a)}; } catch (e) { return {known: false}; }"
+        "})(%1, %2)").arg(Json(function), Json(QJsonArray::fromStringList(args)));
+
+    const QVariantMap answer = Evaluate(this, code, waitMs).value_or(QVariant()).toMap();
+    if (!answer.value(QStringLiteral("known")).toBool()) return 0;
+    return answer.value(QStringLiteral("value"));
+}
+
+std::optional<QVariant> BridgePage::Evaluate(QWebEnginePage* page, const QString& code, int waitMs)
+{
+    // The answer may come after the wait gave up; it then lands here, not on a dead frame.
+    struct Pending {
+        bool done = false;
+        QVariant value;
+        QEventLoop* loop = nullptr;
+    };
+    auto pending = std::make_shared<Pending>();
+    QEventLoop loop;
+    pending->loop = &loop;
+    page->runJavaScript(code, QWebEngineScript::MainWorld, [pending](const QVariant& value) {
+        pending->done = true;
+        pending->value = value;
+        if (pending->loop) pending->loop->quit();
+    });
+    if (!pending->done) {
+        QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    pending->loop = nullptr;
+    if (!pending->done) return std::nullopt;
+    return pending->value;
+}
+
+QString BridgePage::Answer(const QString& request)
+{
+    const QJsonObject r = QJsonDocument::fromJson(request.toUtf8()).object();
+    const QString kind = r.value(u"c").toString();
+    if (kind == u"hello") return QStringLiteral("1");
+    if (!m_external) return QString();
+    const QString name = r.value(u"n").toString();
+    QStringList args;
+    for (const QJsonValue& a : r.value(u"a").toArray()) args << a.toString();
+
+    std::optional<QString> out;
+    const int method = m_external->FindMethod(name);
+    if (kind == u"call") {
+        // Only a method is called: a property's id is never taken for a method number.
+        if (method > 0) out = m_external->CallMethod(method, args);
+    } else if ((kind == u"get" || kind == u"put") && method == 0) {
+        const int id = m_external->GetPropertyIds({name}).value(0, -1);
+        if (id >= 0) {
+            if (kind == u"get")
+                out = m_external->GetProperty(id);
+            else
+                m_external->PutProperty(id, args);
+        }
+    }
+    return out ? QStringLiteral("s") + *out : QString();
+}
+
+bool BridgePage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
+                                  QString* result)
+{
+    if (!msg.startsWith(kMarkerPrefix)) {
+        QInputDialog dialog(QWebEngineView::forPage(this));
+        dialog.setWindowTitle(title());
+        dialog.setLabelText(msg);
+        dialog.setTextValue(defaultValue);
+        if (ModalSeam::ExecDialog(&dialog) != QDialog::Accepted) return false;
+        *result = dialog.textValue();
+        return true;
+    }
+    // A frame, a page of another origin or a guess: refused without a word.
+    if (msg != m_marker || !PageScheme::SameOrigin(securityOrigin, m_trusted)) return false;
+    *result = Answer(defaultValue);
+    return true;
+}
+
+void BridgePage::javaScriptAlert(const QUrl&, const QString& msg)
+{
+    ModalSeam::MessageBox(QWebEngineView::forPage(this), msg, title(), MB_OK);
+}
+
+bool BridgePage::javaScriptConfirm(const QUrl&, const QString& msg)
+{
+    return ModalSeam::MessageBox(QWebEngineView::forPage(this), msg, title(), MB_OKCANCEL) == IDOK;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// A browser page with the page script interface. A script injected at
+// document creation gives the main frame window.external and the global
+// "quor"; each use of them reaches C++ synchronously through an overridden
+// javaScriptPrompt carrying this page's private marker, and is answered by a
+// PageExternal.
+//
+// The bridge answers only the main frame of pages the program itself loaded:
+// the script is injected into the main frame alone, the marker never becomes
+// visible to page scripts or frames, and a call is refused unless it carries
+// the marker and comes from the origin of the last page the program loaded
+// (ShowHtml or Navigate). A page reached by navigating to another origin gets
+// no bridge.
+#include <QUrl>
+#include <QVariant>
+#include <QWebEnginePage>
+#include <optional>
+
+class PageExternal;
+
+// How long CallScript waits for a page before it gives up.
+inline constexpr int kCallScriptWaitMs = 5000;
+
+class BridgePage : public QWebEnginePage {
+    Q_OBJECT
+public:
+    // external answers the page; it may be null (every call then answers nothing).
+    explicit BridgePage(PageExternal* external, QObject* parent = nullptr);
+    ~BridgePage() override;
+
+    // Shows html as a page of the program's own under PageScheme::BaseUrl():
+    // with setHtml, or through the page scheme when it is too long for that.
+    void ShowHtml(const QString& html);
+    // Loads url as a page of the program's own: documents of its origin get the bridge.
+    void Navigate(const QUrl& url);
+    // Drops the answering object (its owner is going away); calls then answer nothing.
+    void DetachExternal() { m_external = nullptr; }
+
+    // Calls the page's global function with text arguments and waits at most
+    // waitMs for its result: the function's value (invalid for undefined);
+    // 0 (int) when the page has no such function, the call throws, or the page
+    // does not answer in time; false when no page was loaded yet. The wait runs
+    // the event loop without user input. A call made while the page itself waits
+    // for a bridge answer cannot be answered before that and gives 0 after waitMs.
+    QVariant CallScript(const QString& function, const QStringList& args, int waitMs = kCallScriptWaitMs);
+    // Runs code in page's main world and waits at most waitMs (the event loop
+    // runs without user input): the script's value, nullopt when it did not come.
+    static std::optional<QVariant> Evaluate(QWebEnginePage* page, const QString& code, int waitMs);
+
+protected:
+    bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
+                          QString* result) override;
+    // The page's own message boxes go through the modal seam like every other.
+    void javaScriptAlert(const QUrl& securityOrigin, const QString& msg) override;
+    bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
+
+private:
+    // The answer to one bridge request ("" nothing, "s" + text).
+    QString Answer(const QString& request);
+    void ReleaseStoredPage();
+
+    PageExternal* m_external;
+    QString m_marker;
+    QUrl m_trusted;  // the origin whose main-frame documents get the bridge
+    QUrl m_stored;  // the page kept for the scheme, if any
+};

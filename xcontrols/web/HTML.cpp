@@ -1,0 +1,103 @@
+#include "HTML.h"
+#include <QWebEngineView>
+
+HTML::HTML(QWidget* parent, BusSendFn send) : CWebBrowser2(parent), m_send(send)
+{
+    m_page = new BridgePage(this, WebControl());
+    SetPage(m_page);
+    // The page shows no context menu of the browser.
+    WebControl()->setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+HTML::~HTML()
+{
+    // The page lives until the control goes, after this object's members.
+    m_page->DetachExternal();
+}
+
+void HTML::ShowHTML(const QString& html) { m_page->ShowHtml(html); }
+
+void HTML::Navigate(const QUrl& url) { m_page->Navigate(url); }
+
+QVariant HTML::CallScript(const QString& function, const QStringList& args, int waitMs)
+{
+    return m_page->CallScript(function, args, waitMs);
+}
+
+void HTML::SetProperties(const XmlElement& element)
+{
+    m_properties = element;
+    m_propertyIds.clear();
+    m_propertyNames.clear();
+    for (int i = 0; i < m_properties.ChildCount(); ++i) {
+        const QString& name = m_properties.children[i].name;
+        m_propertyNames.insert(i, name);
+        // A repeated name keeps its first id: reads and writes reach the first child of that name.
+        if (!m_propertyIds.contains(name)) m_propertyIds.insert(name, i);
+    }
+}
+
+QStringList HTML::MethodNames() const
+{
+    static const QStringList names = {
+        QStringLiteral("OpenDocument"), QStringLiteral("ChangeFolder"), QStringLiteral("ExecuteScript"),
+        QStringLiteral("UploadFile"),   QStringLiteral("SelectFile"),   QStringLiteral("GetHost"),
+        QStringLiteral("Refresh"),      QStringLiteral("Resize"),       QStringLiteral("RefreshGrid"),
+        QStringLiteral("HttpRequest")};
+    return names;
+}
+
+QList<int> HTML::GetPropertyIds(const QStringList& names)
+{
+    QList<int> ids;
+    for (const QString& name : names) {
+        auto it = m_propertyIds.constFind(name);
+        if (it == m_propertyIds.cend()) {
+            // Ids run 0..n-1 over the names seen; the next is n even after repeated names.
+            const int id = int(m_propertyNames.size());
+            m_propertyNames.insert(id, name);
+            it = m_propertyIds.insert(name, id);
+        }
+        ids << *it;
+    }
+    return ids;
+}
+
+std::optional<QString> HTML::GetProperty(int id)
+{
+    const auto it = m_propertyNames.constFind(id);
+    if (it == m_propertyNames.cend()) return std::nullopt;
+    return m_properties.Child(*it).text;
+}
+
+void HTML::PutProperty(int id, const QStringList& values)
+{
+    const auto it = m_propertyNames.constFind(id);
+    if (it == m_propertyNames.cend()) return;
+    XmlElement& child = m_properties.Child(*it);
+    for (const QString& v : values) child.text = v;
+}
+
+std::optional<QString> HTML::CallMethod(int id, const QStringList& args)
+{
+    const QStringList names = MethodNames();
+    if (id < 1 || id > names.size()) return std::nullopt;
+    XmlElement call;  // "root"
+    call.Set(QStringLiteral("function"), names[id - 1]);
+    for (const QString& arg : args) call.Child(QStringLiteral("data")).Add(QStringLiteral("param"), arg);
+    if (!m_owner || !m_send) return std::nullopt;
+
+    PluginDataStruct in;
+    in.Prepare(QStringLiteral("ExecuteCommand"));
+    in.SetText(call.ToString());
+    PluginDataStruct out;
+    out.Prepare(QString());
+    DataStruct d = MakeCommand(u"ExecuteCommand");
+    d.payload = &in;
+    const int answered = m_send(m_owner, &d, &out);
+    const QString text = out.GetText();
+    in.FreeBuffers();
+    out.FreeBuffers();
+    if (!answered || text.isEmpty()) return std::nullopt;
+    return text;
+}

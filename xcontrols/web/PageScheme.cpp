@@ -1,0 +1,131 @@
+#include "PageScheme.h"
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+
+namespace PageScheme {
+namespace {
+constexpr char kScheme[] = "quor-page";
+constexpr char kHost[] = "local";
+// Chromium's longest URL; setHtml fails on a page whose data URL is longer.
+constexpr qsizetype kMaxUrlChars = 2 * 1024 * 1024;
+constexpr char kDataUrlPrefix[] = "data:text/html;charset=UTF-8,";
+
+// Stored pages by path. GUI thread only: the handler is called there too.
+QHash<QString, QByteArray>& Pages()
+{
+    static QHash<QString, QByteArray> pages;
+    return pages;
+}
+
+class Handler : public QWebEngineUrlSchemeHandler {
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    void requestStarted(QWebEngineUrlRequestJob* job) override
+    {
+        // A page of another origin (after the user followed a link away) may
+        // not read or frame the program's pages.
+        const QUrl initiator = job->initiator();
+        if (!initiator.isEmpty() && !SameOrigin(initiator, BaseUrl())) {
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        const QUrl url = job->requestUrl();
+        const auto it = Pages().constFind(url.path());
+        if (job->requestMethod() != "GET" || !SameOrigin(url, BaseUrl()) || it == Pages().cend()) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        auto* body = new QBuffer(job);
+        body->setData(*it);
+        body->open(QIODevice::ReadOnly);
+        job->reply("text/html;charset=UTF-8", body);
+    }
+};
+
+int DefaultPort(const QString& scheme)
+{
+    if (scheme == u"http" || scheme == u"ws") return 80;
+    if (scheme == u"https" || scheme == u"wss") return 443;
+    return -1;
+}
+}  // namespace
+
+QByteArray Name() { return kScheme; }
+
+QUrl BaseUrl()
+{
+    QUrl url;
+    url.setScheme(QString::fromLatin1(kScheme));
+    url.setHost(QString::fromLatin1(kHost));
+    url.setPath(QStringLiteral("/"));
+    return url;
+}
+
+QUrl OriginOf(const QUrl& url)
+{
+    if (url.scheme().isEmpty() || url.host().isEmpty()) return QUrl();
+    QUrl origin;
+    origin.setScheme(url.scheme());
+    origin.setHost(url.host());
+    origin.setPort(url.port(DefaultPort(url.scheme())));
+    return origin;
+}
+
+bool SameOrigin(const QUrl& a, const QUrl& b)
+{
+    const QUrl oa = OriginOf(a);
+    return !oa.isEmpty() && oa == OriginOf(b);
+}
+
+QString RandomToken()
+{
+    quint64 random[2];
+    QRandomGenerator::system()->fillRange(random);
+    return QStringLiteral("%1%2").arg(random[0], 16, 16, QLatin1Char('0')).arg(random[1], 16, 16, QLatin1Char('0'));
+}
+
+bool FitsDataUrl(const QByteArray& html)
+{
+    qsizetype length = qsizetype(sizeof(kDataUrlPrefix)) - 1;
+    for (const char c : html) {
+        const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                                || c == '-' || c == '.' || c == '_' || c == '~';
+        length += unreserved ? 1 : 3;
+        if (length > kMaxUrlChars) return false;
+    }
+    return true;
+}
+
+QUrl Store(QWebEngineProfile* profile, const QByteArray& html)
+{
+    if (!profile->urlSchemeHandler(kScheme)) profile->installUrlSchemeHandler(kScheme, new Handler(profile));
+    const QString path = u'/' + RandomToken();
+    Pages().insert(path, html);
+    QUrl url = BaseUrl();
+    url.setPath(path);
+    return url;
+}
+
+void Release(const QUrl& url)
+{
+    if (SameOrigin(url, BaseUrl())) Pages().remove(url.path());
+}
+}  // namespace PageScheme
+
+void WebBridgeEarlyInit()
+{
+    if (!QWebEngineUrlScheme::schemeByName(PageScheme::Name()).name().isEmpty()) return;
+    QWebEngineUrlScheme scheme(PageScheme::Name());
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    // Neither secure nor local: a secure page would have the server's plain
+    // http pictures upgraded, and a local one could not load them at all.
+    scheme.setFlags({});
+    QWebEngineUrlScheme::registerScheme(scheme);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
