@@ -30,6 +30,7 @@ TSAN_RUNS=(
   "test_communicator_threads|*"
   "test_main_plugins|FetchQueueTest.*:ImageCacheTest.*:FetchedPictures.*"
   "test_quor_tray|TrayTest.MessagesFromWorkerThreads*"
+  "test_main_frame|FrameWithoutLogin.*:FramePictures.*"
 )
 targets=()
 for run in "${TSAN_RUNS[@]}"; do targets+=("${run%%|*}"); done

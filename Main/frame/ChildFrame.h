@@ -24,6 +24,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -219,6 +220,9 @@ private:
         std::atomic<int> stop{0};
         std::vector<FileFetchQueue> queues;
         ImageCache images;
+        // Pictures asked for and not yet back, under Main's module lock: a
+        // grid asks again at every paint, and one download is enough.
+        std::set<QString> fetching;
         WorkerShared() : queues(kQueueCount) {}
     };
     struct Worker {

@@ -24,6 +24,10 @@ const QImage* CChildFrame::RequestImage(const QString& cellText, COLORREF backgr
     PictureAddress(cellText, m_host, host, path);
     const QString key = QStringLiteral("http://") + host + path;
     if (!m_shared->images.Contains(key)) {
+        {
+            ModuleLockGuard lock(MainModuleLock());
+            if (!m_shared->fetching.insert(key).second) return nullptr;  // on its way already
+        }
         StartWorkers();
         DataStruct reply = MakeCommand(u"AsyncLoadImage");
         InitDataStruct(&reply);
@@ -41,11 +45,17 @@ const QImage* CChildFrame::RequestImage(const QString& cellText, COLORREF backgr
 int CChildFrame::AsyncLoadImage(const DataStruct* in)
 {
     const FetchRequest* request = FetchedRequest(in);
+    if (!request) return 1;
     const QByteArray* bytes = FetchedBytes(in);
-    if (!request || !bytes || bytes->isEmpty()) return 1;
     const QString key = QStringLiteral("http://") + request->session.host + request->session.path;
     // Decoded off the GUI thread; the store takes the module lock itself.
-    m_shared->images.Store(key, *bytes);
+    if (bytes && !bytes->isEmpty()) m_shared->images.Store(key, *bytes);
+    {
+        // A download that brought nothing may be asked for again.
+        ModuleLockGuard lock(MainModuleLock());
+        m_shared->fetching.erase(key);
+    }
+    if (!bytes || bytes->isEmpty()) return 1;
     // The grids showing pictures repaint on the GUI thread and ask again.
     QMetaObject::invokeMethod(
         this,

@@ -4,6 +4,10 @@
 #include "ChildFrame.h"
 #include "MainTestSupport.h"
 #include "ModuleLock.h"
+#include "FakeServer.h"
+#include <QElapsedTimer>
+#include <QTest>
+#include <dlfcn.h>
 #include <QBuffer>
 
 namespace {
@@ -142,6 +146,77 @@ TEST_F(FrameWithoutLogin, AFinishedDownloadIsStoredUnderItsAddress)
     }
     EXPECT_TRUE(frame.DownloadedImages().Contains(QStringLiteral("http://h/p.png")));
     EXPECT_EQ(frame.DownloadedImages().Size(), 1u) << "empty bytes changed nothing";
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures of grid cells fetched by a window's workers from the fake server
+// through the built Communicator, while the GUI thread keeps asking.
+class FramePictures : public MainOnBus {
+protected:
+    void SetUp() override
+    {
+        MainOnBus::SetUp();
+        QImage red(6, 4, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        server.WithStore([&](TestServer::ServerStore& s) {
+            s.SetFile(QStringLiteral("/pictures/red.png"), {PngOf(red)});
+            TestServer::ServerStore::PlainFile junk;
+            junk.garbage = true;
+            s.SetFile(QStringLiteral("/pictures/junk.png"), junk);
+        });
+        ASSERT_TRUE(server.Start());
+        ASSERT_NO_FATAL_FAILURE(LoadCommunicator(module, communicator));
+    }
+    void TearDown() override
+    {
+        DataStruct exit = MakeCommand(u"Exit");
+        BusSend(communicator, &exit, nullptr);
+        EXPECT_TRUE(CChildFrame::WaitForRunningWorkers(10000));
+        MainOnBus::TearDown();
+        if (module) dlclose(module);
+        server.Stop();
+    }
+    QString Url(const char* path) const { return server.Host() + QString::fromLatin1(path); }
+    int Gets(const QByteArray& path) const
+    {
+        int n = 0;
+        for (const auto& r : server.Log()) n += r.path == path;
+        return n;
+    }
+
+    TestServer::FakeServer server;
+    void* module = nullptr;
+    BusHandle communicator = 0;
+};
+
+TEST_F(FramePictures, AMissIsFetchedOnceInTheBackgroundAndThenDrawn)
+{
+    auto frame = std::make_unique<CChildFrame>();
+    const QString url = Url("/pictures/red.png");
+    const QImage* image = nullptr;
+    QElapsedTimer clock;
+    clock.start();
+    // The grid asks again at every paint until the picture is there.
+    while (!(image = frame->RequestImage(url, 0xFFFFFF)) && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->size(), QSize(6, 4));
+    EXPECT_EQ(image->pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(Gets("/pictures/red.png"), 1) << "pending requests for one picture are not repeated";
+    EXPECT_TRUE(frame->DownloadedImages().Contains(url));
+
+    // Bytes that are no picture are kept as such: the cell stays empty and
+    // nothing is fetched again.
+    const QString junk = Url("/pictures/junk.png");
+    EXPECT_EQ(frame->RequestImage(junk, 0xFFFFFF), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->DownloadedImages().Contains(junk); }, 10000));
+    EXPECT_EQ(frame->RequestImage(junk, 0xFFFFFF), nullptr);
+    QTest::qWait(700);
+    EXPECT_EQ(Gets("/pictures/junk.png"), 1);
+    frame.reset();
 }
 
 }  // namespace
