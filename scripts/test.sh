@@ -37,6 +37,7 @@ for run in "${TSAN_RUNS[@]}"; do targets+=("${run%%|*}"); done
 cmake --build build/tsan -j "$JOBS" --target "${targets[@]}"
 for run in "${TSAN_RUNS[@]}"; do
   echo "== ThreadSanitizer: ${run%%|*} ${run#*|}"
+  QUOR_BIN_DIR="$ROOT/build/tsan/bin" QUOR_SOURCE_DIR="$ROOT" \
   TSAN_OPTIONS="halt_on_error=1 suppressions=$ROOT/tests/tsan.supp" build/tsan/tests/bin/"${run%%|*}" --gtest_filter="${run#*|}" --gtest_brief=1
 done
 

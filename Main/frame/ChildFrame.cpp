@@ -1,4 +1,5 @@
 #include "ChildFrame.h"
+#include "DocumentContainer.h"
 #include "FrameCaches.h"
 #include "BusGlue.h"
 #include "MainBus.h"
@@ -155,6 +156,8 @@ void CChildFrame::closeEvent(QCloseEvent* event)
 
 void CChildFrame::focusInEvent(QFocusEvent* event)
 {
+    // The list is where the keys of a window go first.
+    if (CDocumentContainer* list = CurrentList()) list->setFocus();
     QWidget::focusInEvent(event);
     SetHelpPage(QStringLiteral("/doc/users/core/operations/documents/index.htm"));
 }
