@@ -2,7 +2,9 @@
 // builds, which list a folder gets, how selections in the tree schedule the
 // list and switch the lower pane, and the tree's tabs.
 #include "FrameTestSupport.h"
+#include "ChildFrameInfo.h"
 #include <QTabBar>
+#include <cstring>
 #include <QThread>
 #include <QTreeWidget>
 
@@ -242,5 +244,68 @@ TEST_F(WindowPaneTest, TheFolderKindAndGridOfANodeAreAnsweredOverTheBus)
     BusSend(frame->OwnHandle(), &ask, nullptr);
     EXPECT_EQ(frame->Feed().GetGridId(ServerKey(2)), 31);
 }
+
+}  // namespace
+
+namespace {
+
+// A "Grid" module of the test's own: its views are plain widgets whose
+// handles record what they are sent.
+struct RecordingGrid : ListenCom {
+    RecordingGrid() : ListenCom(QStringLiteral("Grid")) {}
+    static QWidget* Make(QWidget* parent) { return new QWidget(parent); }
+    int OnBusCommand(BusHandle handle, const DataStruct* in, void* out) override
+    {
+        if (handle != moduleHandle) {
+            heard << in->Command();
+            keys.push_back(in->key);
+            return 1;
+        }
+        if (in->Is(u"GetRuntimeClassView")) {
+            ChildFrameInfo info;
+            info.create = &Make;
+            std::memcpy(out, &info, sizeof info);
+            return 1;
+        }
+        if (in->Is(u"GetHObjectByCWnd")) {
+            view = BusAllocateHandle(moduleHandle);
+            static_cast<DataStruct*>(out)->handle = view;
+            return 1;
+        }
+        return 0;
+    }
+    BusHandle view = 0;
+    QStringList heard;
+    std::vector<DocumentKey> keys;
+};
+
+class FontStyleTest : public WindowPaneTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        SetUpWith({true, true, false});
+        grid.moduleHandle = BusRegister(u"Grid", &grid);
+        server.SetServerInfo({GetParam(), 1000, QString()});
+    }
+    RecordingGrid grid;
+};
+
+TEST_P(FontStyleTest, ARowSelectedInAListGetsItsFontStyleFromVersion666)
+{
+    Login();
+    ASSERT_NE(grid.view, 0u);
+    ASSERT_EQ(List()->GridHandle(), grid.view);
+    ASSERT_EQ(frame->ServerVersion(), GetParam());
+    grid.heard.clear();
+    DataStruct d = MakeCommand(u"SelectItem");
+    d.handle = List()->OwnHandle();
+    d.key = ServerKey(100);
+    BusSend(frame->OwnHandle(), &d, nullptr);
+    const bool sent = grid.heard.contains(QStringLiteral("ModifyFontStyle"));
+    EXPECT_EQ(sent, GetParam() >= 666);
+    if (sent) EXPECT_EQ(grid.keys.back().id, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, FontStyleTest, ::testing::Values(665, 666));
 
 }  // namespace
