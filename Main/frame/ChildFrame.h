@@ -56,7 +56,6 @@ public:
         CmdRefreshList = 32782,
         CmdPreview = 169,
         CmdPreviewCurrent = 32806,
-        CmdSystemLogs = 32775,
     };
     static constexpr int kQueueCount = 5;
     static constexpr int kHistorySize = 100;
