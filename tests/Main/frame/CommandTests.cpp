@@ -81,7 +81,7 @@ TEST_F(CommandTest, EachStageAnswersItsOwnAndTheRestFallsThroughToMain)
         DataStruct out = MakeCommand(u"x");
         EXPECT_EQ(Send(c.command, &out), c.result) << QString::fromUtf16(c.command).toStdString();
     }
-    EXPECT_EQ(server.RequestCount(), 0);
+    EXPECT_EQ(Requests(), 0);
 }
 
 TEST_F(CommandTest, VersionAndRightsAreCopiedIntoTheReply)
@@ -120,7 +120,7 @@ TEST_F(CommandTest, CommandsOfWorkNotYetHereAnswerAFailureAndActOnNothing)
         EXPECT_EQ(Send(command, &out, &keys), 1);
         EXPECT_EQ(out.value, 0) << QString::fromUtf16(command).toStdString();
     }
-    EXPECT_EQ(server.RequestCount(), 0) << "nothing reached the server";
+    EXPECT_EQ(Requests(), 0) << "nothing reached the server";
     int result = -1;
     EXPECT_EQ(Page(QStringLiteral("OpenDocument"), {QStringLiteral("100")}, &result), QString());
     EXPECT_EQ(result, 0);
@@ -205,7 +205,7 @@ TEST_F(CommandTest, SwappingDocumentsAsksTheServerAndShowsItsRefusal)
     same.key.id = same.secondKey.id = 100;
     server.ClearLog();
     EXPECT_EQ(BusSend(frame->OwnHandle(), &same, nullptr), 1);
-    EXPECT_EQ(server.RequestCount(), 0) << "a document onto itself moves nothing";
+    EXPECT_EQ(Requests(), 0) << "a document onto itself moves nothing";
 }
 
 TEST_F(CommandTest, APageGetsTheHostAndRunsScripts)
@@ -248,7 +248,7 @@ TEST_F(CommandTest, APageReachesOnlyItsOwnServer)
         const QString answer = Page(QStringLiteral("HttpRequest"),
                                     {c.host, QStringLiteral("/files/page.txt"), QString(), QString()});
         EXPECT_EQ(answer, c.allowed ? QStringLiteral("hello") : QString()) << c.host.toStdString();
-        EXPECT_EQ(server.RequestCount(), c.allowed ? 1 : 0) << c.host.toStdString();
+        EXPECT_EQ(Requests(), c.allowed ? 1 : 0) << c.host.toStdString();
     }
 }
 
@@ -276,7 +276,7 @@ TEST_F(CommandTest, APageUploadsOnlyAFileTheUserPickedHere)
     for (const QString& named : {other, QStringLiteral("file://") + other, QStringLiteral("picked:bogus")}) {
         server.ClearLog();
         EXPECT_EQ(Page(QStringLiteral("UploadFile"), {QStringLiteral("100"), named, QString()}), QString());
-        EXPECT_EQ(server.RequestCount(), 0) << named.toStdString();
+        EXPECT_EQ(Requests(), 0) << named.toStdString();
     }
     server.ClearLog();
     const QString name = Page(QStringLiteral("UploadFile"), {QStringLiteral("100"), token, QStringLiteral("/files/<#_id#>/%file")});

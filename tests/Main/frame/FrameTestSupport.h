@@ -168,12 +168,21 @@ protected:
         return std::unique_ptr<CChildFrame>(static_cast<CChildFrame*>(CChildFrame::Create(nullptr)));
     }
 
+    // The actions the server received, in order. The Communicator's
+    // keep-alive runs on its own schedule and is left out.
     QStringList Actions() const
     {
         QStringList actions;
         for (const TestServer::LoggedRequest& r : server.Log())
-            if (!r.Action().isEmpty()) actions << r.Action();
+            if (!r.Action().isEmpty() && r.Action() != u"keepAlive") actions << r.Action();
         return actions;
+    }
+    // Every request but the keep-alive.
+    int Requests() const
+    {
+        int n = 0;
+        for (const TestServer::LoggedRequest& r : server.Log()) n += r.Action() != u"keepAlive";
+        return n;
     }
     QStringList Kinds() const
     {

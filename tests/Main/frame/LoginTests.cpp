@@ -63,7 +63,7 @@ TEST_F(LoginTest, CancellingTheConnectionListMakesNoWindowAndSendsNothing)
 {
     AnswerDialogs(QStringLiteral("admin"), /*cancelConnections=*/true);
     EXPECT_FALSE(Open());
-    EXPECT_EQ(server.RequestCount(), 0);
+    EXPECT_EQ(Requests(), 0);
     EXPECT_EQ(Kinds(), QStringList{kConnections});
 }
 
@@ -225,11 +225,11 @@ TEST_F(LoginTest, TheLoginRunsOncePerWindow)
     AnswerDialogs();
     const auto frame = Open();
     ASSERT_TRUE(frame);
-    const int requests = server.RequestCount();
+    const int requests = Requests();
     ModalSeam::ClearShown();
     EXPECT_TRUE(frame->PreCreateWindow());
     EXPECT_TRUE(ModalSeam::Shown().isEmpty());
-    EXPECT_EQ(server.RequestCount(), requests);
+    EXPECT_EQ(Requests(), requests);
 }
 
 TEST_F(LoginTest, ALinkOnTheCommandLineChoosesTheConnectionWithoutTheList)
@@ -278,7 +278,7 @@ TEST_F(LoginTest, AnUpdateThatStartedEndsTheLoginBeforeAnySession)
     CChildFrame::SetClientUpdateCheck([](int, int&, const XmlElement&) { return true; });
     AnswerDialogs();
     EXPECT_FALSE(Open());
-    EXPECT_EQ(server.RequestCount(), 0);
+    EXPECT_EQ(Requests(), 0);
 }
 
 TEST_F(LoginTest, TwoWindowsHaveTheirOwnHandlesSessionsAndQueues)

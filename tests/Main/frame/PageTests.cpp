@@ -61,7 +61,7 @@ TEST_F(PageInWindowTest, APageReachesOnlyTheWindowsServer)
     // A refusal answers no text: the page's call gives undefined.
     EXPECT_EQ(Call(QStringLiteral("quor.HttpRequest('example.org', '/files/page.txt', '', '')")),
               QStringLiteral("undefined:undefined"));
-    EXPECT_EQ(server.RequestCount(), 1);
+    EXPECT_EQ(Requests(), 1);
 }
 
 TEST_F(PageInWindowTest, WhatTheWindowCannotDoYetGivesThePageNothing)
@@ -69,7 +69,7 @@ TEST_F(PageInWindowTest, WhatTheWindowCannotDoYetGivesThePageNothing)
     EXPECT_EQ(Call(QStringLiteral("quor.OpenDocument(100)")), QStringLiteral("undefined:undefined"));
     EXPECT_EQ(Call(QStringLiteral("quor.UploadFile(100, '/etc/passwd', '/files/%file')")),
               QStringLiteral("undefined:undefined"));
-    EXPECT_EQ(server.RequestCount(), 0);
+    EXPECT_EQ(Requests(), 0);
     EXPECT_EQ(Call(QStringLiteral("quor.RefreshGrid()")), QStringLiteral("string:ok"));
 }
 

@@ -103,11 +103,13 @@ protected:
             if (r.Action() == QLatin1String("quorscript")) scripts << QString::fromUtf8(r.request.payload);
         return scripts;
     }
-    // Every action the server received, in order.
+    // Every action the server received, in order, but the Communicator's
+    // keep-alive, which runs on its own schedule.
     QStringList Actions() const
     {
         QStringList actions;
-        for (const TestServer::LoggedRequest& r : server.Log()) actions << r.Action();
+        for (const TestServer::LoggedRequest& r : server.Log())
+            if (r.Action() != u"keepAlive") actions << r.Action();
         return actions;
     }
     // The next script is answered with this text (status 1) or refused.
