@@ -3,6 +3,7 @@
 // bus with Main registered through its own SetPointers beside a stand-in
 // "System" that translates from a small table.
 #include "BusApi.h"
+#include "CommRecords.h"
 #include "HostBus.h"
 #include "TestSupport.h"
 #include <QAbstractButton>
@@ -92,6 +93,50 @@ inline void LoadCommunicator(void*& module, BusHandle& handle)
     ASSERT_NE(module, nullptr);
     handle = BusFind(u"Communicator");
     ASSERT_NE(handle, 0u);
+}
+
+// What a connection window's login leaves: a session of the Communicator to
+// host + path, logged in as admin (password admin) for the saved connection
+// id. The session's handle (0 when it could not be opened), the login's
+// result and the server's message of the login.
+struct AdminSession {
+    BusHandle handle = 0;
+    int login = 0;
+    QString status;
+};
+inline AdminSession OpenAdminSession(BusHandle communicator, const QString& host, const QString& path,
+                                     const QString& id, BusHandle parent = 0)
+{
+    AdminSession session;
+    OpenSessionParams params;
+    params.host = host;
+    params.path = path;
+    DataStruct open = MakeCommand(u"OpenSession");
+    open.value = int(sizeof params);
+    open.payload = &params;
+    DataStruct reply = MakeCommand(u"OpenSession");
+    reply.handle = 0;
+    BusSend(communicator, &open, &reply);
+    session.handle = reply.handle;
+    if (!session.handle) return session;
+    if (parent) {
+        DataStruct setParent = MakeCommand(u"SetParent");
+        setParent.handle = parent;
+        BusSend(session.handle, &setParent, nullptr);
+    }
+    QString login = QStringLiteral("admin");
+    QString password = QStringLiteral("admin");
+    QString connection = id;
+    LoginParams credentials{&login, &password, &session.status, &connection};
+    DataStruct in = MakeCommand(u"Login");
+    in.value = int(sizeof credentials);
+    in.value2 = 1;
+    in.payload = &credentials;
+    in.handle = parent;
+    reply.value = 0;
+    BusSend(session.handle, &in, &reply);
+    session.login = reply.value;
+    return session;
 }
 
 // A bus on which the Main linked into the test registered itself.

@@ -60,27 +60,13 @@ protected:
     {
         CloseSession();
         server.SetServerInfo({version, 1000, QString()});
-        OpenSessionParams params;
-        params.host = server.Host();
-        params.path = server.ScriptPath();
-        DataStruct open = MakeCommand(u"OpenSession");
-        open.value = int(sizeof params);
-        open.payload = &params;
-        DataStruct reply = MakeCommand(u"OpenSession");
-        BusSend(communicator, &open, &reply);
-        session.handle = reply.handle;
-
-        QString login = QStringLiteral("admin"), password = QStringLiteral("admin"), status;
-        QString id = QStringLiteral("test-connection");
-        LoginParams credentials{&login, &password, &status, &id};
-        DataStruct in = MakeCommand(u"Login");
-        in.value = int(sizeof credentials);
-        in.value2 = 1;
-        in.payload = &credentials;
-        BusSend(session.handle, &in, &reply);
-        EXPECT_EQ(reply.value, CommStatus::Success) << status.toStdString();
+        const AdminSession opened =
+            OpenAdminSession(communicator, server.Host(), server.ScriptPath(), QStringLiteral("test-connection"));
+        session.handle = opened.handle;
+        EXPECT_EQ(opened.login, CommStatus::Success) << opened.status.toStdString();
 
         DataStruct ask = MakeCommand(u"GetServerVersion");
+        DataStruct reply = ask;
         BusSend(session.handle, &ask, &reply);
         session.serverVersion = reply.value;
         server.ClearLog();

@@ -37,33 +37,13 @@ protected:
     {
         CloseSession();
         server.SetServerInfo({version, 1000, QString()});
-        OpenSessionParams params;
-        params.host = server.Host();
-        params.path = server.ScriptPath();
-        DataStruct open = MakeCommand(u"OpenSession");
-        open.value = int(sizeof params);
-        open.payload = &params;
+        const AdminSession opened =
+            OpenAdminSession(communicator, server.Host(), server.ScriptPath(), sources.connectionId, windowHandle);
+        ASSERT_NE(opened.handle, 0u);
+        sources.session = opened.handle;
+        ASSERT_EQ(opened.login, 1) << opened.status.toStdString();
+
         DataStruct reply;
-        ASSERT_EQ(BusSend(communicator, &open, &reply), 1);
-        ASSERT_NE(reply.handle, 0u);
-        sources.session = reply.handle;
-        DataStruct setParent = MakeCommand(u"SetParent");
-        setParent.handle = windowHandle;
-        BusSend(sources.session, &setParent, nullptr);
-
-        QString login = QStringLiteral("admin");
-        QString password = QStringLiteral("admin");
-        QString status;
-        QString id = sources.connectionId;
-        LoginParams credentials{&login, &password, &status, &id};
-        DataStruct in = MakeCommand(u"Login");
-        in.value = int(sizeof credentials);
-        in.value2 = 1;
-        in.payload = &credentials;
-        in.handle = windowHandle;
-        ASSERT_EQ(BusSend(sources.session, &in, &reply), 1);
-        ASSERT_EQ(reply.value, 1) << status.toStdString();
-
         DataStruct ask = MakeCommand(u"GetServerVersion");
         ASSERT_EQ(BusSend(sources.session, &ask, &reply), 1);
         sources.serverVersion = reply.value;
