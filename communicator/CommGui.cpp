@@ -5,6 +5,7 @@
 #include <QThread>
 #include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace CommGui {
@@ -12,14 +13,33 @@ namespace {
 // How many workers' hand-overs the GUI thread is running (GUI thread only).
 int g_servingHandOver = 0;
 
+// Workers post to the GUI thread one at a time, and the GUI thread passes the
+// same lock before it runs what was posted. Qt's event queue already orders
+// both, but with a lock of its own the order is one every thread checker sees
+// too (Qt's queue lock is invisible to them).
+std::mutex g_postFence;
+
 QApplication* GuiApp() { return qobject_cast<QApplication*>(QCoreApplication::instance()); }
+
+template <class F>
+void PostToGui(QApplication* app, F work)
+{
+    std::lock_guard l(g_postFence);
+    QMetaObject::invokeMethod(
+        app,
+        [work = std::move(work)]() mutable {
+            { std::lock_guard passed(g_postFence); }
+            work();
+        },
+        Qt::QueuedConnection);
+}
 
 void OnGui(void (*fn)())
 {
     QApplication* app = GuiApp();
     if (!app) return;
     if (QThread::currentThread() == app->thread()) fn();
-    else QMetaObject::invokeMethod(app, fn, Qt::QueuedConnection);
+    else PostToGui(app, fn);
 }
 }  // namespace
 
@@ -67,17 +87,14 @@ bool RunOnGui(const std::function<void()>& fn)
         bool finished = false;
     };
     auto state = std::make_shared<State>();
-    QMetaObject::invokeMethod(
-        app,
-        [state, &fn] {
-            ++g_servingHandOver;
-            fn();
-            --g_servingHandOver;
-            std::lock_guard l(state->lock);
-            state->finished = true;
-            state->done.notify_all();
-        },
-        Qt::QueuedConnection);
+    PostToGui(app, [state, &fn] {
+        ++g_servingHandOver;
+        fn();
+        --g_servingHandOver;
+        std::lock_guard l(state->lock);
+        state->finished = true;
+        state->done.notify_all();
+    });
     std::unique_lock l(state->lock);
     state->done.wait(l, [&] { return state->finished; });
     return true;

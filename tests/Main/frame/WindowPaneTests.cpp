@@ -303,7 +303,9 @@ TEST_P(FontStyleTest, ARowSelectedInAListGetsItsFontStyleFromVersion666)
     BusSend(frame->OwnHandle(), &d, nullptr);
     const bool sent = grid.heard.contains(QStringLiteral("ModifyFontStyle"));
     EXPECT_EQ(sent, GetParam() >= 666);
-    if (sent) EXPECT_EQ(grid.keys.back().id, 100);
+    if (sent) {
+        EXPECT_EQ(grid.keys.back().id, 100);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, FontStyleTest, ::testing::Values(665, 666));
