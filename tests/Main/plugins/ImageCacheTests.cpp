@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QtEndian>
 #include <cstring>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -272,7 +273,10 @@ TEST_F(ImageCacheTest, GuiReadsWhileAWorkerReloads)
     });
     while (stores == 0) std::this_thread::yield();
     int drawn = 0;
-    for (int i = 0; i < 2000; ++i) {
+    // A busy worker may clear the cache at every read of a short run; go on
+    // until something was drawn (bounded, so a fault cannot hang the test).
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int i = 0; i < 2000 || (drawn == 0 && std::chrono::steady_clock::now() < giveUp); ++i) {
         const QPixmap p = cache.GetBitmap(kKey, kWhite, i % 2);
         if (p.isNull()) continue;
         ++drawn;
