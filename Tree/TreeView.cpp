@@ -18,27 +18,6 @@ constexpr int kNodeRole = Qt::UserRole + 1;
 
 std::pair<int, int> KeyOf(const DocumentKey& k) { return {k.id, k.source}; }
 
-// Registers the view's window under a fresh sub-handle of the module.
-BusHandle RegisterView(QObject* window, CCatcher* receiver)
-{
-    ListenCom* listener = BusModuleListener();
-    if (!listener || !listener->moduleHandle) return 0;
-    const BusHandle handle = Bus::AllocateHandle(listener->moduleHandle);
-    if (!handle) return 0;
-    listener->windows[handle] = window;
-    listener->catchers[handle] = receiver;
-    return handle;
-}
-
-void UnregisterView(BusHandle handle)
-{
-    if (!handle) return;
-    Bus::ReleaseHandle(handle);
-    ListenCom* listener = BusModuleListener();
-    listener->windows.erase(handle);
-    listener->catchers.erase(handle);
-}
-
 // Hands a finished in-place edit to the view, which asks the owner first.
 class CTreeEditDelegate : public QStyledItemDelegate {
 public:
@@ -190,7 +169,7 @@ CTreeView::CTreeView(QWidget* parent, bool withTabs) : QWidget(parent)
             Notify(d);
         }
     });
-    m_handle = RegisterView(this, this);
+    m_handle = Bus::RegisterWindow(this, this);
 }
 
 CTreeView::~CTreeView()
@@ -198,7 +177,7 @@ CTreeView::~CTreeView()
     // Nothing reaches the owner while the control goes.
     ++m_silent;
     m_owner = 0;
-    UnregisterView(m_handle);
+    Bus::UnregisterWindow(m_handle);
     m_handle = 0;
     // The control goes first, while this object is still whole.
     m_tree->disconnect(this);

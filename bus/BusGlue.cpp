@@ -54,6 +54,36 @@ int SendTo(const QString& module, const DataStruct* in, void* out)
 BusHandle OwnHandle() { return g_ownHandle; }
 
 void SetOwnHandle(BusHandle h) { g_ownHandle = h; }
+
+BusHandle RegisterWindow(QObject* window, CCatcher* receiver)
+{
+    ListenCom* listener = BusModuleListener();
+    if (!listener || !listener->moduleHandle) return 0;
+    const BusHandle handle = AllocateHandle(listener->moduleHandle);
+    if (!handle) return 0;
+    listener->windows[handle] = window;
+    listener->catchers[handle] = receiver;
+    return handle;
+}
+
+void UnregisterWindow(BusHandle handle)
+{
+    if (!handle) return;
+    if (ListenCom* listener = BusModuleListener()) {
+        listener->windows.erase(handle);
+        listener->catchers.erase(handle);
+    }
+    ReleaseHandle(handle);
+}
+
+BusHandle FindWindowHandle(const void* window)
+{
+    ListenCom* listener = BusModuleListener();
+    if (!listener || !window) return 0;
+    for (const auto& [handle, w] : listener->windows)
+        if (static_cast<const void*>(w) == window) return handle;
+    return 0;
+}
 }  // namespace Bus
 
 extern "C" QUOR_EXPORT void SetPointers(BusSendFn send, BusRegisterFn reg, BusFindFn find,

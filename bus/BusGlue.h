@@ -34,4 +34,15 @@ int SendTo(const QString& module, const DataStruct* in, void* out);
 // This module's own handle, as registration returned it.
 BusHandle OwnHandle();
 void SetOwnHandle(BusHandle h);
+
+// A window of this module that answers commands of its own: a new sub-handle
+// under the module's handle, entered in both maps of the module's listener.
+// 0 (nothing entered) before the module is registered. GUI thread only.
+BusHandle RegisterWindow(QObject* window, CCatcher* receiver);
+// Takes the handle out of both maps, then frees it, so a reused number never
+// reaches the old window. Nothing for 0.
+void UnregisterWindow(BusHandle handle);
+// The handle registered for the window (compared by address only, so any
+// pointer may be asked about); 0 when none.
+BusHandle FindWindowHandle(const void* window);
 }  // namespace Bus
