@@ -203,6 +203,14 @@ void CMainApp::Wipe(PendingLogin& login)
 
 int SendBusCommand(BusHandle handle, const DataStruct* in, void* out) { return Bus::Send(handle, in, out); }
 
+BusHandle HandleOfModuleWindow(BusHandle module, QWidget* window)
+{
+    DataStruct find = MakeCommand(u"GetHObjectByCWnd");
+    find.payload = window;
+    SendBusCommand(module, &find, &find);
+    return find.handle;
+}
+
 BusHandle RegisterCatcher(QObject* window, CCatcher* receiver)
 {
     // Without Main's own handle the host would hand out a module number.

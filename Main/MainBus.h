@@ -11,6 +11,10 @@ class QWidget;
 // Sends through the host's bus; 0 before the module was registered.
 int SendBusCommand(BusHandle handle, const DataStruct* in, void* out);
 
+// The handle another module gave one of its windows ("GetHObjectByCWnd");
+// 0 when the module does not know it.
+BusHandle HandleOfModuleWindow(BusHandle module, QWidget* window);
+
 // Gives window a sub-handle under Main's handle and routes commands for it to
 // receiver. 0 when Main is not registered yet (nothing is entered then).
 BusHandle RegisterCatcher(QObject* window, CCatcher* receiver);

@@ -71,12 +71,7 @@ bool CChildFrame::OnCreateClient()
         m_rightSplitter->ReplaceLowerView("CEmptyView", MakeEmptyView);
         m_rightSplitter->ShowPreview(false);
 
-        if (m_treeView) {
-            DataStruct find = MakeCommand(u"GetHObjectByCWnd");
-            find.payload = m_treeView.data();
-            SendBusCommand(tree, &find, &find);
-            m_treeHandle = find.handle;
-        }
+        if (m_treeView) m_treeHandle = HandleOfModuleWindow(tree, m_treeView.data());
         DataStruct parent = MakeCommand(u"SetParentHObject");
         parent.handle = m_ownHandle;
         SendBusCommand(m_treeHandle, &parent, nullptr);

@@ -27,10 +27,7 @@ CDocumentContainer::CDocumentContainer(Kind kind, QWidget* parent) : QWidget(par
     if (gridModule && SendBusCommand(gridModule, &ask, &info) == 1 && info.create) {
         m_gridView = info.create(this);
         layout->addWidget(m_gridView);
-        DataStruct find = MakeCommand(u"GetHObjectByCWnd");
-        find.payload = m_gridView.data();
-        SendBusCommand(gridModule, &find, &find);
-        m_grid = find.handle;
+        m_grid = HandleOfModuleWindow(gridModule, m_gridView.data());
         DataStruct parentCommand = MakeCommand(u"SetParentHObject");
         parentCommand.handle = m_own;
         SendToGrid(m_grid, parentCommand);
