@@ -61,7 +61,7 @@ void TimedCache::Store(const DocumentKey& key, const XmlElement& record)
 {
     const std::int64_t now = m_clock();
     for (auto it = m_expiry.begin(); it != m_expiry.end();) {
-        if (it->second <= now) {
+        if (it->second < now) {  // expired: earlier than now, as Contains has it
             m_data.erase(it->first);
             it = m_expiry.erase(it);
         } else {

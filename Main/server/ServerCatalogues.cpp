@@ -62,8 +62,10 @@ XmlElement BuiltInImageRow(int id, const QString& nameKey)
 // Strict base64; empty when the text is not.
 QByteArray DecodeBase64(const QString& text)
 {
-    const auto decoded =
-        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    // Base64 kept by a server may be wrapped in lines; the breaks carry nothing.
+    QByteArray compact = text.toLatin1();
+    compact.removeIf([](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+    const auto decoded = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
     return decoded ? *decoded : QByteArray();
 }
 

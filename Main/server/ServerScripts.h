@@ -19,8 +19,9 @@ struct ServerSession {
 };
 
 // A value for a quoted text of the template language ('…' or "…"): every
-// backslash and quote gets a backslash before it, so no value can end the
-// text it stands in or add template syntax after it. Every script builder
+// backslash, quote and "<" gets a backslash before it, so no value can end
+// the text it stands in, add template syntax after it, or start an element
+// inside it (a quoted text may hold elements, which the server expands). Every script builder
 // puts text into scripts through here; ids go in as integers. A value that
 // sits inside a quoted text which is itself inside another (a where
 // condition in a quoted attribute) is escaped once per level.

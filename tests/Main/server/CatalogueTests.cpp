@@ -182,15 +182,20 @@ TEST_F(CatalogueTest, BuiltInPicturesReplaceServerRecordsAndBadPicturesAreLeftOu
         image.save(&buffer, "PNG");
         return QString::fromLatin1(bytes.toBase64());
     }();
+    QString wrapped = red;
+    for (qsizetype at = 20; at < wrapped.size(); at += 22) wrapped.insert(at, QStringLiteral("\r\n"));
     AnswerNextScript(QStringLiteral("<root>"
                                     "<row><id>1</id><name>Server document</name><image16x16>%1</image16x16></row>"
                                     "<row><id>5</id><name>Broken</name><image48x48>@@no base64@@</image48x48>"
                                     "<image16x16>AAAA</image16x16></row>"
                                     "<row><id>0x9</id><name>Zero</name><image16x16>%1</image16x16></row>"
+                                    "<row><id>7</id><name>Wrapped</name><image16x16>%2</image16x16></row>"
                                     "</root>")
-                         .arg(red));
+                         .arg(red, wrapped));
     c.LoadTypeImages();
-    ASSERT_EQ(Keys(c.TypeImages), (std::vector<int>{0, 1, 5}));
+    ASSERT_EQ(Keys(c.TypeImages), (std::vector<int>{0, 1, 5, 7}));
+    // Base64 wrapped in lines, as mail-style encoders write it, is the same picture.
+    EXPECT_EQ(MiddleOf(c.TypeImages[7], kSmall), QColor(Qt::red));
     EXPECT_EQ(c.TypeImages[1].name, QStringLiteral("Document"));
     EXPECT_NE(MiddleOf(c.TypeImages[1], kSmall), QColor(Qt::red));
     // Row "0x9" is type 0, read like any other, then replaced by the folder.

@@ -76,10 +76,11 @@ TEST_F(TimedCacheTest, EntriesLiveTenMinutesFromTheirLastRead)
 TEST_F(TimedCacheTest, StoringDropsTheStaleAndKeepsAtMostFifty)
 {
     cache.Store(Key(1000, -1), Record(QStringLiteral("stale")));
-    now += 600;  // expires now: still there, but the next store drops it
+    now += 600;  // expires now: still there, and a store in this second keeps it; the next second's drops it
     EXPECT_TRUE(cache.Contains(Key(1000, -1)));
     for (int i = 0; i < 50; ++i) {
         cache.Store(Key(i, -1), Record(QString::number(i)));
+        if (i == 0) EXPECT_TRUE(cache.Contains(Key(1000, -1)));
         ++now;
     }
     EXPECT_FALSE(cache.Contains(Key(1000, -1)));

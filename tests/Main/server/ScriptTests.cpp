@@ -4,7 +4,7 @@
 
 namespace {
 
-TEST(ScriptEscaping, QuotesAndBackslashesGetABackslash)
+TEST(ScriptEscaping, QuotesBackslashesAndElementStartsGetABackslash)
 {
     struct Case {
         QString value;
@@ -16,7 +16,8 @@ TEST(ScriptEscaping, QuotesAndBackslashesGetABackslash)
         {"say \"hi\"", "say \\\"hi\\\""},
         {"a\\b", "a\\\\b"},
         {"\\'", "\\\\\\'"},
-        {"<foreach[x]._id>", "<foreach[x]._id>"},
+        {"<foreach[x]._id>", "\\<foreach[x]._id>"},
+        {"a < b <= c", "a \\< b \\<= c"},
         {QString(), QString()},
     };
     for (const Case& c : cases) EXPECT_EQ(EscapeScriptString(c.value), c.escaped) << c.value.toStdString();
@@ -79,7 +80,8 @@ TEST_F(ExecuteServerScriptTest, RefusedScriptShowsTheServersMessageAndGivesNothi
 
 // An escaped value stands in a quoted text of the language as itself: here a
 // name with quotes and a backslash, inside a condition that is itself a
-// quoted attribute (escaped once per level), finds exactly its document.
+// quoted attribute (escaped once per level), finds exactly its document; a
+// value that reads like an element is compared as text, never expanded.
 TEST_F(ExecuteServerScriptTest, EscapedValuesMatchThemselvesInTheServersLanguage)
 {
     const QString awkward = QStringLiteral("Fish 'n' \"chips\" \\ co");
@@ -95,7 +97,8 @@ TEST_F(ExecuteServerScriptTest, EscapedValuesMatchThemselvesInTheServersLanguage
         }
     });
     const ServerSession s = Connect(106);
-    for (const QString& name : {awkward, QStringLiteral("Fish 'n' "), QStringLiteral("Draft")}) {
+    for (const QString& name : {awkward, QStringLiteral("Fish 'n' "), QStringLiteral("Draft"),
+                                QStringLiteral("<foreach[x]._name>"), QStringLiteral("<[1069]._name>")}) {
         SCOPED_TRACE(name.toStdString());
         const QString condition = QStringLiteral("_name == '") + EscapeScriptString(name) + u'\'';
         const QString reply = ExecuteServerScript(
