@@ -206,8 +206,12 @@ int CCommApp::CloseSession(BusHandle handle, const DataStruct& in, void* out)
     if (session) {
         if (in.value == 0) {
             // Log out: the cached profile first, then "logout"; replies are not read.
+            // A profile changed after its read failed is not sent: it holds
+            // only the change, and would replace all the user has stored.
             QString profile = session->CachedProfile();
-            if (!profile.isEmpty()) {
+            if (!profile.isEmpty() && session->ProfileReadFailed())
+                qWarning("QUOR: the profile could not be read in this session; its changes are not stored");
+            else if (!profile.isEmpty()) {
                 int id = 0;
                 session->RunWriteAction(RequestText(QStringLiteral("writeProfile")), id, profile);
             }

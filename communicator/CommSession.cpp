@@ -183,6 +183,18 @@ void CommSession::SetCachedProfile(const QString& text)
     m_cachedProfile = text;
 }
 
+bool CommSession::ProfileReadFailed() const
+{
+    std::lock_guard lock(m_fieldLock);
+    return m_profileReadFailed;
+}
+
+void CommSession::NoteProfileRead(bool succeeded)
+{
+    std::lock_guard lock(m_fieldLock);
+    m_profileReadFailed = !succeeded;
+}
+
 CommSession::LoginState CommSession::Login() const
 {
     std::lock_guard lock(m_fieldLock);

@@ -80,6 +80,11 @@ public:
     void SetSessionKey(const QString& key);
     QString CachedProfile() const;
     void SetCachedProfile(const QString& text);
+    // Whether the last try to read the profile from the server failed. A
+    // profile written on top of a read that failed was built from nothing:
+    // sent at logout it would wipe the user's stored profile.
+    bool ProfileReadFailed() const;
+    void NoteProfileRead(bool succeeded);
 
     // The routine behind the automatic login; without one a request whose key
     // expired returns -3 to its caller.
@@ -168,6 +173,7 @@ private:
     mutable std::mutex m_fieldLock;
     QString m_sessionKey;
     QString m_cachedProfile;
+    bool m_profileReadFailed = false;
     LoginRoutine m_loginRoutine;
     LoginState m_login;
     quint64 m_loginGeneration = 0;

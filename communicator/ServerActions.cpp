@@ -130,7 +130,9 @@ void ReadProfile(CommSession& s, const QString& action, const DataStruct& in, vo
     if (s.CachedProfile().isEmpty()) {
         QString reply;
         const CommRequest r = s.RunReadAction(RequestText(action), 0, reply, false);
-        if (r.GetStatus() == CommStatus::Success) s.SetCachedProfile(reply);
+        const bool read = r.GetStatus() == CommStatus::Success;
+        s.NoteProfileRead(read);
+        if (read) s.SetCachedProfile(reply);
     }
     DataStruct reply = Reply(in);
     const QString cached = s.CachedProfile();

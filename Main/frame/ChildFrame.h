@@ -40,6 +40,9 @@ class QStatusBar;
 // "_acl" of a user record: "folder:rights" pairs separated by commas. A piece
 // without a colon is skipped; a later pair for a folder replaces an earlier one.
 FolderRights ParseFolderAcl(const QString& acl);
+// A page's file filter ("Text|*.txt;*.log|All|*.*||") as file dialog filters;
+// none when it names no patterns.
+QStringList FileDialogFilters(const QString& filter);
 
 // The update check that runs before a session is opened. It is handed the
 // known build and the proxy settings; it may raise declined to a build the
@@ -114,7 +117,7 @@ public:
     // the script's folder, "ins?_action=preview&userkey=…&id=…".
     static QString PreviewAddress(const QString& host, const QString& path, const QString& userKey, int id);
     // True when host names the window's own server (scheme, name and port).
-    bool IsOwnServer(const QString& host) const;
+    bool IsOwnServer(const QString& host, const QString& path) const;
     // Refreshes the tree (target = the tree, or the tree has the focus) or
     // the list target (0: the focused list).
     void Refresh(BusHandle target);
@@ -271,6 +274,8 @@ private:
     QString PageHttpRequest(const QString& host, const QString& path, const QString& body, const QString& header);
     QString SelectFileForPage(const QString& filter);
     XmlElement ReadServerProfile();
+    int PluginReadProfile(const QString& plugin, PluginDataStruct* out);
+    int PluginWriteProfile(const QString& plugin, const QString& text);
     void SelectTreeNode(const DocumentKey& key);
     // The kind of a folder of the tree (0 for an unknown node).
     int FolderKind(const DocumentKey& folder) const;

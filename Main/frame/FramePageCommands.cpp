@@ -28,6 +28,22 @@ void SetAnswer(PluginDataStruct* out, const QString& text)
 const QString kPlugins = QStringLiteral("Plugins");
 }  // namespace
 
+QStringList FileDialogFilters(const QString& filter)
+{
+    // Pages write filters as "Pictures|*.png;*.jpg|All files|*.*||": pairs of
+    // a description and its patterns. A text without "|" is one filter as is.
+    if (!filter.contains(u'|')) return {filter};
+    const QStringList parts = filter.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts).join(u' ').trimmed();
+        if (patterns.isEmpty()) continue;
+        const QString description = parts[i].trimmed();
+        filters << (description.isEmpty() ? patterns : description + QStringLiteral(" (") + patterns + u')');
+    }
+    return filters;
+}
+
 int CChildFrame::OnPluginCommand(int pluginNumber, PluginDataStruct* in, PluginDataStruct* out)
 {
     return ExecuteFrameCommand(pluginNumber, in, out);
@@ -38,36 +54,16 @@ int CChildFrame::ExecuteFrameCommand(int pluginNumber, PluginDataStruct* in, Plu
     if (!in) return 0;
     const QString command = in->Command();
     const QString text = in->GetText();
-    const QString plugin = m_plugins.GetName(pluginNumber - 1);
     if (command == u"ExecuteScript") {
         SetAnswer(out, ExecuteServerScript(text));
         return 1;
     }
-    if (command == u"ReadProfile") {
-        const XmlElement profile = ReadServerProfile();
-        const XmlElement* plugins = profile.Find(kPlugins);
-        const XmlElement* mine = plugins ? plugins->Find(plugin) : nullptr;
-        XmlElement answer;
-        if (mine)
-            answer = *mine;
-        else
-            answer.SetName(plugin);
-        SetAnswer(out, answer.ToString());
-        return 1;
-    }
-    if (command == u"WriteProfile") {
-        XmlElement profile = ReadServerProfile();
-        profile.SetName(QStringLiteral("root"));
-        XmlElement part(text);
-        part.SetName(plugin);
-        XmlElement& plugins = profile.Child(kPlugins);
-        plugins.RemoveChildren(plugin);
-        plugins.AddChild(part);
-        QString written = profile.ToString();
-        DataStruct write = MakeCommand(u"WriteProfile");
-        write.payload = &written;
-        SendBusCommand(m_session, &write, &write);
-        return 1;
+    // A plug-in's part of the profile is the element named like it; a number
+    // that names no plug-in has no part.
+    if (command == u"ReadProfile" || command == u"WriteProfile") {
+        const QString plugin = m_plugins.GetName(pluginNumber - 1);
+        if (plugin.isEmpty()) return 0;
+        return command == u"ReadProfile" ? PluginReadProfile(plugin, out) : PluginWriteProfile(plugin, text);
     }
     if (command == u"ReadDocument") return 0;  // the document reader is not part of the window yet
     if (command == u"GetFolderData") {
@@ -134,6 +130,37 @@ XmlElement CChildFrame::ReadServerProfile()
     return XmlElement(text);
 }
 
+int CChildFrame::PluginReadProfile(const QString& plugin, PluginDataStruct* out)
+{
+    const XmlElement profile = ReadServerProfile();
+    const XmlElement* plugins = profile.Find(kPlugins);
+    const XmlElement* mine = plugins ? plugins->Find(plugin) : nullptr;
+    XmlElement answer;
+    if (mine)
+        answer = *mine;
+    else
+        answer.SetName(plugin);
+    SetAnswer(out, answer.ToString());
+    return 1;
+}
+
+int CChildFrame::PluginWriteProfile(const QString& plugin, const QString& text)
+{
+    // The whole profile goes back: every other part is written as it was read.
+    XmlElement profile = ReadServerProfile();
+    profile.SetName(QStringLiteral("root"));
+    XmlElement part(text);
+    part.SetName(plugin);
+    XmlElement& plugins = profile.Child(kPlugins);
+    plugins.RemoveChildren(plugin);
+    plugins.AddChild(part);
+    QString written = profile.ToString();
+    DataStruct write = MakeCommand(u"WriteProfile");
+    write.payload = &written;
+    SendBusCommand(m_session, &write, &write);
+    return 1;
+}
+
 int CChildFrame::PageFunction(const XmlElement& call, PluginDataStruct* out)
 {
     const QString function = ChildText(call, QStringLiteral("function"));
@@ -192,7 +219,7 @@ QString CChildFrame::PageHttpRequest(const QString& host, const QString& path, c
                                      const QString& header)
 {
     // A page reaches the window's own server only, whatever it names.
-    if (!IsOwnServer(host)) return QString();
+    if (!IsOwnServer(host, path)) return QString();
     OpenSessionParams params;
     params.host = host;
     params.path = path;
@@ -219,8 +246,15 @@ QString CChildFrame::PageHttpRequest(const QString& host, const QString& path, c
     return file.reply.isEmpty() ? QString() : QString::fromUtf8(file.reply);
 }
 
-bool CChildFrame::IsOwnServer(const QString& host) const
+bool CChildFrame::IsOwnServer(const QString& host, const QString& path) const
 {
+    // The request goes to host and path written one after the other, so the
+    // path may not move it elsewhere ("@other/x", ".other/x", ":1/x"): it
+    // starts the address's path and holds nothing a URL reader would take
+    // for a separator or the end of the line.
+    if (!path.isEmpty() && !path.startsWith(u'/')) return false;
+    for (const QChar c : path)
+        if (c.unicode() <= 0x20 || c.unicode() == 0x7f || c == u'\\') return false;
     // Compared as addresses: scheme (plain "host" is http), host name and port.
     auto address = [](const QString& text) {
         QString t = text.trimmed();
@@ -241,7 +275,8 @@ QString CChildFrame::SelectFileForPage(const QString& filter)
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setOption(QFileDialog::ReadOnly, false);
-    if (!filter.isEmpty()) dialog.setNameFilter(filter);
+    if (const QStringList filters = FileDialogFilters(filter); !filter.isEmpty() && !filters.isEmpty())
+        dialog.setNameFilters(filters);
     if (ModalSeam::ExecDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
     // The page gets a token for the file, never a path it could make up or
     // change: only the token leads back to the file.

@@ -3,6 +3,7 @@
 #include "CommFixture.h"
 #include "CommLogin.h"
 #include "ServerActions.h"
+#include <optional>
 #include "TestSupport.h"
 #include <QFile>
 #include <QRandomGenerator>
@@ -323,6 +324,44 @@ TEST_F(ServerActionTest, ProfileIsReadOnceAndWrittenAtLogout)
     QString stored;
     server.WithStore([&](TestServer::ServerStore& s) { stored = s.Profile(); });
     EXPECT_EQ(stored, QStringLiteral("<profile>2</profile>"));
+}
+
+// A write that follows a failed read holds only what the writer added; sent
+// at logout it would replace the whole stored profile.
+TEST_F(ServerActionTest, AProfileWrittenAfterAFailedReadIsNotSentAtLogout)
+{
+    const QString stored = QStringLiteral("<root><Plugins><Other>kept</Other></Plugins><gridSort/></root>");
+    struct Case {
+        const char* name;
+        std::optional<ReplyPlan> firstRead;  // none: the read succeeds
+        QStringList actions;
+        QString storedAfter;
+    };
+    const std::vector<Case> cases = {
+        {"the read did not reach the server", ReplyPlan::Raw("<html>proxy error</html>"),
+         {"readProfile", "logout"}, stored},
+        {"the server refused the read", ReplyPlan::Status(-2, QStringLiteral("busy")), {"readProfile", "logout"}, stored},
+        {"the read succeeded", std::nullopt, {"readProfile", "writeProfile", "logout"},
+         QStringLiteral("<root><Plugins><Mine/></Plugins></root>")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.WithStore([&](TestServer::ServerStore& s) { s.SetProfile(stored); });
+        handle = Open();
+        app->FindSession(handle)->SetSessionKey(QStringLiteral("live-key"));
+        server.ClearLog();
+        if (c.firstRead) server.Enqueue(*c.firstRead);
+        QString text;
+        Send({u"ReadProfile"}, text);
+        QString written = QStringLiteral("<root><Plugins><Mine/></Plugins></root>");
+        EXPECT_EQ(Send({u"WriteProfile"}, written).value, 1);
+        DataStruct close = MakeCommand(u"CloseSession");
+        BusSend(handle, &close, nullptr);
+        EXPECT_EQ(Actions(), c.actions);
+        QString after;
+        server.WithStore([&](TestServer::ServerStore& s) { after = s.Profile(); });
+        EXPECT_EQ(after, c.storedAfter);
+    }
 }
 
 TEST_F(ServerActionTest, ProfileMissingOnTheServerGivesMinusOne)

@@ -2,6 +2,8 @@
 // answers what, the inline answers with their server requests, and what
 // plug-ins and pages may ask.
 #include "FrameTestSupport.h"
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 
 using namespace FrameTest;
@@ -35,7 +37,7 @@ protected:
         return Plugin(QStringLiteral("ExecuteCommand"), call.ToString(), result);
     }
     // A plug-in's call (through ExecuteCommand on the window's handle).
-    QString Plugin(const QString& command, const QString& text, int* result = nullptr)
+    QString Plugin(const QString& command, const QString& text, int* result = nullptr, int pluginNumber = 1)
     {
         PluginDataStruct in{};
         in.Prepare(command);
@@ -43,7 +45,7 @@ protected:
         PluginDataStruct out{};
         out.Prepare(command);
         DataStruct d = MakeCommand(u"ExecuteCommand");
-        d.value = 1;
+        d.value = pluginNumber;
         d.payload = &in;
         const int r = BusSend(frame->OwnHandle(), &d, &out);
         if (result) *result = r;
@@ -109,6 +111,57 @@ TEST_F(CommandTest, ExecutePluginCallsOnlyLoadedPlugins)
     }
 }
 
+// A plug-in reads and writes its own part of the user's profile; the rest of
+// the profile goes back to the server as it was.
+TEST_F(CommandTest, APluginKeepsItsPartOfTheProfileAndLeavesTheRest)
+{
+    const QString program = TestSupport::ScratchDir();
+    QDir().mkpath(program + QStringLiteral("/Plugins"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QUOR_TEST_PLUGIN_DIR "/TestPlugin_full.so"),
+                            program + QStringLiteral("/Plugins/Alpha.so")));
+    frame->Plugins().LoadAll(program);
+    ASSERT_EQ(frame->Plugins().FindIndex(QStringLiteral("Alpha")), 0);
+    server.WithStore([](TestServer::ServerStore& s) {
+        s.SetProfile(QStringLiteral("<root><Plugins><Other>kept</Other></Plugins><gridSort>x</gridSort></root>"));
+    });
+
+    int result = 0;
+    EXPECT_EQ(Plugin(QStringLiteral("ReadProfile"), QString(), &result), QStringLiteral("<Alpha></Alpha>"));
+    EXPECT_EQ(result, 1);
+    Plugin(QStringLiteral("WriteProfile"), QStringLiteral("<anything><box>7</box></anything>"), &result);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(Plugin(QStringLiteral("ReadProfile"), QString(), &result), QStringLiteral("<Alpha><box>7</box></Alpha>"));
+
+    // A number that names no plug-in has no part to read or write.
+    for (const QString& command : {QStringLiteral("ReadProfile"), QStringLiteral("WriteProfile")}) {
+        result = -1;
+        EXPECT_EQ(Plugin(command, QStringLiteral("<x/>"), &result, 2), QString());
+        EXPECT_EQ(result, 0) << command.toStdString();
+    }
+
+    frame.reset();  // the profile reaches the server at logout
+    QString stored;
+    server.WithStore([&](TestServer::ServerStore& s) { stored = s.Profile(); });
+    EXPECT_EQ(stored, QStringLiteral("<root><Plugins><Other>kept</Other><Alpha><box>7</box></Alpha></Plugins>"
+                                     "<gridSort>x</gridSort></root>"));
+}
+
+TEST(FileDialogFilters, PagePairsBecomeDialogFilters)
+{
+    struct Case {
+        QString page;
+        QStringList dialog;
+    };
+    const Case cases[] = {
+        {"Pictures|*.png;*.jpg|All files|*.*||", {"Pictures (*.png *.jpg)", "All files (*.*)"}},
+        {"Text|*.txt", {"Text (*.txt)"}},
+        {"|*.log|", {"*.log"}},
+        {"Broken|", {}},
+        {"*.pdf", {"*.pdf"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FileDialogFilters(c.page), c.dialog) << c.page.toStdString();
+}
+
 TEST_F(CommandTest, CommandsOfWorkNotYetHereAnswerAFailureAndActOnNothing)
 {
     std::vector<DocumentKey> keys(1);
@@ -119,6 +172,12 @@ TEST_F(CommandTest, CommandsOfWorkNotYetHereAnswerAFailureAndActOnNothing)
         out.value = 1;
         EXPECT_EQ(Send(command, &out, &keys), 1);
         EXPECT_EQ(out.value, 0) << QString::fromUtf16(command).toStdString();
+    }
+    // A reader must not take an untouched element for an empty document.
+    for (const char16_t* command : {u"GetDocument", u"GetDocumentLinks"}) {
+        XmlElement element;
+        DataStruct out = MakeCommand(u"x");
+        EXPECT_EQ(Send(command, &out, &element), 0) << QString::fromUtf16(command).toStdString();
     }
     EXPECT_EQ(Requests(), 0) << "nothing reached the server";
     int result = -1;
@@ -247,6 +306,23 @@ TEST_F(CommandTest, APageReachesOnlyItsOwnServer)
         server.ClearLog();
         const QString answer = Page(QStringLiteral("HttpRequest"),
                                     {c.host, QStringLiteral("/files/page.txt"), QString(), QString()});
+        EXPECT_EQ(answer, c.allowed ? QStringLiteral("hello") : QString()) << c.host.toStdString();
+        EXPECT_EQ(Requests(), c.allowed ? 1 : 0) << c.host.toStdString();
+    }
+    // Host and path make one address: a path may not carry it to another
+    // name, port or user part.
+    const Case paths[] = {
+        {QStringLiteral("/files/page.txt"), true},
+        {QStringLiteral("@localhost:%1/files/page.txt").arg(server.Port()), false},
+        {QStringLiteral(".example.org/files/page.txt"), false},
+        {QStringLiteral(":%1/files/page.txt").arg(server.Port() + 1), false},
+        {QStringLiteral("files/page.txt"), false},
+        {QStringLiteral("/files/page.txt\r\nX-Other: 1"), false},
+        {QStringLiteral("/files/page .txt"), false},
+    };
+    for (const Case& c : paths) {
+        server.ClearLog();
+        const QString answer = Page(QStringLiteral("HttpRequest"), {Host(), c.host, QString(), QString()});
         EXPECT_EQ(answer, c.allowed ? QStringLiteral("hello") : QString()) << c.host.toStdString();
         EXPECT_EQ(Requests(), c.allowed ? 1 : 0) << c.host.toStdString();
     }
