@@ -40,6 +40,13 @@ class QStatusBar;
 // "_acl" of a user record: "folder:rights" pairs separated by commas. A piece
 // without a colon is skipped; a later pair for a folder replaces an earlier one.
 FolderRights ParseFolderAcl(const QString& acl);
+// Answers a command the way most of the window's commands do: the out record
+// becomes a copy of the in record with value set. Always 1 (handled).
+int ReplyValue(const DataStruct& in, void* out, int value);
+
+// Whether the keyboard focus is on w or inside it.
+bool HoldsFocus(const QWidget* w);
+
 // A page's file filter ("Text|*.txt;*.log|All|*.*||") as file dialog filters;
 // none when it names no patterns.
 QStringList FileDialogFilters(const QString& filter);
@@ -261,7 +268,6 @@ private:
     int CmdCommunicatorMessage(const DataStruct& in, void* out);
     int CmdSelectItem(const DataStruct& in, void* out);
     int CmdTreeSplitterSelectItem(const DataStruct& in, void* out);
-    int CmdGetUsers(const DataStruct& in, void* out);
     int CmdGetMediaBlocksCount(const DataStruct& in, void* out);
     int CmdVellamorUploadFile(const DataStruct& in, void* out);
     int CmdGetList(const DataStruct& in, void* out);

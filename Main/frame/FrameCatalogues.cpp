@@ -50,18 +50,11 @@ int CChildFrame::CmdGetDocumentTypeName(const DataStruct& in, void* out)
     return 1;
 }
 
-int CChildFrame::CmdGetUsers(const DataStruct& in, void* out) { return AnswerCatalogueCommand(m_catalogues, &in, out); }
-
 int CChildFrame::CmdGetList(const DataStruct& in, void* out) { return AnswerCatalogueCommand(m_catalogues, &in, out); }
 
 int CChildFrame::CmdGetMediaBlocksCount(const DataStruct& in, void* out)
 {
-    if (out) {
-        DataStruct reply = in;
-        reply.value = int(m_catalogues.MediaBlocks.size());
-        *static_cast<DataStruct*>(out) = reply;
-    }
-    return 1;
+    return ReplyValue(in, out, int(m_catalogues.MediaBlocks.size()));
 }
 
 int CChildFrame::CmdOnChangeDocument(const DataStruct& in, void*)

@@ -19,7 +19,9 @@ struct Entry {
     Handler handler;
 };
 
-// Copies the in record into the out record with value set (reply = in).
+QString* PayloadString(const DataStruct& in) { return static_cast<QString*>(in.payload); }
+}  // namespace
+
 int ReplyValue(const DataStruct& in, void* out, int value)
 {
     if (out) {
@@ -29,9 +31,6 @@ int ReplyValue(const DataStruct& in, void* out, int value)
     }
     return 1;
 }
-
-QString* PayloadString(const DataStruct& in) { return static_cast<QString*>(in.payload); }
-}  // namespace
 
 // ---------------------------------------------------------------- first stage: the window's receiver
 
@@ -106,7 +105,7 @@ bool CChildFrame::OnFrameCommand(BusHandle, const DataStruct& command, const Dat
         {u"CommunicatorMessage", &CChildFrame::CmdCommunicatorMessage},
         {u"SelectItem", &CChildFrame::CmdSelectItem},
         {u"TreeSplitterSelectItem", &CChildFrame::CmdTreeSplitterSelectItem},
-        {u"GetUsers", &CChildFrame::CmdGetUsers},
+        {u"GetUsers", &CChildFrame::CmdGetList},
         {u"EditVellamor", &CChildFrame::CmdReplyValueZero},
         {u"SelectMediaBlock", &CChildFrame::CmdReplyValueZero},
         {u"GetMediaBlockInfo", &CChildFrame::CmdReplyValueZero},

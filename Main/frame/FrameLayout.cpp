@@ -172,11 +172,7 @@ int CChildFrame::ShowFolder(BusHandle sender, const XmlElement& data, int value,
     m_viewTitle->SetTitle(node ? node->name : QString());
 
     // The folder's plug-in settings decide its list; the first role set wins.
-    auto roleName = [node](const char* role) {
-        const XmlElement* r = node ? node->pluginSettings.Find(QString::fromLatin1(role)) : nullptr;
-        const XmlElement* name = r ? r->Find(QStringLiteral("_name")) : nullptr;
-        return name ? name->text : QString();
-    };
+    auto roleName = [node](const char* role) { return node ? node->PluginFor(QString::fromLatin1(role)) : QString(); };
     DocumentKey key = folder;
     XmlElement listData = data;
     auto kind = CDocumentContainer::Kind::DocumentGrid;
@@ -241,10 +237,8 @@ void CChildFrame::TogglePreviewPane()
 void CChildFrame::PreviewCurrentDocument()
 {
     DocumentKey key;
-    QWidget* focus = QApplication::focusWidget();
-    if (CDocumentContainer* list = CurrentList(); list && focus && list->isAncestorOf(focus))
-        key = list->GetCurrentDocument();
-    if (m_treeView && focus && (m_treeView == focus || m_treeView->isAncestorOf(focus))) {
+    if (CDocumentContainer* list = CurrentList(); HoldsFocus(list)) key = list->GetCurrentDocument();
+    if (HoldsFocus(m_treeView)) {
         if (m_selectedFolder.source != -1) return;  // a plug-in's folder has no preview
         key = m_selectedFolder;
     }

@@ -5,18 +5,6 @@
 #include "MainBus.h"
 #include <QApplication>
 
-namespace {
-int ReplyValue(const DataStruct& in, void* out, int value)
-{
-    if (out) {
-        DataStruct reply = in;
-        reply.value = value;
-        *static_cast<DataStruct*>(out) = reply;
-    }
-    return 1;
-}
-}  // namespace
-
 int CChildFrame::CmdGetFolderType(const DataStruct& in, void* out)
 {
     return ReplyValue(in, out, m_feed.GetFolderType(in.key));
@@ -64,11 +52,16 @@ int CChildFrame::CmdRefreshTreeNode(const DataStruct&, void*)
 
 void CChildFrame::ReloadFolderTree() { m_feed.LoadFolderTree(); }
 
+bool HoldsFocus(const QWidget* w)
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return w && focus && (w == focus || w->isAncestorOf(focus));
+}
+
 BusHandle CChildFrame::FocusedListHandle() const
 {
     CDocumentContainer* list = CurrentList();
-    QWidget* focus = QApplication::focusWidget();
-    return list && focus && (list == focus || list->isAncestorOf(focus)) ? list->OwnHandle() : 0;
+    return HoldsFocus(list) ? list->OwnHandle() : 0;
 }
 
 void CChildFrame::OnRefreshGrid()

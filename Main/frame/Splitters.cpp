@@ -84,8 +84,13 @@ bool CRightSplitter::ShowPreview(bool show)
 {
     const int h = height();
     if (show && h == 0) return false;
-    auto usable = [h](int v) { return v >= kMinimumPreview && v < h; };
-    if (!usable(m_previewHeight)) {
+    // Until a layout or the user gave the splitter its size, its height is
+    // a placeholder: a stored height is not measured against it.
+    const bool measured = isVisible() || testAttribute(Qt::WA_Resized);
+    auto usable = [&](int v) { return v >= kMinimumPreview && (!measured || v < h); };
+    // Hiding settles no height: the one to come back to is chosen when the
+    // preview is shown (and only then is there one to keep).
+    if (show && !usable(m_previewHeight)) {
         m_previewHeight = StoredInt(LocalDataGetValue(LocalDataStore::kLocalData, kPreviewHeight));
         if (!usable(m_previewHeight)) {
             m_previewHeight = count() > 0 ? h / count() : 0;

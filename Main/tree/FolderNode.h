@@ -36,6 +36,15 @@ struct FolderNode : TreeItem {
     QList<int> subtypes;
 
     FolderNode() { pluginSettings.SetName(QStringLiteral("_plugin")); }
+
+    // The plug-in named for a role ("grid", "tree", "view", "edit"); empty
+    // when the folder gives none.
+    QString PluginFor(const QString& role) const
+    {
+        const XmlElement* r = pluginSettings.Find(role);
+        const XmlElement* name = r ? r->Find(QStringLiteral("_name")) : nullptr;
+        return name ? name->text : QString();
+    }
 };
 
 // A server object's key: (id, source, 0, 0, -1, 0).

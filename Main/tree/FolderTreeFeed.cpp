@@ -52,11 +52,6 @@ constexpr QStringView kFilterBlanks = u" \r\t\n";
 QString TextOf(const XmlElement* e) { return e ? e->text : QString(); }
 int IntOf(const XmlElement* e) { return e ? StoredInt(e->text) : 0; }
 
-QString RoleName(const XmlElement& settings, const QString& role)
-{
-    const XmlElement* r = settings.Find(role);
-    return TextOf(r ? r->Find(kName) : nullptr);
-}
 
 // A settings element from an XML text; an empty one when the text is no XML.
 XmlElement SettingsFromText(const QString& text)
@@ -329,12 +324,12 @@ FolderTreeFeed::Built FolderTreeFeed::BuildNodes(const XmlElement& rows, int roo
         node.pluginSettings.text.clear();  // a parsed copy of its children's markup: they are what counts
         // A role the folder does not name a plug-in for comes from its type.
         for (const QString& role : kRoles) {
-            if (!RoleName(node.pluginSettings, role).isEmpty()) continue;
+            if (!node.PluginFor(role).isEmpty()) continue;
             node.pluginSettings.RemoveChildren(role);
             if (const XmlElement* fromType = type.settings.Find(role)) node.pluginSettings.AddChild(*fromType);
         }
-        const int viewIndex = pluginIndex(RoleName(node.pluginSettings, kRoles[0]));
-        const int treeIndex = pluginIndex(RoleName(node.pluginSettings, kRoles[2]));
+        const int viewIndex = pluginIndex(node.PluginFor(kRoles[0]));
+        const int treeIndex = pluginIndex(node.PluginFor(kRoles[2]));
 
         node.name = TextOf(f.name);
         node.grid = IntOf(f.grid);

@@ -73,6 +73,24 @@ TEST_F(RightSplitterTest, ShowingBeforeTheSplitterHasAHeightDoesNothing)
     EXPECT_EQ(s->PreviewHeight(), 0);
 }
 
+// A window is laid out with its preview collapsed, often before it has its
+// final height: that must not replace the height the user chose earlier.
+TEST_F(RightSplitterTest, CollapsingSettlesNoHeightSoTheStoredOneSurvives)
+{
+    LocalDataSetValue(LocalDataStore::kLocalData, QStringLiteral("PreviewHeight"), QStringLiteral("500"));
+    auto s = Make(480);
+    EXPECT_TRUE(s->ShowPreview(false));
+    s.reset();
+    EXPECT_EQ(LocalDataGetValue(LocalDataStore::kLocalData, QStringLiteral("PreviewHeight")), QStringLiteral("500"));
+
+    // Not yet given a size: the stored height is taken as it is.
+    s = std::make_unique<CRightSplitter>();
+    s->addWidget(new QWidget);
+    s->addWidget(new CEmptyView);
+    EXPECT_FALSE(s->ShowPreview(true));
+    EXPECT_EQ(s->PreviewHeight(), 500);
+}
+
 TEST_F(RightSplitterTest, TheHeightTheUserLeavesIsStoredWhenTheWindowGoes)
 {
     auto s = Make(600);

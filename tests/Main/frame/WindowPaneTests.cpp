@@ -189,6 +189,28 @@ TEST_F(WindowPaneTest, AFolderWithLinksBringsThePreviewAndTheSwitchKeepsIt)
     EXPECT_TRUE(ui.isChecked());
 }
 
+// The lower pane is laid out collapsed before the window has its size: the
+// height the user chose in an earlier window survives that, and is the one
+// the preview opens with.
+TEST_F(WindowPaneTest, TheStoredPreviewHeightSurvivesAWindowAndIsTheOneShown)
+{
+    const QString key = QStringLiteral("PreviewHeight");
+    LocalDataSetValue(LocalDataStore::kLocalData, key, QStringLiteral("500"));
+    Login();
+    frame.reset();  // never shown, preview never opened
+    EXPECT_EQ(LocalDataGetValue(LocalDataStore::kLocalData, key), QStringLiteral("500"));
+
+    Login();
+    frame->show();
+    QCoreApplication::processEvents();
+    ASSERT_GT(frame->RightSplitter()->height(), 500);
+    SelectFromTree(ServerKey(3));  // a folder with links opens the preview
+    ASSERT_FALSE(frame->RightSplitter()->PreviewHidden());
+    EXPECT_EQ(frame->RightSplitter()->sizes().value(1), 500);
+    frame.reset();
+    EXPECT_EQ(LocalDataGetValue(LocalDataStore::kLocalData, key), QStringLiteral("500"));
+}
+
 TEST_F(WindowPaneTest, TheTabsGoToTheSpecialFoldersAndBack)
 {
     Login();
