@@ -16,8 +16,6 @@ namespace {
 
 constexpr int kNodeRole = Qt::UserRole + 1;
 
-std::pair<int, int> KeyOf(const DocumentKey& k) { return {k.id, k.source}; }
-
 // Hands a finished in-place edit to the view, which asks the owner first.
 class CTreeEditDelegate : public QStyledItemDelegate {
 public:
@@ -61,17 +59,19 @@ CTreeCtrl::CTreeCtrl(CTreeView* view) : QTreeWidget(view), m_view(view)
 
 QStringList CTreeCtrl::mimeTypes() const { return {QString::fromLatin1(kDragFormat)}; }
 
-// A drag carries the process, the view's handle and the dragged node's key,
-// so only a node of this very tree can be dropped on it. The tree never moves
-// items itself: the owner reorders on its side and feeds the tree again.
+// A drag carries the process, the view's handle and the dragged node's whole
+// key (all six words), so only that very node of this very tree can be
+// dropped on it. The tree never moves items itself: the owner reorders on its
+// side and feeds the tree again.
 QMimeData* CTreeCtrl::mimeData(const QList<QTreeWidgetItem*>& items) const
 {
     const TreeItem* node = items.isEmpty() ? nullptr : m_view->NodeOf(items.first());
     if (!node) return nullptr;
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << qint64(QCoreApplication::applicationPid()) << quint64(m_view->Handle()) << qint32(node->key.id)
-        << qint32(node->key.source);
+    const DocumentKey& k = node->key;
+    out << qint64(QCoreApplication::applicationPid()) << quint64(m_view->Handle()) << qint32(k.id) << qint32(k.source)
+        << qint32(k.extra) << qint32(k.id2) << qint32(k.source2) << qint32(k.extra2);
     auto* data = new QMimeData;
     data->setData(QString::fromLatin1(kDragFormat), bytes);
     return data;
@@ -84,14 +84,19 @@ QTreeWidgetItem* CTreeCtrl::DraggedNode(const QMimeData* data) const
     QDataStream in(bytes);
     qint64 pid = 0;
     quint64 handle = 0;
-    qint32 id = 0, source = 0;
-    in >> pid >> handle >> id >> source;
+    qint32 words[6] = {};
+    in >> pid >> handle;
+    for (qint32& w : words) in >> w;
     if (in.status() != QDataStream::Ok || pid != QCoreApplication::applicationPid() || !handle ||
         handle != m_view->Handle())
         return nullptr;
     DocumentKey key;
-    key.id = id;
-    key.source = source;
+    key.id = words[0];
+    key.source = words[1];
+    key.extra = words[2];
+    key.id2 = words[3];
+    key.source2 = words[4];
+    key.extra2 = words[5];
     return m_view->ItemOf(key);
 }
 
@@ -203,7 +208,7 @@ const TreeItem* CTreeView::NodeOf(const QTreeWidgetItem* item) const
 
 QTreeWidgetItem* CTreeView::ItemOf(const DocumentKey& key) const
 {
-    const auto it = m_byKey.find(KeyOf(key));
+    const auto it = m_byKey.find(key);
     return it == m_byKey.end() ? nullptr : it->second;
 }
 
@@ -276,8 +281,8 @@ void CTreeView::ApplyIcon(QTreeWidgetItem* item, const TreeItem& node) const
 
 // Builds the tree from the last "SetTreeData". Nodes keep the order of the
 // list under their parents; a node whose parent is not in the list, is itself,
-// or would close a loop becomes a root. With two nodes of one key the key
-// names the later one.
+// or would close a loop becomes a root. Keys compare by all six words; with
+// two nodes of one key the key names the later one.
 void CTreeView::PasteControls()
 {
     ++m_silent;
@@ -294,7 +299,7 @@ void CTreeView::PasteControls()
                        Qt::ItemIsDropEnabled);
         ApplyIcon(item, m_shown[i]);
         made.push_back(item);
-        m_byKey[KeyOf(m_shown[i].key)] = item;
+        m_byKey[m_shown[i].key] = item;
     }
     QList<QTreeWidgetItem*> roots;
     for (size_t i = 0; i < m_shown.size(); ++i) {
