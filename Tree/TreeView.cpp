@@ -27,6 +27,8 @@ public:
         if (!line || !item) return;
         const QString text = line->text();
         if (text == item->text(0)) return;
+        // A false answer also covers an owner that rebuilt the tree while
+        // answering: then index and item are gone.
         if (m_view->ReportEdit(item, text)) model->setData(index, text, Qt::EditRole);
     }
 
@@ -249,10 +251,15 @@ void CTreeView::ReportDrop(QTreeWidgetItem* dragged, QTreeWidgetItem* target)
     Notify(d);
 }
 
+// The owner may feed and rebuild the tree while it answers, which frees the
+// item and replaces the nodes: all that is needed is read before asking, and
+// after a rebuild the edit is the owner's to show.
 bool CTreeView::ReportEdit(QTreeWidgetItem* item, const QString& text)
 {
     const TreeItem* node = NodeOf(item);
     if (!node || !m_owner) return false;
+    const size_t index = size_t(item->data(0, kNodeRole).toInt());
+    const int build = m_builds;
     QString edited = text;
     DataStruct d = MakeCommand(u"UpdateItem");
     d.key = node->key;
@@ -260,9 +267,8 @@ bool CTreeView::ReportEdit(QTreeWidgetItem* item, const QString& text)
     DataStruct reply = d;
     reply.value = 0;
     Notify(d, &reply);
-    if (reply.value != 1) return false;
-    const int index = item->data(0, kNodeRole).toInt();
-    m_shown[size_t(index)].name = text;
+    if (reply.value != 1 || build != m_builds) return false;
+    m_shown[index].name = text;
     return true;
 }
 
@@ -286,6 +292,7 @@ void CTreeView::ApplyIcon(QTreeWidgetItem* item, const TreeItem& node) const
 void CTreeView::PasteControls()
 {
     ++m_silent;
+    ++m_builds;
     m_tree->clear();
     m_byKey.clear();
     m_shown = m_items;

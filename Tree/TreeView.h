@@ -61,7 +61,8 @@ public:
     // Reports of the control, sent to the owner.
     void ReportRightClick(QTreeWidgetItem* item, const QPoint& globalPoint);
     void ReportDrop(QTreeWidgetItem* dragged, QTreeWidgetItem* target);
-    // An in-place edit: the owner decides; true = the node takes the text.
+    // An in-place edit: the owner decides; true = the node takes the text and
+    // its item is still there (the owner may have rebuilt the tree meanwhile).
     bool ReportEdit(QTreeWidgetItem* item, const QString& text);
 
 private:
@@ -87,5 +88,6 @@ private:
     TreeItemList m_items;                               // the last "SetTreeData"
     TreeItemList m_shown;                               // the nodes the tree was built from
     std::map<DocumentKey, QTreeWidgetItem*, TreeKeyLess> m_byKey;
+    int m_builds = 0;  // counts rebuilds: an item from before a change is gone
     TreeSplitterData m_splitter;
 };

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,7 +34,8 @@ struct Heard {
     QString text;  // the string payload, when the command carries one
 };
 
-// The stand-in owner: records what the trees report and answers "UpdateItem".
+// The stand-in owner: records what the trees report and answers "UpdateItem",
+// doing whileAnswering first (as an owner that refills its tree would).
 struct Owner : ListenCom {
     int OnBusCommand(BusHandle, const DataStruct* in, void* out) override
     {
@@ -41,6 +43,7 @@ struct Owner : ListenCom {
         if ((in->Is(u"UpdateItem") || in->Is(u"SwapDocumentsOrder")) && in->payload)
             h.text = *static_cast<const QString*>(in->payload);
         heard.push_back(h);
+        if (in->Is(u"UpdateItem") && whileAnswering) whileAnswering();
         if (in->Is(u"UpdateItem") && out) {
             DataStruct reply = *in;
             reply.value = acceptEdits ? 1 : 0;
@@ -56,6 +59,7 @@ struct Owner : ListenCom {
     }
     std::vector<Heard> heard;
     bool acceptEdits = true;
+    std::function<void()> whileAnswering;
 };
 
 DocumentKey Key(int id, int source = -1)
@@ -127,6 +131,19 @@ void Click(QWidget* target, Qt::MouseButton button, QPoint at)
 {
     Mouse(target, QEvent::MouseButtonPress, button, at);
     Mouse(target, QEvent::MouseButtonRelease, button, at);
+}
+
+// An F2 edit of item's name to text, committed with Return.
+void EditName(QTreeWidget* tree, QTreeWidgetItem* item, const QString& text)
+{
+    tree->editItem(item);
+    auto* line = tree->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    line->setText(text);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(line, &enter);
+    QApplication::processEvents();  // the delegate commits through a queued call
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The module loaded once; each test starts with fresh bus tables and an owner.
@@ -515,16 +532,7 @@ TEST_F(TreeModule, AnEditedNameNeedsTheOwnersConsent)
     Feed(view, Folders());
     QTreeWidgetItem* site = tree->topLevelItem(0);
 
-    const auto edit = [&](const QString& text) {
-        tree->editItem(site);
-        auto* line = tree->viewport()->findChild<QLineEdit*>();
-        ASSERT_NE(line, nullptr);
-        line->setText(text);
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(line, &enter);
-        QApplication::processEvents();  // the delegate commits through a queued call
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    };
+    const auto edit = [&](const QString& text) { EditName(tree, site, text); };
     owner.acceptEdits = false;
     edit("Refused");
     EXPECT_EQ(site->text(0), "Site");
@@ -535,6 +543,42 @@ TEST_F(TreeModule, AnEditedNameNeedsTheOwnersConsent)
     EXPECT_EQ(owner.heard[0].text, "Refused");
     EXPECT_EQ(owner.heard[1].text, "Portal");
     EXPECT_EQ(owner.heard[1].key.id, 1);
+}
+
+// An owner may feed the tree anew while it answers an edit: the edited item
+// is gone then, and the new nodes are fewer than the edited one's position.
+TEST_F(TreeModule, AnOwnerMayRebuildTheTreeWhileAnsweringAnEdit)
+{
+    const BusHandle view = MakeView(u"GetRuntimeClass");
+    QTreeWidget* tree = Control(view);
+    ASSERT_NE(tree, nullptr);
+    for (const bool accept : {true, false}) {
+        SCOPED_TRACE(accept);
+        owner.whileAnswering = nullptr;
+        owner.heard.clear();
+        Feed(view, Folders());
+        DocumentKeyList open{Key(1), Key(3)};
+        EXPECT_EQ(Send(view, u"SetExpandedItems", &open), 1);
+        QTreeWidgetItem* manuals = tree->topLevelItem(0)->child(1)->child(0);
+        ASSERT_EQ(manuals->text(0), "Manuals");
+
+        owner.acceptEdits = accept;
+        owner.whileAnswering = [&] { Feed(view, {Node(8, 0, "Only")}); };
+        EditName(tree, manuals, "Handbooks");
+        ASSERT_EQ(owner.Commands(), std::vector<QString>{"UpdateItem"});
+        EXPECT_EQ(owner.heard[0].key.id, 4);
+        EXPECT_EQ(owner.heard[0].text, "Handbooks");
+        ASSERT_EQ(tree->topLevelItemCount(), 1);
+        EXPECT_EQ(tree->topLevelItem(0)->text(0), "Only") << "the owner's new feed stands";
+
+        // The new tree edits as any other.
+        owner.whileAnswering = nullptr;
+        owner.acceptEdits = true;
+        EditName(tree, tree->topLevelItem(0), "Single");
+        EXPECT_EQ(tree->topLevelItem(0)->text(0), "Single");
+        ASSERT_EQ(owner.heard.size(), 2u);
+        EXPECT_EQ(owner.heard[1].key.id, 8);
+    }
 }
 
 TEST_F(TreeModule, SplitterTabsReportTheirNumber)
