@@ -16,8 +16,6 @@ namespace {
 
 constexpr int kNodeRole = Qt::UserRole + 1;
 
-std::pair<int, int> KeyOf(const DocumentKey& k) { return {k.id, k.source}; }
-
 // Hands a finished in-place edit to the view, which asks the owner first.
 class CTreeEditDelegate : public QStyledItemDelegate {
 public:
@@ -29,6 +27,8 @@ public:
         if (!line || !item) return;
         const QString text = line->text();
         if (text == item->text(0)) return;
+        // A false answer also covers an owner that rebuilt the tree while
+        // answering: then index and item are gone.
         if (m_view->ReportEdit(item, text)) model->setData(index, text, Qt::EditRole);
     }
 
@@ -61,17 +61,19 @@ CTreeCtrl::CTreeCtrl(CTreeView* view) : QTreeWidget(view), m_view(view)
 
 QStringList CTreeCtrl::mimeTypes() const { return {QString::fromLatin1(kDragFormat)}; }
 
-// A drag carries the process, the view's handle and the dragged node's key,
-// so only a node of this very tree can be dropped on it. The tree never moves
-// items itself: the owner reorders on its side and feeds the tree again.
+// A drag carries the process, the view's handle and the dragged node's whole
+// key (all six words), so only that very node of this very tree can be
+// dropped on it. The tree never moves items itself: the owner reorders on its
+// side and feeds the tree again.
 QMimeData* CTreeCtrl::mimeData(const QList<QTreeWidgetItem*>& items) const
 {
     const TreeItem* node = items.isEmpty() ? nullptr : m_view->NodeOf(items.first());
     if (!node) return nullptr;
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << qint64(QCoreApplication::applicationPid()) << quint64(m_view->Handle()) << qint32(node->key.id)
-        << qint32(node->key.source);
+    const DocumentKey& k = node->key;
+    out << qint64(QCoreApplication::applicationPid()) << quint64(m_view->Handle()) << qint32(k.id) << qint32(k.source)
+        << qint32(k.extra) << qint32(k.id2) << qint32(k.source2) << qint32(k.extra2);
     auto* data = new QMimeData;
     data->setData(QString::fromLatin1(kDragFormat), bytes);
     return data;
@@ -84,14 +86,19 @@ QTreeWidgetItem* CTreeCtrl::DraggedNode(const QMimeData* data) const
     QDataStream in(bytes);
     qint64 pid = 0;
     quint64 handle = 0;
-    qint32 id = 0, source = 0;
-    in >> pid >> handle >> id >> source;
+    qint32 words[6] = {};
+    in >> pid >> handle;
+    for (qint32& w : words) in >> w;
     if (in.status() != QDataStream::Ok || pid != QCoreApplication::applicationPid() || !handle ||
         handle != m_view->Handle())
         return nullptr;
     DocumentKey key;
-    key.id = id;
-    key.source = source;
+    key.id = words[0];
+    key.source = words[1];
+    key.extra = words[2];
+    key.id2 = words[3];
+    key.source2 = words[4];
+    key.extra2 = words[5];
     return m_view->ItemOf(key);
 }
 
@@ -203,7 +210,7 @@ const TreeItem* CTreeView::NodeOf(const QTreeWidgetItem* item) const
 
 QTreeWidgetItem* CTreeView::ItemOf(const DocumentKey& key) const
 {
-    const auto it = m_byKey.find(KeyOf(key));
+    const auto it = m_byKey.find(key);
     return it == m_byKey.end() ? nullptr : it->second;
 }
 
@@ -244,10 +251,15 @@ void CTreeView::ReportDrop(QTreeWidgetItem* dragged, QTreeWidgetItem* target)
     Notify(d);
 }
 
+// The owner may feed and rebuild the tree while it answers, which frees the
+// item and replaces the nodes: all that is needed is read before asking, and
+// after a rebuild the edit is the owner's to show.
 bool CTreeView::ReportEdit(QTreeWidgetItem* item, const QString& text)
 {
     const TreeItem* node = NodeOf(item);
     if (!node || !m_owner) return false;
+    const size_t index = size_t(item->data(0, kNodeRole).toInt());
+    const int build = m_builds;
     QString edited = text;
     DataStruct d = MakeCommand(u"UpdateItem");
     d.key = node->key;
@@ -255,9 +267,8 @@ bool CTreeView::ReportEdit(QTreeWidgetItem* item, const QString& text)
     DataStruct reply = d;
     reply.value = 0;
     Notify(d, &reply);
-    if (reply.value != 1) return false;
-    const int index = item->data(0, kNodeRole).toInt();
-    m_shown[size_t(index)].name = text;
+    if (reply.value != 1 || build != m_builds) return false;
+    m_shown[index].name = text;
     return true;
 }
 
@@ -276,11 +287,12 @@ void CTreeView::ApplyIcon(QTreeWidgetItem* item, const TreeItem& node) const
 
 // Builds the tree from the last "SetTreeData". Nodes keep the order of the
 // list under their parents; a node whose parent is not in the list, is itself,
-// or would close a loop becomes a root. With two nodes of one key the key
-// names the later one.
+// or would close a loop becomes a root. Keys compare by all six words; with
+// two nodes of one key the key names the later one.
 void CTreeView::PasteControls()
 {
     ++m_silent;
+    ++m_builds;
     m_tree->clear();
     m_byKey.clear();
     m_shown = m_items;
@@ -294,7 +306,7 @@ void CTreeView::PasteControls()
                        Qt::ItemIsDropEnabled);
         ApplyIcon(item, m_shown[i]);
         made.push_back(item);
-        m_byKey[KeyOf(m_shown[i].key)] = item;
+        m_byKey[m_shown[i].key] = item;
     }
     QList<QTreeWidgetItem*> roots;
     for (size_t i = 0; i < m_shown.size(); ++i) {

@@ -7,10 +7,21 @@
 #include <QTreeWidget>
 #include <QWidget>
 #include <map>
-#include <utility>
+#include <tuple>
 
 class QTabBar;
 class CTreeView;
+
+// Orders node keys by all six words: nodes a plug-in grafts below two server
+// folders agree in id and source and differ only in the second triple, and
+// each must stay a node of its own.
+struct TreeKeyLess {
+    bool operator()(const DocumentKey& a, const DocumentKey& b) const
+    {
+        return std::tie(a.id, a.source, a.extra, a.id2, a.source2, a.extra2) <
+               std::tie(b.id, b.source, b.extra, b.id2, b.source2, b.extra2);
+    }
+};
 
 // The tree control: builds nothing itself; reports drops and edits to its view.
 class CTreeCtrl : public QTreeWidget {
@@ -50,7 +61,8 @@ public:
     // Reports of the control, sent to the owner.
     void ReportRightClick(QTreeWidgetItem* item, const QPoint& globalPoint);
     void ReportDrop(QTreeWidgetItem* dragged, QTreeWidgetItem* target);
-    // An in-place edit: the owner decides; true = the node takes the text.
+    // An in-place edit: the owner decides; true = the node takes the text and
+    // its item is still there (the owner may have rebuilt the tree meanwhile).
     bool ReportEdit(QTreeWidgetItem* item, const QString& text);
 
 private:
@@ -75,6 +87,7 @@ private:
     const TreeImageList* m_images = nullptr;
     TreeItemList m_items;                               // the last "SetTreeData"
     TreeItemList m_shown;                               // the nodes the tree was built from
-    std::map<std::pair<int, int>, QTreeWidgetItem*> m_byKey;
+    std::map<DocumentKey, QTreeWidgetItem*, TreeKeyLess> m_byKey;
+    int m_builds = 0;  // counts rebuilds: an item from before a change is gone
     TreeSplitterData m_splitter;
 };

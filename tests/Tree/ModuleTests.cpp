@@ -15,6 +15,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,7 +34,8 @@ struct Heard {
     QString text;  // the string payload, when the command carries one
 };
 
-// The stand-in owner: records what the trees report and answers "UpdateItem".
+// The stand-in owner: records what the trees report and answers "UpdateItem",
+// doing whileAnswering first (as an owner that refills its tree would).
 struct Owner : ListenCom {
     int OnBusCommand(BusHandle, const DataStruct* in, void* out) override
     {
@@ -40,6 +43,7 @@ struct Owner : ListenCom {
         if ((in->Is(u"UpdateItem") || in->Is(u"SwapDocumentsOrder")) && in->payload)
             h.text = *static_cast<const QString*>(in->payload);
         heard.push_back(h);
+        if (in->Is(u"UpdateItem") && whileAnswering) whileAnswering();
         if (in->Is(u"UpdateItem") && out) {
             DataStruct reply = *in;
             reply.value = acceptEdits ? 1 : 0;
@@ -55,6 +59,7 @@ struct Owner : ListenCom {
     }
     std::vector<Heard> heard;
     bool acceptEdits = true;
+    std::function<void()> whileAnswering;
 };
 
 DocumentKey Key(int id, int source = -1)
@@ -64,6 +69,20 @@ DocumentKey Key(int id, int source = -1)
     k.source = source;
     return k;
 }
+
+// A plug-in node's key as grafted below the server folder `folder`: the
+// folder goes into the second triple, so the same plug-in node below two
+// folders differs only there.
+DocumentKey Grafted(int id, int folder, int plugin = 2)
+{
+    DocumentKey k = Key(id, plugin);
+    k.id2 = folder;
+    k.source2 = plugin + 1;
+    return k;
+}
+
+// All six words, for comparing keys the way the view tells nodes apart.
+std::array<int, 6> Words(const DocumentKey& k) { return {k.id, k.source, k.extra, k.id2, k.source2, k.extra2}; }
 
 TreeItem Node(int id, int parent, const QString& name, int image = 0)
 {
@@ -112,6 +131,19 @@ void Click(QWidget* target, Qt::MouseButton button, QPoint at)
 {
     Mouse(target, QEvent::MouseButtonPress, button, at);
     Mouse(target, QEvent::MouseButtonRelease, button, at);
+}
+
+// An F2 edit of item's name to text, committed with Return.
+void EditName(QTreeWidget* tree, QTreeWidgetItem* item, const QString& text)
+{
+    tree->editItem(item);
+    auto* line = tree->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    line->setText(text);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(line, &enter);
+    QApplication::processEvents();  // the delegate commits through a queued call
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The module loaded once; each test starts with fresh bus tables and an owner.
@@ -188,6 +220,26 @@ protected:
     {
         return {Node(1, 0, "Site"), Node(2, 1, "News"), Node(3, 1, "Docs"),
                 Node(4, 3, "Manuals"), Node(5, 0, "Settings"), Node(6, 77, "Orphan")};
+    }
+
+    // Server folders 100 "Left" and 200 "Right", below each the same plug-in
+    // tree: node 7 with its child 8, told apart only by the folder in the
+    // second triple of their keys.
+    static TreeItemList Grafts()
+    {
+        TreeItemList items{Node(100, 0, "Left"), Node(200, 0, "Right")};
+        for (const int folder : {100, 200}) {
+            const QString side = folder == 100 ? "Left" : "Right";
+            TreeItem branch = Node(7, 0, side + " branch");
+            branch.key = Grafted(7, folder);
+            branch.parent = Key(folder);
+            TreeItem leaf = Node(8, 0, side + " leaf");
+            leaf.key = Grafted(8, folder);
+            leaf.parent = branch.key;
+            items.push_back(branch);
+            items.push_back(leaf);
+        }
+        return items;
     }
 
     static inline void* lib = nullptr;
@@ -406,6 +458,72 @@ TEST_F(TreeModule, DroppingANodeOnAnotherAsksTheOwnerToSwap)
     EXPECT_EQ(owner.heard.size(), 1u);
 }
 
+TEST_F(TreeModule, GraftedNodesAreToldApartByTheirWholeKey)
+{
+    const BusHandle view = MakeView(u"GetRuntimeClass");
+    QTreeWidget* tree = Control(view);
+    ASSERT_NE(tree, nullptr);
+    Feed(view, Grafts());
+    ASSERT_EQ(tree->topLevelItemCount(), 2);
+
+    struct Case {
+        int folder;
+        int row;  // the folder's row among the roots
+        QString side;
+    };
+    for (const Case& c : {Case{100, 0, "Left"}, Case{200, 1, "Right"}}) {
+        SCOPED_TRACE(c.side.toStdString());
+        // Each graft hangs below its own folder, and its child below it.
+        QTreeWidgetItem* folder = tree->topLevelItem(c.row);
+        ASSERT_EQ(folder->childCount(), 1);
+        QTreeWidgetItem* branch = folder->child(0);
+        EXPECT_EQ(branch->text(0), c.side + " branch");
+        ASSERT_EQ(branch->childCount(), 1);
+        QTreeWidgetItem* leaf = branch->child(0);
+        EXPECT_EQ(leaf->text(0), c.side + " leaf");
+        QTreeWidgetItem* otherBranch = tree->topLevelItem(1 - c.row)->child(0);
+
+        DocumentKeyList keys{Grafted(7, c.folder)};
+        EXPECT_EQ(Send(view, u"SetExpandedItems", &keys), 1);
+        EXPECT_TRUE(branch->isExpanded());
+        EXPECT_FALSE(otherBranch->isExpanded());
+        DocumentKeyList expanded = Get(view, u"GetExpandedItems");
+        ASSERT_EQ(expanded.size(), 1u);
+        EXPECT_EQ(Words(expanded[0]), Words(Grafted(7, c.folder)));
+
+        keys = {Grafted(8, c.folder)};
+        EXPECT_EQ(Send(view, u"SelectNodesById", &keys), 1);
+        EXPECT_EQ(tree->currentItem(), leaf);
+        DocumentKeyList selected = Get(view, u"GetSelectedNodesId");
+        ASSERT_EQ(selected.size(), 1u);
+        EXPECT_EQ(Words(selected[0]), Words(Grafted(8, c.folder)));
+
+        owner.heard.clear();
+        EXPECT_EQ(SendKey(view, u"SelectNodeById", Grafted(7, c.folder)), 1);
+        EXPECT_EQ(tree->currentItem(), branch);
+        ASSERT_EQ(owner.Commands(), std::vector<QString>{"SelectItem"});
+        EXPECT_EQ(Words(owner.heard[0].key), Words(Grafted(7, c.folder)));
+    }
+
+    // Id and source alone, or with a folder that has no graft, name nothing.
+    EXPECT_EQ(SendKey(view, u"SelectNodeById", Key(7, 2)), 0);
+    EXPECT_EQ(SendKey(view, u"SelectNodeById", Grafted(7, 300)), 0);
+
+    // A drag carries the very node: each branch dropped on the other.
+    DocumentKeyList open{Key(100), Key(200)};
+    EXPECT_EQ(Send(view, u"SetExpandedItems", &open), 1);
+    for (const int from : {0, 1}) {
+        SCOPED_TRACE(from);
+        owner.heard.clear();
+        QTreeWidgetItem* dragged = tree->topLevelItem(from)->child(0);
+        QTreeWidgetItem* target = tree->topLevelItem(1 - from)->child(0);
+        Drop(tree, dragged, tree, tree->visualItemRect(target).center());
+        ASSERT_EQ(owner.Commands(), std::vector<QString>{"SwapDocumentsOrder"});
+        EXPECT_EQ(Words(owner.heard[0].key), Words(Grafted(7, from == 0 ? 100 : 200)));
+        EXPECT_EQ(Words(owner.heard[0].secondKey), Words(Grafted(7, from == 0 ? 200 : 100)));
+    }
+}
+
 TEST_F(TreeModule, AnEditedNameNeedsTheOwnersConsent)
 {
     const BusHandle view = MakeView(u"GetRuntimeClass");
@@ -414,16 +532,7 @@ TEST_F(TreeModule, AnEditedNameNeedsTheOwnersConsent)
     Feed(view, Folders());
     QTreeWidgetItem* site = tree->topLevelItem(0);
 
-    const auto edit = [&](const QString& text) {
-        tree->editItem(site);
-        auto* line = tree->viewport()->findChild<QLineEdit*>();
-        ASSERT_NE(line, nullptr);
-        line->setText(text);
-        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(line, &enter);
-        QApplication::processEvents();  // the delegate commits through a queued call
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    };
+    const auto edit = [&](const QString& text) { EditName(tree, site, text); };
     owner.acceptEdits = false;
     edit("Refused");
     EXPECT_EQ(site->text(0), "Site");
@@ -434,6 +543,42 @@ TEST_F(TreeModule, AnEditedNameNeedsTheOwnersConsent)
     EXPECT_EQ(owner.heard[0].text, "Refused");
     EXPECT_EQ(owner.heard[1].text, "Portal");
     EXPECT_EQ(owner.heard[1].key.id, 1);
+}
+
+// An owner may feed the tree anew while it answers an edit: the edited item
+// is gone then, and the new nodes are fewer than the edited one's position.
+TEST_F(TreeModule, AnOwnerMayRebuildTheTreeWhileAnsweringAnEdit)
+{
+    const BusHandle view = MakeView(u"GetRuntimeClass");
+    QTreeWidget* tree = Control(view);
+    ASSERT_NE(tree, nullptr);
+    for (const bool accept : {true, false}) {
+        SCOPED_TRACE(accept);
+        owner.whileAnswering = nullptr;
+        owner.heard.clear();
+        Feed(view, Folders());
+        DocumentKeyList open{Key(1), Key(3)};
+        EXPECT_EQ(Send(view, u"SetExpandedItems", &open), 1);
+        QTreeWidgetItem* manuals = tree->topLevelItem(0)->child(1)->child(0);
+        ASSERT_EQ(manuals->text(0), "Manuals");
+
+        owner.acceptEdits = accept;
+        owner.whileAnswering = [&] { Feed(view, {Node(8, 0, "Only")}); };
+        EditName(tree, manuals, "Handbooks");
+        ASSERT_EQ(owner.Commands(), std::vector<QString>{"UpdateItem"});
+        EXPECT_EQ(owner.heard[0].key.id, 4);
+        EXPECT_EQ(owner.heard[0].text, "Handbooks");
+        ASSERT_EQ(tree->topLevelItemCount(), 1);
+        EXPECT_EQ(tree->topLevelItem(0)->text(0), "Only") << "the owner's new feed stands";
+
+        // The new tree edits as any other.
+        owner.whileAnswering = nullptr;
+        owner.acceptEdits = true;
+        EditName(tree, tree->topLevelItem(0), "Single");
+        EXPECT_EQ(tree->topLevelItem(0)->text(0), "Single");
+        ASSERT_EQ(owner.heard.size(), 2u);
+        EXPECT_EQ(owner.heard[1].key.id, 8);
+    }
 }
 
 TEST_F(TreeModule, SplitterTabsReportTheirNumber)
