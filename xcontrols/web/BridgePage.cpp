@@ -44,7 +44,10 @@ QWebEngineScript BridgeScript(const QString& marker, const QStringList& methods)
 }  // namespace
 
 BridgePage::BridgePage(PageExternal* external, QObject* parent)
-    : QWebEnginePage(parent), m_external(external), m_marker(kMarkerPrefix + PageScheme::RandomToken())
+    : QWebEnginePage(parent),
+      m_external(external),
+      m_marker(kMarkerPrefix + PageScheme::RandomToken()),
+      m_base(PageScheme::NewBaseUrl())
 {
     scripts().insert(BridgeScript(m_marker, external ? external->MethodNames() : QStringList()));
     if (QWebEngineUrlScheme::schemeByName(PageScheme::Name()).name().isEmpty())
@@ -62,14 +65,14 @@ void BridgePage::ReleaseStoredPage()
 
 void BridgePage::ShowHtml(const QString& html)
 {
-    m_trusted = PageScheme::OriginOf(PageScheme::BaseUrl());
+    m_trusted = PageScheme::OriginOf(m_base);
     ReleaseStoredPage();
     const QByteArray utf8 = html.toUtf8();
     if (PageScheme::FitsDataUrl(utf8)) {
-        setHtml(html, PageScheme::BaseUrl());
+        setHtml(html, m_base);
         return;
     }
-    m_stored = PageScheme::Store(profile(), utf8);
+    m_stored = PageScheme::Store(profile(), m_base, utf8);
     load(m_stored);
 }
 

@@ -28,9 +28,12 @@ public:
     explicit BridgePage(PageExternal* external, QObject* parent = nullptr);
     ~BridgePage() override;
 
-    // Shows html as a page of the program's own under PageScheme::BaseUrl():
-    // with setHtml, or through the page scheme when it is too long for that.
+    // Shows html as a page of the program's own under BaseUrl(): with
+    // setHtml, or through the page scheme when it is too long for that.
     void ShowHtml(const QString& html);
+    // The base URL of the pages ShowHtml shows, fixed for this page: an origin
+    // no other page window shares.
+    QUrl BaseUrl() const { return m_base; }
     // Loads url as a page of the program's own: documents of its origin get the bridge.
     void Navigate(const QUrl& url);
     // Drops the answering object (its owner is going away); calls then answer nothing.
@@ -61,6 +64,7 @@ private:
 
     PageExternal* m_external;
     QString m_marker;
+    QUrl m_base;  // this page's own origin under the page scheme
     QUrl m_trusted;  // the origin whose main-frame documents get the bridge
     QUrl m_stored;  // the page kept for the scheme, if any
 };

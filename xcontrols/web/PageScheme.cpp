@@ -11,33 +11,35 @@
 namespace PageScheme {
 namespace {
 constexpr char kScheme[] = "quor-page";
-constexpr char kHost[] = "local";
+constexpr char kHostPrefix[] = "page-";
 // Chromium's longest URL; setHtml fails on a page whose data URL is longer.
 constexpr qsizetype kMaxUrlChars = 2 * 1024 * 1024;
 constexpr char kDataUrlPrefix[] = "data:text/html;charset=UTF-8,";
 
-// Stored pages by path. GUI thread only: the handler is called there too.
+// Stored pages by host and path. GUI thread only: the handler is called there too.
 QHash<QString, QByteArray>& Pages()
 {
     static QHash<QString, QByteArray> pages;
     return pages;
 }
 
+QString Key(const QUrl& url) { return url.host() + url.path(); }
+
 class Handler : public QWebEngineUrlSchemeHandler {
 public:
     using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
     void requestStarted(QWebEngineUrlRequestJob* job) override
     {
-        // A page of another origin (after the user followed a link away) may
-        // not read or frame the program's pages.
+        // A page of another origin (another window's page, or one the user
+        // reached by following a link away) may not read or frame this page.
+        const QUrl url = job->requestUrl();
         const QUrl initiator = job->initiator();
-        if (!initiator.isEmpty() && !SameOrigin(initiator, BaseUrl())) {
+        if (!initiator.isEmpty() && !SameOrigin(initiator, url)) {
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
-        const QUrl url = job->requestUrl();
-        const auto it = Pages().constFind(url.path());
-        if (job->requestMethod() != "GET" || !SameOrigin(url, BaseUrl()) || it == Pages().cend()) {
+        const auto it = Pages().constFind(Key(url));
+        if (job->requestMethod() != "GET" || it == Pages().cend()) {
             job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return;
         }
@@ -58,11 +60,11 @@ int DefaultPort(const QString& scheme)
 
 QByteArray Name() { return kScheme; }
 
-QUrl BaseUrl()
+QUrl NewBaseUrl()
 {
     QUrl url;
     url.setScheme(QString::fromLatin1(kScheme));
-    url.setHost(QString::fromLatin1(kHost));
+    url.setHost(QString::fromLatin1(kHostPrefix) + RandomToken());
     url.setPath(QStringLiteral("/"));
     return url;
 }
@@ -102,19 +104,18 @@ bool FitsDataUrl(const QByteArray& html)
     return true;
 }
 
-QUrl Store(QWebEngineProfile* profile, const QByteArray& html)
+QUrl Store(QWebEngineProfile* profile, const QUrl& base, const QByteArray& html)
 {
     if (!profile->urlSchemeHandler(kScheme)) profile->installUrlSchemeHandler(kScheme, new Handler(profile));
-    const QString path = u'/' + RandomToken();
-    Pages().insert(path, html);
-    QUrl url = BaseUrl();
-    url.setPath(path);
+    QUrl url = OriginOf(base);
+    url.setPath(u'/' + RandomToken());
+    Pages().insert(Key(url), html);
     return url;
 }
 
 void Release(const QUrl& url)
 {
-    if (SameOrigin(url, BaseUrl())) Pages().remove(url.path());
+    if (url.scheme() == QLatin1String(kScheme)) Pages().remove(Key(url));
 }
 }  // namespace PageScheme
 

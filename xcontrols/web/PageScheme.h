@@ -1,7 +1,10 @@
 #pragma once
-// The program's own pages live under one origin of a private URL scheme,
-// "quor-page://local/". A page short enough for setHtml is shown with that
-// base URL; a longer one is kept here and served under the scheme.
+// The program's own pages live under a private URL scheme, "quor-page". Each
+// page window shows them under a base URL of its own, "quor-page://page-<token>/",
+// and so in an origin of its own: what the pages of one connection's window
+// keep (local storage, caches, broadcast channels) is not seen by another's.
+// A page short enough for setHtml is shown with the window's base URL; a
+// longer one is kept here and served under the scheme, in the same origin.
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
@@ -16,8 +19,10 @@ void WebBridgeEarlyInit();
 namespace PageScheme {
 // "quor-page".
 QByteArray Name();
-// "quor-page://local/": the base URL, and so the origin, of the program's pages.
-QUrl BaseUrl();
+// A fresh "quor-page://page-<32 hexadecimal digits>/": the base URL, and so
+// the origin, for the pages of one page window. The letters before the token
+// keep the host from ever reading as an IPv4 number.
+QUrl NewBaseUrl();
 // Scheme, host and port of url, the default port filled in; two URLs are of
 // one origin when these are equal. Empty for a URL without scheme or host.
 QUrl OriginOf(const QUrl& url);
@@ -30,10 +35,11 @@ QString RandomToken();
 // percent-encoded text plus its prefix, at most 2 MiB characters.
 bool FitsDataUrl(const QByteArray& html);
 
-// Keeps html under a fresh, unguessable address and serves it through the
-// profile's handler (installed on first use). Only the browser itself (a
-// load the program asked for) and the program's own pages may fetch it.
-QUrl Store(QWebEngineProfile* profile, const QByteArray& html);
+// Keeps html under a fresh, unguessable path in base's origin and serves it
+// through the profile's handler (installed on first use). Only the browser
+// itself (a load the program asked for) and the pages of that origin may
+// fetch it; another window's pages may not.
+QUrl Store(QWebEngineProfile* profile, const QUrl& base, const QByteArray& html);
 // Forgets a stored page; nothing for an address that is not stored.
 void Release(const QUrl& url);
 }  // namespace PageScheme

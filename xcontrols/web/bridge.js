@@ -38,16 +38,31 @@
         Object.defineProperty(target, name, {value: method, configurable: true});
     }
 
+    // Names the engine and common scripts look up on any object to learn what
+    // it is: awaiting it or resolving a promise with it (then), JSON.stringify
+    // (toJSON), conversion to a primitive, inspection, the members of an
+    // ordinary object. As properties they would each become an empty child
+    // at the owner and, being text, break those uses; they are no properties.
+    // The lookup uses the "in" operator only, which a page cannot replace.
+    const probes = Object.create(null);
+    ['then', 'toJSON', 'toString', 'toLocaleString', 'valueOf', 'constructor', 'inspect',
+        'hasOwnProperty', 'isPrototypeOf', 'propertyIsEnumerable', '__proto__',
+        '__defineGetter__', '__defineSetter__', '__lookupGetter__', '__lookupSetter__']
+        .forEach(function (name) { probes[name] = true; });
+
     // Any other name is a text property kept by the program: the page reads
     // what the owner set or the page wrote, and a method name stays a method.
+    // A symbol or a probe name reads as undefined, and writing it changes
+    // nothing, as writing a method name does.
     const external = new Proxy(target, {
         get: function (t, name) {
             if (typeof name !== 'string') return undefined;
             if (name in t) return t[name];
+            if (name in probes) return undefined;
             return answer(ask(marker, stringify({c: 'get', n: name})));
         },
         set: function (t, name, value) {
-            if (typeof name === 'string' && !(name in t))
+            if (typeof name === 'string' && !(name in t) && !(name in probes))
                 ask(marker, stringify({c: 'put', n: name, a: [toText(value)]}));
             return true;
         },

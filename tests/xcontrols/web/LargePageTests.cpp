@@ -1,4 +1,4 @@
-// Pages too long for setHtml are served through the page scheme, under the same origin.
+// Pages too long for setHtml are served through the page scheme, under their window's origin.
 #include "PageScheme.h"
 #include "WebTestSupport.h"
 
@@ -43,8 +43,8 @@ TEST_P(LargePages, LoadWithTheirBridge)
     const QString page = c.make();
     ASSERT_TRUE(Show(page));
     const QUrl url = html->Page()->url();
-    EXPECT_TRUE(PageScheme::SameOrigin(url, PageScheme::BaseUrl())) << url.toString().toStdString();
-    EXPECT_EQ(url != PageScheme::BaseUrl(), c.throughScheme) << url.toString().toStdString();
+    EXPECT_TRUE(PageScheme::SameOrigin(url, html->Page()->BaseUrl())) << url.toString().toStdString();
+    EXPECT_EQ(url != html->Page()->BaseUrl(), c.throughScheme) << url.toString().toStdString();
     EXPECT_EQ(html->Page()->title(), QStringLiteral("end:server.example"));
     const QString text = Eval(QStringLiteral("document.getElementById('t').textContent")).toString();
     EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.startsWith)));
@@ -68,13 +68,13 @@ TEST_F(PageTest, AStoredPageIsForgottenWhenTheNextIsShown)
 {
     ASSERT_TRUE(Show(QStringLiteral("<html><body>%1</body></html>").arg(QString(3 * 1024 * 1024, u'c'))));
     const QUrl stored = html->Page()->url();
-    ASSERT_NE(stored, PageScheme::BaseUrl());
+    ASSERT_NE(stored, html->Page()->BaseUrl());
     ASSERT_TRUE(Show(QStringLiteral("<html><body>small</body></html>")));
     EXPECT_FALSE(Load(stored));
 }
 
 // The program's own page may load its stored page again; a page of another
-// origin may not fetch it.
+// origin, another page window's too, may not fetch it.
 TEST_F(PageTest, AStoredPageIsServedOnlyToTheProgramAndItsOwnPages)
 {
     LocalHttpServer server;
@@ -82,15 +82,20 @@ TEST_F(PageTest, AStoredPageIsServedOnlyToTheProgramAndItsOwnPages)
     const QString text(3 * 1024 * 1024, u'd');
     ASSERT_TRUE(Show(QStringLiteral("<html><body><p id=\"stored\">%1</p></body></html>").arg(text)));
     const QUrl stored = html->Page()->url();
-    ASSERT_NE(stored, PageScheme::BaseUrl());
+    ASSERT_NE(stored, html->Page()->BaseUrl());
     ASSERT_TRUE(LoadBy([&] { Eval(QStringLiteral("location.reload()")); }));
     EXPECT_EQ(Eval(QStringLiteral("document.getElementById('stored').textContent.length")).toInt(), 3 * 1024 * 1024);
 
-    auto go = [&](const QUrl& url) {
-        return LoadBy([&] { Eval(QStringLiteral("location.href = '%1'").arg(url.toString())); });
+    auto go = [](QWebEnginePage* page, const QUrl& url) {
+        return LoadBy(page, [&] { ::Eval(page, QStringLiteral("location.href = '%1'").arg(url.toString())); });
     };
-    ASSERT_TRUE(go(server.Url(QStringLiteral("/foreign.html"))));
-    EXPECT_FALSE(go(stored));
+    HTML other(nullptr, &BusSend);
+    ASSERT_TRUE(LoadBy(other.Page(), [&] { other.ShowHTML(QStringLiteral("<html><body>other</body></html>")); }));
+    EXPECT_FALSE(go(other.Page(), stored));
+    EXPECT_EQ(::Eval(other.Page(), QStringLiteral("document.getElementById('stored') === null")).toBool(), true);
+
+    ASSERT_TRUE(go(html->Page(), server.Url(QStringLiteral("/foreign.html"))));
+    EXPECT_FALSE(go(html->Page(), stored));
     EXPECT_EQ(Eval(QStringLiteral("document.getElementById('stored') === null")).toBool(), true);
 }
 }  // namespace

@@ -8,6 +8,13 @@ QString PropertyText(const XmlElement& node, const QString& name)
     return child ? child->text : QStringLiteral("<missing>");
 }
 
+QStringList ChildNames(const XmlElement& node)
+{
+    QStringList names;
+    for (int i = 0; i < node.ChildCount(); ++i) names << node.children[i].name;
+    return names;
+}
+
 class Properties : public PageTest {
 protected:
     void SetUp() override
@@ -69,4 +76,54 @@ TEST_F(Properties, SetPropertiesReplacesTheWholeNode)
     EXPECT_EQ(node.Find(QStringLiteral("written")), nullptr);
     EXPECT_EQ(PropertyText(node, QStringLiteral("size")), QString());
 }
+
+// What the engine and ordinary scripts look up on any object to learn what it
+// is makes no property at the owner, and the object then acts as a plain one.
+struct ProbeCase {
+    const char* what;
+    const char* use;     // an expression, inside an async function
+    const char* result;  // String() of its value, or "throws:" and the error's name
+};
+void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.what; }
+
+class PropertyProbes : public Properties, public ::testing::WithParamInterface<ProbeCase> {};
+
+TEST_P(PropertyProbes, MakeNoPropertyAndLeaveTheOthersWorking)
+{
+    const ProbeCase& c = GetParam();
+    Eval(QStringLiteral("window.probed = undefined; (async function () {"
+                        "  try { probed = String(%1); } catch (e) { probed = 'throws:' + e.name; }"
+                        "})()")
+             .arg(QString::fromUtf8(c.use)));
+    ASSERT_TRUE(WaitFor([&] { return Eval(QStringLiteral("typeof probed === 'string'")).toBool(); }));
+    EXPECT_EQ(Eval(QStringLiteral("probed")).toString(), QString::fromUtf8(c.result));
+    EXPECT_EQ(ChildNames(html->GetProperties()),
+              (QStringList{QStringLiteral("color"), QStringLiteral("size"), QStringLiteral("GetHost")}));
+
+    EXPECT_EQ(Eval(QStringLiteral("quor.fresh = 'new'; [quor.color, quor.fresh, quor.GetHost()].join(',')")).toString(),
+              QStringLiteral("red,new,server.example"));
+    EXPECT_EQ(PropertyText(html->GetProperties(), QStringLiteral("fresh")), QStringLiteral("new"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bridge, PropertyProbes,
+    ::testing::Values(
+        ProbeCase{"await", "await quor === quor", "true"},
+        ProbeCase{"promise_resolution", "(await Promise.resolve(window.external)) === quor", "true"},
+        ProbeCase{"json", "JSON.stringify({quor: quor})", "{\"quor\":{}}"},
+        // Like any object without a prototype, it has no text of its own.
+        ProbeCase{"string", "String(quor)", "throws:TypeError"},
+        ProbeCase{"concatenation", "'' + quor", "throws:TypeError"},
+        ProbeCase{"spread", "[...quor]", "throws:TypeError"},
+        ProbeCase{"symbols", "[quor[Symbol.toPrimitive], quor[Symbol.iterator], quor[Symbol.toStringTag]]"
+                             ".map(function (v) { return typeof v; }).join()",
+                  "undefined,undefined,undefined"},
+        ProbeCase{"object_members", "[quor.toString, quor.valueOf, quor.constructor, quor.inspect,"
+                                    " quor.hasOwnProperty, quor.__proto__, quor.toLocaleString]"
+                                    ".map(function (v) { return typeof v; }).join()",
+                  "undefined,undefined,undefined,undefined,undefined,undefined,undefined"},
+        // Writing one changes nothing, as writing a method name does.
+        ProbeCase{"written", "(quor.then = 'x', quor.toJSON = 'y', typeof quor.then + ',' + typeof quor.toJSON)",
+                  "undefined,undefined"}),
+    [](const auto& info) { return std::string(info.param.what); });
 }  // namespace

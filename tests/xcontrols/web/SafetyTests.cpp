@@ -73,6 +73,36 @@ TEST_F(Safety, FramesGetNoBridgeAndTheirCallsAreRefused)
     EXPECT_EQ(Eval(QStringLiteral("quor.GetHost()")).toString(), QStringLiteral("server.example"));
 }
 
+// Each page window's documents have an origin of their own: a page of one
+// connection's window cannot read what a page of another stored, and the
+// window's next page keeps what its last one stored.
+TEST_F(Safety, EachWindowsPagesHaveAnOriginOfTheirOwn)
+{
+    HTML other(nullptr, &BusSend);
+    other.SetOwner(ownerHandle);
+    const QString page = QStringLiteral("<html><body></body></html>");
+    ASSERT_TRUE(Show(page));
+    ASSERT_TRUE(LoadBy(other.Page(), [&] { other.ShowHTML(page); }));
+    const std::string origin = Eval(QStringLiteral("location.origin")).toString().toStdString();
+    EXPECT_EQ(origin.rfind("quor-page://", 0), 0u) << origin;
+    EXPECT_NE(::Eval(other.Page(), QStringLiteral("location.origin")).toString().toStdString(), origin);
+
+    const QString store = QStringLiteral("localStorage.setItem('%1', 'yes'); String(localStorage.getItem('%1'))");
+    const QString read =
+        QStringLiteral("[localStorage.getItem('mine'), localStorage.getItem('other')].map(String).join()");
+    EXPECT_EQ(Eval(store.arg(QStringLiteral("mine"))).toString(), QStringLiteral("yes"));
+    EXPECT_EQ(::Eval(other.Page(), store.arg(QStringLiteral("other"))).toString(), QStringLiteral("yes"));
+    EXPECT_EQ(Eval(read).toString(), QStringLiteral("yes,null"));
+    EXPECT_EQ(::Eval(other.Page(), read).toString(), QStringLiteral("null,yes"));
+
+    ASSERT_TRUE(Show(QStringLiteral("<html><body>next</body></html>")));
+    EXPECT_EQ(Eval(QStringLiteral("location.origin")).toString().toStdString(), origin);
+    EXPECT_EQ(Eval(read).toString(), QStringLiteral("yes,null"));
+    // Both keep their bridge.
+    EXPECT_EQ(Eval(QStringLiteral("quor.GetHost()")).toString(), QStringLiteral("server.example"));
+    EXPECT_EQ(::Eval(other.Page(), QStringLiteral("quor.GetHost()")).toString(), QStringLiteral("server.example"));
+}
+
 struct ForeignCase {
     const char* what;
     bool startOnServer;  // the program loaded a server page (else its own HTML)
