@@ -62,6 +62,16 @@ protected:
         return BusSend(frame->OwnHandle(), &d, out);
     }
 
+    // Loads a copy of the test plug-in into the window under that name.
+    void LoadTestPlugin(const QString& name)
+    {
+        const QString program = TestSupport::ScratchDir();
+        QDir().mkpath(program + QStringLiteral("/Plugins"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUOR_TEST_PLUGIN_DIR "/TestPlugin_full.so"),
+                                program + QStringLiteral("/Plugins/") + name + QStringLiteral(".so")));
+        frame->Plugins().LoadAll(program);
+    }
+
     std::unique_ptr<CChildFrame> frame;
 };
 
@@ -101,13 +111,24 @@ TEST_F(CommandTest, VersionAndRightsAreCopiedIntoTheReply)
 
 TEST_F(CommandTest, ExecutePluginCallsOnlyLoadedPlugins)
 {
-    for (int index : {-1, 0, 5}) {
+    LoadTestPlugin(QStringLiteral("Alpha"));
+    struct Case {
+        int index;
+        int result;
+        QString answer;
+    };
+    const Case cases[] = {{-1, 0, QString()}, {0, 1, QStringLiteral("Alpha")}, {1, 0, QString()}, {5, 0, QString()}};
+    for (const Case& c : cases) {
         DataStruct d = MakeCommand(u"ExecutePlugin");
-        d.value = index;
+        d.value = c.index;
         PluginDataStruct in{}, out{};
         in.Prepare(QStringLiteral("GetName"));
+        out.Prepare(QStringLiteral("GetName"));
         d.payload = &in;
-        EXPECT_EQ(BusSend(frame->OwnHandle(), &d, &out), 0) << index;
+        EXPECT_EQ(BusSend(frame->OwnHandle(), &d, &out), c.result) << c.index;
+        EXPECT_EQ(out.GetText(), c.answer) << c.index;
+        in.FreeBuffers();
+        out.FreeBuffers();
     }
 }
 
@@ -115,11 +136,7 @@ TEST_F(CommandTest, ExecutePluginCallsOnlyLoadedPlugins)
 // the profile goes back to the server as it was.
 TEST_F(CommandTest, APluginKeepsItsPartOfTheProfileAndLeavesTheRest)
 {
-    const QString program = TestSupport::ScratchDir();
-    QDir().mkpath(program + QStringLiteral("/Plugins"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QUOR_TEST_PLUGIN_DIR "/TestPlugin_full.so"),
-                            program + QStringLiteral("/Plugins/Alpha.so")));
-    frame->Plugins().LoadAll(program);
+    LoadTestPlugin(QStringLiteral("Alpha"));
     ASSERT_EQ(frame->Plugins().FindIndex(QStringLiteral("Alpha")), 0);
     server.WithStore([](TestServer::ServerStore& s) {
         s.SetProfile(QStringLiteral("<root><Plugins><Other>kept</Other></Plugins><gridSort>x</gridSort></root>"));
