@@ -211,7 +211,6 @@ int CChildFrame::CmdCommunicatorMessage(const DataStruct& in, void*)
 int CChildFrame::CmdGetCellImage(const DataStruct& in, void* out)
 {
     DataStruct reply = MakeCommand(u"GetCellImage");
-    InitDataStruct(&reply);
     const auto* cell = static_cast<const GridCell*>(in.payload);
     reply.payload = const_cast<QImage*>(cell ? RequestImage(cell->text, COLORREF(in.value)) : nullptr);
     if (out) *static_cast<DataStruct*>(out) = reply;

@@ -29,11 +29,9 @@ const QImage* CChildFrame::RequestImage(const QString& cellText, COLORREF backgr
             if (!m_shared->fetching.insert(key).second) return nullptr;  // on its way already
         }
         StartWorkers();
-        DataStruct reply = MakeCommand(u"AsyncLoadImage");
-        InitDataStruct(&reply);
-        reply.SetCommand(u"AsyncLoadImage");
+        const DataStruct reply = MakeCommand(u"AsyncLoadImage");
+        // The downloads are dealt over the queues in turn.
         int& counter = DealingCounter();
-        counter = ((counter % kQueueCount) + kQueueCount) % kQueueCount;
         m_shared->queues[size_t(counter)].Add(m_ownHandle, reply, host, path);
         counter = (counter + 1) % kQueueCount;
         return nullptr;

@@ -285,16 +285,10 @@ QString CChildFrame::SelectFileForPage(const QString& filter)
     return token;
 }
 
-QString CChildFrame::UploadLocalFile(const QString& localPath, const QString& mask, int id)
+QString CChildFrame::UploadLocalFile(const QString& path, const QString& mask, int id)
 {
-    QString path = localPath;
-    if (path.startsWith(QLatin1String("file:///")))
-        path = path.mid(8);
-    else if (path.startsWith(QLatin1String("file://")))
-        path = path.mid(5);
-    // An absolute path keeps its leading slash after "file:///".
-    if (localPath.startsWith(QLatin1String("file:///"))) path.prepend(u'/');
-    // Opened as an existing regular file (with the "%XX" retry), never created.
+    // Only paths the file dialog gave come here. Opened as an existing
+    // regular file, never created.
     const std::optional<QByteArray> bytes = ReadFileBytes(path);
     if (!bytes) return QString();
     QString name = path;
