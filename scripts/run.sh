@@ -9,7 +9,8 @@ bash scripts/setup.sh
 export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOR_TESTS=OFF \
       -DQUOR_BENCHMARKS=OFF >/dev/null
-cmake --build build/release -j "$(nproc)"
+# An explicit CMAKE_BUILD_PARALLEL_LEVEL wins over one job per core.
+cmake --build build/release -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 # The demo keeps its own profile (stored connections, window layout) in the
 # build folder, seeded with one connection to the fake server.
 PORT="${QUOR_SERVER_PORT:-8580}"
