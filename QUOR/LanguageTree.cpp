@@ -1,7 +1,13 @@
 #include "LanguageTree.h"
 #include <QFile>
 #include <QtEndian>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // Numbers are shown as they are, never looked up.
@@ -15,20 +21,58 @@ bool IsNumber(const QString& text)
 }
 }  // namespace
 
-CLanguageTree::LoadResult CLanguageTree::LoadFile(const QString& path)
+CLanguageTree::LoadResult CLanguageTree::LoadFile(const QString& path, QString* why)
 {
-    QFile f(path);
-    if (!f.exists()) return LoadResult::Missing;
-    if (!f.open(QIODevice::ReadOnly)) return LoadResult::Missing;
-    const qint64 size = f.size();
-    if (size < 0) return LoadResult::Unreadable;
-    QByteArray bytes;
-    try {
-        bytes = f.read(size);
-    } catch (const std::bad_alloc&) {
-        return LoadResult::Unreadable;
+    auto refuse = [why](LoadResult result, const QString& reason) {
+        if (why) *why = reason;
+        return result;
+    };
+    const QByteArray name = QFile::encodeName(path);
+    // Decided before opening: opening a FIFO waits for a writer, and opening a
+    // device may do something of its own.
+    struct stat before{};
+    if (::stat(name.constData(), &before) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return LoadResult::Missing;
+        return refuse(LoadResult::Refused, QString::fromLocal8Bit(std::strerror(errno)));
     }
-    if (bytes.size() != size) return LoadResult::Unreadable;
+    if (!S_ISREG(before.st_mode)) return refuse(LoadResult::Refused, QStringLiteral("not a regular file"));
+    if (before.st_size > MaxFileBytes)
+        return refuse(LoadResult::Refused, QStringLiteral("larger than %1 bytes").arg(MaxFileBytes));
+
+    // Non-blocking in case the name was pointed elsewhere in between; then the
+    // open file itself must still be that regular file.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return LoadResult::Missing;
+        return refuse(LoadResult::Refused, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    struct stat opened{};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != before.st_dev ||
+        opened.st_ino != before.st_ino) {
+        ::close(fd);
+        return refuse(LoadResult::Refused, QStringLiteral("not a regular file"));
+    }
+
+    // One byte past the cap tells a file that grew since.
+    QByteArray bytes(qsizetype(std::min<qint64>(opened.st_size, MaxFileBytes) + 1), Qt::Uninitialized);
+    qsizetype got = 0;
+    bool failed = false;
+    while (true) {
+        if (got == bytes.size()) {
+            if (bytes.size() > MaxFileBytes) break;
+            bytes.resize(std::min<qsizetype>(bytes.size() * 2, MaxFileBytes + 1));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failed = true;
+        if (n <= 0) break;
+        got += n;
+    }
+    ::close(fd);
+    if (failed) return refuse(LoadResult::Unreadable, QStringLiteral("read error"));
+    if (got > MaxFileBytes)
+        return refuse(LoadResult::Refused, QStringLiteral("larger than %1 bytes").arg(MaxFileBytes));
+    bytes.truncate(got);
     MergeBytes(bytes);
     return LoadResult::Loaded;
 }

@@ -9,10 +9,16 @@
 
 class CLanguageTree {
 public:
-    enum class LoadResult { Loaded, Missing, Unreadable };
+    enum class LoadResult { Loaded, Missing, Unreadable, Refused };
+
+    // Largest language file read; real ones are a few tens of KiB.
+    static constexpr qint64 MaxFileBytes = 8 * 1024 * 1024;
 
     // Reads one language file and merges it in; a later file wins per key.
-    LoadResult LoadFile(const QString& path);
+    // Only a regular file (a link is followed to one) of at most MaxFileBytes
+    // is read; a FIFO, device, folder or bigger file is Refused unopened or
+    // unread, with the reason in *why.
+    LoadResult LoadFile(const QString& path, QString* why = nullptr);
     // Merges the UTF-16 little-endian bytes of one language file.
     void MergeBytes(const QByteArray& bytes);
 

@@ -145,8 +145,10 @@ void CQUORApp::LoadModules()
     for (const QString& name : dll.entryList({QStringLiteral("*.so")}, files, QDir::Name))
         LoadModule(dllFolder + name);
 
+    // Language files that are FIFOs or devices are listed too, so that they are
+    // reported rather than passed over silently; the reader refuses them.
     LoadLanguageFile(m_programFolder + QStringLiteral("/QUOR.lang"));
-    for (const QString& name : dll.entryList({QStringLiteral("*.lang")}, files, QDir::Name))
+    for (const QString& name : dll.entryList({QStringLiteral("*.lang")}, files | QDir::System, QDir::Name))
         LoadLanguageFile(dllFolder + name);
 }
 
@@ -218,9 +220,12 @@ void CQUORApp::OnFileNew()
 
 void CQUORApp::LoadLanguageFile(const QString& path)
 {
-    if (m_languages.LoadFile(path) == CLanguageTree::LoadResult::Unreadable)
-        ModalSeam::MessageBox(nullptr, QStringLiteral("Error processing ") + path, QStringLiteral("QUOR"),
-                              MB_OK | MB_ICONWARNING);
+    // A file that cannot be read is reported and left out; the program goes on without it.
+    QString why;
+    const CLanguageTree::LoadResult result = m_languages.LoadFile(path, &why);
+    if (result == CLanguageTree::LoadResult::Unreadable || result == CLanguageTree::LoadResult::Refused)
+        ModalSeam::MessageBox(nullptr, QStringLiteral("Error processing ") + path + QStringLiteral(": ") + why,
+                              QStringLiteral("QUOR"), MB_OK | MB_ICONWARNING);
 }
 
 QString CQUORApp::TranslateText(const QString& context, const QString& text) const

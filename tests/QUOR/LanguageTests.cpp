@@ -3,11 +3,14 @@
 #include "HostBus.h"
 #include "HostFixture.h"
 #include "QUORApp.h"
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <atomic>
 #include <memory>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -153,6 +156,98 @@ TEST_F(LanguageTest, TextStopsAtAZeroUnitAndAnOddByteIsIgnored)
     EXPECT_EQ(Translate(kMain, QStringLiteral("ok")), QStringLiteral("A"));
     EXPECT_EQ(app->Languages().Languages(), QStringList{QStringLiteral("en")});
 }
+
+// What a language file name may reach besides a file: each is refused before
+// anything is read into memory (a FIFO would hold the start, /dev/zero never
+// ends), reported in one box, and the tree stays as it was.
+struct ForeignFileCase {
+    const char* name;
+    const char* reason;  // part of the box text; empty: read normally
+    QString (*make)(const QString& dir);
+};
+void PrintTo(const ForeignFileCase& c, std::ostream* os) { *os << c.name; }
+
+class LanguageFileKinds : public LanguageTest, public ::testing::WithParamInterface<ForeignFileCase> {};
+
+TEST_P(LanguageFileKinds, OnlyARegularFileWithinTheCapIsRead)
+{
+    const ForeignFileCase& c = GetParam();
+    app->LoadLanguageFile(Write("base.lang", QStringLiteral("<l><en><Main><ok>base</ok></Main></en></l>")));
+    app->SetActiveLanguage(QStringLiteral("en"));
+    const QString path = c.make(dir);
+    ASSERT_FALSE(path.isEmpty());
+
+    app->LoadLanguageFile(path);
+    const QStringList boxes = HostTest::Boxes();
+    if (*c.reason == 0) {
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+        EXPECT_EQ(Translate(kMain, QStringLiteral("ok")), QStringLiteral("new"));
+        return;
+    }
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0], QStringLiteral("QUOR|Error processing ") + path + QStringLiteral(": ") +
+                            QString::fromLatin1(c.reason));
+    EXPECT_EQ(Translate(kMain, QStringLiteral("ok")), QStringLiteral("base"));
+    EXPECT_EQ(app->Languages().Languages(), QStringList{QStringLiteral("en")});
+}
+
+const QString kNewText = QStringLiteral("<l><en><Main><ok>new</ok></Main></en></l>");
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LanguageFileKinds,
+    ::testing::Values(
+        ForeignFileCase{"RegularFile", "",
+                        [](const QString& dir) {
+                            const QString p = dir + QStringLiteral("/plain.lang");
+                            HostTest::WriteUtf16(p, kNewText);
+                            return p;
+                        }},
+        ForeignFileCase{"LinkToARegularFile", "",
+                        [](const QString& dir) {
+                            HostTest::WriteUtf16(dir + QStringLiteral("/target.xml"), kNewText);
+                            const QString p = dir + QStringLiteral("/linked.lang");
+                            return QFile::link(dir + QStringLiteral("/target.xml"), p) ? p : QString();
+                        }},
+        ForeignFileCase{"LinkToDevZero", "not a regular file",
+                        [](const QString& dir) {
+                            const QString p = dir + QStringLiteral("/zero.lang");
+                            return QFile::link(QStringLiteral("/dev/zero"), p) ? p : QString();
+                        }},
+        ForeignFileCase{"Fifo", "not a regular file",
+                        [](const QString& dir) {
+                            const QString p = dir + QStringLiteral("/fifo.lang");
+                            return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0 ? p : QString();
+                        }},
+        ForeignFileCase{"LinkToAFifo", "not a regular file",
+                        [](const QString& dir) {
+                            const QString fifo = dir + QStringLiteral("/pipe");
+                            const QString p = dir + QStringLiteral("/pipe.lang");
+                            if (::mkfifo(QFile::encodeName(fifo).constData(), 0600) != 0) return QString();
+                            return QFile::link(fifo, p) ? p : QString();
+                        }},
+        ForeignFileCase{"Folder", "not a regular file",
+                        [](const QString& dir) {
+                            const QString p = dir + QStringLiteral("/folder.lang");
+                            return QDir().mkpath(p) ? p : QString();
+                        }},
+        ForeignFileCase{"OverTheCap", "larger than 8388608 bytes",
+                        [](const QString& dir) {
+                            // A valid file, padded with spaces past the cap (sparse: no disk needed).
+                            const QString p = dir + QStringLiteral("/big.lang");
+                            HostTest::WriteUtf16(p, kNewText);
+                            return ::truncate(QFile::encodeName(p).constData(), CLanguageTree::MaxFileBytes + 1) == 0
+                                       ? p
+                                       : QString();
+                        }},
+        ForeignFileCase{"AtTheCap", "",
+                        [](const QString& dir) {
+                            const QString p = dir + QStringLiteral("/full.lang");
+                            HostTest::WriteUtf16(p, kNewText);
+                            return ::truncate(QFile::encodeName(p).constData(), CLanguageTree::MaxFileBytes) == 0
+                                       ? p
+                                       : QString();
+                        }}),
+    [](const ::testing::TestParamInfo<ForeignFileCase>& i) { return std::string(i.param.name); });
 
 TEST_F(LanguageTest, LoadLanguagesCommandMergesAFile)
 {

@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <memory>
 
 namespace {
@@ -121,6 +122,30 @@ TEST_F(ModuleTest, LanguageFilesLoadAfterTheModulesAndModuleFilesWin)
     app->SetActiveLanguage(QStringLiteral("en"));
     EXPECT_EQ(app->TranslateText(QStringLiteral("Grid"), QStringLiteral("a")), QStringLiteral("grid"));
     EXPECT_EQ(app->TranslateText(QStringLiteral("Grid"), QStringLiteral("b")), QStringLiteral("zed"));
+}
+
+TEST_F(ModuleTest, LanguageFilesThatAreNoFilesAreReportedAndTheStartGoesOn)
+{
+    // The host's own file a FIFO (nobody writes to it), and beside a real plug-in
+    // file one that reaches /dev/zero and one that is a FIFO.
+    const QString host = folder + QStringLiteral("/QUOR.lang");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(host).constData(), 0600), 0);
+    const QString zero = folder + QStringLiteral("/DLL/Zero.lang");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString fifo = folder + QStringLiteral("/DLL/Fifo.lang");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    HostTest::WriteUtf16(folder + QStringLiteral("/DLL/Grid.lang"),
+                         QStringLiteral("<l><en><Grid><a>grid</a></Grid></en></l>"));
+    Install({"Main"});
+
+    app->LoadModules();
+    EXPECT_EQ(HostTest::Boxes(),
+              (QStringList{QStringLiteral("QUOR|Error processing ") + host + QStringLiteral(": not a regular file"),
+                           QStringLiteral("QUOR|Error processing ") + fifo + QStringLiteral(": not a regular file"),
+                           QStringLiteral("QUOR|Error processing ") + zero + QStringLiteral(": not a regular file")}));
+    app->SetActiveLanguage(QStringLiteral("en"));
+    EXPECT_EQ(app->TranslateText(QStringLiteral("Grid"), QStringLiteral("a")), QStringLiteral("grid"));
+    EXPECT_TRUE(app->StartMain());
 }
 
 TEST_F(ModuleTest, WithoutMainTheWaitGivesUpAfterTenLooks)
