@@ -66,6 +66,24 @@ bool ForConnectionWindow(int id)
     }
 }
 
+// Commands the frame carries out itself (HandleOwnCommand).
+bool FrameCarriesOut(int id)
+{
+    using namespace HostCommand;
+    switch (id) {
+    case NewConnection:
+    case NewConnectionKey:
+    case CloseConnection:
+    case LanguageRussian:
+    case LanguageEnglish:
+    case StartAutomatically:
+    case Quit:
+    case Help:
+    case About: return true;
+    default: return false;
+    }
+}
+
 bool HasMethod(const QObject* o, const char* signature)
 {
     return o && o->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(signature).constData()) >= 0;
@@ -311,7 +329,12 @@ void CMainFrame::UpdateCommand(QAction* action)
         action->setEnabled(true);
         action->setChecked(Autostart::IsEnabled());
         break;
-    default: action->setEnabled(!ForConnectionWindow(id) || window != nullptr);
+    case CloseConnection: action->setEnabled(window != nullptr); break;
+    default:
+        // The rest of a connection window's commands are on only when the active
+        // window's update handler switched them on above: a button nobody takes
+        // is off. Of the others, only what the frame itself carries out is on.
+        action->setEnabled(!ForConnectionWindow(id) && FrameCarriesOut(id));
     }
 }
 

@@ -9,7 +9,8 @@
 // window, then to the frame (the frame's own commands); a connection window
 // takes part through invokable methods on the widget Main's factory made:
 //   bool OnCommand(int id)                       true = handled
-//   bool OnUpdateCommand(int id, QAction* ui)    true = it set ui's state
+//   bool OnUpdateCommand(int id, QAction* ui)    true = it set ui's state; a
+//                                                document command it leaves is off
 //   bool TakeLink(const QString& text)           link hand-over, true = taken
 // and refuses to close in its closeEvent.
 #include "SystemRecords.h"

@@ -201,6 +201,33 @@ TEST_F(MainWindowTest, DocumentCommandsGoToTheActiveConnectionWindowAndAreOffWit
     EXPECT_TRUE(HostTest::Boxes()[0].endsWith(QStringLiteral("|2.1760")));
 }
 
+TEST_F(MainWindowTest, ACommandTheActiveWindowDoesNotTakeIsOffAndDoesNothing)
+{
+    CMainFrame* frame = Frame();
+    TestWindow* w = Open(QStringLiteral("first"));
+    // The window takes Copy but has no handler for Paste (nor for closing).
+    w->handles = {Copy};
+    frame->UpdateCommands();
+    EXPECT_TRUE(frame->CommandAction(Copy)->isEnabled());
+    EXPECT_FALSE(frame->CommandAction(Paste)->isEnabled());
+    for (int id : {DocumentInsert, Cut, Undo, DocumentPublish, DocumentProperties, Edit, SystemLogs})
+        EXPECT_FALSE(frame->CommandAction(id)->isEnabled()) << id;
+
+    frame->CommandAction(Copy)->trigger();
+    frame->CommandAction(Paste)->trigger();  // a disabled action ignores this
+    EXPECT_FALSE(frame->OnCommand(Paste));   // as from a key or a hidden button
+    EXPECT_EQ(w->commands, QList<int>{Copy});
+    EXPECT_TRUE(HostTest::Boxes().isEmpty());
+
+    // What the frame carries out itself stays on without the window's word.
+    for (int id : {CloseConnection, NewConnection, LanguageEnglish, Quit, Help, About})
+        EXPECT_TRUE(frame->CommandAction(id)->isEnabled()) << id;
+    w->passOn = {CloseConnection};
+    EXPECT_TRUE(frame->OnCommand(CloseConnection));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->MdiClient()->subWindowList().isEmpty());
+}
+
 TEST_F(MainWindowTest, CloseCommandClosesOnlyTheActiveConnectionWindow)
 {
     CMainFrame* frame = Frame();

@@ -1,6 +1,8 @@
 #pragma once
 // A connection window for the main window's tests: it notes the commands and
-// links that reach it, may refuse to close, and may switch commands off.
+// links that reach it, may refuse to close, and switches commands on or off
+// through its update handler.
+#include "MainFrame.h"
 #include <QAction>
 #include <QCloseEvent>
 #include <QList>
@@ -26,8 +28,12 @@ public:
     }
     Q_INVOKABLE bool OnUpdateCommand(int id, QAction* ui)
     {
-        if (!disabled.contains(id)) return false;
-        ui->setEnabled(false);
+        if (disabled.contains(id)) {
+            ui->setEnabled(false);
+            return true;
+        }
+        if (!handles.contains(id)) return false;
+        ui->setEnabled(true);
         return true;
     }
 
@@ -35,6 +41,12 @@ public:
     bool refuseClose = false;  // stays open when asked to close
     QSet<int> passOn;          // commands left to the frame
     QSet<int> disabled;        // commands its update switches off
+    // Commands its update switches on (the document commands); the frame decides the rest.
+    QSet<int> handles{HostCommand::DocumentInsert, HostCommand::FolderInsert, HostCommand::DocumentInsertType,
+                      HostCommand::Cut,            HostCommand::Copy,         HostCommand::Paste,
+                      HostCommand::Undo,           HostCommand::Redo,         HostCommand::DocumentPublish,
+                      HostCommand::DocumentProperties, HostCommand::Edit,     HostCommand::DocumentMove,
+                      HostCommand::SystemLogs,     HostCommand::NextPane,     HostCommand::PreviousPane};
     QList<int> commands;       // commands that reached it
     // Links offered to any test window: (window name, text), in order.
     static inline QList<QPair<QString, QString>> offers;
