@@ -7,7 +7,9 @@
 #include <QStringDecoder>
 #include <QTimer>
 #include <QtEndian>
+#include <algorithm>
 #include <memory>
+#include <sys/stat.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -65,29 +67,72 @@ bool Offer(const QString& text, int connectTimeoutMs, int answerTimeoutMs)
 }  // namespace HandOver
 
 CHandOverServer::CHandOverServer(Decide decide, QObject* parent)
-    : QObject(parent), m_decide(std::move(decide))
+    : QObject(parent), m_decide(std::move(decide)), m_watch(new QTimer(this))
 {
+    m_watch->setInterval(DefaultWatchInterval);
+    connect(m_watch, &QTimer::timeout, this, &CHandOverServer::Watch);
 }
 
-CHandOverServer::~CHandOverServer() = default;
+CHandOverServer::~CHandOverServer()
+{
+    // The peers go first, so that none reports back to a half-destroyed server.
+    for (Peer& p : m_peers) {
+        disconnect(p.socket, nullptr, this, nullptr);
+        p.socket->abort();
+        delete p.socket;
+    }
+    m_peers.clear();
+}
+
+void CHandOverServer::SetMaxPeers(int count)
+{
+    m_maxPeers = std::max(1, count);
+}
+
+void CHandOverServer::SetIdleTimeout(std::chrono::milliseconds timeout)
+{
+    m_idleTimeout = timeout;
+}
+
+void CHandOverServer::SetWatchInterval(std::chrono::milliseconds interval)
+{
+    m_watch->setInterval(interval);
+}
 
 bool CHandOverServer::Listen(const QString& requested)
 {
     const QString path = requested.isEmpty() ? HandOver::SocketPath() : requested;
     if (path.isEmpty()) return false;
+    m_path = path;
+    m_watch->start();
     // Another instance answering there keeps its place; a socket left by a
     // program that ended is replaced.
+    const QByteArray name = QFile::encodeName(path);
     {
         QLocalSocket probe;
         probe.connectToServer(path);
-        if (probe.waitForConnected(200)) return false;
+        if (probe.waitForConnected(200)) {
+            // Not probed again while that socket stays (see Watch).
+            struct stat other{};
+            if (::lstat(name.constData(), &other) == 0) {
+                m_otherDev = other.st_dev;
+                m_otherIno = other.st_ino;
+            }
+            return false;
+        }
     }
+    // Peers already taken live on: they are children of this object, not of the server.
     delete m_server;
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(path)) {
         QLocalServer::removeServer(path);
         if (!m_server->listen(path)) return false;
+    }
+    struct stat st{};
+    if (::lstat(name.constData(), &st) == 0) {
+        m_dev = st.st_dev;
+        m_ino = st.st_ino;
     }
     connect(m_server, &QLocalServer::newConnection, this, &CHandOverServer::OnNewConnection);
     return true;
@@ -96,6 +141,32 @@ bool CHandOverServer::Listen(const QString& requested)
 QString CHandOverServer::Path() const
 {
     return m_server ? m_server->fullServerName() : QString();
+}
+
+bool CHandOverServer::IsListening() const
+{
+    return m_server && m_server->isListening();
+}
+
+bool CHandOverServer::Owned() const
+{
+    struct stat st{};
+    return IsListening() && ::lstat(QFile::encodeName(m_path).constData(), &st) == 0 && S_ISSOCK(st.st_mode) &&
+           st.st_dev == m_dev && st.st_ino == m_ino;
+}
+
+void CHandOverServer::Watch()
+{
+    // A failed accept (say, out of descriptors) makes the server close and
+    // remove its file; someone may also have removed the file. Either way a
+    // second start would not find this instance.
+    if (m_path.isEmpty() || Owned()) return;
+    struct stat st{};
+    const bool present = ::lstat(QFile::encodeName(m_path).constData(), &st) == 0;
+    // Another instance's socket that answered before is not probed every time;
+    // once it is gone (that instance ended) this one takes the place.
+    if (present && st.st_dev == m_otherDev && st.st_ino == m_otherIno) return;
+    Listen(m_path);
 }
 
 bool CHandOverServer::HandleRequest(uid_t peerUid, const QByteArray& utf8)
@@ -108,6 +179,13 @@ bool CHandOverServer::HandleRequest(uid_t peerUid, const QByteArray& utf8)
     return m_decide && m_decide(text);
 }
 
+CHandOverServer::Peer* CHandOverServer::Find(QLocalSocket* socket)
+{
+    for (Peer& p : m_peers)
+        if (p.socket == socket) return &p;
+    return nullptr;
+}
+
 void CHandOverServer::OnNewConnection()
 {
     while (QLocalSocket* s = m_server->nextPendingConnection()) {
@@ -117,41 +195,94 @@ void CHandOverServer::OnNewConnection()
             s->deleteLater();
             continue;
         }
-        // A peer that stalls is dropped after a while.
+        // Room for the newcomer: the oldest peer still waiting for its request
+        // goes; one whose request is being decided stays. With none to drop,
+        // the newcomer is refused.
+        if (int(m_peers.size()) >= m_maxPeers) {
+            const auto oldest = std::find_if(m_peers.begin(), m_peers.end(), [](const Peer& p) { return !p.answered; });
+            if (oldest == m_peers.end()) {
+                s->abort();
+                s->deleteLater();
+                continue;
+            }
+            QLocalSocket* dropped = oldest->socket;
+            m_peers.erase(oldest);
+            disconnect(dropped, nullptr, this, nullptr);
+            dropped->abort();
+            dropped->deleteLater();
+        }
+        s->setParent(this);
+        // The socket reads ahead of us at most this much; a peer that sends
+        // more waits in the kernel until it is dropped.
+        s->setReadBufferSize(ReadChunkBytes);
+        m_peers.push_back(Peer{s, peer, {}, false});
+
+        // A peer that has not sent its whole request in time is dropped.
         auto* timer = new QTimer(s);
+        timer->setObjectName(QStringLiteral("idle"));
         timer->setSingleShot(true);
         connect(timer, &QTimer::timeout, s, [s] {
             s->abort();
             s->deleteLater();
         });
-        timer->start(5000);
+        timer->start(m_idleTimeout);
         connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-        struct State { QByteArray buffer; bool answered = false; };
-        auto state = std::make_shared<State>();
-        connect(s, &QLocalSocket::readyRead, this, [this, s, peer, state] {
-            if (state->answered) {
-                s->readAll();
+        connect(s, &QObject::destroyed, this, [this, s] {
+            m_peers.remove_if([s](const Peer& p) { return p.socket == s; });
+        });
+        connect(s, &QLocalSocket::readyRead, this, [this, s] { OnReadyRead(s); });
+        if (s->bytesAvailable() > 0) OnReadyRead(s);
+    }
+}
+
+void CHandOverServer::OnReadyRead(QLocalSocket* s)
+{
+    Peer* p = Find(s);
+    if (!p || p->answered) return;  // anything after the request is left unread
+    QByteArray& buffer = p->buffer;
+    // Only what the request still lacks is taken: the header, then the announced text.
+    while (true) {
+        m_largestHeld = std::max(m_largestHeld, qint64(buffer.size()) + s->bytesAvailable());
+        qint64 need = 4 - buffer.size();
+        if (need <= 0) {
+            const quint32 length = qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(buffer.constData()));
+            if (length > quint32(HandOver::MaxTextBytes)) {
+                // Refused on the announcement, before any of the text is read.
+                p->answered = true;
+                buffer.clear();
+                Answer(s, false);
                 return;
             }
-            QByteArray* buffer = &state->buffer;
-            buffer->append(s->readAll());
-            if (buffer->size() > HandOver::MaxTextBytes + 4) buffer->truncate(HandOver::MaxTextBytes + 4);
-            if (buffer->size() < 4) return;
-            const quint32 length = qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(buffer->constData()));
-            bool accepted = false;
-            if (length <= quint32(HandOver::MaxTextBytes)) {
-                if (buffer->size() < qsizetype(length) + 4) return;
-                state->answered = true;
-                // Deciding may run a nested event loop (a message box): keep the socket safe.
-                QPointer<QLocalSocket> guard(s);
-                accepted = HandleRequest(peer, buffer->mid(4, length));
-                if (!guard) return;
-            }
-            state->answered = true;
-            buffer->clear();
-            s->write(accepted ? "1" : "0", 1);
-            s->flush();
-            s->disconnectFromServer();
-        });
+            need = qint64(length) + 4 - buffer.size();
+            if (need == 0) break;
+        }
+        const qint64 take = std::min(need, s->bytesAvailable());
+        if (take <= 0) return;
+        buffer.append(s->read(take));
     }
+
+    p->answered = true;
+    if (QTimer* timer = s->findChild<QTimer*>(QStringLiteral("idle"), Qt::FindDirectChildrenOnly)) timer->stop();
+    const QByteArray text = buffer.mid(4);
+    const uid_t uid = p->uid;
+    buffer.clear();
+    buffer.squeeze();
+    // Deciding may run a nested event loop (a message box): the socket and
+    // even this server may be gone afterwards.
+    QPointer<QLocalSocket> guard(s);
+    QPointer<CHandOverServer> self(this);
+    const bool accepted = HandleRequest(uid, text);
+    if (!self || !guard) return;
+    Answer(s, accepted);
+}
+
+void CHandOverServer::Answer(QLocalSocket* s, bool accepted)
+{
+    s->write(accepted ? "1" : "0", 1);
+    s->flush();
+    s->disconnectFromServer();
+    // A peer that keeps the connection from closing is cut after the time-out.
+    if (s->state() != QLocalSocket::UnconnectedState)
+        if (QTimer* timer = s->findChild<QTimer*>(QStringLiteral("idle"), Qt::FindDirectChildrenOnly))
+            timer->start(m_idleTimeout);
 }

@@ -4,10 +4,15 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
 #include <QtEndian>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <sys/time.h>
+#include <vector>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -31,6 +36,56 @@ auto WhileServing(F client)
     t.join();
     return result;
 }
+
+// A bare client of the hand-over socket, as any program of the user could be:
+// blocking, with every wait bounded so a test never hangs.
+class RawPeer {
+public:
+    explicit RawPeer(const QString& path)
+    {
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        timeval tv{10, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        std::strncpy(addr.sun_path, name.constData(), sizeof addr.sun_path - 1);
+        connected = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    }
+    ~RawPeer() { ::close(fd); }
+    RawPeer(const RawPeer&) = delete;
+    RawPeer& operator=(const RawPeer&) = delete;
+
+    // Sends until all is out or the server stops taking it; the bytes sent.
+    qint64 Send(const QByteArray& bytes)
+    {
+        qint64 sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n = ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            sent += n;
+        }
+        return sent;
+    }
+    qint64 SendHeader(quint32 length)
+    {
+        uchar header[4];
+        qToBigEndian<quint32>(length, header);
+        return Send(QByteArray(reinterpret_cast<const char*>(header), 4));
+    }
+    // The server's answer byte; 'E' when it closed without one, 'T' after the wait.
+    char Reply()
+    {
+        char c = 0;
+        const ssize_t n = ::recv(fd, &c, 1, 0);
+        return n == 1 ? c : n == 0 ? 'E' : 'T';
+    }
+
+    int fd = -1;
+    bool connected = false;
+};
 
 class HandOverTest : public HostTestBase {
 protected:
@@ -146,5 +201,179 @@ TEST_F(HandOverTest, AnAnnouncedOversizedTextIsRefusedWithoutDeciding)
     });
     EXPECT_EQ(reply, '0');
     EXPECT_EQ(calls, 0);
+}
+
+// ---------------------------------------------------------------- a hostile user's programs
+
+TEST_F(HandOverTest, PeersThatSendNothingOrOnlyPartAreDroppedAfterTheTimeOut)
+{
+    CHandOverServer server(Decider());
+    server.SetIdleTimeout(std::chrono::milliseconds(100));
+    ASSERT_TRUE(server.Listen());
+    const auto replies = WhileServing([&] {
+        RawPeer idle(server.Path());
+        RawPeer partial(server.Path());
+        partial.SendHeader(10);
+        partial.Send("abc");
+        return std::pair<char, char>(idle.connected ? idle.Reply() : 'C', partial.connected ? partial.Reply() : 'C');
+    });
+    EXPECT_EQ(replies.first, 'E');   // closed by the server, no answer
+    EXPECT_EQ(replies.second, 'E');
+    EXPECT_EQ(calls, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(server.PeerCount(), 0);
+}
+
+TEST_F(HandOverTest, PastThePeerLimitTheOldestWaitingPeersGoAndAnOfferStillArrives)
+{
+    CHandOverServer server(Decider());
+    server.SetMaxPeers(4);
+    ASSERT_TRUE(server.Listen());
+    std::vector<std::unique_ptr<RawPeer>> idle;
+    // Each connect waits until the server took it, so all ten are in.
+    const int connected = WhileServing([&] {
+        int n = 0;
+        for (int i = 0; i < 10; ++i) {
+            idle.push_back(std::make_unique<RawPeer>(server.Path()));
+            n += idle.back()->connected;
+        }
+        return n;
+    });
+    ASSERT_EQ(connected, 10);
+    const QString text = QStringLiteral("<root><quor><host>h</host></quor></root>");
+    EXPECT_TRUE(WhileServing([&] { return HandOver::Offer(text); }));
+    EXPECT_EQ(received, text);
+    EXPECT_LE(server.PeerCount(), 4);
+    // The first ones were closed by the server.
+    const char first = WhileServing([&] { return idle.front()->Reply(); });
+    EXPECT_EQ(first, 'E');
+}
+
+TEST_F(HandOverTest, AThousandIdlePeersDoNotKeepASecondStartFromHandingOver)
+{
+    CHandOverServer server(Decider());
+    ASSERT_TRUE(server.Listen());
+    std::vector<std::unique_ptr<RawPeer>> idle;
+    const int connected = WhileServing([&] {
+        int n = 0;
+        for (int i = 0; i < 1100; ++i) {
+            idle.push_back(std::make_unique<RawPeer>(server.Path()));
+            n += idle.back()->connected;
+        }
+        return n;
+    });
+    EXPECT_EQ(connected, 1100);
+    EXPECT_LE(server.PeerCount(), CHandOverServer::DefaultMaxPeers);
+    const QString text = QStringLiteral("<root><quor><host>h</host></quor></root>");
+    EXPECT_TRUE(WhileServing([&] { return HandOver::Offer(text); }));
+    EXPECT_EQ(received, text);
+}
+
+struct FloodCase {
+    const char* name;
+    quint32 announced;
+    qint64 sent;      // bytes after the header
+    char reply;
+    qint64 heldAtMost;
+};
+void PrintTo(const FloodCase& c, std::ostream* os) { *os << c.name; }
+
+class HandOverFlood : public HandOverTest, public ::testing::WithParamInterface<FloodCase> {};
+
+// The server takes no more of a peer than its announced request: the rest of
+// a flood stays in the kernel until the connection is closed.
+TEST_P(HandOverFlood, APeerIsReadNoFurtherThanItsRequest)
+{
+    const FloodCase& c = GetParam();
+    CHandOverServer server(Decider());
+    ASSERT_TRUE(server.Listen());
+    const auto [reply, sent] = WhileServing([&] {
+        RawPeer peer(server.Path());
+        if (!peer.connected) return std::pair<char, qint64>('C', 0);
+        peer.SendHeader(c.announced);
+        const qint64 n = peer.Send(QByteArray(c.sent, 'a'));
+        return std::pair<char, qint64>(peer.Reply(), n);
+    });
+    EXPECT_EQ(reply, c.reply);
+    EXPECT_LT(sent, c.sent);  // cut off before all of it went out
+    EXPECT_LE(server.LargestHeld(), c.heldAtMost);
+    EXPECT_EQ(calls, c.reply == '1' ? 1 : 0);
+    if (calls) EXPECT_EQ(received.size(), qsizetype(c.announced));
+}
+
+constexpr qint64 kFlood = 64 * 1024 * 1024;
+INSTANTIATE_TEST_SUITE_P(
+    Table, HandOverFlood,
+    ::testing::Values(
+        FloodCase{"HugeAnnouncement", 0xFFFFFFFFu, kFlood, '0', CHandOverServer::ReadChunkBytes + 4},
+        FloodCase{"OneByteTooMany", quint32(HandOver::MaxTextBytes + 1), kFlood, '0',
+                  CHandOverServer::ReadChunkBytes + 4},
+        FloodCase{"LargestTextThenMore", quint32(HandOver::MaxTextBytes), kFlood, '1',
+                  HandOver::MaxTextBytes + 4 + CHandOverServer::ReadChunkBytes}),
+    [](const ::testing::TestParamInfo<FloodCase>& i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------- losing the socket
+
+struct LossCase {
+    const char* name;
+    void (*lose)(CHandOverServer& server);
+};
+void PrintTo(const LossCase& c, std::ostream* os) { *os << c.name; }
+
+class HandOverLoss : public HandOverTest, public ::testing::WithParamInterface<LossCase> {};
+
+TEST_P(HandOverLoss, TheServerListensAgain)
+{
+    CHandOverServer server(Decider());
+    server.SetWatchInterval(std::chrono::milliseconds(20));
+    ASSERT_TRUE(server.Listen());
+    GetParam().lose(server);
+    EXPECT_FALSE(WhileServing([&] { return HandOver::Offer(QStringLiteral("<root></root>"), 200); }));
+    // A second start a little later finds this instance again.
+    bool handedOver = false;
+    QElapsedTimer t;
+    t.start();
+    while (!handedOver && t.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        handedOver = WhileServing([&] { return HandOver::Offer(QStringLiteral("<root></root>"), 200); });
+    }
+    EXPECT_TRUE(handedOver);
+    EXPECT_TRUE(server.IsListening());
+    EXPECT_EQ(calls, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HandOverLoss,
+    ::testing::Values(
+        // What a failed accept (out of descriptors) does: the server closes and removes its file.
+        LossCase{"ServerError", [](CHandOverServer& s) { s.findChild<QLocalServer*>()->close(); }},
+        LossCase{"FileRemoved", [](CHandOverServer&) { QFile::remove(HandOver::SocketPath()); }},
+        LossCase{"FileReplacedByAStaleSocket",
+                 [](CHandOverServer&) {
+                     const QByteArray path = QFile::encodeName(HandOver::SocketPath());
+                     ::unlink(path.constData());
+                     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                     sockaddr_un addr{};
+                     addr.sun_family = AF_UNIX;
+                     std::strncpy(addr.sun_path, path.constData(), sizeof addr.sun_path - 1);
+                     ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+                     ::close(fd);
+                 }}),
+    [](const ::testing::TestParamInfo<LossCase>& i) { return std::string(i.param.name); });
+
+TEST_F(HandOverTest, AnotherLiveInstanceThatTookThePlaceKeepsIt)
+{
+    CHandOverServer first([](const QString&) { return false; });
+    first.SetWatchInterval(std::chrono::milliseconds(20));
+    ASSERT_TRUE(first.Listen());
+    QFile::remove(HandOver::SocketPath());
+    CHandOverServer second(Decider());
+    ASSERT_TRUE(second.Listen());
+    // Some rounds of the first one's watch.
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(WhileServing([&] { return HandOver::Offer(QStringLiteral("<root></root>")); }));
+    EXPECT_EQ(calls, 1);
 }
 }  // namespace

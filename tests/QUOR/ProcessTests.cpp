@@ -9,7 +9,15 @@
 #include <QProcess>
 #include <QThread>
 #include <memory>
+#include <algorithm>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 class Program {
@@ -55,9 +63,8 @@ public:
     {
         for (const char* n : names) HostTest::InstallFixture(folder, QString::fromLatin1(n));
     }
-    QProcess* Start(const QStringList& args)
+    QProcess* Start(const QStringList& args, std::unique_ptr<QProcess> p = std::make_unique<QProcess>())
     {
-        auto p = std::make_unique<QProcess>();
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start(folder + QStringLiteral("/QUOR"), args);
@@ -166,6 +173,54 @@ TEST(QuorProcess, ASecondInstanceHandsItsLinkOverAndEnds)
 
     program.Quit();
     ASSERT_TRUE(first->waitForFinished(30000));
+}
+
+// A program of the same user holds 1,100 connections to the hand-over socket
+// open and idle. The running instance has the usual limit of 1,024
+// descriptors; still a second start hands its link over.
+TEST(QuorProcess, IdleHandOverPeersDoNotKeepASecondStartFromHandingOver)
+{
+    Program program;
+    program.Install({"Main"});
+    auto first = std::make_unique<QProcess>();
+    first->setChildProcessModifier([] {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = std::min<rlim_t>(1024, limit.rlim_max);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    QProcess* p = program.Start({}, std::move(first));
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(program.WaitFor(p, QStringLiteral("window")));
+
+    const QByteArray path = QFile::encodeName(program.env.value(QStringLiteral("XDG_RUNTIME_DIR")) +
+                                              QStringLiteral("/QUOR.handover"));
+    std::vector<int> idle;
+    int connected = 0;
+    for (int i = 0; i < 1100; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        idle.push_back(fd);
+        timeval tv{5, 0};  // a connect waits at most this long for the server to take it
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strncpy(addr.sun_path, path.constData(), sizeof addr.sun_path - 1);
+        connected += ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    }
+    EXPECT_EQ(connected, 1100);
+
+    QProcess* second = program.Start({QStringLiteral("quor://h/p")});
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(second->waitForFinished(30000));
+    EXPECT_TRUE(program.Events(second).isEmpty());  // it loaded no module: it handed over
+    EXPECT_TRUE(program.Events(p).contains(
+        QStringLiteral("TakeLink 1 <root><quor><host>h</host><login></login><value>p</value></quor></root>")));
+    for (int fd : idle) ::close(fd);
+
+    program.Quit();
+    ASSERT_TRUE(p->waitForFinished(30000));
+    EXPECT_EQ(p->exitCode(), 0);
 }
 
 struct RefusedCase {
