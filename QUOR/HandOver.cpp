@@ -79,7 +79,13 @@ CHandOverServer::~CHandOverServer()
     for (Peer& p : m_peers) {
         disconnect(p.socket, nullptr, this, nullptr);
         p.socket->abort();
-        delete p.socket;
+        if (p.deciding) {
+            // Its signal is still being handled further down the stack.
+            p.socket->setParent(nullptr);
+            p.socket->deleteLater();
+        } else {
+            delete p.socket;
+        }
     }
     m_peers.clear();
 }
@@ -199,7 +205,8 @@ void CHandOverServer::OnNewConnection()
         // goes; one whose request is being decided stays. With none to drop,
         // the newcomer is refused.
         if (int(m_peers.size()) >= m_maxPeers) {
-            const auto oldest = std::find_if(m_peers.begin(), m_peers.end(), [](const Peer& p) { return !p.answered; });
+            const auto oldest =
+                std::find_if(m_peers.begin(), m_peers.end(), [](const Peer& p) { return !p.answered; });
             if (oldest == m_peers.end()) {
                 s->abort();
                 s->deleteLater();
@@ -271,8 +278,10 @@ void CHandOverServer::OnReadyRead(QLocalSocket* s)
     // even this server may be gone afterwards.
     QPointer<QLocalSocket> guard(s);
     QPointer<CHandOverServer> self(this);
+    p->deciding = true;
     const bool accepted = HandleRequest(uid, text);
     if (!self || !guard) return;
+    if (Peer* still = Find(s)) still->deciding = false;
     Answer(s, accepted);
 }
 

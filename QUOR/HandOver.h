@@ -80,6 +80,7 @@ private:
         uid_t uid = uid_t(-1);
         QByteArray buffer;
         bool answered = false;  // the request is complete (being decided, or answered)
+        bool deciding = false;  // its request is being decided (perhaps in a nested event loop)
     };
     void OnNewConnection();
     void OnReadyRead(QLocalSocket* socket);
