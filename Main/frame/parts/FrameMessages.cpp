@@ -13,12 +13,14 @@
 
 namespace {
 // Runs work on the GUI thread: at once when called there, else queued to the
-// window (and dropped with it).
+// window (and dropped with it). Without a window (a part on its own) only
+// work on the GUI thread itself is done.
 template <class F>
 void OnWindowThread(QWidget* window, F work)
 {
     if (!window) {
-        if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) work();
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() == app->thread()) work();
         return;
     }
     QMetaObject::invokeMethod(window, std::move(work),

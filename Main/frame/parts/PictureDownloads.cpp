@@ -93,7 +93,8 @@ void PictureDownloads::ClearImages() { m_shared->images.Clear(); }  // takes the
 void PictureDownloads::Register(FrameCommandTable& table)
 {
     using Stage = FrameCommandTable::Stage;
-    table.AddBus(Stage::Receiver, u"AsyncLoadImage", [this](const DataStruct& in, void*) { return AsyncLoadImage(&in); });
+    table.AddBus(Stage::Receiver, u"AsyncLoadImage",
+                 [this](const DataStruct& in, void*) { return AsyncLoadImage(&in); });
     table.AddBus(Stage::FrameList, u"GetCellImage", [this](const DataStruct& in, void* out) {
         DataStruct reply = MakeCommand(u"GetCellImage");
         const auto* cell = static_cast<const GridCell*>(in.payload);
