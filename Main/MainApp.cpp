@@ -3,7 +3,8 @@
 #include "LocalDataStore.h"
 #include "MainBus.h"
 #include "ChildFrameInfo.h"
-#include "ChildFrame.h"
+#include "ConnectionWindow.h"
+#include "PictureDownloads.h"
 #include "XmlElement.h"
 #include <QApplication>
 #include <QMainWindow>
@@ -96,7 +97,7 @@ int CMainApp::ModuleCommand(BusHandle handle, const DataStruct& command, void* o
         if (out) {
             auto* info = static_cast<ChildFrameInfo*>(out);
             info->instance = &theApp;
-            info->create = &CChildFrame::Create;
+            info->create = [](QWidget* parent) { return CreateConnectionWindow(parent, &theApp); };
             info->menuName = kMainWindowResource;
             info->acceleratorName = kMainWindowResource;
         }
@@ -118,7 +119,7 @@ int CMainApp::Exit(const DataStruct& command)
     }
     // A picture download a closed window let go of may still run inside the
     // Communicator: it ends before the modules are unloaded.
-    CChildFrame::WaitForRunningWorkers(5000);
+    PictureDownloads::WaitForRunningWorkers(5000);
     return 1;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // Main's module object: its bus listener under the name "Main", the table of
-// objects that own sub-handles, and the module's own commands.
+// objects that own sub-handles, and the module's own commands. It is the
+// FrameHost of the connection windows it makes (frame/FrameHost.h); it knows
+// the window only through CFrameCommands and the factory.
 #include "CatcherRegistry.h"
 #include "ConfigRecords.h"
+#include "FrameHost.h"
 #include <QString>
 #include <map>
 #include <mutex>
@@ -10,19 +13,7 @@
 class QObject;
 class XmlElement;
 
-// The connection window's second command list. The connection window
-// implements it beside its Qt base; commands for its handle that its own
-// receiver did not take are offered here before Main's module commands.
-class CFrameCommands {
-public:
-    virtual ~CFrameCommands() = default;
-    // True when command is one of the list; result is then the answer.
-    // False lets the command fall through to the module commands.
-    virtual bool OnFrameCommand(BusHandle handle, const DataStruct& command, const DataStruct* in, void* out,
-                                int& result) = 0;
-};
-
-class CMainApp : public ListenCom {
+class CMainApp : public ListenCom, public FrameHost {
 public:
     CMainApp();
     ~CMainApp() override;
@@ -35,8 +26,8 @@ public:
     // (handle) that received it. The login is stored into the saved
     // connection once the window reports that the server accepted it, and
     // forgotten when it reports a refusal or is unregistered.
-    void CommitLoginConfig(BusHandle window);
-    void DropLoginConfig(BusHandle window);
+    void CommitLoginConfig(BusHandle window) override;
+    void DropLoginConfig(BusHandle window) override;
     bool HasPendingLogin(BusHandle window) const;
 
 private:

@@ -210,8 +210,8 @@ TEST_F(CommandTest, CopyDocumentTakesTheKeysItWasSent)
     DataStruct out = MakeCommand(u"x");
     EXPECT_EQ(Send(u"CopyDocument", &out, &keys), 1);
     EXPECT_EQ(out.value, 0);
-    ASSERT_EQ(frame->CopyList().size(), 2u);
-    EXPECT_EQ(frame->CopyList()[1].id, 101);
+    ASSERT_EQ(frame->Clipboard().CopyList().size(), 2u);
+    EXPECT_EQ(frame->Clipboard().CopyList()[1].id, 101);
 }
 
 TEST_F(CommandTest, ThePreviewAddressKeepsTheConnectionsScheme)
@@ -228,7 +228,7 @@ TEST_F(CommandTest, ThePreviewAddressKeepsTheConnectionsScheme)
         {"cms.example", "/", "http://cms.example/ins?_action=preview&userkey=K&id=42"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CChildFrame::PreviewAddress(QString::fromLatin1(c.host), QString::fromLatin1(c.path),
+        EXPECT_EQ(ConnectionSession::PreviewAddress(QString::fromLatin1(c.host), QString::fromLatin1(c.path),
                                               QStringLiteral("K"), 42),
                   QString::fromLatin1(c.address));
 
@@ -244,7 +244,7 @@ TEST_F(CommandTest, ThePreviewAddressKeepsTheConnectionsScheme)
 
 TEST_F(CommandTest, UpdateItemApprovesOnlyTheWindowsOwnTree)
 {
-    for (const auto& [sender, value] : {std::pair{frame->TreeHandle(), 1}, std::pair{BusHandle(12345), 0}}) {
+    for (const auto& [sender, value] : {std::pair{frame->Tree().Handle(), 1}, std::pair{BusHandle(12345), 0}}) {
         DataStruct in = MakeCommand(u"UpdateItem");
         in.handle = sender;
         DataStruct out = MakeCommand(u"x");
@@ -269,7 +269,7 @@ TEST_F(CommandTest, SwappingDocumentsAsksTheServerAndShowsItsRefusal)
         server.ClearLog();
         QString sort;
         DataStruct in = MakeCommand(u"SwapDocumentsOrder");
-        in.handle = c.sender ? frame->TreeHandle() : BusHandle(4242);
+        in.handle = c.sender ? frame->Tree().Handle() : BusHandle(4242);
         in.key.id = 100;
         in.key.source = c.fromSource;
         in.secondKey.id = 101;

@@ -73,7 +73,7 @@ TEST(PictureAddress, FromTheCellText)
     };
     for (const Case& c : cases) {
         QString host, path;
-        CChildFrame::PictureAddress(QString::fromLatin1(c.text), QStringLiteral("server:8080"), host, path);
+        PictureDownloads::PictureAddress(QString::fromLatin1(c.text), QStringLiteral("server:8080"), host, path);
         EXPECT_EQ(host, QString::fromLatin1(c.host)) << c.text;
         EXPECT_EQ(path, QString::fromLatin1(c.path)) << c.text;
     }
@@ -86,27 +86,27 @@ TEST_F(FrameWithoutLogin, ANewWindowHasItsHandleAHundredHistoryEntriesAndFiveQue
     CChildFrame a, b;
     EXPECT_NE(a.OwnHandle(), 0u);
     EXPECT_NE(a.OwnHandle(), b.OwnHandle());
-    EXPECT_EQ(a.History().size(), 100u);
-    for (const DocumentKey& k : a.History()) EXPECT_TRUE(k.IsEmpty());
-    EXPECT_EQ(a.SessionHandle(), 0u);
-    EXPECT_EQ(a.WorkerCount(), 0);
-    EXPECT_FALSE(a.LoginFailed());
+    EXPECT_EQ(a.Clipboard().History().size(), 100u);
+    for (const DocumentKey& k : a.Clipboard().History()) EXPECT_TRUE(k.IsEmpty());
+    EXPECT_EQ(a.Session().Handle(), 0u);
+    EXPECT_EQ(a.Pictures().WorkerCount(), 0);
+    EXPECT_FALSE(a.Session().LoginFailed());
 }
 
 TEST_F(FrameWithoutLogin, MissesAreDealtToTheQueuesInTurn)
 {
     CChildFrame frame;
-    int& counter = CChildFrame::DealingCounter();
+    int& counter = PictureDownloads::DealingCounter();
     counter = 3;
     {
         // The workers wait for the lock, so the queues show what was dealt.
         ModuleLockGuard hold(MainModuleLock());
         for (int i = 0; i < 6; ++i)
-            EXPECT_EQ(frame.RequestImage(QStringLiteral("http://h/p%1.png").arg(i), 0xFFFFFF), nullptr);
+            EXPECT_EQ(frame.Pictures().RequestImage(QStringLiteral("http://h/p%1.png").arg(i), 0xFFFFFF), nullptr);
         const size_t expected[5] = {1, 1, 1, 2, 1};  // 3, 4, 0, 1, 2, 3
-        for (int q = 0; q < 5; ++q) EXPECT_EQ(frame.Queue(q).Pending(), expected[q]) << "queue " << q;
+        for (int q = 0; q < 5; ++q) EXPECT_EQ(frame.Pictures().Queue(q).Pending(), expected[q]) << "queue " << q;
         EXPECT_EQ(counter, 4);
-        EXPECT_EQ(frame.WorkerCount(), 5) << "every free slot got a worker at the first miss";
+        EXPECT_EQ(frame.Pictures().WorkerCount(), 5) << "every free slot got a worker at the first miss";
     }
 }
 
@@ -116,14 +116,14 @@ TEST_F(FrameWithoutLogin, APictureOnHandIsDrawnOnTheAskedBackground)
     QImage picture(4, 4, QImage::Format_ARGB32);
     picture.fill(Qt::transparent);
     const QByteArray png = PngOf(picture);
-    ASSERT_TRUE(frame.DownloadedImages().Store(QStringLiteral("http://h/p.png"), png));
-    const QImage* white = frame.RequestImage(QStringLiteral("http://h/p.png"), 0xFFFFFF);
+    ASSERT_TRUE(frame.Pictures().DownloadedImages().Store(QStringLiteral("http://h/p.png"), png));
+    const QImage* white = frame.Pictures().RequestImage(QStringLiteral("http://h/p.png"), 0xFFFFFF);
     ASSERT_NE(white, nullptr);
     EXPECT_EQ(white->pixelColor(0, 0), QColor(Qt::white));
-    const QImage* red = frame.RequestImage(QStringLiteral("http://h/p.png"), 0x0000FF);
+    const QImage* red = frame.Pictures().RequestImage(QStringLiteral("http://h/p.png"), 0x0000FF);
     ASSERT_NE(red, nullptr);
     EXPECT_EQ(red->pixelColor(0, 0), QColor(Qt::red));
-    EXPECT_EQ(frame.WorkerCount(), 0) << "nothing was fetched";
+    EXPECT_EQ(frame.Pictures().WorkerCount(), 0) << "nothing was fetched";
 }
 
 TEST_F(FrameWithoutLogin, AFinishedDownloadIsStoredUnderItsAddress)
@@ -144,8 +144,8 @@ TEST_F(FrameWithoutLogin, AFinishedDownloadIsStoredUnderItsAddress)
         in.payload = &request;
         EXPECT_EQ(BusSend(frame.OwnHandle(), &in, nullptr), 1);
     }
-    EXPECT_TRUE(frame.DownloadedImages().Contains(QStringLiteral("http://h/p.png")));
-    EXPECT_EQ(frame.DownloadedImages().Size(), 1u) << "empty bytes changed nothing";
+    EXPECT_TRUE(frame.Pictures().DownloadedImages().Contains(QStringLiteral("http://h/p.png")));
+    EXPECT_EQ(frame.Pictures().DownloadedImages().Size(), 1u) << "empty bytes changed nothing";
 }
 
 }  // namespace
@@ -174,7 +174,7 @@ protected:
     {
         DataStruct exit = MakeCommand(u"Exit");
         BusSend(communicator, &exit, nullptr);
-        EXPECT_TRUE(CChildFrame::WaitForRunningWorkers(10000));
+        EXPECT_TRUE(PictureDownloads::WaitForRunningWorkers(10000));
         MainOnBus::TearDown();
         if (module) dlclose(module);
         server.Stop();
@@ -200,20 +200,20 @@ TEST_F(FramePictures, AMissIsFetchedOnceInTheBackgroundAndThenDrawn)
     QElapsedTimer clock;
     clock.start();
     // The grid asks again at every paint until the picture is there.
-    while (!(image = frame->RequestImage(url, 0xFFFFFF)) && clock.elapsed() < 10000)
+    while (!(image = frame->Pictures().RequestImage(url, 0xFFFFFF)) && clock.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->size(), QSize(6, 4));
     EXPECT_EQ(image->pixelColor(0, 0), QColor(Qt::red));
     EXPECT_EQ(Gets("/pictures/red.png"), 1) << "pending requests for one picture are not repeated";
-    EXPECT_TRUE(frame->DownloadedImages().Contains(url));
+    EXPECT_TRUE(frame->Pictures().DownloadedImages().Contains(url));
 
     // Bytes that are no picture are kept as such: the cell stays empty and
     // nothing is fetched again.
     const QString junk = Url("/pictures/junk.png");
-    EXPECT_EQ(frame->RequestImage(junk, 0xFFFFFF), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->DownloadedImages().Contains(junk); }, 10000));
-    EXPECT_EQ(frame->RequestImage(junk, 0xFFFFFF), nullptr);
+    EXPECT_EQ(frame->Pictures().RequestImage(junk, 0xFFFFFF), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->Pictures().DownloadedImages().Contains(junk); }, 10000));
+    EXPECT_EQ(frame->Pictures().RequestImage(junk, 0xFFFFFF), nullptr);
     QTest::qWait(700);
     EXPECT_EQ(Gets("/pictures/junk.png"), 1);
     frame.reset();

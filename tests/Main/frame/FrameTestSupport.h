@@ -5,6 +5,7 @@
 // the demo data, and scripted answers for the dialogs.
 #include "BusApi.h"
 #include "ChildFrame.h"
+#include "ChildFrameInfo.h"
 #include "ConnectionRecords.h"
 #include "ConnectionTestSupport.h"
 #include "ErrorBox.h"
@@ -109,7 +110,7 @@ protected:
 
     void TearDown() override
     {
-        CChildFrame::SetClientUpdateCheck({});
+        ConnectionSession::SetClientUpdateCheck({});
         ModalSeam::SetResponder({});
         ModalSeam::ClearShown();
         if (BusHandle c = BusFind(u"Communicator")) {
@@ -118,7 +119,7 @@ protected:
         }
         server.ReleaseStalled();
         // No fetch worker may still run inside a module that goes.
-        EXPECT_TRUE(CChildFrame::WaitForRunningWorkers(10000));
+        EXPECT_TRUE(PictureDownloads::WaitForRunningWorkers(10000));
         BusClearTables();
         grid.reset();
         tree.reset();
@@ -162,10 +163,16 @@ protected:
         });
     }
 
-    // The window the host would get; owned by the test.
+    // The window the host would get, made by the factory Main hands out;
+    // owned by the test.
     std::unique_ptr<CChildFrame> Open()
     {
-        return std::unique_ptr<CChildFrame>(static_cast<CChildFrame*>(CChildFrame::Create(nullptr)));
+        QString name = QStringLiteral("ChildFrame");
+        DataStruct ask = MakeCommand(u"GetRuntimeClass");
+        ask.payload = &name;
+        ChildFrameInfo info;
+        if (BusSend(BusFind(u"Main"), &ask, &info) != 1 || !info.create) return nullptr;
+        return std::unique_ptr<CChildFrame>(static_cast<CChildFrame*>(info.create(nullptr)));
     }
 
     // The actions the server received, in order. The Communicator's

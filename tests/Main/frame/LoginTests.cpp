@@ -17,7 +17,7 @@ TEST_F(LoginTest, ALoginOpensTheWindowTitledLoginAtHost)
     AnswerDialogs();
     const auto frame = Open();
     ASSERT_TRUE(frame);
-    EXPECT_FALSE(frame->LoginFailed());
+    EXPECT_FALSE(frame->Session().LoginFailed());
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("admin@") + Host());
     // The login's requests, then the catalogues the window reads for its panes.
     EXPECT_EQ(Actions(), (QStringList{"challenge", "login", "readUser", "getMessages", "quorscript", "quorscript",
@@ -29,23 +29,23 @@ TEST_F(LoginTest, ALoginOpensTheWindowTitledLoginAtHost)
     EXPECT_TRUE(errorBoxes.isEmpty());
 
     // What the window read after the login.
-    EXPECT_NE(frame->SessionHandle(), 0u);
-    EXPECT_EQ(frame->ServerVersion(), 106);
+    EXPECT_NE(frame->Session().Handle(), 0u);
+    EXPECT_EQ(frame->Session().ServerVersion(), 106);
     EXPECT_EQ(system->serverBuilds, QList<int>{1000});
-    EXPECT_EQ(frame->UserId(), 1);
-    EXPECT_EQ(frame->UserRights(), 63);
+    EXPECT_EQ(frame->Session().UserId(), 1);
+    EXPECT_EQ(frame->Session().UserRights(), 63);
     // The user's folder rights, then each folder's own from the tree.
-    ASSERT_EQ(frame->Rights().count(ServerKey(2)), 1u);
-    EXPECT_EQ(frame->Rights().at(ServerKey(2)), 16);
-    EXPECT_EQ(frame->Connection().Find(QStringLiteral("id"))->text, kConnectionId);
+    ASSERT_EQ(frame->Session().Rights().count(ServerKey(2)), 1u);
+    EXPECT_EQ(frame->Session().Rights().at(ServerKey(2)), 16);
+    EXPECT_EQ(frame->Session().Connection().Find(QStringLiteral("id"))->text, kConnectionId);
 
     // Its parts: the tree view of the module "Tree" owned by the window.
-    ASSERT_NE(frame->TreeView(), nullptr);
-    EXPECT_NE(frame->TreeHandle(), 0u);
+    ASSERT_NE(frame->Tree().View(), nullptr);
+    EXPECT_NE(frame->Tree().Handle(), 0u);
     EXPECT_NE(frame->StatusBar(), nullptr);
-    EXPECT_EQ(frame->MainSplitter()->widget(0), frame->TreeView());
+    EXPECT_EQ(frame->Panes().MainSplitter()->widget(0), frame->Tree().View());
     DataStruct update = MakeCommand(u"UpdateItem");
-    update.handle = frame->TreeHandle();
+    update.handle = frame->Tree().Handle();
     DataStruct reply = update;
     EXPECT_EQ(BusSend(frame->OwnHandle(), &update, &reply), 1);
     EXPECT_EQ(reply.value, 1) << "the window takes edits of its own tree only";
@@ -108,8 +108,8 @@ TEST_F(LoginTest, AFailedUserReadIsShownAndTheLoginGoesOn)
     ASSERT_TRUE(frame);
     ASSERT_EQ(errorBoxes.size(), 1);
     EXPECT_EQ(errorBoxes[0], QStringLiteral("error_read_user|no such user"));
-    EXPECT_EQ(frame->UserId(), 0);
-    EXPECT_EQ(frame->UserRights(), 0);
+    EXPECT_EQ(frame->Session().UserId(), 0);
+    EXPECT_EQ(frame->Session().UserRights(), 0);
     EXPECT_TRUE(Actions().contains(QStringLiteral("getMessages")));
 }
 
@@ -119,8 +119,8 @@ TEST_F(LoginTest, ClosingTheWindowLogsOutAndJoinsItsWorkers)
     auto frame = Open();
     ASSERT_TRUE(frame);
     // A picture that is not there yet starts the fetch workers.
-    EXPECT_EQ(frame->RequestImage(QStringLiteral("/files/missing.png"), 0xFFFFFF), nullptr);
-    EXPECT_EQ(frame->WorkerCount(), CChildFrame::kQueueCount);
+    EXPECT_EQ(frame->Pictures().RequestImage(QStringLiteral("/files/missing.png"), 0xFFFFFF), nullptr);
+    EXPECT_EQ(frame->Pictures().WorkerCount(), PictureDownloads::kQueueCount);
     const BusHandle own = frame->OwnHandle();
     frame.reset();
     EXPECT_TRUE(Actions().contains(QStringLiteral("logout")));
@@ -137,7 +137,7 @@ TEST_F(LoginTest, AWorkerStuckInADownloadDoesNotHoldTheWindowForever)
     stalled.bytes = "x";
     stalled.delayMs = 5000;
     server.WithStore([&](TestServer::ServerStore& s) { s.SetFile(QStringLiteral("/files/slow.png"), stalled); });
-    frame->RequestImage(QStringLiteral("/files/slow.png"), 0xFFFFFF);
+    frame->Pictures().RequestImage(QStringLiteral("/files/slow.png"), 0xFFFFFF);
     ASSERT_TRUE(WaitFor([&] {
         for (const auto& r : server.Log())
             if (r.path == "/files/slow.png") return true;
@@ -150,7 +150,7 @@ TEST_F(LoginTest, AWorkerStuckInADownloadDoesNotHoldTheWindowForever)
     EXPECT_GE(clock.elapsed(), 3000);
     EXPECT_TRUE(Actions().contains(QStringLiteral("logout")));
     // The worker ends on its own once its download does.
-    EXPECT_TRUE(CChildFrame::WaitForRunningWorkers(10000));
+    EXPECT_TRUE(PictureDownloads::WaitForRunningWorkers(10000));
 }
 
 TEST_F(LoginTest, PendingMessagesAtLoginReachTheNotificationArea)
@@ -209,8 +209,8 @@ TEST_F(LoginTest, TheServersTimeZoneBelongsToTheWindowNotToTheProcess)
         AnswerDialogs();
         const auto frame = Open();
         ASSERT_TRUE(frame);
-        EXPECT_EQ(frame->Capabilities(), c.capabilities);
-        EXPECT_EQ(frame->ServerTimeZone() == QTimeZone::utc(), c.utc) << c.capabilities.toStdString();
+        EXPECT_EQ(frame->Session().Capabilities(), c.capabilities);
+        EXPECT_EQ(frame->Session().ServerTimeZone() == QTimeZone::utc(), c.utc) << c.capabilities.toStdString();
         EXPECT_EQ(qgetenv("TZ"), zoneBefore);
         DataStruct ask = MakeCommand(u"GetCapabilities");
         QString answer;
@@ -239,7 +239,7 @@ TEST_F(LoginTest, ALinkOnTheCommandLineChoosesTheConnectionWithoutTheList)
     const auto frame = Open();
     ASSERT_TRUE(frame);
     EXPECT_EQ(Kinds(), QStringList{kLoginDialog}) << "the link picked the stored connection";
-    EXPECT_EQ(frame->Parameters().Find(QStringLiteral("quor"))->Find(QStringLiteral("id"))->text, QStringLiteral("5"));
+    EXPECT_EQ(frame->Session().Parameters().Find(QStringLiteral("quor"))->Find(QStringLiteral("id"))->text, QStringLiteral("5"));
 }
 
 TEST_F(LoginTest, TheUpdateCheckGetsTheNewerOfTheStoredAndTheProgramsVersion)
@@ -260,7 +260,7 @@ TEST_F(LoginTest, TheUpdateCheckGetsTheNewerOfTheStoredAndTheProgramsVersion)
         LocalDataSetValue(LocalDataStore::kLocalData, QStringLiteral("remoteVersion"), c.stored);
         system->revision = c.revision;
         int known = -1;
-        CChildFrame::SetClientUpdateCheck([&](int build, int& declined, const XmlElement&) {
+        ConnectionSession::SetClientUpdateCheck([&](int build, int& declined, const XmlElement&) {
             known = build;
             declined = c.declined;
             return false;
@@ -275,7 +275,7 @@ TEST_F(LoginTest, TheUpdateCheckGetsTheNewerOfTheStoredAndTheProgramsVersion)
 
 TEST_F(LoginTest, AnUpdateThatStartedEndsTheLoginBeforeAnySession)
 {
-    CChildFrame::SetClientUpdateCheck([](int, int&, const XmlElement&) { return true; });
+    ConnectionSession::SetClientUpdateCheck([](int, int&, const XmlElement&) { return true; });
     AnswerDialogs();
     EXPECT_FALSE(Open());
     EXPECT_EQ(Requests(), 0);
@@ -288,9 +288,9 @@ TEST_F(LoginTest, TwoWindowsHaveTheirOwnHandlesSessionsAndQueues)
     const auto b = Open();
     ASSERT_TRUE(a && b);
     EXPECT_NE(a->OwnHandle(), b->OwnHandle());
-    EXPECT_NE(a->SessionHandle(), b->SessionHandle());
-    EXPECT_NE(&a->Queue(0), &b->Queue(0));
-    EXPECT_EQ(a->History().size(), size_t(CChildFrame::kHistorySize));
+    EXPECT_NE(a->Session().Handle(), b->Session().Handle());
+    EXPECT_NE(&a->Pictures().Queue(0), &b->Pictures().Queue(0));
+    EXPECT_EQ(a->Clipboard().History().size(), size_t(FrameClipboard::kHistorySize));
     EXPECT_EQ(server.SessionKeys().size(), 2);
 }
 

@@ -30,7 +30,7 @@ protected:
     void SelectFromTree(const DocumentKey& key, int force = 0)
     {
         DataStruct d = MakeCommand(u"SelectItem");
-        d.handle = frame->TreeHandle();
+        d.handle = frame->Tree().Handle();
         d.key = key;
         d.value = force;
         BusSend(frame->OwnHandle(), &d, nullptr);
@@ -42,7 +42,7 @@ protected:
             return TestServer::ReplyPlan::Data((QStringLiteral("<root>") + rows + QStringLiteral("</root>")).toUtf8());
         });
     }
-    CDocumentContainer* List() const { return frame->CurrentList(); }
+    CDocumentContainer* List() const { return frame->Panes().CurrentList(); }
 
     std::unique_ptr<CChildFrame> frame;
 };
@@ -50,7 +50,7 @@ protected:
 TEST_F(WindowPaneTest, TheLayoutHasTheTreeWithItsTabsTheListAndACollapsedLowerPane)
 {
     Login();
-    auto* tabs = frame->TreeView()->findChild<QTabBar*>();
+    auto* tabs = frame->Tree().View()->findChild<QTabBar*>();
     ASSERT_NE(tabs, nullptr);
     ASSERT_EQ(tabs->count(), 4);
     EXPECT_EQ(tabs->tabText(0), QStringLiteral("tree_folders_content"));
@@ -61,17 +61,17 @@ TEST_F(WindowPaneTest, TheLayoutHasTheTreeWithItsTabsTheListAndACollapsedLowerPa
     EXPECT_TRUE(tabs->isVisible());
     EXPECT_GT(tabs->height(), 10);
 
-    auto* tree = frame->TreeView()->findChild<QTreeWidget*>();
+    auto* tree = frame->Tree().View()->findChild<QTreeWidget*>();
     ASSERT_NE(tree, nullptr);
     EXPECT_GT(tree->topLevelItemCount(), 0) << "the server's folders reached the view";
-    EXPECT_FALSE(frame->TreeImages().isEmpty()) << "the type pictures became the tree's pictures";
+    EXPECT_FALSE(frame->Tree().TreeImages().isEmpty()) << "the type pictures became the tree's pictures";
 
     ASSERT_NE(List(), nullptr);
     EXPECT_EQ(List()->ContainerKind(), CDocumentContainer::Kind::DocumentGrid);
     EXPECT_NE(List()->GridHandle(), 0u);
-    EXPECT_TRUE(frame->RightSplitter()->LowerView()->inherits("CEmptyView"));
-    EXPECT_TRUE(frame->RightSplitter()->PreviewHidden());
-    EXPECT_FALSE(frame->LowerHoldsPreview());
+    EXPECT_TRUE(frame->Panes().RightSplitter()->LowerView()->inherits("CEmptyView"));
+    EXPECT_TRUE(frame->Panes().RightSplitter()->PreviewHidden());
+    EXPECT_FALSE(frame->Panes().LowerHoldsPreview());
 }
 
 TEST_F(WindowPaneTest, EachFolderGetsTheListItsPluginSettingsAsk)
@@ -99,16 +99,16 @@ TEST_F(WindowPaneTest, EachFolderGetsTheListItsPluginSettingsAsk)
     for (const Case& c : cases) {
         XmlElement data;
         data.Set(QStringLiteral("data"), QStringLiteral("replaced for a view"));
-        EXPECT_EQ(frame->ShowFolder(0, data, 3, ServerKey(c.id)), 1);
+        EXPECT_EQ(frame->Panes().ShowFolder(0, data, 3, ServerKey(c.id)), 1);
         ASSERT_NE(List(), nullptr);
         EXPECT_EQ(List()->ContainerKind(), c.kind) << c.id;
         EXPECT_EQ(List()->folder.id, c.id);
         EXPECT_EQ(List()->folder.source, c.source) << c.id;
         EXPECT_EQ(List()->FolderValue(), 3);
-        EXPECT_EQ(frame->ViewTitle()->Title(), frame->Feed().GetNode(ServerKey(c.id)).name);
+        EXPECT_EQ(frame->Panes().ViewTitle()->Title(), frame->Tree().Feed().GetNode(ServerKey(c.id)).name);
     }
     // A view gets its role's data with the folder's id.
-    frame->ShowFolder(0, XmlElement(), 0, ServerKey(13));
+    frame->Panes().ShowFolder(0, XmlElement(), 0, ServerKey(13));
     const XmlElement* data = List()->FolderData().Find(QStringLiteral("data"));
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->Find(QStringLiteral("url"))->text, QStringLiteral("panel"));
@@ -117,8 +117,8 @@ TEST_F(WindowPaneTest, EachFolderGetsTheListItsPluginSettingsAsk)
 
     // Nothing for an empty key or another sender.
     CDocumentContainer* before = List();
-    EXPECT_EQ(frame->ShowFolder(0, XmlElement(), 0, DocumentKey()), 0);
-    EXPECT_EQ(frame->ShowFolder(77, XmlElement(), 0, ServerKey(14)), 0);
+    EXPECT_EQ(frame->Panes().ShowFolder(0, XmlElement(), 0, DocumentKey()), 0);
+    EXPECT_EQ(frame->Panes().ShowFolder(77, XmlElement(), 0, ServerKey(14)), 0);
     EXPECT_EQ(List(), before);
 }
 
@@ -129,17 +129,17 @@ TEST_F(WindowPaneTest, QuickSelectionsInTheTreeLoadOnlyTheLastFoldersList)
     SelectFromTree(ServerKey(1));
     SelectFromTree(ServerKey(2));
     SelectFromTree(ServerKey(3));
-    EXPECT_TRUE(frame->ListTimerPending());
+    EXPECT_TRUE(frame->Tree().ListTimerPending());
     EXPECT_EQ(List(), initial) << "nothing is shown before the pause";
-    ASSERT_TRUE(WaitFor([&] { return !frame->ListTimerPending(); }));
+    ASSERT_TRUE(WaitFor([&] { return !frame->Tree().ListTimerPending(); }));
     ASSERT_NE(List(), initial);
     EXPECT_EQ(List()->folder.id, 3);
-    EXPECT_EQ(frame->SelectedFolder().id, 3);
+    EXPECT_EQ(frame->Tree().SelectedFolder().id, 3);
 
     // The same folder again restarts nothing.
     CDocumentContainer* shown = List();
     SelectFromTree(ServerKey(3));
-    EXPECT_FALSE(frame->ListTimerPending());
+    EXPECT_FALSE(frame->Tree().ListTimerPending());
     QCoreApplication::processEvents();
     EXPECT_EQ(List(), shown);
 }
@@ -149,7 +149,7 @@ TEST_F(WindowPaneTest, APluginsFolderIsShownAtOnce)
     Login();
     DocumentKey pluginFolder = ServerKey(5, 0);
     SelectFromTree(pluginFolder);
-    EXPECT_FALSE(frame->ListTimerPending());
+    EXPECT_FALSE(frame->Tree().ListTimerPending());
     ASSERT_NE(List(), nullptr);
     EXPECT_EQ(List()->folder.id, 5);
     EXPECT_EQ(List()->folder.source, 0);
@@ -158,32 +158,32 @@ TEST_F(WindowPaneTest, APluginsFolderIsShownAtOnce)
 TEST_F(WindowPaneTest, AFolderWithLinksBringsThePreviewAndTheSwitchKeepsIt)
 {
     Login();
-    const FolderNode* about = frame->Feed().FindNode(ServerKey(3));
+    const FolderNode* about = frame->Tree().Feed().FindNode(ServerKey(3));
     ASSERT_NE(about, nullptr);
     ASSERT_EQ(about->hasLinks, 1) << "the seed's About folder has links";
     SelectFromTree(ServerKey(3));
-    EXPECT_TRUE(frame->LowerHoldsPreview());
-    ASSERT_NE(frame->GetPreviewPane(), nullptr);
-    EXPECT_EQ(frame->GetPreviewPane()->ShownDocument().id, 3) << "the selection is shown in the preview";
-    EXPECT_FALSE(frame->RightSplitter()->PreviewHidden());
+    EXPECT_TRUE(frame->Panes().LowerHoldsPreview());
+    ASSERT_NE(frame->Panes().GetPreviewPane(), nullptr);
+    EXPECT_EQ(frame->Panes().GetPreviewPane()->ShownDocument().id, 3) << "the selection is shown in the preview";
+    EXPECT_FALSE(frame->Panes().RightSplitter()->PreviewHidden());
 
     // Turning the preview off keeps it for a folder with links.
     frame->OnCommand(CChildFrame::CmdPreview);  // on
     frame->OnCommand(CChildFrame::CmdPreview);  // off
-    EXPECT_FALSE(frame->PreviewSwitchedOn());
-    EXPECT_TRUE(frame->LowerHoldsPreview());
+    EXPECT_FALSE(frame->Panes().PreviewSwitchedOn());
+    EXPECT_TRUE(frame->Panes().LowerHoldsPreview());
 
     // A folder without links takes the preview away again.
     SelectFromTree(ServerKey(1));
-    EXPECT_FALSE(frame->LowerHoldsPreview());
-    EXPECT_TRUE(frame->RightSplitter()->LowerView()->inherits("CEmptyView"));
-    EXPECT_TRUE(frame->PreviewedDocument().IsEmpty());
+    EXPECT_FALSE(frame->Panes().LowerHoldsPreview());
+    EXPECT_TRUE(frame->Panes().RightSplitter()->LowerView()->inherits("CEmptyView"));
+    EXPECT_TRUE(frame->Panes().PreviewedDocument().IsEmpty());
 
     // With the preview switched on, it stays for every folder.
     frame->OnCommand(CChildFrame::CmdPreview);
-    EXPECT_TRUE(frame->PreviewSwitchedOn());
+    EXPECT_TRUE(frame->Panes().PreviewSwitchedOn());
     SelectFromTree(ServerKey(2));
-    EXPECT_TRUE(frame->LowerHoldsPreview());
+    EXPECT_TRUE(frame->Panes().LowerHoldsPreview());
     QAction ui;
     EXPECT_TRUE(frame->OnUpdateCommand(CChildFrame::CmdPreview, &ui));
     EXPECT_TRUE(ui.isChecked());
@@ -203,10 +203,10 @@ TEST_F(WindowPaneTest, TheStoredPreviewHeightSurvivesAWindowAndIsTheOneShown)
     Login();
     frame->show();
     QCoreApplication::processEvents();
-    ASSERT_GT(frame->RightSplitter()->height(), 500);
+    ASSERT_GT(frame->Panes().RightSplitter()->height(), 500);
     SelectFromTree(ServerKey(3));  // a folder with links opens the preview
-    ASSERT_FALSE(frame->RightSplitter()->PreviewHidden());
-    EXPECT_EQ(frame->RightSplitter()->sizes().value(1), 500);
+    ASSERT_FALSE(frame->Panes().RightSplitter()->PreviewHidden());
+    EXPECT_EQ(frame->Panes().RightSplitter()->sizes().value(1), 500);
     frame.reset();
     EXPECT_EQ(LocalDataGetValue(LocalDataStore::kLocalData, key), QStringLiteral("500"));
 }
@@ -218,32 +218,32 @@ TEST_F(WindowPaneTest, TheTabsGoToTheSpecialFoldersAndBack)
     DataStruct tab = MakeCommand(u"TreeSplitterSelectItem");
     tab.value = 3;
     EXPECT_EQ(BusSend(frame->OwnHandle(), &tab, nullptr), 1);
-    EXPECT_EQ(frame->RememberedFolder().id, 2);
-    auto* tree = frame->TreeView()->findChild<QTreeWidget*>();
+    EXPECT_EQ(frame->Tree().RememberedFolder().id, 2);
+    auto* tree = frame->Tree().View()->findChild<QTreeWidget*>();
     ASSERT_NE(tree->currentItem(), nullptr);
     EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("Recycle bin"));
     // A second tab keeps the first remembered folder.
     SelectFromTree(ServerKey(4));
     tab.value = 1;
     BusSend(frame->OwnHandle(), &tab, nullptr);
-    EXPECT_EQ(frame->RememberedFolder().id, 2);
+    EXPECT_EQ(frame->Tree().RememberedFolder().id, 2);
     // Back to where the user was.
     tab.value = 0;
     BusSend(frame->OwnHandle(), &tab, nullptr);
-    EXPECT_TRUE(frame->RememberedFolder().IsEmpty());
+    EXPECT_TRUE(frame->Tree().RememberedFolder().IsEmpty());
     EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("News"));
 }
 
 TEST_F(WindowPaneTest, ExpandedFoldersComeBackInTheNextWindowOfTheConnection)
 {
     Login();
-    auto* tree = frame->TreeView()->findChild<QTreeWidget*>();
+    auto* tree = frame->Tree().View()->findChild<QTreeWidget*>();
     ASSERT_NE(tree, nullptr);
     ASSERT_GT(tree->topLevelItemCount(), 0);
     tree->topLevelItem(0)->setExpanded(true);
     frame.reset();
     Login();
-    tree = frame->TreeView()->findChild<QTreeWidget*>();
+    tree = frame->Tree().View()->findChild<QTreeWidget*>();
     ASSERT_GT(tree->topLevelItemCount(), 0);
     EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
 }
@@ -252,7 +252,7 @@ TEST_F(WindowPaneTest, TheFolderKindAndGridOfANodeAreAnsweredOverTheBus)
 {
     Login();
     DataStruct ask = MakeCommand(u"GetFolderType");
-    ask.key = frame->Feed().FindKeyByPath(QStringLiteral("trashcan"));
+    ask.key = frame->Tree().Feed().FindKeyByPath(QStringLiteral("trashcan"));
     DataStruct out = MakeCommand(u"x");
     EXPECT_EQ(BusSend(frame->OwnHandle(), &ask, &out), 1);
     EXPECT_EQ(out.value, -1);
@@ -264,7 +264,7 @@ TEST_F(WindowPaneTest, TheFolderKindAndGridOfANodeAreAnsweredOverTheBus)
     ask.key = ServerKey(2);
     ask.value = 31;
     BusSend(frame->OwnHandle(), &ask, nullptr);
-    EXPECT_EQ(frame->Feed().GetGridId(ServerKey(2)), 31);
+    EXPECT_EQ(frame->Tree().Feed().GetGridId(ServerKey(2)), 31);
 }
 
 }  // namespace
@@ -317,7 +317,7 @@ TEST_P(FontStyleTest, ARowSelectedInAListGetsItsFontStyleFromVersion666)
     Login();
     ASSERT_NE(grid.view, 0u);
     ASSERT_EQ(List()->GridHandle(), grid.view);
-    ASSERT_EQ(frame->ServerVersion(), GetParam());
+    ASSERT_EQ(frame->Session().ServerVersion(), GetParam());
     grid.heard.clear();
     DataStruct d = MakeCommand(u"SelectItem");
     d.handle = List()->OwnHandle();

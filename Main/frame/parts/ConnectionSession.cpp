@@ -1,15 +1,19 @@
 // The login of a connection window: the connection dialog, the update check,
 // the session with its login, and what the window reads right after it.
+#include "ConnectionSession.h"
 #include "BusGlue.h"
-#include "ChildFrame.h"
 #include "CommRecords.h"
 #include "ConfigRecords.h"
 #include "ConnectionRecords.h"
 #include "Connections.h"
 #include "ErrorBox.h"
+#include "FrameCaches.h"
+#include "FrameCommandTable.h"
+#include "FrameHost.h"
 #include "LocalDataStore.h"
 #include "MainBus.h"
 #include "ModalSeam.h"
+#include <QWidget>
 
 namespace {
 const QString kCommunicator = QStringLiteral("Communicator");
@@ -36,6 +40,8 @@ int Revision()
     Bus::SendTo(kSystem, &d, &out);
     return out.value;
 }
+
+QString* PayloadString(const DataStruct& in) { return static_cast<QString*>(in.payload); }
 }  // namespace
 
 FolderRights ParseFolderAcl(const QString& acl)
@@ -53,15 +59,33 @@ FolderRights ParseFolderAcl(const QString& acl)
     return rights;
 }
 
-void CChildFrame::SetClientUpdateCheck(ClientUpdateCheck check) { UpdateCheck() = std::move(check); }
+ConnectionSession::ConnectionSession(const FrameContext& context) : m_context(context) {}
 
-bool CChildFrame::PreCreateWindow()
+ConnectionSession::~ConnectionSession() { WipeSecrets(); }
+
+void ConnectionSession::SetClientUpdateCheck(ClientUpdateCheck check) { UpdateCheck() = std::move(check); }
+
+bool ConnectionSession::Login(const std::function<void(const QString&)>& pendingMessages)
 {
-    if (!m_loginFailed && m_connection.ChildCount() == 0) RunLogin();
-    return true;
+    if (!LoginDone()) RunLogin(pendingMessages);
+    return !m_loginFailed;
 }
 
-void CChildFrame::RunLogin()
+void ConnectionSession::Adopt(const XmlElement& connection, const XmlElement& proxy)
+{
+    m_connection = connection;
+    m_connectionId = ChildText(m_connection, QStringLiteral("id"));
+    m_host = ChildText(m_connection, QStringLiteral("host"));
+    m_path = ChildText(m_connection, QStringLiteral("path"));
+    m_login = ChildText(m_connection, QStringLiteral("login"));
+    m_password = ChildText(m_connection, QStringLiteral("password"));
+    m_proxy = proxy;
+    m_proxyUrl = ChildText(m_proxy, QStringLiteral("url"));
+    m_proxyUser = ChildText(m_proxy, QStringLiteral("username"));
+    m_proxyPassword = ChildText(m_proxy, QStringLiteral("password"));
+}
+
+void ConnectionSession::RunLogin(const std::function<void(const QString&)>& pendingMessages)
 {
     // The program's parameters: a "quor:" link picks the connection.
     QString parameters;
@@ -90,16 +114,7 @@ void CChildFrame::RunLogin()
     DataStruct progress = MakeCommand(u"ShowConnectionProgress");
     Bus::Send(communicator, &progress, nullptr);
 
-    m_connection = dialog.GetSelectedConnection();
-    m_connectionId = ChildText(m_connection, QStringLiteral("id"));
-    m_host = ChildText(m_connection, QStringLiteral("host"));
-    m_path = ChildText(m_connection, QStringLiteral("path"));
-    m_login = ChildText(m_connection, QStringLiteral("login"));
-    m_password = ChildText(m_connection, QStringLiteral("password"));
-    m_proxy = dialog.GetProxySettings();
-    m_proxyUrl = ChildText(m_proxy, QStringLiteral("url"));
-    m_proxyUser = ChildText(m_proxy, QStringLiteral("username"));
-    m_proxyPassword = ChildText(m_proxy, QStringLiteral("password"));
+    Adopt(dialog.GetSelectedConnection(), dialog.GetProxySettings());
 
     if (RunUpdateCheck()) {
         m_loginFailed = true;
@@ -111,12 +126,12 @@ void CChildFrame::RunLogin()
     m_session = OpenServerSession(m_connection, m_proxy);
     if (!m_session) {
         m_loginFailed = true;
-        TheMainApp().DropLoginConfig(m_ownHandle);
+        if (m_context.host) m_context.host->DropLoginConfig(m_context.ownHandle);
         return;
     }
     // The server accepted the login: a login typed in the Communicator's
     // dialog may now be remembered with the connection.
-    TheMainApp().CommitLoginConfig(m_ownHandle);
+    if (m_context.host) m_context.host->CommitLoginConfig(m_context.ownHandle);
 
     DataStruct version = MakeCommand(u"GetServerVersion");
     DataStruct reply = version;
@@ -127,9 +142,6 @@ void CChildFrame::RunLogin()
     reply = build;
     Bus::Send(m_session, &build, &reply);
     m_serverBuild = reply.value;
-
-    // The catalogues' requests go through this session, by this version.
-    m_catalogues.SetSession({m_session, m_serverVersion, this});
 
     DataStruct setBuild = MakeCommand(u"SetServerBuild");
     setBuild.value = m_serverBuild;
@@ -142,9 +154,11 @@ void CChildFrame::RunLogin()
     pending.payload = &messages;
     reply = pending;
     Bus::Send(m_session, &pending, &reply);
-    HandPendingMessages(messages);
+    if (pendingMessages) pendingMessages(messages);
+}
 
-    // Picture downloads go to the same server, through the same proxy.
+OpenSessionParams ConnectionSession::DownloadParams() const
+{
     OpenSessionParams params;
     params.host = m_host;
     params.path = m_path;
@@ -154,10 +168,10 @@ void CChildFrame::RunLogin()
     params.proxyUser = m_proxyUser;
     params.proxyPassword = m_proxyPassword;
     params.trustedCertFile = ChildText(m_connection, QStringLiteral("certfile"));
-    for (FileFetchQueue& queue : m_shared->queues) queue.SetSessionParams(params);
+    return params;
 }
 
-bool CChildFrame::RunUpdateCheck()
+bool ConnectionSession::RunUpdateCheck()
 {
     const ClientUpdateCheck& check = UpdateCheck();
     if (!check) return false;
@@ -177,7 +191,7 @@ bool CChildFrame::RunUpdateCheck()
     return false;
 }
 
-BusHandle CChildFrame::OpenServerSession(const XmlElement& connection, const XmlElement& proxy)
+BusHandle ConnectionSession::OpenServerSession(const XmlElement& connection, const XmlElement& proxy)
 {
     OpenSessionParams params;
     params.host = ChildText(connection, QStringLiteral("host"));
@@ -202,7 +216,7 @@ BusHandle CChildFrame::OpenServerSession(const XmlElement& connection, const Xml
     BusHandle session = reply.handle;
 
     DataStruct parent = MakeCommand(u"SetParent");
-    parent.handle = m_ownHandle;
+    parent.handle = m_context.ownHandle;
     Bus::Send(session, &parent, &reply);
 
     const int revision = Revision();
@@ -247,18 +261,37 @@ BusHandle CChildFrame::OpenServerSession(const XmlElement& connection, const Xml
     return session;
 }
 
-void CChildFrame::CloseServerSession(BusHandle* session, bool logout)
+void ConnectionSession::CloseServerSession(BusHandle* session, bool logout)
 {
     if (!session) return;
     DataStruct close = MakeCommand(u"CloseSession");
     close.value = logout ? 0 : 1;  // 0 logs out first
     if (*session) Bus::Send(*session, &close, nullptr);
     ForgetSessionCaches(*session);
-    if (*session == m_catalogues.Session().handle) m_catalogues.SetSession({0, m_serverVersion, this});
+    if (m_sessionClosed) m_sessionClosed(*session);
     *session = 0;
 }
 
-void CChildFrame::ReadUser()
+void ConnectionSession::Close()
+{
+    if (m_session) CloseServerSession(&m_session, true);
+    WipeSecrets();
+}
+
+void ConnectionSession::WipeSecrets()
+{
+    for (QString* secret : {&m_password, &m_proxyPassword}) {
+        secret->fill(QChar(0));
+        secret->clear();
+    }
+    for (XmlElement* record : {&m_connection, &m_proxy})
+        if (XmlElement* e = const_cast<XmlElement*>(record->Find(QStringLiteral("password")))) {
+            e->text.fill(QChar(0));
+            e->text.clear();
+        }
+}
+
+void ConnectionSession::ReadUser()
 {
     QString text;
     DataStruct read = MakeCommand(u"ReadUser");
@@ -277,9 +310,68 @@ void CChildFrame::ReadUser()
     m_userRights = StoredInt(ChildText(user, QStringLiteral("_rights")));
 }
 
-void CChildFrame::HandPendingMessages(const QString& reply)
+void ConnectionSession::ForgetSessionCaches(BusHandle session, bool documentsOnly)
 {
-    const XmlElement messages(reply);
-    for (const XmlElement& child : messages.children)
-        if (child.name == u"message") OnServerMessage(child.ToString());
+    if (documentsOnly)
+        DocumentCache(session).Clear();
+    else
+        DropSessionCaches(session);
+}
+
+void ConnectionSession::ForgetCachedFolder(const DocumentKey& folder) const
+{
+    ForgetCachedDocument(FolderDataCache(m_session), folder);
+}
+
+QString ConnectionSession::PreviewAddress(const QString& host, const QString& path, const QString& userKey, int id)
+{
+    // The connection's own scheme stays: a server reached over https serves
+    // its previews over https too.
+    const QString base = host.contains(QLatin1String("://")) ? host : QStringLiteral("http://") + host;
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString folder = slash >= 0 ? path.left(slash + 1) : path;
+    return base + folder + QStringLiteral("ins?_action=preview&userkey=") + userKey + QStringLiteral("&id=") +
+           QString::number(id);
+}
+
+// ---------------------------------------------------------------- the session's commands
+
+void ConnectionSession::Register(FrameCommandTable& table)
+{
+    using Stage = FrameCommandTable::Stage;
+    table.AddBus(Stage::Receiver, u"GetCapabilities", [this](const DataStruct& in, void*) {
+        if (QString* text = PayloadString(in)) *text = m_capabilities;
+        return 1;
+    });
+    table.AddBus(Stage::Receiver, u"VellamorExecuteScript", [this](const DataStruct& in, void* out) {
+        QString* text = PayloadString(in);
+        ScriptParams params;
+        params.script = text;
+        params.reply = text;
+        DataStruct run = MakeCommand(u"ExecuteScript");
+        run.value = int(sizeof(ScriptParams));
+        run.payload = &params;
+        DataStruct reply = run;
+        if (text && m_session) SendBusCommand(m_session, &run, &reply);
+        return ReplyValue(in, out, params.status);
+    });
+    table.AddBus(Stage::Receiver, u"GetPreviewPath", [this](const DataStruct& in, void*) {
+        QString* text = PayloadString(in);
+        QString key;
+        DataStruct ask = MakeCommand(u"GetUserKey");
+        ask.payload = &key;
+        DataStruct reply = ask;
+        reply.value = 0;
+        SendBusCommand(m_session, &ask, &reply);
+        if (reply.value != 1) {
+            ShowErrorBox(m_context.window, QStringLiteral("error_execute_script"), key);
+            return 1;
+        }
+        if (text) *text = PreviewAddress(m_host, m_path, key, in.key.id);
+        return 1;
+    });
+    table.AddBus(Stage::FrameList, u"GetServerVersion",
+                 [this](const DataStruct& in, void* out) { return ReplyValue(in, out, m_serverVersion); });
+    table.AddBus(Stage::FrameList, u"GetUserRights",
+                 [this](const DataStruct& in, void* out) { return ReplyValue(in, out, m_userRights); });
 }

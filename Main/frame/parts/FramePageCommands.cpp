@@ -1,15 +1,17 @@
-// What Main's plug-ins and the window's hosted pages ask of the window: the
-// plug-in commands, and the page functions that arrive as "ExecuteCommand".
-// Pages are outside code: what they ask is checked against what the window
-// itself handed out (its own server, files the user picked here).
+#include "FramePageCommands.h"
 #include "BusGlue.h"
-#include "ChildFrame.h"
 #include "CommRecords.h"
 #include "ConnectionRecords.h"
+#include "ConnectionSession.h"
 #include "ErrorBox.h"
 #include "FileHelpers.h"
+#include "FrameCommandTable.h"
+#include "FrameTree.h"
 #include "MainBus.h"
 #include "ModalSeam.h"
+#include "PluginHost.h"
+#include "ServerCatalogues.h"
+#include "ServerScripts.h"
 #include <QFileDialog>
 #include <QUrl>
 #include <QUuid>
@@ -44,12 +46,13 @@ QStringList FileDialogFilters(const QString& filter)
     return filters;
 }
 
-int CChildFrame::OnPluginCommand(int pluginNumber, PluginDataStruct* in, PluginDataStruct* out)
+FramePageCommands::FramePageCommands(const FrameContext& context, ConnectionSession& session, PluginHost& plugins,
+                                     ServerCatalogues& catalogues, FrameTree& tree, const FrameCommandTable& table)
+    : m_context(context), m_session(session), m_plugins(plugins), m_catalogues(catalogues), m_tree(tree), m_table(table)
 {
-    return ExecuteFrameCommand(pluginNumber, in, out);
 }
 
-int CChildFrame::ExecuteFrameCommand(int pluginNumber, PluginDataStruct* in, PluginDataStruct* out)
+int FramePageCommands::ExecuteFrameCommand(int pluginNumber, PluginDataStruct* in, PluginDataStruct* out)
 {
     if (!in) return 0;
     const QString command = in->Command();
@@ -74,17 +77,17 @@ int CChildFrame::ExecuteFrameCommand(int pluginNumber, PluginDataStruct* in, Plu
         read.payload = &exchange;
         DataStruct reply = read;
         reply.value = 0;
-        SendBusCommand(m_session, &read, &reply);
+        SendBusCommand(m_session.Handle(), &read, &reply);
         if (reply.value == 1) {
             SetAnswer(out, exchange);
         } else {
-            ShowErrorBox(this, QStringLiteral("error_documents_get"), exchange);
+            ShowErrorBox(m_context.window, QStringLiteral("error_documents_get"), exchange);
             SetAnswer(out, QString());
         }
         return 1;
     }
     if (command == u"Refresh") {
-        Refresh(0);
+        m_table.RunHost(CmdRefreshTree);
         return 1;
     }
     if (command == u"ReloadTree") {
@@ -93,9 +96,9 @@ int CChildFrame::ExecuteFrameCommand(int pluginNumber, PluginDataStruct* in, Plu
         key.id = StoredInt(ChildText(request, QStringLiteral("id")));
         const QString source = ChildText(request, QStringLiteral("plugin"));
         key.source = source.isEmpty() ? -1 : StoredInt(source);
-        SelectTreeNode(key);
-        OnRefreshGrid();
-        setFocus();
+        m_tree.SelectTreeNode(key);
+        m_table.RunHost(CmdRefreshList);
+        if (m_context.window) m_context.window->setFocus();
         return 1;
     }
     if (command == u"RequestServerPlugin") {
@@ -108,11 +111,11 @@ int CChildFrame::ExecuteFrameCommand(int pluginNumber, PluginDataStruct* in, Plu
         run.payload = &params;
         DataStruct reply = run;
         reply.value = 0;
-        SendBusCommand(m_session, &run, &reply);
+        SendBusCommand(m_session.Handle(), &run, &reply);
         if (reply.value == 1) {
             SetAnswer(out, params.reply);
         } else {
-            ShowErrorBox(this, QStringLiteral("error_execute_plugin"), params.reply);
+            ShowErrorBox(m_context.window, QStringLiteral("error_execute_plugin"), params.reply);
             SetAnswer(out, QString());
         }
         return 1;
@@ -121,16 +124,16 @@ int CChildFrame::ExecuteFrameCommand(int pluginNumber, PluginDataStruct* in, Plu
     return 0;
 }
 
-XmlElement CChildFrame::ReadServerProfile()
+XmlElement FramePageCommands::ReadServerProfile()
 {
     QString text;
     DataStruct read = MakeCommand(u"ReadProfile");
     read.payload = &text;
-    SendBusCommand(m_session, &read, &read);
+    SendBusCommand(m_session.Handle(), &read, &read);
     return XmlElement(text);
 }
 
-int CChildFrame::PluginReadProfile(const QString& plugin, PluginDataStruct* out)
+int FramePageCommands::PluginReadProfile(const QString& plugin, PluginDataStruct* out)
 {
     const XmlElement profile = ReadServerProfile();
     const XmlElement* plugins = profile.Find(kPlugins);
@@ -144,7 +147,7 @@ int CChildFrame::PluginReadProfile(const QString& plugin, PluginDataStruct* out)
     return 1;
 }
 
-int CChildFrame::PluginWriteProfile(const QString& plugin, const QString& text)
+int FramePageCommands::PluginWriteProfile(const QString& plugin, const QString& text)
 {
     // The whole profile goes back: every other part is written as it was read.
     XmlElement profile = ReadServerProfile();
@@ -157,11 +160,11 @@ int CChildFrame::PluginWriteProfile(const QString& plugin, const QString& text)
     QString written = profile.ToString();
     DataStruct write = MakeCommand(u"WriteProfile");
     write.payload = &written;
-    SendBusCommand(m_session, &write, &write);
+    SendBusCommand(m_session.Handle(), &write, &write);
     return 1;
 }
 
-int CChildFrame::PageFunction(const XmlElement& call, PluginDataStruct* out)
+int FramePageCommands::PageFunction(const XmlElement& call, PluginDataStruct* out)
 {
     const QString function = ChildText(call, QStringLiteral("function"));
     const XmlElement* data = call.Find(QStringLiteral("data"));
@@ -174,14 +177,16 @@ int CChildFrame::PageFunction(const XmlElement& call, PluginDataStruct* out)
     }
     if (function == u"Refresh" || function == u"RefreshGrid") {
         const int id = function == u"Refresh" ? CmdRefreshTree : CmdRefreshList;
-        QMetaObject::invokeMethod(this, [this, id] { OnCommand(id); }, Qt::QueuedConnection);
+        // After the page's call has returned: the refresh may replace the page.
+        if (m_context.window)
+            QMetaObject::invokeMethod(m_context.window, [this, id] { m_table.RunHost(id); }, Qt::QueuedConnection);
         SetAnswer(out, ok);
         return 1;
     }
     if (function == u"ChangeFolder") {
         DocumentKey folder;
         folder.id = StoredInt(param);
-        SelectTreeNode(folder);
+        m_tree.SelectTreeNode(folder);
         SetAnswer(out, ok);
         return 1;
     }
@@ -209,13 +214,13 @@ int CChildFrame::PageFunction(const XmlElement& call, PluginDataStruct* out)
         return 1;
     }
     if (function == u"GetHost") {
-        SetAnswer(out, m_host);
+        SetAnswer(out, m_session.Host());
         return 1;
     }
     return 0;
 }
 
-QString CChildFrame::PageHttpRequest(const QString& host, const QString& path, const QString& body,
+QString FramePageCommands::PageHttpRequest(const QString& host, const QString& path, const QString& body,
                                      const QString& header)
 {
     // A page reaches the window's own server only, whatever it names.
@@ -224,14 +229,14 @@ QString CChildFrame::PageHttpRequest(const QString& host, const QString& path, c
     params.host = host;
     params.path = path;
     params.port = 80;
-    params.trustedCertFile = ChildText(m_connection, QStringLiteral("certfile"));
+    params.trustedCertFile = ChildText(m_session.Connection(), QStringLiteral("certfile"));
     DataStruct open = MakeCommand(u"OpenSession");
     open.value = int(sizeof(OpenSessionParams));
     open.value2 = 0;
     open.payload = &params;
     DataStruct opened = open;
     opened.handle = 0;
-    SendBusCommand(m_session, &open, &opened);
+    SendBusCommand(m_session.Handle(), &open, &opened);
     if (!opened.handle) return QString();
     FileRequest file;
     file.body = body.toUtf8();
@@ -246,7 +251,7 @@ QString CChildFrame::PageHttpRequest(const QString& host, const QString& path, c
     return file.reply.isEmpty() ? QString() : QString::fromUtf8(file.reply);
 }
 
-bool CChildFrame::IsOwnServer(const QString& host, const QString& path) const
+bool FramePageCommands::IsOwnServer(const QString& host, const QString& path) const
 {
     // The request goes to host and path written one after the other, so the
     // path may not move it elsewhere ("@other/x", ".other/x", ":1/x"): it
@@ -265,13 +270,13 @@ bool CChildFrame::IsOwnServer(const QString& host, const QString& path) const
         const int port = url.port(url.scheme() == u"https" ? 443 : 80);
         return url.scheme().toLower() + QStringLiteral("://") + url.host().toLower() + u':' + QString::number(port);
     };
-    const QString own = address(m_host);
+    const QString own = address(m_session.Host());
     return !own.isEmpty() && address(host) == own;
 }
 
-QString CChildFrame::SelectFileForPage(const QString& filter)
+QString FramePageCommands::SelectFileForPage(const QString& filter)
 {
-    QFileDialog dialog(this);
+    QFileDialog dialog(m_context.window);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setOption(QFileDialog::ReadOnly, false);
@@ -285,7 +290,7 @@ QString CChildFrame::SelectFileForPage(const QString& filter)
     return token;
 }
 
-QString CChildFrame::UploadLocalFile(const QString& path, const QString& mask, int id)
+QString FramePageCommands::UploadLocalFile(const QString& path, const QString& mask, int id)
 {
     // Only paths the file dialog gave come here. Opened as an existing
     // regular file, never created.
@@ -303,15 +308,49 @@ QString CChildFrame::UploadLocalFile(const QString& path, const QString& mask, i
     upload.payload = &params;
     DataStruct reply = upload;
     reply.value = 0;
-    SendBusCommand(m_session, &upload, &reply);
+    SendBusCommand(m_session.Handle(), &upload, &reply);
     return reply.value == 1 ? name : QString();
 }
 
-QString CChildFrame::ExecuteServerScript(const QString& script) { return ::ExecuteServerScript(m_catalogues.Session(), script); }
-
-void CChildFrame::SelectTreeNode(const DocumentKey& key)
+QString FramePageCommands::ExecuteServerScript(const QString& script)
 {
-    DataStruct select = MakeCommand(u"SelectNodeById");
-    select.key = key;
-    SendBusCommand(m_treeHandle, &select, nullptr);
+    return ::ExecuteServerScript(m_catalogues.Session(), script);
+}
+
+
+int FramePageCommands::UploadFile(const DataStruct& request)
+{
+    auto* params = static_cast<UploadFileParams*>(request.payload);
+    if (!params || !m_session.Handle()) return 0;
+    DataStruct upload = MakeCommand(u"UploadFile");
+    upload.value = request.key.id;
+    upload.value2 = request.value2;
+    upload.payload = params;
+    DataStruct reply = upload;
+    reply.value = 0;
+    SendBusCommand(m_session.Handle(), &upload, &reply);
+    return reply.value;
+}
+
+// ---------------------------------------------------------------- the plug-ins' and pages' commands
+
+void FramePageCommands::Register(FrameCommandTable& table)
+{
+    using Stage = FrameCommandTable::Stage;
+    table.AddBus(Stage::Receiver, u"GetPlugins", [this](const DataStruct&, void* out) {
+        if (out) static_cast<DataStruct*>(out)->payload = &m_plugins;
+        return 1;
+    });
+    table.AddBus(Stage::Receiver, u"ExecuteCommand", [this](const DataStruct& in, void* out) {
+        return ExecuteFrameCommand(in.value, static_cast<PluginDataStruct*>(in.payload),
+                                   static_cast<PluginDataStruct*>(out));
+    });
+    table.AddBus(Stage::Receiver, u"ExecutePlugin", [this](const DataStruct& in, void* out) {
+        // An index outside the loaded plug-ins calls nothing.
+        if (in.value < 0 || in.value >= m_plugins.PluginCount()) return 0;
+        return m_plugins.Call(in.value, static_cast<PluginDataStruct*>(in.payload),
+                              static_cast<PluginDataStruct*>(out));
+    });
+    table.AddBus(Stage::FrameList, u"VellamorUploadFile",
+                 [this](const DataStruct& in, void* out) { return ReplyValue(in, out, UploadFile(in)); });
 }

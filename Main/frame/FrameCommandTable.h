@@ -1,0 +1,76 @@
+#pragma once
+// The tables a connection window answers from, and what each of its parts
+// may know of the window. A part registers its commands as rows; the window
+// only looks them up.
+#include "DataStruct.h"
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class FrameHost;
+class QAction;
+class QWidget;
+
+// Numbers of the host's commands (menu, toolbar, keys) the window handles.
+enum FrameHostCommand : int {
+    CmdConnectionClose = 57602,
+    CmdRefreshTree = 32781,
+    CmdRefreshList = 32782,
+    CmdPreview = 169,
+    CmdPreviewCurrent = 32806,
+};
+
+// What a part knows of its window: set once the window exists; ownHandle
+// once the window has its sub-handle (before any command can arrive).
+struct FrameContext {
+    QWidget* window = nullptr;  // parent of boxes and dialogs, target of queued calls; may be null
+    BusHandle ownHandle = 0;
+    FrameHost* host = nullptr;  // may be null: nobody hears about the login
+};
+
+// Answers a command the way most of the window's commands do: the out record
+// becomes a copy of the in record with value set. Always 1 (handled).
+int ReplyValue(const DataStruct& in, void* out, int value);
+
+class FrameCommandTable {
+public:
+    // A bus command's handler: its result (0 = not handled).
+    using BusHandler = std::function<int(const DataStruct& in, void* out)>;
+    // Where a bus command is looked up: the window's own receiver, or its
+    // list in Main's dispatcher after the receiver (see FrameHost.h).
+    enum class Stage { Receiver, FrameList };
+
+    // Rows are added while the window is built, before it has a handle;
+    // afterwards the table is only read (also from worker threads).
+    void AddBus(Stage stage, std::u16string_view name, BusHandler handler);
+    void AddHost(int id, std::function<void()> run, std::function<void(QAction*)> update = {});
+
+    // The row of command in that stage: true with result set, false when
+    // the stage has no such row.
+    bool RunBus(Stage stage, const DataStruct& command, void* out, int& result) const;
+    bool HasBus(Stage stage, std::u16string_view name) const;
+    // A host command; one whose update handler disables it is dropped (true).
+    bool RunHost(int id) const;
+    // Sets ui from the command's update handler (enabled when it has none).
+    bool UpdateHost(int id, QAction* ui) const;
+    bool HasHost(int id) const;
+    std::vector<std::u16string> BusNames(Stage stage) const;
+
+private:
+    struct BusRow {
+        Stage stage;
+        std::u16string name;
+        BusHandler handler;
+    };
+    struct HostRow {
+        int id;
+        std::function<void()> run;
+        std::function<void(QAction*)> update;  // empty: always enabled
+    };
+    const BusRow* FindBus(Stage stage, QStringView name) const;
+    const HostRow* FindHost(int id) const;
+
+    std::vector<BusRow> m_bus;
+    std::vector<HostRow> m_host;
+};

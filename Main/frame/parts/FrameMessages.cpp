@@ -1,0 +1,103 @@
+#include "FrameMessages.h"
+#include "BusGlue.h"
+#include "ConnectionRecords.h"
+#include "ConnectionSession.h"
+#include "FrameCommandTable.h"
+#include "FramePanes.h"
+#include "FrameTree.h"
+#include "MainBus.h"
+#include "SystemRecords.h"
+#include <QCoreApplication>
+#include <QThread>
+#include <QWidget>
+
+namespace {
+// Runs work on the GUI thread: at once when called there, else queued to the
+// window (and dropped with it). Without a window (a part on its own) only
+// work on the GUI thread itself is done.
+template <class F>
+void OnWindowThread(QWidget* window, F work)
+{
+    if (!window) {
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() == app->thread()) work();
+        return;
+    }
+    QMetaObject::invokeMethod(window, std::move(work),
+                              window->thread() == QThread::currentThread() ? Qt::DirectConnection
+                                                                           : Qt::QueuedConnection);
+}
+}  // namespace
+
+FrameMessages::FrameMessages(const FrameContext& context, const ConnectionSession& session, const FrameTree& tree,
+                             const FramePanes& panes, const FrameCommandTable& table)
+    : m_context(context), m_session(session), m_tree(tree), m_panes(panes), m_table(table)
+{
+}
+
+void FrameMessages::OnServerMessage(const QString& message)
+{
+    if (message.isEmpty()) return;
+    // What a message changes in the window happens on the GUI thread; the
+    // tray message goes at once.
+    const XmlElement m(message);
+    if (ChildText(m, QStringLiteral("type")) == u"refreshGrid") {
+        DocumentKey folder;
+        folder.id = StoredInt(ChildText(m, QStringLiteral("text")));
+        OnWindowThread(m_context.window, [this, folder] {
+            if (folder == m_tree.SelectedFolder() && m_panes.HasCurrentList())
+                m_table.RunHost(CmdRefreshList);
+            else
+                m_session.ForgetCachedFolder(folder);
+        });
+        return;
+    }
+    const XmlElement fields(QStringLiteral("<root>") + ChildText(m, QStringLiteral("text")) + QStringLiteral("</root>"));
+    if (ChildText(fields, QStringLiteral("event")) == u"UpdateDocument") {
+        DocumentKey document;
+        document.id = StoredInt(ChildText(fields, QStringLiteral("id")));
+        OnDocumentUpdated(document);
+    }
+    TrayMessageRecord record;
+    record.id = StoredInt(ChildText(m, QStringLiteral("id")));
+    record.sender = m_context.ownHandle;
+    record.title = ChildText(fields, QStringLiteral("title"));
+    record.text = ChildText(fields, QStringLiteral("text"));
+    record.action = ChildText(fields, QStringLiteral("action"));
+    DataStruct tray = MakeCommand(u"TrayMessage");
+    tray.payload = &record;
+    Bus::SendTo(QStringLiteral("System"), &tray, nullptr);
+}
+
+void FrameMessages::OnDocumentUpdated(const DocumentKey&)
+{
+    // The caches belong to the GUI thread, like the list that is reloaded.
+    OnWindowThread(m_context.window, [this] {
+        ConnectionSession::ForgetSessionCaches(m_session.Handle());
+        m_table.RunHost(CmdRefreshList);
+    });
+}
+
+void FrameMessages::HandPendingMessages(const QString& reply)
+{
+    const XmlElement messages(reply);
+    for (const XmlElement& child : messages.children)
+        if (child.name == u"message") OnServerMessage(child.ToString());
+}
+
+void FrameMessages::Register(FrameCommandTable& table)
+{
+    using Stage = FrameCommandTable::Stage;
+    table.AddBus(Stage::Receiver, u"DeleteTrayMessage", [this](const DataStruct& in, void*) {
+        const auto* given = static_cast<const QString*>(in.payload);
+        QString ids = given ? *given : QString();
+        DataStruct del = MakeCommand(u"DeleteMessages");
+        del.payload = &ids;
+        SendBusCommand(m_session.Handle(), &del, nullptr);
+        return 1;
+    });
+    table.AddBus(Stage::FrameList, u"CommunicatorMessage", [this](const DataStruct& in, void*) {
+        if (const auto* text = static_cast<const QString*>(in.payload)) OnServerMessage(*text);
+        return 1;
+    });
+}

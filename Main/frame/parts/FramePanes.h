@@ -1,0 +1,78 @@
+#pragma once
+// The right side of a connection window: the document list a folder gets in
+// the upper pane (a plug-in grid, a plug-in tree, a plug-in view, else the
+// document grid), the preview or an empty view in the lower pane, and the
+// splitters that hold them beside the tree. GUI thread only.
+#include "DocumentKey.h"
+#include "DataStruct.h"
+
+struct FrameContext;
+class FrameCommandTable;
+class ConnectionSession;
+class FrameTree;
+class PluginHost;
+class CMainSplitter;
+class CRightSplitter;
+class CViewTitle;
+class CDocumentContainer;
+class CPreviewPane;
+class XmlElement;
+class QBoxLayout;
+class QWidget;
+
+// Whether the keyboard focus is on w or inside it.
+bool HoldsFocus(const QWidget* w);
+
+class FramePanes {
+public:
+    FramePanes(const FrameContext& context, ConnectionSession& session, PluginHost& plugins, FrameTree& tree);
+
+    // The splitters with treeView (or an empty view) on the left, put first
+    // into layout; the upper right pane gets an empty document grid.
+    void Build(QBoxLayout* layout, QWidget* treeView);
+
+    // The list view of the upper right pane; null while it shows none.
+    CDocumentContainer* CurrentList() const;
+    bool HasCurrentList() const { return CurrentList() != nullptr; }
+    // Puts a new list view of that kind into the upper right pane.
+    void SetContainer(int kind);
+    // Shows the list of a folder (sender 0 only); 1 when shown.
+    int ShowFolder(BusHandle sender, const XmlElement& data, int value, const DocumentKey& folder);
+    // The handle of the document list that holds the focus; 0 when none.
+    BusHandle FocusedListHandle() const;
+    // Reloads the list of the upper right pane.
+    void RefreshList();
+
+    // The lower right pane when it is the preview; null otherwise.
+    CPreviewPane* GetPreviewPane() const;
+    void SetPreviewPane(bool show);
+    void TogglePreviewPane();
+    void PreviewDocument(bool force, const DocumentKey& document);
+    void PreviewCurrentDocument();
+    // A selection (forced or not) shown in the preview while the lower pane
+    // holds it; forgotten otherwise.
+    void FollowSelection(bool force, const DocumentKey& document);
+
+    // "RegetGrid"; the host commands Preview, PreviewCurrent, RefreshList.
+    void Register(FrameCommandTable& table);
+
+    CMainSplitter* MainSplitter() const { return m_mainSplitter; }
+    CRightSplitter* RightSplitter() const { return m_rightSplitter; }
+    CViewTitle* ViewTitle() const { return m_viewTitle; }
+    bool LowerHoldsPreview() const { return m_lowerHoldsPreview; }
+    bool PreviewSwitchedOn() const { return m_previewSwitchedOn; }
+    const DocumentKey& PreviewedDocument() const { return m_previewedDocument; }
+
+private:
+    const FrameContext& m_context;
+    ConnectionSession& m_session;
+    PluginHost& m_plugins;
+    FrameTree& m_tree;
+
+    CMainSplitter* m_mainSplitter = nullptr;
+    CRightSplitter* m_rightSplitter = nullptr;
+    CViewTitle* m_viewTitle = nullptr;
+    bool m_lowerHoldsPreview = false;
+    bool m_previewSwitchedOn = false;
+    DocumentKey m_previewedDocument;
+};

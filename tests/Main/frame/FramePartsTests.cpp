@@ -1,0 +1,210 @@
+// The smaller parts of a connection window composed as the window composes
+// them, but with no window at all: each answers from its own state through
+// the rows it registered.
+#include "ConnectionRecords.h"
+#include "ConnectionSession.h"
+#include "FrameCatalogues.h"
+#include "FrameClipboard.h"
+#include "FrameCommandTable.h"
+#include "FrameMessages.h"
+#include "FramePageCommands.h"
+#include "FramePanes.h"
+#include "FrameTree.h"
+#include "MainTestSupport.h"
+#include "PluginHost.h"
+#include <QAction>
+
+namespace {
+using Stage = FrameCommandTable::Stage;
+
+// The parts in the window's order, without the window.
+struct WindowlessParts {
+    WindowlessParts()
+        : session(context),
+          tree(context, session, catalogues.Catalogues(), plugins, panes),
+          panes(context, session, plugins, tree),
+          messages(context, session, tree, panes, table),
+          pages(context, session, plugins, catalogues.Catalogues(), tree, table)
+    {
+    }
+    FrameContext context;
+    FrameCommandTable table;
+    PluginHost plugins;
+    ConnectionSession session;
+    FrameCatalogues catalogues;
+    FrameTree tree;
+    FramePanes panes;
+    FrameMessages messages;
+    FramePageCommands pages;
+};
+
+int RunRow(const FrameCommandTable& table, Stage stage, DataStruct in, DataStruct* out)
+{
+    int result = -1;
+    EXPECT_TRUE(table.RunBus(stage, in, out, result)) << in.Command().toStdString();
+    return result;
+}
+
+size_t RowCount(const FrameCommandTable& table)
+{
+    return table.BusNames(Stage::Receiver).size() + table.BusNames(Stage::FrameList).size();
+}
+
+class FrameParts : public MainOnBus {};
+
+TEST_F(FrameParts, TheCataloguesAnswerTypeNamesAndCountsFromWhatWasRead)
+{
+    FrameCatalogues part;
+    FrameCommandTable table;
+    std::vector<DocumentKey> askedKinds;
+    part.Register(table, [&](const DocumentKey& folder) {
+        askedKinds.push_back(folder);
+        return 3;  // not the media blocks' folder: nothing is reloaded
+    });
+    EXPECT_EQ(RowCount(table), 12u);
+    part.Catalogues().DocumentTypes[1001].name = QStringLiteral("Article");
+
+    struct Case {
+        int type;
+        QString expected;
+    };
+    for (const Case& c : {Case{1001, QStringLiteral("Article")}, Case{999, QStringLiteral("unchanged")}}) {
+        SCOPED_TRACE(c.type);
+        QString name = QStringLiteral("unchanged");
+        DataStruct in = MakeCommand(u"GetDocumentTypeName");
+        in.value = c.type;
+        DataStruct out = MakeCommand(u"x");
+        out.payload = &name;
+        EXPECT_EQ(RunRow(table, Stage::Receiver, in, &out), 1);
+        EXPECT_EQ(name, c.expected);
+    }
+
+    DataStruct out = MakeCommand(u"x");
+    EXPECT_EQ(RunRow(table, Stage::FrameList, MakeCommand(u"GetMediaBlocksCount"), &out), 1);
+    EXPECT_EQ(out.value, 0);
+    part.Catalogues().MediaBlocks[5].name = QStringLiteral("Banner");
+    RunRow(table, Stage::FrameList, MakeCommand(u"GetMediaBlocksCount"), &out);
+    EXPECT_EQ(out.value, 1);
+
+    DataStruct changed = MakeCommand(u"OnChangeDocument");
+    changed.secondKey.id = 42;
+    EXPECT_EQ(RunRow(table, Stage::Receiver, changed, nullptr), 1);
+    ASSERT_EQ(askedKinds.size(), 1u);
+    EXPECT_EQ(askedKinds[0].id, 42) << "the kind of the changed document's folder";
+    EXPECT_EQ(part.Catalogues().MediaBlocks.size(), 1u);
+}
+
+TEST_F(FrameParts, TheClipboardKeepsTheCopiedKeys)
+{
+    FrameClipboard part;
+    EXPECT_EQ(part.History().size(), size_t(FrameClipboard::kHistorySize));
+    FrameCommandTable table;
+    part.Register(table);
+    EXPECT_EQ(RowCount(table), 1u);
+    std::vector<DocumentKey> keys(2);
+    keys[1].id = 7;
+    DataStruct in = MakeCommand(u"CopyDocument");
+    in.payload = &keys;
+    DataStruct out = MakeCommand(u"x");
+    out.value = 1;
+    EXPECT_EQ(RunRow(table, Stage::Receiver, in, &out), 1);
+    EXPECT_EQ(out.value, 0);
+    ASSERT_EQ(part.CopyList().size(), 2u);
+    in.payload = nullptr;  // nothing sent: the keys stay
+    RunRow(table, Stage::Receiver, in, nullptr);
+    EXPECT_EQ(part.CopyList()[1].id, 7);
+}
+
+TEST_F(FrameParts, MessagesGoToTheTrayAndAChangedDocumentRefreshesTheList)
+{
+    WindowlessParts parts;
+    int refreshes = 0;
+    parts.table.AddHost(CmdRefreshList, [&] { ++refreshes; });
+    parts.messages.Register(parts.table);
+    EXPECT_EQ(RowCount(parts.table), 2u);
+
+    QString message = QStringLiteral("<message><type>note</type><id>4</id><text><event>UpdateDocument</event>"
+                                     "<id>9</id><title>T</title></text></message>");
+    DataStruct pushed = MakeCommand(u"CommunicatorMessage");
+    pushed.payload = &message;
+    EXPECT_EQ(RunRow(parts.table, Stage::FrameList, pushed, nullptr), 1);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(system->commands.count(QStringLiteral("TrayMessage")), 1);
+
+    // A list refresh for a folder that is not shown only forgets its data.
+    message = QStringLiteral("<message><type>refreshGrid</type><id>5</id><text>12</text></message>");
+    RunRow(parts.table, Stage::FrameList, pushed, nullptr);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(system->commands.count(QStringLiteral("TrayMessage")), 1);
+
+    message.clear();  // an empty message is no message
+    RunRow(parts.table, Stage::FrameList, pushed, nullptr);
+    EXPECT_EQ(system->commands.count(QStringLiteral("TrayMessage")), 1);
+}
+
+TEST_F(FrameParts, TheTreeAndThePanesAnswerBeforeThereIsAnyView)
+{
+    WindowlessParts parts;
+    parts.tree.Register(parts.table);
+    parts.panes.Register(parts.table);
+    EXPECT_EQ(RowCount(parts.table), 9u);
+
+    DataStruct out = MakeCommand(u"x");
+    out.value = -1;
+    DataStruct ask = MakeCommand(u"GetFolderType");
+    ask.key.id = 3;
+    EXPECT_EQ(RunRow(parts.table, Stage::Receiver, ask, &out), 1);
+    EXPECT_EQ(out.value, 0) << "an unknown folder";
+    DataStruct edit = MakeCommand(u"UpdateItem");
+    EXPECT_EQ(RunRow(parts.table, Stage::FrameList, edit, &out), 1);
+    EXPECT_EQ(out.value, 0) << "no tree of its own: no edit is approved";
+
+    // A selection from a list: no list to load, nothing previewed.
+    DataStruct select = MakeCommand(u"SelectItem");
+    select.key.id = 3;
+    EXPECT_EQ(RunRow(parts.table, Stage::FrameList, select, nullptr), 1);
+    EXPECT_FALSE(parts.tree.ListTimerPending());
+    EXPECT_TRUE(parts.panes.PreviewedDocument().IsEmpty());
+    DataStruct reget = MakeCommand(u"RegetGrid");
+    reget.key.id = 3;
+    EXPECT_EQ(RunRow(parts.table, Stage::Receiver, reget, nullptr), 1);
+    EXPECT_EQ(parts.panes.ShowFolder(0, XmlElement(), 0, reget.key), 0) << "no pane to show it in";
+
+    // The preview switch is the panes' own: it flips and reports itself.
+    EXPECT_TRUE(parts.table.RunHost(CmdPreview));
+    EXPECT_TRUE(parts.panes.PreviewSwitchedOn());
+    QAction ui;
+    EXPECT_TRUE(parts.table.UpdateHost(CmdPreview, &ui));
+    EXPECT_TRUE(ui.isCheckable());
+    EXPECT_TRUE(ui.isChecked());
+}
+
+TEST_F(FrameParts, APageReachesTheConnectionsServerOnly)
+{
+    WindowlessParts parts;
+    parts.pages.Register(parts.table);
+    EXPECT_EQ(RowCount(parts.table), 4u);
+    parts.session.Adopt(XmlElement(QStringLiteral("<session><host>cms.example:8080</host></session>")), XmlElement());
+    struct Case {
+        const char* host;
+        const char* path;
+        bool own;
+    };
+    const Case cases[] = {
+        {"cms.example:8080", "/x", true},
+        {"http://CMS.example:8080", "/x", true},
+        {"cms.example:8080", "", true},
+        {"https://cms.example:8080", "/x", false},
+        {"cms.example", "/x", false},
+        {"cms.example:8080", "@evil/x", false},
+        {"cms.example:8080", "/x y", false},
+        {"cms.example:8080/", "/x", false},
+        {"", "/x", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.host) + " " + c.path);
+        EXPECT_EQ(parts.pages.IsOwnServer(QString::fromLatin1(c.host), QString::fromLatin1(c.path)), c.own);
+    }
+}
+
+}  // namespace
