@@ -1,7 +1,7 @@
 #pragma once
-// Main's module object: its bus listener under the name "Main", the table of
-// objects that own sub-handles, and the module's own commands.
-#include "CatcherRegistry.h"
+// Main's module object: its bus listener under the name "Main" (with the
+// registry of objects that own sub-handles) and the module's own commands.
+#include "Catcher.h"
 #include "ConfigRecords.h"
 #include <QString>
 #include <map>
@@ -29,7 +29,8 @@ public:
 
     int OnBusCommand(BusHandle handle, const DataStruct* in, void* out) override;
 
-    CatcherRegistry& Catchers() { return m_catchers; }
+    // A login typed in a window that is gone is forgotten with it.
+    void OnWindowUnregistered(BusHandle handle) override { DropLoginConfig(handle); }
 
     // "ChangeLoginConfig" only remembers the login typed for the window
     // (handle) that received it. The login is stored into the saved
@@ -52,7 +53,6 @@ private:
     static void StoreLogin(const PendingLogin& login);
     static void Wipe(PendingLogin& login);
 
-    CatcherRegistry m_catchers;
     mutable std::mutex m_loginLock;
     std::map<BusHandle, PendingLogin> m_pendingLogins;
 };

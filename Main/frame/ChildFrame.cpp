@@ -23,7 +23,7 @@ CChildFrame::CChildFrame() : m_shared(std::make_shared<WorkerShared>())
     // The module lock exists from the library's load; touching it here makes
     // sure it is ready before any worker of this window may take it.
     (void)MainModuleLock();
-    m_ownHandle = RegisterCatcher(this, this);
+    m_ownHandle = Bus::RegisterWindow(this, this);
     m_workers.resize(kQueueCount);
     m_plugins.SetOwner(this);
     BuildCommands();
@@ -36,7 +36,7 @@ CChildFrame::~CChildFrame()
     if (m_treeHandle) m_feed.SaveTreeState();
     // Out of Main's routing first: nothing reaches the window from now on,
     // and calls in flight on other threads have ended.
-    UnregisterCatcher(this);
+    Bus::UnregisterWindowOf(this);
     StopWorkers();
     if (m_session) CloseServerSession(&m_session, true);
     SetHelpPage(QStringLiteral("doc/users/start/begin/setconnection/index.htm"));

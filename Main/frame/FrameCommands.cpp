@@ -224,7 +224,7 @@ int CChildFrame::CmdDeleteTrayMessage(const DataStruct& in, void*)
     QString ids = PayloadString(in) ? *PayloadString(in) : QString();
     DataStruct del = MakeCommand(u"DeleteMessages");
     del.payload = &ids;
-    SendBusCommand(m_session, &del, nullptr);
+    Bus::Send(m_session, &del, nullptr);
     return 1;
 }
 
@@ -238,7 +238,7 @@ int CChildFrame::CmdVellamorExecuteScript(const DataStruct& in, void* out)
     run.value = int(sizeof(ScriptParams));
     run.payload = &params;
     DataStruct reply = run;
-    if (text && m_session) SendBusCommand(m_session, &run, &reply);
+    if (text && m_session) Bus::Send(m_session, &run, &reply);
     return ReplyValue(in, out, params.status);
 }
 
@@ -250,7 +250,7 @@ int CChildFrame::CmdGetPreviewPath(const DataStruct& in, void*)
     ask.payload = &key;
     DataStruct reply = ask;
     reply.value = 0;
-    SendBusCommand(m_session, &ask, &reply);
+    Bus::Send(m_session, &ask, &reply);
     if (reply.value != 1) {
         ShowErrorBox(this, QStringLiteral("error_execute_script"), key);
         return 1;
@@ -284,7 +284,7 @@ int CChildFrame::CmdSwapDocumentsOrder(const DataStruct& in, void*)
     DataStruct reply = move;
     reply.payload = &message;
     reply.value = 0;
-    SendBusCommand(m_session, &move, &reply);
+    Bus::Send(m_session, &move, &reply);
     if (reply.value != 1) ShowErrorBox(this, QStringLiteral("error_document_move"), message);
     return 1;
 }
@@ -304,7 +304,7 @@ int CChildFrame::UploadFile(const DataStruct& request)
     upload.payload = params;
     DataStruct reply = upload;
     reply.value = 0;
-    SendBusCommand(m_session, &upload, &reply);
+    Bus::Send(m_session, &upload, &reply);
     return reply.value;
 }
 
@@ -323,5 +323,5 @@ void CChildFrame::Refresh(BusHandle target)
     if (!target) target = FocusedListHandle();
     if (!target) return;
     DataStruct refresh = MakeCommand(u"Refresh");
-    SendBusCommand(target, &refresh, nullptr);
+    Bus::Send(target, &refresh, nullptr);
 }

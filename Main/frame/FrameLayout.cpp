@@ -45,7 +45,7 @@ bool CChildFrame::OnCreateClient()
 
         ChildFrameInfo info;
         DataStruct ask = MakeCommand(u"GetRuntimeClassSplitter");
-        SendBusCommand(tree, &ask, &info);
+        Bus::Send(tree, &ask, &info);
 
         m_mainSplitter = new CMainSplitter(this);
         if (auto* box = qobject_cast<QBoxLayout*>(layout())) box->insertWidget(0, m_mainSplitter, 1);
@@ -74,19 +74,19 @@ bool CChildFrame::OnCreateClient()
         if (m_treeView) m_treeHandle = HandleOfModuleWindow(tree, m_treeView.data());
         DataStruct parent = MakeCommand(u"SetParentHObject");
         parent.handle = m_ownHandle;
-        SendBusCommand(m_treeHandle, &parent, nullptr);
+        Bus::Send(m_treeHandle, &parent, nullptr);
         DataStruct style = MakeCommand(u"SetStyle");
         style.value = 0;
         style.value2 = 7;
-        SendBusCommand(m_treeHandle, &style, nullptr);
+        Bus::Send(m_treeHandle, &style, nullptr);
         BuildTreeImageList();
         DataStruct images = MakeCommand(u"SetImageList");
         images.payload = &m_treeImages;
-        SendBusCommand(m_treeHandle, &images, nullptr);
+        Bus::Send(m_treeHandle, &images, nullptr);
         m_splitterData = BuildSplitterData();
         DataStruct tabs = MakeCommand(u"SetSplitterData");
         tabs.payload = &m_splitterData;
-        SendBusCommand(m_treeHandle, &tabs, nullptr);
+        Bus::Send(m_treeHandle, &tabs, nullptr);
 
         FolderFeedSources sources;
         sources.session = m_session;
@@ -119,7 +119,7 @@ bool CChildFrame::OnCreateClient()
 
     if (const BusHandle communicator = Bus::Find(QStringLiteral("Communicator"))) {
         DataStruct hide = MakeCommand(u"HideConnectionProgress");
-        SendBusCommand(communicator, &hide, nullptr);
+        Bus::Send(communicator, &hide, nullptr);
     } else {
         ModalSeam::MessageBox(GetMainWindow(), QStringLiteral("Unable to load module Communicator"),
                               QStringLiteral("QUOR"), MB_OK);

@@ -74,7 +74,7 @@ int CChildFrame::ExecuteFrameCommand(int pluginNumber, PluginDataStruct* in, Plu
         read.payload = &exchange;
         DataStruct reply = read;
         reply.value = 0;
-        SendBusCommand(m_session, &read, &reply);
+        Bus::Send(m_session, &read, &reply);
         if (reply.value == 1) {
             SetAnswer(out, exchange);
         } else {
@@ -108,7 +108,7 @@ int CChildFrame::ExecuteFrameCommand(int pluginNumber, PluginDataStruct* in, Plu
         run.payload = &params;
         DataStruct reply = run;
         reply.value = 0;
-        SendBusCommand(m_session, &run, &reply);
+        Bus::Send(m_session, &run, &reply);
         if (reply.value == 1) {
             SetAnswer(out, params.reply);
         } else {
@@ -126,7 +126,7 @@ XmlElement CChildFrame::ReadServerProfile()
     QString text;
     DataStruct read = MakeCommand(u"ReadProfile");
     read.payload = &text;
-    SendBusCommand(m_session, &read, &read);
+    Bus::Send(m_session, &read, &read);
     return XmlElement(text);
 }
 
@@ -157,7 +157,7 @@ int CChildFrame::PluginWriteProfile(const QString& plugin, const QString& text)
     QString written = profile.ToString();
     DataStruct write = MakeCommand(u"WriteProfile");
     write.payload = &written;
-    SendBusCommand(m_session, &write, &write);
+    Bus::Send(m_session, &write, &write);
     return 1;
 }
 
@@ -231,7 +231,7 @@ QString CChildFrame::PageHttpRequest(const QString& host, const QString& path, c
     open.payload = &params;
     DataStruct opened = open;
     opened.handle = 0;
-    SendBusCommand(m_session, &open, &opened);
+    Bus::Send(m_session, &open, &opened);
     if (!opened.handle) return QString();
     FileRequest file;
     file.body = body.toUtf8();
@@ -239,10 +239,10 @@ QString CChildFrame::PageHttpRequest(const QString& host, const QString& path, c
     DataStruct get = MakeCommand(u"GetFile");
     get.value = 1;
     get.payload = &file;
-    SendBusCommand(opened.handle, &get, nullptr);
+    Bus::Send(opened.handle, &get, nullptr);
     DataStruct close = MakeCommand(u"CloseSession");
     close.value = 1;
-    SendBusCommand(opened.handle, &close, nullptr);
+    Bus::Send(opened.handle, &close, nullptr);
     return file.reply.isEmpty() ? QString() : QString::fromUtf8(file.reply);
 }
 
@@ -303,7 +303,7 @@ QString CChildFrame::UploadLocalFile(const QString& path, const QString& mask, i
     upload.payload = &params;
     DataStruct reply = upload;
     reply.value = 0;
-    SendBusCommand(m_session, &upload, &reply);
+    Bus::Send(m_session, &upload, &reply);
     return reply.value == 1 ? name : QString();
 }
 
@@ -313,5 +313,5 @@ void CChildFrame::SelectTreeNode(const DocumentKey& key)
 {
     DataStruct select = MakeCommand(u"SelectNodeById");
     select.key = key;
-    SendBusCommand(m_treeHandle, &select, nullptr);
+    Bus::Send(m_treeHandle, &select, nullptr);
 }

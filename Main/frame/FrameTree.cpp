@@ -97,7 +97,7 @@ void CChildFrame::OnSelectItem(const DataStruct& request)
             DataStruct style = MakeCommand(u"ModifyFontStyle");
             style.key = key;
             style.value = 0;
-            SendBusCommand(list->GridHandle(), &style, nullptr);
+            Bus::Send(list->GridHandle(), &style, nullptr);
         }
     }
     if (m_lowerHoldsPreview)
