@@ -1,6 +1,6 @@
 #include "GridApp.h"
 #include "ChildFrameInfo.h"
-#include "GridBus.h"
+#include "BusGlue.h"
 #include "GridView.h"
 #include <cstring>
 
@@ -12,18 +12,16 @@ int CGridApp::OnBusCommand(BusHandle handle, const DataStruct* in, void* out)
     // Commands work on a copy; a reply is the whole copy.
     DataStruct d = *in;
     if (handle != moduleHandle) {
-        const auto w = windows.find(handle);
-        if (w != windows.end())
-            if (auto* view = qobject_cast<CGridView*>(w->second)) {
-                bool writeReply = false;
-                const int result = view->RunViewCommand(d, writeReply);
-                if (result != CGridView::kNotAViewCommand) {
-                    if (writeReply && out) std::memcpy(out, &d, sizeof d);
-                    return result;
-                }
+        const CatcherRegistry::Hold entry = registry.Acquire(handle);
+        if (auto* view = qobject_cast<CGridView*>(entry.Window())) {
+            bool writeReply = false;
+            const int result = view->RunViewCommand(d, writeReply);
+            if (result != CGridView::kNotAViewCommand) {
+                if (writeReply && out) std::memcpy(out, &d, sizeof d);
+                return result;
             }
-        const auto c = catchers.find(handle);
-        if (c != catchers.end() && c->second && c->second->OnBusCommand(handle, in, out)) return 1;
+        }
+        if (CCatcher* receiver = entry.Catcher(); receiver && receiver->OnBusCommand(handle, in, out)) return 1;
     }
     return ModuleCommand(d, out);
 }
@@ -40,7 +38,7 @@ int CGridApp::ModuleCommand(const DataStruct& in, void* out)
         return 1;
     }
     if (d.Is(u"GetHObjectByCWnd")) {
-        d.handle = FindCatcherHandle(d.payload);
+        d.handle = Bus::FindWindowHandle(d.payload);
         if (out) std::memcpy(out, &d, sizeof d);
         return 1;
     }

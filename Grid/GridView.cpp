@@ -1,7 +1,7 @@
 #include "GridView.h"
 #include "CellEditors.h"
 #include "ClipboardData.h"
-#include "GridBus.h"
+#include "BusGlue.h"
 #include "GridMessages.h"
 #include "GridSort.h"
 #include <QApplication>
@@ -52,14 +52,14 @@ CGridView::CGridView(QWidget* parent) : CXGridView(parent)
         m_fonts[i].setItalic(i & kFontItalic);
     }
     InitGrid(nullptr, 0, 0);
-    m_handle = RegisterCatcher(this, this);
+    m_handle = Bus::RegisterWindow(this, this);
 }
 
 CGridView::~CGridView()
 {
     // An open edit reaches the owner while this view's hooks still exist.
     CommitEditor(true);
-    UnregisterCatcher(this);
+    Bus::UnregisterWindowOf(this);
     m_handle = 0;
 }
 
@@ -95,7 +95,7 @@ int CGridView::CurrentDataColumn()
 int CGridView::Notify(DataStruct& d, void* out)
 {
     d.handle = m_handle;
-    return SendBusCommand(&d, out, ownerHandle);
+    return Bus::Send(ownerHandle, &d, out);
 }
 
 void CGridView::SetReportedRowCount(int count)

@@ -40,7 +40,7 @@ int CMainApp::OnBusCommand(BusHandle handle, const DataStruct* in, void* out)
     if (!in) return 0;
     const DataStruct command = *in;
     if (handle != moduleHandle) {
-        const CatcherRegistry::Hold entry = m_catchers.Acquire(handle);
+        const CatcherRegistry::Hold entry = registry.Acquire(handle);
         if (!entry) return 0;
         if (CCatcher* receiver = entry.Catcher(); receiver && receiver->OnBusCommand(handle, in, out) != 0)
             return 1;
@@ -202,38 +202,13 @@ void CMainApp::Wipe(PendingLogin& login)
 
 // ---------------------------------------------------------------- module-side helpers
 
-int SendBusCommand(BusHandle handle, const DataStruct* in, void* out) { return Bus::Send(handle, in, out); }
-
 BusHandle HandleOfModuleWindow(BusHandle module, QWidget* window)
 {
     DataStruct find = MakeCommand(u"GetHObjectByCWnd");
     find.payload = window;
-    SendBusCommand(module, &find, &find);
+    Bus::Send(module, &find, &find);
     return find.handle;
 }
-
-BusHandle RegisterCatcher(QObject* window, CCatcher* receiver)
-{
-    // Without Main's own handle the host would hand out a module number.
-    const BusHandle own = theApp.moduleHandle;
-    if (!own) return 0;
-    const BusHandle handle = Bus::AllocateHandle(own);
-    if (!handle) return 0;
-    theApp.Catchers().Add(handle, window, receiver);
-    return handle;
-}
-
-void UnregisterCatcher(QObject* window)
-{
-    // Out of the table first (waiting for calls in flight), then the number
-    // is freed, so a reused number never reaches the old object.
-    const BusHandle handle = theApp.Catchers().RemoveWindow(window);
-    if (!handle) return;
-    theApp.DropLoginConfig(handle);  // a login typed in a window that is gone
-    Bus::ReleaseHandle(handle);
-}
-
-BusHandle FindCatcherHandle(const QObject* window) { return theApp.Catchers().FindWindow(window); }
 
 namespace {
 void SendToSystem(const char16_t* name, void* payload, bool withContext)

@@ -1,9 +1,9 @@
 #pragma once
-// Main's module object: its bus listener under the name "Main", the table of
-// objects that own sub-handles, and the module's own commands. It is the
-// FrameHost of the connection windows it makes (frame/FrameHost.h); it knows
-// the window only through CFrameCommands and the factory.
-#include "CatcherRegistry.h"
+// Main's module object: its bus listener under the name "Main" (with the
+// registry of objects that own sub-handles) and the module's own commands. It
+// is the FrameHost of the connection windows it makes (frame/FrameHost.h); it
+// knows the window only through CFrameCommands and the factory.
+#include "Catcher.h"
 #include "ConfigRecords.h"
 #include "FrameHost.h"
 #include <QString>
@@ -20,7 +20,8 @@ public:
 
     int OnBusCommand(BusHandle handle, const DataStruct* in, void* out) override;
 
-    CatcherRegistry& Catchers() { return m_catchers; }
+    // A login typed in a window that is gone is forgotten with it.
+    void OnWindowUnregistered(BusHandle handle) override { DropLoginConfig(handle); }
 
     // "ChangeLoginConfig" only remembers the login typed for the window
     // (handle) that received it. The login is stored into the saved
@@ -43,7 +44,6 @@ private:
     static void StoreLogin(const PendingLogin& login);
     static void Wipe(PendingLogin& login);
 
-    CatcherRegistry m_catchers;
     mutable std::mutex m_loginLock;
     std::map<BusHandle, PendingLogin> m_pendingLogins;
 };

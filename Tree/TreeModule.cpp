@@ -19,10 +19,7 @@ public:
     int OnBusCommand(BusHandle handle, const DataStruct* in, void* out) override
     {
         if (!in) return 0;
-        if (handle != moduleHandle) {
-            const auto c = catchers.find(handle);
-            return c != catchers.end() && c->second ? c->second->OnBusCommand(handle, in, out) : 0;
-        }
+        if (handle != moduleHandle) return ListenCom::OnBusCommand(handle, in, out);
         const DataStruct& d = *in;
         const bool splitter = d.Is(u"GetRuntimeClassSplitter");
         if (splitter || d.Is(u"GetRuntimeClass")) {
@@ -36,9 +33,7 @@ public:
         }
         if (d.Is(u"GetHObjectByCWnd")) {
             DataStruct reply = d;
-            reply.handle = 0;
-            for (const auto& [h, window] : windows)
-                if (d.payload && static_cast<const void*>(window) == d.payload) reply.handle = h;
+            reply.handle = Bus::FindWindowHandle(d.payload);
             if (out) std::memcpy(out, &reply, sizeof reply);
             return 1;
         }

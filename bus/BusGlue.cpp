@@ -61,28 +61,35 @@ BusHandle RegisterWindow(QObject* window, CCatcher* receiver)
     if (!listener || !listener->moduleHandle) return 0;
     const BusHandle handle = AllocateHandle(listener->moduleHandle);
     if (!handle) return 0;
-    listener->windows[handle] = window;
-    listener->catchers[handle] = receiver;
+    listener->registry.Add(handle, window, receiver);
     return handle;
 }
 
 void UnregisterWindow(BusHandle handle)
 {
     if (!handle) return;
-    if (ListenCom* listener = BusModuleListener()) {
-        listener->windows.erase(handle);
-        listener->catchers.erase(handle);
-    }
+    // Out of the table first (waiting for calls in flight on other threads),
+    // then the number is freed, so a reused number never reaches the old window.
+    if (ListenCom* listener = BusModuleListener(); listener && listener->registry.Remove(handle))
+        listener->OnWindowUnregistered(handle);
     ReleaseHandle(handle);
+}
+
+BusHandle UnregisterWindowOf(const QObject* window)
+{
+    ListenCom* listener = BusModuleListener();
+    if (!listener || !window) return 0;
+    const BusHandle handle = listener->registry.RemoveWindow(window);
+    if (!handle) return 0;
+    listener->OnWindowUnregistered(handle);
+    ReleaseHandle(handle);
+    return handle;
 }
 
 BusHandle FindWindowHandle(const void* window)
 {
     ListenCom* listener = BusModuleListener();
-    if (!listener || !window) return 0;
-    for (const auto& [handle, w] : listener->windows)
-        if (static_cast<const void*>(w) == window) return handle;
-    return 0;
+    return listener ? listener->registry.FindWindow(window) : 0;
 }
 }  // namespace Bus
 

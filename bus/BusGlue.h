@@ -36,12 +36,17 @@ BusHandle OwnHandle();
 void SetOwnHandle(BusHandle h);
 
 // A window of this module that answers commands of its own: a new sub-handle
-// under the module's handle, entered in both maps of the module's listener.
-// 0 (nothing entered) before the module is registered. GUI thread only.
+// under the module's handle, entered in the registry of the module's listener,
+// which routes the sub-handle's commands to receiver. 0 (nothing entered)
+// before the module is registered.
 BusHandle RegisterWindow(QObject* window, CCatcher* receiver);
-// Takes the handle out of both maps, then frees it, so a reused number never
-// reaches the old window. Nothing for 0.
+// Takes the handle out of the registry (waiting for calls on it from other
+// threads), then frees it, so a reused number never reaches the old window.
+// Nothing for 0.
 void UnregisterWindow(BusHandle handle);
+// The same for the first handle registered for window; that handle, or 0
+// when the window had none.
+BusHandle UnregisterWindowOf(const QObject* window);
 // The handle registered for the window (compared by address only, so any
 // pointer may be asked about); 0 when none.
 BusHandle FindWindowHandle(const void* window);

@@ -1,9 +1,9 @@
 #pragma once
 // Receivers of bus commands.
+#include "CatcherRegistry.h"
 #include "DataStruct.h"
 #include <QObject>
 #include <QString>
-#include <map>
 
 // Anything that owns a bus handle derives from this beside its Qt base.
 class CCatcher {
@@ -20,8 +20,11 @@ public:
     explicit ListenCom(QString name = QString()) : moduleName(std::move(name)) {}
     int OnBusCommand(BusHandle handle, const DataStruct* in, void* out) override;
 
+    // A sub-handle's entry left the registry (its number is freed next):
+    // what the module kept for that window goes with it.
+    virtual void OnWindowUnregistered(BusHandle) {}
+
     QString moduleName;
-    BusHandle moduleHandle = 0;            // 0 until registration returns it
-    std::map<BusHandle, QObject*> windows;  // sub-handle -> window object
-    std::map<BusHandle, CCatcher*> catchers;  // sub-handle -> receiver
+    BusHandle moduleHandle = 0;  // 0 until registration returns it
+    CatcherRegistry registry;    // sub-handle -> window object and receiver
 };

@@ -46,7 +46,7 @@ int ListenCom::OnBusCommand(BusHandle handle, const DataStruct* in, void* out)
 {
     // Without a dispatcher of its own a module routes sub-handle commands to
     // the receiver registered for them.
-    auto it = catchers.find(handle);
-    if (it != catchers.end() && it->second) return it->second->OnBusCommand(handle, in, out);
-    return 0;
+    const CatcherRegistry::Hold entry = registry.Acquire(handle);
+    CCatcher* receiver = entry.Catcher();
+    return receiver ? receiver->OnBusCommand(handle, in, out) : 0;
 }

@@ -43,7 +43,7 @@ CChildFrame::CChildFrame(FrameHost* host)
         if (closed == catalogues.Session().handle) catalogues.SetSession({0, m_session.ServerVersion(), this});
     });
 
-    m_context.ownHandle = RegisterCatcher(this, this);
+    m_context.ownHandle = Bus::RegisterWindow(this, this);
     m_plugins.SetOwner(this);
 }
 
@@ -53,7 +53,7 @@ CChildFrame::~CChildFrame()
     m_tree.SaveState();
     // Out of Main's routing first: nothing reaches the window from now on,
     // and calls in flight on other threads have ended.
-    UnregisterCatcher(this);
+    Bus::UnregisterWindowOf(this);
     m_pictures.Stop();
     m_session.Close();  // logs out, wipes the secrets
     SetHelpPage(QStringLiteral("doc/users/start/begin/setconnection/index.htm"));
@@ -131,7 +131,7 @@ bool CChildFrame::OnCreateClient()
 
     if (const BusHandle communicator = Bus::Find(QStringLiteral("Communicator"))) {
         DataStruct hide = MakeCommand(u"HideConnectionProgress");
-        SendBusCommand(communicator, &hide, nullptr);
+        Bus::Send(communicator, &hide, nullptr);
     } else {
         ModalSeam::MessageBox(GetMainWindow(), QStringLiteral("Unable to load module Communicator"),
                               QStringLiteral("QUOR"), MB_OK);

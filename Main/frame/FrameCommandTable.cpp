@@ -1,15 +1,6 @@
 #include "FrameCommandTable.h"
 #include <QAction>
 
-int ReplyValue(const DataStruct& in, void* out, int value)
-{
-    if (out) {
-        DataStruct reply = in;
-        reply.value = value;
-        *static_cast<DataStruct*>(out) = reply;
-    }
-    return 1;
-}
 
 void FrameCommandTable::AddBus(Stage stage, std::u16string_view name, BusHandler handler)
 {

@@ -2,6 +2,7 @@
 // The tables a connection window answers from, and what each of its parts
 // may know of the window. A part registers its commands as rows; the window
 // only looks them up.
+#include "BusReply.h"
 #include "DataStruct.h"
 #include <functional>
 #include <string>
@@ -28,10 +29,6 @@ struct FrameContext {
     BusHandle ownHandle = 0;
     FrameHost* host = nullptr;  // may be null: nobody hears about the login
 };
-
-// Answers a command the way most of the window's commands do: the out record
-// becomes a copy of the in record with value set. Always 1 (handled).
-int ReplyValue(const DataStruct& in, void* out, int value);
 
 class FrameCommandTable {
 public:

@@ -19,7 +19,7 @@ int ValueZero(const DataStruct&, void* out)
     if (out) static_cast<DataStruct*>(out)->value = 0;
     return 1;
 }
-int ReplyValueZero(const DataStruct& in, void* out) { return ReplyValue(in, out, 0); }
+int ReplyValueZero(const DataStruct& in, void* out) { return Bus::ReplyValue(in, out, 0); }
 }  // namespace
 
 void CChildFrame::RegisterOwnCommands()
@@ -97,5 +97,5 @@ void CChildFrame::Refresh(BusHandle target)
     if (!target) target = m_panes.FocusedListHandle();
     if (!target) return;
     DataStruct refresh = MakeCommand(u"Refresh");
-    SendBusCommand(target, &refresh, nullptr);
+    Bus::Send(target, &refresh, nullptr);
 }

@@ -8,7 +8,7 @@
 namespace {
 int SendToGrid(BusHandle grid, DataStruct& d)
 {
-    return grid ? SendBusCommand(grid, &d, &d) : 0;
+    return grid ? Bus::Send(grid, &d, &d) : 0;
 }
 }  // namespace
 
@@ -18,13 +18,13 @@ CDocumentContainer::CDocumentContainer(Kind kind, QWidget* parent) : QWidget(par
 {
     static const char* const names[] = {"CMainDocumentGridContainer", "CMainPluginGridContainer", "CMainPluginView"};
     setObjectName(QString::fromLatin1(names[int(kind)]));
-    m_own = RegisterCatcher(this, this);
+    m_own = Bus::RegisterWindow(this, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     const BusHandle gridModule = Bus::Find(QStringLiteral("Grid"));
     ChildFrameInfo info;
     DataStruct ask = MakeCommand(u"GetRuntimeClassView");
-    if (gridModule && SendBusCommand(gridModule, &ask, &info) == 1 && info.create) {
+    if (gridModule && Bus::Send(gridModule, &ask, &info) == 1 && info.create) {
         m_gridView = info.create(this);
         layout->addWidget(m_gridView);
         m_grid = HandleOfModuleWindow(gridModule, m_gridView.data());
@@ -34,7 +34,7 @@ CDocumentContainer::CDocumentContainer(Kind kind, QWidget* parent) : QWidget(par
     }
 }
 
-CDocumentContainer::~CDocumentContainer() { UnregisterCatcher(this); }
+CDocumentContainer::~CDocumentContainer() { Bus::UnregisterWindowOf(this); }
 
 CDocumentContainer* CDocumentContainer::Make(Kind kind, QWidget* parent) { return new CDocumentContainer(kind, parent); }
 
@@ -72,7 +72,7 @@ void CDocumentContainer::Reload(int flag)
     DataStruct select = MakeCommand(u"SelectItem");
     select.handle = m_own;
     select.key = GetCurrentDocument();
-    SendBusCommand(frameHandle, &select, nullptr);
+    Bus::Send(frameHandle, &select, nullptr);
 }
 
 void CDocumentContainer::CopySelectedDocumentsData()
@@ -105,7 +105,7 @@ int CDocumentContainer::OnBusCommand(BusHandle, const DataStruct* in, void* out)
     // What the grid reports goes on to the window.
     if (frameHandle && (in->Is(u"SelectItem") || in->Is(u"GetCellImage") || in->Is(u"NotifyDblClick") ||
                         in->Is(u"SwapDocumentsOrder") || in->Is(u"NotifyRClickHeader")))
-        return SendBusCommand(frameHandle, in, out);
+        return Bus::Send(frameHandle, in, out);
     return 0;
 }
 
@@ -147,9 +147,9 @@ QString CViewTitle::Title() const { return m_title->text(); }
 CPreviewPane::CPreviewPane(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("CPreviewPane"));
-    m_own = RegisterCatcher(this, this);
+    m_own = Bus::RegisterWindow(this, this);
 }
 
-CPreviewPane::~CPreviewPane() { UnregisterCatcher(this); }
+CPreviewPane::~CPreviewPane() { Bus::UnregisterWindowOf(this); }
 
 void CPreviewPane::ShowDocument(bool, const DocumentKey&, const DocumentKey& document) { m_document = document; }

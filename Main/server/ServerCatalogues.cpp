@@ -89,7 +89,7 @@ int SendWithText(const ServerSession& session, const char16_t* command, QString*
     DataStruct in = MakeCommand(command);
     in.payload = text;
     DataStruct out = MakeCommand(command);
-    SendBusCommand(session.handle, &in, &out);
+    Bus::Send(session.handle, &in, &out);
     return out.value;
 }
 }  // namespace

@@ -39,7 +39,7 @@ QString ExecuteServerScript(const ServerSession& session, const QString& script)
     in.value = int(sizeof(ScriptParams));
     in.payload = &params;
     DataStruct out = MakeCommand(u"ExecuteScript");
-    SendBusCommand(session.handle, &in, &out);
+    Bus::Send(session.handle, &in, &out);
     if (out.value2 != CommStatus::Success) {
         ShowErrorBox(session.parent, QStringLiteral("error_execute_script"), result);
         result.clear();

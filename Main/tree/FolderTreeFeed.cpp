@@ -97,7 +97,7 @@ DocumentKeyList AskKeys(BusHandle tree, const char16_t* command, bool* answered 
     DocumentKeyList keys;
     DataStruct d = MakeCommand(command);
     d.payload = &keys;
-    const int result = SendBusCommand(tree, &d, nullptr);
+    const int result = Bus::Send(tree, &d, nullptr);
     if (answered) *answered = result != 0;
     return keys;
 }
@@ -106,7 +106,7 @@ void SendKeys(BusHandle tree, const char16_t* command, DocumentKeyList& keys)
 {
     DataStruct d = MakeCommand(command);
     d.payload = &keys;
-    SendBusCommand(tree, &d, nullptr);
+    Bus::Send(tree, &d, nullptr);
 }
 
 // A row's children, found in one pass: rows come by the thousand.
@@ -260,7 +260,7 @@ bool FolderTreeFeed::ReadServerRows(XmlElement& rows, int rootFlag, QString& fai
     d.value = rootFlag;
     d.payload = &reply;
     DataStruct out = MakeCommand(u"ReadTree");  // value 0 unless the session answers
-    SendBusCommand(m_sources.session, &d, &out);
+    Bus::Send(m_sources.session, &d, &out);
     if (out.value != 1) {
         failure = reply;
         return false;
@@ -405,9 +405,9 @@ void FolderTreeFeed::FillTree(BusHandle tree, const QString& filter) const
     TreeItemList items = FilteredItems(filter);
     DataStruct d = MakeCommand(u"SetTreeData");
     d.payload = &items;
-    SendBusCommand(tree, &d, nullptr);
+    Bus::Send(tree, &d, nullptr);
     d.SetCommand(u"PasteControls");
-    SendBusCommand(tree, &d, nullptr);
+    Bus::Send(tree, &d, nullptr);
 }
 
 const FolderNode* FolderTreeFeed::FindNode(const DocumentKey& key) const
@@ -437,7 +437,7 @@ int FolderTreeFeed::SelectNodeByPath(const QString& path) const
         if (n.path != path) continue;
         DataStruct d = MakeCommand(u"SelectNodeById");
         d.key = n.key;
-        SendBusCommand(m_sources.tree, &d, nullptr);
+        Bus::Send(m_sources.tree, &d, nullptr);
         found = 1;
     }
     return found;

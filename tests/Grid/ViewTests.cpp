@@ -83,15 +83,15 @@ TEST_F(ViewTest, RuntimeClassAndHandleLookup)
     EXPECT_EQ(BusModuleOf(handle), gridModule);
 
     ListenCom* app = BusModuleListener();
-    const size_t views = app->windows.size();
+    const size_t views = app->registry.Size();
     QWidget stranger;
     EXPECT_EQ(SendTo(gridModule, u"GetHObjectByCWnd", [&](DataStruct& d) { d.payload = &stranger; }, &reply), 1);
     EXPECT_EQ(reply.handle, 0u);
-    EXPECT_EQ(app->windows.size(), views);
-    EXPECT_EQ(app->catchers.size(), views);
+    EXPECT_EQ(app->registry.Size(), views);
+    EXPECT_EQ(app->registry.Size(), views);
 
     delete second;
-    EXPECT_EQ(app->windows.size(), views - 1);
+    EXPECT_EQ(app->registry.Size(), views - 1);
     EXPECT_EQ(SendTo(handle, u"Invalidate"), 0);
     EXPECT_EQ(Send(u"Invalidate"), 1);
 }

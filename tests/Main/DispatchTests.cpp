@@ -59,33 +59,33 @@ using Routing = MainOnBus;
 TEST_F(Routing, CommandForASubHandleReachesItsObject)
 {
     Receiver r;
-    const BusHandle h = RegisterCatcher(&r, &r);
+    const BusHandle h = Bus::RegisterWindow(&r, &r);
     ASSERT_NE(h, 0u);
     EXPECT_EQ(BusModuleOf(h), main);
-    EXPECT_EQ(FindCatcherHandle(&r), h);
+    EXPECT_EQ(Bus::FindWindowHandle(&r), h);
     const DataStruct d = MakeCommand(u"Anything");
     EXPECT_EQ(BusSend(h, &d, nullptr), 1);
     EXPECT_EQ(r.lastHandle, h);
     EXPECT_EQ(r.lastCommand, QStringLiteral("Anything"));
-    UnregisterCatcher(&r);
+    Bus::UnregisterWindowOf(&r);
 }
 
 TEST_F(Routing, OtherObjectsAnswerThroughTheirReceiverAlone)
 {
     Receiver view(0);
-    const BusHandle h = RegisterCatcher(&view, &view);
+    const BusHandle h = Bus::RegisterWindow(&view, &view);
     ConfigValueRecord r{kLocal, QStringLiteral("routingProbe"), QStringLiteral("set")};
     const DataStruct d = SetConfig(r);
     EXPECT_EQ(BusSend(h, &d, nullptr), 0);
     EXPECT_EQ(view.calls, 1);
     EXPECT_NE(LocalDataGetValue(kLocal, QStringLiteral("routingProbe")), QStringLiteral("set"));
-    UnregisterCatcher(&view);
+    Bus::UnregisterWindowOf(&view);
 }
 
 TEST_F(Routing, ConnectionWindowFallsThroughToModuleCommands)
 {
     ConnectionWindow w;
-    const BusHandle h = RegisterCatcher(&w, &w);
+    const BusHandle h = Bus::RegisterWindow(&w, &w);
 
     const DataStruct own = MakeCommand(u"WindowOnly");
     EXPECT_EQ(BusSend(h, &own, nullptr), 1);
@@ -101,16 +101,16 @@ TEST_F(Routing, ConnectionWindowFallsThroughToModuleCommands)
 
     const DataStruct unknown = MakeCommand(u"NoSuchCommand");
     EXPECT_EQ(BusSend(h, &unknown, nullptr), 0);
-    UnregisterCatcher(&w);
+    Bus::UnregisterWindowOf(&w);
 }
 
 TEST_F(Routing, ReleasedHandleAnswersZeroAndTouchesNothing)
 {
     auto* r = new Receiver;
-    const BusHandle h = RegisterCatcher(r, r);
+    const BusHandle h = Bus::RegisterWindow(r, r);
     const size_t inUse = BusHandlesInUse();
-    UnregisterCatcher(r);
-    EXPECT_EQ(FindCatcherHandle(r), 0u);
+    Bus::UnregisterWindowOf(r);
+    EXPECT_EQ(Bus::FindWindowHandle(r), 0u);
     delete r;  // freed: a stray call would be a use after free
     EXPECT_EQ(BusHandlesInUse(), inUse - 1);
     const DataStruct d = MakeCommand(u"Init");
@@ -120,18 +120,18 @@ TEST_F(Routing, ReleasedHandleAnswersZeroAndTouchesNothing)
 TEST_F(Routing, UnknownObjectsAndAnUnregisteredModule)
 {
     Receiver never;
-    EXPECT_EQ(FindCatcherHandle(&never), 0u);
+    EXPECT_EQ(Bus::FindWindowHandle(&never), 0u);
     const size_t inUse = BusHandlesInUse();
-    UnregisterCatcher(&never);
+    Bus::UnregisterWindowOf(&never);
     EXPECT_EQ(BusHandlesInUse(), inUse);
-    EXPECT_EQ(FindCatcherHandle(nullptr), 0u);
+    EXPECT_EQ(Bus::FindWindowHandle(nullptr), 0u);
 
     // Before Main is registered there is no handle to give.
     const BusHandle own = TheMainApp().moduleHandle;
     TheMainApp().moduleHandle = 0;
-    EXPECT_EQ(RegisterCatcher(&never, &never), 0u);
+    EXPECT_EQ(Bus::RegisterWindow(&never, &never), 0u);
     TheMainApp().moduleHandle = own;
-    EXPECT_EQ(FindCatcherHandle(&never), 0u);
+    EXPECT_EQ(Bus::FindWindowHandle(&never), 0u);
 }
 
 TEST_F(Routing, ObjectMayUnregisterItselfWhileAnswering)
@@ -139,14 +139,14 @@ TEST_F(Routing, ObjectMayUnregisterItselfWhileAnswering)
     struct SelfRemoving : QObject, CCatcher {
         int OnBusCommand(BusHandle, const DataStruct*, void*) override
         {
-            UnregisterCatcher(this);
+            Bus::UnregisterWindowOf(this);
             return 1;
         }
     } object;
-    const BusHandle h = RegisterCatcher(&object, &object);
+    const BusHandle h = Bus::RegisterWindow(&object, &object);
     const DataStruct d = MakeCommand(u"Close");
     EXPECT_EQ(BusSend(h, &d, nullptr), 1);
-    EXPECT_EQ(FindCatcherHandle(&object), 0u);
+    EXPECT_EQ(Bus::FindWindowHandle(&object), 0u);
     EXPECT_EQ(BusSend(h, &d, nullptr), 0);
 }
 
@@ -174,7 +174,7 @@ TEST_F(Routing, UnregisterWaitsForCallsInFlightOnOtherThreads)
 {
     for (int round = 0; round < 20; ++round) {
         auto* object = new Slow;
-        const BusHandle h = RegisterCatcher(object, object);
+        const BusHandle h = Bus::RegisterWindow(object, object);
         std::atomic<bool> stop{false};
         std::atomic<int> answered{0};
         std::vector<std::thread> workers;
@@ -184,7 +184,7 @@ TEST_F(Routing, UnregisterWaitsForCallsInFlightOnOtherThreads)
                 while (!stop.load()) answered += BusSend(h, &d, nullptr);
             });
         while (answered.load() < 4) std::this_thread::yield();
-        UnregisterCatcher(object);
+        Bus::UnregisterWindowOf(object);
         EXPECT_EQ(object->inside.load(), 0);
         Slow::gone = true;
         delete object;
@@ -321,12 +321,12 @@ protected:
             sessions.AddChild(s);
         }
         LocalDataSetValue(kLocal, QStringLiteral("connections"), sessions.ToString());
-        windowHandle = RegisterCatcher(&window, &window);
+        windowHandle = Bus::RegisterWindow(&window, &window);
     }
     void TearDown() override
     {
         TheMainApp().DropLoginConfig(windowHandle);
-        UnregisterCatcher(&window);
+        Bus::UnregisterWindowOf(&window);
         MainOnBus::TearDown();
     }
     int Send(const QString& id, const QString& login, const QString& password)
@@ -378,7 +378,7 @@ TEST_F(LoginConfig, AcceptedLoginGoesToTheFirstConnectionWithASavedPasswordButNe
 TEST_F(LoginConfig, ClosedWindowForgetsItsLogin)
 {
     EXPECT_EQ(Send("7", "typed", "pw"), 1);
-    UnregisterCatcher(&window);
+    Bus::UnregisterWindowOf(&window);
     EXPECT_FALSE(TheMainApp().HasPendingLogin(windowHandle));
     TheMainApp().CommitLoginConfig(windowHandle);
     EXPECT_EQ(StoredLogins(), QStringList({"first", "second", "other"}));

@@ -39,7 +39,7 @@ TEST_F(FreshBus, ListenComRoutesSubHandlesToTheirReceivers)
     ListenCom module(QStringLiteral("M"));
     const BusHandle h = Reg("M", &module);
     const BusHandle sub = BusAllocateHandle(h);
-    module.catchers[sub] = &r;
+    module.registry.Add(sub, nullptr, &r);
     DataStruct d = MakeCommand(u"X");
     EXPECT_EQ(BusSend(sub, &d, nullptr), 1);
     EXPECT_EQ(BusSend(h, &d, nullptr), 0);          // the module handle itself: nothing to route to

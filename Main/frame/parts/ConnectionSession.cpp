@@ -41,7 +41,6 @@ int Revision()
     return out.value;
 }
 
-QString* PayloadString(const DataStruct& in) { return static_cast<QString*>(in.payload); }
 }  // namespace
 
 FolderRights ParseFolderAcl(const QString& acl)
@@ -340,11 +339,11 @@ void ConnectionSession::Register(FrameCommandTable& table)
 {
     using Stage = FrameCommandTable::Stage;
     table.AddBus(Stage::Receiver, u"GetCapabilities", [this](const DataStruct& in, void*) {
-        if (QString* text = PayloadString(in)) *text = m_capabilities;
+        if (QString* text = Bus::PayloadString(in)) *text = m_capabilities;
         return 1;
     });
     table.AddBus(Stage::Receiver, u"VellamorExecuteScript", [this](const DataStruct& in, void* out) {
-        QString* text = PayloadString(in);
+        QString* text = Bus::PayloadString(in);
         ScriptParams params;
         params.script = text;
         params.reply = text;
@@ -352,17 +351,17 @@ void ConnectionSession::Register(FrameCommandTable& table)
         run.value = int(sizeof(ScriptParams));
         run.payload = &params;
         DataStruct reply = run;
-        if (text && m_session) SendBusCommand(m_session, &run, &reply);
-        return ReplyValue(in, out, params.status);
+        if (text && m_session) Bus::Send(m_session, &run, &reply);
+        return Bus::ReplyValue(in, out, params.status);
     });
     table.AddBus(Stage::Receiver, u"GetPreviewPath", [this](const DataStruct& in, void*) {
-        QString* text = PayloadString(in);
+        QString* text = Bus::PayloadString(in);
         QString key;
         DataStruct ask = MakeCommand(u"GetUserKey");
         ask.payload = &key;
         DataStruct reply = ask;
         reply.value = 0;
-        SendBusCommand(m_session, &ask, &reply);
+        Bus::Send(m_session, &ask, &reply);
         if (reply.value != 1) {
             ShowErrorBox(m_context.window, QStringLiteral("error_execute_script"), key);
             return 1;
@@ -371,7 +370,7 @@ void ConnectionSession::Register(FrameCommandTable& table)
         return 1;
     });
     table.AddBus(Stage::FrameList, u"GetServerVersion",
-                 [this](const DataStruct& in, void* out) { return ReplyValue(in, out, m_serverVersion); });
+                 [this](const DataStruct& in, void* out) { return Bus::ReplyValue(in, out, m_serverVersion); });
     table.AddBus(Stage::FrameList, u"GetUserRights",
-                 [this](const DataStruct& in, void* out) { return ReplyValue(in, out, m_userRights); });
+                 [this](const DataStruct& in, void* out) { return Bus::ReplyValue(in, out, m_userRights); });
 }

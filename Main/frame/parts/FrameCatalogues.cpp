@@ -54,7 +54,7 @@ void FrameCatalogues::Register(FrameCommandTable& table, std::function<int(const
                      return 1;
                  });
     table.AddBus(Stage::FrameList, u"GetMediaBlocksCount",
-                 [&c](const DataStruct& in, void* out) { return ReplyValue(in, out, int(c.MediaBlocks.size())); });
+                 [&c](const DataStruct& in, void* out) { return Bus::ReplyValue(in, out, int(c.MediaBlocks.size())); });
     for (const char16_t* list : {u"GetUsers", u"GetDesignTemplates", u"GetContentTemplates", u"GetStatuses",
                                  u"GetRolemaps", u"GetPublishPoints", u"GetCodepages"})
         table.AddBus(Stage::FrameList, list,

@@ -93,7 +93,7 @@ void FrameMessages::Register(FrameCommandTable& table)
         QString ids = given ? *given : QString();
         DataStruct del = MakeCommand(u"DeleteMessages");
         del.payload = &ids;
-        SendBusCommand(m_session.Handle(), &del, nullptr);
+        Bus::Send(m_session.Handle(), &del, nullptr);
         return 1;
     });
     table.AddBus(Stage::FrameList, u"CommunicatorMessage", [this](const DataStruct& in, void*) {

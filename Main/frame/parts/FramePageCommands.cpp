@@ -77,7 +77,7 @@ int FramePageCommands::ExecuteFrameCommand(int pluginNumber, PluginDataStruct* i
         read.payload = &exchange;
         DataStruct reply = read;
         reply.value = 0;
-        SendBusCommand(m_session.Handle(), &read, &reply);
+        Bus::Send(m_session.Handle(), &read, &reply);
         if (reply.value == 1) {
             SetAnswer(out, exchange);
         } else {
@@ -111,7 +111,7 @@ int FramePageCommands::ExecuteFrameCommand(int pluginNumber, PluginDataStruct* i
         run.payload = &params;
         DataStruct reply = run;
         reply.value = 0;
-        SendBusCommand(m_session.Handle(), &run, &reply);
+        Bus::Send(m_session.Handle(), &run, &reply);
         if (reply.value == 1) {
             SetAnswer(out, params.reply);
         } else {
@@ -129,7 +129,7 @@ XmlElement FramePageCommands::ReadServerProfile()
     QString text;
     DataStruct read = MakeCommand(u"ReadProfile");
     read.payload = &text;
-    SendBusCommand(m_session.Handle(), &read, &read);
+    Bus::Send(m_session.Handle(), &read, &read);
     return XmlElement(text);
 }
 
@@ -160,7 +160,7 @@ int FramePageCommands::PluginWriteProfile(const QString& plugin, const QString& 
     QString written = profile.ToString();
     DataStruct write = MakeCommand(u"WriteProfile");
     write.payload = &written;
-    SendBusCommand(m_session.Handle(), &write, &write);
+    Bus::Send(m_session.Handle(), &write, &write);
     return 1;
 }
 
@@ -236,7 +236,7 @@ QString FramePageCommands::PageHttpRequest(const QString& host, const QString& p
     open.payload = &params;
     DataStruct opened = open;
     opened.handle = 0;
-    SendBusCommand(m_session.Handle(), &open, &opened);
+    Bus::Send(m_session.Handle(), &open, &opened);
     if (!opened.handle) return QString();
     FileRequest file;
     file.body = body.toUtf8();
@@ -244,10 +244,10 @@ QString FramePageCommands::PageHttpRequest(const QString& host, const QString& p
     DataStruct get = MakeCommand(u"GetFile");
     get.value = 1;
     get.payload = &file;
-    SendBusCommand(opened.handle, &get, nullptr);
+    Bus::Send(opened.handle, &get, nullptr);
     DataStruct close = MakeCommand(u"CloseSession");
     close.value = 1;
-    SendBusCommand(opened.handle, &close, nullptr);
+    Bus::Send(opened.handle, &close, nullptr);
     return file.reply.isEmpty() ? QString() : QString::fromUtf8(file.reply);
 }
 
@@ -308,7 +308,7 @@ QString FramePageCommands::UploadLocalFile(const QString& path, const QString& m
     upload.payload = &params;
     DataStruct reply = upload;
     reply.value = 0;
-    SendBusCommand(m_session.Handle(), &upload, &reply);
+    Bus::Send(m_session.Handle(), &upload, &reply);
     return reply.value == 1 ? name : QString();
 }
 
@@ -328,7 +328,7 @@ int FramePageCommands::UploadFile(const DataStruct& request)
     upload.payload = params;
     DataStruct reply = upload;
     reply.value = 0;
-    SendBusCommand(m_session.Handle(), &upload, &reply);
+    Bus::Send(m_session.Handle(), &upload, &reply);
     return reply.value;
 }
 
@@ -352,5 +352,5 @@ void FramePageCommands::Register(FrameCommandTable& table)
                               static_cast<PluginDataStruct*>(out));
     });
     table.AddBus(Stage::FrameList, u"VellamorUploadFile",
-                 [this](const DataStruct& in, void* out) { return ReplyValue(in, out, UploadFile(in)); });
+                 [this](const DataStruct& in, void* out) { return Bus::ReplyValue(in, out, UploadFile(in)); });
 }

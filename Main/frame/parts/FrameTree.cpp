@@ -37,7 +37,7 @@ QWidget* FrameTree::MakeView(BusHandle treeModule)
 {
     ChildFrameInfo info;
     DataStruct ask = MakeCommand(u"GetRuntimeClassSplitter");
-    SendBusCommand(treeModule, &ask, &info);
+    Bus::Send(treeModule, &ask, &info);
     // A tree module that offers no view leaves the left pane empty; the
     // commands to the tree then reach nobody.
     m_treeView = info.create ? info.create(nullptr) : nullptr;
@@ -49,19 +49,19 @@ void FrameTree::Attach(BusHandle treeModule)
     if (m_treeView) m_treeHandle = HandleOfModuleWindow(treeModule, m_treeView.data());
     DataStruct parent = MakeCommand(u"SetParentHObject");
     parent.handle = m_context.ownHandle;
-    SendBusCommand(m_treeHandle, &parent, nullptr);
+    Bus::Send(m_treeHandle, &parent, nullptr);
     DataStruct style = MakeCommand(u"SetStyle");
     style.value = 0;
     style.value2 = 7;
-    SendBusCommand(m_treeHandle, &style, nullptr);
+    Bus::Send(m_treeHandle, &style, nullptr);
     BuildTreeImageList();
     DataStruct images = MakeCommand(u"SetImageList");
     images.payload = &m_treeImages;
-    SendBusCommand(m_treeHandle, &images, nullptr);
+    Bus::Send(m_treeHandle, &images, nullptr);
     m_splitterData = BuildSplitterData();
     DataStruct tabs = MakeCommand(u"SetSplitterData");
     tabs.payload = &m_splitterData;
-    SendBusCommand(m_treeHandle, &tabs, nullptr);
+    Bus::Send(m_treeHandle, &tabs, nullptr);
 
     FolderFeedSources sources;
     sources.session = m_session.Handle();
@@ -141,7 +141,7 @@ void FrameTree::OnSelectItem(const DataStruct& request)
             DataStruct style = MakeCommand(u"ModifyFontStyle");
             style.key = key;
             style.value = 0;
-            SendBusCommand(list->GridHandle(), &style, nullptr);
+            Bus::Send(list->GridHandle(), &style, nullptr);
         }
     }
     m_panes.FollowSelection(request.value != 0, key);
@@ -167,7 +167,7 @@ void FrameTree::SelectTreeNode(const DocumentKey& key)
 {
     DataStruct select = MakeCommand(u"SelectNodeById");
     select.key = key;
-    SendBusCommand(m_treeHandle, &select, nullptr);
+    Bus::Send(m_treeHandle, &select, nullptr);
 }
 
 int FrameTree::FolderKind(const DocumentKey& folder) const { return m_feed.GetFolderType(folder); }
@@ -180,9 +180,9 @@ void FrameTree::Register(FrameCommandTable& table)
 {
     using Stage = FrameCommandTable::Stage;
     table.AddBus(Stage::Receiver, u"GetFolderType",
-                 [this](const DataStruct& in, void* out) { return ReplyValue(in, out, m_feed.GetFolderType(in.key)); });
+                 [this](const DataStruct& in, void* out) { return Bus::ReplyValue(in, out, m_feed.GetFolderType(in.key)); });
     table.AddBus(Stage::Receiver, u"GetGridIdByTreeId",
-                 [this](const DataStruct& in, void* out) { return ReplyValue(in, out, m_feed.GetGridId(in.key)); });
+                 [this](const DataStruct& in, void* out) { return Bus::ReplyValue(in, out, m_feed.GetGridId(in.key)); });
     table.AddBus(Stage::Receiver, u"SetGridIdByTreeId", [this](const DataStruct& in, void*) {
         m_feed.SetGridId(in.key, in.value);
         return 1;
@@ -201,7 +201,7 @@ void FrameTree::Register(FrameCommandTable& table)
     });
     // Only in-place edits of the window's own tree are approved.
     table.AddBus(Stage::FrameList, u"UpdateItem", [this](const DataStruct& in, void* out) {
-        return ReplyValue(in, out, m_treeHandle && in.handle == m_treeHandle ? 1 : 0);
+        return Bus::ReplyValue(in, out, m_treeHandle && in.handle == m_treeHandle ? 1 : 0);
     });
     table.AddBus(Stage::FrameList, u"SwapDocumentsOrder", [this](const DataStruct& in, void*) {
         if (in.key == in.secondKey) return 1;
@@ -217,7 +217,7 @@ void FrameTree::Register(FrameCommandTable& table)
         DataStruct reply = move;
         reply.payload = &message;
         reply.value = 0;
-        SendBusCommand(m_session.Handle(), &move, &reply);
+        Bus::Send(m_session.Handle(), &move, &reply);
         if (reply.value != 1) ShowErrorBox(m_context.window, QStringLiteral("error_document_move"), message);
         return 1;
     });

@@ -1,8 +1,8 @@
 #pragma once
-// Main's table of objects that own bus sub-handles: sub-handle -> window and
-// receiver. Worker threads (file fetches, document-list requests) look
-// objects up and call them while the GUI thread registers and removes
-// windows, so:
+// A module's table of objects that own bus sub-handles: sub-handle -> window
+// and receiver. Each module's listener keeps one (`ListenCom::registry`).
+// Worker threads (file fetches, document-list requests) look objects up and
+// call them while the GUI thread registers and removes windows, so:
 //  - lookups never insert and hold the table lock only while they look;
 //  - a call in progress keeps its entry alive (a Hold); removing an entry
 //    takes it out of the table at once (no new call can find it) and then
@@ -12,7 +12,7 @@
 //    waited for.
 // A receiver that answers a command from a worker thread must therefore not
 // wait for the GUI thread while it does (post to it instead).
-#include "Catcher.h"
+#include "DataStruct.h"
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -21,6 +21,7 @@
 #include <vector>
 
 class QObject;
+class CCatcher;
 
 class CatcherRegistry {
     struct Entry {
@@ -53,7 +54,7 @@ public:
     // The entry of handle, held for a call; empty when there is none.
     Hold Acquire(BusHandle handle);
     // The first handle, in ascending order, whose window is window; 0 when none.
-    BusHandle FindWindow(const QObject* window) const;
+    BusHandle FindWindow(const void* window) const;
     // Takes the entry out and waits for calls on it from other threads.
     // False when handle was not registered.
     bool Remove(BusHandle handle);

@@ -37,7 +37,7 @@ void CatcherRegistry::Release(const std::shared_ptr<Entry>& entry)
     m_callEnded.notify_all();
 }
 
-BusHandle CatcherRegistry::FindWindow(const QObject* window) const
+BusHandle CatcherRegistry::FindWindow(const void* window) const
 {
     if (!window) return 0;
     std::lock_guard lock(m_lock);
