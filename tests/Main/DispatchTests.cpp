@@ -391,6 +391,20 @@ TEST_F(LoginConfig, UnknownIdStoresNothing)
     EXPECT_EQ(StoredLogins(), QStringList({"first", "second", "other"}));
 }
 
+TEST_F(LoginConfig, ADamagedListIsNotRewrittenByAnAcceptedLogin)
+{
+    // The first record never closes its "path": written back through the
+    // list's reader, the records after it would be lost.
+    const QString damaged = QStringLiteral(
+        "<sessions><session><host>h</host><path>/p<login>a</login><password>s</password><id>7</id></session>"
+        "<session><host>h</host><login>b</login><password>s</password><id>7</id></session></sessions>");
+    LocalDataSetValue(kLocal, QStringLiteral("connections"), damaged);
+    EXPECT_EQ(Send("7", "typed", "pw"), 1);
+    TheMainApp().CommitLoginConfig(windowHandle);
+    XmlElement config(LocalDataStore::StoredText());
+    EXPECT_EQ(config.Find(QStringLiteral("connections"))->text, damaged);
+}
+
 using RequestHelpers = MainOnBus;
 
 TEST_F(RequestHelpers, TranslationsAreAskedInMainsContext)

@@ -255,7 +255,9 @@ TEST(ConnectionTexts, EveryKeyIsInBothLanguagesOfMainLang)
     }
     keys << QStringLiteral("connection_add") << QStringLiteral("connection_edit") << QStringLiteral("connection_delete")
          << QStringLiteral("connection_delete_confirm") << QStringLiteral("connection_select_or_add_new")
-         << QStringLiteral("error_connection_not_defined_server") << QStringLiteral("error_connection_not_defined_path");
+         << QStringLiteral("error_connection_not_defined_server") << QStringLiteral("error_connection_not_defined_path")
+         << QStringLiteral("connection_list_damaged") << QStringLiteral("connection_passcheck_renewed")
+         << QStringLiteral("connection_passcheck_damaged") << QStringLiteral("connection_passphrase_not_opening");
     for (const char* language : {"en", "ru"}) {
         const XmlElement* lang = languages.Find(QString::fromLatin1(language));
         ASSERT_NE(lang, nullptr) << language;
