@@ -118,8 +118,11 @@ UnlockResult ConnectionVault::TryUnlock(const QString& connections, const QStrin
             passCheck = seals.check;
             break;
         }
-        if (std::any_of(seals.secrets.begin(), seals.secrets.end(),
-                        [&passPhrase](const QString& s) { return Opens(passPhrase, s); })) {
+        // At least half of them must open: one value sealed under another
+        // pass phrase (kept as it was found) does not make that one right.
+        const auto opened = std::count_if(seals.secrets.begin(), seals.secrets.end(),
+                                          [&passPhrase](const QString& s) { return Opens(passPhrase, s); });
+        if (opened > 0 && 2 * opened >= seals.secrets.size()) {
             result = seals.hasCheck ? UnlockResult::CheckRenewed : UnlockResult::Opened;
             break;
         }

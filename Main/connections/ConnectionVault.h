@@ -25,10 +25,10 @@ enum class ListProtection {
 
 // What a pass phrase does to a protected stored list.
 enum class UnlockResult {
-    Opened,        // the pass check (or, without one, a saved password) opens
-    CheckRenewed,  // the pass check does not open but a saved password does: the
-                   // pass phrase is right and the check damaged; it is sealed
-                   // afresh with the next save
+    Opened,        // the pass check (or, without one, half the saved passwords) opens
+    CheckRenewed,  // the pass check does not open but at least half of the saved
+                   // passwords do: the pass phrase is right and the check damaged;
+                   // it is sealed afresh with the next save
     CheckDamaged,  // the pass check is no sealed value at all and no saved
                    // password opens: the pass phrase cannot be proved either way
     Refused,       // nothing opens: a wrong pass phrase (or all of it damaged)

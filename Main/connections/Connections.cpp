@@ -118,9 +118,11 @@ bool CConnections::UnlockStoredList(const ConfigMap& section)
     for (;;) {
         EnterPassword prompt;
         if (prompt.DoModal() != IDOK) {
-            if (refused == 0) return false;
             // A user sure of the pass phrase may have a damaged list: it is
-            // still reachable, its sealed values kept as they are.
+            // still reachable, its sealed values kept as they are (an old
+            // scrambled list cannot be read at all without its pass phrase).
+            if (refused == 0 || ConnectionVault::ProtectionOf(connections, proxy) != ListProtection::PassPhrase)
+                return false;
             if (Ask(QStringLiteral("connection_passphrase_not_opening"), MB_YESNO | MB_ICONWARNING) != IDYES)
                 return false;
             m_vault.KeepSealed(connections);

@@ -314,7 +314,10 @@ TEST(ConnectionTexts, EveryKeyIsInBothLanguagesOfMainLang)
          << QStringLiteral("connection_delete_confirm") << QStringLiteral("connection_select_or_add_new")
          << QStringLiteral("error_connection_not_defined_server") << QStringLiteral("error_connection_not_defined_path")
          << QStringLiteral("connection_list_damaged") << QStringLiteral("connection_passcheck_renewed")
-         << QStringLiteral("connection_passcheck_damaged") << QStringLiteral("connection_passphrase_not_opening");
+         << QStringLiteral("connection_passcheck_damaged") << QStringLiteral("connection_passphrase_not_opening")
+         // the store's messages about a refused seed file
+         << QStringLiteral("error_seed_not_regular") << QStringLiteral("error_seed_too_large")
+         << QStringLiteral("error_seed_unreadable");
     for (const char* language : {"en", "ru"}) {
         const XmlElement* lang = languages.Find(QString::fromLatin1(language));
         ASSERT_NE(lang, nullptr) << language;

@@ -222,6 +222,10 @@ TEST(Vault, ADamagedPassCheckIsToldApartFromAWrongPassPhraseWhereASavedPasswordC
         // Nothing else sealed: a changed check and a wrong pass phrase look alike.
         {"changed check alone", List({}, Tampered(check)), p, UnlockResult::Refused},
         {"no check, a later password opens", List({Tampered(password), password}), p, UnlockResult::Opened},
+        // One value sealed under another pass phrase proves nothing.
+        {"changed check, the pass phrase of one stray value",
+         List({password, password, Seal(QStringLiteral("q"), QStringLiteral("x"))}, Tampered(check)),
+         QStringLiteral("q"), UnlockResult::Refused},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
