@@ -3,7 +3,6 @@
 #include "ConnectionSecrets.h"
 #include "XmlElement.h"
 #include <QStringList>
-#include <algorithm>
 
 using namespace ConnectionKeys;
 
@@ -120,9 +119,12 @@ UnlockResult ConnectionVault::TryUnlock(const QString& connections, const QStrin
         }
         // At least half of them must open: one value sealed under another
         // pass phrase (kept as it was found) does not make that one right.
-        const auto opened = std::count_if(seals.secrets.begin(), seals.secrets.end(),
-                                          [&passPhrase](const QString& s) { return Opens(passPhrase, s); });
-        if (opened > 0 && 2 * opened >= seals.secrets.size()) {
+        // Each try derives a key: stop as soon as the outcome is known.
+        const qsizetype count = seals.secrets.size();
+        qsizetype opened = 0;
+        for (qsizetype i = 0; i < count && 2 * opened < count && 2 * (opened + count - i) >= count; ++i)
+            if (Opens(passPhrase, seals.secrets[i])) ++opened;
+        if (opened > 0 && 2 * opened >= count) {
             result = seals.hasCheck ? UnlockResult::CheckRenewed : UnlockResult::Opened;
             break;
         }
