@@ -13,6 +13,9 @@ namespace {
 FileHandle OpenForReading(const QByteArray& name)
 {
     if (name.isEmpty()) return kInvalidFile;
+    // Only regular files are opened at all: opening a device can act on it.
+    struct stat before {};
+    if (::stat(name.constData(), &before) != 0 || !S_ISREG(before.st_mode)) return kInvalidFile;
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return kInvalidFile;
     struct stat st {};
@@ -78,30 +81,57 @@ bool FileExists(const QString& path)
     return true;
 }
 
-std::optional<QByteArray> ReadFileBytes(const QString& path)
+namespace {
+FileReadResult Refused(FileReadError error) { return FileReadResult{std::nullopt, error}; }
+
+FileReadResult ReadNamed(const QByteArray& name, qint64 maxBytes)
 {
-    const FileHandle f = OpenExistingFile(path);
-    if (f == kInvalidFile) return std::nullopt;
+    if (name.isEmpty()) return Refused(FileReadError::Missing);
     struct stat st {};
-    if (::fstat(f, &st) != 0 || st.st_size < 0 || st.st_size > qsizetype(INT_MAX)) {
+    if (::stat(name.constData(), &st) != 0)
+        return Refused(errno == ENOENT || errno == ENOTDIR ? FileReadError::Missing : FileReadError::Unreadable);
+    if (!S_ISREG(st.st_mode)) return Refused(FileReadError::NotRegular);
+    if (st.st_size > maxBytes) return Refused(FileReadError::TooLarge);
+    // The name may lead elsewhere by now: opened without waiting and checked again.
+    const FileHandle f = OpenForReading(name);
+    if (f == kInvalidFile) return Refused(FileReadError::Unreadable);
+    if (::fstat(f, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes) {
+        const bool regular = S_ISREG(st.st_mode);
         CloseFile(f);
-        return std::nullopt;
+        return Refused(regular ? FileReadError::TooLarge : FileReadError::NotRegular);
     }
-    QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
-    qsizetype got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(f, bytes.data() + got, size_t(bytes.size() - got));
+    QByteArray bytes;
+    bytes.reserve(qsizetype(st.st_size));
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(f, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
             CloseFile(f);
-            return std::nullopt;  // a failed read is no content
+            return Refused(FileReadError::Unreadable);  // a failed read is no content
         }
-        if (n == 0) break;  // the file became shorter: what was read is all there is
-        got += n;
+        if (n == 0) break;
+        if (qint64(bytes.size()) + n > maxBytes) {  // it grew while it was read
+            CloseFile(f);
+            return Refused(FileReadError::TooLarge);
+        }
+        bytes.append(buffer, qsizetype(n));
     }
     CloseFile(f);
-    bytes.truncate(got);
-    return bytes;
+    return FileReadResult{std::move(bytes), FileReadError::None};
+}
+}  // namespace
+
+FileReadResult ReadBoundedFile(const QString& path, qint64 maxBytes)
+{
+    return ReadNamed(QFile::encodeName(path), std::max<qint64>(maxBytes, 0));
+}
+
+std::optional<QByteArray> ReadFileBytes(const QString& path)
+{
+    FileReadResult read = ReadNamed(QFile::encodeName(path), INT_MAX);
+    if (!read.bytes) read = ReadNamed(DecodeEscapedPath(path), INT_MAX);
+    return std::move(read.bytes);
 }
 
 void SplitString(const QString& separator, const QString& text, QStringList& parts)

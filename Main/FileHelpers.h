@@ -24,8 +24,30 @@ bool FileExists(const QString& path);
 // begin with gives (0 when they begin with no hexadecimal digit, which ends
 // the name there); the decoded bytes are the file name as the system sees it.
 QByteArray DecodeEscapedPath(const QString& path);
-// The whole file; nullopt when it cannot be opened or read (an empty file
-// gives an empty array).
+// Why ReadBoundedFile gave no content.
+enum class FileReadError {
+    None,
+    Missing,     // no such file
+    NotRegular,  // a folder, FIFO, device or socket (after following links)
+    TooLarge,    // more bytes than the caller's bound
+    Unreadable,  // not permitted, or reading failed
+};
+
+struct FileReadResult {
+    std::optional<QByteArray> bytes;  // nullopt on failure, never zeros
+    FileReadError error = FileReadError::None;
+};
+
+// Reads the file at path (as given, links followed) whole, but only when it
+// is a regular file of at most maxBytes. The kind is checked before the file
+// is opened, so a FIFO never blocks and a device is never read, and again on
+// the open descriptor, which never waits for a writer; a file that grows past
+// the bound while it is read is refused too. Nothing more than maxBytes plus
+// one read buffer is ever held.
+FileReadResult ReadBoundedFile(const QString& path, qint64 maxBytes);
+
+// The whole file, opened as OpenExistingFile opens it (up to 2 GiB - 1);
+// nullopt when it cannot be opened or read (an empty file gives an empty array).
 std::optional<QByteArray> ReadFileBytes(const QString& path);
 
 // The parts of text between the separators, in order; an empty text gives one

@@ -1,5 +1,9 @@
 #include "LocalDataStore.h"
+#include "FileHelpers.h"
+#include "MainBus.h"
+#include "ModalSeam.h"
 #include "XmlElement.h"
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -87,18 +91,26 @@ void LocalDataStore::LoadLocked()
         MergeText(stored);
         return;
     }
+    LoadSeedLocked();
+}
+
+void LocalDataStore::LoadSeedLocked()
+{
     // Nothing stored yet: the seed beside the program, UTF-16 without a
-    // signature, read and never written.
-    if (m_seedPath.isEmpty()) return;
-    QFile seed(m_seedPath);
-    if (!seed.open(QIODevice::ReadOnly)) return;
-    QByteArray bytes;
-    for (;;) {
-        const QByteArray chunk = seed.read(8192);
-        if (chunk.isEmpty()) break;
-        bytes += chunk;
+    // signature, read and never written. Anything but a regular file of a
+    // sensible size (a link to a device, a FIFO, a huge file) is refused.
+    if (m_seedPath.isEmpty() || m_seedRefused) return;
+    const FileReadResult seed = ReadBoundedFile(m_seedPath, kMaxSeedBytes);
+    if (!seed.bytes) {
+        if (seed.error == FileReadError::Missing) return;
+        m_seedRefused = true;
+        const QString key = seed.error == FileReadError::NotRegular ? QStringLiteral("error_seed_not_regular")
+                            : seed.error == FileReadError::TooLarge ? QStringLiteral("error_seed_too_large")
+                                                                    : QStringLiteral("error_seed_unreadable");
+        m_seedProblem = GetTranslation(key).replace(QStringLiteral("%1"), QDir::toNativeSeparators(m_seedPath));
+        return;
     }
-    seed.close();
+    const QByteArray& bytes = *seed.bytes;
     const qsizetype units = bytes.size() / 2;  // an odd last byte is dropped
     QString text(units, Qt::Uninitialized);
     for (qsizetype i = 0; i < units; ++i)
@@ -123,10 +135,24 @@ void LocalDataStore::SaveLocked()
     PrepareStoredFile(s.fileName());  // a file that existed before with wider rights
 }
 
+void LocalDataStore::ReportSeedProblem()
+{
+    QString text;
+    {
+        std::lock_guard lock(m_lock);
+        text.swap(m_seedProblem);
+    }
+    if (text.isEmpty() || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    ModalSeam::MessageBox(nullptr, text, GetTranslation(QStringLiteral("error")), MB_OK | MB_ICONWARNING);
+}
+
 void LocalDataStore::Load()
 {
-    std::lock_guard lock(m_lock);
-    LoadLocked();
+    {
+        std::lock_guard lock(m_lock);
+        LoadLocked();
+    }
+    ReportSeedProblem();
 }
 
 void LocalDataStore::Save()
@@ -135,43 +161,67 @@ void LocalDataStore::Save()
     SaveLocked();
 }
 
+void LocalDataStore::EnsureLoadedLocked(const QString& section)
+{
+    if (section == kLocalData && m_sections.find(section) == m_sections.end()) LoadLocked();
+}
+
 void LocalDataStore::EnsureLoaded(const QString& section)
 {
-    std::lock_guard lock(m_lock);
-    if (section == kLocalData && m_sections.find(section) == m_sections.end()) LoadLocked();
+    {
+        std::lock_guard lock(m_lock);
+        EnsureLoadedLocked(section);
+    }
+    ReportSeedProblem();
 }
 
 QString LocalDataStore::GetValue(const QString& section, const QString& key)
 {
-    std::lock_guard lock(m_lock);
-    LoadLocked();
-    return m_sections[section][key];
+    QString value;
+    {
+        std::lock_guard lock(m_lock);
+        LoadLocked();
+        value = m_sections[section][key];
+    }
+    ReportSeedProblem();
+    return value;
 }
 
 ConfigMap LocalDataStore::GetSection(const QString& section)
 {
-    std::lock_guard lock(m_lock);
-    LoadLocked();
-    return m_sections[section];
+    ConfigMap values;
+    {
+        std::lock_guard lock(m_lock);
+        LoadLocked();
+        values = m_sections[section];
+    }
+    ReportSeedProblem();
+    return values;
 }
 
 void LocalDataStore::SetValue(const QString& section, const QString& key, const QString& value)
 {
-    std::lock_guard lock(m_lock);
-    EnsureLoaded(section);
-    m_sections[section][key] = value;
-    m_dirty[section] = true;
-    SaveLocked();
+    {
+        std::lock_guard lock(m_lock);
+        EnsureLoadedLocked(section);
+        m_sections[section][key] = value;
+        m_dirty[section] = true;
+        SaveLocked();
+    }
+    ReportSeedProblem();
 }
 
 void LocalDataStore::SetSection(const QString& section, const ConfigMap& values)
 {
-    std::lock_guard lock(m_lock);
-    EnsureLoaded(section);
-    ConfigMap& target = m_sections[section];
-    for (const auto& [key, value] : values) target[key] = value;
-    m_dirty[section] = true;
-    SaveLocked();
+    {
+        std::lock_guard lock(m_lock);
+        EnsureLoadedLocked(section);
+        ConfigMap& target = m_sections[section];
+        for (const auto& [key, value] : values) target[key] = value;
+        m_dirty[section] = true;
+        SaveLocked();
+    }
+    ReportSeedProblem();
 }
 
 void LocalDataStore::FlushIfDirty()

@@ -7,7 +7,9 @@
 // every write saves at once, so several running instances see each other's
 // changes at their next read. When nothing is stored yet, the file named like
 // the program with the extension "data" beside it seeds the store; that file
-// is only ever read.
+// is only ever read, and only when it is a regular file (links followed) of
+// at most kMaxSeedBytes; any other is reported once in a message box and the
+// store starts empty.
 //
 // The stored profile file holds the saved connections: it is kept readable
 // by the user only (0600).
@@ -20,6 +22,8 @@ class LocalDataStore {
 public:
     // The only section that is loaded and saved.
     static const QString kLocalData;
+    // The largest seed file that is read.
+    static constexpr qint64 kMaxSeedBytes = 4 * 1024 * 1024;
 
     // seedPath: the seed file; by default the program's path with the
     // extension "data".
@@ -55,7 +59,12 @@ public:
     static QString StoredText();
 
 private:
+    void EnsureLoadedLocked(const QString& section);
     void LoadLocked();
+    void LoadSeedLocked();
+    // Shows a seed problem found by a load, once, with the lock released (a
+    // message box from a worker waits for the GUI thread).
+    void ReportSeedProblem();
     void SaveLocked();
     void MergeText(const QString& text);
 
@@ -63,6 +72,8 @@ private:
     std::map<QString, ConfigMap> m_sections;
     std::map<QString, bool> m_dirty;
     QString m_seedPath;
+    bool m_seedRefused = false;  // the seed is not read again
+    QString m_seedProblem;       // the message not shown yet
 };
 
 // The module-wide store. When the library is unloaded it is saved once more

@@ -3,6 +3,7 @@
 #include "LocalDataStore.h"
 #include "MainBus.h"
 #include "ChildFrameInfo.h"
+#include "ConnectionRecords.h"
 #include "ConnectionWindow.h"
 #include "PictureDownloads.h"
 #include "XmlElement.h"
@@ -175,8 +176,11 @@ bool CMainApp::HasPendingLogin(BusHandle window) const
 void CMainApp::StoreLogin(const PendingLogin& login)
 {
     ConfigMap section = LocalDataGetSection(LocalDataStore::kLocalData);
-    XmlElement connections;
-    connections.Parse(section[QStringLiteral("connections")]);
+    // A damaged list is never rewritten here: parsing and writing it back
+    // would lose every record its damage swallows.
+    ConnectionListReading reading = ReadConnectionList(section[QStringLiteral("connections")]);
+    if (reading.damaged) return;
+    XmlElement& connections = reading.list;
     for (XmlElement& connection : connections.children) {
         const XmlElement* id = connection.Find(QStringLiteral("id"));
         const XmlElement* password = connection.Find(QStringLiteral("password"));

@@ -2,28 +2,34 @@
 #include "ConnectionRecords.h"
 #include "ConnectionSecrets.h"
 #include "MainBus.h"
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 
 XDialogTemplate CConnectionProperties::Description()
 {
     XDialogTemplate d;
     d.name = QStringLiteral("IDD_MAIN_CONNECTION_PROPERTIES");
     d.caption = QStringLiteral("connection_edit_title");
-    d.rect = QRect(0, 0, 226, 110);
+    // The label column holds the longest label, "Доверенный сертификат:",
+    // in the dialog font with room to spare; FitLabels widens it further
+    // should a language or font need more.
+    d.rect = QRect(0, 0, 250, 110);
     d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
     d.controls = {
-        XT::LText(QStringLiteral("connection_edit_server"), -1, 7, 9, 76, 8),
-        XT::EditText(kHostId, 86, 7, 133, 12, ES_AUTOHSCROLL),
-        XT::LText(QStringLiteral("connection_edit_path"), -1, 7, 25, 76, 8),
-        XT::EditText(kPathId, 86, 23, 133, 12, ES_AUTOHSCROLL),
-        XT::LText(QStringLiteral("connection_edit_login"), -1, 7, 41, 76, 8),
-        XT::EditText(kLoginId, 86, 39, 133, 12, ES_AUTOHSCROLL),
-        XT::LText(QStringLiteral("connection_edit_password"), -1, 7, 57, 76, 8),
-        XT::EditText(kPasswordId, 86, 55, 133, 12, ES_PASSWORD | ES_AUTOHSCROLL),
-        XT::LText(QStringLiteral("connection_edit_certfile"), -1, 7, 73, 76, 8),
-        XT::EditText(kCertFileId, 86, 71, 133, 12, ES_AUTOHSCROLL),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 115, 89, 50, 14, WS_GROUP),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 169, 89, 50, 14),
+        XT::LText(QStringLiteral("connection_edit_server"), -1, 7, 9, 100, 8),
+        XT::EditText(kHostId, 110, 7, 133, 12, ES_AUTOHSCROLL),
+        XT::LText(QStringLiteral("connection_edit_path"), -1, 7, 25, 100, 8),
+        XT::EditText(kPathId, 110, 23, 133, 12, ES_AUTOHSCROLL),
+        XT::LText(QStringLiteral("connection_edit_login"), -1, 7, 41, 100, 8),
+        XT::EditText(kLoginId, 110, 39, 133, 12, ES_AUTOHSCROLL),
+        XT::LText(QStringLiteral("connection_edit_password"), -1, 7, 57, 100, 8),
+        XT::EditText(kPasswordId, 110, 55, 133, 12, ES_PASSWORD | ES_AUTOHSCROLL),
+        XT::LText(QStringLiteral("connection_edit_certfile"), -1, 7, 73, 100, 8),
+        XT::EditText(kCertFileId, 110, 71, 133, 12, ES_AUTOHSCROLL),
+        XT::DefPushButton(QStringLiteral("ok"), IDOK, 139, 89, 50, 14, WS_GROUP),
+        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 193, 89, 50, 14),
     };
     return d;
 }
@@ -68,9 +74,30 @@ void CConnectionProperties::DoDataExchange(XDataExchange& dx)
     DDX_Control(dx, IDCANCEL, m_cancel);
 }
 
+void CConnectionProperties::FitLabels()
+{
+    const QList<QLabel*> labels = findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    int more = 0;
+    int columnEnd = 0;
+    for (const QLabel* label : labels) {
+        more = std::max(more, QFontMetrics(label->font()).horizontalAdvance(label->text()) -
+                                  label->contentsRect().width());
+        columnEnd = std::max(columnEnd, label->geometry().right());
+    }
+    if (more <= 0) return;
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (qobject_cast<QLabel*>(child))
+            child->resize(child->width() + more, child->height());
+        else if (child->x() > columnEnd)
+            child->move(child->x() + more, child->y());
+    }
+    setFixedSize(width() + more, height());
+}
+
 bool CConnectionProperties::OnInitDialog()
 {
     XDialog::OnInitDialog();
+    FitLabels();
     m_live = true;
     SetFields(m_host, m_path, m_login, m_password, m_rememberPass, m_certFile);
     if (auto* host = Item<QLineEdit>(kHostId)) {

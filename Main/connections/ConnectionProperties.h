@@ -41,6 +41,9 @@ protected:
 private:
     // A message for an empty required field; the field gets the focus.
     void Refuse(const QString& messageKey, int id);
+    // Widens the label column when a translated label is longer than its
+    // place (the fields and buttons move right, the dialog grows).
+    void FitLabels();
 
     QString m_host;
     QString m_path;

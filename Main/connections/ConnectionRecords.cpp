@@ -1,5 +1,6 @@
 #include "ConnectionRecords.h"
 #include <QUuid>
+#include <vector>
 
 using namespace ConnectionKeys;
 
@@ -57,6 +58,105 @@ XmlElement ProxyRecord::ToElement() const
     e.Add(kUserName, username);
     e.Add(kPassword, password);
     return e;
+}
+
+bool IsWellFormedElement(QStringView text)
+{
+    std::vector<QStringView> open;
+    bool rootClosed = false;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        if (text[i] != u'<') {
+            if (open.empty() && !text[i].isSpace()) return false;  // text outside the element
+            ++i;
+            continue;
+        }
+        if (rootClosed) return false;  // a second element
+        const qsizetype gt = text.indexOf(u'>', i + 1);
+        if (gt < 0) return false;
+        QStringView tag = text.sliced(i + 1, gt - i - 1);
+        if (tag.contains(u'<')) return false;
+        i = gt + 1;
+        if (tag.startsWith(u'/')) {
+            if (open.empty() || open.back() != tag.sliced(1).trimmed()) return false;
+            open.pop_back();
+            rootClosed = open.empty();
+            continue;
+        }
+        const bool empty = tag.endsWith(u'/');
+        if (empty) tag.chop(1);
+        qsizetype end = 0;
+        while (end < tag.size() && !tag[end].isSpace()) ++end;
+        const QStringView name = tag.first(end);
+        if (name.isEmpty() || name.front() == u'!' || name.front() == u'?') return false;
+        if (empty)
+            rootClosed = open.empty();
+        else
+            open.push_back(name);
+    }
+    return rootClosed;
+}
+
+ConnectionListReading ReadConnectionList(const QString& plainText)
+{
+    ConnectionListReading reading;
+    reading.list.SetName(kSessions);
+    if (plainText.trimmed().isEmpty()) return reading;
+    if (IsWellFormedElement(plainText)) {
+        XmlElement list(plainText);
+        if (list.name == kSessions) {
+            reading.list = std::move(list);
+            return reading;
+        }
+    }
+    reading.damaged = true;
+
+    // The records as they are written: "<session>…</session>" and
+    // "<passcheck>…</passcheck>" one after the other inside "<sessions>".
+    const QStringView all(plainText);
+    const QString starts[] = {QStringLiteral("<") + kSession + u'>', QStringLiteral("<passcheck>")};
+    const auto nextStart = [&](qsizetype from, int* which) {
+        qsizetype best = -1;
+        for (int k = 0; k < 2; ++k) {
+            const qsizetype at = all.indexOf(starts[k], from);
+            if (at >= 0 && (best < 0 || at < best)) {
+                best = at;
+                if (which) *which = k;
+            }
+        }
+        return best;
+    };
+    // What lies between records is only the list's own tags and white space.
+    const auto checkGap = [&](qsizetype from, qsizetype to) {
+        QString gap = all.sliced(from, to - from).toString();
+        gap.remove(QStringLiteral("<") + kSessions + u'>');
+        gap.remove(QStringLiteral("</") + kSessions + u'>');
+        if (!gap.trimmed().isEmpty()) ++reading.unreadable;
+    };
+
+    qsizetype pos = 0;
+    for (;;) {
+        int which = 0;
+        const qsizetype start = nextStart(pos, &which);
+        checkGap(pos, start < 0 ? all.size() : start);
+        if (start < 0) break;
+        const QString close = QStringLiteral("</") + starts[which].mid(1);
+        const qsizetype closeAt = all.indexOf(close, start + starts[which].size());
+        const qsizetype following = nextStart(start + 1, nullptr);
+        if (closeAt < 0 || (following >= 0 && following < closeAt)) {
+            ++reading.unreadable;  // never closes before the next record
+            pos = following < 0 ? all.size() : following;
+            continue;
+        }
+        const qsizetype end = closeAt + close.size();
+        const QStringView piece = all.sliced(start, end - start);
+        if (IsWellFormedElement(piece))
+            reading.list.AddChild(XmlElement(piece.toString()));
+        else
+            ++reading.unreadable;
+        pos = end;
+    }
+    return reading;
 }
 
 QString LoginHost(const QString& host)

@@ -12,6 +12,7 @@
 // to the login, carry the password in the clear, in memory only.
 #include "XmlElement.h"
 #include <QString>
+#include <QStringView>
 #include <vector>
 
 namespace ConnectionKeys {
@@ -36,6 +37,8 @@ inline const QString kUseProxy = QStringLiteral("useProxy");
 inline const QString kConnections = QStringLiteral("connections");
 inline const QString kConnectionCurrent = QStringLiteral("connectionCurrent");
 inline const QString kProxy = QStringLiteral("proxy");
+// The text of a damaged "connections" as it was before the list was next written.
+inline const QString kConnectionsDamaged = QStringLiteral("connectionsDamaged");
 
 // The script path the edit dialog proposes.
 inline const QString kDefaultPath = QStringLiteral("/cgi-bin/quor/quorserver");
@@ -70,6 +73,22 @@ struct ProxyRecord {
     static ProxyRecord FromElement(const XmlElement& settings);
     XmlElement ToElement() const;
 };
+
+// A stored list as far as it can be read. The list's reader nests whatever
+// follows an element that never closes inside it, so one damaged record
+// would swallow every record after it: a list that is not well formed is cut
+// into its top-level "session" and "passcheck" elements instead, and each
+// of them that is well formed on its own is kept.
+struct ConnectionListReading {
+    XmlElement list;     // "sessions" with the children that could be read
+    bool damaged = false;
+    int unreadable = 0;  // pieces that were left out (records, stray text)
+};
+ConnectionListReading ReadConnectionList(const QString& plainText);
+
+// True when text is one element (white space around it allowed) whose tags
+// all pair up by name, without declarations, comments or stray angle brackets.
+bool IsWellFormedElement(QStringView text);
 
 // The host as the login uses it: white space trimmed at both ends and every
 // "http://" (exact, lower case) removed; "https://" and other schemes stay.

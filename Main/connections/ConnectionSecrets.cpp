@@ -49,6 +49,27 @@ QByteArray DecodePart(const QString& part)
 
 bool IsSealed(const QString& stored) { return stored.startsWith(kPrefix); }
 
+namespace {
+struct SealedParts {
+    QByteArray salt;
+    QByteArray nonce;
+    QByteArray sealed;  // ciphertext and tag
+};
+
+std::optional<SealedParts> SplitSealed(const QString& stored)
+{
+    if (!IsSealed(stored) || stored.size() > kMaxSealedChars) return std::nullopt;
+    const QStringList parts = stored.mid(kPrefix.size()).split(u':');
+    if (parts.size() != 3) return std::nullopt;
+    SealedParts p{DecodePart(parts[0]), DecodePart(parts[1]), DecodePart(parts[2])};
+    if (p.salt.size() != kSaltBytes || p.nonce.size() != kNonceBytes || p.sealed.size() < kTagBytes)
+        return std::nullopt;
+    return p;
+}
+}  // namespace
+
+bool IsWellFormed(const QString& stored) { return SplitSealed(stored).has_value(); }
+
 QString Seal(const QString& passPhrase, const QString& plain)
 {
     if (passPhrase.isEmpty() || plain.isEmpty()) return QString();
@@ -85,13 +106,11 @@ QString Seal(const QString& passPhrase, const QString& plain)
 
 std::optional<QString> Open(const QString& passPhrase, const QString& stored)
 {
-    if (!IsSealed(stored) || stored.size() > kMaxSealedChars) return std::nullopt;
-    const QStringList parts = stored.mid(kPrefix.size()).split(u':');
-    if (parts.size() != 3) return std::nullopt;
-    const QByteArray salt = DecodePart(parts[0]);
-    const QByteArray nonce = DecodePart(parts[1]);
-    const QByteArray sealed = DecodePart(parts[2]);
-    if (salt.size() != kSaltBytes || nonce.size() != kNonceBytes || sealed.size() < kTagBytes) return std::nullopt;
+    const std::optional<SealedParts> parts = SplitSealed(stored);
+    if (!parts) return std::nullopt;
+    const QByteArray& salt = parts->salt;
+    const QByteArray& nonce = parts->nonce;
+    const QByteArray& sealed = parts->sealed;
 
     Key key;
     if (!DeriveKey(passPhrase, salt, key)) return std::nullopt;

@@ -23,6 +23,12 @@ inline constexpr int kTagBytes = 16;
 // True when stored has the form of a sealed value (it may still fail to open).
 bool IsSealed(const QString& stored);
 
+// True when stored is a sealed value the cipher could open: the prefix, three
+// base64 parts, salt and nonce of the right sizes and room for the tag. A
+// value that fails this was damaged; one that passes and still does not open
+// was either damaged or sealed under another pass phrase.
+bool IsWellFormed(const QString& stored);
+
 // The sealed text of plain under passPhrase; empty when plain or passPhrase
 // is empty or the cipher failed.
 QString Seal(const QString& passPhrase, const QString& plain);

@@ -18,35 +18,41 @@ bool IsWholeList(const QString& text)
     return text.startsWith(QStringLiteral("<sessions>")) && text.endsWith(QStringLiteral("</sessions>"));
 }
 
-// The pass check stored with the list; empty when there is none.
-QString StoredPassCheck(const QString& connections)
-{
-    if (connections.isEmpty() || connections.front() != u'<') return QString();
-    XmlElement list;
-    list.Parse(connections);
-    const XmlElement* check = list.Find(ConnectionVault::kPassCheck);
-    return check ? check->text : QString();
-}
+// The sealed values of the stored texts, as far as the list can be read.
+struct StoredSeals {
+    bool hasCheck = false;
+    QString check;        // the pass check as stored (maybe damaged)
+    QStringList secrets;  // sealed passwords of the records and the proxy
+};
 
-// The sealed values of the stored texts, the pass check first.
-QStringList SealedValues(const QString& connections, const QString& proxy)
+StoredSeals SealsOf(const QString& connections, const QString& proxy)
 {
-    QStringList values;
+    StoredSeals seals;
     if (!connections.isEmpty() && connections.front() == u'<') {
-        XmlElement list;
-        list.Parse(connections);
-        for (const XmlElement& child : list.children)
-            if (child.name == ConnectionVault::kPassCheck && ConnectionSecrets::IsSealed(child.text))
-                values.prepend(child.text);
-            else if (child.name == kSession && ConnectionSecrets::IsSealed(ChildText(child, kPassword)))
-                values.append(ChildText(child, kPassword));
+        const ConnectionListReading reading = ReadConnectionList(connections);
+        for (const XmlElement& child : reading.list.children)
+            if (child.name == ConnectionVault::kPassCheck && !seals.hasCheck) {
+                seals.hasCheck = true;
+                seals.check = child.text;
+            } else if (child.name == kSession && ConnectionSecrets::IsSealed(ChildText(child, kPassword))) {
+                seals.secrets.append(ChildText(child, kPassword));
+            }
     }
     if (!proxy.isEmpty()) {
         XmlElement settings;
         settings.Parse(proxy);
-        if (ConnectionSecrets::IsSealed(ChildText(settings, kPassword))) values.append(ChildText(settings, kPassword));
+        if (ConnectionSecrets::IsSealed(ChildText(settings, kPassword)))
+            seals.secrets.append(ChildText(settings, kPassword));
     }
-    return values;
+    return seals;
+}
+
+bool Opens(const QString& passPhrase, const QString& sealed)
+{
+    std::optional<QString> opened = ConnectionSecrets::Open(passPhrase, sealed);
+    if (!opened) return false;
+    ConnectionSecrets::Wipe(*opened);
+    return true;
 }
 }  // namespace
 
@@ -65,12 +71,30 @@ void ConnectionVault::WipeAll()
 ListProtection ConnectionVault::ProtectionOf(const QString& connections, const QString& proxy)
 {
     if (!connections.isEmpty() && connections.front() != u'<') return ListProtection::Scrambled;
-    return SealedValues(connections, proxy).isEmpty() ? ListProtection::None : ListProtection::PassPhrase;
+    // A pass check in any form keeps the list protected: a damaged one
+    // must not turn the list into an unprotected one.
+    const StoredSeals seals = SealsOf(connections, proxy);
+    return seals.hasCheck || !seals.secrets.isEmpty() ? ListProtection::PassPhrase : ListProtection::None;
 }
 
 bool ConnectionVault::Unlock(const QString& connections, const QString& proxy, const QString& passPhrase)
 {
-    if (passPhrase.isEmpty()) return false;
+    const UnlockResult result = TryUnlock(connections, proxy, passPhrase);
+    return result == UnlockResult::Opened || result == UnlockResult::CheckRenewed;
+}
+
+void ConnectionVault::KeepSealed(const QString& connections)
+{
+    SetPassPhrase(QString());
+    const StoredSeals seals = SealsOf(connections, QString());
+    m_passCheck = seals.hasCheck ? seals.check : QString();
+    m_keepSealed = true;
+}
+
+UnlockResult ConnectionVault::TryUnlock(const QString& connections, const QString& proxy, const QString& passPhrase)
+{
+    if (passPhrase.isEmpty()) return UnlockResult::Refused;
+    UnlockResult result = UnlockResult::Opened;
     QString unscrambled;
     QString passCheck;
     switch (ProtectionOf(connections, proxy)) {
@@ -81,17 +105,31 @@ bool ConnectionVault::Unlock(const QString& connections, const QString& proxy, c
         ScrambleConnectionList(unscrambled, passPhrase);
         if (!IsWholeList(unscrambled)) {
             ConnectionSecrets::Wipe(unscrambled);
-            return false;
+            return UnlockResult::Refused;
         }
         break;
     case ListProtection::PassPhrase: {
-        // One value decides: they are all sealed under the same pass phrase.
-        const QString first = SealedValues(connections, proxy).front();
-        std::optional<QString> opened = ConnectionSecrets::Open(passPhrase, first);
-        if (!opened) return false;
-        ConnectionSecrets::Wipe(*opened);
-        if (first == StoredPassCheck(connections)) passCheck = first;
-        break;
+        // Everything is sealed under the same pass phrase: the pass check
+        // decides; when it does not open, a saved password that opens proves
+        // the pass phrase and shows the check damaged.
+        const StoredSeals seals = SealsOf(connections, proxy);
+        if (seals.hasCheck && Opens(passPhrase, seals.check)) {
+            passCheck = seals.check;
+            break;
+        }
+        // At least half of them must open: one value sealed under another
+        // pass phrase (kept as it was found) does not make that one right.
+        // Each try derives a key: stop as soon as the outcome is known.
+        const qsizetype count = seals.secrets.size();
+        qsizetype opened = 0;
+        for (qsizetype i = 0; i < count && 2 * opened < count && 2 * (opened + count - i) >= count; ++i)
+            if (Opens(passPhrase, seals.secrets[i])) ++opened;
+        if (opened > 0 && 2 * opened >= count) {
+            result = seals.hasCheck ? UnlockResult::CheckRenewed : UnlockResult::Opened;
+            break;
+        }
+        return seals.hasCheck && !ConnectionSecrets::IsWellFormed(seals.check) ? UnlockResult::CheckDamaged
+                                                                                : UnlockResult::Refused;
     }
     }
     SetPassPhrase(passPhrase);
@@ -100,11 +138,12 @@ bool ConnectionVault::Unlock(const QString& connections, const QString& proxy, c
         m_scrambledSource = connections;
         m_unscrambled = unscrambled;
     }
-    return true;
+    return result;
 }
 
 void ConnectionVault::SetPassPhrase(const QString& passPhrase)
 {
+    m_keepSealed = false;
     if (passPhrase == m_passPhrase) return;
     ConnectionSecrets::Wipe(m_passPhrase);
     m_passPhrase = passPhrase;
@@ -174,6 +213,7 @@ QString ConnectionVault::Seal(const QString& key, const QString& plain)
 
 QString ConnectionVault::PassCheck()
 {
+    if (m_keepSealed) return m_passCheck;
     if (m_passPhrase.isEmpty()) return QString();
     if (m_passCheck.isEmpty()) m_passCheck = ConnectionSecrets::Seal(m_passPhrase, kPassCheckText);
     return m_passCheck;
@@ -201,11 +241,13 @@ bool ChangeConnectionListPassPhrase(ConfigMap& section, const QString& oldPassPh
         return false;
     const std::optional<QString> plainList = from.PlainListText(connections);
     if (!plainList) return false;
+    // A damaged list is not rewritten here: the connection list reports it.
+    ConnectionListReading reading = ReadConnectionList(*plainList);
+    if (reading.damaged) return false;
 
     ConnectionVault to;
     to.SetPassPhrase(newPassPhrase);
-    XmlElement list;
-    list.Parse(*plainList);
+    const XmlElement& list = reading.list;
     XmlElement out;
     out.SetName(kSessions);
     if (const QString check = to.PassCheck(); !check.isEmpty()) out.Add(ConnectionVault::kPassCheck, check);

@@ -23,6 +23,17 @@ enum class ListProtection {
     Scrambled,   // an old list: the whole text XOR-ed with a pass phrase
 };
 
+// What a pass phrase does to a protected stored list.
+enum class UnlockResult {
+    Opened,        // the pass check (or, without one, half the saved passwords) opens
+    CheckRenewed,  // the pass check does not open but at least half of the saved
+                   // passwords do: the pass phrase is right and the check damaged;
+                   // it is sealed afresh with the next save
+    CheckDamaged,  // the pass check is no sealed value at all and no saved
+                   // password opens: the pass phrase cannot be proved either way
+    Refused,       // nothing opens: a wrong pass phrase (or all of it damaged)
+};
+
 class ConnectionVault {
 public:
     // The child of "sessions" that proves a pass phrase when no password is stored.
@@ -40,6 +51,15 @@ public:
     // text that is a whole "sessions" element. On success the vault keeps
     // the pass phrase. An empty pass phrase never unlocks a protected list.
     bool Unlock(const QString& connections, const QString& proxy, const QString& passPhrase);
+    // Unlock, telling a damaged pass check apart from a wrong pass phrase
+    // where the stored values allow it. The vault keeps the pass phrase for
+    // Opened and CheckRenewed only.
+    UnlockResult TryUnlock(const QString& connections, const QString& proxy, const QString& passPhrase);
+    // Goes on without a pass phrase on a list whose pass check or passwords
+    // do not open (the user's choice): the stored sealed values and the
+    // stored pass check are written back as they are, nothing opens.
+    void KeepSealed(const QString& connections);
+    bool KeepsSealed() const { return m_keepSealed; }
     // Sets the pass phrase without a check (a new one, or none).
     void SetPassPhrase(const QString& passPhrase);
     bool HasPassPhrase() const { return !m_passPhrase.isEmpty(); }
@@ -53,7 +73,8 @@ public:
     QString Open(const QString& key, const QString& stored);
     // The text to store for the password plain under key.
     QString Seal(const QString& key, const QString& plain);
-    // The pass check to store with the list; empty without a pass phrase.
+    // The pass check to store with the list; empty without a pass phrase
+    // (the stored one while KeepSealed holds).
     QString PassCheck();
     // Drops what the vault holds for key (a deleted connection).
     void Forget(const QString& key);
@@ -79,11 +100,12 @@ private:
     std::map<QString, Known> m_known;
     std::map<QString, QString> m_unsaved;  // typed passwords not remembered (no pass phrase)
     bool m_sawClear = false;
+    bool m_keepSealed = false;
 };
 
 // Moves the stored list and proxy from oldPassPhrase to newPassPhrase in
 // section (the keys "connections" and "proxy"): every saved password is
 // opened and sealed anew. An empty new pass phrase leaves the list without
 // saved passwords. False, and section unchanged, when oldPassPhrase does not
-// unlock a protected list.
+// unlock a protected list or the stored list is damaged.
 bool ChangeConnectionListPassPhrase(ConfigMap& section, const QString& oldPassPhrase, const QString& newPassPhrase);

@@ -79,10 +79,19 @@ XmlElement CConnections::LinkParameters()
 
 // ---------------------------------------------------------------- the run
 
+int CConnections::Ask(const QString& key, int buttons)
+{
+    return ModalSeam::MessageBox(IsInitialized() ? this : nullptr, GetTranslation(key),
+                                 GetTranslation(QStringLiteral("connection_select")), buttons);
+}
+
 int CConnections::DoModal()
 {
     if (IsInitialized()) DestroyWindow();  // a second run starts afresh
-    if (!UnlockStoredList(LocalDataGetSection(LocalDataStore::kLocalData))) return IDCANCEL;
+    m_damagedList.clear();
+    const ConfigMap section = LocalDataGetSection(LocalDataStore::kLocalData);
+    if (!UnlockStoredList(section)) return IDCANCEL;
+    if (!AcceptDamagedList(section)) return IDCANCEL;
     // The window is made and the list loaded before it shows, so that a
     // link naming a stored connection ends the dialog as OK would.
     Create();
@@ -105,11 +114,56 @@ bool CConnections::UnlockStoredList(const ConfigMap& section)
     if (ConnectionVault::ProtectionOf(connections, proxy) == ListProtection::None) return true;
     // A wrong pass phrase asks again, with an empty field; nothing is
     // written until one opens the list.
+    int refused = 0;
     for (;;) {
         EnterPassword prompt;
-        if (prompt.DoModal() != IDOK) return false;
-        if (m_vault.Unlock(connections, proxy, prompt.PassPhrase())) return true;
+        if (prompt.DoModal() != IDOK) {
+            // A user sure of the pass phrase may have a damaged list: it is
+            // still reachable, its sealed values kept as they are (an old
+            // scrambled list cannot be read at all without its pass phrase).
+            if (refused == 0 || ConnectionVault::ProtectionOf(connections, proxy) != ListProtection::PassPhrase)
+                return false;
+            if (Ask(QStringLiteral("connection_passphrase_not_opening"), MB_YESNO | MB_ICONWARNING) != IDYES)
+                return false;
+            m_vault.KeepSealed(connections);
+            return true;
+        }
+        switch (m_vault.TryUnlock(connections, proxy, prompt.PassPhrase())) {
+        case UnlockResult::Opened:
+            return true;
+        case UnlockResult::CheckRenewed:
+            Ask(QStringLiteral("connection_passcheck_renewed"), MB_OK | MB_ICONWARNING);
+            return true;
+        case UnlockResult::CheckDamaged:
+            if (Ask(QStringLiteral("connection_passcheck_damaged"), MB_YESNO | MB_ICONWARNING) == IDYES) {
+                m_vault.SetPassPhrase(prompt.PassPhrase());
+                return true;
+            }
+            ++refused;
+            break;
+        case UnlockResult::Refused:
+            ++refused;
+            break;
+        }
     }
+}
+
+bool CConnections::AcceptDamagedList(const ConfigMap& section)
+{
+    const auto it = section.find(kConnections);
+    if (it == section.end() || it->second.isEmpty()) return true;
+    const std::optional<QString> plain = m_vault.PlainListText(it->second);
+    if (!plain || !ReadConnectionList(*plain).damaged) return true;
+    if (Ask(QStringLiteral("connection_list_damaged"), MB_YESNO | MB_ICONWARNING) != IDYES) return false;
+    m_damagedList = it->second;
+    return true;
+}
+
+void CConnections::KeepDamagedListAside(ConfigMap& values)
+{
+    if (m_damagedList.isEmpty()) return;
+    values[kConnectionsDamaged] = m_damagedList;
+    m_damagedList.clear();
 }
 
 bool CConnections::OnInitDialog()
@@ -172,8 +226,9 @@ void CConnections::LoadConnections()
     // never written over.
     m_writable = plain.has_value() && (m_vault.HasPassPhrase() || ConnectionVault::ProtectionOf(stored, storedProxy) ==
                                                                        ListProtection::None);
-    XmlElement temp;
-    temp.Parse(plain.value_or(QString()));
+    m_writable = m_writable || (plain.has_value() && m_vault.KeepsSealed());
+    // A damaged list gives the records that could be read (DoModal asked).
+    const XmlElement temp = ReadConnectionList(plain.value_or(QString())).list;
     m_vault.ResetSawClearSecret();
 
     WipeSessions();
@@ -231,7 +286,7 @@ void CConnections::LoadConnections()
     // once: its passwords sealed under the pass phrase, or not kept.
     const bool old = m_vault.SawClearSecret() ||
                      ConnectionVault::ProtectionOf(stored, storedProxy) == ListProtection::Scrambled;
-    if (old && m_writable && !m_rewriting) {
+    if (old && m_writable && !m_rewriting && m_damagedList.isEmpty()) {
         m_rewriting = true;
         SaveConnections(-1);
         m_rewriting = false;
@@ -256,6 +311,7 @@ void CConnections::SaveConnections(int current)
         SetSecret(proxy, kPassword, m_vault.Seal(ConnectionVault::ProxyKey(), password->text));
 
     ConfigMap values;
+    KeepDamagedListAside(values);
     values[kConnections] = list.ToString();
     if (current != -1) values[kConnectionCurrent] = QString::number(current);
     values[kProxy] = proxy.ToString();
@@ -345,7 +401,10 @@ void CConnections::OnOK()
                               MB_OK | MB_ICONINFORMATION);
         return;
     }
-    LocalDataSetValue(LocalDataStore::kLocalData, kConnectionCurrent, QString::number(index));
+    ConfigMap values;
+    KeepDamagedListAside(values);
+    values[kConnectionCurrent] = QString::number(index);
+    LocalDataSetSection(LocalDataStore::kLocalData, values);
     m_chosen = index;
     EndDialog(IDOK);
 }

@@ -64,6 +64,14 @@ protected:
 
 private:
     bool UnlockStoredList(const ConfigMap& section);
+    // A damaged stored list is reported; false when the user does not go on
+    // with the records that could be read.
+    bool AcceptDamagedList(const ConfigMap& section);
+    // With the first write after a damaged list was read, its stored text is
+    // copied to "connectionsDamaged" in the same write.
+    void KeepDamagedListAside(ConfigMap& values);
+    // A message box of the list (its caption), through the modal seam.
+    int Ask(const QString& key, int buttons);
     void LoadConnections();
     void SaveConnections(int current);
     void OnAddConnection();
@@ -88,6 +96,8 @@ private:
     // opened): then nothing is written over it.
     bool m_writable = true;
     bool m_rewriting = false;
+    // The damaged stored list the user went on with, until it is kept aside.
+    QString m_damagedList;
     ConnectionVault m_vault;
     XButton m_add;
     XButton m_edit;

@@ -391,6 +391,21 @@ TEST_F(LoginConfig, UnknownIdStoresNothing)
     EXPECT_EQ(StoredLogins(), QStringList({"first", "second", "other"}));
 }
 
+TEST_F(LoginConfig, ADamagedListIsNotRewrittenByAnAcceptedLogin)
+{
+    // The second record never closes its "path": written back through the
+    // list's reader, the third would end up inside it.
+    const QString damaged = QStringLiteral(
+        "<sessions><session><host>h</host><login>a</login><password>s</password><id>7</id></session>"
+        "<session><host>h</host><path>/p<login>b</login><id>8</id></session>"
+        "<session><host>h</host><login>c</login><password>s</password><id>9</id></session></sessions>");
+    LocalDataSetValue(kLocal, QStringLiteral("connections"), damaged);
+    EXPECT_EQ(Send("7", "typed", "pw"), 1);
+    TheMainApp().CommitLoginConfig(windowHandle);
+    XmlElement config(LocalDataStore::StoredText());
+    EXPECT_EQ(config.Find(QStringLiteral("connections"))->text, damaged);
+}
+
 using RequestHelpers = MainOnBus;
 
 TEST_F(RequestHelpers, TranslationsAreAskedInMainsContext)

@@ -112,6 +112,46 @@ TEST_F(Files, ReadFileBytesReportsFailureNeverZeros)
     if (::geteuid() != 0) EXPECT_FALSE(ReadFileBytes(Path("secret")).has_value());
 }
 
+// The bounded reader refuses anything but a regular file before reading it,
+// and any file over the bound, however it is reached.
+TEST_F(Files, BoundedReadTakesOnlyRegularFilesWithinTheBound)
+{
+    constexpr qint64 kBound = 64;
+    Write(Path("small"), "content");
+    Write(Path("at-bound"), QByteArray(kBound, 'x'));
+    Write(Path("over-bound"), QByteArray(kBound + 1, 'x'));
+    ASSERT_TRUE(QFile::link(Path("small"), Path("link-to-small")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), Path("link-to-zero")));
+    ASSERT_TRUE(QFile::link(Path("missing"), Path("dangling")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path("pipe")).constData(), 0600), 0);
+    QDir(dir).mkdir("folder");
+    const struct {
+        const char* name;
+        FileReadError error;
+        QByteArray bytes;
+    } cases[] = {
+        {"small", FileReadError::None, "content"},
+        {"at-bound", FileReadError::None, QByteArray(kBound, 'x')},
+        {"link-to-small", FileReadError::None, "content"},
+        {"over-bound", FileReadError::TooLarge, {}},
+        {"link-to-zero", FileReadError::NotRegular, {}},
+        {"pipe", FileReadError::NotRegular, {}},
+        {"folder", FileReadError::NotRegular, {}},
+        {"missing", FileReadError::Missing, {}},
+        {"dangling", FileReadError::Missing, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FileReadResult r = ReadBoundedFile(Path(c.name), kBound);
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(r.bytes.has_value(), c.error == FileReadError::None);
+        if (r.bytes) EXPECT_EQ(*r.bytes, c.bytes);
+    }
+    // A device named directly is refused the same way, never read.
+    EXPECT_EQ(ReadBoundedFile(QStringLiteral("/dev/zero"), kBound).error, FileReadError::NotRegular);
+    EXPECT_EQ(ReadBoundedFile(Path("small"), 3).error, FileReadError::TooLarge);
+}
+
 TEST(SplitLists, StringsAndNumbers)
 {
     struct Case {

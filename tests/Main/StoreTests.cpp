@@ -2,6 +2,7 @@
 // save after every write, the seed beside the program, the file's rights.
 #include "LocalDataStore.h"
 #include "MainTestSupport.h"
+#include "ModalSeam.h"
 #include "XmlElement.h"
 #include <sys/stat.h>
 #include <QCoreApplication>
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
+#include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -206,6 +209,85 @@ TEST_F(Store, SeedPathIsTheProgramsNameWithTheExtensionData)
 {
     const QFileInfo program(QCoreApplication::applicationFilePath());
     EXPECT_EQ(LocalDataStore::DefaultSeedPath(), program.absolutePath() + u'/' + program.completeBaseName() + ".data");
+}
+
+// The seed is read only when it is a regular file of a sensible size; any
+// other is refused before it is read, reported once, and the store starts empty.
+class SeedFiles : public MainOnBus {
+protected:
+    void SetUp() override
+    {
+        MainOnBus::SetUp();
+        for (const char* key : {"error_seed_not_regular", "error_seed_too_large", "error_seed_unreadable"})
+            system->translations[QString::fromLatin1(key)] = QString::fromLatin1(key) + QStringLiteral(" %1");
+        ModalSeam::SetResponder([this](ModalRequest& r) {
+            shown << r.text;
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        ModalSeam::SetResponder({});
+        ModalSeam::ClearShown();
+        MainOnBus::TearDown();
+    }
+    QStringList shown;
+};
+
+TEST_F(SeedFiles, OnlyARegularFileWithinTheBoundIsReadAnyOtherIsRefusedWithAMessage)
+{
+    const QString seeded = QStringLiteral("<config><proxy>seeded</proxy></config>");
+    const struct {
+        const char* what;
+        std::function<void(const QString& seed, const QString& folder)> make;
+        QString proxy;  // what the store then holds
+        QString message;
+    } cases[] = {
+        {"regular file", [&](const QString& seed, const QString&) { WriteUtf16(seed, seeded); }, "seeded", {}},
+        {"link to a regular file",
+         [&](const QString& seed, const QString& folder) {
+             WriteUtf16(folder + "/real.data", seeded);
+             ASSERT_TRUE(QFile::link(folder + "/real.data", seed));
+         },
+         "seeded", {}},
+        {"no file", [](const QString&, const QString&) {}, {}, {}},
+        {"link to /dev/zero",
+         [](const QString& seed, const QString&) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), seed)); }, {},
+         "error_seed_not_regular"},
+        {"FIFO without a writer",
+         [](const QString& seed, const QString&) { ASSERT_EQ(::mkfifo(QFile::encodeName(seed).constData(), 0600), 0); },
+         {}, "error_seed_not_regular"},
+        {"folder", [](const QString& seed, const QString&) { ASSERT_TRUE(QDir().mkdir(seed)); }, {},
+         "error_seed_not_regular"},
+        {"over the bound",
+         [&](const QString& seed, const QString&) {
+             WriteUtf16(seed, seeded);
+             QFile f(seed);
+             ASSERT_TRUE(f.resize(LocalDataStore::kMaxSeedBytes + 1));  // sparse: nothing is written
+         },
+         {}, "error_seed_too_large"},
+        {"at the bound",
+         [&](const QString& seed, const QString&) {
+             WriteUtf16(seed, seeded.leftJustified(int(LocalDataStore::kMaxSeedBytes / 2), u' '));
+         },
+         "seeded", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UseScratchProfile();
+        const QString folder = TestSupport::ScratchDir();
+        const QString seed = folder + QStringLiteral("/QUOR.data");
+        c.make(seed, folder);
+        shown.clear();
+        LocalDataStore store(seed);
+        EXPECT_EQ(store.GetValue(kLocal, QStringLiteral("proxy")), c.proxy);
+        EXPECT_EQ(store.GetValue(kLocal, QStringLiteral("proxy")), c.proxy);
+        if (c.message.isEmpty())
+            EXPECT_TRUE(shown.isEmpty()) << shown.join(u'|').toStdString();
+        else
+            EXPECT_EQ(shown, QStringList({c.message + u' ' + QDir::toNativeSeparators(seed)}));  // once
+        EXPECT_TRUE(LocalDataStore::StoredText().isEmpty());  // nothing written by reading
+    }
 }
 
 }  // namespace

@@ -356,6 +356,8 @@ TEST_F(ProtectedList, CancellingThePromptCancelsTheDialogAndTouchesNothing)
     ModalScript script;
     script.Press(kPrompt, IDOK, Type(QStringLiteral("wrong")));
     script.Press(kPrompt, IDCANCEL);
+    // After a refused pass phrase the list may be damaged: going on is offered.
+    script.Message(QStringLiteral("connection_passphrase_not_opening"), IDNO);
     CConnections dialog;
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_TRUE(script.Done());
@@ -492,6 +494,198 @@ TEST_F(ConnectionList, ARecordWithoutIdGetsOneAtLoadWhichIsStoredOnlyWithTheNext
     shownId = ConnectionRecord::FromElement(dialog.GetSelectedConnection()).id;
     EXPECT_FALSE(shownId.isEmpty());
     EXPECT_EQ(Stored(kConnections), before);
+}
+
+// ---------------------------------------------------------------- damaged lists
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A stored list whose middle record never closes its "path": read as it
+// stands, that record would swallow the one after it.
+class DamagedList : public ConnectionsOnBus {
+protected:
+    void SetUp() override
+    {
+        ConnectionsOnBus::SetUp();
+        Store(kConnections, damaged);
+        Store(kConnectionCurrent, QStringLiteral("0"));
+        fileBefore = FileBytes(LocalDataStore::StoredFilePath());
+        ASSERT_FALSE(fileBefore.isEmpty());
+    }
+    const QString damaged = QStringLiteral(
+        "<sessions><session><host>h1</host><path>/p</path><login>a</login><password></password><id>i1</id></session>"
+        "<session><host>h2</host><path>/p<login>b</login><password></password><id>i2</id></session>"
+        "<session><host>h3</host><path>/p</path><login>c</login><password></password><id>i3</id></session></sessions>");
+    QByteArray fileBefore;
+};
+
+TEST_F(DamagedList, IsReportedAndTheReadableRecordsOfferedWhileTheStoreStaysByteIdentical)
+{
+    for (const int answer : {IDYES, IDNO}) {
+        SCOPED_TRACE(answer == IDYES ? "go on" : "do not go on");
+        ModalScript script;
+        script.Message(QStringLiteral("connection_list_damaged"), answer);
+        if (answer == IDYES)
+            script.Then(kList, [](ModalRequest& r) {
+                QStringList lines;
+                for (int row = 0; row < ListOf(r.dialog)->count(); ++row) lines << ListOf(r.dialog)->item(row)->text();
+                EXPECT_EQ(lines, QStringList({"h1 - a", "h3 - c"}));
+                EXPECT_EQ(SelectedText(r.dialog), QStringLiteral("h1 - a"));
+                return ModalSeam::PressButton(r.dialog, IDCANCEL);
+            });
+        CConnections dialog;
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        EXPECT_TRUE(script.Done());
+        EXPECT_EQ(FileBytes(LocalDataStore::StoredFilePath()), fileBefore);
+    }
+}
+
+TEST_F(DamagedList, ChoosingARecordKeepsTheStoredListAndPutsItsTextAsideFirst)
+{
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ModalScript script;
+        script.Message(QStringLiteral("connection_list_damaged"), IDYES);
+        script.Press(kList, IDOK, [](QDialog* d) { SelectLine(d, QStringLiteral("h3 - c")); });
+        CConnections dialog;
+        ASSERT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_TRUE(script.Done());
+        EXPECT_EQ(LoginHost(ConnectionRecord::FromElement(dialog.GetSelectedConnection()).host), QStringLiteral("h3"));
+        EXPECT_EQ(Stored(kConnections), damaged);
+        EXPECT_EQ(Stored(kConnectionsDamaged), damaged);
+        EXPECT_EQ(Stored(kConnectionCurrent), QStringLiteral("1"));  // its place among the records read
+    }
+}
+
+TEST_F(DamagedList, AChangeStoresTheReadableRecordsAndTheDamagedTextStaysAside)
+{
+    ModalScript script;
+    script.Message(QStringLiteral("connection_list_damaged"), IDYES);
+    script.Then(kList, [](ModalRequest& r) {
+        EXPECT_EQ(ModalSeam::PressButton(r.dialog, CConnections::kAddId), -1);
+        return ModalSeam::PressButton(r.dialog, IDCANCEL);
+    });
+    script.Press(kProperties, IDOK, Fill(QStringLiteral("h4"), QStringLiteral("d"), QString()));
+    CConnections dialog;
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(script.Done());
+    QStringList hosts;
+    for (const ConnectionRecord& r : StoredRecords()) hosts << r.host;
+    EXPECT_EQ(hosts, QStringList({"h1", "h3", "h4"}));
+    EXPECT_EQ(Stored(kConnectionsDamaged), damaged);
+
+    // The list is whole again: the next run asks nothing.
+    ModalScript next;
+    next.Press(kList, IDCANCEL);
+    CConnections again;
+    EXPECT_EQ(again.DoModal(), IDCANCEL);
+    EXPECT_TRUE(next.Done());
+}
+
+// A pass check changed in the store.
+class DamagedPassCheck : public ProtectedList {
+protected:
+    void SetUp() override
+    {
+        ProtectedList::SetUp();
+        XmlElement list = StoredList();
+        ASSERT_EQ(list.children[0].name, QStringLiteral("passcheck"));
+        goodCheck = list.children[0].text;
+        QString& check = list.children[0].text;
+        const qsizetype at = check.lastIndexOf(u':') + 3;
+        check[at] = check[at] == u'A' ? u'B' : u'A';
+        Store(kConnections, list.ToString());
+        tamperedList = Stored(kConnections);
+        fileBefore = FileBytes(LocalDataStore::StoredFilePath());
+    }
+    QString goodCheck;
+    QString tamperedList;
+    QByteArray fileBefore;
+};
+
+TEST_F(DamagedPassCheck, TheRightPassPhraseIsToldApartByASavedPasswordAndTheCheckRenewedOnlyWithAChange)
+{
+    ModalScript script;
+    script.Press(kPrompt, IDOK, Type(QStringLiteral("phrase")));
+    script.Message(QStringLiteral("connection_passcheck_renewed"));
+    script.Press(kList, IDCANCEL);
+    CConnections dialog;
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(FileBytes(LocalDataStore::StoredFilePath()), fileBefore);
+
+    ModalScript change;
+    change.Press(kPrompt, IDOK, Type(QStringLiteral("phrase")));
+    change.Message(QStringLiteral("connection_passcheck_renewed"));
+    change.Press(kList, IDOK, [](QDialog* d) {
+        SelectLine(d, QStringLiteral("h2 - b"));
+        ModalSeam::PressButton(d, CConnections::kDeleteId);
+        SelectLine(d, QStringLiteral("h1 - a"));
+    });
+    change.Message(QStringLiteral("connection_delete_confirm"));
+    CConnections changing;
+    ASSERT_EQ(changing.DoModal(), IDOK);
+    EXPECT_EQ(ConnectionRecord::FromElement(changing.GetSelectedConnection()).password, QStringLiteral("secret-a"));
+    const XmlElement list = StoredList();
+    EXPECT_EQ(ConnectionSecrets::Open(QStringLiteral("phrase"), list.children[0].text), QStringLiteral("quor-connections"));
+}
+
+TEST_F(DamagedPassCheck, WithoutAPasswordToProveItTheUserMayGoOnToTheListAfterARefusal)
+{
+    // Only the check is sealed: a changed check and a wrong pass phrase look alike.
+    Store(kProxy, QString());
+    XmlElement list = StoredList();
+    list.children[1].Set(kPassword, QString());
+    Store(kConnections, list.ToString());
+    const QString storedList = Stored(kConnections);
+
+    ModalScript script;
+    script.Press(kPrompt, IDOK, Type(QStringLiteral("phrase")));
+    script.Press(kPrompt, IDCANCEL);
+    script.Message(QStringLiteral("connection_passphrase_not_opening"), IDYES);
+    script.Then(kList, [](ModalRequest& r) {
+        EXPECT_EQ(ListOf(r.dialog)->count(), 2);
+        SelectLine(r.dialog, QStringLiteral("h2 - b"));
+        ModalSeam::PressButton(r.dialog, CConnections::kEditId);
+        return ModalSeam::PressButton(r.dialog, IDOK);
+    });
+    script.Press(kProperties, IDOK, [](QDialog* d) {
+        ModalSeam::SetControlText(d, CConnectionProperties::kLoginId, QStringLiteral("b2"));
+    });
+    CConnections dialog;
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_TRUE(script.Done());
+    // The edit was stored; the check is written back as it was stored.
+    const XmlElement after = StoredList();
+    EXPECT_EQ(after.children[0].text, XmlElement(storedList).children[0].text);
+    EXPECT_EQ(StoredRecords().value(1).login, QStringLiteral("b2"));
+}
+
+TEST_F(DamagedPassCheck, ACheckThatIsNoSealedValueAtAllIsReportedAndTheListReachable)
+{
+    XmlElement list = StoredList();
+    list.children[0].text = QStringLiteral("enc1:damaged");
+    Store(kConnections, list.ToString());
+    Store(kProxy, QString());
+    list.children[1].Set(kPassword, QString());
+    Store(kConnections, list.ToString());
+    const QByteArray before = FileBytes(LocalDataStore::StoredFilePath());
+
+    ModalScript script;
+    script.Press(kPrompt, IDOK, Type(QStringLiteral("phrase")));
+    script.Message(QStringLiteral("connection_passcheck_damaged"), IDYES);
+    script.Then(kList, [](ModalRequest& r) {
+        EXPECT_EQ(ListOf(r.dialog)->count(), 2);
+        return ModalSeam::PressButton(r.dialog, IDCANCEL);
+    });
+    CConnections dialog;
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(FileBytes(LocalDataStore::StoredFilePath()), before);
 }
 
 }  // namespace

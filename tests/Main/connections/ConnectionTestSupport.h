@@ -19,7 +19,12 @@ struct SystemWithParameters : SystemStandIn {
             if (auto* text = static_cast<QString*>(in->payload)) *text = parameters;
             return 1;
         }
-        return SystemStandIn::OnBusCommand(handle, in, out);
+        const int answer = SystemStandIn::OnBusCommand(handle, in, out);
+        // The static texts as well, as the host translates them.
+        if (in->Is(u"TranslateDialog"))
+            for (auto* label : static_cast<QWidget*>(in->payload)->findChildren<QLabel*>())
+                label->setText(translations.value(label->text(), label->text()));
+        return answer;
     }
     QString parameters = QStringLiteral("<root></root>");
     int parameterReads = 0;

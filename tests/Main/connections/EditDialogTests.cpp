@@ -8,6 +8,8 @@
 #include "TestSupport.h"
 #include <QAbstractButton>
 #include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QtEndian>
 
@@ -234,6 +236,61 @@ TEST_F(EditDialogs, ThePromptHidesWhatIsTypedAndMayReturnAnEmptyPassPhrase)
     EXPECT_TRUE(prompt.PassPhrase().isEmpty());
 }
 
+// The texts of Main.lang's section "Main" in one language ("en" or "ru").
+QMap<QString, QString> MainTexts(const char* language)
+{
+    QFile file(TestSupport::SourceDir() + QStringLiteral("/Main/Main.lang"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = file.readAll();
+    QString text;
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+        text += QChar(qFromLittleEndian<quint16>(bytes.constData() + i));
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    const XmlElement languages(text);
+    QMap<QString, QString> texts;
+    if (const XmlElement* lang = languages.Find(QString::fromLatin1(language)))
+        if (const XmlElement* main = lang->Find(QStringLiteral("Main")))
+            for (const XmlElement& e : main->children) texts[e.name] = e.text;
+    return texts;
+}
+
+// Each label of the edit dialog shows whole on one line, left of its field,
+// in both languages ("Доверенный сертификат:" is the longest), and a longer
+// translation widens the dialog rather than being cut.
+TEST_F(EditDialogs, PropertiesLabelsShowWholeInBothLanguages)
+{
+    QMap<QString, QString> longer = MainTexts("ru");
+    longer[QStringLiteral("connection_edit_certfile")] = QStringLiteral("Файл доверенного сертификата сервера:");
+    const struct {
+        const char* language;
+        QMap<QString, QString> texts;
+    } rows[] = {{"en", MainTexts("en")}, {"ru", MainTexts("ru")}, {"a longer translation", longer}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.language);
+        system->translations = row.texts;
+        ASSERT_FALSE(system->translations.isEmpty());
+        ModalScript script;
+        script.Then(kProperties, [&](ModalRequest& r) {
+            const QList<QLabel*> labels = r.dialog->findChildren<QLabel*>();
+            EXPECT_EQ(labels.size(), 5);
+            const QWidget* fieldOfLastRow = ModalSeam::Control(r.dialog, CConnectionProperties::kCertFileId);
+            for (const QLabel* label : labels) {
+                SCOPED_TRACE(label->text().toStdString());
+                EXPECT_TRUE(system->translations.values().contains(label->text()));
+                const QFontMetrics metrics(label->font());
+                EXPECT_LE(metrics.horizontalAdvance(label->text()), label->contentsRect().width());
+                EXPECT_LE(metrics.height(), label->contentsRect().height());
+                EXPECT_LT(label->geometry().right(), fieldOfLastRow->geometry().left());
+            }
+            EXPECT_LE(fieldOfLastRow->geometry().right(), r.dialog->width());
+            return ModalSeam::PressButton(r.dialog, IDCANCEL);
+        });
+        CConnectionProperties dialog;
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        EXPECT_TRUE(script.Done());
+    }
+}
+
 // Every key the dialogs show has an English and a Russian text.
 TEST(ConnectionTexts, EveryKeyIsInBothLanguagesOfMainLang)
 {
@@ -255,7 +312,12 @@ TEST(ConnectionTexts, EveryKeyIsInBothLanguagesOfMainLang)
     }
     keys << QStringLiteral("connection_add") << QStringLiteral("connection_edit") << QStringLiteral("connection_delete")
          << QStringLiteral("connection_delete_confirm") << QStringLiteral("connection_select_or_add_new")
-         << QStringLiteral("error_connection_not_defined_server") << QStringLiteral("error_connection_not_defined_path");
+         << QStringLiteral("error_connection_not_defined_server") << QStringLiteral("error_connection_not_defined_path")
+         << QStringLiteral("connection_list_damaged") << QStringLiteral("connection_passcheck_renewed")
+         << QStringLiteral("connection_passcheck_damaged") << QStringLiteral("connection_passphrase_not_opening")
+         // the store's messages about a refused seed file
+         << QStringLiteral("error_seed_not_regular") << QStringLiteral("error_seed_too_large")
+         << QStringLiteral("error_seed_unreadable");
     for (const char* language : {"en", "ru"}) {
         const XmlElement* lang = languages.Find(QString::fromLatin1(language));
         ASSERT_NE(lang, nullptr) << language;

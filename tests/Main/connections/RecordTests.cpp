@@ -105,4 +105,75 @@ TEST(Utf8Helpers, ConvertBothWaysAndKeepExactByteCounts)
     EXPECT_EQ(NarrowToWide("\xC3", 1), QString(QChar(0xFFFD)));
 }
 
+// A damaged stored list gives the records that are whole on their own; the
+// list's own reader would nest everything after an unclosed element into it.
+TEST(ConnectionListReading, KeepsTheWholeRecordsOfADamagedListAndCountsWhatIsLost)
+{
+    const auto rec = [](const QString& host) {
+        return QStringLiteral("<session><host>") + host + QStringLiteral("</host><id>") + host +
+               QStringLiteral("</id></session>");
+    };
+    const QString a = rec(QStringLiteral("a")), b = rec(QStringLiteral("b")), c = rec(QStringLiteral("c"));
+    const QString check = QStringLiteral("<passcheck>enc1:x</passcheck>");
+    const struct {
+        const char* what;
+        QString text;
+        bool damaged;
+        QStringList names;  // children read, "session:<host>" for records
+        int unreadable;
+    } cases[] = {
+        {"empty", QString(), false, {}, 0},
+        {"intact", QStringLiteral("<sessions>") + check + a + b + QStringLiteral("</sessions>"), false,
+         {"passcheck", "session:a", "session:b"}, 0},
+        {"unclosed element in the middle",
+         QStringLiteral("<sessions>") + a + QStringLiteral("<session><host>b</host><path>/p</session>") + c +
+             QStringLiteral("</sessions>"),
+         true, {"session:a", "session:c"}, 1},
+        {"record never closed",
+         QStringLiteral("<sessions>") + a + QStringLiteral("<session><host>b</host>") + c + QStringLiteral("</sessions>"),
+         true, {"session:a", "session:c"}, 1},
+        {"cut short", QStringLiteral("<sessions>") + check + a + QStringLiteral("<session><host>b</ho"), true,
+         {"passcheck", "session:a"}, 1},
+        {"stray text between records",
+         QStringLiteral("<sessions>") + a + QStringLiteral("ssion><host>x</host></session>") + b +
+             QStringLiteral("</sessions>"),
+         true, {"session:a", "session:b"}, 1},
+        {"a comment swallows the rest", QStringLiteral("<sessions><!-- x -->") + a + QStringLiteral("</sessions>"), true,
+         {"session:a"}, 1},
+        {"closing tag of another name", QStringLiteral("<sessions>") + a + b + QStringLiteral("</session>"), true,
+         {"session:a", "session:b"}, 1},
+        {"another root", QStringLiteral("<config>") + a + QStringLiteral("</config>"), true, {"session:a"}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ConnectionListReading r = ReadConnectionList(c.text);
+        EXPECT_EQ(r.damaged, c.damaged);
+        EXPECT_EQ(r.list.name, QStringLiteral("sessions"));
+        QStringList names;
+        for (const XmlElement& e : r.list.children)
+            names << (e.name == u"session" ? QStringLiteral("session:") + ConnectionRecord::FromElement(e).host : e.name);
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(r.unreadable, c.unreadable);
+        for (const XmlElement& e : r.list.children)
+            if (e.name == u"session") EXPECT_EQ(e.ChildCount(), 2);  // nothing nested into a record
+    }
+}
+
+TEST(ConnectionListReading, WellFormedMeansOneElementWithPairedTags)
+{
+    const struct {
+        const char* text;
+        bool wellFormed;
+    } cases[] = {
+        {"<a><b>x</b><c/></a>", true},    {" <a>t&lt;</a>\r\n", true}, {"<a x=\"1\"><b></b></a>", true},
+        {"<a><b></a>", false},            {"<a></a><a></a>", false},    {"<a>", false},
+        {"text<a></a>", false},           {"<a><b</b></a>", false},     {"<?xml version=\"1.0\"?><a></a>", false},
+        {"<a><!-- c --></a>", false},     {"", false},                  {"<a></a>x", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(IsWellFormedElement(QString::fromUtf8(c.text)), c.wellFormed);
+    }
+}
+
 }  // namespace

@@ -189,6 +189,73 @@ TEST(Vault, APasswordInTheClearIsReportedAndNeverWrittenBackSo)
               QStringLiteral("clear"));
 }
 
+// The sealed value with one character of its ciphertext changed: still a
+// well-formed value, it no longer opens under any pass phrase.
+QString Tampered(const QString& sealed)
+{
+    QString t = sealed;
+    const qsizetype at = t.lastIndexOf(u':') + 3;
+    t[at] = t[at] == u'A' ? u'B' : u'A';
+    return t;
+}
+
+TEST(Vault, ADamagedPassCheckIsToldApartFromAWrongPassPhraseWhereASavedPasswordCanProveIt)
+{
+    const QString p = QStringLiteral("p");
+    const QString check = Seal(p, QStringLiteral("quor-connections"));
+    const QString password = Seal(p, QStringLiteral("pw"));
+    const struct {
+        const char* what;
+        QString list;
+        QString phrase;
+        UnlockResult result;
+    } cases[] = {
+        {"intact, right", List({password}, check), p, UnlockResult::Opened},
+        {"intact, wrong", List({password}, check), QStringLiteral("q"), UnlockResult::Refused},
+        {"changed check, right", List({password}, Tampered(check)), p, UnlockResult::CheckRenewed},
+        {"changed check, wrong", List({password}, Tampered(check)), QStringLiteral("q"), UnlockResult::Refused},
+        {"broken check, right", List({password}, QStringLiteral("enc1:broken")), p, UnlockResult::CheckRenewed},
+        {"broken check alone", List({}, QStringLiteral("enc1:broken")), p, UnlockResult::CheckDamaged},
+        {"check not sealed at all", List({}, QStringLiteral("garbage")), p, UnlockResult::CheckDamaged},
+        {"broken check, wrong", List({password}, QStringLiteral("enc1:x")), QStringLiteral("q"),
+         UnlockResult::CheckDamaged},
+        // Nothing else sealed: a changed check and a wrong pass phrase look alike.
+        {"changed check alone", List({}, Tampered(check)), p, UnlockResult::Refused},
+        {"no check, a later password opens", List({Tampered(password), password}), p, UnlockResult::Opened},
+        // One value sealed under another pass phrase proves nothing.
+        {"changed check, the pass phrase of one stray value",
+         List({password, password, Seal(QStringLiteral("q"), QStringLiteral("x"))}, Tampered(check)),
+         QStringLiteral("q"), UnlockResult::Refused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ConnectionVault::ProtectionOf(c.list, QString()), ListProtection::PassPhrase);
+        ConnectionVault vault;
+        EXPECT_EQ(vault.TryUnlock(c.list, QString(), c.phrase), c.result);
+        const bool unlocked = c.result == UnlockResult::Opened || c.result == UnlockResult::CheckRenewed;
+        EXPECT_EQ(vault.HasPassPhrase(), unlocked);
+        // A renewed check is a fresh one that opens; an intact one is kept as stored.
+        if (c.result == UnlockResult::CheckRenewed) EXPECT_EQ(Open(p, vault.PassCheck()), QStringLiteral("quor-connections"));
+        if (std::string(c.what) == "intact, right") EXPECT_EQ(vault.PassCheck(), check);
+    }
+}
+
+TEST(Vault, KeptSealedItWritesBackTheStoredCheckAndPasswordsAndRemembersNoNewOne)
+{
+    const QString check = Tampered(Seal(QStringLiteral("p"), QStringLiteral("quor-connections")));
+    const QString password = Seal(QStringLiteral("p"), QStringLiteral("pw"));
+    ConnectionVault vault;
+    vault.KeepSealed(List({password}, check));
+    EXPECT_TRUE(vault.KeepsSealed());
+    EXPECT_FALSE(vault.HasPassPhrase());
+    EXPECT_EQ(vault.PassCheck(), check);
+    EXPECT_TRUE(vault.Open(QStringLiteral("k"), password).isEmpty());
+    EXPECT_EQ(vault.Seal(QStringLiteral("k"), QString()), password);
+    EXPECT_TRUE(vault.Seal(QStringLiteral("n"), QStringLiteral("typed")).isEmpty());
+    vault.SetPassPhrase(QStringLiteral("p"));
+    EXPECT_FALSE(vault.KeepsSealed());
+}
+
 // ---------------------------------------------------------------- changing the pass phrase
 
 QStringList StoredPasswords(const QString& connections)
@@ -256,6 +323,15 @@ TEST(PassPhraseChange, AnOldScrambledListIsReadOnceAndSealed)
     EXPECT_TRUE(section[QStringLiteral("connections")].startsWith(QStringLiteral("<sessions><passcheck>")));
     EXPECT_EQ(Open(QStringLiteral("new"), StoredPasswords(section[QStringLiteral("connections")]).value(0)),
               QStringLiteral("old"));
+}
+
+TEST(PassPhraseChange, ADamagedListIsNotRewritten)
+{
+    const QString damaged = QStringLiteral("<sessions><session><host>a</host><password>x</password></session>"
+                                           "<session><host>b</host><path>/p</session></sessions>");
+    ConfigMap section{{QStringLiteral("connections"), damaged}};
+    EXPECT_FALSE(ChangeConnectionListPassPhrase(section, QString(), QStringLiteral("p")));
+    EXPECT_EQ(section[QStringLiteral("connections")], damaged);
 }
 
 }  // namespace
