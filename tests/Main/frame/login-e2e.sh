@@ -37,7 +37,9 @@ cp "$BIN/QUOR" "$BIN/QUOR.lang" "$PROGRAM/"
 ln -s "$BIN/lib" "$PROGRAM/lib"
 ln -s "$BIN/DLL" "$PROGRAM/DLL"
 
-# The fake server on a free port, with the demo data.
+# The fake server on a free port, with the demo data. Its output file exists
+# before it starts: the background command opens it only once it runs.
+: >"$WORK/server.out"
 "$BIN/quor-testserver" --port 0 --seed "$ROOT/testserver/seed.xml" --log "$WORK/server.log" >"$WORK/server.out" 2>&1 &
 SERVER_PID=$!
 PORT=""
