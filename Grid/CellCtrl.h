@@ -6,7 +6,7 @@
 //
 // The defaults here are the bare editor: it keeps the value it is given,
 // has no window and never counts as modified.
-#include "CellFormat.h"
+#include "Grid/CellFormat.h"
 #include <QFont>
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-#include "CellEditors.h"
-#include "ClipboardData.h"
-#include "XGrid.h"
-#include "XWin.h"
+#include "Grid/CellEditors.h"
+#include "xcontrols/ClipboardData.h"
+#include "Grid/XGrid.h"
+#include "xcontrols/XWin.h"
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>

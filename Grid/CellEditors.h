@@ -6,7 +6,7 @@
 // presses) so that the user moves through the grid from inside an editor,
 // and the check box and the list commit at once when the grid's immediate
 // save is on.
-#include "CellCtrl.h"
+#include "Grid/CellCtrl.h"
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>

@@ -5,7 +5,7 @@
 // A colour that is not valid (QColor()) stands for the system colour of its
 // role and is looked up in the grid's palette each time it is painted, so
 // cells follow the user's colour scheme even after it changes.
-#include "GridRecords.h"
+#include "bus/GridRecords.h"
 #include <QColor>
 #include <QFont>
 

@@ -1,7 +1,7 @@
-#include "GridApp.h"
-#include "ChildFrameInfo.h"
-#include "BusGlue.h"
-#include "GridView.h"
+#include "Grid/GridApp.h"
+#include "bus/ChildFrameInfo.h"
+#include "bus/BusGlue.h"
+#include "Grid/GridView.h"
 #include <cstring>
 
 QWidget* CGridApp::CreateView(QWidget* parent) { return new CGridView(parent); }

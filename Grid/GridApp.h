@@ -2,7 +2,7 @@
 // The Grid module's listener: it registers as "Grid", routes commands for a
 // view's sub-handle to that view and answers the module commands. It keeps
 // nothing besides its registration and the maps of live views (ListenCom).
-#include "Catcher.h"
+#include "bus/Catcher.h"
 
 class QWidget;
 

@@ -1,7 +1,7 @@
 // The module's entry: its name and the one listener the bus glue registers
 // when the host calls SetPointers.
-#include "BusGlue.h"
-#include "GridApp.h"
+#include "bus/BusGlue.h"
+#include "Grid/GridApp.h"
 
 QString ModuleName = QStringLiteral("Grid");
 

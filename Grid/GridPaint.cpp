@@ -1,7 +1,7 @@
 // Painting of the grid engine: only the parts and cells that meet the clip
 // rectangle are drawn, each part clipped to itself.
-#include "XGridCore.h"
-#include "XResources.h"
+#include "Grid/XGridCore.h"
+#include "xcontrols/XResources.h"
 #include <QAbstractScrollArea>
 #include <QFontMetrics>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "GridSort.h"
+#include "Grid/GridSort.h"
 #include <QChar>
 #include <algorithm>
 #include <array>

@@ -10,7 +10,7 @@
 // rows are sorted with a merge sort that only ever looks at the comparator's
 // answers within bounds: whatever the data, it ends, touches nothing outside
 // the rows and gives the same result for the same input.
-#include "GridRecords.h"
+#include "bus/GridRecords.h"
 #include <QString>
 #include <vector>
 

@@ -1,5 +1,5 @@
-#include "GridTranslate.h"
-#include "BusGlue.h"
+#include "Grid/GridTranslate.h"
+#include "bus/BusGlue.h"
 
 QString GridTranslate(const QString& key)
 {

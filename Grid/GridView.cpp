@@ -1,9 +1,9 @@
-#include "GridView.h"
-#include "CellEditors.h"
-#include "ClipboardData.h"
-#include "BusGlue.h"
-#include "GridMessages.h"
-#include "GridSort.h"
+#include "Grid/GridView.h"
+#include "Grid/CellEditors.h"
+#include "xcontrols/ClipboardData.h"
+#include "bus/BusGlue.h"
+#include "Grid/GridMessages.h"
+#include "Grid/GridSort.h"
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -10,10 +10,10 @@
 // "GetCellImage" (a picture column's cell is painted): the owner answers
 // with a `const QImage*` in the reply's payload, or null for no picture; the
 // image stays the owner's and is copied before the call returns.
-#include "CellCtrl.h"
-#include "Catcher.h"
-#include "GridRecords.h"
-#include "XGridView.h"
+#include "Grid/CellCtrl.h"
+#include "bus/Catcher.h"
+#include "bus/GridRecords.h"
+#include "Grid/XGridView.h"
 #include <QFont>
 #include <vector>
 

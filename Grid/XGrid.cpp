@@ -1,7 +1,7 @@
-#include "XGrid.h"
-#include "CellEditors.h"
-#include "GridMessages.h"
-#include "GridTranslate.h"
+#include "Grid/XGrid.h"
+#include "Grid/CellEditors.h"
+#include "Grid/GridMessages.h"
+#include "Grid/GridTranslate.h"
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QPainter>

@@ -2,7 +2,7 @@
 // The grid engine with its columns: CXGridCore plus an array of ColInfo, one
 // per data column, each owning at most one in-cell editor; the number of rows
 // shown; the loading flag that picks the placeholder of an empty grid.
-#include "XGridCore.h"
+#include "Grid/XGridCore.h"
 #include <vector>
 
 class CXGrid : public CXGridCore {

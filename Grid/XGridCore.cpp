@@ -1,6 +1,6 @@
-#include "XGridCore.h"
-#include "GridMessages.h"
-#include "XFonts.h"
+#include "Grid/XGridCore.h"
+#include "Grid/GridMessages.h"
+#include "xcontrols/XFonts.h"
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCoreApplication>

@@ -11,9 +11,9 @@
 // Hooks take data numbers (engine number minus the fixed count); a header
 // cell passes the header row number as its row. Positions are client
 // (viewport) pixels unless named "content" (before scrolling).
-#include "CellCtrl.h"
-#include "CellFormat.h"
-#include "GridRecords.h"
+#include "Grid/CellCtrl.h"
+#include "Grid/CellFormat.h"
+#include "bus/GridRecords.h"
 #include <QFont>
 #include <QImage>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "XGridView.h"
+#include "Grid/XGridView.h"
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>

@@ -2,7 +2,7 @@
 // The grid window: a scroll area whose viewport the engine paints and whose
 // input it handles. Messages for the widget around it are posted to its
 // parent (GridMessages.h).
-#include "XGrid.h"
+#include "Grid/XGrid.h"
 #include <QAbstractScrollArea>
 
 class CXGridView : public QAbstractScrollArea, public CXGrid {

@@ -1,4 +1,4 @@
-#include "AnchorLayout.h"
+#include "Main/AnchorLayout.h"
 
 void AnchorLayout::Add(QWidget* dialog, QWidget* control, unsigned flags)
 {

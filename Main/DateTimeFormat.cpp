@@ -1,4 +1,4 @@
-#include "DateTimeFormat.h"
+#include "Main/DateTimeFormat.h"
 #include <algorithm>
 #include <cerrno>
 #include <ctime>

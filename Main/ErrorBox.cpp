@@ -1,6 +1,6 @@
-#include "ErrorBox.h"
-#include "MainBus.h"
-#include "ModalSeam.h"
+#include "Main/ErrorBox.h"
+#include "Main/MainBus.h"
+#include "xcontrols/ModalSeam.h"
 #include <QPlainTextEdit>
 
 XDialogTemplate CErrorBox::Description()

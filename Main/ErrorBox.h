@@ -1,8 +1,8 @@
 #pragma once
 // The box through which Main reports a failed server request: a translated
 // message naming the operation above the server's own explanation.
-#include "XButton.h"
-#include "XDialog.h"
+#include "xcontrols/XButton.h"
+#include "xcontrols/XDialog.h"
 
 class CErrorBox : public XDialog {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "FileHelpers.h"
+#include "Main/FileHelpers.h"
 #include <QFile>
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,8 @@
-#include "LocalDataStore.h"
-#include "FileHelpers.h"
-#include "MainBus.h"
-#include "ModalSeam.h"
-#include "XmlElement.h"
+#include "Main/LocalDataStore.h"
+#include "Main/FileHelpers.h"
+#include "Main/MainBus.h"
+#include "xcontrols/ModalSeam.h"
+#include "xml/XmlElement.h"
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>

@@ -13,7 +13,7 @@
 //
 // The stored profile file holds the saved connections: it is kept readable
 // by the user only (0600).
-#include "ConfigRecords.h"
+#include "bus/ConfigRecords.h"
 #include <QString>
 #include <map>
 #include <mutex>

@@ -3,9 +3,9 @@
 // registry of objects that own sub-handles) and the module's own commands. It
 // is the FrameHost of the connection windows it makes (frame/FrameHost.h); it
 // knows the window only through CFrameCommands and the factory.
-#include "Catcher.h"
-#include "ConfigRecords.h"
-#include "FrameHost.h"
+#include "bus/Catcher.h"
+#include "bus/ConfigRecords.h"
+#include "Main/frame/FrameHost.h"
 #include <QString>
 #include <map>
 #include <mutex>

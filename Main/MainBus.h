@@ -2,8 +2,8 @@
 // The module side of the bus as all of Main's code uses it: the bus glue
 // (sending, objects that receive commands under sub-handles) and the
 // requests to the host for translations, help pages and the language.
-#include "BusGlue.h"
-#include "BusReply.h"
+#include "bus/BusGlue.h"
+#include "bus/BusReply.h"
 #include <QString>
 
 class QObject;

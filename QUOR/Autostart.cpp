@@ -1,4 +1,4 @@
-#include "Autostart.h"
+#include "QUOR/Autostart.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "HandOver.h"
+#include "QUOR/HandOver.h"
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>

@@ -1,4 +1,4 @@
-#include "HostBus.h"
+#include "QUOR/HostBus.h"
 #include <map>
 #include <mutex>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 // The host's side of the bus: the three tables, the lock, the counter and the
 // five operations handed to every module through SetPointers.
-#include "BusApi.h"
-#include "Catcher.h"
+#include "bus/BusApi.h"
+#include "bus/Catcher.h"
 
 int BusSend(BusHandle handle, const DataStruct* in, void* out);
 BusHandle BusRegister(const char16_t* name, ListenCom* listener);

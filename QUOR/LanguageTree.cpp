@@ -1,4 +1,4 @@
-#include "LanguageTree.h"
+#include "QUOR/LanguageTree.h"
 #include <QFile>
 #include <QtEndian>
 #include <algorithm>

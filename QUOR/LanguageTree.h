@@ -2,7 +2,7 @@
 // All translations of the program: languages, then contexts (bus module
 // names), then keys. Filled from UTF-16 language files on the GUI thread and
 // read by translation requests from any thread.
-#include "XmlElement.h"
+#include "xml/XmlElement.h"
 #include <QString>
 #include <QStringList>
 #include <shared_mutex>

@@ -1,10 +1,10 @@
-#include "MainFrame.h"
-#include "Autostart.h"
-#include "BusGlue.h"
-#include "ChildFrameInfo.h"
-#include "ModalSeam.h"
-#include "QUORApp.h"
-#include "XmlElement.h"
+#include "QUOR/MainFrame.h"
+#include "QUOR/Autostart.h"
+#include "bus/BusGlue.h"
+#include "bus/ChildFrameInfo.h"
+#include "xcontrols/ModalSeam.h"
+#include "QUOR/QUORApp.h"
+#include "xml/XmlElement.h"
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>

@@ -13,9 +13,9 @@
 //                                                document command it leaves is off
 //   bool TakeLink(const QString& text)           link hand-over, true = taken
 // and refuses to close in its closeEvent.
-#include "SystemRecords.h"
-#include "TabWorkspace.h"
-#include "TrayPopup.h"
+#include "bus/SystemRecords.h"
+#include "QUOR/TabWorkspace.h"
+#include "QUOR/TrayPopup.h"
 #include <QHash>
 #include <QList>
 #include <QMainWindow>

@@ -2,9 +2,9 @@
 // any thread fills, the popups on the GUI thread, what their clicks and their
 // going report to the sender ("DeleteTrayMessage", "ClickTrayBalloon"), the
 // icon's events, and minimising to the notification area.
-#include "BusGlue.h"
-#include "MainFrame.h"
-#include "QUORApp.h"
+#include "bus/BusGlue.h"
+#include "QUOR/MainFrame.h"
+#include "QUOR/QUORApp.h"
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>

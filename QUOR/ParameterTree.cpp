@@ -1,4 +1,4 @@
-#include "ParameterTree.h"
+#include "QUOR/ParameterTree.h"
 
 namespace ParameterTree {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The command line as the parameter tree that modules read with "GetParameters".
-#include "XmlElement.h"
+#include "xml/XmlElement.h"
 #include <QStringList>
 
 namespace ParameterTree {

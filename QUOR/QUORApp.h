@@ -3,11 +3,11 @@
 // the modules of the folder "DLL", the language tree, help state, and the
 // start and end of the program. The QApplication itself is made by main();
 // this object lives beside it (so tests drive it in their own application).
-#include "Catcher.h"
-#include "LanguageTree.h"
-#include "MainFrame.h"
-#include "SystemRecords.h"
-#include "XmlElement.h"
+#include "bus/Catcher.h"
+#include "QUOR/LanguageTree.h"
+#include "QUOR/MainFrame.h"
+#include "bus/SystemRecords.h"
+#include "xml/XmlElement.h"
 #include <QObject>
 #include <QPointer>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "TabWorkspace.h"
-#include "MainFrame.h"
-#include "WinStyles.h"
-#include "XWin.h"
+#include "QUOR/TabWorkspace.h"
+#include "QUOR/MainFrame.h"
+#include "xcontrols/WinStyles.h"
+#include "xcontrols/XWin.h"
 #include <QChildEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>

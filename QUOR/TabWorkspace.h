@@ -7,7 +7,7 @@
 //   CTabClientWnd  watches the frame's MDI area and lays out line, strip and area;
 //   CTabWorkspace  the strip itself (the library's grey tab control);
 //   CLineStatic    the line above the strip.
-#include "XTabCtrl.h"
+#include "xcontrols/XTabCtrl.h"
 #include <QList>
 #include <QPointer>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "TempFolder.h"
+#include "QUOR/TempFolder.h"
 #include <QDir>
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "TrayPopup.h"
+#include "QUOR/TrayPopup.h"
 #include <QGuiApplication>
 #include <QLinearGradient>
 #include <QMouseEvent>

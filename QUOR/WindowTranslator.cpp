@@ -1,4 +1,4 @@
-#include "WindowTranslator.h"
+#include "QUOR/WindowTranslator.h"
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 // The QUOR program: the application, the host object "System", the event loop.
-#include "ModalSeam.h"
-#include "MainFrame.h"
-#include "PageScheme.h"
-#include "QUORApp.h"
+#include "xcontrols/ModalSeam.h"
+#include "QUOR/MainFrame.h"
+#include "xcontrols/web/PageScheme.h"
+#include "QUOR/QUORApp.h"
 #include <QApplication>
 #include <QByteArray>
 #include <QDialog>

@@ -1,8 +1,8 @@
 // The module "Tree": hands out the factories of its two view kinds and finds a
 // view's sub-handle by its window; everything else goes to the views.
-#include "BusGlue.h"
-#include "ChildFrameInfo.h"
-#include "TreeView.h"
+#include "bus/BusGlue.h"
+#include "bus/ChildFrameInfo.h"
+#include "Tree/TreeView.h"
 #include <cstring>
 
 QString ModuleName = QStringLiteral("Tree");

@@ -1,5 +1,5 @@
-#include "TreeView.h"
-#include "BusGlue.h"
+#include "Tree/TreeView.h"
+#include "bus/BusGlue.h"
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDropEvent>

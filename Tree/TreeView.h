@@ -2,8 +2,8 @@
 // One folder tree view: a window owned by the embedding module, addressed on
 // the bus by its own sub-handle, with a tree control inside and, for the
 // splitter kind, a row of tabs below it.
-#include "Catcher.h"
-#include "TreeRecords.h"
+#include "bus/Catcher.h"
+#include "bus/TreeRecords.h"
 #include <QTreeWidget>
 #include <QWidget>
 #include <map>

@@ -1,5 +1,5 @@
 // Cost of one bus send: a listener lookup and a virtual call, nothing allocated.
-#include "HostBus.h"
+#include "QUOR/HostBus.h"
 #include <benchmark/benchmark.h>
 
 namespace {

@@ -2,9 +2,9 @@
 // small requests over one reused connection slot, next to the same requests
 // made with bare libcurl and a reused handle; and bzip2 packing of a 10 MB
 // payload.
-#include "CommPacking.h"
-#include "CommSession.h"
-#include "FakeServer.h"
+#include "communicator/CommPacking.h"
+#include "communicator/CommSession.h"
+#include "testserver/FakeServer.h"
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <random>

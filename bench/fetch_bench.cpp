@@ -10,11 +10,11 @@
 // locking, not waiting. Argument 1 of the reference run makes the result
 // handler decode while holding the module lock, which the store never does:
 // it shows what the GUI thread would wait then.
-#include "BusApi.h"
-#include "FileFetchQueue.h"
-#include "HostBus.h"
-#include "ImageCache.h"
-#include "ModuleLock.h"
+#include "bus/BusApi.h"
+#include "Main/images/FileFetchQueue.h"
+#include "QUOR/HostBus.h"
+#include "Main/images/ImageCache.h"
+#include "Main/images/ModuleLock.h"
 #include <QBuffer>
 #include <QPainter>
 #include <QRandomGenerator>

@@ -3,10 +3,10 @@
 // image the size of its viewport, scrolled to the middle.
 // Sorting 10 000 rows by a text column, and a grid view taking 500 rows
 // ("SetGridData") up to its first paint.
-#include "BusGlue.h"
-#include "GridSort.h"
-#include "GridView.h"
-#include "XGridView.h"
+#include "bus/BusGlue.h"
+#include "Grid/GridSort.h"
+#include "Grid/GridView.h"
+#include "Grid/XGridView.h"
 #include <QApplication>
 #include <QImage>
 #include <QPainter>

@@ -7,10 +7,10 @@
 // prepared beforehand, so the clock starts where the Communicator's answer
 // ends. Arguments: the number of folders the view had expanded (0 for a
 // first feed, 1000 for a refresh of a tree the user has been working in).
-#include "BusApi.h"
-#include "ChildFrameInfo.h"
-#include "FolderTreeFeed.h"
-#include "HostBus.h"
+#include "bus/BusApi.h"
+#include "bus/ChildFrameInfo.h"
+#include "Main/tree/FolderTreeFeed.h"
+#include "QUOR/HostBus.h"
 #include <QWidget>
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>

@@ -2,9 +2,9 @@
 // call is a synchronous round trip (page -> javaScriptPrompt -> "ExecuteCommand"
 // over the bus to the owner -> answer text back to the page). Measured: the
 // time per call. Own main: the page scheme is registered before the application.
-#include "HTML.h"
-#include "HostBus.h"
-#include "PageScheme.h"
+#include "xcontrols/web/HTML.h"
+#include "QUOR/HostBus.h"
+#include "xcontrols/web/PageScheme.h"
 #include <QApplication>
 #include <QEventLoop>
 #include <benchmark/benchmark.h>

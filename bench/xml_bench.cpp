@@ -1,6 +1,6 @@
 // XML element library: reading and writing a large grid reply, with pugixml's
 // DOM parse of the same text as the yardstick.
-#include "XmlElement.h"
+#include "xml/XmlElement.h"
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>

@@ -1,7 +1,7 @@
 #pragma once
 // The five bus operations the host hands to every module, and the export
 // through which it hands them.
-#include "DataStruct.h"
+#include "bus/DataStruct.h"
 
 class ListenCom;
 

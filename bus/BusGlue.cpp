@@ -1,4 +1,4 @@
-#include "BusGlue.h"
+#include "bus/BusGlue.h"
 
 namespace Bus {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 // Module side of the bus. Linked statically into every module (and the host),
 // so each keeps its own copy of the five pointers, its name and its handle.
-#include "BusApi.h"
-#include "Catcher.h"
+#include "bus/BusApi.h"
+#include "bus/Catcher.h"
 #include <QString>
 
 // Each module defines these two: its bus name (set at static initialisation)

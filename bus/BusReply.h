@@ -1,6 +1,6 @@
 #pragma once
 // The small pieces every receiver uses to read a command and answer it.
-#include "DataStruct.h"
+#include "bus/DataStruct.h"
 #include <QString>
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Receivers of bus commands.
-#include "CatcherRegistry.h"
-#include "DataStruct.h"
+#include "bus/CatcherRegistry.h"
+#include "bus/DataStruct.h"
 #include <QObject>
 #include <QString>
 

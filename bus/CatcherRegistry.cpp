@@ -1,4 +1,4 @@
-#include "CatcherRegistry.h"
+#include "bus/CatcherRegistry.h"
 #include <algorithm>
 
 CatcherRegistry::Hold::~Hold()

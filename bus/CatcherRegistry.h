@@ -12,7 +12,7 @@
 //    waited for.
 // A receiver that answers a command from a worker thread must therefore not
 // wait for the GUI thread while it does (post to it instead).
-#include "DataStruct.h"
+#include "bus/DataStruct.h"
 #include <condition_variable>
 #include <map>
 #include <memory>

@@ -1,5 +1,5 @@
-#include "DataStruct.h"
-#include "Catcher.h"
+#include "bus/DataStruct.h"
+#include "bus/Catcher.h"
 #include <cstring>
 
 void InitDataStruct(DataStruct* d)

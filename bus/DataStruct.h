@@ -1,7 +1,7 @@
 #pragma once
 // The one command record of the bus. Filled in place by the sender and handed
 // to the receiving module by pointer, so every module must agree on its layout.
-#include "DocumentKey.h"
+#include "bus/DocumentKey.h"
 #include <QString>
 #include <QStringView>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "DocumentKey.h"
+#include "bus/DocumentKey.h"
 #include <cstdlib>
 #include <cstring>
 

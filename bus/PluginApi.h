@@ -12,7 +12,7 @@
 //       runs one command; non-zero when handled. "GetName" answers the
 //       plug-in's name in out's text.
 // and calls back into Main with master(hostId, pluginNumber, in, out).
-#include "DocumentKey.h"
+#include "bus/DocumentKey.h"
 
 extern "C" {
 using ExecuteMasterCommandFn = int (*)(int hostId, int pluginNumber, PluginDataStruct* in, PluginDataStruct* out);

@@ -1,9 +1,9 @@
-#include "CommApp.h"
-#include "BusGlue.h"
-#include "CommGui.h"
-#include "CommLogin.h"
-#include "CommText.h"
-#include "ServerActions.h"
+#include "communicator/CommApp.h"
+#include "bus/BusGlue.h"
+#include "communicator/CommGui.h"
+#include "communicator/CommLogin.h"
+#include "communicator/CommText.h"
+#include "communicator/ServerActions.h"
 #include <cstring>
 #include <vector>
 

@@ -1,10 +1,10 @@
 #pragma once
 // The Communicator module object: its bus listener, the registry of open
 // sessions by sub-handle, and the module's own threads.
-#include "Catcher.h"
-#include "CommProgress.h"
-#include "CommSession.h"
-#include "CommThread.h"
+#include "bus/Catcher.h"
+#include "communicator/CommProgress.h"
+#include "communicator/CommSession.h"
+#include "communicator/CommThread.h"
 #include <QHash>
 #include <atomic>
 #include <memory>

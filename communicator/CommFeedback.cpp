@@ -1,4 +1,4 @@
-#include "CommFeedback.h"
+#include "communicator/CommFeedback.h"
 #include <QUrl>
 #include <arpa/inet.h>
 #include <netdb.h>

@@ -1,4 +1,4 @@
-#include "CommGui.h"
+#include "communicator/CommGui.h"
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,4 +1,4 @@
-#include "CommPacking.h"
+#include "communicator/CommPacking.h"
 #include <bzlib.h>
 #include <climits>
 

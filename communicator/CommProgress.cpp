@@ -1,6 +1,6 @@
-#include "CommProgress.h"
-#include "BusGlue.h"
-#include "CommGui.h"
+#include "communicator/CommProgress.h"
+#include "bus/BusGlue.h"
+#include "communicator/CommGui.h"
 #include <QApplication>
 #include <QDateTime>
 #include <QKeyEvent>

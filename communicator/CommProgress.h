@@ -7,8 +7,8 @@
 // Cancel: the window's Cancel button and Ctrl+Break count presses; a transfer
 // aborts when a press came after it started, so a press before a request
 // does not cancel it.
-#include "DataStruct.h"
-#include "XDialog.h"
+#include "bus/DataStruct.h"
+#include "xcontrols/XDialog.h"
 #include <QObject>
 #include <QPointer>
 #include <atomic>

@@ -1,6 +1,6 @@
-#include "CommRequest.h"
-#include "CommPacking.h"
-#include "CommText.h"
+#include "communicator/CommRequest.h"
+#include "communicator/CommPacking.h"
+#include "communicator/CommText.h"
 #include <QFile>
 #include <QtGlobal>
 #include <curl/curl.h>

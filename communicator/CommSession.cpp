@@ -1,9 +1,9 @@
-#include "CommSession.h"
-#include "BusGlue.h"
-#include "CommGui.h"
-#include "CommText.h"
-#include "ModalSeam.h"
-#include "XmlElement.h"
+#include "communicator/CommSession.h"
+#include "bus/BusGlue.h"
+#include "communicator/CommGui.h"
+#include "communicator/CommText.h"
+#include "xcontrols/ModalSeam.h"
+#include "xml/XmlElement.h"
 #include <QDateTime>
 #include <QStringList>
 

@@ -3,10 +3,10 @@
 // login state, a pool of 20 HTTP connections and the parent that receives the
 // session's notifications. Shared: every request holds the session while it
 // runs, so the object outlives its registry entry until the last one ends.
-#include "CommFeedback.h"
-#include "CommRecords.h"
-#include "CommRequest.h"
-#include "CommThread.h"
+#include "communicator/CommFeedback.h"
+#include "bus/CommRecords.h"
+#include "communicator/CommRequest.h"
+#include "communicator/CommThread.h"
 #include <QString>
 #include <array>
 #include <atomic>

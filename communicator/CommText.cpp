@@ -1,4 +1,4 @@
-#include "CommText.h"
+#include "communicator/CommText.h"
 #include <iconv.h>
 #include <cerrno>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "CommThread.h"
+#include "communicator/CommThread.h"
 #include <QtGlobal>
 #include <atomic>
 

@@ -1,8 +1,8 @@
-#include "ServerActions.h"
-#include "CommApp.h"
-#include "CommLogin.h"
-#include "CommText.h"
-#include "XmlElement.h"
+#include "communicator/ServerActions.h"
+#include "communicator/CommApp.h"
+#include "communicator/CommLogin.h"
+#include "communicator/CommText.h"
+#include "xml/XmlElement.h"
 #include <QHash>
 #include <cstring>
 

@@ -2,8 +2,8 @@
 // The server actions a session's sub-handle answers: each command turned into
 // the request text of one server action, run through one of the session's
 // action helpers, and its reply copied into the caller's record and strings.
-#include "CommSession.h"
-#include "DataStruct.h"
+#include "communicator/CommSession.h"
+#include "bus/DataStruct.h"
 #include <QStringList>
 #include <memory>
 

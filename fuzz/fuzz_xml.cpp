@@ -2,7 +2,7 @@
 // parse again without crashing, hanging or reading out of bounds. When every
 // name in the tree can be written back unambiguously, writing the re-read
 // tree must give the same text.
-#include "XmlElement.h"
+#include "xml/XmlElement.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "FakeServer.h"
-#include "TemplateScript.h"
-#include "XmlScriptStore.h"
-#include "ServerActions.h"
+#include "testserver/FakeServer.h"
+#include "testserver/script/TemplateScript.h"
+#include "testserver/script/XmlScriptStore.h"
+#include "testserver/ServerActions.h"
 #include <httplib.h>
 #include <chrono>
 #include <condition_variable>

@@ -3,9 +3,9 @@
 // the wire format over HTTP or HTTPS on 127.0.0.1, keeps a log of every
 // request, answers from an in-memory store, and can be told to answer with a
 // given status, a delay, a stall or a broken reply.
-#include "ServerLogin.h"
-#include "ServerStore.h"
-#include "ServerWire.h"
+#include "testserver/ServerLogin.h"
+#include "testserver/ServerStore.h"
+#include "testserver/ServerWire.h"
 #include <QByteArray>
 #include <QList>
 #include <QPair>

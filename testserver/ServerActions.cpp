@@ -1,4 +1,4 @@
-#include "ServerActions.h"
+#include "testserver/ServerActions.h"
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>

@@ -3,7 +3,7 @@
 // users and groups, grids, cache and tag tables, rules, revisions, logs,
 // uploads and server programs, answered over the store. Also the answers for
 // plain files outside the script path.
-#include "FakeServer.h"
+#include "testserver/FakeServer.h"
 #include <map>
 
 namespace TestServer {

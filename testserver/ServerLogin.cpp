@@ -1,4 +1,4 @@
-#include "ServerLogin.h"
+#include "testserver/ServerLogin.h"
 #include <QRandomGenerator>
 #include <arpa/inet.h>
 #include <iconv.h>

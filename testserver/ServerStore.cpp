@@ -1,5 +1,5 @@
-#include "ServerStore.h"
-#include "XmlScriptStore.h"
+#include "testserver/ServerStore.h"
+#include "testserver/script/XmlScriptStore.h"
 #include <QFile>
 
 namespace TestServer {

@@ -25,7 +25,7 @@
 //   </store>
 // Actions that change content write into this tree; a missing list is
 // created when first needed.
-#include "XmlElement.h"
+#include "xml/XmlElement.h"
 #include <QByteArray>
 #include <QString>
 #include <map>

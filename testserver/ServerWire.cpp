@@ -1,4 +1,4 @@
-#include "ServerWire.h"
+#include "testserver/ServerWire.h"
 #include <QStringList>
 #include <bzlib.h>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "TestCertificate.h"
+#include "testserver/TestCertificate.h"
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>

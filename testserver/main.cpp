@@ -3,8 +3,8 @@
 //                   [--log FILE]
 // Listens on 127.0.0.1 only and runs until interrupted; with --log it then
 // writes what the HTTP server was asked, a line a request.
-#include "FakeServer.h"
-#include "TestCertificate.h"
+#include "testserver/FakeServer.h"
+#include "testserver/TestCertificate.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>

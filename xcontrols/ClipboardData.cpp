@@ -1,4 +1,4 @@
-#include "ClipboardData.h"
+#include "xcontrols/ClipboardData.h"
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>

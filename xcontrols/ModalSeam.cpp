@@ -1,6 +1,6 @@
-#include "ModalSeam.h"
-#include "XDialog.h"
-#include "XWin.h"
+#include "xcontrols/ModalSeam.h"
+#include "xcontrols/XDialog.h"
+#include "xcontrols/XWin.h"
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QListWidget>

@@ -1,8 +1,8 @@
-#include "XButton.h"
-#include "XFonts.h"
-#include "XPaint.h"
-#include "XResources.h"
-#include "XWin.h"
+#include "xcontrols/XButton.h"
+#include "xcontrols/XFonts.h"
+#include "xcontrols/XPaint.h"
+#include "xcontrols/XResources.h"
+#include "xcontrols/XWin.h"
 #include <QAbstractButton>
 #include <QMouseEvent>
 #include <QPainter>

@@ -2,7 +2,7 @@
 // The owner-drawn push button: gradient border and face, a hover highlight,
 // a bold small caption and an optional 11 x 11 picture named in the window
 // text: "Save [IDB_SAVE]" shows the picture IDB_SAVE and the caption "Save ".
-#include "XWnd.h"
+#include "xcontrols/XWnd.h"
 #include <QFont>
 #include <QPixmap>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "XCheckBox.h"
+#include "xcontrols/XCheckBox.h"
 #include <QEvent>
 #include <QPalette>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Check boxes and radio buttons over the dialog's gradient: their background
 // is see-through, so the gradient shows behind their text.
-#include "XWnd.h"
+#include "xcontrols/XWnd.h"
 
 class XCheckBox : public XWnd {
     Q_OBJECT

@@ -1,5 +1,5 @@
-#include "XColorDialog.h"
-#include "ModalSeam.h"
+#include "xcontrols/XColorDialog.h"
+#include "xcontrols/ModalSeam.h"
 
 XColorDialog::XColorDialog(COLORREF initial, QWidget* parent) : QColorDialog(parent), initialColour(initial)
 {

@@ -2,7 +2,7 @@
 // The colour dialog opened on a given colour (initialColour; the value 1
 // means none: the dialog opens on its own default). Runs through the modal
 // seam.
-#include "WinStyles.h"
+#include "xcontrols/WinStyles.h"
 #include <QColorDialog>
 
 class XColorDialog : public QColorDialog {

@@ -1,6 +1,6 @@
-#include "XComboBox.h"
-#include "WinStyles.h"
-#include "XWin.h"
+#include "xcontrols/XComboBox.h"
+#include "xcontrols/WinStyles.h"
+#include "xcontrols/XWin.h"
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>

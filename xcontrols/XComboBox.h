@@ -3,7 +3,7 @@
 // that begins with it (or with the longest leading part of it that some item
 // begins with); Home and End select the first and last items; Enter closes
 // the list.
-#include "XWnd.h"
+#include "xcontrols/XWnd.h"
 #include <QString>
 
 class QComboBox;

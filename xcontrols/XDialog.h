@@ -5,11 +5,11 @@
 // and style bits), then has "System" translate its texts. It paints a light
 // grey vertical gradient behind everything. Modal runs go through the modal
 // seam.
-#include "ModalSeam.h"
-#include "XDialogTemplate.h"
-#include "XTranslation.h"
-#include "XWin.h"
-#include "XWnd.h"
+#include "xcontrols/ModalSeam.h"
+#include "xcontrols/XDialogTemplate.h"
+#include "xcontrols/XTranslation.h"
+#include "xcontrols/XWin.h"
+#include "xcontrols/XWnd.h"
 #include <QDialog>
 #include <QList>
 #include <QPointer>

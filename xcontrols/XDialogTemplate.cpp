@@ -1,7 +1,7 @@
-#include "XDialogTemplate.h"
-#include "XFonts.h"
-#include "XResources.h"
-#include "XTabWindow.h"
+#include "xcontrols/XDialogTemplate.h"
+#include "xcontrols/XFonts.h"
+#include "xcontrols/XResources.h"
+#include "xcontrols/XTabWindow.h"
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 // The dialog-template layer: a dialog described as a table of controls, built
 // into Qt widgets at their places. Rectangles are in dialog units, converted
 // with the dialog font's average character size; texts are translation keys.
-#include "WinStyles.h"
-#include "XWin.h"
+#include "xcontrols/WinStyles.h"
+#include "xcontrols/XWin.h"
 #include <QList>
 #include <QRect>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "XFonts.h"
+#include "xcontrols/XFonts.h"
 #include <QFontMetrics>
 #include <QStringList>
 #include <cmath>

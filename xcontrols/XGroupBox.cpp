@@ -1,6 +1,6 @@
-#include "XGroupBox.h"
-#include "WinStyles.h"
-#include "XWin.h"
+#include "xcontrols/XGroupBox.h"
+#include "xcontrols/WinStyles.h"
+#include "xcontrols/XWin.h"
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 // Group boxes drawn over the dialog's gradient: an etched (or flat) frame
 // open where the caption stands, the caption in the parent's font.
-#include "XWnd.h"
+#include "xcontrols/XWnd.h"
 
 class QPainter;
 

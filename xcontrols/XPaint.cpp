@@ -1,4 +1,4 @@
-#include "XPaint.h"
+#include "xcontrols/XPaint.h"
 #include <QPainter>
 #include <cstdlib>
 

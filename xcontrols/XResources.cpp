@@ -1,4 +1,4 @@
-#include "XResources.h"
+#include "xcontrols/XResources.h"
 #include <QBitmap>
 #include <QFile>
 #include <QImage>

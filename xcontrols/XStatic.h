@@ -2,7 +2,7 @@
 // Static texts drawn see-through over the dialog's gradient, in the control's
 // own font, laid out by the static's style bits. Picture statics (icons,
 // bitmaps) keep the system's drawing.
-#include "XWnd.h"
+#include "xcontrols/XWnd.h"
 #include <cstdint>
 
 class QPainter;

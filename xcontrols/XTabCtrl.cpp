@@ -1,7 +1,7 @@
-#include "XTabCtrl.h"
-#include "XFonts.h"
-#include "XPaint.h"
-#include "XWin.h"
+#include "xcontrols/XTabCtrl.h"
+#include "xcontrols/XFonts.h"
+#include "xcontrols/XPaint.h"
+#include "xcontrols/XWin.h"
 #include <QFocusEvent>
 #include <QPainter>
 #include <QPolygon>

@@ -2,8 +2,8 @@
 // The tab strip in the library's grey look with slanted tabs: the base of the
 // host's window tabs and of tabbed property dialogs. It attaches to a tab
 // control window (XTabWindow, class "SysTabControl32") or makes its own.
-#include "XTabWindow.h"
-#include "XWnd.h"
+#include "xcontrols/XTabWindow.h"
+#include "xcontrols/XWnd.h"
 #include <QColor>
 #include <QFont>
 #include <optional>

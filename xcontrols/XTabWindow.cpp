@@ -1,5 +1,5 @@
-#include "XTabWindow.h"
-#include "XWin.h"
+#include "xcontrols/XTabWindow.h"
+#include "xcontrols/XWin.h"
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -3,7 +3,7 @@
 // its rectangle, the page area below. It keeps the items, the selection and
 // their rectangles, and tells its parent about selection changes
 // (TCN_SELCHANGING, then TCN_SELCHANGE). XTabCtrl gives it the library's look.
-#include "WinStyles.h"
+#include "xcontrols/WinStyles.h"
 #include <QList>
 #include <QPixmap>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "XTranslation.h"
+#include "xcontrols/XTranslation.h"
 
 QString XTranslation::Translate(const QString& key) const
 {

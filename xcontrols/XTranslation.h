@@ -7,7 +7,7 @@
 // that constructs it, and picks up that module's own bus glue and name. The
 // two references are weak: in a program without the glue (a plain test, a
 // tool) both are null and dialog texts stay the keys they are.
-#include "DataStruct.h"
+#include "bus/DataStruct.h"
 #include <QString>
 
 extern QString ModuleName __attribute__((weak));

@@ -1,6 +1,6 @@
-#include "XWin.h"
-#include "XResources.h"
-#include "XWnd.h"
+#include "xcontrols/XWin.h"
+#include "xcontrols/XResources.h"
+#include "xcontrols/XWnd.h"
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 // extended-style bits, and its window text. They live as dynamic properties
 // of the widget, so any code can read them; widgets made without a dialog
 // description answer from their Qt type.
-#include "WinStyles.h"
+#include "xcontrols/WinStyles.h"
 #include <QList>
 #include <QRect>
 #include <QString>

@@ -1,5 +1,5 @@
-#include "XWnd.h"
-#include "XWin.h"
+#include "xcontrols/XWnd.h"
+#include "xcontrols/XWin.h"
 #include <QEvent>
 #include <QVariant>
 

@@ -1,7 +1,7 @@
-#include "ConnectionProperties.h"
-#include "ConnectionRecords.h"
-#include "ConnectionSecrets.h"
-#include "MainBus.h"
+#include "Main/connections/ConnectionProperties.h"
+#include "Main/connections/ConnectionRecords.h"
+#include "Main/connections/ConnectionSecrets.h"
+#include "Main/MainBus.h"
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>

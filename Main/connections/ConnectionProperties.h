@@ -1,8 +1,8 @@
 #pragma once
 // The small dialog that edits one stored connection: server, script path,
 // login, password and, optionally, a trusted certificate file.
-#include "XButton.h"
-#include "XDialog.h"
+#include "xcontrols/XButton.h"
+#include "xcontrols/XDialog.h"
 
 class CConnectionProperties : public XDialog {
     Q_OBJECT

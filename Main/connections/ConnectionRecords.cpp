@@ -1,4 +1,4 @@
-#include "ConnectionRecords.h"
+#include "Main/connections/ConnectionRecords.h"
 #include <QUuid>
 #include <vector>
 

@@ -10,7 +10,7 @@
 // remembered) or sealed under the user's pass phrase ("enc1:…", see
 // ConnectionSecrets.h). The records below, as the connection list hands them
 // to the login, carry the password in the clear, in memory only.
-#include "XmlElement.h"
+#include "xml/XmlElement.h"
 #include <QString>
 #include <QStringView>
 #include <vector>

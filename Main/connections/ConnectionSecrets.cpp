@@ -1,4 +1,4 @@
-#include "ConnectionSecrets.h"
+#include "Main/connections/ConnectionSecrets.h"
 #include <QByteArray>
 #include <QStringList>
 #include <openssl/crypto.h>

@@ -1,7 +1,7 @@
-#include "ConnectionVault.h"
-#include "ConnectionRecords.h"
-#include "ConnectionSecrets.h"
-#include "XmlElement.h"
+#include "Main/connections/ConnectionVault.h"
+#include "Main/connections/ConnectionRecords.h"
+#include "Main/connections/ConnectionSecrets.h"
+#include "xml/XmlElement.h"
 #include <QStringList>
 
 using namespace ConnectionKeys;

@@ -11,7 +11,7 @@
 //   empty text, and the typed password lives in the vault for this run only.
 // - A password found in the clear (an old list) is read and reported, so the
 //   caller rewrites the list at once; it is never written back in the clear.
-#include "ConfigRecords.h"
+#include "bus/ConfigRecords.h"
 #include <QString>
 #include <map>
 #include <optional>

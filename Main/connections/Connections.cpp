@@ -1,12 +1,12 @@
-#include "Connections.h"
-#include "BusGlue.h"
-#include "ConnectionProperties.h"
-#include "ConnectionRecords.h"
-#include "ConnectionSecrets.h"
-#include "EnterPassword.h"
-#include "LocalDataStore.h"
-#include "MainBus.h"
-#include "ProxySetup.h"
+#include "Main/connections/Connections.h"
+#include "bus/BusGlue.h"
+#include "Main/connections/ConnectionProperties.h"
+#include "Main/connections/ConnectionRecords.h"
+#include "Main/connections/ConnectionSecrets.h"
+#include "Main/connections/EnterPassword.h"
+#include "Main/LocalDataStore.h"
+#include "Main/MainBus.h"
+#include "Main/connections/ProxySetup.h"
 #include <QListWidget>
 
 using namespace ConnectionKeys;

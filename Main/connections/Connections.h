@@ -11,11 +11,11 @@
 // then stay sealed under it whenever the dialog saves the list. Without a
 // pass phrase, passwords are not remembered: the one typed in this run still
 // reaches this login.
-#include "ConfigRecords.h"
-#include "ConnectionVault.h"
-#include "XButton.h"
-#include "XDialog.h"
-#include "XmlElement.h"
+#include "bus/ConfigRecords.h"
+#include "Main/connections/ConnectionVault.h"
+#include "xcontrols/XButton.h"
+#include "xcontrols/XDialog.h"
+#include "xml/XmlElement.h"
 
 class QListWidget;
 

@@ -1,5 +1,5 @@
-#include "EnterPassword.h"
-#include "ConnectionSecrets.h"
+#include "Main/connections/EnterPassword.h"
+#include "Main/connections/ConnectionSecrets.h"
 
 XDialogTemplate EnterPassword::Description()
 {

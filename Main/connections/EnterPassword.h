@@ -1,7 +1,7 @@
 #pragma once
 // The prompt for the pass phrase that protects the stored connection list.
 // It only collects the text; whether it is right is the caller's business.
-#include "XDialog.h"
+#include "xcontrols/XDialog.h"
 
 class EnterPassword : public XDialog {
     Q_OBJECT

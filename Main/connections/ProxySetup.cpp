@@ -1,6 +1,6 @@
-#include "ProxySetup.h"
-#include "ConnectionRecords.h"
-#include "ConnectionSecrets.h"
+#include "Main/connections/ProxySetup.h"
+#include "Main/connections/ConnectionRecords.h"
+#include "Main/connections/ConnectionSecrets.h"
 #include <QLineEdit>
 
 using namespace ConnectionKeys;

@@ -1,10 +1,10 @@
 #pragma once
 // Edits the proxy settings record ("settings": url, username, password,
 // socksProxy, useProxy) that the connection list stores and the login reads.
-#include "XButton.h"
-#include "XCheckBox.h"
-#include "XDialog.h"
-#include "XmlElement.h"
+#include "xcontrols/XButton.h"
+#include "xcontrols/XCheckBox.h"
+#include "xcontrols/XDialog.h"
+#include "xml/XmlElement.h"
 
 class CProxySetup : public XDialog {
     Q_OBJECT

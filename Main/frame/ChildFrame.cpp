@@ -1,11 +1,11 @@
 // The connection window: its parts wired together, its life from the factory
 // to the logout, and the client area of a logged-in window.
-#include "ChildFrame.h"
-#include "BusGlue.h"
-#include "ConnectionWindow.h"
-#include "DocumentContainer.h"
-#include "MainBus.h"
-#include "ModalSeam.h"
+#include "Main/frame/ChildFrame.h"
+#include "bus/BusGlue.h"
+#include "Main/frame/ConnectionWindow.h"
+#include "Main/lists/DocumentContainer.h"
+#include "Main/MainBus.h"
+#include "xcontrols/ModalSeam.h"
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QStatusBar>

@@ -8,18 +8,18 @@
 // Its life: the factory (Create) builds the object, loads the plug-ins and
 // logs in; a login that does not complete leaves no window behind. A logged-in
 // window builds its client area and is handed to the host, which shows it.
-#include "Catcher.h"
-#include "ConnectionSession.h"
-#include "FrameCatalogues.h"
-#include "FrameClipboard.h"
-#include "FrameCommandTable.h"
-#include "FrameHost.h"
-#include "FrameMessages.h"
-#include "FramePageCommands.h"
-#include "FramePanes.h"
-#include "FrameTree.h"
-#include "PictureDownloads.h"
-#include "PluginHost.h"
+#include "bus/Catcher.h"
+#include "Main/frame/parts/ConnectionSession.h"
+#include "Main/frame/parts/FrameCatalogues.h"
+#include "Main/frame/parts/FrameClipboard.h"
+#include "Main/frame/FrameCommandTable.h"
+#include "Main/frame/FrameHost.h"
+#include "Main/frame/parts/FrameMessages.h"
+#include "Main/frame/parts/FramePageCommands.h"
+#include "Main/frame/parts/FramePanes.h"
+#include "Main/frame/parts/FrameTree.h"
+#include "Main/frame/parts/PictureDownloads.h"
+#include "Main/plugins/PluginHost.h"
 #include <QWidget>
 
 class QAction;

@@ -1,4 +1,4 @@
-#include "FrameCommandTable.h"
+#include "Main/frame/FrameCommandTable.h"
 #include <QAction>
 
 

@@ -2,8 +2,8 @@
 // The tables a connection window answers from, and what each of its parts
 // may know of the window. A part registers its commands as rows; the window
 // only looks them up.
-#include "BusReply.h"
-#include "DataStruct.h"
+#include "bus/BusReply.h"
+#include "bus/DataStruct.h"
 #include <functional>
 #include <string>
 #include <string_view>

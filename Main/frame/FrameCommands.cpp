@@ -3,9 +3,9 @@
 // commands. The rows come from the parts; here are the window's own: commands
 // whose work belongs to parts that are not there yet answer a failure (value
 // 0, no text), never a success.
-#include "ChildFrame.h"
-#include "BusGlue.h"
-#include "MainBus.h"
+#include "Main/frame/ChildFrame.h"
+#include "bus/BusGlue.h"
+#include "Main/MainBus.h"
 #include <QApplication>
 #include <QMdiSubWindow>
 

@@ -3,7 +3,7 @@
 // Main routes the window's commands through CFrameCommands and makes the
 // window through its factory (ConnectionWindow.h); the window reaches Main
 // only through the FrameHost it is handed. Neither includes the other.
-#include "DataStruct.h"
+#include "bus/DataStruct.h"
 
 // The connection window's second command list. The connection window
 // implements it beside its Qt base; commands for its handle that its own

@@ -1,6 +1,6 @@
-#include "Splitters.h"
-#include "ConnectionRecords.h"
-#include "LocalDataStore.h"
+#include "Main/frame/Splitters.h"
+#include "Main/connections/ConnectionRecords.h"
+#include "Main/LocalDataStore.h"
 #include <QApplication>
 #include <QPainter>
 

@@ -1,5 +1,5 @@
-#include "TreeTabs.h"
-#include "MainBus.h"
+#include "Main/frame/TreeTabs.h"
+#include "Main/MainBus.h"
 #include <QPainter>
 #include <QPainterPath>
 

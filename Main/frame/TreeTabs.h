@@ -2,7 +2,7 @@
 // The four tabs below a connection window's folder tree: the content, the
 // content templates, the design templates and the recycle bin, each a
 // translated text with a small picture of our own.
-#include "TreeRecords.h"
+#include "bus/TreeRecords.h"
 
 // The tabs in their order; texts translated through "System".
 TreeSplitterData BuildSplitterData();

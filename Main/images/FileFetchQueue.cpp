@@ -1,6 +1,6 @@
-#include "FileFetchQueue.h"
-#include "BusGlue.h"
-#include "ModuleLock.h"
+#include "Main/images/FileFetchQueue.h"
+#include "bus/BusGlue.h"
+#include "Main/images/ModuleLock.h"
 
 namespace {
 bool HasControlCharacter(const QString& text)

@@ -5,8 +5,8 @@
 // session of its own with the Communicator, fetches the file with "GetFile",
 // closes the session and sends the requester's prepared record back with the
 // bytes.
-#include "CommRecords.h"
-#include "DataStruct.h"
+#include "bus/CommRecords.h"
+#include "bus/DataStruct.h"
 #include <QByteArray>
 #include <QString>
 #include <vector>

@@ -1,5 +1,5 @@
-#include "ImageCache.h"
-#include "ModuleLock.h"
+#include "Main/images/ImageCache.h"
+#include "Main/images/ModuleLock.h"
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImageReader>

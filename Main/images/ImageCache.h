@@ -11,7 +11,7 @@
 // document-type pictures uses them on the GUI thread); ImageCache is the
 // connection window's store of fetched pictures, filled by fetch workers and
 // read by the GUI thread.
-#include "WinStyles.h"
+#include "xcontrols/WinStyles.h"
 #include <QByteArray>
 #include <QIcon>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "ModuleLock.h"
+#include "Main/images/ModuleLock.h"
 #include <QCoreApplication>
 #include <QThread>
 #include <atomic>

@@ -1,7 +1,7 @@
-#include "DocumentContainer.h"
-#include "BusGlue.h"
-#include "ChildFrameInfo.h"
-#include "MainBus.h"
+#include "Main/lists/DocumentContainer.h"
+#include "bus/BusGlue.h"
+#include "bus/ChildFrameInfo.h"
+#include "Main/MainBus.h"
 #include <QLabel>
 #include <QVBoxLayout>
 

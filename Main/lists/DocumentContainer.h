@@ -7,9 +7,9 @@
 // The lists do not load anything yet: each kind shows an empty grid view of
 // the module "Grid", keeps the folder it was given, and answers the window's
 // operations from what it holds.
-#include "Catcher.h"
-#include "DocumentKey.h"
-#include "XmlElement.h"
+#include "bus/Catcher.h"
+#include "bus/DocumentKey.h"
+#include "xml/XmlElement.h"
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>

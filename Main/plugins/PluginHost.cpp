@@ -1,6 +1,6 @@
-#include "PluginHost.h"
-#include "BusGlue.h"
-#include "ModalSeam.h"
+#include "Main/plugins/PluginHost.h"
+#include "bus/BusGlue.h"
+#include "xcontrols/ModalSeam.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>

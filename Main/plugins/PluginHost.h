@@ -6,7 +6,7 @@
 // GUI thread: the window builds its host, sets itself as owner, and calls
 // LoadAll while it is being created; plug-in calls and call-backs come from
 // the window's command handlers and the plug-ins' own windows.
-#include "PluginApi.h"
+#include "bus/PluginApi.h"
 #include <QString>
 #include <QStringList>
 #include <map>

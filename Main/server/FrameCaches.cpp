@@ -1,4 +1,4 @@
-#include "FrameCaches.h"
+#include "Main/server/FrameCaches.h"
 #include <QDateTime>
 #include <algorithm>
 #include <limits>

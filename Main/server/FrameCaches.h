@@ -5,9 +5,9 @@
 // lists and the preview fill and the window thins out when documents change.
 //
 // Threads: GUI thread only, as every user of them runs there; no lock.
-#include "DataStruct.h"
-#include "ServerRecords.h"
-#include "XmlElement.h"
+#include "bus/DataStruct.h"
+#include "Main/server/ServerRecords.h"
+#include "xml/XmlElement.h"
 #include <cstdint>
 #include <functional>
 #include <map>

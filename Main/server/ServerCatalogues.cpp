@@ -1,9 +1,9 @@
-#include "ServerCatalogues.h"
-#include "CommRecords.h"
-#include "ErrorBox.h"
-#include "FileHelpers.h"
-#include "MainBus.h"
-#include "TypePictures.h"
+#include "Main/server/ServerCatalogues.h"
+#include "bus/CommRecords.h"
+#include "Main/ErrorBox.h"
+#include "Main/FileHelpers.h"
+#include "Main/MainBus.h"
+#include "Main/server/TypePictures.h"
 #include <array>
 
 namespace {

@@ -6,11 +6,11 @@
 // The window owns one ServerCatalogues, sets its ServerSession after the
 // login, and calls LoadDocumentTypes, LoadTypeImages, LoadMediaBlocks (in
 // that order) while it builds its panes, LoadUserList later. GUI thread only.
-#include "DataStruct.h"
-#include "FrameCaches.h"
-#include "ImageCache.h"
-#include "ServerRecords.h"
-#include "ServerScripts.h"
+#include "bus/DataStruct.h"
+#include "Main/server/FrameCaches.h"
+#include "Main/images/ImageCache.h"
+#include "Main/server/ServerRecords.h"
+#include "Main/server/ServerScripts.h"
 #include <map>
 
 // The pictures of one image record, keyed "image48x48" and "image16x16".

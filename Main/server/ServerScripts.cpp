@@ -1,8 +1,8 @@
-#include "ServerScripts.h"
-#include "CommRecords.h"
-#include "ConnectionRecords.h"
-#include "ErrorBox.h"
-#include "MainBus.h"
+#include "Main/server/ServerScripts.h"
+#include "bus/CommRecords.h"
+#include "Main/connections/ConnectionRecords.h"
+#include "Main/ErrorBox.h"
+#include "Main/MainBus.h"
 
 QString EscapeScriptString(const QString& value)
 {

@@ -1,8 +1,8 @@
 #pragma once
 // Sending server template scripts in a connection window's session, building
 // the field-list scripts, and reading the XML replies the server sends back.
-#include "DataStruct.h"
-#include "XmlElement.h"
+#include "bus/DataStruct.h"
+#include "xml/XmlElement.h"
 #include <QString>
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "TypePictures.h"
+#include "Main/server/TypePictures.h"
 #include <QBuffer>
 #include <QImageWriter>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "FolderKinds.h"
+#include "Main/tree/FolderKinds.h"
 #include <QStringView>
 
 namespace {

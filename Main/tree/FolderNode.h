@@ -1,8 +1,8 @@
 #pragma once
 // One node of a connection window's folder list, and the maps keyed by node.
-#include "DocumentKey.h"
-#include "TreeRecords.h"
-#include "XmlElement.h"
+#include "bus/DocumentKey.h"
+#include "bus/TreeRecords.h"
+#include "xml/XmlElement.h"
 #include <QList>
 #include <QString>
 #include <map>

@@ -1,11 +1,11 @@
-#include "FolderTreeFeed.h"
-#include "ConnectionRecords.h"
-#include "ErrorBox.h"
-#include "FileHelpers.h"
-#include "FolderKinds.h"
-#include "MainBus.h"
-#include "PluginHost.h"
-#include "TreeState.h"
+#include "Main/tree/FolderTreeFeed.h"
+#include "Main/connections/ConnectionRecords.h"
+#include "Main/ErrorBox.h"
+#include "Main/FileHelpers.h"
+#include "Main/tree/FolderKinds.h"
+#include "Main/MainBus.h"
+#include "Main/plugins/PluginHost.h"
+#include "Main/tree/TreeState.h"
 #include <QGuiApplication>
 #include <unordered_map>
 

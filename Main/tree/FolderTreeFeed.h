@@ -7,8 +7,8 @@
 // The window owns one feed and hands it what it owns itself (FolderFeedSources)
 // once it knows it: after the login and before its panes are laid out.
 // GUI thread only.
-#include "DataStruct.h"
-#include "FolderNode.h"
+#include "bus/DataStruct.h"
+#include "Main/tree/FolderNode.h"
 #include <QString>
 #include <functional>
 #include <map>

@@ -1,8 +1,8 @@
-#include "TreeState.h"
-#include "ConnectionRecords.h"
-#include "FolderNode.h"
-#include "LocalDataStore.h"
-#include "XmlElement.h"
+#include "Main/tree/TreeState.h"
+#include "Main/connections/ConnectionRecords.h"
+#include "Main/tree/FolderNode.h"
+#include "Main/LocalDataStore.h"
+#include "xml/XmlElement.h"
 #include <QStringList>
 
 namespace {

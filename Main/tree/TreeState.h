@@ -6,7 +6,7 @@
 // Stored form: <treeState><connection id="GUID">5,7</connection>…</treeState>.
 // Any other text (the single list older programs shared by all servers) is
 // read as no state at all and replaced at the next save.
-#include "DocumentKey.h"
+#include "bus/DocumentKey.h"
 #include <QString>
 
 inline const QString kTreeStateKey = QStringLiteral("treeState");

@@ -1,8 +1,8 @@
 // The in-cell editors inside a grid view: typing and Enter, Esc, key
 // forwarding, check boxes with and without immediate save, choice lists,
 // scrolling while editing and read-only columns.
-#include "CellEditors.h"
-#include "ViewFixture.h"
+#include "Grid/CellEditors.h"
+#include "tests/Grid/ViewFixture.h"
 #include <QScrollBar>
 
 namespace {

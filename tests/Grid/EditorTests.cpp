@@ -1,7 +1,7 @@
 // The engine's side of in-cell editors: made once per column on first entry,
 // loaded and placed over the current cell, committed before the current cell
 // moves, hidden by scrolling.
-#include "GridFixture.h"
+#include "tests/Grid/GridFixture.h"
 #include <QScrollBar>
 
 namespace {

@@ -1,6 +1,6 @@
 // Geometry and scrolling: row heights, points to cells with frozen columns,
 // and scroll-bar positions above the 32766-pixel range of a bar.
-#include "GridFixture.h"
+#include "tests/Grid/GridFixture.h"
 #include <QScrollBar>
 
 namespace {

@@ -1,6 +1,6 @@
-#include "GridFixture.h"
-#include "BusGlue.h"
-#include "GridApp.h"
+#include "tests/Grid/GridFixture.h"
+#include "bus/BusGlue.h"
+#include "Grid/GridApp.h"
 #include <QCoreApplication>
 #include <QKeyEvent>
 

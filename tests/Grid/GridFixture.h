@@ -2,8 +2,8 @@
 // A grid with data of its own for the engine tests: rows of texts and
 // numbers, counted hooks, and a parent widget that records the messages the
 // grid posts to it.
-#include "GridMessages.h"
-#include "XGridView.h"
+#include "Grid/GridMessages.h"
+#include "Grid/XGridView.h"
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>

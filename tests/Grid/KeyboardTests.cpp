@@ -1,5 +1,5 @@
 // The keyboard table on a 50-row grid, and keys on a grid without rows.
-#include "GridFixture.h"
+#include "tests/Grid/GridFixture.h"
 
 namespace {
 class KeyboardTest : public GridTest {

@@ -2,10 +2,10 @@
 // host's bus operations), driven by a test module the way an embedding module
 // makes its grids: "GetRuntimeClassView", create, "GetHObjectByCWnd",
 // "SetParentHObject".
-#include "BusApi.h"
-#include "ChildFrameInfo.h"
-#include "GridRecords.h"
-#include "HostBus.h"
+#include "bus/BusApi.h"
+#include "bus/ChildFrameInfo.h"
+#include "bus/GridRecords.h"
+#include "QUOR/HostBus.h"
 #include <QFile>
 #include <QWidget>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Mouse: row selection with Shift and Ctrl, header clicks, column resizing
 // by dragging the header border.
-#include "GridFixture.h"
+#include "tests/Grid/GridFixture.h"
 
 namespace {
 class MouseTest : public GridTest {

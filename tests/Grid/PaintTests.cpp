@@ -1,10 +1,10 @@
 // Painting, checked on images of the viewport: the placeholder of an empty
 // grid, header sort arrows and ranks, cell colours, check boxes, pictures,
 // and that only what meets the clip is asked for.
-#include "BusGlue.h"
-#include "GridFixture.h"
-#include "HostBus.h"
-#include "XResources.h"
+#include "bus/BusGlue.h"
+#include "tests/Grid/GridFixture.h"
+#include "QUOR/HostBus.h"
+#include "xcontrols/XResources.h"
 #include <QPainter>
 #include <QElapsedTimer>
 #include <QScreen>

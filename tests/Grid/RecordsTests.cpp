@@ -1,7 +1,7 @@
 // The records other modules fill: what a fresh record means, and how the
 // grid reads the values with special meanings.
-#include "CellFormat.h"
-#include "GridRecords.h"
+#include "Grid/CellFormat.h"
+#include "bus/GridRecords.h"
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,8 +1,8 @@
 // Sorting rows: the folding table, the comparison of two rows, the merge sort
 // that stays safe with the comparison's cycles, and sorting through the view
 // (header clicks, Ctrl adding keys, "SetSort", "Resort").
-#include "GridSort.h"
-#include "ViewFixture.h"
+#include "Grid/GridSort.h"
+#include "tests/Grid/ViewFixture.h"
 #include <QRandomGenerator>
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "ViewFixture.h"
-#include "BusGlue.h"
-#include "GridApp.h"
-#include "HostBus.h"
+#include "tests/Grid/ViewFixture.h"
+#include "bus/BusGlue.h"
+#include "Grid/GridApp.h"
+#include "QUOR/HostBus.h"
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>

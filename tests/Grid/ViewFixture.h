@@ -4,8 +4,8 @@
 // that records every notification and answers "UpdateItem" and
 // "GetCellImage", and a view made through the module's factory inside a
 // parent widget that records the grid's window messages.
-#include "GridFixture.h"
-#include "GridView.h"
+#include "tests/Grid/GridFixture.h"
+#include "Grid/GridView.h"
 #include <QImage>
 #include <QKeyEvent>
 #include <functional>

@@ -2,12 +2,12 @@
 // columns and rows, the current document, search, stretching, the row-count
 // message, notifications of clicks and focus, the keyboard row move, copying
 // rows and the display hooks.
-#include "BusGlue.h"
-#include "ChildFrameInfo.h"
-#include "ClipboardData.h"
-#include "GridApp.h"
-#include "HostBus.h"
-#include "ViewFixture.h"
+#include "bus/BusGlue.h"
+#include "bus/ChildFrameInfo.h"
+#include "xcontrols/ClipboardData.h"
+#include "Grid/GridApp.h"
+#include "QUOR/HostBus.h"
+#include "tests/Grid/ViewFixture.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>

@@ -1,11 +1,11 @@
 // Main's bus listener: routing by sub-handle, the module commands, "Exit"
 // forwarding, the login of a saved connection and the request helpers.
-#include "ChildFrameInfo.h"
-#include "LocalDataStore.h"
-#include "MainApp.h"
-#include "MainBus.h"
-#include "MainTestSupport.h"
-#include "XmlElement.h"
+#include "bus/ChildFrameInfo.h"
+#include "Main/LocalDataStore.h"
+#include "Main/MainApp.h"
+#include "Main/MainBus.h"
+#include "tests/Main/MainTestSupport.h"
+#include "xml/XmlElement.h"
 #include <QDialog>
 #include <QFile>
 #include <QMainWindow>

@@ -1,8 +1,8 @@
 // The error box (through the modal seam) and the anchor layout of resizable dialogs.
-#include "AnchorLayout.h"
-#include "ErrorBox.h"
-#include "MainTestSupport.h"
-#include "ModalSeam.h"
+#include "Main/AnchorLayout.h"
+#include "Main/ErrorBox.h"
+#include "tests/Main/MainTestSupport.h"
+#include "xcontrols/ModalSeam.h"
 #include <QPlainTextEdit>
 #include <QPushButton>
 

@@ -1,7 +1,7 @@
 // Opening files whose names may carry URL escapes, reading them whole, and
 // splitting comma-separated lists.
-#include "FileHelpers.h"
-#include "TestSupport.h"
+#include "Main/FileHelpers.h"
+#include "tests/support/TestSupport.h"
 #include <QDir>
 #include <QFile>
 #include <chrono>

@@ -2,10 +2,10 @@
 // Shared pieces of Main's tests: a private profile location per test, and a
 // bus with Main registered through its own SetPointers beside a stand-in
 // "System" that translates from a small table.
-#include "BusApi.h"
-#include "CommRecords.h"
-#include "HostBus.h"
-#include "TestSupport.h"
+#include "bus/BusApi.h"
+#include "bus/CommRecords.h"
+#include "QUOR/HostBus.h"
+#include "tests/support/TestSupport.h"
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMap>

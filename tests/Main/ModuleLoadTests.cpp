@@ -1,11 +1,11 @@
 // The built bin/DLL/Main.so loaded as the host loads it, under the host's bus
 // operations, with stand-ins for the modules "Exit" is forwarded to.
-#include "BusApi.h"
-#include "ChildFrameInfo.h"
-#include "HostBus.h"
-#include "ConfigRecords.h"
-#include "TestSupport.h"
-#include "XmlElement.h"
+#include "bus/BusApi.h"
+#include "bus/ChildFrameInfo.h"
+#include "QUOR/HostBus.h"
+#include "bus/ConfigRecords.h"
+#include "tests/support/TestSupport.h"
+#include "xml/XmlElement.h"
 #include <QFile>
 #include <QSettings>
 #include <dlfcn.h>

@@ -1,9 +1,9 @@
 // The local configuration store over the profile: reload before every read,
 // save after every write, the seed beside the program, the file's rights.
-#include "LocalDataStore.h"
-#include "MainTestSupport.h"
-#include "ModalSeam.h"
-#include "XmlElement.h"
+#include "Main/LocalDataStore.h"
+#include "tests/Main/MainTestSupport.h"
+#include "xcontrols/ModalSeam.h"
+#include "xml/XmlElement.h"
 #include <sys/stat.h>
 #include <QCoreApplication>
 #include <QDir>

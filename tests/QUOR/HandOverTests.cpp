@@ -1,6 +1,6 @@
 // The running instance's end of the link hand-over and the second instance's offer.
-#include "HandOver.h"
-#include "HostFixture.h"
+#include "QUOR/HandOver.h"
+#include "tests/QUOR/HostFixture.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>

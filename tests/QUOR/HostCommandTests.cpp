@@ -1,8 +1,8 @@
 // The commands "System" answers on the bus.
-#include "HostBus.h"
-#include "HostFixture.h"
-#include "MainFrame.h"
-#include "QUORApp.h"
+#include "QUOR/HostBus.h"
+#include "tests/QUOR/HostFixture.h"
+#include "QUOR/MainFrame.h"
+#include "QUOR/QUORApp.h"
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>

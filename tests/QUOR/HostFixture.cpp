@@ -1,6 +1,6 @@
-#include "HostFixture.h"
-#include "HostBus.h"
-#include "TestSupport.h"
+#include "tests/QUOR/HostFixture.h"
+#include "QUOR/HostBus.h"
+#include "tests/support/TestSupport.h"
 #include <QDir>
 #include <QFile>
 #include <QSettings>

@@ -2,7 +2,7 @@
 // Shared helpers of the host's tests: private per-process folders for the
 // temporary folder, the runtime folder and the profile; scripted message
 // boxes; fixture modules copied into a program folder.
-#include "ModalSeam.h"
+#include "xcontrols/ModalSeam.h"
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Language files, the translation rule, the language switch, and translation
 // from worker threads while files are merged.
-#include "HostBus.h"
-#include "HostFixture.h"
-#include "QUORApp.h"
+#include "QUOR/HostBus.h"
+#include "tests/QUOR/HostFixture.h"
+#include "QUOR/QUORApp.h"
 #include <QDir>
 #include <QFile>
 #include <QSettings>

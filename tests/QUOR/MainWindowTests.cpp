@@ -1,13 +1,13 @@
 // The main window: bars and their texts, keys, command routing to the
 // connection windows, the close protocol with the saved bar layout, the link
 // hand-over, the autostart switch, Ctrl+Tab and the one-second timer.
-#include "Autostart.h"
-#include "ChildFrameInfo.h"
-#include "HostBus.h"
-#include "HostFixture.h"
-#include "MainFrame.h"
-#include "QUORApp.h"
-#include "TestWindow.h"
+#include "QUOR/Autostart.h"
+#include "bus/ChildFrameInfo.h"
+#include "QUOR/HostBus.h"
+#include "tests/QUOR/HostFixture.h"
+#include "QUOR/MainFrame.h"
+#include "QUOR/QUORApp.h"
+#include "tests/QUOR/TestWindow.h"
 #include <QAction>
 #include <QDialog>
 #include <QDir>

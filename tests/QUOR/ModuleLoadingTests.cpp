@@ -1,9 +1,9 @@
 // Loading the libraries of the folder "DLL", starting Main, the new
 // connection window, the end of the program and the unloading.
-#include "HostBus.h"
-#include "HostFixture.h"
-#include "MainFrame.h"
-#include "QUORApp.h"
+#include "QUOR/HostBus.h"
+#include "tests/QUOR/HostFixture.h"
+#include "QUOR/MainFrame.h"
+#include "QUOR/QUORApp.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>

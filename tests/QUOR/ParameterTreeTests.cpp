@@ -1,5 +1,5 @@
 // The command line as the parameter tree, including "quor:" links.
-#include "ParameterTree.h"
+#include "QUOR/ParameterTree.h"
 #include <gtest/gtest.h>
 
 namespace {

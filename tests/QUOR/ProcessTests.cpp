@@ -1,8 +1,8 @@
 // The real program as a process, run from a scratch program folder (a copy
 // of bin/QUOR with its libraries beside it) with fixture modules in "DLL".
 // Message boxes are answered and written to QUOR_MODAL_LOG.
-#include "HostFixture.h"
-#include "TestSupport.h"
+#include "tests/QUOR/HostFixture.h"
+#include "tests/support/TestSupport.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,11 +1,11 @@
 // The tab strip over the connection windows: kept in step with the MDI area,
 // selecting and toggling windows, sharing icons, the layout and the line.
-#include "ChildFrameInfo.h"
-#include "HostFixture.h"
-#include "MainFrame.h"
-#include "QUORApp.h"
-#include "TabWorkspace.h"
-#include "TestWindow.h"
+#include "bus/ChildFrameInfo.h"
+#include "tests/QUOR/HostFixture.h"
+#include "QUOR/MainFrame.h"
+#include "QUOR/QUORApp.h"
+#include "QUOR/TabWorkspace.h"
+#include "tests/QUOR/TestWindow.h"
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMdiSubWindow>

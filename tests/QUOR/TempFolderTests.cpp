@@ -1,6 +1,6 @@
 // The private temporary folder "QUOR-TEMP".
-#include "HostFixture.h"
-#include "TempFolder.h"
+#include "tests/QUOR/HostFixture.h"
+#include "QUOR/TempFolder.h"
 #include <QDir>
 #include <QFile>
 #include <fcntl.h>

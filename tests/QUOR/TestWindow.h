@@ -2,7 +2,7 @@
 // A connection window for the main window's tests: it notes the commands and
 // links that reach it, may refuse to close, and switches commands on or off
 // through its update handler.
-#include "MainFrame.h"
+#include "QUOR/MainFrame.h"
 #include <QAction>
 #include <QCloseEvent>
 #include <QList>

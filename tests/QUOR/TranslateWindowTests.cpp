@@ -1,6 +1,6 @@
 // "TranslateDialog" and "TranslateControl" over Qt widgets.
-#include "HostFixture.h"
-#include "QUORApp.h"
+#include "tests/QUOR/HostFixture.h"
+#include "QUOR/QUORApp.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>

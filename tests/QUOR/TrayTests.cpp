@@ -1,10 +1,10 @@
 // Tray messages: the queue filled from any thread, the popups (stacking,
 // fading, clicks, dragging, painting), what goes back to the sender, the
 // notification-area icon and minimising to it.
-#include "HostBus.h"
-#include "HostFixture.h"
-#include "MainFrame.h"
-#include "QUORApp.h"
+#include "QUOR/HostBus.h"
+#include "tests/QUOR/HostFixture.h"
+#include "QUOR/MainFrame.h"
+#include "QUOR/QUORApp.h"
 #include <QAction>
 #include <QCoreApplication>
 #include <QGuiApplication>

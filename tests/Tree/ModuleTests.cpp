@@ -1,10 +1,10 @@
 // The built module (bin/DLL/Tree.so) under the host's bus operations, driven
 // the way the connection window drives its folder tree: factory, sub-handle,
 // owner, data, and the notifications coming back.
-#include "BusApi.h"
-#include "ChildFrameInfo.h"
-#include "HostBus.h"
-#include "TreeRecords.h"
+#include "bus/BusApi.h"
+#include "bus/ChildFrameInfo.h"
+#include "QUOR/HostBus.h"
+#include "bus/TreeRecords.h"
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLayout>

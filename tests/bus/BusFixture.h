@@ -1,5 +1,5 @@
 #pragma once
-#include "HostBus.h"
+#include "QUOR/HostBus.h"
 #include <gtest/gtest.h>
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "BusFixture.h"
+#include "tests/bus/BusFixture.h"
 #include <cstring>
 
 namespace {

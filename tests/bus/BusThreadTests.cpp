@@ -1,7 +1,7 @@
 // Sends from many threads while other threads allocate and release
 // sub-handles. The ThreadSanitizer build runs this program to show that the
 // unlocked send path never races with handle allocation.
-#include "BusFixture.h"
+#include "tests/bus/BusFixture.h"
 #include <atomic>
 #include <set>
 #include <thread>

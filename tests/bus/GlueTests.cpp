@@ -1,7 +1,7 @@
 // The module side: SetPointers stores the operations and registers the
 // module's listener under its name.
-#include "BusFixture.h"
-#include "BusGlue.h"
+#include "tests/bus/BusFixture.h"
+#include "bus/BusGlue.h"
 
 QString ModuleName = QStringLiteral("TestModule");
 

@@ -1,16 +1,16 @@
 #pragma once
 // A fake content server on a free port of 127.0.0.1 for each test, and the
 // bus as the host sets it up, with a listener standing in for a parent window.
-#include "BusGlue.h"
-#include "CommApp.h"
-#include "CommRecords.h"
-#include "CommRequest.h"
-#include "CommSession.h"
-#include "FakeServer.h"
-#include "HostBus.h"
-#include "ModalSeam.h"
-#include "XWin.h"
-#include "XmlElement.h"
+#include "bus/BusGlue.h"
+#include "communicator/CommApp.h"
+#include "bus/CommRecords.h"
+#include "communicator/CommRequest.h"
+#include "communicator/CommSession.h"
+#include "testserver/FakeServer.h"
+#include "QUOR/HostBus.h"
+#include "xcontrols/ModalSeam.h"
+#include "xcontrols/XWin.h"
+#include "xml/XmlElement.h"
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // The keep-alive thread and the server's messages: "keepAlive" for logged-in
 // sessions, datagrams on the feedback socket, the 300-second id memory, and
 // threads that end when told.
-#include "CommFixture.h"
+#include "tests/communicator/CommFixture.h"
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>

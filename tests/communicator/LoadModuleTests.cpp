@@ -1,9 +1,9 @@
 // The built module as the host loads it: bin/DLL/communicator.so registers
 // "Communicator" on the bus and runs a session against the fake server.
-#include "CommRecords.h"
-#include "FakeServer.h"
-#include "HostBus.h"
-#include "TestSupport.h"
+#include "bus/CommRecords.h"
+#include "testserver/FakeServer.h"
+#include "QUOR/HostBus.h"
+#include "tests/support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 

@@ -1,9 +1,9 @@
 // Login by challenge: the digests, the passes with their dialog, the values
 // kept from the challenge, the feedback datagrams, and the automatic login
 // and single repeat of requests that find the key expired.
-#include "CommFixture.h"
-#include "CommLogin.h"
-#include "CommText.h"
+#include "tests/communicator/CommFixture.h"
+#include "communicator/CommLogin.h"
+#include "communicator/CommText.h"
 #include <QElapsedTimer>
 
 namespace {

@@ -1,6 +1,6 @@
 // The module's bus commands: opening, addressing and closing sessions, and
 // stopping the module's threads.
-#include "CommFixture.h"
+#include "tests/communicator/CommFixture.h"
 
 namespace {
 

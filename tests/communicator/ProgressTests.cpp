@@ -1,7 +1,7 @@
 // The connection progress window driven from the GUI thread: show and hide
 // requests, the cycling bar, the watchdog, large transfers with their
 // percentage, the parent's progress notifications and cancelling.
-#include "CommFixture.h"
+#include "tests/communicator/CommFixture.h"
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QPushButton>

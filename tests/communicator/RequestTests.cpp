@@ -1,9 +1,9 @@
 // The wire format both ways, checked against what the fake server received
 // and what it sent, plus the transport's safety settings.
-#include "CommFixture.h"
-#include "CommPacking.h"
-#include "TestCertificate.h"
-#include "TestSupport.h"
+#include "tests/communicator/CommFixture.h"
+#include "communicator/CommPacking.h"
+#include "testserver/TestCertificate.h"
+#include "tests/support/TestSupport.h"
 #include <QFile>
 
 namespace {

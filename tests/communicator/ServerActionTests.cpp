@@ -1,10 +1,10 @@
 // The server actions of a session: the request text each command sends, the
 // reply copied into the caller's record and strings, uploads and plain fetches.
-#include "CommFixture.h"
-#include "CommLogin.h"
-#include "ServerActions.h"
+#include "tests/communicator/CommFixture.h"
+#include "communicator/CommLogin.h"
+#include "communicator/ServerActions.h"
 #include <optional>
-#include "TestSupport.h"
+#include "tests/support/TestSupport.h"
 #include <QFile>
 #include <QRandomGenerator>
 #include <set>

@@ -1,6 +1,6 @@
 // Requests of a session: reply strings, the action helpers with their id line,
 // automatic login and single repeat, notifications and the wait cursor.
-#include "CommFixture.h"
+#include "tests/communicator/CommFixture.h"
 #include <QApplication>
 #include <QCursor>
 

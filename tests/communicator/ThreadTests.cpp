@@ -2,7 +2,7 @@
 // while its requests run, plain concurrent traffic, and logins needed by
 // several threads at once or by a worker whose dialog the GUI thread shows.
 // Also what the ThreadSanitizer build runs.
-#include "CommFixture.h"
+#include "tests/communicator/CommFixture.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The fake server's own behaviour: the store seeded from XML, its actions,
 // and pages that are not the server script. Requests are made with bare
 // libcurl so that the client under test plays no part.
-#include "FakeServer.h"
-#include "TestSupport.h"
-#include "XmlElement.h"
+#include "testserver/FakeServer.h"
+#include "tests/support/TestSupport.h"
+#include "xml/XmlElement.h"
 #include <QCryptographicHash>
 #include <QFile>
 #include <arpa/inet.h>

@@ -1,12 +1,12 @@
 // What the dialog base and its controls paint, read back from images.
-#include "XButton.h"
-#include "XDialog.h"
-#include "XGroupBox.h"
-#include "XFonts.h"
-#include "XStatic.h"
+#include "xcontrols/XButton.h"
+#include "xcontrols/XDialog.h"
+#include "xcontrols/XGroupBox.h"
+#include "xcontrols/XFonts.h"
+#include "xcontrols/XStatic.h"
 #include <QPainter>
 #include <functional>
-#include "XcTestUtil.h"
+#include "tests/xcontrols/XcTestUtil.h"
 #include <QFontMetrics>
 #include <QPushButton>
 #include <memory>

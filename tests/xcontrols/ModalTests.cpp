@@ -1,7 +1,7 @@
 // Dialogs and message boxes run through the modal seam, answered by scripts.
-#include "ModalSeam.h"
-#include "XDialog.h"
-#include "XcTestUtil.h"
+#include "xcontrols/ModalSeam.h"
+#include "xcontrols/XDialog.h"
+#include "tests/xcontrols/XcTestUtil.h"
 #include <QLineEdit>
 #include <QTimer>
 

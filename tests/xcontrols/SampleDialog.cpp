@@ -1,4 +1,4 @@
-#include "SampleDialog.h"
+#include "tests/xcontrols/SampleDialog.h"
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>

@@ -1,8 +1,8 @@
 #pragma once
 // A sample dialog using each kind of control of the library, for looking at.
-#include "XComboBox.h"
-#include "XDialog.h"
-#include "XTabCtrl.h"
+#include "xcontrols/XComboBox.h"
+#include "xcontrols/XDialog.h"
+#include "xcontrols/XTabCtrl.h"
 
 class SampleDialog : public XDialog {
 public:

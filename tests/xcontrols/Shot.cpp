@@ -1,7 +1,7 @@
 // Shows the sample dialog on the screen and saves a picture of it:
 //   xcontrols-shot <picture.png>
 // Run under a virtual X server (screenshot.sh does).
-#include "SampleDialog.h"
+#include "tests/xcontrols/SampleDialog.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPixmap>

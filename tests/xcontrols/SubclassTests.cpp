@@ -1,10 +1,10 @@
 // Which control objects the dialog base puts on which controls, and their life.
-#include "XButton.h"
-#include "XCheckBox.h"
-#include "XDialog.h"
-#include "XGroupBox.h"
-#include "XStatic.h"
-#include "XcTestUtil.h"
+#include "xcontrols/XButton.h"
+#include "xcontrols/XCheckBox.h"
+#include "xcontrols/XDialog.h"
+#include "xcontrols/XGroupBox.h"
+#include "xcontrols/XStatic.h"
+#include "tests/xcontrols/XcTestUtil.h"
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>

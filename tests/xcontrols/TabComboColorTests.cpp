@@ -1,10 +1,10 @@
 // The tab strip, the type-ahead combo box and the colour dialog.
-#include "ModalSeam.h"
-#include "XColorDialog.h"
-#include "XComboBox.h"
-#include "XDialog.h"
-#include "XTabCtrl.h"
-#include "XcTestUtil.h"
+#include "xcontrols/ModalSeam.h"
+#include "xcontrols/XColorDialog.h"
+#include "xcontrols/XComboBox.h"
+#include "xcontrols/XDialog.h"
+#include "xcontrols/XTabCtrl.h"
+#include "tests/xcontrols/XcTestUtil.h"
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 // The dialog-template layer: places, keepings, classes, notifications, fonts.
-#include "XDialog.h"
-#include "XFonts.h"
-#include "XTabWindow.h"
-#include "XcTestUtil.h"
+#include "xcontrols/XDialog.h"
+#include "xcontrols/XFonts.h"
+#include "xcontrols/XTabWindow.h"
+#include "tests/xcontrols/XcTestUtil.h"
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 // Dialog texts are keys that "System" translates for the module owning the
 // dialog. This program plays a module: it has the bus glue and a name, and a
 // stand-in "System" on the host's bus answers "Translate" and "TranslateDialog".
-#include "BusGlue.h"
-#include "HostBus.h"
-#include "XDialog.h"
-#include "XcTestUtil.h"
+#include "bus/BusGlue.h"
+#include "QUOR/HostBus.h"
+#include "xcontrols/XDialog.h"
+#include "tests/xcontrols/XcTestUtil.h"
 #include <QComboBox>
 #include <QHash>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers for the dialog library's tests: rendering widgets into images
 // and reading pixels, sending input events straight to a widget.
-#include "WinStyles.h"
+#include "xcontrols/WinStyles.h"
 #include <QApplication>
 #include <QColor>
 #include <QCoreApplication>

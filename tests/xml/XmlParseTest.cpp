@@ -1,6 +1,6 @@
 // Reading: the parser's state rules, entity decoding, stored files and inputs
 // nobody writes but that must not bring the process down.
-#include "XmlTestUtil.h"
+#include "tests/xml/XmlTestUtil.h"
 
 #include <QFile>
 

@@ -4,7 +4,7 @@
 // The attribute list and the child list are left out when empty. With
 // parentTexts false, the text of an element that has children is left out
 // (it repeats the children's tags).
-#include "XmlElement.h"
+#include "xml/XmlElement.h"
 #include <QString>
 #include <gtest/gtest.h>
 #include <ostream>

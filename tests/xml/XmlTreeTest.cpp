@@ -1,6 +1,6 @@
 // The tree API: lookups that append what they miss, writers, merging, and the
 // value semantics callers rely on (deep copies, stable child references).
-#include "XmlTestUtil.h"
+#include "tests/xml/XmlTestUtil.h"
 
 #include <climits>
 #include <functional>

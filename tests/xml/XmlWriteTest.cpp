@@ -1,6 +1,6 @@
 // Writing: the exact text ToString gives, and that reading it back gives the
 // same tree.
-#include "XmlTestUtil.h"
+#include "tests/xml/XmlTestUtil.h"
 
 #include <functional>
 

@@ -3,7 +3,7 @@
 // begins an element only when a template element's name follows it, so the
 // XML or HTML that a script writes passes through untouched (an HTML "<var>"
 // or "<base href=...>" included: those elements need "[" after the name).
-#include "ScriptSyntax.h"
+#include "testserver/script/ScriptSyntax.h"
 #include <QStringList>
 #include <algorithm>
 

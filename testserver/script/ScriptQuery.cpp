@@ -1,4 +1,4 @@
-#include "ScriptQuery.h"
+#include "testserver/script/ScriptQuery.h"
 
 namespace TestServer::Script {
 namespace {

@@ -4,7 +4,7 @@
 // as templates (elements in them expanded, backslash escapes taken), then the
 // result is read by the rules below — so a condition's own quotes need their
 // own escapes, as clients write them.
-#include "ScriptStore.h"
+#include "testserver/script/ScriptStore.h"
 #include <QString>
 #include <QStringList>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "ScriptStore.h"
+#include "testserver/script/ScriptStore.h"
 #include <algorithm>
 #include <unordered_set>
 

@@ -1,9 +1,9 @@
 // Runs a parsed template over a ScriptStore. Internal failures are thrown as
 // RunError with a finished message and caught in RunScript, so no exception
 // leaves the library.
-#include "TemplateScript.h"
-#include "ScriptQuery.h"
-#include "ScriptSyntax.h"
+#include "testserver/script/TemplateScript.h"
+#include "testserver/script/ScriptQuery.h"
+#include "testserver/script/ScriptSyntax.h"
 #include <QHash>
 #include <algorithm>
 #include <map>

@@ -12,7 +12,7 @@
 // loop or object, a limit reached) is status -1 with a message naming the
 // line and column, on one line (no line breaks, whatever the script held);
 // nothing throws out of RunScript.
-#include "ScriptStore.h"
+#include "testserver/script/ScriptStore.h"
 #include <QString>
 
 namespace TestServer::Script {

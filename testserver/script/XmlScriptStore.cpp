@@ -1,5 +1,5 @@
-#include "XmlScriptStore.h"
-#include "XmlElement.h"
+#include "testserver/script/XmlScriptStore.h"
+#include "xml/XmlElement.h"
 
 namespace TestServer::Script {
 namespace {

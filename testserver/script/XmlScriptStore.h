@@ -39,7 +39,7 @@
 // Holds pointers into the tree: the tree must outlive this object and must
 // not lose objects meanwhile (build a new XmlScriptStore after such changes;
 // building one is a walk over the tree).
-#include "ScriptStore.h"
+#include "testserver/script/ScriptStore.h"
 #include <QHash>
 #include <unordered_map>
 

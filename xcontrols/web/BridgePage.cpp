@@ -1,7 +1,7 @@
-#include "BridgePage.h"
-#include "ModalSeam.h"
-#include "PageExternal.h"
-#include "PageScheme.h"
+#include "xcontrols/web/BridgePage.h"
+#include "xcontrols/ModalSeam.h"
+#include "xcontrols/web/PageExternal.h"
+#include "xcontrols/web/PageScheme.h"
 #include <QEventLoop>
 #include <QFile>
 #include <QInputDialog>

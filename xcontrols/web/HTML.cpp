@@ -1,4 +1,4 @@
-#include "HTML.h"
+#include "xcontrols/web/HTML.h"
 #include <QWebEngineView>
 
 HTML::HTML(QWidget* parent, BusSendFn send) : CWebBrowser2(parent), m_send(send)

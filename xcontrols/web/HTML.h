@@ -7,11 +7,11 @@
 // ("data" only when there are arguments); the owner's answer text is what the
 // page's call returns. The owner writes HTML into the page, calls the page's
 // script functions and exchanges named text properties with it.
-#include "BridgePage.h"
-#include "BusApi.h"
-#include "PageExternal.h"
-#include "WebBrowser2.h"
-#include "XmlElement.h"
+#include "xcontrols/web/BridgePage.h"
+#include "bus/BusApi.h"
+#include "xcontrols/web/PageExternal.h"
+#include "xcontrols/web/WebBrowser2.h"
+#include "xml/XmlElement.h"
 #include <QHash>
 
 namespace Bus {

@@ -1,4 +1,4 @@
-#include "PageExternal.h"
+#include "xcontrols/web/PageExternal.h"
 
 int PageExternal::FindMethod(const QString& name) const
 {

@@ -1,4 +1,4 @@
-#include "PageScheme.h"
+#include "xcontrols/web/PageScheme.h"
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QHash>

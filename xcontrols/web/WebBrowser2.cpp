@@ -1,4 +1,4 @@
-#include "WebBrowser2.h"
+#include "xcontrols/web/WebBrowser2.h"
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineView>

@@ -1,18 +1,18 @@
 // The login of a connection window: the connection dialog, the update check,
 // the session with its login, and what the window reads right after it.
-#include "ConnectionSession.h"
-#include "BusGlue.h"
-#include "CommRecords.h"
-#include "ConfigRecords.h"
-#include "ConnectionRecords.h"
-#include "Connections.h"
-#include "ErrorBox.h"
-#include "FrameCaches.h"
-#include "FrameCommandTable.h"
-#include "FrameHost.h"
-#include "LocalDataStore.h"
-#include "MainBus.h"
-#include "ModalSeam.h"
+#include "Main/frame/parts/ConnectionSession.h"
+#include "bus/BusGlue.h"
+#include "bus/CommRecords.h"
+#include "bus/ConfigRecords.h"
+#include "Main/connections/ConnectionRecords.h"
+#include "Main/connections/Connections.h"
+#include "Main/ErrorBox.h"
+#include "Main/server/FrameCaches.h"
+#include "Main/frame/FrameCommandTable.h"
+#include "Main/frame/FrameHost.h"
+#include "Main/LocalDataStore.h"
+#include "Main/MainBus.h"
+#include "xcontrols/ModalSeam.h"
 #include <QWidget>
 
 namespace {

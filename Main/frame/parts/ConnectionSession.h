@@ -3,9 +3,9 @@
 // update check, "OpenSession", "Login", "GetCapabilities"), the session
 // handle, what the window read about the user and the server, and the
 // connection's secrets, which are wiped when the session closes.
-#include "DataStruct.h"
-#include "FolderNode.h"
-#include "XmlElement.h"
+#include "bus/DataStruct.h"
+#include "Main/tree/FolderNode.h"
+#include "xml/XmlElement.h"
 #include <QTimeZone>
 #include <functional>
 

@@ -1,5 +1,5 @@
-#include "FrameCatalogues.h"
-#include "FrameCommandTable.h"
+#include "Main/frame/parts/FrameCatalogues.h"
+#include "Main/frame/FrameCommandTable.h"
 #include <QIcon>
 #include <QPixmap>
 

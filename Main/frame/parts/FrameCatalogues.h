@@ -2,7 +2,7 @@
 // The server's catalogues as a connection window answers them over the bus:
 // document types and their pictures, media blocks, users and the short choice
 // lists. Owns the window's ServerCatalogues. GUI thread only.
-#include "ServerCatalogues.h"
+#include "Main/server/ServerCatalogues.h"
 #include <functional>
 
 class FrameCommandTable;

@@ -1,5 +1,5 @@
-#include "FrameClipboard.h"
-#include "FrameCommandTable.h"
+#include "Main/frame/parts/FrameClipboard.h"
+#include "Main/frame/FrameCommandTable.h"
 
 void FrameClipboard::Register(FrameCommandTable& table)
 {

@@ -2,7 +2,7 @@
 // The documents a connection window holds for later: the ones copied
 // ("CopyDocument", for a paste that is not part of the window yet), the marked
 // ones, and the history of visited folders (100 entries). GUI thread only.
-#include "DocumentKey.h"
+#include "bus/DocumentKey.h"
 #include <vector>
 
 class FrameCommandTable;

@@ -3,7 +3,7 @@
 // and changed documents act on the GUI thread, texts for the user go to
 // "System" as "TrayMessage" at once. Pushed messages arrive on a thread of
 // the Communicator.
-#include "DocumentKey.h"
+#include "bus/DocumentKey.h"
 #include <QString>
 
 struct FrameContext;

@@ -3,7 +3,7 @@
 // window: the plug-in commands, and the page functions that arrive as
 // "ExecuteCommand". Pages are outside code: what they ask is checked against
 // what the window itself handed out (its own server, files the user picked here).
-#include "DataStruct.h"
+#include "bus/DataStruct.h"
 #include <QStringList>
 #include <map>
 

@@ -3,8 +3,8 @@
 // the upper pane (a plug-in grid, a plug-in tree, a plug-in view, else the
 // document grid), the preview or an empty view in the lower pane, and the
 // splitters that hold them beside the tree. GUI thread only.
-#include "DocumentKey.h"
-#include "DataStruct.h"
+#include "bus/DocumentKey.h"
+#include "bus/DataStruct.h"
 
 struct FrameContext;
 class FrameCommandTable;

@@ -4,8 +4,8 @@
 // tree and the lists ("SelectItem": a server folder's list after a pause that
 // the next selection restarts, a plug-in folder's at once, the lower pane by
 // the folder's links). GUI thread only.
-#include "FolderTreeFeed.h"
-#include "TreeRecords.h"
+#include "Main/tree/FolderTreeFeed.h"
+#include "bus/TreeRecords.h"
 #include <QPointer>
 #include <QTimer>
 #include <map>

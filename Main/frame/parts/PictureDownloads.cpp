@@ -1,7 +1,7 @@
-#include "PictureDownloads.h"
-#include "FrameCommandTable.h"
-#include "GridRecords.h"
-#include "ModuleLock.h"
+#include "Main/frame/parts/PictureDownloads.h"
+#include "Main/frame/FrameCommandTable.h"
+#include "bus/GridRecords.h"
+#include "Main/images/ModuleLock.h"
 #include <QWidget>
 #include <chrono>
 

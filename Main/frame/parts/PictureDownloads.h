@@ -2,8 +2,8 @@
 // Pictures of a connection window's grid cells: answered from the window's
 // downloaded pictures, or dealt to its five fetch queues, whose workers bring
 // them back as "AsyncLoadImage" on a worker's thread.
-#include "FileFetchQueue.h"
-#include "ImageCache.h"
+#include "Main/images/FileFetchQueue.h"
+#include "Main/images/ImageCache.h"
 #include <atomic>
 #include <memory>
 #include <set>

@@ -1,13 +1,13 @@
 // The connection list dialog driven through the modal seam: choosing,
 // adding, deleting, the "quor" link, the pass phrase and the old lists.
-#include "ConnectionSecrets.h"
-#include "ConnectionTestSupport.h"
-#include "ConnectionVault.h"
-#include "Connections.h"
-#include "ConnectionProperties.h"
-#include "EnterPassword.h"
-#include "XButton.h"
-#include "XResources.h"
+#include "Main/connections/ConnectionSecrets.h"
+#include "tests/Main/connections/ConnectionTestSupport.h"
+#include "Main/connections/ConnectionVault.h"
+#include "Main/connections/Connections.h"
+#include "Main/connections/ConnectionProperties.h"
+#include "Main/connections/EnterPassword.h"
+#include "xcontrols/XButton.h"
+#include "xcontrols/XResources.h"
 #include <sys/stat.h>
 #include <QFile>
 #include <QImage>

@@ -2,11 +2,11 @@
 // Shared pieces of the connection list tests: Main on a bus beside a
 // stand-in "System" that also hands out a parameter tree, a fresh profile
 // per test, and a script of answers for the modal seam.
-#include "ConnectionRecords.h"
-#include "LocalDataStore.h"
-#include "MainTestSupport.h"
-#include "ModalSeam.h"
-#include "XmlElement.h"
+#include "Main/connections/ConnectionRecords.h"
+#include "Main/LocalDataStore.h"
+#include "tests/Main/MainTestSupport.h"
+#include "xcontrols/ModalSeam.h"
+#include "xml/XmlElement.h"
 #include <QListWidget>
 #include <deque>
 #include <functional>

@@ -1,11 +1,11 @@
 // The edit dialog of one connection, the proxy dialog, the pass-phrase
 // prompt, and the texts they need.
-#include "ConnectionProperties.h"
-#include "ConnectionTestSupport.h"
-#include "Connections.h"
-#include "EnterPassword.h"
-#include "ProxySetup.h"
-#include "TestSupport.h"
+#include "Main/connections/ConnectionProperties.h"
+#include "tests/Main/connections/ConnectionTestSupport.h"
+#include "Main/connections/Connections.h"
+#include "Main/connections/EnterPassword.h"
+#include "Main/connections/ProxySetup.h"
+#include "tests/support/TestSupport.h"
 #include <QAbstractButton>
 #include <QFile>
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
 // The stored records, the host the login gets, the number reader, ids and
 // the UTF-8 helpers.
-#include "ConnectionRecords.h"
-#include "XmlElement.h"
+#include "Main/connections/ConnectionRecords.h"
+#include "xml/XmlElement.h"
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Sealing saved passwords under the pass phrase, the old XOR form of the
 // list, and the vault that decides what is written back.
-#include "ConnectionRecords.h"
-#include "ConnectionSecrets.h"
-#include "ConnectionVault.h"
-#include "XmlElement.h"
+#include "Main/connections/ConnectionRecords.h"
+#include "Main/connections/ConnectionSecrets.h"
+#include "Main/connections/ConnectionVault.h"
+#include "xml/XmlElement.h"
 #include <QByteArray>
 #include <QStringList>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The window's command table on its own, and the vocabulary the parts of a
 // window register into it: every command in the stage it always had.
-#include "ChildFrame.h"
-#include "MainTestSupport.h"
+#include "Main/frame/ChildFrame.h"
+#include "tests/Main/MainTestSupport.h"
 #include <QAction>
 
 namespace {

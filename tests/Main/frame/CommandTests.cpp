@@ -1,7 +1,7 @@
 // The connection window's bus vocabulary on a logged-in window: which stage
 // answers what, the inline answers with their server requests, and what
 // plug-ins and pages may ask.
-#include "FrameTestSupport.h"
+#include "tests/Main/frame/FrameTestSupport.h"
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>

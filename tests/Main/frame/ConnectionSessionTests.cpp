@@ -1,11 +1,11 @@
 // The connection session as a part on its own: what it keeps of a chosen
 // connection, the secrets wiped when it closes, and its rows.
-#include "ConnectionRecords.h"
-#include "ConnectionSession.h"
-#include "FrameCommandTable.h"
-#include "MainTestSupport.h"
-#include "XmlElement.h"
-#include "CommRecords.h"
+#include "Main/connections/ConnectionRecords.h"
+#include "Main/frame/parts/ConnectionSession.h"
+#include "Main/frame/FrameCommandTable.h"
+#include "tests/Main/MainTestSupport.h"
+#include "xml/XmlElement.h"
+#include "bus/CommRecords.h"
 
 namespace {
 using Stage = FrameCommandTable::Stage;

@@ -1,17 +1,17 @@
 // The smaller parts of a connection window composed as the window composes
 // them, but with no window at all: each answers from its own state through
 // the rows it registered.
-#include "ConnectionRecords.h"
-#include "ConnectionSession.h"
-#include "FrameCatalogues.h"
-#include "FrameClipboard.h"
-#include "FrameCommandTable.h"
-#include "FrameMessages.h"
-#include "FramePageCommands.h"
-#include "FramePanes.h"
-#include "FrameTree.h"
-#include "MainTestSupport.h"
-#include "PluginHost.h"
+#include "Main/connections/ConnectionRecords.h"
+#include "Main/frame/parts/ConnectionSession.h"
+#include "Main/frame/parts/FrameCatalogues.h"
+#include "Main/frame/parts/FrameClipboard.h"
+#include "Main/frame/FrameCommandTable.h"
+#include "Main/frame/parts/FrameMessages.h"
+#include "Main/frame/parts/FramePageCommands.h"
+#include "Main/frame/parts/FramePanes.h"
+#include "Main/frame/parts/FrameTree.h"
+#include "tests/Main/MainTestSupport.h"
+#include "Main/plugins/PluginHost.h"
 #include <QAction>
 
 namespace {

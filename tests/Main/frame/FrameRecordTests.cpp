@@ -1,10 +1,10 @@
 // The connection window's own small rules, without a server: the folder
 // rights of a user record, where a cell's picture comes from, and how
 // downloads are dealt to the fetch queues.
-#include "ChildFrame.h"
-#include "MainTestSupport.h"
-#include "ModuleLock.h"
-#include "FakeServer.h"
+#include "Main/frame/ChildFrame.h"
+#include "tests/Main/MainTestSupport.h"
+#include "Main/images/ModuleLock.h"
+#include "testserver/FakeServer.h"
 #include <QElapsedTimer>
 #include <QTest>
 #include <dlfcn.h>

@@ -3,18 +3,18 @@
 // Communicator, Tree and Grid modules loaded the way the host loads them, a
 // stand-in "System", a stored connection to a fake content server seeded with
 // the demo data, and scripted answers for the dialogs.
-#include "BusApi.h"
-#include "ChildFrame.h"
-#include "ChildFrameInfo.h"
-#include "ConnectionRecords.h"
-#include "ConnectionTestSupport.h"
-#include "ErrorBox.h"
-#include "FakeServer.h"
-#include "LocalDataStore.h"
-#include "Splitters.h"
-#include "DocumentContainer.h"
-#include "SystemRecords.h"
-#include "TestSupport.h"
+#include "bus/BusApi.h"
+#include "Main/frame/ChildFrame.h"
+#include "bus/ChildFrameInfo.h"
+#include "Main/connections/ConnectionRecords.h"
+#include "tests/Main/connections/ConnectionTestSupport.h"
+#include "Main/ErrorBox.h"
+#include "testserver/FakeServer.h"
+#include "Main/LocalDataStore.h"
+#include "Main/frame/Splitters.h"
+#include "Main/lists/DocumentContainer.h"
+#include "bus/SystemRecords.h"
+#include "tests/support/TestSupport.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <dlfcn.h>

@@ -1,8 +1,8 @@
 // The connection window's login against the fake server, with the built
 // Communicator, Tree and Grid modules on the bus: what the server hears, what
 // the user sees, and that a login that does not complete leaves no window.
-#include "FrameTestSupport.h"
-#include "MainApp.h"
+#include "tests/Main/frame/FrameTestSupport.h"
+#include "Main/MainApp.h"
 #include <QSplitter>
 #include <QStatusBar>
 

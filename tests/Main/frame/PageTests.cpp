@@ -1,8 +1,8 @@
 // A page shown in Main's page window with a logged-in connection window as
 // its owner: what the page's calls of window.external do in that window, over
 // the real bridge, bus, Communicator and fake server.
-#include "FrameTestSupport.h"
-#include "HTML.h"
+#include "tests/Main/frame/FrameTestSupport.h"
+#include "xcontrols/web/HTML.h"
 #include <QSignalSpy>
 
 using namespace FrameTest;

@@ -1,9 +1,9 @@
 // The splitters of a connection window: the preview's height, taken from
 // where the user left it or the stored value, the collapsed bar, and the
 // lower pane's view replaced in place.
-#include "LocalDataStore.h"
-#include "MainTestSupport.h"
-#include "Splitters.h"
+#include "Main/LocalDataStore.h"
+#include "tests/Main/MainTestSupport.h"
+#include "Main/frame/Splitters.h"
 
 namespace {
 

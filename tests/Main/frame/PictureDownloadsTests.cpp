@@ -1,10 +1,10 @@
 // Picture downloads as a part on its own, without a window: what a miss
 // queues for whom, what a finished download leaves, and its rows.
-#include "FrameCommandTable.h"
-#include "GridRecords.h"
-#include "MainTestSupport.h"
-#include "ModuleLock.h"
-#include "PictureDownloads.h"
+#include "Main/frame/FrameCommandTable.h"
+#include "bus/GridRecords.h"
+#include "tests/Main/MainTestSupport.h"
+#include "Main/images/ModuleLock.h"
+#include "Main/frame/parts/PictureDownloads.h"
 #include <QBuffer>
 #include <QImage>
 

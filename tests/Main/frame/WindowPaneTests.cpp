@@ -1,8 +1,8 @@
 // The panes of a logged-in window against the fake server: what the layout
 // builds, which list a folder gets, how selections in the tree schedule the
 // list and switch the lower pane, and the tree's tabs.
-#include "FrameTestSupport.h"
-#include "ChildFrameInfo.h"
+#include "tests/Main/frame/FrameTestSupport.h"
+#include "bus/ChildFrameInfo.h"
 #include <QTabBar>
 #include <cstring>
 #include <QThread>

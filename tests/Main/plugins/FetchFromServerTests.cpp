@@ -1,11 +1,11 @@
 // The file fetch queues end to end: the built Communicator module loaded over
 // the host bus, fetching plain files from the fake server, and the requester
 // storing what comes back in an ImageCache the way a connection window does.
-#include "FetchTestSupport.h"
-#include "FakeServer.h"
-#include "ImageCache.h"
-#include "MainTestSupport.h"
-#include "PluginTestSupport.h"
+#include "tests/Main/plugins/FetchTestSupport.h"
+#include "testserver/FakeServer.h"
+#include "Main/images/ImageCache.h"
+#include "tests/Main/MainTestSupport.h"
+#include "tests/Main/plugins/PluginTestSupport.h"
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // File fetch queues: order, duplicates, what is fetched and how the result
 // comes back, one download per queue while queues download in parallel.
-#include "FetchTestSupport.h"
-#include "PluginTestSupport.h"
+#include "tests/Main/plugins/FetchTestSupport.h"
+#include "tests/Main/plugins/PluginTestSupport.h"
 #include <QElapsedTimer>
 
 namespace {

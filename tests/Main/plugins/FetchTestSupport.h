@@ -4,9 +4,9 @@
 // downloads, 404 and refused sessions), a requester that records what comes
 // back, and worker threads that serve queues the way a connection window's
 // fetch workers do.
-#include "FileFetchQueue.h"
-#include "HostBus.h"
-#include "ModuleLock.h"
+#include "Main/images/FileFetchQueue.h"
+#include "QUOR/HostBus.h"
+#include "Main/images/ModuleLock.h"
 #include <QByteArray>
 #include <QMap>
 #include <QString>

@@ -1,9 +1,9 @@
 // Picture stores: decoding, renderings per background and overlay, reloads,
 // bytes that are no picture, and the fetched-picture store shared with
 // fetch workers.
-#include "FetchTestSupport.h"
-#include "ImageCache.h"
-#include "PluginTestSupport.h"
+#include "tests/Main/plugins/FetchTestSupport.h"
+#include "Main/images/ImageCache.h"
+#include "tests/Main/plugins/PluginTestSupport.h"
 #include <QBuffer>
 #include <QPainter>
 #include <QtEndian>

@@ -1,9 +1,9 @@
 // The plug-in host: loading the "Plugins" folder, plug-in numbering, calls
 // in both directions, language files and broken libraries.
-#include "ModalSeam.h"
-#include "PluginHost.h"
-#include "PluginTestSupport.h"
-#include "XmlElement.h"
+#include "xcontrols/ModalSeam.h"
+#include "Main/plugins/PluginHost.h"
+#include "tests/Main/plugins/PluginTestSupport.h"
+#include "xml/XmlElement.h"
 #include <QDir>
 #include <QFile>
 #include <QObject>

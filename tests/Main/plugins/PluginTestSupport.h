@@ -1,9 +1,9 @@
 #pragma once
 // A bus for the plug-in host and fetch tests: Main registered through its own
 // SetPointers beside a "System" stand-in that records language files.
-#include "BusApi.h"
-#include "HostBus.h"
-#include "TestSupport.h"
+#include "bus/BusApi.h"
+#include "QUOR/HostBus.h"
+#include "tests/support/TestSupport.h"
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>

@@ -3,8 +3,8 @@
 // needs ("Alpha.so" answers "Alpha"; "Nameless*.so" answers an empty name;
 // "Refusing*.so" refuses "GetName"; "Mapped*.so" has a folder tree). Builds with TEST_PLUGIN_NO_MASTER lack
 // SetMasterPointer, with TEST_PLUGIN_NO_COMMAND lack ExecutePluginCommand.
-#include "PluginApi.h"
-#include "XmlElement.h"
+#include "bus/PluginApi.h"
+#include "xml/XmlElement.h"
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>

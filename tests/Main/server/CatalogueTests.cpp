@@ -1,11 +1,11 @@
 // The server's catalogues as a connection window loads them: document types,
 // type pictures, media blocks by server version, the choice lists with their
 // ten-minute cache, the users, and the list commands other modules send.
-#include "ImageCache.h"
-#include "ServerCatalogues.h"
-#include "ServerTestSupport.h"
-#include "TypePictures.h"
-#include "WindowScripts.h"
+#include "Main/images/ImageCache.h"
+#include "Main/server/ServerCatalogues.h"
+#include "tests/Main/server/ServerTestSupport.h"
+#include "Main/server/TypePictures.h"
+#include "tests/support/WindowScripts.h"
 #include <QBuffer>
 
 namespace {

@@ -1,6 +1,6 @@
 // Sending template scripts and reading replies: escaping of values, the
 // error box of a refused script, and the reading rules of reply rows.
-#include "ServerTestSupport.h"
+#include "tests/Main/server/ServerTestSupport.h"
 
 namespace {
 

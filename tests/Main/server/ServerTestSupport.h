@@ -4,12 +4,12 @@
 // "System", the built Communicator module loaded as the host loads it, and
 // the fake server on 127.0.0.1 with the demo store. Error boxes are answered
 // through the modal seam and recorded.
-#include "CommRecords.h"
-#include "ErrorBox.h"
-#include "FakeServer.h"
-#include "MainTestSupport.h"
-#include "ModalSeam.h"
-#include "ServerScripts.h"
+#include "bus/CommRecords.h"
+#include "Main/ErrorBox.h"
+#include "testserver/FakeServer.h"
+#include "tests/Main/MainTestSupport.h"
+#include "xcontrols/ModalSeam.h"
+#include "Main/server/ServerScripts.h"
 #include <QPlainTextEdit>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -1,7 +1,7 @@
 // The feed over rows a session stand-in answers: how a row becomes a node,
 // where its roles, picture and links come from, the filter of FillTree, the
 // look-ups, and what the tree object hears around a feed.
-#include "TreeTestSupport.h"
+#include "tests/Main/tree/TreeTestSupport.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // The feed against the fake content server through the built Communicator
 // module, loaded over the test bus the way the host loads it; the session is
 // opened and logged in as a connection window does before its layout.
-#include "CommRecords.h"
-#include "FakeServer.h"
-#include "TreeTestSupport.h"
+#include "bus/CommRecords.h"
+#include "testserver/FakeServer.h"
+#include "tests/Main/tree/TreeTestSupport.h"
 
 class ServerFeedFixture : public FeedFixture {
 protected:

@@ -2,8 +2,8 @@
 // of the request by server version, the seed's folders with their links and
 // rights, the server's row 0, a refused read, and plug-in trees grafted below
 // their folders.
-#include "ErrorBox.h"
-#include "ServerFeedFixture.h"
+#include "Main/ErrorBox.h"
+#include "tests/Main/tree/ServerFeedFixture.h"
 #include <QPlainTextEdit>
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 // The expanded folders a connection window leaves behind: kept for each
 // connection apart, read back as server folder keys, and exchanged with the
 // tree object at layout and destruction.
-#include "LocalDataStore.h"
-#include "TreeState.h"
-#include "TreeTestSupport.h"
+#include "Main/LocalDataStore.h"
+#include "Main/tree/TreeState.h"
+#include "tests/Main/tree/TreeTestSupport.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 // a tree object that records what it is told, a session that answers
 // "ReadTree" from memory, and a fixture that owns what a window would own
 // and hands it to a FolderTreeFeed.
-#include "FolderTreeFeed.h"
-#include "LocalDataStore.h"
-#include "MainTestSupport.h"
-#include "ModalSeam.h"
-#include "PluginHost.h"
-#include "TreeState.h"
+#include "Main/tree/FolderTreeFeed.h"
+#include "Main/LocalDataStore.h"
+#include "tests/Main/MainTestSupport.h"
+#include "xcontrols/ModalSeam.h"
+#include "Main/plugins/PluginHost.h"
+#include "Main/tree/TreeState.h"
 #include <QCursor>
 #include <QDir>
 #include <QFile>

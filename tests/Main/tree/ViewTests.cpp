@@ -2,9 +2,9 @@
 // view, fed from the fake server: what the user sees, what stays open and
 // selected when the tree is read again, and the tree state a closed window
 // leaves for the next window of the same connection.
-#include "ChildFrameInfo.h"
-#include "ServerFeedFixture.h"
-#include "TreeState.h"
+#include "bus/ChildFrameInfo.h"
+#include "tests/Main/tree/ServerFeedFixture.h"
+#include "Main/tree/TreeState.h"
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 

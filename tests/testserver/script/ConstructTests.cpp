@@ -1,6 +1,6 @@
 // Each construct of the language on its own, over the seeded store.
-#include "ScriptQuery.h"
-#include "ScriptTestStore.h"
+#include "testserver/script/ScriptQuery.h"
+#include "tests/testserver/script/ScriptTestStore.h"
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,6 +1,6 @@
 // Scripts the interpreter refuses: each gives status -1 and a message that
 // names the place and the reason, and leaves the store as it was.
-#include "ScriptTestStore.h"
+#include "tests/testserver/script/ScriptTestStore.h"
 #include <gtest/gtest.h>
 
 namespace {

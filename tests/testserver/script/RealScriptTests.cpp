@@ -2,8 +2,8 @@
 // (its fixed texts with the values of a case filled in), run over the seeded
 // store; each reply is compared whole, and the XML replies are read back the
 // way the client reads them.
-#include "ScriptTestStore.h"
-#include "WindowScripts.h"
+#include "tests/testserver/script/ScriptTestStore.h"
+#include "tests/support/WindowScripts.h"
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,7 +1,7 @@
 // Broken, truncated and random scripts: every one ends with status 1 or -1
 // (never a crash, never a hang), a failure always has a message, and only a
 // script that succeeded may have changed the store.
-#include "ScriptTestStore.h"
+#include "tests/testserver/script/ScriptTestStore.h"
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <random>

@@ -2,9 +2,9 @@
 // A small seeded store for the interpreter's tests: the settings folders the
 // client's scripts read (types, images, media blocks, design templates,
 // links, scripts) and a site folder with documents.
-#include "TemplateScript.h"
-#include "XmlElement.h"
-#include "XmlScriptStore.h"
+#include "testserver/script/TemplateScript.h"
+#include "xml/XmlElement.h"
+#include "testserver/script/XmlScriptStore.h"
 #include <QString>
 #include <memory>
 

@@ -1,7 +1,7 @@
 // The object tree read from the store's XML, and the base store's own path
 // look-up.
-#include "ScriptTestStore.h"
-#include "TestSupport.h"
+#include "tests/testserver/script/ScriptTestStore.h"
+#include "tests/support/TestSupport.h"
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,5 +1,5 @@
 // The owner calling the page's own script functions, with a bounded wait.
-#include "WebTestSupport.h"
+#include "tests/xcontrols/web/WebTestSupport.h"
 #include <QElapsedTimer>
 
 namespace {

@@ -1,5 +1,5 @@
 // A page's calls of window.external / quor: what reaches the owner and what the page gets back.
-#include "WebTestSupport.h"
+#include "tests/xcontrols/web/WebTestSupport.h"
 #include <QRegularExpression>
 
 namespace {

@@ -1,6 +1,6 @@
 // Pages too long for setHtml are served through the page scheme, under their window's origin.
-#include "PageScheme.h"
-#include "WebTestSupport.h"
+#include "xcontrols/web/PageScheme.h"
+#include "tests/xcontrols/web/WebTestSupport.h"
 
 namespace {
 const QByteArray kDataUrlPrefix = "data:text/html;charset=UTF-8,";

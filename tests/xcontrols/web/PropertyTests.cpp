@@ -1,5 +1,5 @@
 // Named text properties shared by the owner and the page through window.external.
-#include "WebTestSupport.h"
+#include "tests/xcontrols/web/WebTestSupport.h"
 
 namespace {
 QString PropertyText(const XmlElement& node, const QString& name)

@@ -1,5 +1,5 @@
 // The bridge answers only the main frame of pages the program loaded itself.
-#include "WebTestSupport.h"
+#include "tests/xcontrols/web/WebTestSupport.h"
 #include <QApplication>
 #include <QMenu>
 #include <QTest>

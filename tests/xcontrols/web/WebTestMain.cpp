@@ -1,6 +1,6 @@
 // Test entry of the page bridge: the page scheme must be registered before
 // the QApplication exists, so these tests bring their own main.
-#include "PageScheme.h"
+#include "xcontrols/web/PageScheme.h"
 #include <QApplication>
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // bus that records the page's calls and answers from a table, a window whose
 // calls go to it, helpers that wait for pages, and a small HTTP server on
 // 127.0.0.1 for pages of other origins.
-#include "HTML.h"
-#include "HostBus.h"
-#include "ModalSeam.h"
+#include "xcontrols/web/HTML.h"
+#include "QUOR/HostBus.h"
+#include "xcontrols/ModalSeam.h"
 #include <QEventLoop>
 #include <QMap>
 #include <QSignalSpy>

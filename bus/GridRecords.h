@@ -4,7 +4,7 @@
 // the image lists of columns. They cross module boundaries by pointer in the
 // payload of bus commands, so every module must see the same layout; the
 // grid copies what it keeps before a command returns.
-#include "DocumentKey.h"
+#include "bus/DocumentKey.h"
 #include <QList>
 #include <QPixmap>
 #include <QString>

@@ -3,7 +3,7 @@
 // "SetTreeData", the image list of "SetImageList" and the tabs of
 // "SetSplitterData". The sender keeps each object; the view copies the nodes
 // and tabs and keeps the image list by reference.
-#include "DocumentKey.h"
+#include "bus/DocumentKey.h"
 #include <QList>
 #include <QPixmap>
 #include <QString>
