@@ -39,18 +39,19 @@ bool AllowsNavigation(const QUrl& url, const QUrl& server)
 namespace {
 const QString kPolicyScript = QStringLiteral("quor-guard");
 
-// The browser asks the interceptor about a redirect only after it has sent
-// the redirected request, so a page could still reach another host through
-// a redirect of its server. Each document therefore also gets a content
-// security policy with the same rule, which the engine checks before it
-// follows a redirect. It goes in as the first child of the head as soon as
-// there is one, before any of the page's scripts run.
 // text as a JavaScript string literal.
 QString JsString(const QString& text)
 {
     const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(json.mid(1, json.size() - 2));
 }
+
+// The browser asks the interceptor about a redirect only after it has sent
+// the redirected request, so a page could still reach another host through
+// a redirect of its server. Each document therefore also gets a content
+// security policy with the same rule, which the engine checks before it
+// follows a redirect. It goes in as the first child of the head as soon as
+// there is one, before any of the page's scripts run.
 
 QWebEngineScript PolicyScript(const QUrl& server)
 {
