@@ -215,6 +215,8 @@ TEST_F(XcModalRun, ADialogOpenedByAnImageButtonTakesTheMouse)
         innerResult = inner.DoModal();
     });
 
+    // The pointer comes from elsewhere (where an earlier run left it counts as no move).
+    QTest::mouseMove(opener.windowHandle(), QPoint(1, 1));
     QTest::mouseMove(opener.windowHandle(), onOpen);
     ASSERT_TRUE(static_cast<XButton*>(XWnd::FromHandlePermanent(open))->IsHover());
     QTest::mouseClick(opener.windowHandle(), Qt::LeftButton, {}, onOpen);
