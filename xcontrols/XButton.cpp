@@ -14,11 +14,7 @@ const QColor kTransparentKey(252, 0, 255);
 
 XButton::XButton() : m_font(XFonts::Font(QStringLiteral("Tahoma"), -10, 700)) {}
 
-XButton::~XButton()
-{
-    if (QWidget* w = GetSafeHwnd())
-        if (QWidget::mouseGrabber() == w) w->releaseMouse();
-}
+XButton::~XButton() = default;
 
 void XButton::PreCreateWindow(std::uint32_t& style) { style |= BS_OWNERDRAW; }
 
@@ -42,6 +38,9 @@ void XButton::PreSubclassWindow()
     QWidget* w = GetSafeHwnd();
     // The button draws itself in every state; its type becomes owner-drawn.
     XWin::SetStyle(w, XWin::Style(w) | BS_OWNERDRAW);
+    // Hover follows the pointer's moves and the widget's enter and leave
+    // events. The button never grabs the mouse for it: a grab kept while a
+    // click's action runs a modal dialog would take that dialog's clicks.
     w->setMouseTracking(true);
     w->update();
 }
@@ -69,14 +68,13 @@ bool XButton::WindowProc(QEvent* event)
         return true;
     }
     case QEvent::MouseMove: OnMouseMove(static_cast<QMouseEvent*>(event)); return false;
-    case QEvent::MouseButtonRelease: OnMouseRelease(static_cast<QMouseEvent*>(event)); return false;
-    case QEvent::Hide:
+    case QEvent::Enter:
+        if (w->isEnabled() && !(GetState() & BST_PUSHED)) SetHover(true);
+        return false;
+    case QEvent::Leave: SetHover(false); return false;
+    case QEvent::Hide: SetHover(false); return false;
     case QEvent::EnabledChange:
-        if (QWidget::mouseGrabber() == w) w->releaseMouse();
-        if (m_hover && (event->type() == QEvent::Hide || !w->isEnabled())) {
-            m_hover = false;
-            w->update();
-        }
+        if (!w->isEnabled()) SetHover(false);
         return false;
     default: return false;
     }
@@ -84,33 +82,18 @@ bool XButton::WindowProc(QEvent* event)
 
 void XButton::OnMouseMove(QMouseEvent* event)
 {
-    QWidget* w = GetSafeHwnd();
-    if (GetState() & BST_PUSHED) return;
-    const bool inside = w->rect().contains(event->position().toPoint());
-    if (inside && !m_hover) {
-        m_hover = true;
-        w->update();
-        if (!QWidget::mouseGrabber()) w->grabMouse();
-    } else if (!inside && m_hover) {
-        m_hover = false;
-        w->update();
-        if (!(event->buttons() & Qt::LeftButton) && QWidget::mouseGrabber() == w) w->releaseMouse();
-    }
+    // Out of the button the hover ends; while pressed, moves inside change nothing.
+    if (!GetSafeHwnd()->rect().contains(event->position().toPoint()))
+        SetHover(false);
+    else if (!(GetState() & BST_PUSHED))
+        SetHover(true);
 }
 
-void XButton::OnMouseRelease(QMouseEvent* event)
+void XButton::SetHover(bool hover)
 {
-    // The capture kept while the left button was held outside ends with the
-    // button's release, so the pointer is not left captured by this button.
-    QWidget* w = GetSafeHwnd();
-    if (event->button() != Qt::LeftButton || QWidget::mouseGrabber() != w) return;
-    if (!w->rect().contains(event->position().toPoint())) {
-        if (m_hover) {
-            m_hover = false;
-            w->update();
-        }
-        w->releaseMouse();
-    }
+    if (hover == m_hover) return;
+    m_hover = hover;
+    if (QWidget* w = GetSafeHwnd()) w->update();
 }
 
 void XButton::TakeApartText(const QString& text)

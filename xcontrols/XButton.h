@@ -38,7 +38,7 @@ protected:
 
 private:
     void OnMouseMove(QMouseEvent* event);
-    void OnMouseRelease(QMouseEvent* event);
+    void SetHover(bool hover);
     void TakeApartText(const QString& text);
 
     QFont m_font;

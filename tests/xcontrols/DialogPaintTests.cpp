@@ -166,31 +166,50 @@ TEST_F(XcButtonPaint, FocusDrawsADottedFrameInsideTheFace)
     EXPECT_NE(At(img, 3, 5), focus);
 }
 
-TEST_F(XcButtonPaint, HoverTakesAndGivesBackTheMouse)
+// Hover follows the pointer without the button ever taking the mouse: a
+// grab kept while a click's action runs would steal a dialog's clicks.
+TEST_F(XcButtonPaint, HoverFollowsThePointerWithoutTakingTheMouse)
 {
-    SendMouse(b, QEvent::MouseMove, {20, 15}, Qt::NoButton, Qt::NoButton);
-    EXPECT_TRUE(button().IsHover());
-    EXPECT_EQ(QWidget::mouseGrabber(), b);
-
-    // Out with the left button held: hover ends, the capture stays.
-    SendMouse(b, QEvent::MouseMove, {-20, 15}, Qt::NoButton, Qt::LeftButton);
-    EXPECT_FALSE(button().IsHover());
-    EXPECT_EQ(QWidget::mouseGrabber(), b);
-    // The button is released outside: the capture ends with it.
-    SendMouse(b, QEvent::MouseButtonRelease, {-20, 15}, Qt::LeftButton, Qt::NoButton);
-    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
-
-    // In and out without a button: hover on, then off and the capture given back.
-    SendMouse(b, QEvent::MouseMove, {20, 15}, Qt::NoButton, Qt::NoButton);
-    EXPECT_TRUE(button().IsHover());
-    SendMouse(b, QEvent::MouseMove, {200, 15}, Qt::NoButton, Qt::NoButton);
-    EXPECT_FALSE(button().IsHover());
-    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
-
-    // While pressed the pointer's moves change nothing.
-    b->setDown(true);
-    SendMouse(b, QEvent::MouseMove, {20, 15}, Qt::NoButton, Qt::LeftButton);
-    EXPECT_FALSE(button().IsHover());
+    auto send = [&](QEvent::Type type) {
+        QEvent e(type);
+        QCoreApplication::sendEvent(b, &e);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool hover;
+    };
+    const Step steps[] = {
+        {"move in", [&] { SendMouse(b, QEvent::MouseMove, {20, 15}, Qt::NoButton, Qt::NoButton); }, true},
+        {"leave", [&] { send(QEvent::Leave); }, false},
+        {"enter", [&] { send(QEvent::Enter); }, true},
+        {"move out with the left button held",
+         [&] { SendMouse(b, QEvent::MouseMove, {-20, 15}, Qt::NoButton, Qt::LeftButton); }, false},
+        {"release outside", [&] { SendMouse(b, QEvent::MouseButtonRelease, {-20, 15}, Qt::LeftButton, Qt::NoButton); },
+         false},
+        {"move in again", [&] { SendMouse(b, QEvent::MouseMove, {20, 15}, Qt::NoButton, Qt::NoButton); }, true},
+        {"move out", [&] { SendMouse(b, QEvent::MouseMove, {200, 15}, Qt::NoButton, Qt::NoButton); }, false},
+        {"move in while pressed",
+         [&] {
+             b->setDown(true);
+             SendMouse(b, QEvent::MouseMove, {20, 15}, Qt::NoButton, Qt::LeftButton);
+         },
+         false},
+        {"enter while pressed", [&] { send(QEvent::Enter); }, false},
+        {"hidden while hovered",
+         [&] {
+             b->setDown(false);
+             send(QEvent::Enter);
+             b->hide();
+         },
+         false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(button().IsHover(), step.hover);
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    }
 }
 
 TEST_F(XcButtonPaint, BracketedNameDrawsThePictureAndTheWordBeforeIt)

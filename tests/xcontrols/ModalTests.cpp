@@ -1,9 +1,12 @@
 // Dialogs and message boxes run through the modal seam, answered by scripts.
 #include "xcontrols/ModalSeam.h"
+#include "xcontrols/XButton.h"
 #include "xcontrols/XDialog.h"
 #include "tests/xcontrols/XcTestUtil.h"
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 XDialogTemplate TwoButtonTemplate()
@@ -162,5 +165,65 @@ TEST_F(XcModalRun, PressingAMissingOrDisabledButtonDoesNotEndTheDialog)
         return ModalSeam::PressButton(r.dialog, IDCANCEL);
     });
     EXPECT_EQ(d.DoModal(), IDCANCEL);
+}
+
+// The user's own path: the pointer rests on an image button, a real click
+// opens a dialog modally (no responder: its own loop runs), and a real click
+// on that dialog's OK reaches it. Mouse events go in through the windows, as
+// the system delivers them, so a mouse grab would redirect them (on X11 a
+// grab held by the blocked window even swallows the moves that could end it).
+TEST_F(XcModalRun, ADialogOpenedByAnImageButtonTakesTheMouse)
+{
+    constexpr int kOpen = 1100;
+    XDialogTemplate t;
+    t.name = QStringLiteral("IDD_OPENER");
+    t.rect = QRect(0, 0, 160, 60);
+    t.controls = {XT::PushButton("open [IDB_OK]", kOpen, 10, 10, 80, 16)};
+    XDialog opener(t);
+    ASSERT_TRUE(opener.Create());
+    ShowActive(&opener);
+    QWidget* open = opener.GetDlgItem(kOpen);
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(qobject_cast<XButton*>(XWnd::FromHandlePermanent(open)), nullptr);
+    const QPoint onOpen = open->mapTo(&opener, open->rect().center());
+    const QPoint pointer = opener.mapToGlobal(onOpen);
+
+    TwoButtonDialog inner;
+    int innerResult = -1;
+    bool okReached = false;
+    int opened = 0;
+    QObject::connect(&opener, &XDialog::command, &opener, [&](int id, int code) {
+        if (id != kOpen || code != BN_CLICKED || ++opened > 1) return;  // a click that went to the button
+        // Runs once the dialog's own loop is running.
+        QTimer::singleShot(0, &inner, [&] {
+            EXPECT_EQ(QWidget::mouseGrabber(), nullptr) << "a grab left over from the click";
+            // The dialog came up with its OK under the pointer; the user clicks without moving.
+            QWidget* ok = inner.GetDlgItem(IDOK);
+            if (!inner.isVisible() || !ok) {
+                ADD_FAILURE() << "the dialog runs without its OK button";
+                inner.EndDialog(IDCANCEL);
+                return;
+            }
+            inner.move(inner.pos() + pointer - ok->mapToGlobal(ok->rect().center()));
+            QCoreApplication::processEvents();
+            const QPoint onOk = ok->mapTo(&inner, ok->rect().center());
+            EXPECT_EQ(inner.mapToGlobal(onOk), pointer);
+            QTest::mouseClick(inner.windowHandle(), Qt::LeftButton, {}, onOk);
+            okReached = !inner.isVisible();
+            if (!okReached) inner.EndDialog(IDCANCEL);  // the click went elsewhere: end the run anyway
+        });
+        innerResult = inner.DoModal();
+    });
+
+    // The pointer comes from elsewhere (where an earlier run left it counts as no move).
+    QTest::mouseMove(opener.windowHandle(), QPoint(1, 1));
+    QTest::mouseMove(opener.windowHandle(), onOpen);
+    ASSERT_TRUE(static_cast<XButton*>(XWnd::FromHandlePermanent(open))->IsHover());
+    QTest::mouseClick(opener.windowHandle(), Qt::LeftButton, {}, onOpen);
+    EXPECT_TRUE(okReached) << "the click on OK did not reach the dialog";
+    EXPECT_EQ(innerResult, IDOK);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_TRUE(ModalSeam::Shown().isEmpty());
 }
 }  // namespace

@@ -44,7 +44,7 @@ QWebEngineScript BridgeScript(const QString& marker, const QStringList& methods)
 }  // namespace
 
 BridgePage::BridgePage(PageExternal* external, QObject* parent)
-    : QWebEnginePage(parent),
+    : GuardedPage(parent),
       m_external(external),
       m_marker(kMarkerPrefix + PageScheme::RandomToken()),
       m_base(PageScheme::NewBaseUrl())

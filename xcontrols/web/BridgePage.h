@@ -10,10 +10,11 @@
 // visible to page scripts or frames, and a call is refused unless it carries
 // the marker and comes from the origin of the last page the program loaded
 // (ShowHtml or Navigate). A page reached by navigating to another origin gets
-// no bridge.
+// no bridge. As a GuardedPage it reaches nothing but the window's server, the
+// page scheme and data: URLs.
+#include "xcontrols/web/PageGuard.h"
 #include <QUrl>
 #include <QVariant>
-#include <QWebEnginePage>
 #include <optional>
 
 class PageExternal;
@@ -21,7 +22,7 @@ class PageExternal;
 // How long CallScript waits for a page before it gives up.
 inline constexpr int kCallScriptWaitMs = 5000;
 
-class BridgePage : public QWebEnginePage {
+class BridgePage : public GuardedPage {
     Q_OBJECT
 public:
     // external answers the page; it may be null (every call then answers nothing).

@@ -5,6 +5,8 @@ HTML::HTML(QWidget* parent, BusSendFn send) : CWebBrowser2(parent), m_send(send)
 {
     m_page = new BridgePage(this, WebControl());
     SetPage(m_page);
+    // The tokens of picked files belong to the document they were given to.
+    connect(m_page, &GuardedPage::documentStarting, this, [this] { m_pickedTokens.clear(); });
     // The page shows no context menu of the browser.
     WebControl()->setContextMenuPolicy(Qt::NoContextMenu);
 }
@@ -86,6 +88,12 @@ std::optional<QString> HTML::CallMethod(int id, const QStringList& args)
     call.Set(QStringLiteral("function"), names[id - 1]);
     for (const QString& arg : args) call.Child(QStringLiteral("data")).Add(QStringLiteral("param"), arg);
     if (!m_owner || !m_send) return std::nullopt;
+    const QString& function = names[id - 1];
+    if (function == u"UploadFile") {
+        // Only a token handed to this document, and only once: it is spent
+        // before the owner sees it, whatever the upload's outcome.
+        if (args.size() < 2 || !m_pickedTokens.remove(args[1])) return std::nullopt;
+    }
 
     PluginDataStruct in;
     in.Prepare(QStringLiteral("ExecuteCommand"));
@@ -99,5 +107,6 @@ std::optional<QString> HTML::CallMethod(int id, const QStringList& args)
     in.FreeBuffers();
     out.FreeBuffers();
     if (!answered || text.isEmpty()) return std::nullopt;
+    if (function == u"SelectFile") m_pickedTokens.insert(text);
     return text;
 }

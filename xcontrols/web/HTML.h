@@ -7,12 +7,18 @@
 // ("data" only when there are arguments); the owner's answer text is what the
 // page's call returns. The owner writes HTML into the page, calls the page's
 // script functions and exchanges named text properties with it.
+//
+// A file the page uploads is one the user picked for it: "SelectFile" answers
+// a token, and "UploadFile" (id, token, mask) reaches the owner only with a
+// token the owner gave this window's current document, once. A token dies
+// when it is used, when the page loads another document and with the window.
 #include "xcontrols/web/BridgePage.h"
 #include "bus/BusApi.h"
 #include "xcontrols/web/PageExternal.h"
 #include "xcontrols/web/WebBrowser2.h"
 #include "xml/XmlElement.h"
 #include <QHash>
+#include <QSet>
 
 namespace Bus {
 int Send(BusHandle handle, const DataStruct* in, void* out) __attribute__((weak));
@@ -67,4 +73,5 @@ private:
     QHash<int, QString> m_propertyNames;
     BusHandle m_owner = 0;
     BusSendFn m_send;
+    QSet<QString> m_pickedTokens;  // what "SelectFile" answered the current document
 };

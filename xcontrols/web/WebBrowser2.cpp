@@ -1,6 +1,6 @@
 #include "xcontrols/web/WebBrowser2.h"
+#include "xcontrols/web/PageGuard.h"
 #include <QVBoxLayout>
-#include <QWebEnginePage>
 #include <QWebEngineView>
 
 CWebBrowser2::CWebBrowser2(QWidget* parent) : QWidget(parent), m_control(new QWebEngineView(this))
@@ -9,10 +9,22 @@ CWebBrowser2::CWebBrowser2(QWidget* parent) : QWidget(parent), m_control(new QWe
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_control);
+    // Set before anything asks the control for a page, so it never makes an unguarded one.
+    m_control->setPage(new GuardedPage(m_control));
 }
 
-QWebEnginePage* CWebBrowser2::Page() const { return m_control->page(); }
+GuardedPage* CWebBrowser2::Page() const { return qobject_cast<GuardedPage*>(m_control->page()); }
 
 void CWebBrowser2::Navigate(const QUrl& url) { m_control->setUrl(url); }
 
-void CWebBrowser2::SetPage(QWebEnginePage* page) { m_control->setPage(page); }
+void CWebBrowser2::SetServer(const QString& host)
+{
+    if (GuardedPage* page = Page()) page->SetServer(host);
+}
+
+void CWebBrowser2::SetPage(GuardedPage* page)
+{
+    QWebEnginePage* old = m_control->page();
+    m_control->setPage(page);
+    if (old && old != page && old->parent() == m_control) delete old;
+}

@@ -24,7 +24,8 @@ protected:
                          {QStringLiteral("GetHost"), kHost},
                          {QStringLiteral("ExecuteScript"), QStringLiteral("<root><row a=\"1\"/></root>")},
                          {QStringLiteral("HttpRequest"), QStringLiteral("body")},
-                         {QStringLiteral("UploadFile"), QString()}};
+                         {QStringLiteral("Resize"), QString()},
+                         {QStringLiteral("UploadFile"), QStringLiteral("uploaded")}};
         // "SelectFile" has no answer: the owner refuses it.
         ASSERT_TRUE(Show(QStringLiteral("<html><body>list</body></html>")));
     }
@@ -36,6 +37,10 @@ TEST_P(PageCalls, ReachTheOwnerAsExecuteCommandAndAnswerThePage)
     const QVariant got = Eval(QStringLiteral("(function () { var r = %1; return typeof r + ':' + String(r); })()")
                                   .arg(QString::fromUtf8(c.call)));
     EXPECT_EQ(got.toString(), QString::fromUtf8(c.pageGets));
+    if (!*c.sent) {
+        EXPECT_TRUE(owner.texts.isEmpty()) << owner.texts.value(0).toStdString();
+        return;
+    }
     ASSERT_EQ(owner.texts.size(), 1);
     EXPECT_EQ(owner.texts[0], QString::fromUtf8(c.sent));
     EXPECT_EQ(owner.commands[0], QStringLiteral("ExecuteCommand"));
@@ -62,9 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
         CallCase{"owner refuses", "quor.SelectFile('*.txt')",
                  "<root><function>SelectFile</function><data><param>*.txt</param></data></root>",
                  "undefined:undefined"},
-        CallCase{"owner answers no text", "quor.UploadFile(3, '/tmp/a.txt', '*')",
-                 "<root><function>UploadFile</function><data><param>3</param><param>/tmp/a.txt</param>"
-                 "<param>*</param></data></root>",
+        CallCase{"owner answers no text", "quor.Resize(3, 4)",
+                 "<root><function>Resize</function><data><param>3</param><param>4</param></data></root>",
+                 "undefined:undefined"},
+        // Only a token the owner gave for a picked file goes out (see GuardTests).
+        CallCase{"upload of a file never picked", "quor.UploadFile(3, '/tmp/a.txt', '*')", "",
                  "undefined:undefined"}),
     [](const auto& info) {
         QString name = QString::fromUtf8(info.param.what);

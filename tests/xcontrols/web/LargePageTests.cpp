@@ -79,6 +79,7 @@ TEST_F(PageTest, AStoredPageIsServedOnlyToTheProgramAndItsOwnPages)
 {
     LocalHttpServer server;
     server.pages[QStringLiteral("/foreign.html")] = "<html><body>foreign</body></html>";
+    html->SetServer(server.Host());  // a page of the window's server: another origin than its own HTML
     const QString text(3 * 1024 * 1024, u'd');
     ASSERT_TRUE(Show(QStringLiteral("<html><body><p id=\"stored\">%1</p></body></html>").arg(text)));
     const QUrl stored = html->Page()->url();

@@ -29,6 +29,7 @@ protected:
         owner.answers[QStringLiteral("GetHost")] = QStringLiteral("server.example");
         owner.answers[QStringLiteral("OpenDocument")] = QStringLiteral("ok");
         ASSERT_TRUE(server.isListening());
+        html->SetServer(server.Host());
     }
     // The leaked marker really is the bridge's: the page the program loaded gets answers with it.
     void ExpectMarkerWorksInOwnPage()
@@ -107,6 +108,7 @@ struct ForeignCase {
     const char* what;
     bool startOnServer;  // the program loaded a server page (else its own HTML)
     const char* foreignHost;
+    bool reachable;      // the window's server (else another host: the window refuses to go there)
 };
 void PrintTo(const ForeignCase& c, std::ostream* os) { *os << c.what; }
 
@@ -125,6 +127,17 @@ TEST_P(ForeignPages, APageOfAnotherOriginReachedByNavigationGetsNoBridge)
     ExpectMarkerWorksInOwnPage();
 
     const QUrl foreign = server.Url(QStringLiteral("/foreign.html"), QString::fromUtf8(c.foreignHost));
+    if (!c.reachable) {
+        QSignalSpy refused(html->Page(), &GuardedPage::refused);
+        const QUrl before = html->Page()->url();
+        Eval(QStringLiteral("location.href = '%1'").arg(foreign.toString()));
+        ASSERT_TRUE(WaitFor([&] { return !refused.isEmpty(); }));
+        EXPECT_EQ(refused.first().value(0).toUrl(), foreign);
+        EXPECT_EQ(html->Page()->url(), before);
+        EXPECT_EQ(server.requested.count(QStringLiteral("/foreign.html")), 0);
+        EXPECT_EQ(Eval(QStringLiteral("quor.GetHost()")).toString(), QStringLiteral("server.example"));
+        return;
+    }
     ASSERT_TRUE(LoadBy([&] { Eval(QStringLiteral("location.href = '%1'").arg(foreign.toString())); }));
     ASSERT_EQ(html->Page()->url(), foreign);
     EXPECT_EQ(Eval(ProbeScript(LeakedMarker())).toString(), kRefused);
@@ -133,8 +146,9 @@ TEST_P(ForeignPages, APageOfAnotherOriginReachedByNavigationGetsNoBridge)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bridge, ForeignPages,
-                         ::testing::Values(ForeignCase{"from_own_html", false, "127.0.0.1"},
-                                           ForeignCase{"from_a_server_page", true, "localhost"}),
+                         ::testing::Values(ForeignCase{"from_own_html_to_the_server", false, "127.0.0.1", true},
+                                           ForeignCase{"from_a_server_page_to_another_host", true, "localhost",
+                                                       false}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 // Right-clicking a page shows no browser menu in the page window; a plain

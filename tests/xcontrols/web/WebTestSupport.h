@@ -68,7 +68,8 @@ inline bool WaitFor(const std::function<bool()>& cond, int ms = 10000)
     return cond();
 }
 
-// Plain HTTP on 127.0.0.1: serves the bodies it holds by path, 404 otherwise.
+// Plain HTTP on 127.0.0.1: serves the bodies it holds by path, redirects
+// (302) the paths it has a location for, 404 otherwise; logs each request's path.
 class LocalHttpServer : public QTcpServer {
 public:
     LocalHttpServer()
@@ -86,7 +87,10 @@ public:
     {
         return QUrl(QStringLiteral("http://%1:%2%3").arg(host).arg(serverPort()).arg(path));
     }
+    // "127.0.0.1:<port>": the server as a connection names it.
+    QString Host() const { return QStringLiteral("127.0.0.1:%1").arg(serverPort()); }
     QMap<QString, QByteArray> pages;
+    QMap<QString, QUrl> redirects;
     QStringList requested;
 
 private:
@@ -98,6 +102,12 @@ private:
         const QString path = QString::fromLatin1(buffer.split(' ').value(1));
         m_buffers.remove(socket);
         requested << path;
+        if (redirects.contains(path)) {
+            socket->write("HTTP/1.1 302 Found\r\nLocation: " + redirects.value(path).toEncoded()
+                          + "\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+            socket->disconnectFromHost();
+            return;
+        }
         const bool found = pages.contains(path);
         const QByteArray body = pages.value(path, "not found");
         socket->write((found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n")

@@ -1,0 +1,134 @@
+#include "xcontrols/web/PageGuard.h"
+#include "xcontrols/web/PageScheme.h"
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineUrlRequestInterceptor>
+
+namespace PageGuard {
+QUrl ServerOrigin(const QString& host)
+{
+    QString text = host.trimmed();
+    if (text.isEmpty()) return QUrl();
+    if (!text.contains(QLatin1String("://"))) text = QStringLiteral("http://") + text;
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty()) return QUrl();
+    if (!url.userInfo().isEmpty() || (!url.path().isEmpty() && url.path() != u"/") || url.hasQuery()
+        || url.hasFragment())
+        return QUrl();
+    return PageScheme::OriginOf(url);
+}
+
+bool Allows(const QUrl& url, const QUrl& server)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String(PageScheme::Name()) || scheme == u"data") return true;
+    return !server.isEmpty() && PageScheme::SameOrigin(url, server);
+}
+
+bool AllowsNavigation(const QUrl& url, const QUrl& server)
+{
+    if (url.scheme() == u"about" && (url.path() == u"blank" || url.path() == u"srcdoc")) return true;
+    return Allows(url, server);
+}
+}  // namespace PageGuard
+
+namespace {
+const QString kPolicyScript = QStringLiteral("quor-guard");
+
+// text as a JavaScript string literal.
+QString JsString(const QString& text)
+{
+    const QByteArray json = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(json.mid(1, json.size() - 2));
+}
+
+// The browser asks the interceptor about a redirect only after it has sent
+// the redirected request, so a page could still reach another host through
+// a redirect of its server. Each document therefore also gets a content
+// security policy with the same rule, which the engine checks before it
+// follows a redirect. It goes in as the first child of the head as soon as
+// there is one, before any of the page's scripts run.
+
+QWebEngineScript PolicyScript(const QUrl& server)
+{
+    QString sources = QStringLiteral("'self' ") + QString::fromLatin1(PageScheme::Name()) + QStringLiteral(": data: blob:");
+    if (!server.isEmpty()) sources += u' ' + server.toString(QUrl::FullyEncoded);
+    const QString policy = QStringLiteral("default-src %1 'unsafe-inline' 'unsafe-eval'").arg(sources);
+    QWebEngineScript script;
+    script.setName(kPolicyScript);
+    script.setSourceCode(QStringLiteral(
+        "(function () {"
+        "  const policy = %1;"
+        "  const put = function () {"
+        "    const head = document.head;"
+        "    if (!head) return false;"
+        "    const meta = document.createElement('meta');"
+        "    meta.httpEquiv = 'Content-Security-Policy';"
+        "    meta.content = policy;"
+        "    head.insertBefore(meta, head.firstChild);"
+        "    return true;"
+        "  };"
+        "  if (put()) return;"
+        "  const watch = new MutationObserver(function () { if (put()) watch.disconnect(); });"
+        "  watch.observe(document, {childList: true, subtree: true});"
+        "})();").arg(JsString(policy)));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(true);
+    return script;
+}
+
+// Sees every request of one page (the browser calls it on the GUI thread).
+class Interceptor : public QWebEngineUrlRequestInterceptor {
+public:
+    Interceptor(GuardedPage* page, const QUrl* server)
+        : QWebEngineUrlRequestInterceptor(page), m_page(page), m_server(server)
+    {
+    }
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        if (PageGuard::Allows(info.requestUrl(), *m_server)) return;
+        info.block(true);
+        const QUrl url = info.requestUrl();
+        QMetaObject::invokeMethod(m_page, [page = m_page, url] { emit page->refused(url); }, Qt::QueuedConnection);
+    }
+
+private:
+    GuardedPage* m_page;
+    const QUrl* m_server;
+};
+}  // namespace
+
+GuardedPage::GuardedPage(QObject* parent) : QWebEnginePage(parent), m_interceptor(new Interceptor(this, &m_server))
+{
+    setUrlRequestInterceptor(m_interceptor);
+    scripts().insert(PolicyScript(m_server));
+    // Nothing is opened for a window the page asks for; whatever it names is refused.
+    connect(this, &QWebEnginePage::newWindowRequested, this,
+            [this](QWebEngineNewWindowRequest& request) { emit refused(request.requestedUrl()); });
+}
+
+GuardedPage::~GuardedPage() { setUrlRequestInterceptor(nullptr); }
+
+void GuardedPage::SetServer(const QString& host)
+{
+    m_server = PageGuard::ServerOrigin(host);
+    for (const QWebEngineScript& old : scripts().find(kPolicyScript)) scripts().remove(old);
+    scripts().insert(PolicyScript(m_server));
+}
+
+bool GuardedPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame)
+{
+    if (!PageGuard::AllowsNavigation(url, m_server)) {
+        emit refused(url);
+        return false;
+    }
+    if (isMainFrame) emit documentStarting();
+    return true;
+}
+
+QWebEnginePage* GuardedPage::createWindow(WebWindowType) { return nullptr; }
