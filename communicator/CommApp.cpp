@@ -3,6 +3,7 @@
 #include "CommGui.h"
 #include "CommLogin.h"
 #include "CommText.h"
+#include "ConfigRecords.h"
 #include "ServerActions.h"
 #include <cstring>
 #include <vector>
@@ -140,6 +141,10 @@ int CCommApp::OnBusCommand(BusHandle handle, const DataStruct* in, void* out)
         // Not a session command: a module command sent to a session still runs.
     }
     if (cmd.Is(u"OpenSession")) return OpenSession(cmd, out);
+    if (cmd.Is(u"Init")) {
+        ReadCodePageSetting();
+        return 1;
+    }
     if (cmd.Is(u"ShowConnectionProgress")) {
         m_progress->RequestShow();
         return 1;
@@ -152,8 +157,24 @@ int CCommApp::OnBusCommand(BusHandle handle, const DataStruct* in, void* out)
     return 0;
 }
 
+void CCommApp::ReadCodePageSetting()
+{
+    const BusHandle main = Bus::Find(QStringLiteral("Main"));
+    if (!main) return;
+    ConfigValueRecord ask{QStringLiteral("LocalData"), QStringLiteral("codepage"), QString()};
+    ConfigValueRecord answer;
+    DataStruct d = MakeCommand(u"GetConfigValue");
+    d.payload = &ask;
+    if (Bus::Send(main, &d, &answer) != 1) return;
+    CommText::ApplyCodePageSetting(answer.value);
+}
+
 int CCommApp::OpenSession(const DataStruct& in, void* out)
 {
+    // The code page may have been changed since the last session: each
+    // session's login digests use the one set now. Asked before the registry
+    // lock is taken, since Main may be busy with a command of its own.
+    ReadCodePageSetting();
     std::lock_guard lock(m_registryLock);
     DataStruct reply = FreshReply();
     const auto* params = static_cast<const OpenSessionParams*>(in.payload);

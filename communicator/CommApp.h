@@ -53,6 +53,10 @@ public:
     static DataStruct FreshReply();
     static void CopyReply(const DataStruct& reply, void* out);
 
+    // Reads the code page setting ("codepage" of "LocalData") from Main and
+    // applies it; without Main the code page stays as it is.
+    static void ReadCodePageSetting();
+
 private:
     int OpenSession(const DataStruct& in, void* out);
     int CloseSession(BusHandle handle, const DataStruct& in, void* out);

@@ -17,6 +17,7 @@ std::atomic<long long> g_pollMs{500};
 std::atomic<long long> g_cycleMs{1000};
 std::atomic<long long> g_watchdogMs{2000};
 std::atomic<long long> g_syncMs{100};
+std::atomic<long long> g_slowTransferMs{3000};
 
 // Pumping a GUI-thread transfer's window at most this often.
 constexpr qint64 kGuiPumpEveryMs = 50;
@@ -254,6 +255,7 @@ void ConnectionProgress::SetIntervals(const Intervals& iv)
     g_cycleMs = iv.cycle.count();
     g_watchdogMs = iv.watchdog.count();
     g_syncMs = iv.sync.count();
+    g_slowTransferMs = iv.slowTransfer.count();
 }
 
 ConnectionProgress::Intervals ConnectionProgress::CurrentIntervals()
@@ -263,6 +265,7 @@ ConnectionProgress::Intervals ConnectionProgress::CurrentIntervals()
     iv.cycle = std::chrono::milliseconds(g_cycleMs.load());
     iv.watchdog = std::chrono::milliseconds(g_watchdogMs.load());
     iv.sync = std::chrono::milliseconds(g_syncMs.load());
+    iv.slowTransfer = std::chrono::milliseconds(g_slowTransferMs.load());
     return iv;
 }
 
@@ -428,6 +431,17 @@ int ConnectionProgress::Progress(const Transfer& transfer, qint64 total, qint64 
         } else {
             m_activity = 1;
             m_percent = int(std::clamp<qint64>(done * 100 / total, 0, 100));
+        }
+    }
+    // A transfer that runs long shows the window (and with it Cancel)
+    // whatever its size, and keeps it open while it runs.
+    if (transfer.started != std::chrono::steady_clock::time_point() &&
+        std::chrono::steady_clock::now() - transfer.started >= std::chrono::milliseconds(g_slowTransferMs.load())) {
+        if (Showing()) {
+            m_activity = 1;
+        } else if (!ShowRequested()) {
+            RequestShow();
+            transfer.askedForWindow = true;
         }
     }
     // A transfer on the GUI thread keeps its window alive: the window opens

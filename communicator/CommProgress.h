@@ -65,6 +65,7 @@ public:
         std::chrono::milliseconds cycle{1000};    // one step of the cycling bar
         std::chrono::milliseconds watchdog{2000}; // a showing window without news closes after two
         std::chrono::milliseconds sync{100};      // how often a showing window takes up news
+        std::chrono::milliseconds slowTransfer{3000};  // a transfer running this long shows the window
     };
     // Tests shorten them; they apply to windows opened afterwards.
     static void SetIntervals(const Intervals& intervals);
@@ -98,7 +99,13 @@ public:
         BusHandle parent = 0;     // receives "SetProgressbarRange"/"SetProgressbarPosition"; 0: nobody
         quint64 cancelMark = 0;   // presses counted when the transfer started
         std::shared_ptr<ConnectionProgress> progress;
+        std::chrono::steady_clock::time_point started{};  // when the transfer began
+        // Set when the transfer asked for the window because it ran long
+        // (only the transfer's own thread touches it).
+        mutable bool askedForWindow = false;
     };
+    // Transfers above kLargeTransfer bytes, and transfers running longer
+    // than the slowTransfer interval whatever their size, show the window.
     // Around one request: a payload above kLargeTransfer asks for the
     // window; a window that was not showing at the start is closed at the end.
     // BeginRequest returns whether it was showing.

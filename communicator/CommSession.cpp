@@ -89,8 +89,11 @@ void CommSession::KeepAlive()
     // not logged in yet.
     if (SessionKey().isEmpty() || LoginRunning()) return;
     QString reply;
-    RunReadAction(RequestText(QStringLiteral("keepAlive")), 0, reply, true);
-    if (!reply.isEmpty()) ForwardServerMessages(reply, true);
+    const CommRequest r = RunReadAction(RequestText(QStringLiteral("keepAlive")), 0, reply, true);
+    // Only a reply that came whole carries messages.
+    const int status = r.GetStatus();
+    if ((status == CommStatus::Success || status == CommStatus::SuccessWithData) && !reply.isEmpty())
+        ForwardServerMessages(reply, true);
 }
 
 void CommSession::ForwardServerMessages(const QString& text, bool pulled)
@@ -246,10 +249,10 @@ int CommSession::RunExclusiveLogin(const std::function<int()>& login)
 
 int CommSession::LoginUnderLock(const std::function<int()>& login, const std::function<std::optional<int>()>& instead)
 {
-    if (m_loginOwner.load() == std::this_thread::get_id()) return 0;
+    if (m_loginOwner.load() == std::this_thread::get_id()) return CommStatus::LoginAlreadyRunning;
     // The GUI thread, asked for a worker's login dialog, does not wait for
     // that worker's login: it goes on without one.
-    if (!CommGui::LockServingWorkers(m_loginLock)) return 0;
+    if (!CommGui::LockServingWorkers(m_loginLock)) return CommStatus::LoginAlreadyRunning;
     std::unique_lock held(m_loginLock, std::adopt_lock);
     if (instead) {
         if (const std::optional<int> result = instead()) return *result;
@@ -428,7 +431,7 @@ CommRequest CommSession::RunReadAction(RequestText text, int id, QString& reply,
         if (status == CommStatus::Success || status == CommStatus::SuccessWithData)
             reply = r.GetReplyText();
         else
-            reply = r.GetValue(QStringLiteral("status-verbose"));
+            reply = r.Message();
         if (status != CommStatus::KeyExpired) break;
     }
     return r;
@@ -458,7 +461,7 @@ CommRequest CommSession::RunWriteAction(RequestText text, int& id, QString& data
             data = r.GetValue(QStringLiteral("validStatuses"));
             break;
         }
-        data = r.GetValue(QStringLiteral("status-verbose"));
+        data = r.Message();
         if (status != CommStatus::KeyExpired) break;
     }
     return r;

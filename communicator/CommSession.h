@@ -93,7 +93,8 @@ public:
 
     // Runs a login (the "Login" command's or the automatic one) while no
     // other login of this session runs; a thread already inside a login of
-    // this session runs nothing and gets 0.
+    // this session (or the GUI thread serving one's dialog) runs nothing and
+    // gets CommStatus::LoginAlreadyRunning.
     int RunExclusiveLogin(const std::function<int()>& login);
     // How many logins ran so far; whether one runs now.
     quint64 LoginGeneration() const;
