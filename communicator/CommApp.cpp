@@ -4,11 +4,39 @@
 #include "CommLogin.h"
 #include "CommText.h"
 #include "ConfigRecords.h"
+#include "ModalSeam.h"
 #include "ServerActions.h"
+#include <QApplication>
 #include <cstring>
 #include <vector>
 
 namespace {
+// What requests show the user: the application's wait cursor (set and
+// restored on the GUI thread) and the box when every connection is busy.
+class SessionUserInterface : public CommSession::UserInterface {
+public:
+    bool BeginWait() override
+    {
+        if (!CommGui::HasGuiApplication()) return false;
+        CommGui::RunOnGuiLater([] { QApplication::setOverrideCursor(Qt::WaitCursor); });
+        return true;
+    }
+    void EndWait() override
+    {
+        CommGui::RunOnGuiLater([] { QApplication::restoreOverrideCursor(); });
+    }
+    void OutOfConnections(const QString& text) override
+    {
+        ModalSeam::MessageBox(nullptr, text, QString(), MB_OK);
+    }
+};
+
+SessionUserInterface& TheSessionUserInterface()
+{
+    static SessionUserInterface ui;
+    return ui;
+}
+
 CCommApp theApp;
 }
 
@@ -18,8 +46,9 @@ ListenCom* BusModuleListener() { return &theApp; }
 
 CCommApp& TheCommApp() { return theApp; }
 
-CCommApp::CCommApp() : ListenCom(QStringLiteral("Communicator")), m_progress(std::make_shared<ConnectionProgress>())
+CCommApp::CCommApp() : ListenCom(QStringLiteral("Communicator")), m_progress(std::make_shared<ProgressWindow>())
 {
+    CommSession::SetUserInterface(&TheSessionUserInterface());
     ConnectionProgress::Register(m_progress);
     m_keepAliveBody = [this](const CommThread::Control& control) { KeepAliveLoop(control); };
     // Built on the GUI thread (as the module is loaded), the window's GUI side

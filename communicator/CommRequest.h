@@ -2,7 +2,7 @@
 // One HTTP(S) exchange with a content server: the key=value request text with
 // an optional bzip2-packed payload, sent with libcurl, and the reply of the
 // same shape parsed into its head, its text and its raw bytes.
-#include "CommProgress.h"
+#include "ConnectionProgress.h"
 #include "DataStruct.h"
 #include <QByteArray>
 #include <QString>

@@ -282,7 +282,6 @@ TEST_F(ProgressTest, OnlyATransferThatRunsLongShowsTheWindow)
     ConnectionProgress::Intervals iv = ConnectionProgress::CurrentIntervals();
     iv.slowTransfer = std::chrono::milliseconds(300);
     ConnectionProgress::SetIntervals(iv);
-    const BusHandle h = Open();
     struct Case {
         const char* name;
         int delayMs;

@@ -1,12 +1,15 @@
 // The wire format both ways, checked against what the fake server received
 // and what it sent, plus the transport's safety settings.
-#include "CommFixture.h"
+#include "WireFixture.h"
 #include "CommPacking.h"
 #include "TestCertificate.h"
 #include "TestSupport.h"
 #include <QFile>
 
 namespace {
+
+// The wire's own tests keep the name of the suite they have always had.
+using ServerTest = WireTest;
 
 struct WireCase {
     const char* name;
