@@ -3,11 +3,40 @@
 #include "communicator/CommGui.h"
 #include "communicator/CommLogin.h"
 #include "communicator/CommText.h"
+#include "bus/ConfigRecords.h"
+#include "xcontrols/ModalSeam.h"
 #include "communicator/ServerActions.h"
+#include <QApplication>
 #include <cstring>
 #include <vector>
 
 namespace {
+// What requests show the user: the application's wait cursor (set and
+// restored on the GUI thread) and the box when every connection is busy.
+class SessionUserInterface : public CommSession::UserInterface {
+public:
+    bool BeginWait() override
+    {
+        if (!CommGui::HasGuiApplication()) return false;
+        CommGui::RunOnGuiLater([] { QApplication::setOverrideCursor(Qt::WaitCursor); });
+        return true;
+    }
+    void EndWait() override
+    {
+        CommGui::RunOnGuiLater([] { QApplication::restoreOverrideCursor(); });
+    }
+    void OutOfConnections(const QString& text) override
+    {
+        ModalSeam::MessageBox(nullptr, text, QString(), MB_OK);
+    }
+};
+
+SessionUserInterface& TheSessionUserInterface()
+{
+    static SessionUserInterface ui;
+    return ui;
+}
+
 CCommApp theApp;
 }
 
@@ -17,8 +46,9 @@ ListenCom* BusModuleListener() { return &theApp; }
 
 CCommApp& TheCommApp() { return theApp; }
 
-CCommApp::CCommApp() : ListenCom(QStringLiteral("Communicator")), m_progress(std::make_shared<ConnectionProgress>())
+CCommApp::CCommApp() : ListenCom(QStringLiteral("Communicator")), m_progress(std::make_shared<ProgressWindow>())
 {
+    CommSession::SetUserInterface(&TheSessionUserInterface());
     ConnectionProgress::Register(m_progress);
     m_keepAliveBody = [this](const CommThread::Control& control) { KeepAliveLoop(control); };
     // Built on the GUI thread (as the module is loaded), the window's GUI side
@@ -140,6 +170,10 @@ int CCommApp::OnBusCommand(BusHandle handle, const DataStruct* in, void* out)
         // Not a session command: a module command sent to a session still runs.
     }
     if (cmd.Is(u"OpenSession")) return OpenSession(cmd, out);
+    if (cmd.Is(u"Init")) {
+        ReadCodePageSetting();
+        return 1;
+    }
     if (cmd.Is(u"ShowConnectionProgress")) {
         m_progress->RequestShow();
         return 1;
@@ -152,8 +186,24 @@ int CCommApp::OnBusCommand(BusHandle handle, const DataStruct* in, void* out)
     return 0;
 }
 
+void CCommApp::ReadCodePageSetting()
+{
+    const BusHandle main = Bus::Find(QStringLiteral("Main"));
+    if (!main) return;
+    ConfigValueRecord ask{QStringLiteral("LocalData"), QStringLiteral("codepage"), QString()};
+    ConfigValueRecord answer;
+    DataStruct d = MakeCommand(u"GetConfigValue");
+    d.payload = &ask;
+    if (Bus::Send(main, &d, &answer) != 1) return;
+    CommText::ApplyCodePageSetting(answer.value);
+}
+
 int CCommApp::OpenSession(const DataStruct& in, void* out)
 {
+    // The code page may have been changed since the last session: each
+    // session's login digests use the one set now. Asked before the registry
+    // lock is taken, since Main may be busy with a command of its own.
+    ReadCodePageSetting();
     std::lock_guard lock(m_registryLock);
     DataStruct reply = FreshReply();
     const auto* params = static_cast<const OpenSessionParams*>(in.payload);

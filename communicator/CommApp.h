@@ -37,8 +37,8 @@ public:
     std::recursive_mutex& RegistryLock() const { return m_registryLock; }
 
     // The module's connection progress window.
-    ConnectionProgress& Progress() { return *m_progress; }
-    const std::shared_ptr<ConnectionProgress>& ProgressShared() const { return m_progress; }
+    ProgressWindow& Progress() { return *m_progress; }
+    std::shared_ptr<ConnectionProgress> ProgressShared() const { return m_progress; }
     // The keep-alive thread: runs body from the first "OpenSession" until "Exit".
     CommThread& KeepAliveThread() { return m_keepAlive; }
     void SetKeepAliveBody(CommThread::Body body);
@@ -52,6 +52,10 @@ public:
     // Fills a fresh reply record: reset, no command name.
     static DataStruct FreshReply();
     static void CopyReply(const DataStruct& reply, void* out);
+
+    // Reads the code page setting ("codepage" of "LocalData") from Main and
+    // applies it; without Main the code page stays as it is.
+    static void ReadCodePageSetting();
 
 private:
     int OpenSession(const DataStruct& in, void* out);
@@ -73,7 +77,7 @@ private:
 
     mutable std::recursive_mutex m_registryLock;
     std::unordered_map<BusHandle, CommStorage> m_sessions;
-    std::shared_ptr<ConnectionProgress> m_progress;
+    std::shared_ptr<ProgressWindow> m_progress;
     CommThread m_keepAlive;
     std::mutex m_keepAliveBodyLock;
     CommThread::Body m_keepAliveBody;

@@ -1,5 +1,4 @@
 #include "communicator/CommGui.h"
-#include <QApplication>
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
@@ -19,10 +18,16 @@ int g_servingHandOver = 0;
 // too (Qt's queue lock is invisible to them).
 std::mutex g_postFence;
 
-QApplication* GuiApp() { return qobject_cast<QApplication*>(QCoreApplication::instance()); }
+// The application object when it is a widget application (known by name, so
+// that this code needs no more than Qt Core).
+QCoreApplication* GuiApp()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    return app && app->inherits("QApplication") ? app : nullptr;
+}
 
 template <class F>
-void PostToGui(QApplication* app, F work)
+void PostToGui(QCoreApplication* app, F work)
 {
     std::lock_guard l(g_postFence);
     QMetaObject::invokeMethod(
@@ -34,13 +39,6 @@ void PostToGui(QApplication* app, F work)
         Qt::QueuedConnection);
 }
 
-void OnGui(void (*fn)())
-{
-    QApplication* app = GuiApp();
-    if (!app) return;
-    if (QThread::currentThread() == app->thread()) fn();
-    else PostToGui(app, fn);
-}
 }  // namespace
 
 bool OnGuiThread()
@@ -49,20 +47,14 @@ bool OnGuiThread()
     return app && QThread::currentThread() == app->thread();
 }
 
-WaitCursor::WaitCursor(bool show)
-{
-    if (!show || !GuiApp()) return;
-    m_active = true;
-    OnGui([] { QApplication::setOverrideCursor(Qt::WaitCursor); });
-}
+bool HasGuiApplication() { return GuiApp() != nullptr; }
 
-WaitCursor::~WaitCursor() { End(); }
-
-void WaitCursor::End()
+void RunOnGuiLater(std::function<void()> fn)
 {
-    if (!m_active) return;
-    m_active = false;
-    OnGui([] { QApplication::restoreOverrideCursor(); });
+    QCoreApplication* app = GuiApp();
+    if (!app) return;
+    if (QThread::currentThread() == app->thread()) fn();
+    else PostToGui(app, std::move(fn));
 }
 
 void ServeWorkers(std::chrono::milliseconds budget)
@@ -73,7 +65,7 @@ void ServeWorkers(std::chrono::milliseconds budget)
 
 bool RunOnGui(const std::function<void()>& fn)
 {
-    QApplication* app = GuiApp();
+    QCoreApplication* app = GuiApp();
     if (!app) return false;
     if (QThread::currentThread() == app->thread()) {
         fn();

@@ -1,6 +1,7 @@
 #pragma once
-// What a request needs of the GUI: the wait cursor, and waiting on the GUI
-// thread without starving the calls that workers hand to it.
+// What requests need of the GUI thread: handing calls to it, and waiting on
+// it without starving the calls that workers hand to it. Qt Core only: the
+// widgets that use it live in the module.
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -9,19 +10,13 @@ namespace CommGui {
 // True on the thread of the application object (false when there is none).
 bool OnGuiThread();
 
-// Shows the application's wait cursor while it lives. From a worker thread
-// the cursor is set and restored by queued calls on the GUI thread.
-class WaitCursor {
-public:
-    explicit WaitCursor(bool show = true);
-    ~WaitCursor();
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-    void End();
+// Whether the process has a widget application (with cursors and windows).
+bool HasGuiApplication();
 
-private:
-    bool m_active = false;
-};
+// Runs fn on the GUI thread without waiting for it: at once there, else
+// queued in order with every other hand-over. Nothing without a widget
+// application.
+void RunOnGuiLater(std::function<void()> fn);
 
 // Runs the queued calls that worker threads are waiting for on the GUI thread
 // (no user input), for at most the given time. Nothing off the GUI thread.

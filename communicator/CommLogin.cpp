@@ -228,6 +228,15 @@ int RunLogin(CommSession& session, ConnectionProgress* progress, int clientVersi
                         feedback.SetSending(false);
                         feedback.ClearDatagram();
                     }
+                    if (reply.Failed()) {
+                        // No answer (cut, refused as malformed, cancelled,
+                        // timed out): asking again would only repeat it.
+                        session.SetSessionKey(QString());
+                        if (statusText) *statusText = reply.Error();
+                        if (progress) progress->Hide();
+                        result = -1;
+                        break;
+                    }
                     result = reply.GetStatus();
                     message = Message::Text(reply.GetValue(QStringLiteral("status-verbose")));
                     session.SetSessionKey(reply.GetValue(QStringLiteral("userkey")));

@@ -44,10 +44,12 @@ protected:
 // The login of a session: up to six passes of challenge and login, with the
 // dialog when the credentials are missing, unusable, or refused on the
 // third and fifth pass. Returns 1 when logged in, -1000 when the user
-// cancelled (the session key is cleared), -1 when the challenge got no
-// answer, else the status of the last login reply (0 when every pass ended
-// at a challenge refused with a message). statusText (when given) gets the
-// server's message of the challenge. progress, when given, is closed while
+// cancelled (the session key is cleared), -1 when the challenge or the
+// login got no answer (failed, cut, cancelled, timed out or malformed: such
+// a login is not repeated), else the status of the last login reply (0 when
+// every pass ended at a challenge refused with a message). statusText (when
+// given) gets the server's message of the challenge, or why the exchange
+// failed. progress, when given, is closed while
 // the dialog shows and asked for again after a login that succeeded.
 int RunLogin(CommSession& session, ConnectionProgress* progress, int clientVersion, const QString& id,
              const QString& login, const QString& password, QString* statusText);

@@ -1,5 +1,4 @@
 #include "communicator/CommProgress.h"
-#include "bus/BusGlue.h"
 #include "communicator/CommGui.h"
 #include <QApplication>
 #include <QDateTime>
@@ -13,26 +12,6 @@
 #include <vector>
 
 namespace {
-std::atomic<long long> g_pollMs{500};
-std::atomic<long long> g_cycleMs{1000};
-std::atomic<long long> g_watchdogMs{2000};
-std::atomic<long long> g_syncMs{100};
-
-// Pumping a GUI-thread transfer's window at most this often.
-constexpr qint64 kGuiPumpEveryMs = 50;
-
-struct Registry {
-    std::mutex lock;
-    std::vector<std::weak_ptr<ConnectionProgress>> stack;
-};
-Registry& TheRegistry()
-{
-    static Registry r;
-    return r;
-}
-
-QApplication* GuiApp() { return qobject_cast<QApplication*>(QCoreApplication::instance()); }
-
 // Ctrl+Break: the break key with Ctrl (X11 gives it as Pause or Cancel).
 bool IsCancelKey(const QKeyEvent* key)
 {
@@ -161,7 +140,7 @@ void CConnectionProgressDialog::paintEvent(QPaintEvent* event)
 // ---------------------------------------------------------------- GUI side
 
 ProgressPump::ProgressPump(std::weak_ptr<ConnectionProgress> owner, QObject* parent)
-    : QObject(parent), m_owner(std::move(owner))
+    : ProgressGuiSide(std::move(owner), parent)
 {
     if (auto* app = QCoreApplication::instance()) app->installEventFilter(this);
     SetPollInterval(ConnectionProgress::CurrentIntervals().poll);
@@ -172,10 +151,8 @@ ProgressPump::~ProgressPump()
     // A window still showing goes with the pump, unless the application is
     // already gone (then nothing of it may be touched).
     if (QCoreApplication::instance()) delete m_dialog.data();
-    if (auto owner = m_owner.lock()) {
-        owner->m_showing = false;
-        owner->PumpGone(this);
-    }
+    // The owner hears that the GUI side is gone from its base.
+    if (auto owner = Owner()) owner->m_showing = false;
 }
 
 void ProgressPump::SetPollInterval(std::chrono::milliseconds interval)
@@ -198,14 +175,14 @@ void ProgressPump::timerEvent(QTimerEvent* event)
 bool ProgressPump::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && IsCancelKey(static_cast<QKeyEvent*>(event))) {
-        if (auto owner = m_owner.lock()) owner->Cancel();
+        if (auto owner = Owner()) owner->Cancel();
     }
     return QObject::eventFilter(watched, event);
 }
 
 void ProgressPump::Service()
 {
-    const std::shared_ptr<ConnectionProgress> owner = m_owner.lock();
+    const std::shared_ptr<ConnectionProgress> owner = Owner();
     if (!owner) return;
     if (owner->m_stopped) {
         Close();
@@ -231,7 +208,7 @@ void ProgressPump::Open(ConnectionProgress& owner)
 
 void ProgressPump::Close()
 {
-    if (auto owner = m_owner.lock()) {
+    if (auto owner = Owner()) {
         owner->m_showing = false;
         // A request made while the window showed is spent with it.
         owner->m_showRequested = false;
@@ -246,213 +223,18 @@ void ProgressPump::Close()
     SetPollInterval(ConnectionProgress::CurrentIntervals().poll);
 }
 
-// ---------------------------------------------------------------- shared state
+// ---------------------------------------------------------------- the module's window
 
-void ConnectionProgress::SetIntervals(const Intervals& iv)
+ProgressWindow::ProgressWindow()
 {
-    g_pollMs = iv.poll.count();
-    g_cycleMs = iv.cycle.count();
-    g_watchdogMs = iv.watchdog.count();
-    g_syncMs = iv.sync.count();
-}
-
-ConnectionProgress::Intervals ConnectionProgress::CurrentIntervals()
-{
-    Intervals iv;
-    iv.poll = std::chrono::milliseconds(g_pollMs.load());
-    iv.cycle = std::chrono::milliseconds(g_cycleMs.load());
-    iv.watchdog = std::chrono::milliseconds(g_watchdogMs.load());
-    iv.sync = std::chrono::milliseconds(g_syncMs.load());
-    return iv;
-}
-
-ConnectionProgress::~ConnectionProgress() { Stop(); }
-
-std::shared_ptr<ConnectionProgress> ConnectionProgress::Current()
-{
-    Registry& r = TheRegistry();
-    std::lock_guard lock(r.lock);
-    for (auto it = r.stack.rbegin(); it != r.stack.rend(); ++it)
-        if (auto p = it->lock()) return p;
-    return nullptr;
-}
-
-void ConnectionProgress::Register(const std::shared_ptr<ConnectionProgress>& progress)
-{
-    Registry& r = TheRegistry();
-    std::lock_guard lock(r.lock);
-    r.stack.push_back(progress);
-}
-
-void ConnectionProgress::Unregister(const ConnectionProgress* progress)
-{
-    Registry& r = TheRegistry();
-    std::lock_guard lock(r.lock);
-    std::erase_if(r.stack, [progress](const std::weak_ptr<ConnectionProgress>& w) {
-        const auto p = w.lock();
-        return !p || p.get() == progress;
+    SetGuiSideMaker([](std::weak_ptr<ConnectionProgress> owner, QObject* parent) -> ProgressGuiSide* {
+        return new ProgressPump(std::move(owner), parent);
     });
 }
 
-void ConnectionProgress::EnsurePump()
-{
-    if (m_stopped) return;
-    QApplication* app = GuiApp();
-    if (!app) return;
-    {
-        std::lock_guard lock(m_pumpLock);
-        if (m_pumpCreated) return;
-        m_pumpCreated = true;
-    }
-    if (CommGui::OnGuiThread()) {
-        CreatePump();
-        return;
-    }
-    std::weak_ptr<ConnectionProgress> self = weak_from_this();
-    QMetaObject::invokeMethod(
-        app,
-        [self] {
-            if (auto p = self.lock()) p->CreatePump();
-        },
-        Qt::QueuedConnection);
-}
-
-void ConnectionProgress::CreatePump()
-{
-    if (m_stopped) return;
-    QApplication* app = GuiApp();
-    if (!app) return;
-    auto* pump = new ProgressPump(weak_from_this(), app);
-    std::lock_guard lock(m_pumpLock);
-    m_pump = pump;
-}
-
-void ConnectionProgress::PumpGone(ProgressPump* pump)
-{
-    std::lock_guard lock(m_pumpLock);
-    if (m_pump == pump) m_pump = nullptr;
-}
-
-ProgressPump* ConnectionProgress::GuiPump() const
-{
-    std::lock_guard lock(m_pumpLock);
-    return m_pump;
-}
-
-void ConnectionProgress::RequestShow()
-{
-    if (m_stopped) return;
-    m_showRequested = true;
-    EnsurePump();
-}
-
-void ConnectionProgress::Hide()
-{
-    m_showRequested = false;
-    m_closeRequested = true;
-    if (CommGui::OnGuiThread()) Service();
-}
-
-void ConnectionProgress::Stop()
-{
-    m_stopped = true;
-    m_showRequested = false;
-    m_closeRequested = true;
-    if (CommGui::OnGuiThread()) {
-        delete GuiPump();
-        return;
-    }
-    // From another thread the GUI side ends itself; a pump already gone
-    // drops the call.
-    std::lock_guard lock(m_pumpLock);
-    if (m_pump) QMetaObject::invokeMethod(m_pump, [pump = m_pump] { pump->deleteLater(); }, Qt::QueuedConnection);
-}
-
-void ConnectionProgress::Cancel() { ++m_cancelCount; }
-
-void ConnectionProgress::Service()
-{
-    if (!CommGui::OnGuiThread()) return;
-    if (ProgressPump* pump = GuiPump()) pump->Service();
-}
-
-CConnectionProgressDialog* ConnectionProgress::Dialog() const
+CConnectionProgressDialog* ProgressWindow::Dialog() const
 {
     if (!CommGui::OnGuiThread()) return nullptr;
-    ProgressPump* pump = GuiPump();
+    auto* pump = qobject_cast<ProgressPump*>(GuiSide());
     return pump ? pump->Dialog() : nullptr;
-}
-
-bool ConnectionProgress::BeginRequest(qint64 payloadBytes)
-{
-    EnsurePump();
-    const bool wasShowing = Showing();
-    if (payloadBytes > kLargeTransfer) {
-        RequestShow();
-        if (wasShowing) m_resetRequested = true;
-    }
-    return wasShowing;
-}
-
-void ConnectionProgress::EndRequest(bool wasShowing)
-{
-    if (!wasShowing) Hide();
-}
-
-int ConnectionProgress::OnTransferProgress(const Transfer& transfer, qint64 downloadTotal, qint64 downloaded,
-                                           qint64 uploadTotal, qint64 uploaded)
-{
-    if (!transfer.progress) {
-        // No window to drive; the parent still hears of the transfer.
-        if (transfer.parent) {
-            DataStruct range = MakeCommand(u"SetProgressbarRange");
-            range.value = int(std::min<qint64>(downloadTotal + uploadTotal, INT_MAX));
-            Bus::Send(transfer.parent, &range, nullptr);
-            DataStruct position = MakeCommand(u"SetProgressbarPosition");
-            position.value = int(std::min<qint64>(downloaded + uploaded, INT_MAX));
-            Bus::Send(transfer.parent, &position, nullptr);
-        }
-        return 0;
-    }
-    return transfer.progress->Progress(transfer, downloadTotal + uploadTotal, downloaded + uploaded);
-}
-
-int ConnectionProgress::Progress(const Transfer& transfer, qint64 total, qint64 done)
-{
-    // A press since the transfer started aborts it.
-    if (m_cancelCount.load() != transfer.cancelMark) return 1;
-
-    if (total > kLargeTransfer) {
-        if (!Showing()) {
-            RequestShow();
-        } else {
-            m_activity = 1;
-            m_percent = int(std::clamp<qint64>(done * 100 / total, 0, 100));
-        }
-    }
-    // A transfer on the GUI thread keeps its window alive: the window opens
-    // and moves with it, and now and then it paints and takes the Cancel
-    // button.
-    const bool pumpGui = CommGui::OnGuiThread() && (ShowRequested() || Showing());
-    if (pumpGui) Service();
-
-    if (transfer.parent) {
-        DataStruct range = MakeCommand(u"SetProgressbarRange");
-        range.value = int(std::min<qint64>(total, INT_MAX));
-        Bus::Send(transfer.parent, &range, nullptr);
-        DataStruct position = MakeCommand(u"SetProgressbarPosition");
-        position.value = int(std::min<qint64>(done, INT_MAX));
-        Bus::Send(transfer.parent, &position, nullptr);
-    }
-
-    if (pumpGui) {
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if (now - m_lastGuiPumpMs.load() >= kGuiPumpEveryMs) {
-            m_lastGuiPumpMs = now;
-            QCoreApplication::processEvents(Showing() ? QEventLoop::AllEvents
-                                                      : QEventLoop::ExcludeUserInputEvents);
-            if (m_cancelCount.load() != transfer.cancelMark) return 1;
-        }
-    }
-    return 0;
 }

@@ -1,23 +1,14 @@
 #pragma once
-// The connection progress window: one per module, shown while a large
-// transfer runs or while another module asks for it. Its window lives on the
-// GUI thread; transfers and other threads reach it only through flags that a
-// GUI timer reads (a second UI thread is not possible with Qt).
-//
-// Cancel: the window's Cancel button and Ctrl+Break count presses; a transfer
-// aborts when a press came after it started, so a press before a request
-// does not cancel it.
-#include "bus/DataStruct.h"
+// The connection progress window: one per module, shown while a large or
+// long transfer runs or while another module asks for it. It lives on the GUI
+// thread; transfers and other threads reach it only through the flags of its
+// ConnectionProgress, which a GUI timer reads (a second UI thread is not
+// possible with Qt).
+#include "communicator/ConnectionProgress.h"
 #include "xcontrols/XDialog.h"
-#include <QObject>
 #include <QPointer>
-#include <atomic>
-#include <chrono>
-#include <memory>
-#include <mutex>
 
 class QProgressBar;
-class ConnectionProgress;
 class ProgressPump;
 
 // "IDD_COMMUNICATOR_CONNECTION_PROGRESS": a centred static text, a smooth bar
@@ -55,100 +46,16 @@ private:
     int m_watchdogTimer = 0;
 };
 
-class ConnectionProgress : public std::enable_shared_from_this<ConnectionProgress> {
-public:
-    // Transfers above this many bytes show the window and their percentage.
-    static constexpr qint64 kLargeTransfer = 0x8000;
-
-    struct Intervals {
-        std::chrono::milliseconds poll{500};      // how often a show request is looked at
-        std::chrono::milliseconds cycle{1000};    // one step of the cycling bar
-        std::chrono::milliseconds watchdog{2000}; // a showing window without news closes after two
-        std::chrono::milliseconds sync{100};      // how often a showing window takes up news
-    };
-    // Tests shorten them; they apply to windows opened afterwards.
-    static void SetIntervals(const Intervals& intervals);
-    static Intervals CurrentIntervals();
-
-    ConnectionProgress() = default;
-    ~ConnectionProgress();
-    ConnectionProgress(const ConnectionProgress&) = delete;
-    ConnectionProgress& operator=(const ConnectionProgress&) = delete;
-
-    // The window transfers report to: the newest registered one still alive.
-    static std::shared_ptr<ConnectionProgress> Current();
-    static void Register(const std::shared_ptr<ConnectionProgress>& progress);
-    static void Unregister(const ConnectionProgress* progress);
-
-    // From any thread.
-    void RequestShow();           // opens within one poll interval
-    void Hide();                  // drops a request and closes a showing window
-    bool ShowRequested() const { return m_showRequested.load(); }
-    bool Showing() const { return m_showing.load(); }
-    // No more windows: closes a showing one and ends the GUI side.
-    void Stop();
-    bool Stopped() const { return m_stopped.load(); }
-
-    // The Cancel button and Ctrl+Break.
-    void Cancel();
-    quint64 CancelMark() const { return m_cancelCount.load(); }
-
-    // What one transfer tells its progress hook.
-    struct Transfer {
-        BusHandle parent = 0;     // receives "SetProgressbarRange"/"SetProgressbarPosition"; 0: nobody
-        quint64 cancelMark = 0;   // presses counted when the transfer started
-        std::shared_ptr<ConnectionProgress> progress;
-    };
-    // Around one request: a payload above kLargeTransfer asks for the
-    // window; a window that was not showing at the start is closed at the end.
-    // BeginRequest returns whether it was showing.
-    bool BeginRequest(qint64 payloadBytes);
-    void EndRequest(bool wasShowing);
-    // libcurl's progress, on the transfer's thread; non-zero aborts it.
-    static int OnTransferProgress(const Transfer& transfer, qint64 downloadTotal, qint64 downloaded,
-                                  qint64 uploadTotal, qint64 uploaded);
-
-    // Makes the GUI side (at once on the GUI thread, else handed over).
-    void EnsurePump();
-    // GUI thread: takes up what other threads asked for now.
-    void Service();
-    // GUI thread: the showing window, null when none.
-    CConnectionProgressDialog* Dialog() const;
-
-private:
-    friend class ProgressPump;
-    friend class CConnectionProgressDialog;
-    void CreatePump();
-    void PumpGone(ProgressPump* pump);
-    ProgressPump* GuiPump() const;  // GUI thread only
-    int Progress(const Transfer& transfer, qint64 total, qint64 done);
-
-    std::atomic<bool> m_showRequested{false};
-    std::atomic<bool> m_closeRequested{false};
-    std::atomic<bool> m_showing{false};
-    std::atomic<bool> m_stopped{false};
-    std::atomic<bool> m_resetRequested{false};
-    std::atomic<int> m_percent{-1};     // a percentage waiting for the window, -1 none
-    std::atomic<int> m_activity{1};     // 1 after news; the watchdog clears it
-    std::atomic<quint64> m_cancelCount{0};
-    std::atomic<qint64> m_lastGuiPumpMs{0};
-
-    mutable std::mutex m_pumpLock;
-    bool m_pumpCreated = false;
-    ProgressPump* m_pump = nullptr;  // lives on the GUI thread
-};
-
 // The GUI side of the progress window: its poll timer, the Ctrl+Break
 // filter, the window and what the window keeps from one opening to the next.
-class ProgressPump : public QObject {
+class ProgressPump : public ProgressGuiSide {
     Q_OBJECT
 public:
     ProgressPump(std::weak_ptr<ConnectionProgress> owner, QObject* parent);
     ~ProgressPump() override;
 
-    void Service();
+    void Service() override;
     CConnectionProgressDialog* Dialog() const { return m_dialog; }
-    std::shared_ptr<ConnectionProgress> Owner() const { return m_owner.lock(); }
 
     // Kept across openings, as one window object would keep them.
     int range = 0;
@@ -163,8 +70,16 @@ private:
     void Close();
     void SetPollInterval(std::chrono::milliseconds interval);
 
-    std::weak_ptr<ConnectionProgress> m_owner;
     int m_pollTimer = 0;
     std::chrono::milliseconds m_pollInterval{0};
     QPointer<CConnectionProgressDialog> m_dialog;
+};
+
+// The module's progress window: the shared state with its window, and the
+// maker of its GUI side.
+class ProgressWindow : public ConnectionProgress {
+public:
+    ProgressWindow();
+    // GUI thread: the showing window, null when none.
+    CConnectionProgressDialog* Dialog() const;
 };

@@ -2,6 +2,7 @@
 #include "communicator/CommPacking.h"
 #include "communicator/CommText.h"
 #include <QFile>
+#include <QStringDecoder>
 #include <QtGlobal>
 #include <curl/curl.h>
 #include <algorithm>
@@ -20,19 +21,53 @@ void EnsureCurlGlobal()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-size_t AppendBytes(char* data, size_t size, size_t count, void* target)
+std::atomic<int> g_defaultTimeout{1200};
+std::atomic<qint64> g_defaultMaxReplyBytes{CommRequest::kDefaultMaxReplyBytes};
+
+// The callbacks below run inside libcurl's C code: nothing may be thrown
+// through it. Whatever goes wrong stops the transfer instead.
+size_t AppendBytes(char* data, size_t size, size_t count, void* target) noexcept
 {
+    auto* sink = static_cast<CommRequest::Sink*>(target);
     const size_t n = size * count;
-    static_cast<QByteArray*>(target)->append(data, qsizetype(n));
-    return n;
+    try {
+        if (qint64(sink->body->size()) + qint64(n) > sink->maxBytes) {
+            sink->overCap = true;
+            return 0;
+        }
+        sink->body->append(data, qsizetype(n));
+        return n;
+    } catch (...) {
+        sink->outOfMemory = true;
+        return 0;
+    }
+}
+
+// Keeps the status line of the reply; the rest of the head is not needed.
+size_t HeaderLine(char* data, size_t size, size_t count, void* target) noexcept
+{
+    auto* sink = static_cast<CommRequest::Sink*>(target);
+    const size_t n = size * count;
+    try {
+        if (n >= 5 && std::memcmp(data, "HTTP/", 5) == 0)
+            *sink->statusLine = QByteArray(data, qsizetype(std::min<size_t>(n, 256))).trimmed();
+        return n;
+    } catch (...) {
+        sink->outOfMemory = true;
+        return 0;
+    }
 }
 
 // The progress data is the running transfer's record in its request object.
-int ProgressCallback(void* data, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow)
+int ProgressCallback(void* data, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow) noexcept
 {
     if (!data) return 0;
-    return ConnectionProgress::OnTransferProgress(*static_cast<const ConnectionProgress::Transfer*>(data), dlTotal,
-                                                  dlNow, ulTotal, ulNow);
+    try {
+        return ConnectionProgress::OnTransferProgress(*static_cast<const ConnectionProgress::Transfer*>(data),
+                                                      dlTotal, dlNow, ulTotal, ulNow);
+    } catch (...) {
+        return 1;  // aborts the transfer
+    }
 }
 
 bool HasLineBreak(const QString& s)
@@ -85,6 +120,9 @@ void CommRequest::CopySettingsAndReply(const CommRequest& o)
     m_proxyInUse = o.m_proxyInUse;
     m_trustedCertFile = o.m_trustedCertFile;
     m_lowSpeedTime = o.m_lowSpeedTime;
+    m_timeout = o.m_timeout;
+    m_maxReplyBytes = o.m_maxReplyBytes;
+    m_error = o.m_error;
     m_head = o.m_head;
     m_replyText = o.m_replyText;
     m_rawBytes = o.m_rawBytes;
@@ -111,7 +149,7 @@ CommRequest& CommRequest::operator=(CommRequest&& o) noexcept
         m_curl = std::exchange(o.m_curl, nullptr);
         m_errorBuffer = std::move(o.m_errorBuffer);
         m_body = std::move(o.m_body);
-        m_headerText = std::move(o.m_headerText);
+        m_statusLine = std::move(o.m_statusLine);
     }
     return *this;
 }
@@ -124,10 +162,11 @@ void CommRequest::Release()
     m_curl = nullptr;
     m_errorBuffer.reset();
     m_body.clear();
-    m_headerText.clear();
+    m_statusLine.clear();
     m_head.clear();
     m_replyText.clear();
     m_rawBytes.clear();
+    m_error.clear();
 }
 
 void CommRequest::SetProxy(const QString& user, const QString& password, const QString& host, bool socks)
@@ -152,6 +191,24 @@ void CommRequest::SetLowSpeedTime(int seconds) { m_lowSpeedTime = seconds; }
 void CommRequest::SetDefaultLowSpeedTime(int seconds) { g_defaultLowSpeedTime = seconds; }
 
 int CommRequest::DefaultLowSpeedTime() { return g_defaultLowSpeedTime; }
+
+void CommRequest::SetTimeout(int seconds) { m_timeout = seconds; }
+
+void CommRequest::SetMaxReplyBytes(qint64 bytes) { m_maxReplyBytes = bytes; }
+
+void CommRequest::SetDefaultTimeout(int seconds) { g_defaultTimeout = seconds; }
+
+int CommRequest::DefaultTimeout() { return g_defaultTimeout; }
+
+void CommRequest::SetDefaultMaxReplyBytes(qint64 bytes) { g_defaultMaxReplyBytes = bytes; }
+
+qint64 CommRequest::DefaultMaxReplyBytes() { return g_defaultMaxReplyBytes; }
+
+QString CommRequest::Message() const
+{
+    const QString verbose = GetValue(QStringLiteral("status-verbose"));
+    return verbose.isEmpty() ? m_error : verbose;
+}
 
 bool CommRequest::ConfigureHandle(QString* error)
 {
@@ -225,7 +282,8 @@ QByteArray CommRequest::PerformTransfer(const QByteArray& body, const QString& e
                                         bool showProgress)
 {
     m_body.clear();
-    m_headerText.clear();
+    m_statusLine.clear();
+    m_error.clear();
     QString error;
     if (HasLineBreak(extraHeader)) {
         error = QStringLiteral("The request header was refused: it contains a line break.");
@@ -235,20 +293,31 @@ QByteArray CommRequest::PerformTransfer(const QByteArray& body, const QString& e
     if (!error.isEmpty()) {
         qWarning("Communicator: %s", qUtf8Printable(error));
         m_rawBytes.clear();
-        m_body = CommText::ToUtf8(error);
-        return m_body;
+        m_error = error;
+        return CommText::ToUtf8(error);
     }
 
     CURL* h = m_curl;
+    const qint64 maxBytes = m_maxReplyBytes > 0 ? m_maxReplyBytes : DefaultMaxReplyBytes();
+    const int timeout = m_timeout > 0 ? m_timeout : DefaultTimeout();
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, showProgress ? 0L : 1L);
+    // A reply that announces more than the cap is refused before it is read.
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(maxBytes));
+    // A server that keeps a trickle going is not waited for forever.
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(timeout) * 1000L);
     // Only a cancel press after this point aborts the transfer.
     m_transfer.parent = parent;
     m_transfer.progress = showProgress ? ConnectionProgress::Current() : nullptr;
     m_transfer.cancelMark = m_transfer.progress ? m_transfer.progress->CancelMark() : 0;
+    m_transfer.started = std::chrono::steady_clock::now();
+    m_transfer.askedForWindow = false;
+    const bool windowWasShowing = m_transfer.progress && m_transfer.progress->Showing();
+    m_sink = Sink{&m_body, &m_statusLine, maxBytes, false, false};
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &m_transfer);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &AppendBytes);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &m_body);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &m_headerText);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &m_sink);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &HeaderLine);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &m_sink);
     if (body.isEmpty()) {
         curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     } else {
@@ -265,19 +334,47 @@ QByteArray CommRequest::PerformTransfer(const QByteArray& body, const QString& e
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(headers);
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, nullptr);
+    const qint64 elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - m_transfer.started)
+                                 .count();
+    // A window this transfer opened for being slow closes with it.
+    if (m_transfer.askedForWindow && !windowWasShowing) m_transfer.progress->Hide();
     m_transfer = ConnectionProgress::Transfer();
 
+    long httpStatus = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &httpStatus);
+    if (rc == CURLE_OK && httpStatus == 200 && !m_sink.overCap && !m_sink.outOfMemory) {
+        m_rawBytes = m_body;
+        return m_body;
+    }
+    // Whatever arrived is no reply: a cut or refused transfer is never read
+    // as if it were one.
+    m_error = TransferError(int(rc), httpStatus, elapsedMs);
+    m_body.clear();
+    m_rawBytes.clear();
+    return CommText::ToUtf8(m_error);
+}
+
+QString CommRequest::TransferError(int curlCode, long httpStatus, qint64 elapsedMs) const
+{
+    const auto rc = CURLcode(curlCode);
+    if (m_sink.overCap || rc == CURLE_FILESIZE_EXCEEDED)
+        return QStringLiteral("The server's reply is larger than %1 bytes; the transfer was stopped.")
+            .arg(m_sink.maxBytes);
+    if (m_sink.outOfMemory) return QStringLiteral("The server's reply does not fit into memory; the transfer was stopped.");
+    if (rc == CURLE_ABORTED_BY_CALLBACK) return QStringLiteral("The transfer was cancelled.");
+    const int timeout = m_timeout > 0 ? m_timeout : DefaultTimeout();
+    if (rc == CURLE_OPERATION_TIMEDOUT && elapsedMs >= qint64(timeout) * 1000 - 250)
+        return QStringLiteral("The server did not complete its reply within %1 seconds; the request was abandoned.")
+            .arg(timeout);
     if (rc != CURLE_OK) {
         // The message only, not the rest of the buffer.
         const size_t len = strnlen(m_errorBuffer.get(), CURL_ERROR_SIZE);
-        if (len) m_body.append(m_errorBuffer.get(), qsizetype(len));
-        else m_body.append(curl_easy_strerror(rc));
+        return len ? QString::fromUtf8(m_errorBuffer.get(), qsizetype(len)) : QString::fromUtf8(curl_easy_strerror(rc));
     }
-    long httpStatus = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &httpStatus);
-    if (rc == CURLE_OK && httpStatus == 200) m_rawBytes = m_body;
-    else m_rawBytes.clear();
-    return m_body;
+    const QString line = QString::fromLatin1(m_statusLine);
+    return line.isEmpty() ? QStringLiteral("The server answered with HTTP status %1.").arg(httpStatus)
+                          : QStringLiteral("The server answered \"%1\".").arg(line);
 }
 
 QByteArray CommRequest::BuildRequestBody(const RequestText& text, const QByteArray& payload,
@@ -311,6 +408,7 @@ int CommRequest::SendRequestText(const RequestText& text, const QByteArray& payl
                                  BusHandle parent, bool showProgress)
 {
     m_head.clear();
+    m_error.clear();
     QString error;
     const QByteArray body = BuildRequestBody(text, payload, sessionKey, &error);
     if (!error.isEmpty()) {
@@ -324,7 +422,11 @@ int CommRequest::SendRequestText(const RequestText& text, const QByteArray& payl
     // closes with it.
     const std::shared_ptr<ConnectionProgress> progress = showProgress ? ConnectionProgress::Current() : nullptr;
     const bool wasShowing = progress ? progress->BeginRequest(payload.size()) : false;
-    ParseReply(PerformTransfer(body, QString(), parent, showProgress));
+    const QByteArray received = PerformTransfer(body, QString(), parent, showProgress);
+    if (Failed())
+        FailWith(m_error);
+    else
+        ParseReply(received);
     if (progress) progress->EndRequest(wasShowing);
     return 1;
 }
@@ -334,6 +436,7 @@ void CommRequest::FailWith(const QString& message)
     m_head.clear();
     m_replyText = message;
     m_rawBytes.clear();
+    m_error = message;
 }
 
 qint64 CommRequest::LeadingInt(const QString& text)
@@ -390,23 +493,51 @@ void CommRequest::ParseHead(const QByteArray& headBytes, Head& head)
 void CommRequest::ParseReply(const QByteArray& body)
 {
     m_head.clear();
+    m_replyText.clear();
+    m_error.clear();
     const qsizetype split = body.indexOf("\n\n");
     const QByteArray headBytes = split < 0 ? body : body.left(split);
-    QByteArray payload = split < 0 ? body : body.mid(split + 2);
     ParseHead(headBytes, m_head);
 
     const qint64 packedLength = LeadingInt(GetValue(QStringLiteral("packed-length")));
+    if (packedLength <= 0) {
+        // Not packed: the text as it came.
+        m_replyText = CommText::FromUtf8(split < 0 ? body : body.mid(split + 2));
+        return;
+    }
     const qint64 rawLength = LeadingInt(GetValue(QStringLiteral("raw-length")));
-    if (packedLength > 0 && rawLength > 0) {
-        if (rawLength > CommPacking::kMaxRawLength) {
-            qWarning("Communicator: a reply announced %lld unpacked bytes; refused", static_cast<long long>(rawLength));
-            payload.clear();
-        } else {
-            payload = CommPacking::Unpack(payload.left(qsizetype(std::min<qint64>(packedLength, payload.size()))),
-                                          rawLength);
+    const qsizetype payloadStart = split < 0 ? body.size() : split + 2;
+    const QByteArray packed = QByteArray::fromRawData(
+        body.constData() + payloadStart,
+        qsizetype(std::min<qint64>(packedLength, body.size() - payloadStart)));
+    QString error;
+    if (!CommPacking::PlausibleRawLength(packed.size(), rawLength)) {
+        error = QStringLiteral("The server's reply was refused: %1 packed bytes announced %2 unpacked ones.")
+                    .arg(packed.size())
+                    .arg(rawLength);
+    } else {
+        // Unpacked straight into the text, so that only the text is held.
+        try {
+            QStringDecoder decoder(QStringDecoder::Utf8);
+            QString text;
+            const bool unpacked = CommPacking::UnpackStream(packed, rawLength, [&](const char* data, qsizetype n) {
+                text += decoder.decode(QByteArrayView(data, n));
+                return true;
+            });
+            if (unpacked)
+                m_replyText = std::move(text);
+            else
+                error = QStringLiteral("The server's reply was refused: its payload does not unpack to the "
+                                       "%1 bytes it announced.")
+                            .arg(rawLength);
+        } catch (const std::bad_alloc&) {
+            error = QStringLiteral("The server's reply does not fit into memory.");
         }
     }
-    m_replyText = CommText::FromUtf8(payload);
+    if (!error.isEmpty()) {
+        qWarning("Communicator: %s", qUtf8Printable(error));
+        FailWith(error);
+    }
 }
 
 QString CommRequest::GetValue(const QString& key, const QString& def) const

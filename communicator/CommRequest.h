@@ -2,7 +2,7 @@
 // One HTTP(S) exchange with a content server: the key=value request text with
 // an optional bzip2-packed payload, sent with libcurl, and the reply of the
 // same shape parsed into its head, its text and its raw bytes.
-#include "communicator/CommProgress.h"
+#include "communicator/ConnectionProgress.h"
 #include "bus/DataStruct.h"
 #include <QByteArray>
 #include <QString>
@@ -53,16 +53,34 @@ public:
     void SetTrustedCertFile(const QString& path);
     // Seconds without a byte moving before a transfer is abandoned; 0: the process default.
     void SetLowSpeedTime(int seconds);
+    // Seconds a whole transfer may take before it is abandoned; 0: the process default.
+    void SetTimeout(int seconds);
+    // Most bytes a reply body may have; the transfer stops when it would get
+    // more. 0: the process default.
+    void SetMaxReplyBytes(qint64 bytes);
 
     // Builds and sends the request, parses the reply. Always 1: the outcome is
-    // read from the head (GetStatus); a transport failure is status 0 with the
-    // library's message as reply text.
+    // read from the head (GetStatus). A failed exchange (Failed()) has no
+    // head at all, so status 0; its reply text is the failure's message
+    // (Error()) and nothing of what arrived is kept.
     int SendRequestText(const RequestText& text, const QByteArray& payload, const QString& sessionKey,
                         BusHandle parent, bool showProgress);
     // One HTTP transfer: POST of body (GET when empty) with an optional extra
-    // header line; returns the received body (plus the error message on failure).
+    // header line. Returns the received body; when the transfer failed, was
+    // cut, exceeded a limit or the HTTP status is not 200, the failure's
+    // message instead (Failed(), Error()) and GetReplyBytes() is empty.
     QByteArray PerformTransfer(const QByteArray& body, const QString& extraHeader, BusHandle parent,
                                bool showProgress);
+
+    // Whether the last exchange failed before the server's answer could be
+    // taken: the transfer failed or was cut or cancelled, a limit was hit,
+    // the HTTP status was not 200, or the reply's payload was malformed.
+    bool Failed() const { return !m_error.isEmpty(); }
+    // Why it failed (empty when it did not).
+    const QString& Error() const { return m_error; }
+    // The message for a caller: the server's "status-verbose", or when the
+    // exchange failed without one, the failure's message.
+    QString Message() const;
 
     QString GetValue(const QString& key, const QString& def = QString()) const;
     int GetStatus() const;
@@ -92,10 +110,28 @@ public:
     // Process-wide low-speed time-out in seconds (default 120).
     static void SetDefaultLowSpeedTime(int seconds);
     static int DefaultLowSpeedTime();
+    // Process-wide overall time-out of one transfer in seconds (default 1200).
+    static void SetDefaultTimeout(int seconds);
+    static int DefaultTimeout();
+    // Process-wide cap on the bytes of one reply body (default 512 MiB).
+    static void SetDefaultMaxReplyBytes(qint64 bytes);
+    static qint64 DefaultMaxReplyBytes();
+    static constexpr qint64 kDefaultMaxReplyBytes = 512ll * 1024 * 1024;
+
+    // What the libcurl callbacks of the running transfer write to. They never
+    // throw: a body over the cap or a failed allocation stops the transfer.
+    struct Sink {
+        QByteArray* body = nullptr;
+        QByteArray* statusLine = nullptr;  // the last "HTTP/…" line of the reply head
+        qint64 maxBytes = 0;
+        bool overCap = false;
+        bool outOfMemory = false;
+    };
 
 private:
     bool ConfigureHandle(QString* error);
     void FailWith(const QString& message);
+    QString TransferError(int curlCode, long httpStatus, qint64 elapsedMs) const;
     void CopySettingsAndReply(const CommRequest& o);
 
     CURL* m_curl = nullptr;
@@ -105,7 +141,6 @@ private:
     QString m_proxyError;  // credentials the code page cannot hold
     bool m_socks = false;
     QByteArray m_body;
-    QByteArray m_headerText;
     std::unique_ptr<char[]> m_errorBuffer;  // handed to libcurl; lives with the handle
     QString m_host;
     int m_port = 80;
@@ -113,9 +148,14 @@ private:
     bool m_proxyInUse = false;
     QString m_trustedCertFile;
     int m_lowSpeedTime = 0;
+    int m_timeout = 0;
+    qint64 m_maxReplyBytes = 0;
+    QByteArray m_statusLine;
+    Sink m_sink;
     ConnectionProgress::Transfer m_transfer;  // what the progress callback of the running transfer sees
 
     Head m_head;
     QString m_replyText;
     QByteArray m_rawBytes;
+    QString m_error;
 };

@@ -2,7 +2,6 @@
 #include "bus/BusGlue.h"
 #include "communicator/CommGui.h"
 #include "communicator/CommText.h"
-#include "xcontrols/ModalSeam.h"
 #include "xml/XmlElement.h"
 #include <QDateTime>
 #include <QStringList>
@@ -34,15 +33,7 @@ std::chrono::milliseconds CommSession::DatagramInterval() { return std::chrono::
 
 void CommSession::Shutdown()
 {
-    {
-        std::unique_lock lock(m_slotLock);
-        m_alive = false;
-        WaitIdle(lock);
-        for (ConnectionSlot& slot : m_slots) {
-            slot.request.Release();
-            slot.configured = false;
-        }
-    }
+    m_pool.Close();
     m_feedback.Halt();
     m_feedbackThread.Stop(20);
     m_feedback.Close();
@@ -89,8 +80,11 @@ void CommSession::KeepAlive()
     // not logged in yet.
     if (SessionKey().isEmpty() || LoginRunning()) return;
     QString reply;
-    RunReadAction(RequestText(QStringLiteral("keepAlive")), 0, reply, true);
-    if (!reply.isEmpty()) ForwardServerMessages(reply, true);
+    const CommRequest r = RunReadAction(RequestText(QStringLiteral("keepAlive")), 0, reply, true);
+    // Only a reply that came whole carries messages.
+    const int status = r.GetStatus();
+    if ((status == CommStatus::Success || status == CommStatus::SuccessWithData) && !reply.isEmpty())
+        ForwardServerMessages(reply, true);
 }
 
 void CommSession::ForwardServerMessages(const QString& text, bool pulled)
@@ -130,34 +124,7 @@ void CommSession::ForwardServerMessages(const QString& text, bool pulled)
     }
 }
 
-void CommSession::WaitIdle(std::unique_lock<std::mutex>& lock)
-{
-    auto idle = [this] {
-        for (const ConnectionSlot& s : m_slots)
-            if (s.busy) return false;
-        return true;
-    };
-    while (!idle()) {
-        if (CommGui::OnGuiThread()) {
-            // A request under way may be waiting for the GUI thread (a box,
-            // a notification handed over); serve it while we wait.
-            lock.unlock();
-            CommGui::ServeWorkers(std::chrono::milliseconds(20));
-            lock.lock();
-            m_slotFreed.wait_for(lock, std::chrono::milliseconds(10), idle);
-        } else {
-            m_slotFreed.wait(lock, idle);
-        }
-    }
-}
-
-int CommSession::BusySlots() const
-{
-    std::lock_guard lock(m_slotLock);
-    int n = 0;
-    for (const ConnectionSlot& s : m_slots) n += s.busy ? 1 : 0;
-    return n;
-}
+int CommSession::BusySlots() const { return m_pool.BusyCount(); }
 
 QString CommSession::SessionKey() const
 {
@@ -246,10 +213,10 @@ int CommSession::RunExclusiveLogin(const std::function<int()>& login)
 
 int CommSession::LoginUnderLock(const std::function<int()>& login, const std::function<std::optional<int>()>& instead)
 {
-    if (m_loginOwner.load() == std::this_thread::get_id()) return 0;
+    if (m_loginOwner.load() == std::this_thread::get_id()) return CommStatus::LoginAlreadyRunning;
     // The GUI thread, asked for a worker's login dialog, does not wait for
     // that worker's login: it goes on without one.
-    if (!CommGui::LockServingWorkers(m_loginLock)) return 0;
+    if (!CommGui::LockServingWorkers(m_loginLock)) return CommStatus::LoginAlreadyRunning;
     std::unique_lock held(m_loginLock, std::adopt_lock);
     if (instead) {
         if (const std::optional<int> result = instead()) return *result;
@@ -292,39 +259,50 @@ CommRequest CommSession::ExecuteRequest(const RequestText& text, const QByteArra
     return Execute(text, payload, reply, quiet, SessionKey());
 }
 
+namespace {
+std::atomic<CommSession::UserInterface*> g_ui{nullptr};
+
+// The wait cursor of one request, when the module shows one.
+class WaitCursor {
+public:
+    explicit WaitCursor(bool show)
+    {
+        CommSession::UserInterface* ui = g_ui.load();
+        if (show && ui && ui->BeginWait()) m_ui = ui;
+    }
+    ~WaitCursor() { End(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+    void End()
+    {
+        if (m_ui) std::exchange(m_ui, nullptr)->EndWait();
+    }
+
+private:
+    CommSession::UserInterface* m_ui = nullptr;
+};
+}  // namespace
+
+void CommSession::SetUserInterface(UserInterface* ui) { g_ui = ui; }
+
 CommRequest CommSession::Execute(const RequestText& text, const QByteArray& payload, QString* reply, bool quiet,
                                  const QString& key)
 {
-    if (!m_alive) return CommRequest();
-    CommGui::WaitCursor cursor(!quiet);
+    if (!m_pool.IsOpen()) return CommRequest();
+    WaitCursor cursor(!quiet);
     if (!quiet) Notify(u"ShowProgressbar");
 
-    ConnectionSlot* slot = nullptr;
-    bool alive;
-    {
-        std::lock_guard lock(m_slotLock);
-        alive = m_alive;
-        if (alive) {
-            for (ConnectionSlot& s : m_slots) {
-                if (!s.busy) {
-                    s.busy = true;
-                    slot = &s;
-                    break;
-                }
-            }
-        }
-    }
+    bool open = false;
+    ConnectionPool::Slot* slot = m_pool.Acquire(&open);
     if (!slot) {
         cursor.End();
         if (!quiet) Notify(u"HideProgressbar");
-        if (alive) ModalSeam::MessageBox(nullptr, OutOfConnectionsText(), QString(), MB_OK);
+        if (UserInterface* ui = g_ui.load(); open && ui) ui->OutOfConnections(OutOfConnectionsText());
         return CommRequest();
     }
 
     if (!slot->configured) {
-        slot->request = CommRequest(m_host, m_path, m_port);
-        if (m_useProxy) slot->request.SetProxy(m_proxyUser, m_proxyPassword, m_proxyHost, m_socksProxy);
-        slot->request.SetTrustedCertFile(m_trustedCertFile);
+        slot->request = NewRequest();
         slot->configured = true;
     }
     CommRequest& request = slot->request;
@@ -343,13 +321,7 @@ CommRequest CommSession::Execute(const RequestText& text, const QByteArray& payl
     cursor.End();
 
     CommRequest result(request);
-    {
-        // Notified under the lock: once a closer sees the slot free, this
-        // request no longer touches the session.
-        std::lock_guard lock(m_slotLock);
-        slot->busy = false;
-        m_slotFreed.notify_all();
-    }
+    m_pool.Release(slot);
     return result;
 }
 
@@ -388,21 +360,35 @@ bool CommSession::LoginFirst(bool keyExpired, quint64 seen)
     return result != CommStatus::LoginCancelled;
 }
 
-int CommSession::RunStatusAction(const RequestText& text, QString& message)
+CommRequest CommSession::RunWithLogin(const std::function<CommRequest(const QString& key)>& send)
 {
+    CommRequest r;
     int status = 0;
-    message.clear();
     quint64 seen = LoginGeneration();
     const int attempts = Attempts();
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (!LoginFirst(status == CommStatus::KeyExpired, seen)) return CommStatus::LoginCancelled;
+        if (!LoginFirst(status == CommStatus::KeyExpired, seen)) {
+            r = CommRequest();
+            r.SetCancelled();
+            return r;
+        }
         const auto [key, generation] = KeyAndGeneration();
         seen = generation;
-        const CommRequest r = Execute(text, QByteArray(), nullptr, false, key);
+        r = send(key);
         status = r.GetStatus();
-        message = r.GetValue(QStringLiteral("status-verbose"));
         if (status != CommStatus::KeyExpired) break;
     }
+    return r;
+}
+
+int CommSession::RunStatusAction(const RequestText& text, QString& message)
+{
+    message.clear();
+    const int status = RunWithLogin([&](const QString& key) {
+                           CommRequest r = Execute(text, QByteArray(), nullptr, false, key);
+                           message = r.GetValue(QStringLiteral("status-verbose"));
+                           return r;
+                       }).GetStatus();
     if (status >= 0) message.clear();
     return status;
 }
@@ -410,28 +396,14 @@ int CommSession::RunStatusAction(const RequestText& text, QString& message)
 CommRequest CommSession::RunReadAction(RequestText text, int id, QString& reply, bool quiet)
 {
     if (id != 0) text.Add(QStringLiteral("id"), id);
-    CommRequest r;
-    int status = 0;
-    quint64 seen = LoginGeneration();
-    const int attempts = Attempts();
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (!LoginFirst(status == CommStatus::KeyExpired, seen)) {
-            r = CommRequest();
-            r.SetCancelled();
-            return r;
-        }
-        const auto [key, generation] = KeyAndGeneration();
-        seen = generation;
+    return RunWithLogin([&](const QString& key) {
         QString local;
-        r = Execute(text, QByteArray(), &local, quiet, key);
-        status = r.GetStatus();
-        if (status == CommStatus::Success || status == CommStatus::SuccessWithData)
-            reply = r.GetReplyText();
-        else
-            reply = r.GetValue(QStringLiteral("status-verbose"));
-        if (status != CommStatus::KeyExpired) break;
-    }
-    return r;
+        CommRequest r = Execute(text, QByteArray(), &local, quiet, key);
+        const int status = r.GetStatus();
+        reply = status == CommStatus::Success || status == CommStatus::SuccessWithData ? r.GetReplyText()
+                                                                                        : r.Message();
+        return r;
+    });
 }
 
 CommRequest CommSession::RunWriteAction(RequestText text, int& id, QString& data)
@@ -439,72 +411,26 @@ CommRequest CommSession::RunWriteAction(RequestText text, int& id, QString& data
     if (id != 0) text.Add(QStringLiteral("id"), id);
     // The payload is the caller's data as it came in: a repeat sends the same bytes.
     const QByteArray payload = CommText::ToUtf8(data);
-    CommRequest r;
-    int status = 0;
-    quint64 seen = LoginGeneration();
-    const int attempts = Attempts();
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (!LoginFirst(status == CommStatus::KeyExpired, seen)) {
-            r = CommRequest();
-            r.SetCancelled();
-            return r;
-        }
-        const auto [key, generation] = KeyAndGeneration();
-        seen = generation;
-        r = Execute(text, payload, nullptr, false, key);
+    return RunWithLogin([&](const QString& key) {
+        CommRequest r = Execute(text, payload, nullptr, false, key);
         id = r.GetInt(QStringLiteral("id"), 0);
-        status = r.GetStatus();
-        if (status == CommStatus::Success) {
-            data = r.GetValue(QStringLiteral("validStatuses"));
-            break;
-        }
-        data = r.GetValue(QStringLiteral("status-verbose"));
-        if (status != CommStatus::KeyExpired) break;
-    }
-    return r;
+        data = r.GetStatus() == CommStatus::Success ? r.GetValue(QStringLiteral("validStatuses")) : r.Message();
+        return r;
+    });
 }
 
 CommRequest CommSession::RunUploadAction(RequestText text, int& id, const QByteArray& bytes)
 {
     if (id != 0) text.Add(QStringLiteral("id"), id);
-    CommRequest r;
-    int status = 0;
-    quint64 seen = LoginGeneration();
-    const int attempts = Attempts();
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (!LoginFirst(status == CommStatus::KeyExpired, seen)) {
-            r = CommRequest();
-            r.SetCancelled();
-            return r;
-        }
-        const auto [key, generation] = KeyAndGeneration();
-        seen = generation;
-        r = Execute(text, bytes, nullptr, false, key);
+    return RunWithLogin([&](const QString& key) {
+        CommRequest r = Execute(text, bytes, nullptr, false, key);
         id = r.GetInt(QStringLiteral("id"), 0);
-        status = r.GetStatus();
-        if (status != CommStatus::KeyExpired) break;
-    }
-    return r;
+        return r;
+    });
 }
 
 CommRequest CommSession::RunExchangeAction(const RequestText& text, const QString& data, QString& reply)
 {
     const QByteArray payload = CommText::ToUtf8(data);
-    CommRequest r;
-    int status = 0;
-    quint64 seen = LoginGeneration();
-    const int attempts = Attempts();
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (!LoginFirst(status == CommStatus::KeyExpired, seen)) {
-            r = CommRequest();
-            r.SetCancelled();
-            return r;
-        }
-        const auto [key, generation] = KeyAndGeneration();
-        seen = generation;
-        r = Execute(text, payload, &reply, false, key);
-        status = r.GetStatus();
-        if (status != CommStatus::KeyExpired) break;
-    }
-    return r;
+    return RunWithLogin([&](const QString& key) { return Execute(text, payload, &reply, false, key); });
 }

@@ -7,10 +7,9 @@
 #include "bus/CommRecords.h"
 #include "communicator/CommRequest.h"
 #include "communicator/CommThread.h"
+#include "communicator/ConnectionPool.h"
 #include <QString>
-#include <array>
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,7 +19,7 @@
 
 class CommSession {
 public:
-    static constexpr int kSlotCount = 20;
+    static constexpr int kSlotCount = ConnectionPool::kSlotCount;
     // Shown when every slot is busy.
     static QString OutOfConnectionsText() { return QStringLiteral("ERROR: Out of Connections Limit!\n"); }
 
@@ -41,6 +40,20 @@ public:
         int clientVersion = 0;
     };
 
+    // What requests show the user: the wait cursor around a request that is
+    // not quiet, and a box when every connection is busy. The module object
+    // installs it (process-wide); without one requests show nothing. Called
+    // on the request's thread.
+    class UserInterface {
+    public:
+        virtual ~UserInterface() = default;
+        // True when a wait cursor now shows; EndWait follows only then.
+        virtual bool BeginWait() = 0;
+        virtual void EndWait() = 0;
+        virtual void OutOfConnections(const QString& text) = 0;
+    };
+    static void SetUserInterface(UserInterface* ui);
+
     CommSession(const OpenSessionParams& params, bool startFeedback);
     ~CommSession();
     CommSession(const CommSession&) = delete;
@@ -49,7 +62,7 @@ public:
     // Refuses new requests, waits until no slot is busy and releases the
     // connections. Requests after it get an empty result (status 0).
     void Shutdown();
-    bool IsAlive() const { return m_alive.load(); }
+    bool IsAlive() const { return m_pool.IsOpen(); }
 
     // One request on a free slot. reply (when given) gets the reply text on
     // status 1 or -4, else "status-verbose" or, when that is empty, the text.
@@ -93,7 +106,8 @@ public:
 
     // Runs a login (the "Login" command's or the automatic one) while no
     // other login of this session runs; a thread already inside a login of
-    // this session runs nothing and gets 0.
+    // this session (or the GUI thread serving one's dialog) runs nothing and
+    // gets CommStatus::LoginAlreadyRunning.
     int RunExclusiveLogin(const std::function<int()>& login);
     // How many logins ran so far; whether one runs now.
     quint64 LoginGeneration() const;
@@ -128,12 +142,6 @@ public:
     static qint64 MessageClock();
 
 private:
-    struct ConnectionSlot {
-        CommRequest request;
-        bool configured = false;
-        bool busy = false;
-    };
-
     // Logs in before an attempt when no key is held or the last attempt found
     // it expired; false when the user cancelled. seen: the login generation
     // the caller's key came from; a login that ran since is reused.
@@ -142,13 +150,17 @@ private:
     // under the lock, and its result stands in for a login when it has one.
     int LoginUnderLock(const std::function<int()>& login, const std::function<std::optional<int>()>& instead);
     int Attempts() const;
+    // One request with the automatic login before it and one repeat after
+    // an expired key: send runs an attempt with the key to use (and takes
+    // from its reply what the caller keeps). The last attempt's request, or
+    // one with status -1000 when the user cancelled the login.
+    CommRequest RunWithLogin(const std::function<CommRequest(const QString& key)>& send);
     // The key and the login generation it belongs to, read together.
     std::pair<QString, quint64> KeyAndGeneration() const;
     CommRequest Execute(const RequestText& text, const QByteArray& payload, QString* reply, bool quiet,
                         const QString& key);
     void FeedbackLoop(const CommThread::Control& control);
     void Notify(const char16_t* command) const;
-    void WaitIdle(std::unique_lock<std::mutex>& lock);
 
     const QString m_host;
     const QString m_path;  // blanks written as %20
@@ -162,12 +174,7 @@ private:
     const bool m_feedbackRequested;
 
     std::atomic<BusHandle> m_parent{0};
-    std::atomic<bool> m_alive{true};
-
-    // Guards the choice of a slot and the busy flags.
-    mutable std::mutex m_slotLock;
-    std::condition_variable m_slotFreed;
-    std::array<ConnectionSlot, kSlotCount> m_slots;
+    ConnectionPool m_pool;
 
     // Guards the login state and the cached profile.
     mutable std::mutex m_fieldLock;

@@ -6,7 +6,7 @@
 namespace CommText {
 namespace {
 std::mutex g_codePageLock;
-QByteArray g_codePage = "WINDOWS-1251";
+QByteArray g_codePage = kDefaultCodePage;
 }
 
 QByteArray ToUtf8(const QString& text) { return text.toUtf8(); }
@@ -25,6 +25,41 @@ QByteArray AnsiCodePage()
 {
     std::lock_guard lock(g_codePageLock);
     return g_codePage;
+}
+
+bool IsKnownCodePage(const QString& name)
+{
+    if (name.isEmpty() || name.size() > 40) return false;
+    for (const QChar c : name) {
+        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+                           c == u'-' || c == u'_' || c == u'.' || c == u':';
+        if (!plain) return false;
+    }
+    iconv_t cd = iconv_open(name.toLatin1().constData(), "UTF-8");
+    if (cd == iconv_t(-1)) return false;
+    iconv_close(cd);
+    return true;
+}
+
+QByteArray ApplyCodePageSetting(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    QByteArray chosen = kDefaultCodePage;
+    // An unknown name is reported once while it stays set, not once per session.
+    static std::mutex warnedLock;
+    static QString warned;
+    std::lock_guard lock(warnedLock);
+    if (trimmed.isEmpty() || IsKnownCodePage(trimmed)) {
+        if (!trimmed.isEmpty()) chosen = trimmed.toLatin1().toUpper();
+        warned.clear();
+    } else {
+        if (warned != trimmed)
+            qWarning("Communicator: the code page \"%s\" is not known; %s is used", qUtf8Printable(trimmed),
+                     kDefaultCodePage);
+        warned = trimmed;
+    }
+    SetAnsiCodePage(chosen);
+    return chosen;
 }
 
 std::optional<QByteArray> ToAnsi(const QString& text, QString* error)

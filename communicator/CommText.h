@@ -18,4 +18,15 @@ QString FromUtf8(const char* bytes, qsizetype count);
 std::optional<QByteArray> ToAnsi(const QString& text, QString* error = nullptr);
 void SetAnsiCodePage(const QByteArray& iconvName);
 QByteArray AnsiCodePage();
+
+// The code page when none is configured.
+inline constexpr char kDefaultCodePage[] = "WINDOWS-1251";
+// Whether name is a plain code page name the converter knows (letters,
+// digits and "-_.:" only, so that no conversion suffix such as "//TRANSLIT"
+// can make it replace characters silently).
+bool IsKnownCodePage(const QString& name);
+// Applies the configured code page: an empty name gives the default; an
+// unknown one is reported in the log and the default is kept. Returns the
+// code page now in use.
+QByteArray ApplyCodePageSetting(const QString& name);
 }  // namespace CommText

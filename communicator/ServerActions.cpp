@@ -37,7 +37,7 @@ bool Succeeded(int status) { return status == CommStatus::Success || status == C
 // The reply text on success, else the server's message.
 QString TextOrMessage(const CommRequest& r)
 {
-    return Succeeded(r.GetStatus()) ? r.GetReplyText() : r.GetValue(QStringLiteral("status-verbose"));
+    return Succeeded(r.GetStatus()) ? r.GetReplyText() : r.Message();
 }
 
 QString YesNo(int flag) { return flag ? QStringLiteral("yes") : QStringLiteral("no"); }
@@ -96,7 +96,8 @@ void Get(CommSession& s, const QString&, const DataStruct& in, void*)
     // no key, no notifications, no login and no repeat.
     CommRequest r = s.NewRequest();
     r.SendRequestText(RequestText(), QByteArray(), QString(), 0, in.value != 0);
-    SetPayloadText(in, r.GetReplyText());
+    // A failed fetch gives no text: its message is no file.
+    SetPayloadText(in, r.Failed() ? QString() : r.GetReplyText());
     r.Release();
 }
 

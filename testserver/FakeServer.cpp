@@ -64,6 +64,7 @@ struct FakeServer::Impl {
     void AddMessageActions();
     std::optional<ReplyPlan> KeyRefusal(const LoggedRequest& r) const;
     void Handle(const httplib::Request& req, const std::string& body, httplib::Response& res);
+    bool Stopping() const;
 };
 
 void FakeServer::Impl::AddBuiltInActions()
@@ -230,7 +231,45 @@ void FakeServer::Impl::Handle(const httplib::Request& req, const std::string& bo
         return;
     }
     res.status = 200;
-    res.set_content(BuildReplyBody(plan).toStdString(), "text/plain; charset=utf-8");
+    if (plan.endless) {
+        // The head, then filler until the client hangs up or the server stops.
+        res.set_chunked_content_provider("text/plain", [this](size_t offset, httplib::DataSink& sink) {
+            if (Stopping()) return false;
+            std::string chunk = offset == 0 ? std::string("status=1\n\n") : std::string();
+            chunk.append(64 * 1024, 'x');
+            return sink.write(chunk.data(), chunk.size());
+        });
+        return;
+    }
+    auto reply = std::make_shared<std::string>(BuildReplyBody(plan).toStdString());
+    if (plan.cutAfter >= 0) {
+        // The whole length is announced; the connection ends after the cut.
+        const size_t cut = size_t(std::min<qint64>(plan.cutAfter, qint64(reply->size())));
+        res.set_content_provider(reply->size(), "text/plain",
+                                 [reply, cut](size_t offset, size_t length, httplib::DataSink& sink) {
+                                     if (offset >= cut) return false;
+                                     return sink.write(reply->data() + offset, std::min(length, cut - offset));
+                                 });
+        return;
+    }
+    if (plan.dripMs > 0) {
+        const int dripMs = plan.dripMs;
+        res.set_content_provider(reply->size(), "text/plain",
+                                 [this, reply, dripMs](size_t offset, size_t, httplib::DataSink& sink) {
+                                     if (!sink.write(reply->data() + offset, 1)) return false;
+                                     std::unique_lock l(lock);
+                                     changed.wait_for(l, std::chrono::milliseconds(dripMs), [&] { return stopping; });
+                                     return !stopping;
+                                 });
+        return;
+    }
+    res.set_content(*reply, "text/plain; charset=utf-8");
+}
+
+bool FakeServer::Impl::Stopping() const
+{
+    std::lock_guard l(lock);
+    return stopping;
 }
 
 FakeServer::FakeServer() : FakeServer(Options()) {}

@@ -77,9 +77,52 @@ ReplyPlan ReplyPlan::Raw(const QByteArray& body)
     return p;
 }
 
+ReplyPlan ReplyPlan::Endless()
+{
+    ReplyPlan p;
+    p.endless = true;
+    return p;
+}
+
+ReplyPlan ReplyPlan::Cut(ReplyPlan whole, qint64 bytes)
+{
+    whole.cutAfter = bytes;
+    return whole;
+}
+
+ReplyPlan ReplyPlan::Drip(ReplyPlan whole, int msPerByte)
+{
+    whole.dripMs = msPerByte;
+    return whole;
+}
+
+ReplyPlan ReplyPlan::Bomb(qint64 announcedRawLength)
+{
+    ReplyPlan p;
+    p.bombRawLength = announcedRawLength;
+    return p;
+}
+
+ReplyPlan ReplyPlan::HttpError(int httpStatus)
+{
+    ReplyPlan p;
+    p.httpStatus = httpStatus;
+    return p;
+}
+
 QByteArray BuildReplyBody(const ReplyPlan& plan)
 {
     if (plan.rawBody) return *plan.rawBody;
+    if (plan.bombRawLength > 0) {
+        // 64 KiB of zeros pack into a few dozen bytes; the head claims far more.
+        static const QByteArray zeros = Pack(QByteArray(64 * 1024, '\0'));
+        QStringList lines;
+        if (plan.status) lines << QStringLiteral("status=%1").arg(*plan.status);
+        for (const auto& [k, v] : plan.head) lines << k + QLatin1Char('=') + v;
+        lines << QStringLiteral("packed-length=%1").arg(zeros.size());
+        lines << QStringLiteral("raw-length=%1").arg(plan.bombRawLength);
+        return lines.join(QLatin1Char('\n')).toUtf8() + "\n\n" + zeros;
+    }
     if (plan.bodyWithoutHead) return plan.payload;
     QStringList lines;
     if (plan.status) lines << QStringLiteral("status=%1").arg(*plan.status);

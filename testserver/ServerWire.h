@@ -37,9 +37,22 @@ struct ReplyPlan {
     bool bodyWithoutHead = false;    // the payload bytes are the whole body
     std::optional<QByteArray> rawBody;  // exactly these bytes as the body
 
+    // Hostile answers (for the client's defences; a plan sets at most one):
+    bool endless = false;            // the head, then filler bytes until the client hangs up
+    qint64 cutAfter = -1;            // announce the whole body, send this many bytes, hang up
+    int dripMs = 0;                  // send the body one byte every dripMs
+    qint64 bombRawLength = 0;        // a tiny packed payload of zeros announcing this raw-length
+
     static ReplyPlan Status(int status, const QString& verbose = QString());
     static ReplyPlan Data(const QByteArray& payload, int status = 1);
     static ReplyPlan Raw(const QByteArray& body);
+    // A reply that never ends; one cut after `bytes` bytes of this plan's
+    // body; one that trickles; a bzip2 bomb; an HTTP error page.
+    static ReplyPlan Endless();
+    static ReplyPlan Cut(ReplyPlan whole, qint64 bytes);
+    static ReplyPlan Drip(ReplyPlan whole, int msPerByte);
+    static ReplyPlan Bomb(qint64 announcedRawLength);
+    static ReplyPlan HttpError(int httpStatus);
 };
 
 // The body a plan answers with (ignores delay, stall and httpStatus).

@@ -247,6 +247,63 @@ TEST_F(ProgressTest, CancelDuringAGuiThreadTransferAbortsIt)
     EXPECT_EQ(Window(), nullptr);
 }
 
+// A reply that trickles in a byte at a time never trips the low-speed
+// limit and is far below the size that shows the window: the window comes
+// because the transfer runs long, and its Cancel ends the login.
+TEST_F(ProgressTest, ATrickledLoginShowsTheWindowAndItsCancelEndsIt)
+{
+    ConnectionProgress::Intervals iv = ConnectionProgress::CurrentIntervals();
+    iv.slowTransfer = std::chrono::milliseconds(300);
+    ConnectionProgress::SetIntervals(iv);
+    ScriptDialogs({});
+    const BusHandle h = Open();
+    server.EnqueueFor("challenge",
+                      ReplyPlan::Drip(ReplyPlan::Raw("status=1\nuserkey=abcdef\nversion=106\nbuild=1000"), 250));
+    bool pressed = false;
+    parent.onCommand = [&](const QString&) {
+        if (CConnectionProgressDialog* w = Window(); w && !pressed) {
+            pressed = true;
+            ModalSeam::PressButton(w, IDCANCEL);
+        }
+    };
+    const Outcome o = Login(h, "editor", "s3cret");
+    EXPECT_TRUE(pressed) << "the window came up for a small, slow transfer";
+    EXPECT_EQ(o.value, -1);
+    EXPECT_EQ(o.statusText, QStringLiteral("The transfer was cancelled."));
+    EXPECT_EQ(Actions(), QStringList{"challenge"}) << "not asked again";
+    EXPECT_TRUE(Dialogs().isEmpty());
+    EXPECT_EQ(Window(), nullptr) << "the window the transfer opened closed with it";
+}
+
+// A quick small transfer shows nothing; a slow one shows the window while
+// it runs, also when it is a plain fetch outside a request.
+TEST_F(ProgressTest, OnlyATransferThatRunsLongShowsTheWindow)
+{
+    ConnectionProgress::Intervals iv = ConnectionProgress::CurrentIntervals();
+    iv.slowTransfer = std::chrono::milliseconds(300);
+    ConnectionProgress::SetIntervals(iv);
+    struct Case {
+        const char* name;
+        int delayMs;
+        bool shows;
+    };
+    const std::vector<Case> cases = {{"quick", 0, false}, {"slow", 1200, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReplyPlan plan = ReplyPlan::Raw("file bytes");
+        plan.delayMs = c.delayMs;
+        server.Enqueue(plan);
+        bool seen = false;
+        parent.onCommand = [&](const QString&) { seen |= Window() != nullptr; };
+        // A bare transfer, as "GetFile" makes it; the parent hears its
+        // progress, which is when the window is looked at.
+        CommRequest r = Request();
+        EXPECT_EQ(r.PerformTransfer(QByteArray(), QString(), parentHandle, true), QByteArray("file bytes"));
+        EXPECT_EQ(seen, c.shows);
+        EXPECT_EQ(Window(), nullptr);
+    }
+}
+
 TEST_F(ProgressTest, APressBeforeARequestDoesNotCancelIt)
 {
     const BusHandle h = Open();

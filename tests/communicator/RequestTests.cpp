@@ -1,12 +1,15 @@
 // The wire format both ways, checked against what the fake server received
 // and what it sent, plus the transport's safety settings.
-#include "tests/communicator/CommFixture.h"
+#include "tests/communicator/WireFixture.h"
 #include "communicator/CommPacking.h"
 #include "testserver/TestCertificate.h"
 #include "tests/support/TestSupport.h"
 #include <QFile>
 
 namespace {
+
+// The wire's own tests keep the name of the suite they have always had.
+using ServerTest = WireTest;
 
 struct WireCase {
     const char* name;
@@ -94,7 +97,6 @@ ReplyPlan ServerError()
 
 TEST_F(ServerTest, ReplyHeadsAndPayloads)
 {
-    const QByteArray tenPacked = QByteArray("0123456789");
     const std::vector<ReplyCase> cases = {
         {"double-quoted value over two lines", ReplyPlan::Raw("status=-2\nstatus-verbose=\"first line\nsecond line\"\nid=5"),
          -2, {{"status-verbose", "first line\nsecond line"}, {"id", "5"}}, std::nullopt, true},
@@ -107,13 +109,6 @@ TEST_F(ServerTest, ReplyHeadsAndPayloads)
         {"a packed UTF-8 payload", ReplyPlan::Data(QStringLiteral("Привет, мир").toUtf8()), 1, {},
          QStringLiteral("Привет, мир"), true},
         {"HTTP 500 page: no status, no raw bytes", ServerError(), 0, {}, std::nullopt, false},
-        {"corrupt bzip2: empty text, head kept", Corrupt(), 1, {{"raw-length", "11"}}, QString(), true},
-        {"raw-length over the cap is refused",
-         ReplyPlan::Raw("status=1\npacked-length=10\nraw-length=268435457\n\n" + tenPacked), 1,
-         {{"raw-length", "268435457"}}, QString(), true},
-        {"raw-length of two terabytes is refused without allocating",
-         ReplyPlan::Raw("status=1\npacked-length=10\nraw-length=2199023255552\n\n" + tenPacked), 1, {}, QString(),
-         true},
         {"a later key replaces an earlier one", ReplyPlan::Raw("status=-2\nname=a\nstatus=1\n\n"), 1,
          {{"name", "a"}}, QString(), true},
         {"blanks after '=' skipped, CR before LF kept", ReplyPlan::Raw("status= \t1\r\nname=x\r\n"), 1,
@@ -135,6 +130,58 @@ TEST_F(ServerTest, ReplyHeadsAndPayloads)
         }
         EXPECT_EQ(!r.GetReplyBytes().isEmpty(), c.rawBytes);
     }
+}
+
+// A payload that cannot be unpacked as announced makes the whole reply a
+// failure: no status (whatever the head said), no head, no bytes, a message.
+TEST_F(ServerTest, MalformedPayloadsRefuseTheWholeReply)
+{
+    const QByteArray tenPacked = QByteArray("0123456789");
+    const QByteArray abc = QByteArray("abc").repeated(50000);
+    const QByteArray abcPacked = CommPacking::Pack(abc);
+    auto announced = [](const QByteArray& packed, qint64 raw) {
+        return ReplyPlan::Raw("status=1\nid=5\npacked-length=" + QByteArray::number(packed.size()) +
+                              "\nraw-length=" + QByteArray::number(raw) + "\n\n" + packed);
+    };
+    struct Case {
+        const char* name;
+        ReplyPlan plan;
+        QString messagePart;
+    };
+    const std::vector<Case> cases = {
+        {"corrupt bzip2", Corrupt(), "does not unpack"},
+        {"raw-length over the cap", announced(tenPacked, 268435457), "announced 268435457"},
+        {"raw-length of two terabytes, refused without allocating", announced(tenPacked, 2199023255552),
+         "announced 2199023255552"},
+        {"packed-length without raw-length",
+         ReplyPlan::Raw("status=1\npacked-length=" + QByteArray::number(abcPacked.size()) + "\n\n" + abcPacked),
+         "announced 0"},
+        {"the stream gives more than announced", announced(abcPacked, abc.size() - 1), "does not unpack"},
+        {"the stream gives less than announced", announced(abcPacked, abc.size() + 1), "does not unpack"},
+        {"the packed bytes are cut short", announced(abcPacked.left(abcPacked.size() / 2), abc.size()),
+         "does not unpack"},
+        {"a bomb: far more than a thousand to one above 16 MiB", announced(CommPacking::Pack(QByteArray(1000, 0)), 20000000),
+         "announced 20000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Enqueue(c.plan);
+        CommRequest r = Request();
+        r.SendRequestText(RequestText(QStringLiteral("readDocument")), {}, {}, 0, true);
+        EXPECT_EQ(r.GetStatus(), 0);
+        EXPECT_TRUE(r.Failed());
+        EXPECT_TRUE(r.GetHead().empty());
+        EXPECT_TRUE(r.GetReplyBytes().isEmpty());
+        EXPECT_TRUE(r.Error().contains(c.messagePart)) << r.Error().toStdString();
+        EXPECT_EQ(r.GetReplyText(), r.Error());
+    }
+    // The exact length is read.
+    server.Enqueue(announced(abcPacked, abc.size()));
+    CommRequest r = Request();
+    r.SendRequestText(RequestText(QStringLiteral("readDocument")), {}, {}, 0, true);
+    EXPECT_EQ(r.GetStatus(), 1);
+    EXPECT_FALSE(r.Failed());
+    EXPECT_EQ(r.GetReplyText(), QString::fromLatin1(abc));
 }
 
 TEST_F(ServerTest, RawBytesAreTheWholeBodyOfA200Reply)
@@ -315,6 +362,23 @@ TEST(Packing, PayloadsRoundTripAndBadInputIsRefused)
     EXPECT_TRUE(CommPacking::Unpack(packed, 0).isEmpty());
     EXPECT_TRUE(CommPacking::Unpack(packed, CommPacking::kMaxRawLength + 1).isEmpty());
     EXPECT_TRUE(CommPacking::Unpack(packed.left(packed.size() / 2), raw.size()).isEmpty());
+    EXPECT_TRUE(CommPacking::Unpack(packed, raw.size() + 1).isEmpty()) << "ends below the announced length";
+
+    // The stream stops at the announced length: no more than that reaches the sink.
+    const QByteArray zeros = CommPacking::Pack(QByteArray(4 * 1024 * 1024, '\0'));
+    qint64 handed = 0;
+    EXPECT_FALSE(CommPacking::UnpackStream(zeros, 100000, [&](const char*, qsizetype n) {
+        handed += n;
+        return true;
+    }));
+    EXPECT_LE(handed, 100000);
+
+    // The ratio is judged only above 16 MiB.
+    EXPECT_TRUE(CommPacking::PlausibleRawLength(10, 1000000));
+    EXPECT_TRUE(CommPacking::PlausibleRawLength(20000, 20000000));
+    EXPECT_FALSE(CommPacking::PlausibleRawLength(19999, 20000000));
+    EXPECT_FALSE(CommPacking::PlausibleRawLength(0, 10));
+    EXPECT_FALSE(CommPacking::PlausibleRawLength(10, 0));
 }
 
 TEST(ReplyParser, LeadingIntegersReadLikeTheCLibrary)

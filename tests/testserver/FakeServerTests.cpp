@@ -12,6 +12,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <thread>
 
 namespace {
 using TestServer::FakeServer;
@@ -363,3 +364,83 @@ TEST_F(FakeServerTest, ScriptsRunOverTheSeedsObjects)
     EXPECT_EQ(broken.parsed.Value("status"), "-1");
     EXPECT_FALSE(broken.parsed.Value("status-verbose").isEmpty());
 }
+
+// ---- hostile answers, as bare libcurl sees them ----
+
+namespace {
+
+struct Raw {
+    CURLcode code = CURLE_OK;
+    long http = 0;
+    QByteArray body;
+};
+
+// Reads at most `limit` bytes, then hangs up.
+Raw Fetch(const QString& url, qint64 limit = 1 << 20)
+{
+    struct Target {
+        QByteArray bytes;
+        qint64 limit;
+    } target{{}, limit};
+    CURL* h = curl_easy_init();
+    const QByteArray u = url.toUtf8();
+    curl_easy_setopt(h, CURLOPT_URL, u.constData());
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT, 30L);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t n, void* t) -> size_t {
+        auto* target = static_cast<Target*>(t);
+        if (target->bytes.size() >= target->limit) return 0;
+        target->bytes.append(data, qsizetype(size * n));
+        return size * n;
+    });
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &target);
+    Raw r;
+    r.code = curl_easy_perform(h);
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &r.http);
+    curl_easy_cleanup(h);
+    r.body = target.bytes;
+    return r;
+}
+
+TEST_F(FakeServerTest, HostileAnswersAreWhatTheyClaim)
+{
+    using TestServer::ReplyPlan;
+    const QByteArray whole = "status=1\n\n" + QByteArray("0123456789").repeated(10);
+
+    server.Enqueue(ReplyPlan::Endless());
+    Raw endless = Fetch(server.Url(), 300000);
+    EXPECT_EQ(endless.code, CURLE_WRITE_ERROR) << "still sending when the client hung up";
+    EXPECT_TRUE(endless.body.startsWith("status=1\n\n"));
+    EXPECT_GE(endless.body.size(), 300000);
+
+    server.Enqueue(ReplyPlan::Cut(ReplyPlan::Raw(whole), 25));
+    Raw cut = Fetch(server.Url());
+    EXPECT_EQ(cut.code, CURLE_PARTIAL_FILE);
+    EXPECT_EQ(cut.body, whole.left(25));
+
+    server.Enqueue(ReplyPlan::Drip(ReplyPlan::Raw("status=1"), 10));
+    Raw drip = Fetch(server.Url());
+    EXPECT_EQ(drip.code, CURLE_OK);
+    EXPECT_EQ(drip.body, QByteArray("status=1"));
+
+    server.Enqueue(ReplyPlan::Bomb(256ll * 1024 * 1024));
+    Raw bomb = Fetch(server.Url());
+    ASSERT_EQ(bomb.code, CURLE_OK);
+    EXPECT_LT(bomb.body.size(), 300);
+    EXPECT_TRUE(bomb.body.contains("\nraw-length=268435456\n\nBZh")) << "a tiny packed payload claiming 256 MiB";
+    const QByteArray packed = bomb.body.mid(bomb.body.indexOf("\n\n") + 2);
+    EXPECT_TRUE(TestServer::Unpack(packed, 64 * 1024).has_value()) << "what it really holds";
+
+    server.Enqueue(ReplyPlan::HttpError(503));
+    Raw error = Fetch(server.Url());
+    EXPECT_EQ(error.http, 503);
+
+    // The server still answers, and stops although a trickle is under way.
+    server.Enqueue(ReplyPlan::Drip(ReplyPlan::Raw(whole), 200));
+    std::thread slow([&] { Fetch(server.Url()); });
+    ASSERT_TRUE(server.WaitForRequests(6, 5000));
+    server.Stop();
+    slow.join();
+}
+
+}  // namespace
