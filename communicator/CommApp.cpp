@@ -1,5 +1,6 @@
 #include "communicator/CommApp.h"
 #include "bus/BusGlue.h"
+#include "bus/BusReply.h"
 #include "communicator/CommGui.h"
 #include "communicator/CommLogin.h"
 #include "communicator/CommText.h"
@@ -68,19 +69,6 @@ CCommApp::~CCommApp()
         sessions.swap(m_sessions);
     }
     for (auto& [handle, storage] : sessions) storage.session->Shutdown();
-}
-
-DataStruct CCommApp::FreshReply()
-{
-    DataStruct r;
-    std::memset(r.command, 0, sizeof r.command);
-    InitDataStruct(&r);
-    return r;
-}
-
-void CCommApp::CopyReply(const DataStruct& reply, void* out)
-{
-    if (out) std::memcpy(out, &reply, sizeof(DataStruct));
 }
 
 std::shared_ptr<CommSession> CCommApp::FindSession(BusHandle handle) const
@@ -205,18 +193,18 @@ int CCommApp::OpenSession(const DataStruct& in, void* out)
     // lock is taken, since Main may be busy with a command of its own.
     ReadCodePageSetting();
     std::lock_guard lock(m_registryLock);
-    DataStruct reply = FreshReply();
+    DataStruct reply = Bus::FreshReply();
     const auto* params = static_cast<const OpenSessionParams*>(in.payload);
     if (in.value != int(sizeof(OpenSessionParams)) || !params) {
         reply.value = -1;
         reply.handle = 0;
-        CopyReply(reply, out);
+        Bus::CopyReply(reply, out);
         return 1;
     }
     const BusHandle handle = Bus::AllocateHandle(moduleHandle);
     if (!handle) {
         reply.value = -1;
-        CopyReply(reply, out);
+        Bus::CopyReply(reply, out);
         return 1;
     }
     auto session = std::make_shared<CommSession>(*params, in.value2 != 0);
@@ -238,7 +226,7 @@ int CCommApp::OpenSession(const DataStruct& in, void* out)
     }
     reply.handle = handle;
     reply.value = 1;
-    CopyReply(reply, out);
+    Bus::CopyReply(reply, out);
     return 1;
 }
 
@@ -271,10 +259,10 @@ int CCommApp::CloseSession(BusHandle handle, const DataStruct& in, void* out)
         Bus::ReleaseHandle(handle);
     }
     HideProgress();
-    DataStruct reply = FreshReply();
+    DataStruct reply = Bus::FreshReply();
     reply.value = 1;
     reply.payload = in.payload;
-    CopyReply(reply, out);
+    Bus::CopyReply(reply, out);
     return 1;
 }
 
@@ -304,21 +292,21 @@ int CCommApp::SetParent(CCommApp&, BusHandle, const std::shared_ptr<CommSession>
                         void* out)
 {
     session->SetParent(in.handle);
-    DataStruct reply = FreshReply();
+    DataStruct reply = Bus::FreshReply();
     reply.value = 1;
-    CopyReply(reply, out);
+    Bus::CopyReply(reply, out);
     return 1;
 }
 
 int CCommApp::Login(CCommApp& app, BusHandle, const std::shared_ptr<CommSession>& session, const DataStruct& in,
                     void* out)
 {
-    DataStruct reply = FreshReply();
+    DataStruct reply = Bus::FreshReply();
     const auto* params = static_cast<const LoginParams*>(in.payload);
     if (in.value != int(sizeof(LoginParams)) || !params) {
         reply.value = -1;
         reply.handle = 0;
-        CopyReply(reply, out);
+        Bus::CopyReply(reply, out);
         return 1;
     }
     const QString login = params->login ? *params->login : QString();
@@ -331,7 +319,7 @@ int CCommApp::Login(CCommApp& app, BusHandle, const std::shared_ptr<CommSession>
     reply.value = result;
     reply.value2 = result;
     reply.payload = in.payload;
-    CopyReply(reply, out);
+    Bus::CopyReply(reply, out);
     return 1;
 }
 
@@ -340,10 +328,10 @@ int CCommApp::GetUserKey(CCommApp&, BusHandle, const std::shared_ptr<CommSession
 {
     const QString key = session->SessionKey();
     if (auto* text = static_cast<QString*>(in.payload)) *text = key;
-    DataStruct reply = FreshReply();
+    DataStruct reply = Bus::FreshReply();
     reply.value = key.isEmpty() ? 0 : 1;
     reply.payload = in.payload;
-    CopyReply(reply, out);
+    Bus::CopyReply(reply, out);
     return 1;
 }
 
@@ -357,30 +345,30 @@ int CCommApp::GetCapabilities(CCommApp&, BusHandle, const std::shared_ptr<CommSe
 int CCommApp::GetServerVersion(CCommApp&, BusHandle, const std::shared_ptr<CommSession>& session, const DataStruct&,
                                void* out)
 {
-    DataStruct reply = FreshReply();
+    DataStruct reply = Bus::FreshReply();
     reply.value = session->Login().serverVersion;
-    CopyReply(reply, out);
+    Bus::CopyReply(reply, out);
     return 1;
 }
 
 int CCommApp::GetServerBuild(CCommApp&, BusHandle, const std::shared_ptr<CommSession>& session, const DataStruct&,
                              void* out)
 {
-    DataStruct reply = FreshReply();
+    DataStruct reply = Bus::FreshReply();
     reply.value = session->Login().serverBuild;
-    CopyReply(reply, out);
+    Bus::CopyReply(reply, out);
     return 1;
 }
 
 int CCommApp::ExecuteScript(CCommApp&, BusHandle, const std::shared_ptr<CommSession>& session,
                             const DataStruct& in, void* out)
 {
-    DataStruct reply = FreshReply();
+    DataStruct reply = Bus::FreshReply();
     auto* params = static_cast<ScriptParams*>(in.payload);
     if (in.value != int(sizeof(ScriptParams)) || !params) {
         reply.value = -1;
         reply.handle = 0;
-        CopyReply(reply, out);
+        Bus::CopyReply(reply, out);
         return 1;
     }
     // One request: a script is not sent twice, so an expired key is the
@@ -393,6 +381,6 @@ int CCommApp::ExecuteScript(CCommApp&, BusHandle, const std::shared_ptr<CommSess
     params->status = r.GetStatus();
     reply.value = 1;
     reply.value2 = params->status;
-    CopyReply(reply, out);
+    Bus::CopyReply(reply, out);
     return 1;
 }

@@ -50,8 +50,6 @@ public:
     static std::chrono::milliseconds KeepAliveInterval();
 
     // Fills a fresh reply record: reset, no command name.
-    static DataStruct FreshReply();
-    static void CopyReply(const DataStruct& reply, void* out);
 
     // Reads the code page setting ("codepage" of "LocalData") from Main and
     // applies it; without Main the code page stays as it is.

@@ -1,5 +1,6 @@
 #include "communicator/ServerActions.h"
 #include "communicator/CommApp.h"
+#include "bus/BusReply.h"
 #include "communicator/CommLogin.h"
 #include "communicator/CommText.h"
 #include "xml/XmlElement.h"
@@ -11,23 +12,10 @@ namespace {
 
 // ---- small pieces every command uses ----
 
-QString* PayloadString(const DataStruct& in) { return static_cast<QString*>(in.payload); }
-
-QString PayloadText(const DataStruct& in)
-{
-    const QString* s = PayloadString(in);
-    return s ? *s : QString();
-}
-
-void SetPayloadText(const DataStruct& in, const QString& text)
-{
-    if (QString* s = PayloadString(in)) *s = text;
-}
-
 // A fresh reply record that hands the caller's payload back.
 DataStruct Reply(const DataStruct& in)
 {
-    DataStruct r = CCommApp::FreshReply();
+    DataStruct r = Bus::FreshReply();
     r.payload = in.payload;
     return r;
 }
@@ -97,7 +85,7 @@ void Get(CommSession& s, const QString&, const DataStruct& in, void*)
     CommRequest r = s.NewRequest();
     r.SendRequestText(RequestText(), QByteArray(), QString(), 0, in.value != 0);
     // A failed fetch gives no text: its message is no file.
-    SetPayloadText(in, r.Failed() ? QString() : r.GetReplyText());
+    Bus::SetPayloadText(in, r.Failed() ? QString() : r.GetReplyText());
     r.Release();
 }
 
@@ -115,14 +103,14 @@ void GetMessages(CommSession& s, const QString& action, const DataStruct& in, vo
 {
     QString reply;
     s.RunReadAction(RequestText(action), 0, reply, false);
-    SetPayloadText(in, reply);
+    Bus::SetPayloadText(in, reply);
 }
 
 void DeleteMessages(CommSession& s, const QString& action, const DataStruct& in, void*)
 {
     QString reply;
     RequestText t(action);
-    t.Add(QStringLiteral("id"), PayloadText(in));
+    t.Add(QStringLiteral("id"), Bus::PayloadText(in));
     s.RunReadAction(t, 0, reply, false);
 }
 
@@ -138,21 +126,21 @@ void ReadProfile(CommSession& s, const QString& action, const DataStruct& in, vo
     DataStruct reply = Reply(in);
     const QString cached = s.CachedProfile();
     if (!cached.isEmpty()) {
-        SetPayloadText(in, cached);
+        Bus::SetPayloadText(in, cached);
         reply.value = 1;
     } else {
         reply.value = -1;
     }
-    CCommApp::CopyReply(reply, out);
+    Bus::CopyReply(reply, out);
 }
 
 void WriteProfile(CommSession& s, const QString&, const DataStruct& in, void* out)
 {
     // Kept until the session logs out, when "CloseSession" sends it.
-    s.SetCachedProfile(PayloadText(in));
+    s.SetCachedProfile(Bus::PayloadText(in));
     DataStruct reply = Reply(in);
     reply.value = 1;
-    CCommApp::CopyReply(reply, out);
+    Bus::CopyReply(reply, out);
 }
 
 void UnblockTransaction(CommSession& s, const QString& action, const DataStruct& in, void* out)
@@ -161,10 +149,10 @@ void UnblockTransaction(CommSession& s, const QString& action, const DataStruct&
     t.Add(QStringLiteral("blockId"), in.value2).Add(QStringLiteral("id"), in.value);
     QString text;
     const CommRequest r = s.RunReadAction(t, in.value, text, false);
-    SetPayloadText(in, r.GetValue(QStringLiteral("validStatuses")));
+    Bus::SetPayloadText(in, r.GetValue(QStringLiteral("validStatuses")));
     DataStruct reply = Reply(in);
     reply.value = r.GetStatus();
-    CCommApp::CopyReply(reply, out);
+    Bus::CopyReply(reply, out);
 }
 
 void GetTemplateData(CommSession& s, const QString& action, const DataStruct& in, void*)
@@ -174,7 +162,7 @@ void GetTemplateData(CommSession& s, const QString& action, const DataStruct& in
     t.Add(QStringLiteral("template"), in.value2 ? QStringLiteral("_dtpl") : QStringLiteral("_ctpl"));
     QString text;
     const CommRequest r = s.RunReadAction(t, in.value, text, false);
-    SetPayloadText(in, r.GetStatus() == CommStatus::Success ? text : QString());
+    Bus::SetPayloadText(in, r.GetStatus() == CommStatus::Success ? text : QString());
 }
 
 void ReadTemplate(CommSession& s, const QString& action, const DataStruct& in, void* out)
@@ -184,23 +172,23 @@ void ReadTemplate(CommSession& s, const QString& action, const DataStruct& in, v
     if (!action.endsWith(QLatin1String("Ext"))) t.Add(QStringLiteral("block"), YesNo(in.value2));
     QString text;
     const CommRequest r = s.RunReadAction(t, in.value, text, false);
-    SetPayloadText(in, text);
+    Bus::SetPayloadText(in, text);
     DataStruct reply = Reply(in);
     reply.value = r.GetStatus();
     reply.value2 = reply.value == CommStatus::Success ? r.GetInt(QStringLiteral("blockId"), 0) : 0;
-    CCommApp::CopyReply(reply, out);
+    Bus::CopyReply(reply, out);
 }
 
 void CreateDocument(CommSession& s, const QString& action, const DataStruct& in, void* out)
 {
-    QString data = PayloadText(in);
+    QString data = Bus::PayloadText(in);
     int id = 0;
     const CommRequest r = s.RunWriteAction(RequestText(action), id, data);
-    SetPayloadText(in, data);
+    Bus::SetPayloadText(in, data);
     DataStruct reply = Reply(in);
     reply.value = r.GetStatus();
     reply.value2 = reply.value >= 1 ? id : reply.value;
-    CCommApp::CopyReply(reply, out);
+    Bus::CopyReply(reply, out);
 }
 
 void PublishDocument(CommSession& s, const QString& action, const DataStruct& in, void* out)
@@ -209,10 +197,10 @@ void PublishDocument(CommSession& s, const QString& action, const DataStruct& in
     NotifyModeLines(t, in);
     QString text;
     const CommRequest r = s.RunReadAction(t, in.value, text, false);
-    SetPayloadText(in, text);
+    Bus::SetPayloadText(in, text);
     DataStruct reply = Reply(in);
     reply.value = r.GetStatus();
-    CCommApp::CopyReply(reply, out);
+    Bus::CopyReply(reply, out);
 }
 
 QString UploadMissingText() { return QStringLiteral("The file to upload has no bytes: nothing was sent."); }
@@ -225,7 +213,7 @@ void UploadFile(CommSession& s, const QString& action, const DataStruct& in, voi
         // A file that could not be read: nothing goes to the server.
         if (params && params->reply) *params->reply = UploadMissingText();
         reply.value = CommStatus::NoStatus;
-        CCommApp::CopyReply(reply, out);
+        Bus::CopyReply(reply, out);
         return;
     }
     RequestText t(action);
@@ -242,12 +230,12 @@ void UploadFile(CommSession& s, const QString& action, const DataStruct& in, voi
         *params->reply = TextOrMessage(r);
         if (params->reply->isEmpty() && !Succeeded(reply.value)) *params->reply = r.GetReplyText();
     }
-    CCommApp::CopyReply(reply, out);
+    Bus::CopyReply(reply, out);
 }
 
 void CreateTable(CommSession& s, const QString& action, const DataStruct& in, void* out)
 {
-    const XmlElement definition(PayloadText(in));
+    const XmlElement definition(Bus::PayloadText(in));
     const XmlElement* typeElement = definition.Find(QStringLiteral("type"));
     const XmlElement* nameElement = definition.Find(QStringLiteral("name"));
     const QString type = typeElement ? typeElement->text : QString();
@@ -261,8 +249,8 @@ void CreateTable(CommSession& s, const QString& action, const DataStruct& in, vo
     QString message;
     DataStruct reply = Reply(in);
     reply.value = s.RunStatusAction(t, message);
-    SetPayloadText(in, message);
-    CCommApp::CopyReply(reply, out);
+    Bus::SetPayloadText(in, message);
+    Bus::CopyReply(reply, out);
 }
 
 // The user record with its "_password" as the server keeps it: a digest. The
@@ -271,7 +259,7 @@ void CreateTable(CommSession& s, const QString& action, const DataStruct& in, vo
 // holds characters the code page cannot send.
 bool PrepareUserRecord(const DataStruct& in, XmlElement& record)
 {
-    record.Parse(PayloadText(in));
+    record.Parse(Bus::PayloadText(in));
     if (in.context != 0) return true;
     for (XmlElement& child : record.children) {
         if (child.name != QLatin1String("_password")) continue;
@@ -289,7 +277,7 @@ void CreateUser(CommSession& s, const QString& action, const DataStruct& in, voi
     XmlElement record;
     if (!PrepareUserRecord(in, record)) {
         reply.value = CommStatus::NoStatus;
-        CCommApp::CopyReply(reply, out);
+        Bus::CopyReply(reply, out);
         return;
     }
     RequestText t(action);
@@ -298,10 +286,10 @@ void CreateUser(CommSession& s, const QString& action, const DataStruct& in, voi
     QString data = xml;
     int id = 0;
     const CommRequest r = s.RunWriteAction(t, id, data);
-    SetPayloadText(in, xml);
+    Bus::SetPayloadText(in, xml);
     const int status = r.GetStatus();
     reply.value = status < 1 ? status : id;
-    CCommApp::CopyReply(reply, out);
+    Bus::CopyReply(reply, out);
 }
 
 void WriteUser(CommSession& s, const QString& action, const DataStruct& in, void* out)
@@ -310,34 +298,34 @@ void WriteUser(CommSession& s, const QString& action, const DataStruct& in, void
     XmlElement record;
     if (!PrepareUserRecord(in, record)) {
         reply.value = CommStatus::NoStatus;
-        CCommApp::CopyReply(reply, out);
+        Bus::CopyReply(reply, out);
         return;
     }
     const QString xml = record.ToString();
     QString data = xml;
     int id = in.value;
     const CommRequest r = s.RunWriteAction(RequestText(action), id, data);
-    SetPayloadText(in, xml);
+    Bus::SetPayloadText(in, xml);
     reply.value = r.GetStatus();
-    CCommApp::CopyReply(reply, out);
+    Bus::CopyReply(reply, out);
 }
 
 void ReadUserList(CommSession& s, const QString& action, const DataStruct& in, void* out)
 {
-    const QString type = PayloadText(in);
+    const QString type = Bus::PayloadText(in);
     RequestText t(action);
     if (type == QLatin1String("users") || type == QLatin1String("groups")) t.Add(QStringLiteral("type"), type);
     QString text;
     const CommRequest r = s.RunReadAction(t, 0, text, false);
-    SetPayloadText(in, text);
+    Bus::SetPayloadText(in, text);
     DataStruct reply = Reply(in);
     reply.value = r.GetStatus();
-    CCommApp::CopyReply(reply, out);
+    Bus::CopyReply(reply, out);
 }
 
 void SearchDocuments(CommSession& s, const QString& action, const DataStruct& in, void* out)
 {
-    const XmlElement query(PayloadText(in));
+    const XmlElement query(Bus::PayloadText(in));
     auto field = [&](const char* name) {
         const XmlElement* e = query.Find(QString::fromLatin1(name));
         return e ? e->text : QString();
@@ -349,21 +337,21 @@ void SearchDocuments(CommSession& s, const QString& action, const DataStruct& in
     t.Add(QStringLiteral("words"), field("words"));
     QString text;
     const CommRequest r = s.RunReadAction(t, 0, text, false);
-    SetPayloadText(in, r.GetValue(QStringLiteral("ids")));
+    Bus::SetPayloadText(in, r.GetValue(QStringLiteral("ids")));
     DataStruct reply = Reply(in);
     reply.value = r.GetStatus();
-    CCommApp::CopyReply(reply, out);
+    Bus::CopyReply(reply, out);
 }
 
 void ReadGridList(CommSession& s, const QString& action, const DataStruct& in, void* out)
 {
     QString text;
     const CommRequest r = s.RunReadAction(RequestText(action), in.value, text, false);
-    SetPayloadText(in, text);
+    Bus::SetPayloadText(in, text);
     DataStruct reply = Reply(in);
     const int status = r.GetStatus();
     reply.value = status < 1 ? status : r.GetInt(QStringLiteral("id"), 0);
-    CCommApp::CopyReply(reply, out);
+    Bus::CopyReply(reply, out);
 }
 
 void CreateGrid(CommSession& s, const QString& action, const DataStruct& in, void* out)
@@ -376,34 +364,34 @@ void CreateGrid(CommSession& s, const QString& action, const DataStruct& in, voi
     DataStruct reply = Reply(in);
     const int status = r.GetStatus();
     reply.value = status < 1 ? status : id;
-    CCommApp::CopyReply(reply, out);
+    Bus::CopyReply(reply, out);
 }
 
 void ReadGrid(CommSession& s, const QString& action, const DataStruct& in, void* out)
 {
     RequestText t(action);
-    const QString request = PayloadText(in);
+    const QString request = Bus::PayloadText(in);
     if (!request.isEmpty()) {
         const XmlElement parsed(request);
         for (const XmlElement& child : parsed.children) t.Add(child.name, child.text);
     }
     QString text;
     const CommRequest r = s.RunReadAction(t, in.value, text, false);
-    SetPayloadText(in, text);
+    Bus::SetPayloadText(in, text);
     DataStruct reply = Reply(in);
     reply.value = Succeeded(r.GetStatus()) ? 1 : -1;
-    CCommApp::CopyReply(reply, out);
+    Bus::CopyReply(reply, out);
 }
 
 void ReadGridHeader(CommSession& s, const QString& action, const DataStruct& in, void* out)
 {
     QString text;
     const CommRequest r = s.RunReadAction(RequestText(action), in.value, text, false);
-    SetPayloadText(in, text);
+    Bus::SetPayloadText(in, text);
     DataStruct reply = Reply(in);
     reply.value = r.GetStatus();
     reply.value2 = r.GetInt(QStringLiteral("default"), 0);
-    CCommApp::CopyReply(reply, out);
+    Bus::CopyReply(reply, out);
 }
 
 void MoveDocument(CommSession& s, const QString& action, const DataStruct& in, void* out)
@@ -411,7 +399,7 @@ void MoveDocument(CommSession& s, const QString& action, const DataStruct& in, v
     // The message goes to the string the caller put into the out record.
     auto* outRecord = static_cast<DataStruct*>(out);
     QString* messageTarget = outRecord ? static_cast<QString*>(outRecord->payload) : nullptr;
-    const QString sort = PayloadText(in);
+    const QString sort = Bus::PayloadText(in);
     RequestText t(action);
     t.Add(QStringLiteral("from"), in.value).Add(QStringLiteral("to"), in.value2);
     t.Add(QStringLiteral("sort"), sort.isEmpty() ? QStringLiteral("_sort") : sort);
@@ -420,7 +408,7 @@ void MoveDocument(CommSession& s, const QString& action, const DataStruct& in, v
     reply.value = s.RunStatusAction(t, message);
     reply.payload = messageTarget;
     if (messageTarget) *messageTarget = message;
-    CCommApp::CopyReply(reply, out);
+    Bus::CopyReply(reply, out);
 }
 
 void SettingsList(CommSession& s, const QString& path, const DataStruct& in, void* out)
@@ -428,8 +416,8 @@ void SettingsList(CommSession& s, const QString& path, const DataStruct& in, voi
     QString text;
     DataStruct reply = Reply(in);
     reply.value = RunScript(s, SettingsListScript(path), text);
-    SetPayloadText(in, text);
-    CCommApp::CopyReply(reply, out);
+    Bus::SetPayloadText(in, text);
+    Bus::CopyReply(reply, out);
 }
 
 void RequestServerPlugin(CommSession& s, const QString& action, const DataStruct& in, void* out)
@@ -437,7 +425,7 @@ void RequestServerPlugin(CommSession& s, const QString& action, const DataStruct
     auto* params = static_cast<ServerPluginParams*>(in.payload);
     DataStruct reply = Reply(in);
     if (!params) {
-        CCommApp::CopyReply(reply, out);
+        Bus::CopyReply(reply, out);
         return;
     }
     RequestText t(action);
@@ -446,7 +434,7 @@ void RequestServerPlugin(CommSession& s, const QString& action, const DataStruct
     const CommRequest r = s.RunExchangeAction(t, params->text, text);
     params->reply = text;
     reply.value = r.GetStatus();
-    CCommApp::CopyReply(reply, out);
+    Bus::CopyReply(reply, out);
 }
 
 // ---- the whole list ----
@@ -532,7 +520,7 @@ const Entry kTable[] = {
     // Status commands.
     {u"UnblockDocumentFields",  Helper::Status,   u"unblockDocumentFields",   0,
         [](RequestText& t, const DataStruct& in) {
-            t.Add(QStringLiteral("fields"), PayloadText(in)).Add(QStringLiteral("id"), in.value);
+            t.Add(QStringLiteral("fields"), Bus::PayloadText(in)).Add(QStringLiteral("id"), in.value);
         },
         nullptr},
     {u"UnblockContentTemplate", Helper::Status,   u"unblockContentTemplate",  0, &IdAlways, nullptr},
@@ -548,9 +536,9 @@ const Entry kTable[] = {
         },
         nullptr},
     {u"DeleteCacheTable",       Helper::Status,   u"deleteCacheTable",        0,
-        [](RequestText& t, const DataStruct& in) { t.Add(QStringLiteral("name"), PayloadText(in)); }, nullptr},
+        [](RequestText& t, const DataStruct& in) { t.Add(QStringLiteral("name"), Bus::PayloadText(in)); }, nullptr},
     {u"DeleteTagsTable",        Helper::Status,   u"deleteTagsTable",         0,
-        [](RequestText& t, const DataStruct& in) { t.Add(QStringLiteral("name"), PayloadText(in)); }, nullptr},
+        [](RequestText& t, const DataStruct& in) { t.Add(QStringLiteral("name"), Bus::PayloadText(in)); }, nullptr},
     {u"CheckTreeStructure",     Helper::Status,   u"checkTreeStructure",      0, nullptr, nullptr},
     {u"RepairTreeStructure",    Helper::Status,   u"repairTreeStructure",     0, nullptr, nullptr},
 
@@ -586,35 +574,35 @@ void RunEntry(CommSession& s, const Entry& e, const DataStruct& in, void* out)
     case Helper::Read: {
         QString text;
         const CommRequest r = s.RunReadAction(t, id, text, false);
-        SetPayloadText(in, text);
+        Bus::SetPayloadText(in, text);
         reply.value = r.GetStatus();
         break;
     }
     case Helper::Write: {
-        QString data = (e.flags & EmptyPayload) ? QString() : PayloadText(in);
+        QString data = (e.flags & EmptyPayload) ? QString() : Bus::PayloadText(in);
         int writeId = id;
         const CommRequest r = s.RunWriteAction(t, writeId, data);
-        SetPayloadText(in, data);
+        Bus::SetPayloadText(in, data);
         reply.value = r.GetStatus();
         break;
     }
     case Helper::Status: {
         QString message;
         reply.value = s.RunStatusAction(t, message);
-        if (!(e.flags & MessageDropped)) SetPayloadText(in, message);
+        if (!(e.flags & MessageDropped)) Bus::SetPayloadText(in, message);
         break;
     }
     case Helper::Exchange: {
         QString text;
-        const CommRequest r = s.RunExchangeAction(t, PayloadText(in), text);
-        SetPayloadText(in, text);
+        const CommRequest r = s.RunExchangeAction(t, Bus::PayloadText(in), text);
+        Bus::SetPayloadText(in, text);
         reply.value = r.GetStatus();
         break;
     }
     case Helper::Custom:
         break;
     }
-    CCommApp::CopyReply(reply, out);
+    Bus::CopyReply(reply, out);
 }
 
 }  // namespace
