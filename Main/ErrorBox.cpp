@@ -56,9 +56,9 @@ bool CErrorBox::OnInitDialog()
     return true;
 }
 
-void ShowErrorBox(QWidget* parent, const QString& messageKey, const QString& details)
+void Main::ShowErrorBox(QWidget* parent, const QString& messageKey, const QString& details)
 {
     CErrorBox box(parent);
-    box.SetText(GetTranslation(messageKey), details);
+    box.SetText(Main::GetTranslation(messageKey), details);
     box.DoModal();
 }

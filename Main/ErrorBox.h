@@ -33,6 +33,8 @@ private:
     XButton m_ok;
 };
 
+namespace Main {
 // Shows the box for a failed request, modally through the modal seam:
 // the translation of messageKey above details.
 void ShowErrorBox(QWidget* parent, const QString& messageKey, const QString& details);
+}  // namespace Main

@@ -37,7 +37,7 @@ int HexDigit(char c)
 }
 }  // namespace
 
-QByteArray DecodeEscapedPath(const QString& path)
+QByteArray Main::DecodeEscapedPath(const QString& path)
 {
     const QByteArray in = QFile::encodeName(path);
     QByteArray out;
@@ -61,23 +61,23 @@ QByteArray DecodeEscapedPath(const QString& path)
     return out;
 }
 
-FileHandle OpenExistingFile(const QString& path)
+FileHandle Main::OpenExistingFile(const QString& path)
 {
     const FileHandle direct = OpenForReading(QFile::encodeName(path));
     if (direct != kInvalidFile) return direct;
-    return OpenForReading(DecodeEscapedPath(path));
+    return OpenForReading(Main::DecodeEscapedPath(path));
 }
 
-void CloseFile(FileHandle file)
+void Main::CloseFile(FileHandle file)
 {
     if (file != kInvalidFile) ::close(file);
 }
 
-bool FileExists(const QString& path)
+bool Main::FileExists(const QString& path)
 {
-    const FileHandle f = OpenExistingFile(path);
+    const FileHandle f = Main::OpenExistingFile(path);
     if (f == kInvalidFile) return false;
-    CloseFile(f);
+    Main::CloseFile(f);
     return true;
 }
 
@@ -97,7 +97,7 @@ FileReadResult ReadNamed(const QByteArray& name, qint64 maxBytes)
     if (f == kInvalidFile) return Refused(FileReadError::Unreadable);
     if (::fstat(f, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes) {
         const bool regular = S_ISREG(st.st_mode);
-        CloseFile(f);
+        Main::CloseFile(f);
         return Refused(regular ? FileReadError::TooLarge : FileReadError::NotRegular);
     }
     QByteArray bytes;
@@ -107,34 +107,34 @@ FileReadResult ReadNamed(const QByteArray& name, qint64 maxBytes)
         const ssize_t n = ::read(f, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
-            CloseFile(f);
+            Main::CloseFile(f);
             return Refused(FileReadError::Unreadable);  // a failed read is no content
         }
         if (n == 0) break;
         if (qint64(bytes.size()) + n > maxBytes) {  // it grew while it was read
-            CloseFile(f);
+            Main::CloseFile(f);
             return Refused(FileReadError::TooLarge);
         }
         bytes.append(buffer, qsizetype(n));
     }
-    CloseFile(f);
+    Main::CloseFile(f);
     return FileReadResult{std::move(bytes), FileReadError::None};
 }
 }  // namespace
 
-FileReadResult ReadBoundedFile(const QString& path, qint64 maxBytes)
+FileReadResult Main::ReadBoundedFile(const QString& path, qint64 maxBytes)
 {
     return ReadNamed(QFile::encodeName(path), std::max<qint64>(maxBytes, 0));
 }
 
-std::optional<QByteArray> ReadFileBytes(const QString& path)
+std::optional<QByteArray> Main::ReadFileBytes(const QString& path)
 {
     FileReadResult read = ReadNamed(QFile::encodeName(path), INT_MAX);
-    if (!read.bytes) read = ReadNamed(DecodeEscapedPath(path), INT_MAX);
+    if (!read.bytes) read = ReadNamed(Main::DecodeEscapedPath(path), INT_MAX);
     return std::move(read.bytes);
 }
 
-void SplitString(const QString& separator, const QString& text, QStringList& parts)
+void Main::SplitString(const QString& separator, const QString& text, QStringList& parts)
 {
     parts.clear();
     if (separator.isEmpty()) {
@@ -151,11 +151,11 @@ void SplitString(const QString& separator, const QString& text, QStringList& par
     parts.append(text.mid(from));
 }
 
-void SplitInts(const QString& separator, const QString& text, QList<int>& values)
+void Main::SplitInts(const QString& separator, const QString& text, QList<int>& values)
 {
     values.clear();
     QStringList parts;
-    SplitString(separator, text, parts);
+    Main::SplitString(separator, text, parts);
     for (const QString& part : parts) {
         qsizetype i = 0;
         while (i < part.size() && (part[i] == u' ' || part[i] == u'\t' || part[i] == u'\n' || part[i] == u'\r' ||

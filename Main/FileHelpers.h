@@ -12,6 +12,7 @@
 using FileHandle = int;
 inline constexpr FileHandle kInvalidFile = -1;
 
+namespace Main {
 // Opens an existing regular file for reading: the path as given, then the
 // path with its "%XX" escapes decoded. Never opens for writing, never
 // creates, never blocks on a pipe. The caller closes it with CloseFile.
@@ -24,6 +25,7 @@ bool FileExists(const QString& path);
 // begin with gives (0 when they begin with no hexadecimal digit, which ends
 // the name there); the decoded bytes are the file name as the system sees it.
 QByteArray DecodeEscapedPath(const QString& path);
+}  // namespace Main
 // Why ReadBoundedFile gave no content.
 enum class FileReadError {
     None,
@@ -38,6 +40,7 @@ struct FileReadResult {
     FileReadError error = FileReadError::None;
 };
 
+namespace Main {
 // Reads the file at path (as given, links followed) whole, but only when it
 // is a regular file of at most maxBytes. The kind is checked before the file
 // is opened, so a FIFO never blocks and a device is never read, and again on
@@ -56,3 +59,4 @@ void SplitString(const QString& separator, const QString& text, QStringList& par
 // SplitString, each part read as a decimal integer (leading blanks and a
 // sign allowed, reading stops at the first other character, 0 without digits).
 void SplitInts(const QString& separator, const QString& text, QList<int>& values);
+}  // namespace Main

@@ -100,14 +100,14 @@ void LocalDataStore::LoadSeedLocked()
     // signature, read and never written. Anything but a regular file of a
     // sensible size (a link to a device, a FIFO, a huge file) is refused.
     if (m_seedPath.isEmpty() || m_seedRefused) return;
-    const FileReadResult seed = ReadBoundedFile(m_seedPath, kMaxSeedBytes);
+    const FileReadResult seed = Main::ReadBoundedFile(m_seedPath, kMaxSeedBytes);
     if (!seed.bytes) {
         if (seed.error == FileReadError::Missing) return;
         m_seedRefused = true;
         const QString key = seed.error == FileReadError::NotRegular ? QStringLiteral("error_seed_not_regular")
                             : seed.error == FileReadError::TooLarge ? QStringLiteral("error_seed_too_large")
                                                                     : QStringLiteral("error_seed_unreadable");
-        m_seedProblem = GetTranslation(key).replace(QStringLiteral("%1"), QDir::toNativeSeparators(m_seedPath));
+        m_seedProblem = Main::GetTranslation(key).replace(QStringLiteral("%1"), QDir::toNativeSeparators(m_seedPath));
         return;
     }
     const QByteArray& bytes = *seed.bytes;
@@ -143,7 +143,7 @@ void LocalDataStore::ReportSeedProblem()
         text.swap(m_seedProblem);
     }
     if (text.isEmpty() || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-    ModalSeam::MessageBox(nullptr, text, GetTranslation(QStringLiteral("error")), MB_OK | MB_ICONWARNING);
+    ModalSeam::MessageBox(nullptr, text, Main::GetTranslation(QStringLiteral("error")), MB_OK | MB_ICONWARNING);
 }
 
 void LocalDataStore::Load()
@@ -251,25 +251,25 @@ struct ModuleStore {
 };
 }  // namespace
 
-LocalDataStore& TheLocalDataStore()
+LocalDataStore& Main::TheLocalDataStore()
 {
     static ModuleStore instance;
     return instance.store;
 }
 
-QString LocalDataGetValue(const QString& section, const QString& key)
+QString Main::LocalDataGetValue(const QString& section, const QString& key)
 {
-    return TheLocalDataStore().GetValue(section, key);
+    return Main::TheLocalDataStore().GetValue(section, key);
 }
-ConfigMap LocalDataGetSection(const QString& section) { return TheLocalDataStore().GetSection(section); }
-void LocalDataSetValue(const QString& section, const QString& key, const QString& value)
+ConfigMap Main::LocalDataGetSection(const QString& section) { return Main::TheLocalDataStore().GetSection(section); }
+void Main::LocalDataSetValue(const QString& section, const QString& key, const QString& value)
 {
-    TheLocalDataStore().SetValue(section, key, value);
+    Main::TheLocalDataStore().SetValue(section, key, value);
 }
-void LocalDataSetSection(const QString& section, const ConfigMap& values)
+void Main::LocalDataSetSection(const QString& section, const ConfigMap& values)
 {
-    TheLocalDataStore().SetSection(section, values);
+    Main::TheLocalDataStore().SetSection(section, values);
 }
-void EnsureLocalDataLoaded(const QString& section) { TheLocalDataStore().EnsureLoaded(section); }
-void LoadLocalData() { TheLocalDataStore().Load(); }
-void SaveLocalData() { TheLocalDataStore().Save(); }
+void Main::EnsureLocalDataLoaded(const QString& section) { Main::TheLocalDataStore().EnsureLoaded(section); }
+void Main::LoadLocalData() { Main::TheLocalDataStore().Load(); }
+void Main::SaveLocalData() { Main::TheLocalDataStore().Save(); }

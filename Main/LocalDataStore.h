@@ -76,6 +76,7 @@ private:
     QString m_seedProblem;       // the message not shown yet
 };
 
+namespace Main {
 // The module-wide store. When the library is unloaded it is saved once more
 // if it changed since its last load.
 LocalDataStore& TheLocalDataStore();
@@ -88,3 +89,4 @@ void LocalDataSetSection(const QString& section, const ConfigMap& values);
 void EnsureLocalDataLoaded(const QString& section);
 void LoadLocalData();
 void SaveLocalData();
+}  // namespace Main

@@ -24,7 +24,7 @@ QString ModuleName = theApp.moduleName;
 
 ListenCom* BusModuleListener() { return &theApp; }
 
-CMainApp& TheMainApp() { return theApp; }
+CMainApp& Main::TheMainApp() { return theApp; }
 
 CMainApp::CMainApp() : ListenCom(QStringLiteral("Main")) {}
 
@@ -59,25 +59,25 @@ int CMainApp::ModuleCommand(BusHandle handle, const DataStruct& command, void* o
 {
     if (command.Is(u"ChangeLoginConfig")) return ChangeLoginConfig(handle, command);
     if (command.Is(u"FlushConfigLocalData")) {
-        SaveLocalData();
+        Main::SaveLocalData();
         return 1;
     }
     if (command.Is(u"SetConfigArray")) {
         const auto* record = static_cast<const ConfigArrayRecord*>(command.payload);
         if (!record || !record->values) return 0;
-        LocalDataSetSection(record->section, *record->values);
+        Main::LocalDataSetSection(record->section, *record->values);
         return 1;
     }
     if (command.Is(u"GetConfigArray")) {
         const auto* record = static_cast<const ConfigArrayRecord*>(command.payload);
         if (!record || !record->values) return 0;
-        *record->values = LocalDataGetSection(record->section);
+        *record->values = Main::LocalDataGetSection(record->section);
         return 1;
     }
     if (command.Is(u"SetConfigValue")) {
         const auto* record = static_cast<const ConfigValueRecord*>(command.payload);
         if (!record) return 0;
-        LocalDataSetValue(record->section, record->key, record->value);
+        Main::LocalDataSetValue(record->section, record->key, record->value);
         return 1;
     }
     if (command.Is(u"GetConfigValue")) {
@@ -87,7 +87,7 @@ int CMainApp::ModuleCommand(BusHandle handle, const DataStruct& command, void* o
         const QString section = record->section;
         const QString key = record->key;
         auto* reply = static_cast<ConfigValueRecord*>(out);
-        reply->value = LocalDataGetValue(section, key);
+        reply->value = Main::LocalDataGetValue(section, key);
         reply->section = section;
         reply->key = key;
         return 1;
@@ -98,7 +98,7 @@ int CMainApp::ModuleCommand(BusHandle handle, const DataStruct& command, void* o
         if (out) {
             auto* info = static_cast<ChildFrameInfo*>(out);
             info->instance = &theApp;
-            info->create = [](QWidget* parent) { return CreateConnectionWindow(parent, &theApp); };
+            info->create = [](QWidget* parent) { return Main::CreateConnectionWindow(parent, &theApp); };
             info->menuName = kMainWindowResource;
             info->acceleratorName = kMainWindowResource;
         }
@@ -175,10 +175,10 @@ bool CMainApp::HasPendingLogin(BusHandle window) const
 
 void CMainApp::StoreLogin(const PendingLogin& login)
 {
-    ConfigMap section = LocalDataGetSection(LocalDataStore::kLocalData);
+    ConfigMap section = Main::LocalDataGetSection(LocalDataStore::kLocalData);
     // A damaged list is never rewritten here: parsing and writing it back
     // would lose every record its damage swallows.
-    ConnectionListReading reading = ReadConnectionList(section[QStringLiteral("connections")]);
+    ConnectionListReading reading = Main::ReadConnectionList(section[QStringLiteral("connections")]);
     if (reading.damaged) return;
     XmlElement& connections = reading.list;
     for (XmlElement& connection : connections.children) {
@@ -192,8 +192,8 @@ void CMainApp::StoreLogin(const PendingLogin& login)
         // only encrypted, and that is the connection list's own business.
         connection.Set(QStringLiteral("login"), login.login);
         section[QStringLiteral("connections")] = connections.ToString();
-        LocalDataSetSection(LocalDataStore::kLocalData, section);
-        SaveLocalData();
+        Main::LocalDataSetSection(LocalDataStore::kLocalData, section);
+        Main::SaveLocalData();
         return;
     }
 }
@@ -206,7 +206,7 @@ void CMainApp::Wipe(PendingLogin& login)
 
 // ---------------------------------------------------------------- module-side helpers
 
-BusHandle HandleOfModuleWindow(BusHandle module, QWidget* window)
+BusHandle Main::HandleOfModuleWindow(BusHandle module, QWidget* window)
 {
     DataStruct find = MakeCommand(u"GetHObjectByCWnd");
     find.payload = window;
@@ -224,31 +224,31 @@ void SendToSystem(const char16_t* name, void* payload, bool withContext)
 }
 }  // namespace
 
-QString GetTranslation(const QString& key)
+QString Main::GetTranslation(const QString& key)
 {
     QString text = key;
     SendToSystem(u"Translate", &text, true);
     return text;
 }
 
-void TranslateDialogTexts(QWidget* dialog)
+void Main::TranslateDialogTexts(QWidget* dialog)
 {
     if (dialog) SendToSystem(u"TranslateDialog", dialog, true);
 }
 
-void SetHelpPage(const QString& page)
+void Main::SetHelpPage(const QString& page)
 {
     QString text = page;
     SendToSystem(u"HelpSetPage", &text, false);
 }
 
-void SwitchLanguage(const QString& code)
+void Main::SwitchLanguage(const QString& code)
 {
     QString text = code;
     SendToSystem(u"SetLanguage", &text, false);
 }
 
-QWidget* GetMainWindow()
+QWidget* Main::GetMainWindow()
 {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app || QThread::currentThread() != app->thread()) return nullptr;

@@ -48,5 +48,7 @@ private:
     std::map<BusHandle, PendingLogin> m_pendingLogins;
 };
 
+namespace Main {
 // The one module object of the library.
 CMainApp& TheMainApp();
+}  // namespace Main

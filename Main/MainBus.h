@@ -9,6 +9,7 @@
 class QObject;
 class QWidget;
 
+namespace Main {
 // The handle another module gave one of its windows ("GetHObjectByCWnd");
 // 0 when the module does not know it.
 BusHandle HandleOfModuleWindow(BusHandle module, QWidget* window);
@@ -23,3 +24,4 @@ void SetHelpPage(const QString& page);
 void SwitchLanguage(const QString& code);
 // The host's main window; null without one or off the GUI thread.
 QWidget* GetMainWindow();
+}  // namespace Main

@@ -116,7 +116,7 @@ struct FrameStandIn : ListenCom {
         if (!request || !bytes || bytes->isEmpty()) return 1;
         const QString key = QStringLiteral("http://") + request->session.host + request->session.path;
         if (decodeUnderLock) {
-            ModuleLockGuard lock(MainModuleLock());
+            ModuleLockGuard lock(Main::MainModuleLock());
             cache->Store(key, *bytes);
         } else {
             cache->Store(key, *bytes);
@@ -152,7 +152,7 @@ void BM_DrainThousandPictures(benchmark::State& state)
         frame.stored = 0;
         std::vector<std::unique_ptr<FileFetchQueue>> queues;
         for (int q = 0; q < kQueues; ++q) queues.push_back(std::make_unique<FileFetchQueue>());
-        MainModuleLock().ResetWaitStatistics();
+        Main::MainModuleLock().ResetWaitStatistics();
 
         std::atomic<bool> stop{false};
         std::vector<std::thread> workers;
@@ -188,9 +188,9 @@ void BM_DrainThousandPictures(benchmark::State& state)
         for (auto& t : workers) t.join();
 
         const double waitUs =
-            std::chrono::duration<double, std::micro>(MainModuleLock().LongestGuiWait()).count();
+            std::chrono::duration<double, std::micro>(Main::MainModuleLock().LongestGuiWait()).count();
         longestWaitUs = std::max(longestWaitUs, waitUs);
-        contended += MainModuleLock().ContendedGuiWaits();
+        contended += Main::MainModuleLock().ContendedGuiWaits();
         frame.cache = nullptr;
     }
     state.counters["gui_wait_max_us"] = longestWaitUs;

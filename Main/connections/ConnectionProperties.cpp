@@ -111,7 +111,7 @@ bool CConnectionProperties::OnInitDialog()
 
 void CConnectionProperties::Refuse(const QString& messageKey, int id)
 {
-    ModalSeam::MessageBox(this, GetTranslation(messageKey), windowTitle(), MB_OK | MB_ICONWARNING);
+    ModalSeam::MessageBox(this, Main::GetTranslation(messageKey), windowTitle(), MB_OK | MB_ICONWARNING);
     if (QWidget* w = GetDlgItem(id)) w->setFocus();
 }
 

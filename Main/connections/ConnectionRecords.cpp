@@ -4,7 +4,7 @@
 
 using namespace ConnectionKeys;
 
-QString ChildText(const XmlElement& e, const QString& name)
+QString Main::ChildText(const XmlElement& e, const QString& name)
 {
     const XmlElement* c = e.Find(name);
     return c ? c->text : QString();
@@ -13,13 +13,13 @@ QString ChildText(const XmlElement& e, const QString& name)
 ConnectionRecord ConnectionRecord::FromElement(const XmlElement& session)
 {
     ConnectionRecord r;
-    r.host = ChildText(session, kHost);
-    r.path = ChildText(session, kPath);
-    r.login = ChildText(session, kLogin);
-    r.password = ChildText(session, kPassword);
-    r.rememberpass = ChildText(session, kRememberPass);
-    r.id = ChildText(session, kId);
-    r.certfile = ChildText(session, kCertFile);
+    r.host = Main::ChildText(session, kHost);
+    r.path = Main::ChildText(session, kPath);
+    r.login = Main::ChildText(session, kLogin);
+    r.password = Main::ChildText(session, kPassword);
+    r.rememberpass = Main::ChildText(session, kRememberPass);
+    r.id = Main::ChildText(session, kId);
+    r.certfile = Main::ChildText(session, kCertFile);
     return r;
 }
 
@@ -40,11 +40,11 @@ XmlElement ConnectionRecord::ToElement() const
 ProxyRecord ProxyRecord::FromElement(const XmlElement& settings)
 {
     ProxyRecord r;
-    r.url = ChildText(settings, kUrl);
-    r.username = ChildText(settings, kUserName);
-    r.password = ChildText(settings, kPassword);
-    r.socksProxy = StoredInt(ChildText(settings, kSocksProxy)) != 0;
-    r.useProxy = StoredInt(ChildText(settings, kUseProxy)) != 0;
+    r.url = Main::ChildText(settings, kUrl);
+    r.username = Main::ChildText(settings, kUserName);
+    r.password = Main::ChildText(settings, kPassword);
+    r.socksProxy = Main::StoredInt(Main::ChildText(settings, kSocksProxy)) != 0;
+    r.useProxy = Main::StoredInt(Main::ChildText(settings, kUseProxy)) != 0;
     return r;
 }
 
@@ -60,7 +60,7 @@ XmlElement ProxyRecord::ToElement() const
     return e;
 }
 
-bool IsWellFormedElement(QStringView text)
+bool Main::IsWellFormedElement(QStringView text)
 {
     std::vector<QStringView> open;
     bool rootClosed = false;
@@ -97,12 +97,12 @@ bool IsWellFormedElement(QStringView text)
     return rootClosed;
 }
 
-ConnectionListReading ReadConnectionList(const QString& plainText)
+ConnectionListReading Main::ReadConnectionList(const QString& plainText)
 {
     ConnectionListReading reading;
     reading.list.SetName(kSessions);
     if (plainText.trimmed().isEmpty()) return reading;
-    if (IsWellFormedElement(plainText)) {
+    if (Main::IsWellFormedElement(plainText)) {
         XmlElement list(plainText);
         if (list.name == kSessions) {
             reading.list = std::move(list);
@@ -150,7 +150,7 @@ ConnectionListReading ReadConnectionList(const QString& plainText)
         }
         const qsizetype end = closeAt + close.size();
         const QStringView piece = all.sliced(start, end - start);
-        if (IsWellFormedElement(piece))
+        if (Main::IsWellFormedElement(piece))
             reading.list.AddChild(XmlElement(piece.toString()));
         else
             ++reading.unreadable;
@@ -159,14 +159,14 @@ ConnectionListReading ReadConnectionList(const QString& plainText)
     return reading;
 }
 
-QString LoginHost(const QString& host)
+QString Main::LoginHost(const QString& host)
 {
     QString h = host.trimmed();
     h.remove(QStringLiteral("http://"), Qt::CaseSensitive);
     return h;
 }
 
-int StoredInt(const QString& text)
+int Main::StoredInt(const QString& text)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
@@ -183,9 +183,9 @@ int StoredInt(const QString& text)
     return int(value);
 }
 
-QString NewConnectionId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString Main::NewConnectionId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
-std::vector<char> WideToNarrow(const QString& text)
+std::vector<char> Main::WideToNarrow(const QString& text)
 {
     std::vector<char> out;
     out.reserve(size_t(text.size()));
@@ -220,7 +220,7 @@ std::vector<char> WideToNarrow(const QString& text)
     return out;
 }
 
-QString NarrowToWide(const char* bytes, long long count)
+QString Main::NarrowToWide(const char* bytes, long long count)
 {
     if (!bytes || count <= 0) return QString();
     return QString::fromUtf8(bytes, qsizetype(count));

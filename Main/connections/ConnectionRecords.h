@@ -84,6 +84,7 @@ struct ConnectionListReading {
     bool damaged = false;
     int unreadable = 0;  // pieces that were left out (records, stray text)
 };
+namespace Main {
 ConnectionListReading ReadConnectionList(const QString& plainText);
 
 // True when text is one element (white space around it allowed) whose tags
@@ -109,3 +110,4 @@ QString NewConnectionId();
 std::vector<char> WideToNarrow(const QString& text);
 // Exactly count bytes of UTF-8 to text; invalid sequences become U+FFFD.
 QString NarrowToWide(const char* bytes, long long count);
+}  // namespace Main

@@ -147,7 +147,7 @@ void Wipe(QString& secret)
 }
 }  // namespace ConnectionSecrets
 
-void ScrambleConnectionList(QString& text, const QString& passPhrase)
+void Main::ScrambleConnectionList(QString& text, const QString& passPhrase)
 {
     if (text.isEmpty() || passPhrase.isEmpty()) return;
     qsizetype k = 0;

@@ -41,8 +41,10 @@ std::optional<QString> Open(const QString& passPhrase, const QString& sealed);
 void Wipe(QString& secret);
 }  // namespace ConnectionSecrets
 
+namespace Main {
 // The old protection of a stored list: each UTF-16 unit XOR the pass phrase's
 // unit at the same position modulo its length (a zero result keeps the pass
 // phrase's unit). Its own inverse for texts without zero units. Nothing
 // happens when the text or the pass phrase is empty. Used to read old lists only.
 void ScrambleConnectionList(QString& text, const QString& passPhrase);
+}  // namespace Main

@@ -29,20 +29,20 @@ StoredSeals SealsOf(const QString& connections, const QString& proxy)
 {
     StoredSeals seals;
     if (!connections.isEmpty() && connections.front() == u'<') {
-        const ConnectionListReading reading = ReadConnectionList(connections);
+        const ConnectionListReading reading = Main::ReadConnectionList(connections);
         for (const XmlElement& child : reading.list.children)
             if (child.name == ConnectionVault::kPassCheck && !seals.hasCheck) {
                 seals.hasCheck = true;
                 seals.check = child.text;
-            } else if (child.name == kSession && ConnectionSecrets::IsSealed(ChildText(child, kPassword))) {
-                seals.secrets.append(ChildText(child, kPassword));
+            } else if (child.name == kSession && ConnectionSecrets::IsSealed(Main::ChildText(child, kPassword))) {
+                seals.secrets.append(Main::ChildText(child, kPassword));
             }
     }
     if (!proxy.isEmpty()) {
         XmlElement settings;
         settings.Parse(proxy);
-        if (ConnectionSecrets::IsSealed(ChildText(settings, kPassword)))
-            seals.secrets.append(ChildText(settings, kPassword));
+        if (ConnectionSecrets::IsSealed(Main::ChildText(settings, kPassword)))
+            seals.secrets.append(Main::ChildText(settings, kPassword));
     }
     return seals;
 }
@@ -102,7 +102,7 @@ UnlockResult ConnectionVault::TryUnlock(const QString& connections, const QStrin
         break;
     case ListProtection::Scrambled:
         unscrambled = connections;
-        ScrambleConnectionList(unscrambled, passPhrase);
+        Main::ScrambleConnectionList(unscrambled, passPhrase);
         if (!IsWholeList(unscrambled)) {
             ConnectionSecrets::Wipe(unscrambled);
             return UnlockResult::Refused;
@@ -160,7 +160,7 @@ std::optional<QString> ConnectionVault::PlainListText(const QString& stored) con
     if (stored.isEmpty() || stored.front() == u'<') return stored;
     if (!m_scrambledSource.isEmpty() && stored == m_scrambledSource) return m_unscrambled;
     QString candidate = stored;
-    ScrambleConnectionList(candidate, m_passPhrase);
+    Main::ScrambleConnectionList(candidate, m_passPhrase);
     if (m_passPhrase.isEmpty() || !IsWholeList(candidate)) return std::nullopt;
     return candidate;
 }
@@ -231,7 +231,7 @@ void ConnectionVault::Forget(const QString& key)
     }
 }
 
-bool ChangeConnectionListPassPhrase(ConfigMap& section, const QString& oldPassPhrase, const QString& newPassPhrase)
+bool Main::ChangeConnectionListPassPhrase(ConfigMap& section, const QString& oldPassPhrase, const QString& newPassPhrase)
 {
     const QString connections = section[kConnections];
     const QString proxy = section[kProxy];
@@ -242,7 +242,7 @@ bool ChangeConnectionListPassPhrase(ConfigMap& section, const QString& oldPassPh
     const std::optional<QString> plainList = from.PlainListText(connections);
     if (!plainList) return false;
     // A damaged list is not rewritten here: the connection list reports it.
-    ConnectionListReading reading = ReadConnectionList(*plainList);
+    ConnectionListReading reading = Main::ReadConnectionList(*plainList);
     if (reading.damaged) return false;
 
     ConnectionVault to;
@@ -258,7 +258,7 @@ bool ChangeConnectionListPassPhrase(ConfigMap& section, const QString& oldPassPh
         if (child.name == kSession && record.Find(kPassword)) {
             // By position: records of an old list may have no id yet.
             const QString key = QStringLiteral("#") + QString::number(index++);
-            QString plain = from.Open(key, ChildText(record, kPassword));
+            QString plain = from.Open(key, Main::ChildText(record, kPassword));
             record.Set(kPassword, to.Seal(key, plain));
             ConnectionSecrets::Wipe(plain);
         }
@@ -269,7 +269,7 @@ bool ChangeConnectionListPassPhrase(ConfigMap& section, const QString& oldPassPh
         XmlElement settings;
         settings.Parse(proxy);
         if (settings.Find(kPassword)) {
-            QString plain = from.Open(ConnectionVault::ProxyKey(), ChildText(settings, kPassword));
+            QString plain = from.Open(ConnectionVault::ProxyKey(), Main::ChildText(settings, kPassword));
             settings.Set(kPassword, to.Seal(ConnectionVault::ProxyKey(), plain));
             ConnectionSecrets::Wipe(plain);
             newProxy = settings.ToString();

@@ -103,9 +103,11 @@ private:
     bool m_keepSealed = false;
 };
 
+namespace Main {
 // Moves the stored list and proxy from oldPassPhrase to newPassPhrase in
 // section (the keys "connections" and "proxy"): every saved password is
 // opened and sealed anew. An empty new pass phrase leaves the list without
 // saved passwords. False, and section unchanged, when oldPassPhrase does not
 // unlock a protected list or the stored list is damaged.
 bool ChangeConnectionListPassPhrase(ConfigMap& section, const QString& oldPassPhrase, const QString& newPassPhrase);
+}  // namespace Main

@@ -69,7 +69,7 @@ XmlElement CConnections::LinkParameters()
     XmlElement tree;
     tree.Parse(text);
     const XmlElement* link = tree.Find(QStringLiteral("quor"));
-    if (!link || ChildText(*link, kHost).isEmpty()) {
+    if (!link || Main::ChildText(*link, kHost).isEmpty()) {
         XmlElement none;
         none.SetName(QString());
         return none;
@@ -81,15 +81,15 @@ XmlElement CConnections::LinkParameters()
 
 int CConnections::Ask(const QString& key, int buttons)
 {
-    return ModalSeam::MessageBox(IsInitialized() ? this : nullptr, GetTranslation(key),
-                                 GetTranslation(QStringLiteral("connection_select")), buttons);
+    return ModalSeam::MessageBox(IsInitialized() ? this : nullptr, Main::GetTranslation(key),
+                                 Main::GetTranslation(QStringLiteral("connection_select")), buttons);
 }
 
 int CConnections::DoModal()
 {
     if (IsInitialized()) DestroyWindow();  // a second run starts afresh
     m_damagedList.clear();
-    const ConfigMap section = LocalDataGetSection(LocalDataStore::kLocalData);
+    const ConfigMap section = Main::LocalDataGetSection(LocalDataStore::kLocalData);
     if (!UnlockStoredList(section)) return IDCANCEL;
     if (!AcceptDamagedList(section)) return IDCANCEL;
     // The window is made and the list loaded before it shows, so that a
@@ -153,7 +153,7 @@ bool CConnections::AcceptDamagedList(const ConfigMap& section)
     const auto it = section.find(kConnections);
     if (it == section.end() || it->second.isEmpty()) return true;
     const std::optional<QString> plain = m_vault.PlainListText(it->second);
-    if (!plain || !ReadConnectionList(*plain).damaged) return true;
+    if (!plain || !Main::ReadConnectionList(*plain).damaged) return true;
     if (Ask(QStringLiteral("connection_list_damaged"), MB_YESNO | MB_ICONWARNING) != IDYES) return false;
     m_damagedList = it->second;
     return true;
@@ -169,7 +169,7 @@ void CConnections::KeepDamagedListAside(ConfigMap& values)
 bool CConnections::OnInitDialog()
 {
     XDialog::OnInitDialog();
-    SetHelpPage(kHelpPage);
+    Main::SetHelpPage(kHelpPage);
     const struct {
         int id;
         const char16_t* key;
@@ -214,7 +214,7 @@ void CConnections::FocusList()
 
 void CConnections::LoadConnections()
 {
-    m_section = LocalDataGetSection(LocalDataStore::kLocalData);
+    m_section = Main::LocalDataGetSection(LocalDataStore::kLocalData);
     QListWidget* list = List();
     if (!list) return;
 
@@ -228,24 +228,24 @@ void CConnections::LoadConnections()
                                                                        ListProtection::None);
     m_writable = m_writable || (plain.has_value() && m_vault.KeepsSealed());
     // A damaged list gives the records that could be read (DoModal asked).
-    const XmlElement temp = ReadConnectionList(plain.value_or(QString())).list;
+    const XmlElement temp = Main::ReadConnectionList(plain.value_or(QString())).list;
     m_vault.ResetSawClearSecret();
 
     WipeSessions();
     m_proxy = XmlElement(storedProxy);
     m_proxy.SetName(kSettings);
     if (m_proxy.Find(kPassword))
-        SetSecret(m_proxy, kPassword, m_vault.Open(ConnectionVault::ProxyKey(), ChildText(m_proxy, kPassword)));
+        SetSecret(m_proxy, kPassword, m_vault.Open(ConnectionVault::ProxyKey(), Main::ChildText(m_proxy, kPassword)));
     m_sessions = XmlElement();
     m_sessions.SetName(kSessions);
     list->clear();
 
-    const int current = StoredInt(m_section[kConnectionCurrent]);
+    const int current = Main::StoredInt(m_section[kConnectionCurrent]);
     QString linkHost;
     QString linkLogin;
     if (const XmlElement* link = m_parameters.Find(QStringLiteral("quor"))) {
-        linkHost = ChildText(*link, kHost);
-        linkLogin = ChildText(*link, kLogin);
+        linkHost = Main::ChildText(*link, kHost);
+        linkLogin = Main::ChildText(*link, kLogin);
     }
 
     int linkIndex = -1;
@@ -257,8 +257,8 @@ void CConnections::LoadConnections()
         if (child.name != kSession) continue;
         XmlElement record = child;
         record.text.clear();  // the raw inner text: the children say it all
-        const QString host = ChildText(record, kHost);
-        const QString login = ChildText(record, kLogin);
+        const QString host = Main::ChildText(record, kHost);
+        const QString login = Main::ChildText(record, kLogin);
         // Exact, case-sensitive; the last matching record wins.
         if (!linkHost.isEmpty() && host == linkHost && (linkLogin.isEmpty() || login == linkLogin))
             linkIndex = added;
@@ -267,10 +267,10 @@ void CConnections::LoadConnections()
         auto* line = new QListWidgetItem(host + QStringLiteral(" - ") + login);
         line->setData(Qt::UserRole, added);
         list->addItem(line);
-        if (ChildText(record, kId).isEmpty()) record.Value(kId) = NewConnectionId();
+        if (Main::ChildText(record, kId).isEmpty()) record.Value(kId) = Main::NewConnectionId();
         if (record.Find(kPassword)) {
-            const QString key = ConnectionVault::SessionKey(ChildText(record, kId));
-            SetSecret(record, kPassword, m_vault.Open(key, ChildText(record, kPassword)));
+            const QString key = ConnectionVault::SessionKey(Main::ChildText(record, kId));
+            SetSecret(record, kPassword, m_vault.Open(key, Main::ChildText(record, kPassword)));
         }
         m_sessions.AddChild(record);
         ++added;
@@ -303,7 +303,7 @@ void CConnections::SaveConnections(int current)
         XmlElement stored = record;
         if (const XmlElement* password = record.Find(kPassword))
             SetSecret(stored, kPassword,
-                      m_vault.Seal(ConnectionVault::SessionKey(ChildText(record, kId)), password->text));
+                      m_vault.Seal(ConnectionVault::SessionKey(Main::ChildText(record, kId)), password->text));
         list.AddChild(stored);
     }
     XmlElement proxy = m_proxy;
@@ -315,7 +315,7 @@ void CConnections::SaveConnections(int current)
     values[kConnections] = list.ToString();
     if (current != -1) values[kConnectionCurrent] = QString::number(current);
     values[kProxy] = proxy.ToString();
-    LocalDataSetSection(LocalDataStore::kLocalData, values);
+    Main::LocalDataSetSection(LocalDataStore::kLocalData, values);
     LoadConnections();
 }
 
@@ -331,7 +331,7 @@ void CConnections::OnAddConnection()
     record.login = dialog.GetLogin();
     record.password = dialog.GetPassword();
     record.rememberpass = dialog.GetRememberPass();
-    record.id = NewConnectionId();
+    record.id = Main::NewConnectionId();
     record.certfile = dialog.GetCertFile();
     const int index = m_sessions.ChildCount();
     m_sessions.AddChild(record.ToElement());
@@ -348,8 +348,8 @@ void CConnections::OnEditConnection()
     m_chosen = index;
     XmlElement& record = m_sessions.children[index];
     CConnectionProperties dialog;
-    dialog.SetFields(ChildText(record, kHost), ChildText(record, kPath), ChildText(record, kLogin),
-                     ChildText(record, kPassword), ChildText(record, kRememberPass), ChildText(record, kCertFile));
+    dialog.SetFields(Main::ChildText(record, kHost), Main::ChildText(record, kPath), Main::ChildText(record, kLogin),
+                     Main::ChildText(record, kPassword), Main::ChildText(record, kRememberPass), Main::ChildText(record, kCertFile));
     if (dialog.DoModal() != IDOK) return;
     record.Set(kHost, dialog.GetHost());
     record.Set(kPath, dialog.GetPath());
@@ -365,16 +365,16 @@ void CConnections::OnDeleteConnection()
 {
     const int index = SelectedIndex();
     if (index < 0 || index >= m_sessions.ChildCount()) return;
-    if (ModalSeam::MessageBox(this, GetTranslation(QStringLiteral("connection_delete_confirm")),
-                              GetTranslation(QStringLiteral("connection_delete")), MB_OKCANCEL) != IDOK)
+    if (ModalSeam::MessageBox(this, Main::GetTranslation(QStringLiteral("connection_delete_confirm")),
+                              Main::GetTranslation(QStringLiteral("connection_delete")), MB_OKCANCEL) != IDOK)
         return;
-    const QString id = ChildText(m_sessions.children[index], kId);
+    const QString id = Main::ChildText(m_sessions.children[index], kId);
     SetSecret(m_sessions.children[index], kPassword, QString());
     m_sessions.RemoveChildAt(index);
     m_vault.Forget(ConnectionVault::SessionKey(id));
     // The records behind the deleted one move down by one: the stored current
     // index follows its record, so the same server stays preselected.
-    const int current = StoredInt(m_section[kConnectionCurrent]);
+    const int current = Main::StoredInt(m_section[kConnectionCurrent]);
     if (m_chosen == index)
         m_chosen = -1;
     else if (m_chosen > index)
@@ -397,14 +397,14 @@ void CConnections::OnOK()
     if (!List()) return;
     const int index = SelectedIndex();
     if (index < 0) {
-        ModalSeam::MessageBox(this, GetTranslation(QStringLiteral("connection_select_or_add_new")), windowTitle(),
+        ModalSeam::MessageBox(this, Main::GetTranslation(QStringLiteral("connection_select_or_add_new")), windowTitle(),
                               MB_OK | MB_ICONINFORMATION);
         return;
     }
     ConfigMap values;
     KeepDamagedListAside(values);
     values[kConnectionCurrent] = QString::number(index);
-    LocalDataSetSection(LocalDataStore::kLocalData, values);
+    Main::LocalDataSetSection(LocalDataStore::kLocalData, values);
     m_chosen = index;
     EndDialog(IDOK);
 }
@@ -439,6 +439,6 @@ XmlElement CConnections::GetSelectedConnection() const
         return none;
     }
     XmlElement record = m_sessions.children[m_chosen];
-    record.Set(kHost, LoginHost(ChildText(record, kHost)));
+    record.Set(kHost, Main::LoginHost(Main::ChildText(record, kHost)));
     return record;
 }

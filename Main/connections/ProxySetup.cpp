@@ -55,8 +55,8 @@ bool CProxySetup::OnInitDialog()
 {
     XDialog::OnInitDialog();
     // Read in this order, a record without children gains them in this order.
-    CheckDlgButton(kUseProxyId, StoredInt(m_record.Value(kUseProxy)) != 0 ? BST_CHECKED : BST_UNCHECKED);
-    const int socks = StoredInt(m_record.Value(kSocksProxy));
+    CheckDlgButton(kUseProxyId, Main::StoredInt(m_record.Value(kUseProxy)) != 0 ? BST_CHECKED : BST_UNCHECKED);
+    const int socks = Main::StoredInt(m_record.Value(kSocksProxy));
     CheckRadioButton(kHttpId, kSocksId, socks == 0 ? kHttpId : kSocksId);
     SetDlgItemText(kUrlId, m_record.Value(kUrl));
     SetDlgItemText(kUserNameId, m_record.Value(kUserName));

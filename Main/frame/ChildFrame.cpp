@@ -56,10 +56,10 @@ CChildFrame::~CChildFrame()
     Bus::UnregisterWindowOf(this);
     m_pictures.Stop();
     m_session.Close();  // logs out, wipes the secrets
-    SetHelpPage(QStringLiteral("doc/users/start/begin/setconnection/index.htm"));
+    Main::SetHelpPage(QStringLiteral("doc/users/start/begin/setconnection/index.htm"));
 }
 
-QWidget* CreateConnectionWindow(QWidget* parent, FrameHost* host) { return CChildFrame::Create(parent, host); }
+QWidget* Main::CreateConnectionWindow(QWidget* parent, FrameHost* host) { return CChildFrame::Create(parent, host); }
 
 QWidget* CChildFrame::Create(QWidget* parent, FrameHost* host)
 {
@@ -94,7 +94,7 @@ int CChildFrame::OnCreate()
 {
     if (m_session.LoginFailed()) return 0;
     if (!Bus::Find(QStringLiteral("Tree")) || !Bus::Find(QStringLiteral("Grid"))) {
-        ModalSeam::MessageBox(GetMainWindow(), QStringLiteral("Tree or Grid not found!"), QStringLiteral("QUOR"),
+        ModalSeam::MessageBox(Main::GetMainWindow(), QStringLiteral("Tree or Grid not found!"), QStringLiteral("QUOR"),
                               MB_OK);
         return -1;
     }
@@ -133,7 +133,7 @@ bool CChildFrame::OnCreateClient()
         DataStruct hide = MakeCommand(u"HideConnectionProgress");
         Bus::Send(communicator, &hide, nullptr);
     } else {
-        ModalSeam::MessageBox(GetMainWindow(), QStringLiteral("Unable to load module Communicator"),
+        ModalSeam::MessageBox(Main::GetMainWindow(), QStringLiteral("Unable to load module Communicator"),
                               QStringLiteral("QUOR"), MB_OK);
     }
     return true;
@@ -153,5 +153,5 @@ void CChildFrame::focusInEvent(QFocusEvent* event)
     // The list is where the keys of a window go first.
     if (CDocumentContainer* list = m_panes.CurrentList()) list->setFocus();
     QWidget::focusInEvent(event);
-    SetHelpPage(QStringLiteral("/doc/users/core/operations/documents/index.htm"));
+    Main::SetHelpPage(QStringLiteral("/doc/users/core/operations/documents/index.htm"));
 }

@@ -56,7 +56,7 @@ CRightSplitter::~CRightSplitter()
 {
     // The height the user gave the preview is kept for the next window.
     if (m_previewHeight > kMinimumPreview - 1)
-        LocalDataSetValue(LocalDataStore::kLocalData, kPreviewHeight, QString::number(m_previewHeight));
+        Main::LocalDataSetValue(LocalDataStore::kLocalData, kPreviewHeight, QString::number(m_previewHeight));
 }
 
 QSplitterHandle* CRightSplitter::createHandle() { return new CSplitterBar(orientation(), this, 0x808080); }
@@ -91,7 +91,7 @@ bool CRightSplitter::ShowPreview(bool show)
     // Hiding settles no height: the one to come back to is chosen when the
     // preview is shown (and only then is there one to keep).
     if (show && !usable(m_previewHeight)) {
-        m_previewHeight = StoredInt(LocalDataGetValue(LocalDataStore::kLocalData, kPreviewHeight));
+        m_previewHeight = Main::StoredInt(Main::LocalDataGetValue(LocalDataStore::kLocalData, kPreviewHeight));
         if (!usable(m_previewHeight)) {
             m_previewHeight = count() > 0 ? h / count() : 0;
             if (m_previewHeight < 1) m_previewHeight = 300;

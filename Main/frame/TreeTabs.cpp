@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-QPixmap TreeTabPicture(int i)
+QPixmap Main::TreeTabPicture(int i)
 {
     QPixmap picture(16, 16);
     picture.fill(Qt::transparent);
@@ -51,11 +51,11 @@ QPixmap TreeTabPicture(int i)
     return picture;
 }
 
-TreeSplitterData BuildSplitterData()
+TreeSplitterData Main::BuildSplitterData()
 {
     static const char* const keys[] = {"tree_folders_content", "tree_folders_content_templates",
                                        "tree_folders_design_templates", "tree_folders_trashcan"};
     TreeSplitterData tabs;
-    for (int i = 0; i < 4; ++i) tabs.push_back({GetTranslation(QString::fromLatin1(keys[i])), TreeTabPicture(i)});
+    for (int i = 0; i < 4; ++i) tabs.push_back({Main::GetTranslation(QString::fromLatin1(keys[i])), Main::TreeTabPicture(i)});
     return tabs;
 }

@@ -21,19 +21,19 @@ FileFetchQueue::FileFetchQueue()
 
 void FileFetchQueue::SetSessionParams(const OpenSessionParams& params)
 {
-    ModuleLockGuard lock(MainModuleLock());
+    ModuleLockGuard lock(Main::MainModuleLock());
     m_params = params;
 }
 
 OpenSessionParams FileFetchQueue::SessionParams() const
 {
-    ModuleLockGuard lock(MainModuleLock());
+    ModuleLockGuard lock(Main::MainModuleLock());
     return m_params;
 }
 
 void FileFetchQueue::Add(BusHandle requester, const DataStruct& reply, const QString& host, const QString& path)
 {
-    ModuleLockGuard lock(MainModuleLock());
+    ModuleLockGuard lock(Main::MainModuleLock());
     for (const FetchRequest& pending : m_pending)
         if (pending.requester == requester && pending.session.host == host && pending.session.path == path) return;
     FetchRequest request;
@@ -49,7 +49,7 @@ int FileFetchQueue::ProcessOne()
 {
     FetchRequest request;
     {
-        ModuleLockGuard lock(MainModuleLock());
+        ModuleLockGuard lock(Main::MainModuleLock());
         if (m_busy || m_pending.empty()) return 0;
         m_busy = 1;
         request = std::move(m_pending.back());
@@ -60,7 +60,7 @@ int FileFetchQueue::ProcessOne()
         int& busy;
         ~BusyUntilDone()
         {
-            ModuleLockGuard lock(MainModuleLock());
+            ModuleLockGuard lock(Main::MainModuleLock());
             busy = 0;
         }
     } done{m_busy};
@@ -114,13 +114,13 @@ QByteArray FileFetchQueue::Fetch(const FetchRequest& request) const
 
 size_t FileFetchQueue::Pending() const
 {
-    ModuleLockGuard lock(MainModuleLock());
+    ModuleLockGuard lock(Main::MainModuleLock());
     return m_pending.size();
 }
 
 bool FileFetchQueue::Busy() const
 {
-    ModuleLockGuard lock(MainModuleLock());
+    ModuleLockGuard lock(Main::MainModuleLock());
     return m_busy != 0;
 }
 

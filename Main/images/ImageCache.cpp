@@ -168,7 +168,7 @@ bool ImageCache::Store(const QString& key, const QByteArray& bytes)
     const bool decoded = !picture.isNull();
     const std::uint64_t generation = m_generation.fetch_add(1, std::memory_order_relaxed) + 1;
     {
-        ModuleLockGuard lock(MainModuleLock());
+        ModuleLockGuard lock(Main::MainModuleLock());
         Shared& slot = m_pictures[key];
         slot.picture.swap(picture);
         slot.generation = generation;
@@ -179,13 +179,13 @@ bool ImageCache::Store(const QString& key, const QByteArray& bytes)
 
 bool ImageCache::Contains(const QString& key) const
 {
-    ModuleLockGuard lock(MainModuleLock());
+    ModuleLockGuard lock(Main::MainModuleLock());
     return m_pictures.count(key) != 0;
 }
 
 size_t ImageCache::Size() const
 {
-    ModuleLockGuard lock(MainModuleLock());
+    ModuleLockGuard lock(Main::MainModuleLock());
     return m_pictures.size();
 }
 
@@ -195,7 +195,7 @@ ImageEntry* ImageCache::Current(const QString& key)
     QImage picture;
     std::uint64_t generation = 0;
     {
-        ModuleLockGuard lock(MainModuleLock());
+        ModuleLockGuard lock(Main::MainModuleLock());
         const auto it = m_pictures.find(key);
         if (it != m_pictures.end()) {
             picture = it->second.picture;  // shared, not copied
@@ -236,7 +236,7 @@ void ImageCache::Clear()
 {
     std::map<QString, Shared> gone;
     {
-        ModuleLockGuard lock(MainModuleLock());
+        ModuleLockGuard lock(Main::MainModuleLock());
         gone.swap(m_pictures);
     }
     if (OnGuiThread()) m_made.clear();

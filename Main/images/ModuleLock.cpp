@@ -19,7 +19,7 @@ bool OnGuiThread()
 }
 }  // namespace
 
-ModuleLock& MainModuleLock() { return g_moduleLock; }
+ModuleLock& Main::MainModuleLock() { return g_moduleLock; }
 
 void ModuleLock::lock()
 {

@@ -33,7 +33,9 @@ private:
     std::recursive_mutex m_mutex;
 };
 
+namespace Main {
 // The one lock of the module, valid from the library's load to its unload.
 ModuleLock& MainModuleLock();
+}  // namespace Main
 
 using ModuleLockGuard = std::lock_guard<ModuleLock>;

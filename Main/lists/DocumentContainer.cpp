@@ -27,7 +27,7 @@ CDocumentContainer::CDocumentContainer(Kind kind, QWidget* parent) : QWidget(par
     if (gridModule && Bus::Send(gridModule, &ask, &info) == 1 && info.create) {
         m_gridView = info.create(this);
         layout->addWidget(m_gridView);
-        m_grid = HandleOfModuleWindow(gridModule, m_gridView.data());
+        m_grid = Main::HandleOfModuleWindow(gridModule, m_gridView.data());
         DataStruct parentCommand = MakeCommand(u"SetParentHObject");
         parentCommand.handle = m_own;
         SendToGrid(m_grid, parentCommand);

@@ -4,7 +4,7 @@
 #include <limits>
 #include <tuple>
 
-std::int64_t SystemSeconds() { return QDateTime::currentSecsSinceEpoch(); }
+std::int64_t Main::SystemSeconds() { return QDateTime::currentSecsSinceEpoch(); }
 
 // ------------------------------------------------------------ TimedListCache
 
@@ -84,7 +84,7 @@ void TimedCache::Clear()
     m_expiry.clear();
 }
 
-void ForgetCachedDocument(TimedCache& cache, const DocumentKey& key)
+void Main::ForgetCachedDocument(TimedCache& cache, const DocumentKey& key)
 {
     // The smallest key of that id and source; its run ends at the first key
     // with another id or source.
@@ -118,10 +118,10 @@ std::map<BusHandle, TimedCache>& FolderDataCaches()
 }
 }  // namespace
 
-TimedCache& DocumentCache(BusHandle session) { return DocumentCaches()[session]; }
-TimedCache& FolderDataCache(BusHandle session) { return FolderDataCaches()[session]; }
+TimedCache& Main::DocumentCache(BusHandle session) { return DocumentCaches()[session]; }
+TimedCache& Main::FolderDataCache(BusHandle session) { return FolderDataCaches()[session]; }
 
-void DropSessionCaches(BusHandle session)
+void Main::DropSessionCaches(BusHandle session)
 {
     DocumentCaches().erase(session);
     FolderDataCaches().erase(session);

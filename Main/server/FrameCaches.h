@@ -14,7 +14,9 @@
 
 // Seconds since 1970; tests put a clock of their own in its place.
 using SecondsClock = std::function<std::int64_t()>;
+namespace Main {
 std::int64_t SystemSeconds();
+}  // namespace Main
 
 // A window's choice lists by kind, each fresh for 600 seconds after it was
 // stored. A kind never stored has expiry 0 and an empty list.
@@ -22,7 +24,7 @@ class TimedListCache {
 public:
     static constexpr std::int64_t kLifetime = 600;
 
-    explicit TimedListCache(SecondsClock clock = SystemSeconds) : m_clock(std::move(clock)) {}
+    explicit TimedListCache(SecondsClock clock = Main::SystemSeconds) : m_clock(std::move(clock)) {}
 
     // The list of kind, fresh until now + 600 s.
     void Store(const IdNameList& list, int kind);
@@ -48,6 +50,11 @@ struct CacheKeyLess {
     bool operator()(const DocumentKey& a, const DocumentKey& b) const;
 };
 
+class TimedCache;
+namespace Main {
+void ForgetCachedDocument(TimedCache& cache, const DocumentKey& key);
+}  // namespace Main
+
 // XML records by document key, each kept 600 seconds after it was stored or
 // last read, at most 50 of them.
 class TimedCache {
@@ -55,7 +62,7 @@ public:
     static constexpr std::int64_t kLifetime = 600;
     static constexpr size_t kBound = 50;
 
-    explicit TimedCache(SecondsClock clock = SystemSeconds) : m_clock(std::move(clock)) {}
+    explicit TimedCache(SecondsClock clock = Main::SystemSeconds) : m_clock(std::move(clock)) {}
 
     // True when the key is held and its expiry is not before now; an expired
     // entry goes and gives false.
@@ -70,13 +77,14 @@ public:
     size_t Size() const { return m_data.size(); }
 
 private:
-    friend void ForgetCachedDocument(TimedCache& cache, const DocumentKey& key);
+    friend void Main::ForgetCachedDocument(TimedCache& cache, const DocumentKey& key);
 
     SecondsClock m_clock;
     std::map<DocumentKey, XmlElement, CacheKeyLess> m_data;
     std::map<DocumentKey, std::int64_t, CacheKeyLess> m_expiry;
 };
 
+namespace Main {
 // Removes every entry whose key has key's id and source, whatever its other
 // words: after a document was deleted, written or moved, or the server
 // announced a change.
@@ -89,3 +97,4 @@ TimedCache& FolderDataCache(BusHandle session);
 // Takes the session's entries out of both module-wide maps: when the session
 // closes, or when the server announced a change to any document.
 void DropSessionCaches(BusHandle session);
+}  // namespace Main

@@ -41,10 +41,10 @@ QString MediaBlocksScript()
 std::vector<int> SubtypeIds(const QString& text)
 {
     QStringList parts;
-    SplitString(QStringLiteral(","), text, parts);
+    Main::SplitString(QStringLiteral(","), text, parts);
     std::vector<int> ids;
     for (const QString& part : parts)
-        if (!part.isEmpty()) ids.push_back(ReplyInt(part));
+        if (!part.isEmpty()) ids.push_back(Main::ReplyInt(part));
     return ids;
 }
 
@@ -54,8 +54,8 @@ XmlElement BuiltInImageRow(int id, const QString& nameKey)
     XmlElement row;
     row.SetName(QStringLiteral("row"));
     row.AddInt(QStringLiteral("id"), id);
-    row.Add(QStringLiteral("name"), GetTranslation(nameKey));
-    for (const QString& size : {kLarge, kSmall}) row.Add(size, BuiltInTypePictureText(id, size));
+    row.Add(QStringLiteral("name"), Main::GetTranslation(nameKey));
+    for (const QString& size : {kLarge, kSmall}) row.Add(size, Main::BuiltInTypePictureText(id, size));
     return row;
 }
 
@@ -98,18 +98,18 @@ void ServerCatalogues::LoadDocumentTypes()
 {
     DocumentTypes.clear();
     if (m_session.serverVersion < 105) {
-        DocumentTypes[0] = {0, 0, GetTranslation(QStringLiteral("folder")), 1, {0, 1}, {}, {}};
-        DocumentTypes[1] = {1, 1, GetTranslation(QStringLiteral("document")), 1, {}, {}, {}};
+        DocumentTypes[0] = {0, 0, Main::GetTranslation(QStringLiteral("folder")), 1, {0, 1}, {}, {}};
+        DocumentTypes[1] = {1, 1, Main::GetTranslation(QStringLiteral("document")), 1, {}, {}, {}};
         return;
     }
-    XmlElement reply = ParseReply(ExecuteServerScript(m_session, TypesScript()));
+    XmlElement reply = Main::ParseReply(Main::ExecuteServerScript(m_session, TypesScript()));
     for (XmlElement& row : reply.children) {
-        const int id = ReplyInt(row.Value(QStringLiteral("_id")));
+        const int id = Main::ReplyInt(row.Value(QStringLiteral("_id")));
         if (id == 0) continue;
         DocumentTypes[id] = {id,
-                             ReplyInt(row.Value(QStringLiteral("_image"))),
+                             Main::ReplyInt(row.Value(QStringLiteral("_image"))),
                              row.Value(QStringLiteral("_name")),
-                             ReplyInt(row.Value(QStringLiteral("_default_subtype"))),
+                             Main::ReplyInt(row.Value(QStringLiteral("_default_subtype"))),
                              SubtypeIds(row.Value(QStringLiteral("_subtypes"))),
                              row.Value(QStringLiteral("_links")),
                              row.Value(QStringLiteral("_plugin"))};
@@ -119,12 +119,12 @@ void ServerCatalogues::LoadDocumentTypes()
 void ServerCatalogues::LoadTypeImages()
 {
     TypeImages.clear();
-    XmlElement reply = ParseReply(ExecuteServerScript(m_session, ImagesScript()));
+    XmlElement reply = Main::ParseReply(Main::ExecuteServerScript(m_session, ImagesScript()));
     // After the server's rows, so they replace server records 0 and 1.
     reply.AddChild(BuiltInImageRow(0, QStringLiteral("folder")));
     reply.AddChild(BuiltInImageRow(1, QStringLiteral("document")));
     for (XmlElement& row : reply.children) {
-        TypeImageSet& set = TypeImages[ReplyInt(row.Value(QStringLiteral("id")))];
+        TypeImageSet& set = TypeImages[Main::ReplyInt(row.Value(QStringLiteral("id")))];
         set.name = row.Value(QStringLiteral("name"));
         for (const QString& size : {kLarge, kSmall}) {
             // A text that is no base64 leaves an earlier picture of the size.
@@ -138,12 +138,12 @@ void ServerCatalogues::LoadMediaBlocks()
 {
     MediaBlocks.clear();
     if (m_session.serverVersion < 106) return;
-    XmlElement reply = ParseReply(ExecuteServerScript(m_session, MediaBlocksScript()));
+    XmlElement reply = Main::ParseReply(Main::ExecuteServerScript(m_session, MediaBlocksScript()));
     for (XmlElement& row : reply.children) {
         const QString received = row.ToString();  // before reading adds the missing fields
-        const int id = ReplyInt(row.Value(QStringLiteral("_id")));
+        const int id = Main::ReplyInt(row.Value(QStringLiteral("_id")));
         if (id == 0) continue;
-        MediaBlocks[id] = {id, ReplyInt(row.Value(QStringLiteral("_image"))), row.Value(QStringLiteral("_name")),
+        MediaBlocks[id] = {id, Main::ReplyInt(row.Value(QStringLiteral("_image"))), row.Value(QStringLiteral("_name")),
                            received};
     }
 }
@@ -157,12 +157,12 @@ IdNameList ServerCatalogues::GetList(int kind)
 
     QString reply;
     const bool fetched = SendWithText(m_session, command->sessionCommand, &reply) == CommStatus::Success;
-    if (!fetched) ShowErrorBox(m_session.parent, QStringLiteral("error_execute_script"), reply);
+    if (!fetched) Main::ShowErrorBox(m_session.parent, QStringLiteral("error_execute_script"), reply);
     IdNameList list;
-    if (kind == ListKind::Statuses) list.push_back({0, GetTranslation(QStringLiteral("status_absent"))});
-    XmlElement rows = ParseReply(reply);
+    if (kind == ListKind::Statuses) list.push_back({0, Main::GetTranslation(QStringLiteral("status_absent"))});
+    XmlElement rows = Main::ParseReply(reply);
     for (XmlElement& row : rows.children)
-        list.push_back({ReplyInt(row.Value(QStringLiteral("id"))), row.Value(QStringLiteral("name"))});
+        list.push_back({Main::ReplyInt(row.Value(QStringLiteral("id"))), row.Value(QStringLiteral("name"))});
     // A failure is not remembered: the list it gives (normally empty) would
     // otherwise stand for ten minutes.
     if (fetched) listCache.Store(list, kind);
@@ -174,13 +174,13 @@ UserListMap ServerCatalogues::LoadUserList()
     // Neither "users" nor "groups": both.
     QString reply = QStringLiteral("all");
     if (SendWithText(m_session, u"ReadUserList", &reply) != CommStatus::Success)
-        ShowErrorBox(m_session.parent, QStringLiteral("error_read_user"), reply);
+        Main::ShowErrorBox(m_session.parent, QStringLiteral("error_read_user"), reply);
     userListText = reply;
     UserList.clear();
-    XmlElement rows = ParseReply(reply);
+    XmlElement rows = Main::ParseReply(reply);
     for (XmlElement& row : rows.children) {
         UserListEntry user;
-        user.id = ReplyInt(row.Value(QStringLiteral("_id")));
+        user.id = Main::ReplyInt(row.Value(QStringLiteral("_id")));
         user.name = row.Value(QStringLiteral("_name"));
         user.login = row.Value(QStringLiteral("_login"));
         if (user.login.isEmpty()) user.login = user.name;
@@ -190,7 +190,7 @@ UserListMap ServerCatalogues::LoadUserList()
     return UserList;
 }
 
-int AnswerCatalogueCommand(ServerCatalogues& catalogues, const DataStruct* in, void* out)
+int Main::AnswerCatalogueCommand(ServerCatalogues& catalogues, const DataStruct* in, void* out)
 {
     if (!in) return 0;
     if (in->Is(u"GetUsers")) {

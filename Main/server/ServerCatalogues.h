@@ -22,7 +22,7 @@ using TypeImageMap = std::map<int, TypeImageSet>;
 
 class ServerCatalogues {
 public:
-    explicit ServerCatalogues(SecondsClock clock = SystemSeconds) : listCache(std::move(clock)) {}
+    explicit ServerCatalogues(SecondsClock clock = Main::SystemSeconds) : listCache(std::move(clock)) {}
 
     void SetSession(const ServerSession& session) { m_session = session; }
     const ServerSession& Session() const { return m_session; }
@@ -56,9 +56,11 @@ private:
     ServerSession m_session;
 };
 
+namespace Main {
 // Answers the list commands a window receives from other modules:
 // "GetDesignTemplates", "GetContentTemplates", "GetStatuses", "GetRolemaps",
 // "GetPublishPoints", "GetCodepages" replace the sender's IdNameList (payload)
 // with GetList of their kind, "GetUsers" the sender's QString with GetUsers.
 // out (a DataStruct) gets a copy of in. 1 when in was one of them, else 0.
 int AnswerCatalogueCommand(ServerCatalogues& catalogues, const DataStruct* in, void* out);
+}  // namespace Main

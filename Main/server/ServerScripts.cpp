@@ -4,7 +4,7 @@
 #include "Main/ErrorBox.h"
 #include "Main/MainBus.h"
 
-QString EscapeScriptString(const QString& value)
+QString Main::EscapeScriptString(const QString& value)
 {
     QString out;
     out.reserve(value.size());
@@ -21,7 +21,7 @@ QString FieldListScript(const QString& opening, const QStringList& fields, const
     QString script = opening;
     for (const QString& field : fields) {
         const QString value = quoting == FieldQuoting::Quoted
-                                  ? QStringLiteral("'") + EscapeScriptString(field) + QStringLiteral("'")
+                                  ? QStringLiteral("'") + Main::EscapeScriptString(field) + QStringLiteral("'")
                                   : field;
         script += u'<' + field + QStringLiteral("><foreach[x].") + value + QStringLiteral(".xmlescape></") + field +
                   u'>';
@@ -29,7 +29,7 @@ QString FieldListScript(const QString& opening, const QStringList& fields, const
     return script + extraRow + QStringLiteral("</row></foreach></root>");
 }
 
-QString ExecuteServerScript(const ServerSession& session, const QString& script)
+QString Main::ExecuteServerScript(const ServerSession& session, const QString& script)
 {
     QString result;
     ScriptParams params;
@@ -41,12 +41,12 @@ QString ExecuteServerScript(const ServerSession& session, const QString& script)
     DataStruct out = MakeCommand(u"ExecuteScript");
     Bus::Send(session.handle, &in, &out);
     if (out.value2 != CommStatus::Success) {
-        ShowErrorBox(session.parent, QStringLiteral("error_execute_script"), result);
+        Main::ShowErrorBox(session.parent, QStringLiteral("error_execute_script"), result);
         result.clear();
     }
     return result;
 }
 
-XmlElement ParseReply(const QString& text) { return XmlElement(text); }
+XmlElement Main::ParseReply(const QString& text) { return XmlElement(text); }
 
-int ReplyInt(const QString& text) { return StoredInt(text); }
+int Main::ReplyInt(const QString& text) { return Main::StoredInt(text); }

@@ -18,6 +18,7 @@ struct ServerSession {
     QWidget* parent = nullptr;
 };
 
+namespace Main {
 // A value for a quoted text of the template language ('…' or "…"): every
 // backslash, quote and "<" gets a backslash before it, so no value can end
 // the text it stands in, add template syntax after it, or start an element
@@ -26,6 +27,7 @@ struct ServerSession {
 // sits inside a quoted text which is itself inside another (a where
 // condition in a quoted attribute) is escaped once per level.
 QString EscapeScriptString(const QString& value);
+}  // namespace Main
 
 // How a field-list script names the field it outputs: in quotes
 // (<foreach[x].'F'.xmlescape>, for any field name) or bare
@@ -38,6 +40,7 @@ enum class FieldQuoting { Quoted, Bare };
 QString FieldListScript(const QString& opening, const QStringList& fields, const QString& extraRow,
                         FieldQuoting quoting);
 
+namespace Main {
 // Runs script in the session ("ExecuteScript") and returns the reply text.
 // When the server does not answer with status 1 the error box
 // "error_execute_script" shows the server's message, and the result is
@@ -54,3 +57,4 @@ XmlElement ParseReply(const QString& text);
 // A numeric field: leading blanks and a sign, then decimal digits up to the
 // first other character ("12abc" is 12); 0 without digits.
 int ReplyInt(const QString& text);
+}  // namespace Main

@@ -39,7 +39,7 @@ QString Base64Of(const QImage& picture, const char* format)
 }
 }  // namespace
 
-QImage DrawBuiltInTypePicture(int type, int size)
+QImage Main::DrawBuiltInTypePicture(int type, int size)
 {
     QImage picture(size, size, QImage::Format_ARGB32);
     picture.fill(Qt::transparent);
@@ -53,9 +53,9 @@ QImage DrawBuiltInTypePicture(int type, int size)
     return picture;
 }
 
-QString BuiltInTypePictureText(int type, const QString& sizeName)
+QString Main::BuiltInTypePictureText(int type, const QString& sizeName)
 {
-    if (sizeName == QLatin1String("image48x48")) return Base64Of(DrawBuiltInTypePicture(type, 48), "ico");
-    if (sizeName == QLatin1String("image16x16")) return Base64Of(DrawBuiltInTypePicture(type, 16), "png");
+    if (sizeName == QLatin1String("image48x48")) return Base64Of(Main::DrawBuiltInTypePicture(type, 48), "ico");
+    if (sizeName == QLatin1String("image16x16")) return Base64Of(Main::DrawBuiltInTypePicture(type, 16), "png");
     return QString();
 }

@@ -6,9 +6,11 @@
 #include <QImage>
 #include <QString>
 
+namespace Main {
 // The picture of type 0 (folder) or 1 (document), drawn size x size pixels.
 QImage DrawBuiltInTypePicture(int type, int size);
 // Base64 text of that picture as the record field sizeName holds it:
 // "image48x48" an ICO file, "image16x16" a PNG file. Empty for any other
 // name, or when the image writers cannot write the format.
 QString BuiltInTypePictureText(int type, const QString& sizeName);
+}  // namespace Main

@@ -29,7 +29,7 @@ constexpr Rule kExact[] = {
 };
 }  // namespace
 
-int FolderTypeFromPath(const QString& path)
+int Main::FolderTypeFromPath(const QString& path)
 {
     if (path == u"trashcan") return FolderKind::Trash;
     // Everything below is a settings path; anything else is a documents folder.

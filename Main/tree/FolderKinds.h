@@ -27,7 +27,9 @@ enum : int {
 };
 }
 
+namespace Main {
 // The kind of the folder at path. Whole names compare case-sensitively; the
 // prefix rules also take longer names ("settings.usersX" is a users folder),
 // while "settings.types" needs the name itself or a dot after it.
 int FolderTypeFromPath(const QString& path);
+}  // namespace Main

@@ -50,7 +50,7 @@ constexpr QStringView kLinksBlanks = u" \t\n";
 constexpr QStringView kFilterBlanks = u" \r\t\n";
 
 QString TextOf(const XmlElement* e) { return e ? e->text : QString(); }
-int IntOf(const XmlElement* e) { return e ? StoredInt(e->text) : 0; }
+int IntOf(const XmlElement* e) { return e ? Main::StoredInt(e->text) : 0; }
 
 
 // A settings element from an XML text; an empty one when the text is no XML.
@@ -239,7 +239,7 @@ void FolderTreeFeed::LoadFolderTree()
         // The box is no busy moment. The tree the user sees and the list
         // behind it stay alike: both keep what they had.
         wait.End();
-        ShowErrorBox(m_sources.window, QStringLiteral("error_folders_get"), failure);
+        Main::ShowErrorBox(m_sources.window, QStringLiteral("error_folders_get"), failure);
         return;
     }
     const int serverRows = rows.ChildCount();
@@ -339,7 +339,7 @@ FolderTreeFeed::Built FolderTreeFeed::BuildNodes(const XmlElement& rows, int roo
         node.links = TrimmedOf(TextOf(f.links), kLinksBlanks);
         node.defaultSubtype = IntOf(f.defaultSubtype);
         if (!TrimmedOf(TextOf(f.subtypes), kFilterBlanks).isEmpty())
-            SplitInts(QStringLiteral(","), f.subtypes->text, node.subtypes);
+            Main::SplitInts(QStringLiteral(","), f.subtypes->text, node.subtypes);
         node.hasLinks = !node.links.isEmpty() || type.hasLinks ? 1 : 0;
         node.path = TextOf(f.path);
         if (viewIndex == -1 && m_sources.folderRights) (*m_sources.folderRights)[ServerKey(id)] = IntOf(f.access);
@@ -427,7 +427,7 @@ FolderNode FolderTreeFeed::GetNode(const DocumentKey& key) const
 int FolderTreeFeed::GetFolderType(const DocumentKey& key) const
 {
     const FolderNode* node = FindNode(key);
-    return node ? FolderTypeFromPath(node->path) : FolderKind::Documents;
+    return node ? Main::FolderTypeFromPath(node->path) : FolderKind::Documents;
 }
 
 int FolderTreeFeed::SelectNodeByPath(const QString& path) const
@@ -464,7 +464,7 @@ void FolderTreeFeed::SetGridId(const DocumentKey& key, int grid)
 
 std::optional<DocumentKey> FolderTreeFeed::RestoreTreeState() const
 {
-    DocumentKeyList keys = TreeStateKeys(LoadTreeState(m_sources.connectionId));
+    DocumentKeyList keys = Main::TreeStateKeys(Main::LoadTreeState(m_sources.connectionId));
     if (keys.empty()) return std::nullopt;
     SendKeys(m_sources.tree, u"SetExpandedItems", keys);
     const DocumentKeyList selected = AskKeys(m_sources.tree, u"GetSelectedNodesId");
@@ -478,5 +478,5 @@ void FolderTreeFeed::SaveTreeState() const
     const DocumentKeyList expanded = AskKeys(m_sources.tree, u"GetExpandedItems", &answered);
     // A window whose tree never came up has nothing to say about this connection.
     if (!answered) return;
-    StoreTreeState(m_sources.connectionId, TreeStateText(expanded));
+    Main::StoreTreeState(m_sources.connectionId, Main::TreeStateText(expanded));
 }

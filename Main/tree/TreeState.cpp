@@ -12,7 +12,7 @@ const QString kId = QStringLiteral("id");
 // The stored states; an empty "treeState" element when nothing usable is stored.
 XmlElement StoredStates()
 {
-    XmlElement states(LocalDataGetValue(LocalDataStore::kLocalData, kTreeStateKey));
+    XmlElement states(Main::LocalDataGetValue(LocalDataStore::kLocalData, kTreeStateKey));
     if (states.name != kTreeStateKey) {
         states = XmlElement();
         states.SetName(kTreeStateKey);
@@ -21,7 +21,7 @@ XmlElement StoredStates()
 }
 }  // namespace
 
-QString LoadTreeState(const QString& connectionId)
+QString Main::LoadTreeState(const QString& connectionId)
 {
     const XmlElement states = StoredStates();
     for (const XmlElement& c : states.children)
@@ -29,7 +29,7 @@ QString LoadTreeState(const QString& connectionId)
     return QString();
 }
 
-void StoreTreeState(const QString& connectionId, const QString& ids)
+void Main::StoreTreeState(const QString& connectionId, const QString& ids)
 {
     XmlElement states = StoredStates();
     std::erase_if(states.children.raw(), [&](const std::unique_ptr<XmlElement>& c) {
@@ -42,18 +42,18 @@ void StoreTreeState(const QString& connectionId, const QString& ids)
         entry.text = ids;
         states.AddChild(entry);
     }
-    LocalDataSetValue(LocalDataStore::kLocalData, kTreeStateKey, states.ToString());
+    Main::LocalDataSetValue(LocalDataStore::kLocalData, kTreeStateKey, states.ToString());
 }
 
-DocumentKeyList TreeStateKeys(const QString& ids)
+DocumentKeyList Main::TreeStateKeys(const QString& ids)
 {
     DocumentKeyList keys;
     for (const QString& piece : (ids + u',').split(u','))
-        if (!piece.isEmpty()) keys.push_back(ServerKey(StoredInt(piece)));
+        if (!piece.isEmpty()) keys.push_back(ServerKey(Main::StoredInt(piece)));
     return keys;
 }
 
-QString TreeStateText(const DocumentKeyList& keys)
+QString Main::TreeStateText(const DocumentKeyList& keys)
 {
     QStringList ids;
     for (const DocumentKey& k : keys)

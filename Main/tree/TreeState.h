@@ -11,6 +11,7 @@
 
 inline const QString kTreeStateKey = QStringLiteral("treeState");
 
+namespace Main {
 // The ids saved for the connection, comma-separated; empty when none.
 QString LoadTreeState(const QString& connectionId);
 // Saves ids for the connection (an empty text drops its entry); the other
@@ -22,3 +23,4 @@ DocumentKeyList TreeStateKeys(const QString& ids);
 // The ids of the server folders among keys, joined by ","; nodes of
 // plug-ins are left out (their ids would name server folders when read back).
 QString TreeStateText(const DocumentKeyList& keys);
+}  // namespace Main

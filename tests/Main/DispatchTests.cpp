@@ -78,7 +78,7 @@ TEST_F(Routing, OtherObjectsAnswerThroughTheirReceiverAlone)
     const DataStruct d = SetConfig(r);
     EXPECT_EQ(BusSend(h, &d, nullptr), 0);
     EXPECT_EQ(view.calls, 1);
-    EXPECT_NE(LocalDataGetValue(kLocal, QStringLiteral("routingProbe")), QStringLiteral("set"));
+    EXPECT_NE(Main::LocalDataGetValue(kLocal, QStringLiteral("routingProbe")), QStringLiteral("set"));
     Bus::UnregisterWindowOf(&view);
 }
 
@@ -97,7 +97,7 @@ TEST_F(Routing, ConnectionWindowFallsThroughToModuleCommands)
     ConfigValueRecord r{kLocal, QStringLiteral("fallThrough"), QStringLiteral("yes")};
     const DataStruct d = SetConfig(r);
     EXPECT_EQ(BusSend(h, &d, nullptr), 1);
-    EXPECT_EQ(LocalDataGetValue(kLocal, QStringLiteral("fallThrough")), QStringLiteral("yes"));
+    EXPECT_EQ(Main::LocalDataGetValue(kLocal, QStringLiteral("fallThrough")), QStringLiteral("yes"));
 
     const DataStruct unknown = MakeCommand(u"NoSuchCommand");
     EXPECT_EQ(BusSend(h, &unknown, nullptr), 0);
@@ -127,10 +127,10 @@ TEST_F(Routing, UnknownObjectsAndAnUnregisteredModule)
     EXPECT_EQ(Bus::FindWindowHandle(nullptr), 0u);
 
     // Before Main is registered there is no handle to give.
-    const BusHandle own = TheMainApp().moduleHandle;
-    TheMainApp().moduleHandle = 0;
+    const BusHandle own = Main::TheMainApp().moduleHandle;
+    Main::TheMainApp().moduleHandle = 0;
     EXPECT_EQ(Bus::RegisterWindow(&never, &never), 0u);
-    TheMainApp().moduleHandle = own;
+    Main::TheMainApp().moduleHandle = own;
     EXPECT_EQ(Bus::FindWindowHandle(&never), 0u);
 }
 
@@ -320,12 +320,12 @@ protected:
             s.Add(QStringLiteral("id"), QString::fromLatin1(id));
             sessions.AddChild(s);
         }
-        LocalDataSetValue(kLocal, QStringLiteral("connections"), sessions.ToString());
+        Main::LocalDataSetValue(kLocal, QStringLiteral("connections"), sessions.ToString());
         windowHandle = Bus::RegisterWindow(&window, &window);
     }
     void TearDown() override
     {
-        TheMainApp().DropLoginConfig(windowHandle);
+        Main::TheMainApp().DropLoginConfig(windowHandle);
         Bus::UnregisterWindowOf(&window);
         MainOnBus::TearDown();
     }
@@ -357,18 +357,18 @@ protected:
 TEST_F(LoginConfig, NothingIsStoredBeforeTheServerAcceptedTheLogin)
 {
     EXPECT_EQ(Send("7", "typed", "n3w-secret"), 1);
-    EXPECT_TRUE(TheMainApp().HasPendingLogin(windowHandle));
+    EXPECT_TRUE(Main::TheMainApp().HasPendingLogin(windowHandle));
     EXPECT_EQ(StoredLogins(), QStringList({"first", "second", "other"}));
-    TheMainApp().DropLoginConfig(windowHandle);  // refused
-    TheMainApp().CommitLoginConfig(windowHandle);
+    Main::TheMainApp().DropLoginConfig(windowHandle);  // refused
+    Main::TheMainApp().CommitLoginConfig(windowHandle);
     EXPECT_EQ(StoredLogins(), QStringList({"first", "second", "other"}));
 }
 
 TEST_F(LoginConfig, AcceptedLoginGoesToTheFirstConnectionWithASavedPasswordButNeverThePassword)
 {
     EXPECT_EQ(Send("7", "typed", "n3w-secret"), 1);
-    TheMainApp().CommitLoginConfig(windowHandle);
-    EXPECT_FALSE(TheMainApp().HasPendingLogin(windowHandle));
+    Main::TheMainApp().CommitLoginConfig(windowHandle);
+    EXPECT_FALSE(Main::TheMainApp().HasPendingLogin(windowHandle));
     EXPECT_EQ(StoredLogins(), QStringList({"first", "typed", "other"}));
     QFile stored(LocalDataStore::StoredFilePath());
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
@@ -379,15 +379,15 @@ TEST_F(LoginConfig, ClosedWindowForgetsItsLogin)
 {
     EXPECT_EQ(Send("7", "typed", "pw"), 1);
     Bus::UnregisterWindowOf(&window);
-    EXPECT_FALSE(TheMainApp().HasPendingLogin(windowHandle));
-    TheMainApp().CommitLoginConfig(windowHandle);
+    EXPECT_FALSE(Main::TheMainApp().HasPendingLogin(windowHandle));
+    Main::TheMainApp().CommitLoginConfig(windowHandle);
     EXPECT_EQ(StoredLogins(), QStringList({"first", "second", "other"}));
 }
 
 TEST_F(LoginConfig, UnknownIdStoresNothing)
 {
     EXPECT_EQ(Send("99", "typed", "pw"), 1);
-    TheMainApp().CommitLoginConfig(windowHandle);
+    Main::TheMainApp().CommitLoginConfig(windowHandle);
     EXPECT_EQ(StoredLogins(), QStringList({"first", "second", "other"}));
 }
 
@@ -399,9 +399,9 @@ TEST_F(LoginConfig, ADamagedListIsNotRewrittenByAnAcceptedLogin)
         "<sessions><session><host>h</host><login>a</login><password>s</password><id>7</id></session>"
         "<session><host>h</host><path>/p<login>b</login><id>8</id></session>"
         "<session><host>h</host><login>c</login><password>s</password><id>9</id></session></sessions>");
-    LocalDataSetValue(kLocal, QStringLiteral("connections"), damaged);
+    Main::LocalDataSetValue(kLocal, QStringLiteral("connections"), damaged);
     EXPECT_EQ(Send("7", "typed", "pw"), 1);
-    TheMainApp().CommitLoginConfig(windowHandle);
+    Main::TheMainApp().CommitLoginConfig(windowHandle);
     XmlElement config(LocalDataStore::StoredText());
     EXPECT_EQ(config.Find(QStringLiteral("connections"))->text, damaged);
 }
@@ -411,33 +411,33 @@ using RequestHelpers = MainOnBus;
 TEST_F(RequestHelpers, TranslationsAreAskedInMainsContext)
 {
     system->translations[QStringLiteral("error")] = QStringLiteral("Error");
-    EXPECT_EQ(GetTranslation(QStringLiteral("error")), QStringLiteral("Error"));
+    EXPECT_EQ(Main::GetTranslation(QStringLiteral("error")), QStringLiteral("Error"));
     EXPECT_EQ(system->contexts.last(), QStringLiteral("Main"));
-    EXPECT_EQ(GetTranslation(QStringLiteral("no_such_key")), QStringLiteral("no_such_key"));
+    EXPECT_EQ(Main::GetTranslation(QStringLiteral("no_such_key")), QStringLiteral("no_such_key"));
 
     QDialog dialog;
     dialog.setWindowTitle(QStringLiteral("error"));
-    TranslateDialogTexts(&dialog);
+    Main::TranslateDialogTexts(&dialog);
     EXPECT_EQ(system->payloads.last(), static_cast<void*>(&dialog));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Error"));
 
-    SetHelpPage(QStringLiteral("/doc/users/core/operations/documents/index.htm"));
-    SwitchLanguage(QStringLiteral("ru"));
+    Main::SetHelpPage(QStringLiteral("/doc/users/core/operations/documents/index.htm"));
+    Main::SwitchLanguage(QStringLiteral("ru"));
     EXPECT_EQ(system->strings,
               QStringList({"/doc/users/core/operations/documents/index.htm", "ru"}));
     EXPECT_EQ(system->commands.mid(system->commands.size() - 2), QStringList({"HelpSetPage", "SetLanguage"}));
 
     BusClearTables();  // nobody answers: the key comes back
-    EXPECT_EQ(GetTranslation(QStringLiteral("error")), QStringLiteral("error"));
+    EXPECT_EQ(Main::GetTranslation(QStringLiteral("error")), QStringLiteral("error"));
 }
 
 TEST_F(RequestHelpers, MainWindowIsTheHostsFrame)
 {
-    EXPECT_EQ(GetMainWindow(), nullptr);
+    EXPECT_EQ(Main::GetMainWindow(), nullptr);
     QMainWindow frame;
-    EXPECT_EQ(GetMainWindow(), &frame);
+    EXPECT_EQ(Main::GetMainWindow(), &frame);
     QWidget* fromWorker = &frame;
-    std::thread([&] { fromWorker = GetMainWindow(); }).join();
+    std::thread([&] { fromWorker = Main::GetMainWindow(); }).join();
     EXPECT_EQ(fromWorker, nullptr);
 }
 

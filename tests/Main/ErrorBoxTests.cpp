@@ -59,7 +59,7 @@ TEST_F(ErrorBoxTest, DetailsShowAsCleanLinesWhateverTheirLineEnds)
 TEST_F(ErrorBoxTest, TextsAreTranslationKeysAndTheMessageIsTranslatedByTheCaller)
 {
     ModalSeam::SetResponder(ModalSeam::Pressing(IDOK));
-    ShowErrorBox(nullptr, QStringLiteral("error_document_restore"), QStringLiteral("status -3: locked"));
+    Main::ShowErrorBox(nullptr, QStringLiteral("error_document_restore"), QStringLiteral("status -3: locked"));
     // The box itself carries keys and has "System" translate them in Main's context.
     EXPECT_TRUE(system->dialogTextsAsked.contains(QStringLiteral("error")));
     EXPECT_TRUE(system->dialogTextsAsked.contains(QStringLiteral("cancel")));

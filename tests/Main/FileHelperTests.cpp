@@ -38,23 +38,23 @@ protected:
 TEST_F(Files, EscapedNameOpensUnderItsDecodedName)
 {
     Write(Path("my file.txt"), "decoded");
-    const FileHandle f = OpenExistingFile(Path("my%20file.txt"));
+    const FileHandle f = Main::OpenExistingFile(Path("my%20file.txt"));
     ASSERT_NE(f, kInvalidFile);
     EXPECT_EQ(ReadAll(f), "decoded");
     EXPECT_EQ(::fcntl(f, F_GETFL) & O_ACCMODE, O_RDONLY);
-    CloseFile(f);
+    Main::CloseFile(f);
 
     // A name that itself holds the sequence opens at the first attempt.
     Write(Path("odd%20name.txt"), "literal");
     Write(Path("odd name.txt"), "decoded");
-    const FileHandle g = OpenExistingFile(Path("odd%20name.txt"));
+    const FileHandle g = Main::OpenExistingFile(Path("odd%20name.txt"));
     ASSERT_NE(g, kInvalidFile);
     EXPECT_EQ(ReadAll(g), "literal");
-    CloseFile(g);
+    Main::CloseFile(g);
 
     // Non-ASCII names escaped byte by byte, as links carry them.
     Write(Path(QString::fromUtf8("caf\xc3\xa9.txt")), "utf8");
-    EXPECT_TRUE(FileExists(Path("caf%C3%A9.txt")));
+    EXPECT_TRUE(Main::FileExists(Path("caf%C3%A9.txt")));
 }
 
 TEST_F(Files, DecodingEscapes)
@@ -72,44 +72,44 @@ TEST_F(Files, DecodingEscapes)
         {"a%zzb/rest", "a"},         // no hexadecimal digit: a zero character ends the name
         {"a%00b", "a"},
     };
-    for (const Case& c : cases) EXPECT_EQ(DecodeEscapedPath(QString::fromLatin1(c.in)), c.out) << c.in;
+    for (const Case& c : cases) EXPECT_EQ(Main::DecodeEscapedPath(QString::fromLatin1(c.in)), c.out) << c.in;
 }
 
 TEST_F(Files, NothingIsEverOpenedForWritingOrCreated)
 {
-    EXPECT_EQ(OpenExistingFile(Path("missing.txt")), kInvalidFile);
+    EXPECT_EQ(Main::OpenExistingFile(Path("missing.txt")), kInvalidFile);
     EXPECT_FALSE(QFile::exists(Path("missing.txt")));
-    EXPECT_FALSE(FileExists(Path("missing%20too.txt")));
+    EXPECT_FALSE(Main::FileExists(Path("missing%20too.txt")));
     EXPECT_FALSE(QFile::exists(Path("missing too.txt")));
 }
 
 TEST_F(Files, ReadFileBytesReportsFailureNeverZeros)
 {
     Write(Path("data.bin"), QByteArray("\x00\x01\x02xyz", 6));
-    EXPECT_EQ(ReadFileBytes(Path("data.bin")), QByteArray("\x00\x01\x02xyz", 6));
+    EXPECT_EQ(Main::ReadFileBytes(Path("data.bin")), QByteArray("\x00\x01\x02xyz", 6));
 
     Write(Path("empty"), QByteArray());
-    const auto empty = ReadFileBytes(Path("empty"));
+    const auto empty = Main::ReadFileBytes(Path("empty"));
     ASSERT_TRUE(empty.has_value()) << "an empty file is read, and is empty";
     EXPECT_TRUE(empty->isEmpty());
 
-    EXPECT_FALSE(ReadFileBytes(Path("missing")).has_value());
+    EXPECT_FALSE(Main::ReadFileBytes(Path("missing")).has_value());
 
     // A folder opens on this system but cannot be read.
     QDir(dir).mkdir("folder");
-    EXPECT_FALSE(ReadFileBytes(Path("folder")).has_value());
+    EXPECT_FALSE(Main::ReadFileBytes(Path("folder")).has_value());
 
     // A pipe without a writer: refused at once instead of waiting.
     const QByteArray fifo = QFile::encodeName(Path("pipe"));
     ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(ReadFileBytes(Path("pipe")).has_value());
+    EXPECT_FALSE(Main::ReadFileBytes(Path("pipe")).has_value());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 
     // A file the user may not read (the administrator reads everything).
     Write(Path("secret"), "content");
     QFile::setPermissions(Path("secret"), QFileDevice::WriteOwner);
-    if (::geteuid() != 0) EXPECT_FALSE(ReadFileBytes(Path("secret")).has_value());
+    if (::geteuid() != 0) EXPECT_FALSE(Main::ReadFileBytes(Path("secret")).has_value());
 }
 
 // The bounded reader refuses anything but a regular file before reading it,
@@ -142,14 +142,14 @@ TEST_F(Files, BoundedReadTakesOnlyRegularFilesWithinTheBound)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const FileReadResult r = ReadBoundedFile(Path(c.name), kBound);
+        const FileReadResult r = Main::ReadBoundedFile(Path(c.name), kBound);
         EXPECT_EQ(r.error, c.error);
         EXPECT_EQ(r.bytes.has_value(), c.error == FileReadError::None);
         if (r.bytes) EXPECT_EQ(*r.bytes, c.bytes);
     }
     // A device named directly is refused the same way, never read.
-    EXPECT_EQ(ReadBoundedFile(QStringLiteral("/dev/zero"), kBound).error, FileReadError::NotRegular);
-    EXPECT_EQ(ReadBoundedFile(Path("small"), 3).error, FileReadError::TooLarge);
+    EXPECT_EQ(Main::ReadBoundedFile(QStringLiteral("/dev/zero"), kBound).error, FileReadError::NotRegular);
+    EXPECT_EQ(Main::ReadBoundedFile(Path("small"), 3).error, FileReadError::TooLarge);
 }
 
 TEST(SplitLists, StringsAndNumbers)
@@ -172,8 +172,8 @@ TEST(SplitLists, StringsAndNumbers)
     for (const Case& c : cases) {
         QStringList parts{"stale"};
         QList<int> ints{42};
-        SplitString(",", QString::fromLatin1(c.text), parts);
-        SplitInts(",", QString::fromLatin1(c.text), ints);
+        Main::SplitString(",", QString::fromLatin1(c.text), parts);
+        Main::SplitInts(",", QString::fromLatin1(c.text), ints);
         EXPECT_EQ(parts, c.parts) << c.text;
         EXPECT_EQ(ints, c.ints) << c.text;
     }

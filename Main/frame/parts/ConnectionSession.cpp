@@ -43,7 +43,7 @@ int Revision()
 
 }  // namespace
 
-FolderRights ParseFolderAcl(const QString& acl)
+FolderRights Main::ParseFolderAcl(const QString& acl)
 {
     FolderRights rights;
     for (const QString& piece : acl.split(u',', Qt::SkipEmptyParts)) {
@@ -52,8 +52,8 @@ FolderRights ParseFolderAcl(const QString& acl)
         QString id = piece.left(colon);
         id.remove(u' ');
         DocumentKey key;
-        key.id = StoredInt(id);
-        rights[key] = StoredInt(piece.mid(colon + 1));
+        key.id = Main::StoredInt(id);
+        rights[key] = Main::StoredInt(piece.mid(colon + 1));
     }
     return rights;
 }
@@ -73,15 +73,15 @@ bool ConnectionSession::Login(const std::function<void(const QString&)>& pending
 void ConnectionSession::Adopt(const XmlElement& connection, const XmlElement& proxy)
 {
     m_connection = connection;
-    m_connectionId = ChildText(m_connection, QStringLiteral("id"));
-    m_host = ChildText(m_connection, QStringLiteral("host"));
-    m_path = ChildText(m_connection, QStringLiteral("path"));
-    m_login = ChildText(m_connection, QStringLiteral("login"));
-    m_password = ChildText(m_connection, QStringLiteral("password"));
+    m_connectionId = Main::ChildText(m_connection, QStringLiteral("id"));
+    m_host = Main::ChildText(m_connection, QStringLiteral("host"));
+    m_path = Main::ChildText(m_connection, QStringLiteral("path"));
+    m_login = Main::ChildText(m_connection, QStringLiteral("login"));
+    m_password = Main::ChildText(m_connection, QStringLiteral("password"));
     m_proxy = proxy;
-    m_proxyUrl = ChildText(m_proxy, QStringLiteral("url"));
-    m_proxyUser = ChildText(m_proxy, QStringLiteral("username"));
-    m_proxyPassword = ChildText(m_proxy, QStringLiteral("password"));
+    m_proxyUrl = Main::ChildText(m_proxy, QStringLiteral("url"));
+    m_proxyUser = Main::ChildText(m_proxy, QStringLiteral("username"));
+    m_proxyPassword = Main::ChildText(m_proxy, QStringLiteral("password"));
 }
 
 void ConnectionSession::RunLogin(const std::function<void(const QString&)>& pendingMessages)
@@ -101,11 +101,11 @@ void ConnectionSession::RunLogin(const std::function<void(const QString&)>& pend
         m_loginFailed = true;
         return;
     }
-    SaveLocalData();  // what was changed in the dialog stays
+    Main::SaveLocalData();  // what was changed in the dialog stays
 
     const BusHandle communicator = Bus::Find(kCommunicator);
     if (!communicator) {
-        ModalSeam::MessageBox(GetMainWindow(), QStringLiteral("Unable to load module Communicator"),
+        ModalSeam::MessageBox(Main::GetMainWindow(), QStringLiteral("Unable to load module Communicator"),
                               QStringLiteral("QUOR"), MB_OK);
         m_loginFailed = true;
         return;
@@ -118,7 +118,7 @@ void ConnectionSession::RunLogin(const std::function<void(const QString&)>& pend
     if (RunUpdateCheck()) {
         m_loginFailed = true;
         HideConnectionProgress();
-        if (QWidget* main = GetMainWindow()) QMetaObject::invokeMethod(main, "close", Qt::QueuedConnection);
+        if (QWidget* main = Main::GetMainWindow()) QMetaObject::invokeMethod(main, "close", Qt::QueuedConnection);
         return;
     }
 
@@ -161,12 +161,12 @@ OpenSessionParams ConnectionSession::DownloadParams() const
     OpenSessionParams params;
     params.host = m_host;
     params.path = m_path;
-    params.useProxy = StoredInt(ChildText(m_proxy, QStringLiteral("useProxy")));
-    params.socksProxy = StoredInt(ChildText(m_proxy, QStringLiteral("socksProxy")));
+    params.useProxy = Main::StoredInt(Main::ChildText(m_proxy, QStringLiteral("useProxy")));
+    params.socksProxy = Main::StoredInt(Main::ChildText(m_proxy, QStringLiteral("socksProxy")));
     params.proxyHost = m_proxyUrl;
     params.proxyUser = m_proxyUser;
     params.proxyPassword = m_proxyPassword;
-    params.trustedCertFile = ChildText(m_connection, QStringLiteral("certfile"));
+    params.trustedCertFile = Main::ChildText(m_connection, QStringLiteral("certfile"));
     return params;
 }
 
@@ -179,7 +179,7 @@ bool ConnectionSession::RunUpdateCheck()
     DataStruct get = MakeCommand(u"GetConfigArray");
     get.payload = &record;
     Bus::SendTo(QStringLiteral("Main"), &get, nullptr);
-    const int stored = StoredInt(section[QStringLiteral("remoteVersion")]);
+    const int stored = Main::StoredInt(section[QStringLiteral("remoteVersion")]);
     const int known = std::max(stored, Revision());
     int declined = 0;
     if (check(known, declined, m_proxy)) return true;
@@ -193,15 +193,15 @@ bool ConnectionSession::RunUpdateCheck()
 BusHandle ConnectionSession::OpenServerSession(const XmlElement& connection, const XmlElement& proxy)
 {
     OpenSessionParams params;
-    params.host = ChildText(connection, QStringLiteral("host"));
-    params.path = ChildText(connection, QStringLiteral("path"));
-    params.useProxy = StoredInt(ChildText(proxy, QStringLiteral("useProxy")));
-    params.socksProxy = StoredInt(ChildText(proxy, QStringLiteral("socksProxy")));
-    params.proxyHost = ChildText(proxy, QStringLiteral("url"));
-    params.proxyUser = ChildText(proxy, QStringLiteral("username"));
-    params.proxyPassword = ChildText(proxy, QStringLiteral("password"));
-    params.trustedCertFile = ChildText(connection, QStringLiteral("certfile"));
-    params.reserved = ChildText(connection, QStringLiteral("id"));
+    params.host = Main::ChildText(connection, QStringLiteral("host"));
+    params.path = Main::ChildText(connection, QStringLiteral("path"));
+    params.useProxy = Main::StoredInt(Main::ChildText(proxy, QStringLiteral("useProxy")));
+    params.socksProxy = Main::StoredInt(Main::ChildText(proxy, QStringLiteral("socksProxy")));
+    params.proxyHost = Main::ChildText(proxy, QStringLiteral("url"));
+    params.proxyUser = Main::ChildText(proxy, QStringLiteral("username"));
+    params.proxyPassword = Main::ChildText(proxy, QStringLiteral("password"));
+    params.trustedCertFile = Main::ChildText(connection, QStringLiteral("certfile"));
+    params.reserved = Main::ChildText(connection, QStringLiteral("id"));
     params.port = 80;
 
     DataStruct open = MakeCommand(u"OpenSession");
@@ -221,9 +221,9 @@ BusHandle ConnectionSession::OpenServerSession(const XmlElement& connection, con
     const int revision = Revision();
     m_capabilities.clear();
 
-    const QString login = ChildText(connection, QStringLiteral("login"));
-    QString password = ChildText(connection, QStringLiteral("password"));
-    const QString id = ChildText(connection, QStringLiteral("id"));
+    const QString login = Main::ChildText(connection, QStringLiteral("login"));
+    QString password = Main::ChildText(connection, QStringLiteral("password"));
+    const QString id = Main::ChildText(connection, QStringLiteral("id"));
     QString status;
     LoginParams loginParams{&login, &password, &status, &id};
     DataStruct logIn = MakeCommand(u"Login");
@@ -243,7 +243,7 @@ BusHandle ConnectionSession::OpenServerSession(const XmlElement& connection, con
     }
     if (result.value != CommStatus::Success) {
         HideConnectionProgress();
-        ShowErrorBox(GetMainWindow(), QStringLiteral("error_connection"), status);
+        Main::ShowErrorBox(Main::GetMainWindow(), QStringLiteral("error_connection"), status);
         CloseServerSession(&session, false);
         return 0;
     }
@@ -300,26 +300,26 @@ void ConnectionSession::ReadUser()
     reply.value = 0;
     Bus::Send(m_session, &read, &reply);
     if (reply.value != CommStatus::Success) {
-        ShowErrorBox(GetMainWindow(), QStringLiteral("error_read_user"), text);
+        Main::ShowErrorBox(Main::GetMainWindow(), QStringLiteral("error_read_user"), text);
         return;
     }
     const XmlElement user(text);
-    m_folderRights = ParseFolderAcl(ChildText(user, QStringLiteral("_acl")));
-    m_userId = StoredInt(ChildText(user, QStringLiteral("_id")));
-    m_userRights = StoredInt(ChildText(user, QStringLiteral("_rights")));
+    m_folderRights = Main::ParseFolderAcl(Main::ChildText(user, QStringLiteral("_acl")));
+    m_userId = Main::StoredInt(Main::ChildText(user, QStringLiteral("_id")));
+    m_userRights = Main::StoredInt(Main::ChildText(user, QStringLiteral("_rights")));
 }
 
 void ConnectionSession::ForgetSessionCaches(BusHandle session, bool documentsOnly)
 {
     if (documentsOnly)
-        DocumentCache(session).Clear();
+        Main::DocumentCache(session).Clear();
     else
-        DropSessionCaches(session);
+        Main::DropSessionCaches(session);
 }
 
 void ConnectionSession::ForgetCachedFolder(const DocumentKey& folder) const
 {
-    ForgetCachedDocument(FolderDataCache(m_session), folder);
+    Main::ForgetCachedDocument(Main::FolderDataCache(m_session), folder);
 }
 
 QString ConnectionSession::PreviewAddress(const QString& host, const QString& path, const QString& userKey, int id)
@@ -363,7 +363,7 @@ void ConnectionSession::Register(FrameCommandTable& table)
         reply.value = 0;
         Bus::Send(m_session, &ask, &reply);
         if (reply.value != 1) {
-            ShowErrorBox(m_context.window, QStringLiteral("error_execute_script"), key);
+            Main::ShowErrorBox(m_context.window, QStringLiteral("error_execute_script"), key);
             return 1;
         }
         if (text) *text = PreviewAddress(m_host, m_path, key, in.key.id);

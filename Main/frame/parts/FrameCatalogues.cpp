@@ -58,5 +58,5 @@ void FrameCatalogues::Register(FrameCommandTable& table, std::function<int(const
     for (const char16_t* list : {u"GetUsers", u"GetDesignTemplates", u"GetContentTemplates", u"GetStatuses",
                                  u"GetRolemaps", u"GetPublishPoints", u"GetCodepages"})
         table.AddBus(Stage::FrameList, list,
-                     [&c](const DataStruct& in, void* out) { return AnswerCatalogueCommand(c, &in, out); });
+                     [&c](const DataStruct& in, void* out) { return Main::AnswerCatalogueCommand(c, &in, out); });
 }

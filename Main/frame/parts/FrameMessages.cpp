@@ -41,9 +41,9 @@ void FrameMessages::OnServerMessage(const QString& message)
     // What a message changes in the window happens on the GUI thread; the
     // tray message goes at once.
     const XmlElement m(message);
-    if (ChildText(m, QStringLiteral("type")) == u"refreshGrid") {
+    if (Main::ChildText(m, QStringLiteral("type")) == u"refreshGrid") {
         DocumentKey folder;
-        folder.id = StoredInt(ChildText(m, QStringLiteral("text")));
+        folder.id = Main::StoredInt(Main::ChildText(m, QStringLiteral("text")));
         OnWindowThread(m_context.window, [this, folder] {
             if (folder == m_tree.SelectedFolder() && m_panes.HasCurrentList())
                 m_table.RunHost(CmdRefreshList);
@@ -52,18 +52,18 @@ void FrameMessages::OnServerMessage(const QString& message)
         });
         return;
     }
-    const XmlElement fields(QStringLiteral("<root>") + ChildText(m, QStringLiteral("text")) + QStringLiteral("</root>"));
-    if (ChildText(fields, QStringLiteral("event")) == u"UpdateDocument") {
+    const XmlElement fields(QStringLiteral("<root>") + Main::ChildText(m, QStringLiteral("text")) + QStringLiteral("</root>"));
+    if (Main::ChildText(fields, QStringLiteral("event")) == u"UpdateDocument") {
         DocumentKey document;
-        document.id = StoredInt(ChildText(fields, QStringLiteral("id")));
+        document.id = Main::StoredInt(Main::ChildText(fields, QStringLiteral("id")));
         OnDocumentUpdated(document);
     }
     TrayMessageRecord record;
-    record.id = StoredInt(ChildText(m, QStringLiteral("id")));
+    record.id = Main::StoredInt(Main::ChildText(m, QStringLiteral("id")));
     record.sender = m_context.ownHandle;
-    record.title = ChildText(fields, QStringLiteral("title"));
-    record.text = ChildText(fields, QStringLiteral("text"));
-    record.action = ChildText(fields, QStringLiteral("action"));
+    record.title = Main::ChildText(fields, QStringLiteral("title"));
+    record.text = Main::ChildText(fields, QStringLiteral("text"));
+    record.action = Main::ChildText(fields, QStringLiteral("action"));
     DataStruct tray = MakeCommand(u"TrayMessage");
     tray.payload = &record;
     Bus::SendTo(QStringLiteral("System"), &tray, nullptr);

@@ -30,7 +30,7 @@ void SetAnswer(PluginDataStruct* out, const QString& text)
 const QString kPlugins = QStringLiteral("Plugins");
 }  // namespace
 
-QStringList FileDialogFilters(const QString& filter)
+QStringList Main::FileDialogFilters(const QString& filter)
 {
     // Pages write filters as "Pictures|*.png;*.jpg|All files|*.*||": pairs of
     // a description and its patterns. A text without "|" is one filter as is.
@@ -73,7 +73,7 @@ int FramePageCommands::ExecuteFrameCommand(int pluginNumber, PluginDataStruct* i
         const XmlElement request(text);
         QString exchange = request.ToString();
         DataStruct read = MakeCommand(u"ReadGrid");
-        read.value = StoredInt(ChildText(request, QStringLiteral("id")));
+        read.value = Main::StoredInt(Main::ChildText(request, QStringLiteral("id")));
         read.payload = &exchange;
         DataStruct reply = read;
         reply.value = 0;
@@ -81,7 +81,7 @@ int FramePageCommands::ExecuteFrameCommand(int pluginNumber, PluginDataStruct* i
         if (reply.value == 1) {
             SetAnswer(out, exchange);
         } else {
-            ShowErrorBox(m_context.window, QStringLiteral("error_documents_get"), exchange);
+            Main::ShowErrorBox(m_context.window, QStringLiteral("error_documents_get"), exchange);
             SetAnswer(out, QString());
         }
         return 1;
@@ -93,9 +93,9 @@ int FramePageCommands::ExecuteFrameCommand(int pluginNumber, PluginDataStruct* i
     if (command == u"ReloadTree") {
         const XmlElement request(text);
         DocumentKey key;
-        key.id = StoredInt(ChildText(request, QStringLiteral("id")));
-        const QString source = ChildText(request, QStringLiteral("plugin"));
-        key.source = source.isEmpty() ? -1 : StoredInt(source);
+        key.id = Main::StoredInt(Main::ChildText(request, QStringLiteral("id")));
+        const QString source = Main::ChildText(request, QStringLiteral("plugin"));
+        key.source = source.isEmpty() ? -1 : Main::StoredInt(source);
         m_tree.SelectTreeNode(key);
         m_table.RunHost(CmdRefreshList);
         if (m_context.window) m_context.window->setFocus();
@@ -104,9 +104,9 @@ int FramePageCommands::ExecuteFrameCommand(int pluginNumber, PluginDataStruct* i
     if (command == u"RequestServerPlugin") {
         const XmlElement request(text);
         ServerPluginParams params;
-        params.name = ChildText(request, QStringLiteral("program"));
-        params.arguments = ChildText(request, QStringLiteral("arguments"));
-        params.text = ChildText(request, QStringLiteral("text"));
+        params.name = Main::ChildText(request, QStringLiteral("program"));
+        params.arguments = Main::ChildText(request, QStringLiteral("arguments"));
+        params.text = Main::ChildText(request, QStringLiteral("text"));
         DataStruct run = MakeCommand(u"RequestServerPlugin");
         run.payload = &params;
         DataStruct reply = run;
@@ -115,7 +115,7 @@ int FramePageCommands::ExecuteFrameCommand(int pluginNumber, PluginDataStruct* i
         if (reply.value == 1) {
             SetAnswer(out, params.reply);
         } else {
-            ShowErrorBox(m_context.window, QStringLiteral("error_execute_plugin"), params.reply);
+            Main::ShowErrorBox(m_context.window, QStringLiteral("error_execute_plugin"), params.reply);
             SetAnswer(out, QString());
         }
         return 1;
@@ -166,9 +166,9 @@ int FramePageCommands::PluginWriteProfile(const QString& plugin, const QString& 
 
 int FramePageCommands::PageFunction(const XmlElement& call, PluginDataStruct* out)
 {
-    const QString function = ChildText(call, QStringLiteral("function"));
+    const QString function = Main::ChildText(call, QStringLiteral("function"));
     const XmlElement* data = call.Find(QStringLiteral("data"));
-    const QString param = data ? ChildText(*data, QStringLiteral("param")) : QString();
+    const QString param = data ? Main::ChildText(*data, QStringLiteral("param")) : QString();
     const QString ok = QStringLiteral("ok");
     if (function == u"OpenDocument" || function == u"OpenDocumentModal") {
         // Opening documents is not part of the window yet: the page hears a failure.
@@ -185,7 +185,7 @@ int FramePageCommands::PageFunction(const XmlElement& call, PluginDataStruct* ou
     }
     if (function == u"ChangeFolder") {
         DocumentKey folder;
-        folder.id = StoredInt(param);
+        folder.id = Main::StoredInt(param);
         m_tree.SelectTreeNode(folder);
         SetAnswer(out, ok);
         return 1;
@@ -206,7 +206,7 @@ int FramePageCommands::PageFunction(const XmlElement& call, PluginDataStruct* ou
             SetAnswer(out, QString());
             return 1;
         }
-        SetAnswer(out, UploadLocalFile(chosen->second, ItemText(data, 2), StoredInt(ItemText(data, 0))));
+        SetAnswer(out, UploadLocalFile(chosen->second, ItemText(data, 2), Main::StoredInt(ItemText(data, 0))));
         return 1;
     }
     if (function == u"SelectFile") {
@@ -229,7 +229,7 @@ QString FramePageCommands::PageHttpRequest(const QString& host, const QString& p
     params.host = host;
     params.path = path;
     params.port = 80;
-    params.trustedCertFile = ChildText(m_session.Connection(), QStringLiteral("certfile"));
+    params.trustedCertFile = Main::ChildText(m_session.Connection(), QStringLiteral("certfile"));
     DataStruct open = MakeCommand(u"OpenSession");
     open.value = int(sizeof(OpenSessionParams));
     open.value2 = 0;
@@ -280,7 +280,7 @@ QString FramePageCommands::SelectFileForPage(const QString& filter)
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setOption(QFileDialog::ReadOnly, false);
-    if (const QStringList filters = FileDialogFilters(filter); !filter.isEmpty() && !filters.isEmpty())
+    if (const QStringList filters = Main::FileDialogFilters(filter); !filter.isEmpty() && !filters.isEmpty())
         dialog.setNameFilters(filters);
     if (ModalSeam::ExecDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
     // The page gets a token for the file, never a path it could make up or
@@ -294,7 +294,7 @@ QString FramePageCommands::UploadLocalFile(const QString& path, const QString& m
 {
     // Only paths the file dialog gave come here. Opened as an existing
     // regular file, never created.
-    const std::optional<QByteArray> bytes = ReadFileBytes(path);
+    const std::optional<QByteArray> bytes = Main::ReadFileBytes(path);
     if (!bytes) return QString();
     QString name = path;
     UploadFileParams params;
@@ -314,7 +314,7 @@ QString FramePageCommands::UploadLocalFile(const QString& path, const QString& m
 
 QString FramePageCommands::ExecuteServerScript(const QString& script)
 {
-    return ::ExecuteServerScript(m_catalogues.Session(), script);
+    return Main::ExecuteServerScript(m_catalogues.Session(), script);
 }
 
 

@@ -16,9 +16,11 @@ class PluginHost;
 class ServerCatalogues;
 class XmlElement;
 
+namespace Main {
 // A page's file filter ("Text|*.txt;*.log|All|*.*||") as file dialog filters;
 // none when it names no patterns.
 QStringList FileDialogFilters(const QString& filter);
+}  // namespace Main
 
 class FramePageCommands {
 public:

@@ -17,7 +17,7 @@ QWidget* MakeEmptyView(QWidget* parent) { return new CEmptyView(parent); }
 QWidget* MakePreviewPane(QWidget* parent) { return new CPreviewPane(parent); }
 }  // namespace
 
-bool HoldsFocus(const QWidget* w)
+bool Main::HoldsFocus(const QWidget* w)
 {
     const QWidget* focus = QApplication::focusWidget();
     return w && focus && (w == focus || w->isAncestorOf(focus));
@@ -109,7 +109,7 @@ int FramePanes::ShowFolder(BusHandle sender, const XmlElement& data, int value, 
 BusHandle FramePanes::FocusedListHandle() const
 {
     CDocumentContainer* list = CurrentList();
-    return HoldsFocus(list) ? list->OwnHandle() : 0;
+    return Main::HoldsFocus(list) ? list->OwnHandle() : 0;
 }
 
 void FramePanes::RefreshList()
@@ -150,8 +150,8 @@ void FramePanes::TogglePreviewPane()
 void FramePanes::PreviewCurrentDocument()
 {
     DocumentKey key;
-    if (CDocumentContainer* list = CurrentList(); HoldsFocus(list)) key = list->GetCurrentDocument();
-    if (HoldsFocus(m_tree.View())) {
+    if (CDocumentContainer* list = CurrentList(); Main::HoldsFocus(list)) key = list->GetCurrentDocument();
+    if (Main::HoldsFocus(m_tree.View())) {
         if (m_tree.SelectedFolder().source != -1) return;  // a plug-in's folder has no preview
         key = m_tree.SelectedFolder();
     }

@@ -20,8 +20,10 @@ class XmlElement;
 class QBoxLayout;
 class QWidget;
 
+namespace Main {
 // Whether the keyboard focus is on w or inside it.
 bool HoldsFocus(const QWidget* w);
+}  // namespace Main
 
 class FramePanes {
 public:

@@ -46,7 +46,7 @@ QWidget* FrameTree::MakeView(BusHandle treeModule)
 
 void FrameTree::Attach(BusHandle treeModule)
 {
-    if (m_treeView) m_treeHandle = HandleOfModuleWindow(treeModule, m_treeView.data());
+    if (m_treeView) m_treeHandle = Main::HandleOfModuleWindow(treeModule, m_treeView.data());
     DataStruct parent = MakeCommand(u"SetParentHObject");
     parent.handle = m_context.ownHandle;
     Bus::Send(m_treeHandle, &parent, nullptr);
@@ -58,7 +58,7 @@ void FrameTree::Attach(BusHandle treeModule)
     DataStruct images = MakeCommand(u"SetImageList");
     images.payload = &m_treeImages;
     Bus::Send(m_treeHandle, &images, nullptr);
-    m_splitterData = BuildSplitterData();
+    m_splitterData = Main::BuildSplitterData();
     DataStruct tabs = MakeCommand(u"SetSplitterData");
     tabs.payload = &m_splitterData;
     Bus::Send(m_treeHandle, &tabs, nullptr);
@@ -77,7 +77,7 @@ void FrameTree::Attach(BusHandle treeModule)
     };
     sources.folderRights = &m_session.Rights();
     sources.window = m_context.window;
-    sources.dropDocumentCache = [this] { DocumentCache(m_session.Handle()).Clear(); };
+    sources.dropDocumentCache = [this] { Main::DocumentCache(m_session.Handle()).Clear(); };
     sources.connectionId = m_session.ConnectionId();
     m_feed.SetSources(std::move(sources));
     m_feed.LoadFolderTree();
@@ -218,7 +218,7 @@ void FrameTree::Register(FrameCommandTable& table)
         reply.payload = &message;
         reply.value = 0;
         Bus::Send(m_session.Handle(), &move, &reply);
-        if (reply.value != 1) ShowErrorBox(m_context.window, QStringLiteral("error_document_move"), message);
+        if (reply.value != 1) Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_move"), message);
         return 1;
     });
 }

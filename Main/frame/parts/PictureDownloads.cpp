@@ -14,7 +14,7 @@ PictureDownloads::PictureDownloads(const FrameContext& context)
 {
     // The module lock exists from the library's load; touching it here makes
     // sure it is ready before any worker may take it.
-    (void)MainModuleLock();
+    (void)Main::MainModuleLock();
     m_workers.resize(kQueueCount);
 }
 
@@ -48,7 +48,7 @@ const QImage* PictureDownloads::RequestImage(const QString& cellText, COLORREF b
     const QString key = QStringLiteral("http://") + host + path;
     if (!m_shared->images.Contains(key)) {
         {
-            ModuleLockGuard lock(MainModuleLock());
+            ModuleLockGuard lock(Main::MainModuleLock());
             if (!m_shared->fetching.insert(key).second) return nullptr;  // on its way already
         }
         StartWorkers();
@@ -73,7 +73,7 @@ int PictureDownloads::AsyncLoadImage(const DataStruct* in)
     if (bytes && !bytes->isEmpty()) m_shared->images.Store(key, *bytes);
     {
         // A download that brought nothing may be asked for again.
-        ModuleLockGuard lock(MainModuleLock());
+        ModuleLockGuard lock(Main::MainModuleLock());
         m_shared->fetching.erase(key);
     }
     if (!bytes || bytes->isEmpty()) return 1;

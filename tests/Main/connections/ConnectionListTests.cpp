@@ -315,14 +315,14 @@ protected:
         ConnectionsOnBus::SetUp();
         StoreList({{QStringLiteral("h1"), QStringLiteral("a")}, {QStringLiteral("h2"), QStringLiteral("b")}});
         // A saved password for h1 and one for the proxy, sealed under "phrase".
-        ConfigMap section = LocalDataGetSection(LocalDataStore::kLocalData);
+        ConfigMap section = Main::LocalDataGetSection(LocalDataStore::kLocalData);
         XmlElement list(section[kConnections]);
         list.children[0].Set(kPassword, QStringLiteral("secret-a"));
         section[kConnections] = list.ToString();
         section[kProxy] = QStringLiteral("<settings><url>p:1</url><password>prox-pw</password><useProxy>1</useProxy>"
                                          "</settings>");
-        ASSERT_TRUE(ChangeConnectionListPassPhrase(section, QString(), QStringLiteral("phrase")));
-        LocalDataSetSection(LocalDataStore::kLocalData, section);
+        ASSERT_TRUE(Main::ChangeConnectionListPassPhrase(section, QString(), QStringLiteral("phrase")));
+        Main::LocalDataSetSection(LocalDataStore::kLocalData, section);
         storedBefore = LocalDataStore::StoredText();
     }
     QString storedBefore;
@@ -435,7 +435,7 @@ TEST_F(ConnectionList, AnOldScrambledListIsReadWithItsPassPhraseAndStoredSealedA
         "<sessions><session><host>h</host><path>/p</path><login>u</login><password>old-pw</password>"
         "<rememberpass>on</rememberpass></session></sessions>");
     QString scrambled = plain;
-    ScrambleConnectionList(scrambled, QStringLiteral("pw"));
+    Main::ScrambleConnectionList(scrambled, QStringLiteral("pw"));
     Store(kConnections, scrambled);
     Store(kProxy, QStringLiteral("<settings><password>prox-old</password></settings>"));
 
@@ -554,7 +554,7 @@ TEST_F(DamagedList, ChoosingARecordKeepsTheStoredListAndPutsItsTextAsideFirst)
         CConnections dialog;
         ASSERT_EQ(dialog.DoModal(), IDOK);
         EXPECT_TRUE(script.Done());
-        EXPECT_EQ(LoginHost(ConnectionRecord::FromElement(dialog.GetSelectedConnection()).host), QStringLiteral("h3"));
+        EXPECT_EQ(Main::LoginHost(ConnectionRecord::FromElement(dialog.GetSelectedConnection()).host), QStringLiteral("h3"));
         EXPECT_EQ(Stored(kConnections), damaged);
         EXPECT_EQ(Stored(kConnectionsDamaged), damaged);
         EXPECT_EQ(Stored(kConnectionCurrent), QStringLiteral("1"));  // its place among the records read

@@ -90,7 +90,7 @@ protected:
         SetPointers(BusSend, BusRegister, BusFind, BusAllocateHandle, BusReleaseHandle);
         ASSERT_NE(BusFind(u"Main"), 0u);
         // The module's store outlives a test: the keys of the list start empty.
-        LocalDataSetSection(LocalDataStore::kLocalData, {{ConnectionKeys::kConnections, QString()},
+        Main::LocalDataSetSection(LocalDataStore::kLocalData, {{ConnectionKeys::kConnections, QString()},
                                                          {ConnectionKeys::kConnectionCurrent, QString()},
                                                          {ConnectionKeys::kProxy, QString()}});
     }
@@ -110,7 +110,7 @@ protected:
     }
     static void Store(const QString& key, const QString& value)
     {
-        LocalDataSetValue(LocalDataStore::kLocalData, key, value);
+        Main::LocalDataSetValue(LocalDataStore::kLocalData, key, value);
     }
     static XmlElement StoredList()
     {

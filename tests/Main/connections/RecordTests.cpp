@@ -30,7 +30,7 @@ TEST(LoginHost, TrimsAndDropsEveryPlainHttpPrefixButKeepsOtherSchemes)
         {"plain", "plain"},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(LoginHost(QString::fromUtf8(c.typed)), QString::fromUtf8(c.login)) << c.typed;
+    for (const auto& c : cases) EXPECT_EQ(Main::LoginHost(QString::fromUtf8(c.typed)), QString::fromUtf8(c.login)) << c.typed;
 }
 
 TEST(StoredInt, ReadsTheLeadingNumberLikeTheCRuntime)
@@ -40,7 +40,7 @@ TEST(StoredInt, ReadsTheLeadingNumberLikeTheCRuntime)
         int value;
     } cases[] = {{"", 0},   {"0", 0},    {"12", 12},  {"  7", 7},           {"-3", -3},
                  {"+5", 5}, {"4abc", 4}, {"abc", 0},  {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1}};
-    for (const auto& c : cases) EXPECT_EQ(StoredInt(QString::fromLatin1(c.text)), c.value) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(Main::StoredInt(QString::fromLatin1(c.text)), c.value) << c.text;
 }
 
 TEST(ConnectionId, IsALowerCaseGuidWithoutBracesAndNewEachTime)
@@ -48,7 +48,7 @@ TEST(ConnectionId, IsALowerCaseGuidWithoutBracesAndNewEachTime)
     const QRegularExpression form(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
     QSet<QString> ids;
     for (int i = 0; i < 50; ++i) {
-        const QString id = NewConnectionId();
+        const QString id = Main::NewConnectionId();
         EXPECT_TRUE(form.match(id).hasMatch()) << id.toStdString();
         ids.insert(id);
     }
@@ -89,20 +89,20 @@ TEST(ProxyRecord, AnEmptyRecordIsNoProxyAndNumbersReadAsTheLoginReadsThem)
 TEST(Utf8Helpers, ConvertBothWaysAndKeepExactByteCounts)
 {
     const QString text = QStringLiteral("Привет, 世界 \U0001F600");
-    const std::vector<char> bytes = WideToNarrow(text);
+    const std::vector<char> bytes = Main::WideToNarrow(text);
     const QByteArray expected = text.toUtf8();
     ASSERT_EQ(bytes.size(), size_t(expected.size()));
     EXPECT_EQ(QByteArray(bytes.data(), qsizetype(bytes.size())), expected);
-    EXPECT_EQ(NarrowToWide(bytes.data(), qint64(bytes.size())), text);
+    EXPECT_EQ(Main::NarrowToWide(bytes.data(), qint64(bytes.size())), text);
 
-    EXPECT_TRUE(WideToNarrow(QString()).empty());
-    EXPECT_TRUE(NarrowToWide("abc", 0).isEmpty());
+    EXPECT_TRUE(Main::WideToNarrow(QString()).empty());
+    EXPECT_TRUE(Main::NarrowToWide("abc", 0).isEmpty());
     // Exactly count bytes: a zero byte inside is kept, what follows is not read.
-    EXPECT_EQ(NarrowToWide("a\0b-tail", 3), QString::fromUtf16(u"a\0b", 3));
+    EXPECT_EQ(Main::NarrowToWide("a\0b-tail", 3), QString::fromUtf16(u"a\0b", 3));
     // A lone surrogate and a broken sequence become U+FFFD.
-    const std::vector<char> lone = WideToNarrow(QString(QChar(0xD800)) + u'x');
+    const std::vector<char> lone = Main::WideToNarrow(QString(QChar(0xD800)) + u'x');
     EXPECT_EQ(QByteArray(lone.data(), qsizetype(lone.size())), QByteArray("\xEF\xBF\xBDx"));
-    EXPECT_EQ(NarrowToWide("\xC3", 1), QString(QChar(0xFFFD)));
+    EXPECT_EQ(Main::NarrowToWide("\xC3", 1), QString(QChar(0xFFFD)));
 }
 
 // A damaged stored list gives the records that are whole on their own; the
@@ -146,7 +146,7 @@ TEST(ConnectionListReading, KeepsTheWholeRecordsOfADamagedListAndCountsWhatIsLos
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const ConnectionListReading r = ReadConnectionList(c.text);
+        const ConnectionListReading r = Main::ReadConnectionList(c.text);
         EXPECT_EQ(r.damaged, c.damaged);
         EXPECT_EQ(r.list.name, QStringLiteral("sessions"));
         QStringList names;
@@ -172,7 +172,7 @@ TEST(ConnectionListReading, WellFormedMeansOneElementWithPairedTags)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(IsWellFormedElement(QString::fromUtf8(c.text)), c.wellFormed);
+        EXPECT_EQ(Main::IsWellFormedElement(QString::fromUtf8(c.text)), c.wellFormed);
     }
 }
 

@@ -70,18 +70,18 @@ TEST(OldScrambling, IsItsOwnInverseAndKeepsUnitsEqualToThePassPhrase)
 {
     QString text = QStringLiteral("<sessions><session><host>h</host></session></sessions>");
     const QString original = text;
-    ScrambleConnectionList(text, QStringLiteral("key"));
+    Main::ScrambleConnectionList(text, QStringLiteral("key"));
     EXPECT_NE(text, original);
-    ScrambleConnectionList(text, QStringLiteral("key"));
+    Main::ScrambleConnectionList(text, QStringLiteral("key"));
     EXPECT_EQ(text, original);
 
     // One unit: every unit is XOR-ed with it; a unit equal to it stays.
     QString one = QStringLiteral("aXa");
-    ScrambleConnectionList(one, QStringLiteral("a"));
+    Main::ScrambleConnectionList(one, QStringLiteral("a"));
     EXPECT_EQ(one, QString(QChar(u'a')) + QChar(u'X' ^ u'a') + QChar(u'a'));
 
     QString unchanged = QStringLiteral("abc");
-    ScrambleConnectionList(unchanged, QString());
+    Main::ScrambleConnectionList(unchanged, QString());
     EXPECT_EQ(unchanged, QStringLiteral("abc"));
 }
 
@@ -100,7 +100,7 @@ TEST(Vault, TellsHowAStoredListIsProtected)
 {
     const QString sealed = Seal(QStringLiteral("p"), QStringLiteral("x"));
     QString scrambled = List({QStringLiteral("x")});
-    ScrambleConnectionList(scrambled, QStringLiteral("p"));
+    Main::ScrambleConnectionList(scrambled, QStringLiteral("p"));
     const struct {
         QString connections;
         QString proxy;
@@ -133,7 +133,7 @@ TEST(Vault, AWrongOrEmptyPassPhraseNeverUnlocks)
 TEST(Vault, AnOldScrambledListNeedsAWholeListNotJustAFirstAngleBracket)
 {
     QString stored = List({QStringLiteral("old")});
-    ScrambleConnectionList(stored, QStringLiteral("pw"));
+    Main::ScrambleConnectionList(stored, QStringLiteral("pw"));
     // Same first unit as the right pass phrase: the old check (first character
     // "<") would have taken it and stored garbage.
     ConnectionVault vault;
@@ -270,7 +270,7 @@ TEST(PassPhraseChange, SealsAPlainListMovesItToANewPassPhraseAndRefusesAWrongOld
 {
     ConfigMap section{{QStringLiteral("connections"), List({QStringLiteral("clear"), QString()})},
                       {QStringLiteral("proxy"), QStringLiteral("<settings><password>prox</password></settings>")}};
-    ASSERT_TRUE(ChangeConnectionListPassPhrase(section, QString(), QStringLiteral("first")));
+    ASSERT_TRUE(Main::ChangeConnectionListPassPhrase(section, QString(), QStringLiteral("first")));
     const QString sealedList = section[QStringLiteral("connections")];
     EXPECT_FALSE(sealedList.contains(QStringLiteral("clear")));
     EXPECT_FALSE(section[QStringLiteral("proxy")].contains(QStringLiteral("prox<")));
@@ -281,10 +281,10 @@ TEST(PassPhraseChange, SealsAPlainListMovesItToANewPassPhraseAndRefusesAWrongOld
     EXPECT_TRUE(passwords[1].isEmpty());
 
     const ConfigMap before = section;
-    EXPECT_FALSE(ChangeConnectionListPassPhrase(section, QStringLiteral("wrong"), QStringLiteral("second")));
+    EXPECT_FALSE(Main::ChangeConnectionListPassPhrase(section, QStringLiteral("wrong"), QStringLiteral("second")));
     EXPECT_EQ(section, before);
 
-    ASSERT_TRUE(ChangeConnectionListPassPhrase(section, QStringLiteral("first"), QStringLiteral("second")));
+    ASSERT_TRUE(Main::ChangeConnectionListPassPhrase(section, QStringLiteral("first"), QStringLiteral("second")));
     passwords = StoredPasswords(section[QStringLiteral("connections")]);
     EXPECT_EQ(Open(QStringLiteral("second"), passwords[0]), QStringLiteral("clear"));
     XmlElement proxy(section[QStringLiteral("proxy")]);
@@ -294,8 +294,8 @@ TEST(PassPhraseChange, SealsAPlainListMovesItToANewPassPhraseAndRefusesAWrongOld
 TEST(PassPhraseChange, AnEmptyNewPassPhraseLeavesNoSavedPasswordAndNoProtection)
 {
     ConfigMap section{{QStringLiteral("connections"), List({QStringLiteral("clear")})}};
-    ASSERT_TRUE(ChangeConnectionListPassPhrase(section, QString(), QStringLiteral("p")));
-    ASSERT_TRUE(ChangeConnectionListPassPhrase(section, QStringLiteral("p"), QString()));
+    ASSERT_TRUE(Main::ChangeConnectionListPassPhrase(section, QString(), QStringLiteral("p")));
+    ASSERT_TRUE(Main::ChangeConnectionListPassPhrase(section, QStringLiteral("p"), QString()));
     EXPECT_EQ(StoredPasswords(section[QStringLiteral("connections")]), QStringList({QString()}));
     EXPECT_EQ(ConnectionVault::ProtectionOf(section[QStringLiteral("connections")], section[QStringLiteral("proxy")]),
               ListProtection::None);
@@ -304,7 +304,7 @@ TEST(PassPhraseChange, AnEmptyNewPassPhraseLeavesNoSavedPasswordAndNoProtection)
 TEST(PassPhraseChange, AnEmptyListWithAPassPhraseStillAsksForIt)
 {
     ConfigMap section;
-    ASSERT_TRUE(ChangeConnectionListPassPhrase(section, QString(), QStringLiteral("p")));
+    ASSERT_TRUE(Main::ChangeConnectionListPassPhrase(section, QString(), QStringLiteral("p")));
     EXPECT_EQ(ConnectionVault::ProtectionOf(section[QStringLiteral("connections")], QString()),
               ListProtection::PassPhrase);
     ConnectionVault vault;
@@ -315,11 +315,11 @@ TEST(PassPhraseChange, AnEmptyListWithAPassPhraseStillAsksForIt)
 TEST(PassPhraseChange, AnOldScrambledListIsReadOnceAndSealed)
 {
     QString scrambled = List({QStringLiteral("old")});
-    ScrambleConnectionList(scrambled, QStringLiteral("pw"));
+    Main::ScrambleConnectionList(scrambled, QStringLiteral("pw"));
     ConfigMap section{{QStringLiteral("connections"), scrambled}};
-    EXPECT_FALSE(ChangeConnectionListPassPhrase(section, QStringLiteral("px"), QStringLiteral("new")));
+    EXPECT_FALSE(Main::ChangeConnectionListPassPhrase(section, QStringLiteral("px"), QStringLiteral("new")));
     EXPECT_EQ(section[QStringLiteral("connections")], scrambled);
-    ASSERT_TRUE(ChangeConnectionListPassPhrase(section, QStringLiteral("pw"), QStringLiteral("new")));
+    ASSERT_TRUE(Main::ChangeConnectionListPassPhrase(section, QStringLiteral("pw"), QStringLiteral("new")));
     EXPECT_TRUE(section[QStringLiteral("connections")].startsWith(QStringLiteral("<sessions><passcheck>")));
     EXPECT_EQ(Open(QStringLiteral("new"), StoredPasswords(section[QStringLiteral("connections")]).value(0)),
               QStringLiteral("old"));
@@ -330,7 +330,7 @@ TEST(PassPhraseChange, ADamagedListIsNotRewritten)
     const QString damaged = QStringLiteral("<sessions><session><host>a</host><password>x</password></session>"
                                            "<session><host>b</host><path>/p</session></sessions>");
     ConfigMap section{{QStringLiteral("connections"), damaged}};
-    EXPECT_FALSE(ChangeConnectionListPassPhrase(section, QString(), QStringLiteral("p")));
+    EXPECT_FALSE(Main::ChangeConnectionListPassPhrase(section, QString(), QStringLiteral("p")));
     EXPECT_EQ(section[QStringLiteral("connections")], damaged);
 }
 

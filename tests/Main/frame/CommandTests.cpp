@@ -176,7 +176,7 @@ TEST(FileDialogFilters, PagePairsBecomeDialogFilters)
         {"Broken|", {}},
         {"*.pdf", {"*.pdf"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(FileDialogFilters(c.page), c.dialog) << c.page.toStdString();
+    for (const Case& c : cases) EXPECT_EQ(Main::FileDialogFilters(c.page), c.dialog) << c.page.toStdString();
 }
 
 TEST_F(CommandTest, CommandsOfWorkNotYetHereAnswerAFailureAndActOnNothing)

@@ -46,7 +46,7 @@ TEST(FolderAcl, PairsOfFolderAndRights)
         {"9:12abc", {{9, 12}}},
     };
     for (const Case& c : cases) {
-        const FolderRights rights = ParseFolderAcl(QString::fromLatin1(c.acl));
+        const FolderRights rights = Main::ParseFolderAcl(QString::fromLatin1(c.acl));
         ASSERT_EQ(rights.size(), c.rights.size()) << c.acl;
         for (const auto& [id, value] : c.rights) {
             const auto it = rights.find(Folder(id));
@@ -100,7 +100,7 @@ TEST_F(FrameWithoutLogin, MissesAreDealtToTheQueuesInTurn)
     counter = 3;
     {
         // The workers wait for the lock, so the queues show what was dealt.
-        ModuleLockGuard hold(MainModuleLock());
+        ModuleLockGuard hold(Main::MainModuleLock());
         for (int i = 0; i < 6; ++i)
             EXPECT_EQ(frame.Pictures().RequestImage(QStringLiteral("http://h/p%1.png").arg(i), 0xFFFFFF), nullptr);
         const size_t expected[5] = {1, 1, 1, 2, 1};  // 3, 4, 0, 1, 2, 3

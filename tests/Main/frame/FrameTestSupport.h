@@ -101,7 +101,7 @@ protected:
 
         ASSERT_TRUE(server.LoadSeedFile(TestSupport::SourceDir() + QStringLiteral("/testserver/seed.xml")));
         ASSERT_TRUE(server.Start()) << server.Error().toStdString();
-        LocalDataSetSection(LocalDataStore::kLocalData, {{ConnectionKeys::kConnections, QString()},
+        Main::LocalDataSetSection(LocalDataStore::kLocalData, {{ConnectionKeys::kConnections, QString()},
                                                          {ConnectionKeys::kConnectionCurrent, QString()},
                                                          {ConnectionKeys::kProxy, QString()},
                                                          {QStringLiteral("remoteVersion"), QString()}});
@@ -138,8 +138,8 @@ protected:
         XmlElement list;
         list.SetName(ConnectionKeys::kSessions);
         list.AddChild(r.ToElement());
-        LocalDataSetValue(LocalDataStore::kLocalData, ConnectionKeys::kConnections, list.ToString());
-        LocalDataSetValue(LocalDataStore::kLocalData, ConnectionKeys::kConnectionCurrent, QStringLiteral("0"));
+        Main::LocalDataSetValue(LocalDataStore::kLocalData, ConnectionKeys::kConnections, list.ToString());
+        Main::LocalDataSetValue(LocalDataStore::kLocalData, ConnectionKeys::kConnectionCurrent, QStringLiteral("0"));
     }
     QString Host() const { return QStringLiteral("127.0.0.1:%1").arg(server.Port()); }
 

@@ -56,7 +56,7 @@ TEST_F(LoginTest, TheLoginTypedInTheDialogIsKeptForTheConnectionOnlyAfterTheServ
     AnswerDialogs();
     const auto frame = Open();
     ASSERT_TRUE(frame);
-    EXPECT_FALSE(TheMainApp().HasPendingLogin(frame->OwnHandle())) << "committed after the login";
+    EXPECT_FALSE(Main::TheMainApp().HasPendingLogin(frame->OwnHandle())) << "committed after the login";
 }
 
 TEST_F(LoginTest, CancellingTheConnectionListMakesNoWindowAndSendsNothing)
@@ -257,7 +257,7 @@ TEST_F(LoginTest, TheUpdateCheckGetsTheNewerOfTheStoredAndTheProgramsVersion)
         {QString(), 1760, 1900, 1760, QStringLiteral("1900")},
     };
     for (const Case& c : cases) {
-        LocalDataSetValue(LocalDataStore::kLocalData, QStringLiteral("remoteVersion"), c.stored);
+        Main::LocalDataSetValue(LocalDataStore::kLocalData, QStringLiteral("remoteVersion"), c.stored);
         system->revision = c.revision;
         int known = -1;
         ConnectionSession::SetClientUpdateCheck([&](int build, int& declined, const XmlElement&) {
@@ -269,7 +269,7 @@ TEST_F(LoginTest, TheUpdateCheckGetsTheNewerOfTheStoredAndTheProgramsVersion)
         const auto frame = Open();
         ASSERT_TRUE(frame);
         EXPECT_EQ(known, c.expectedKnown);
-        EXPECT_EQ(LocalDataGetValue(LocalDataStore::kLocalData, QStringLiteral("remoteVersion")), c.expectedStored);
+        EXPECT_EQ(Main::LocalDataGetValue(LocalDataStore::kLocalData, QStringLiteral("remoteVersion")), c.expectedStored);
     }
 }
 

@@ -12,7 +12,7 @@ protected:
     void SetUp() override
     {
         MainOnBus::SetUp();
-        LocalDataSetValue(LocalDataStore::kLocalData, QStringLiteral("PreviewHeight"), QString());
+        Main::LocalDataSetValue(LocalDataStore::kLocalData, QStringLiteral("PreviewHeight"), QString());
     }
     // A splitter of that height with an upper and an empty lower pane.
     std::unique_ptr<CRightSplitter> Make(int height)
@@ -40,7 +40,7 @@ TEST_F(RightSplitterTest, ThePreviewTakesTheStoredHeightWhenItIsUsableElseHalf)
         {"abc", 300},
     };
     for (const Case& c : cases) {
-        LocalDataSetValue(LocalDataStore::kLocalData, QStringLiteral("PreviewHeight"), QString::fromLatin1(c.stored));
+        Main::LocalDataSetValue(LocalDataStore::kLocalData, QStringLiteral("PreviewHeight"), QString::fromLatin1(c.stored));
         auto s = Make(600);
         EXPECT_FALSE(s->ShowPreview(true)) << c.stored;
         EXPECT_EQ(s->PreviewHeight(), c.expected) << c.stored;
@@ -77,11 +77,11 @@ TEST_F(RightSplitterTest, ShowingBeforeTheSplitterHasAHeightDoesNothing)
 // final height: that must not replace the height the user chose earlier.
 TEST_F(RightSplitterTest, CollapsingSettlesNoHeightSoTheStoredOneSurvives)
 {
-    LocalDataSetValue(LocalDataStore::kLocalData, QStringLiteral("PreviewHeight"), QStringLiteral("500"));
+    Main::LocalDataSetValue(LocalDataStore::kLocalData, QStringLiteral("PreviewHeight"), QStringLiteral("500"));
     auto s = Make(480);
     EXPECT_TRUE(s->ShowPreview(false));
     s.reset();
-    EXPECT_EQ(LocalDataGetValue(LocalDataStore::kLocalData, QStringLiteral("PreviewHeight")), QStringLiteral("500"));
+    EXPECT_EQ(Main::LocalDataGetValue(LocalDataStore::kLocalData, QStringLiteral("PreviewHeight")), QStringLiteral("500"));
 
     // Not yet given a size: the stored height is taken as it is.
     s = std::make_unique<CRightSplitter>();
@@ -99,7 +99,7 @@ TEST_F(RightSplitterTest, TheHeightTheUserLeavesIsStoredWhenTheWindowGoes)
     s->RecalcLayout();
     EXPECT_EQ(s->PreviewHeight(), 180);
     s.reset();
-    EXPECT_EQ(LocalDataGetValue(LocalDataStore::kLocalData, QStringLiteral("PreviewHeight")), QStringLiteral("180"));
+    EXPECT_EQ(Main::LocalDataGetValue(LocalDataStore::kLocalData, QStringLiteral("PreviewHeight")), QStringLiteral("180"));
 }
 
 TEST_F(RightSplitterTest, TheLowerViewIsReplacedOnlyByAnotherKind)

@@ -63,7 +63,7 @@ protected:
 TEST_F(PicturesPart, AMissIsQueuedOnceUntilItComesBack)
 {
     PictureDownloads::DealingCounter() = 0;
-    ModuleLockGuard hold(MainModuleLock());  // the workers wait: the queues show what was dealt
+    ModuleLockGuard hold(Main::MainModuleLock());  // the workers wait: the queues show what was dealt
     struct Case {
         const char* cell;
         size_t pending;  // after the request
@@ -88,7 +88,7 @@ TEST_F(PicturesPart, AMissIsQueuedOnceUntilItComesBack)
 TEST_F(PicturesPart, WhatCameBackIsDrawnAndAnEmptyAnswerMayBeAskedAgain)
 {
     {
-        ModuleLockGuard hold(MainModuleLock());
+        ModuleLockGuard hold(Main::MainModuleLock());
         EXPECT_EQ(pictures->RequestImage(QStringLiteral("/a.png"), 0), nullptr);
         EXPECT_EQ(pictures->RequestImage(QStringLiteral("/c.png"), 0), nullptr);
     }
@@ -101,7 +101,7 @@ TEST_F(PicturesPart, WhatCameBackIsDrawnAndAnEmptyAnswerMayBeAskedAgain)
     EXPECT_FALSE(pictures->DownloadedImages().Contains(QStringLiteral("http://server:8080/c.png")));
 
     pictures->Stop();
-    ModuleLockGuard hold(MainModuleLock());
+    ModuleLockGuard hold(Main::MainModuleLock());
     const size_t before = Pending();
     EXPECT_EQ(pictures->RequestImage(QStringLiteral("/c.png"), 0), nullptr);
     EXPECT_EQ(Pending(), before + 1) << "a download that brought nothing is asked for again";

@@ -195,10 +195,10 @@ TEST_F(WindowPaneTest, AFolderWithLinksBringsThePreviewAndTheSwitchKeepsIt)
 TEST_F(WindowPaneTest, TheStoredPreviewHeightSurvivesAWindowAndIsTheOneShown)
 {
     const QString key = QStringLiteral("PreviewHeight");
-    LocalDataSetValue(LocalDataStore::kLocalData, key, QStringLiteral("500"));
+    Main::LocalDataSetValue(LocalDataStore::kLocalData, key, QStringLiteral("500"));
     Login();
     frame.reset();  // never shown, preview never opened
-    EXPECT_EQ(LocalDataGetValue(LocalDataStore::kLocalData, key), QStringLiteral("500"));
+    EXPECT_EQ(Main::LocalDataGetValue(LocalDataStore::kLocalData, key), QStringLiteral("500"));
 
     Login();
     frame->show();
@@ -208,7 +208,7 @@ TEST_F(WindowPaneTest, TheStoredPreviewHeightSurvivesAWindowAndIsTheOneShown)
     ASSERT_FALSE(frame->Panes().RightSplitter()->PreviewHidden());
     EXPECT_EQ(frame->Panes().RightSplitter()->sizes().value(1), 500);
     frame.reset();
-    EXPECT_EQ(LocalDataGetValue(LocalDataStore::kLocalData, key), QStringLiteral("500"));
+    EXPECT_EQ(Main::LocalDataGetValue(LocalDataStore::kLocalData, key), QStringLiteral("500"));
 }
 
 TEST_F(WindowPaneTest, TheTabsGoToTheSpecialFoldersAndBack)

@@ -106,7 +106,7 @@ public:
             ++inFlight;
             peakInFlight = std::max(peakInFlight, inFlight);
             peakPerHost[host] = std::max(peakPerHost[host], ++inFlightPerHost[host]);
-            lockHeldDuringFetch = lockHeldDuringFetch || MainModuleLock().HeldByCurrentThread();
+            lockHeldDuringFetch = lockHeldDuringFetch || Main::MainModuleLock().HeldByCurrentThread();
         }
         changed.notify_all();
         std::this_thread::sleep_for(delay.load());
@@ -174,10 +174,10 @@ public:
             r.bytes = *bytes;
             r.bytesGiven = true;
         }
-        r.lockHeld = MainModuleLock().HeldByCurrentThread();
+        r.lockHeld = Main::MainModuleLock().HeldByCurrentThread();
         r.othersCouldLock = std::async(std::launch::async, [] {
-                                if (!MainModuleLock().try_lock()) return false;
-                                MainModuleLock().unlock();
+                                if (!Main::MainModuleLock().try_lock()) return false;
+                                Main::MainModuleLock().unlock();
                                 return true;
                             }).get();
         if (onResult) onResult(r);

@@ -80,7 +80,7 @@ TEST_F(CatalogueTest, WindowOpeningSendsTheThreeScriptsByteForByteAndReadsTheSto
         const QImage* small = c.TypeImages[id].images.GetImage(kSmall, RGB(255, 255, 255), 0);
         ASSERT_TRUE(large && small) << id;
         EXPECT_EQ(large->size(), QSize(48, 48));
-        EXPECT_EQ(*small, ImageEntry::Render(DrawBuiltInTypePicture(id, 16), RGB(255, 255, 255), 0));
+        EXPECT_EQ(*small, ImageEntry::Render(Main::DrawBuiltInTypePicture(id, 16), RGB(255, 255, 255), 0));
     }
 
     ASSERT_EQ(Keys(c.MediaBlocks), std::vector<int>{1030});
@@ -91,7 +91,7 @@ TEST_F(CatalogueTest, WindowOpeningSendsTheThreeScriptsByteForByteAndReadsTheSto
     EXPECT_EQ(row.Value(QStringLiteral("inline")), QStringLiteral("on"));
     // The block's picture is the 48 x 48 one of its image record.
     QString recordPicture;
-    XmlElement records(ExecuteServerScript(c.Session(), kImagesScript));
+    XmlElement records(Main::ExecuteServerScript(c.Session(), kImagesScript));
     for (XmlElement& r : records.children)
         if (r.Value(QStringLiteral("id")) == QLatin1String("1021")) recordPicture = r.Value(kLarge);
     EXPECT_FALSE(recordPicture.isEmpty());
@@ -287,7 +287,7 @@ TEST_F(CatalogueTest, ListCommandsOfOtherModulesAreAnsweredFromTheLists)
         in.value = 5;
         in.payload = &list;
         DataStruct out = MakeCommand(u"untouched");
-        EXPECT_EQ(AnswerCatalogueCommand(c, &in, &out), 1);
+        EXPECT_EQ(Main::AnswerCatalogueCommand(c, &in, &out), 1);
         EXPECT_EQ(Names(list), k.names);
         EXPECT_TRUE(out.Is(k.command));
         EXPECT_EQ(out.payload, &list);
@@ -298,7 +298,7 @@ TEST_F(CatalogueTest, ListCommandsOfOtherModulesAreAnsweredFromTheLists)
 
     DataStruct other = MakeCommand(u"GetStatusesList");
     DataStruct out = MakeCommand(u"untouched");
-    EXPECT_EQ(AnswerCatalogueCommand(c, &other, &out), 0);
+    EXPECT_EQ(Main::AnswerCatalogueCommand(c, &other, &out), 0);
     EXPECT_TRUE(out.Is(u"untouched"));
 }
 
@@ -320,7 +320,7 @@ TEST_F(CatalogueTest, UsersAndGroupsComeWithNamesAsMissingLogins)
     QString text;
     DataStruct in = MakeCommand(u"GetUsers");
     in.payload = &text;
-    EXPECT_EQ(AnswerCatalogueCommand(c, &in, nullptr), 1);
+    EXPECT_EQ(Main::AnswerCatalogueCommand(c, &in, nullptr), 1);
     EXPECT_EQ(text, c.userListText);
     EXPECT_EQ(XmlElement(text).ChildCount(), 3);
     EXPECT_TRUE(boxes.empty());

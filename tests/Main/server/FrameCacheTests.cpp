@@ -46,12 +46,12 @@ TEST_F(TimedCacheTest, ForgettingADocumentDropsItUnderEverySecondTriple)
     for (const DocumentKey& k : gone) cache.Store(k, Record(QStringLiteral("gone")));
     for (const DocumentKey& k : kept) cache.Store(k, Record(QStringLiteral("kept")));
 
-    ForgetCachedDocument(cache, Key(5, -1, 0, -1, 44));
+    Main::ForgetCachedDocument(cache, Key(5, -1, 0, -1, 44));
     EXPECT_EQ(cache.Size(), std::size(kept));
     for (const DocumentKey& k : gone) EXPECT_FALSE(cache.Contains(k)) << k.id << "," << k.source << "," << k.id2;
     for (const DocumentKey& k : kept) EXPECT_TRUE(cache.Contains(k)) << k.id << "," << k.source << "," << k.id2;
 
-    ForgetCachedDocument(cache, Key(77, -1));  // nothing of that document
+    Main::ForgetCachedDocument(cache, Key(77, -1));  // nothing of that document
     EXPECT_EQ(cache.Size(), std::size(kept));
 }
 
@@ -97,17 +97,17 @@ TEST_F(TimedCacheTest, StoringDropsTheStaleAndKeepsAtMostFifty)
 TEST(SessionCaches, ClosingASessionDropsOnlyItsOwnCaches)
 {
     constexpr BusHandle closing = 0x0000000700000001ull, other = 0x0000000700000002ull;
-    DocumentCache(closing).Store(Key(1, -1), Record(QStringLiteral("a")));
-    FolderDataCache(closing).Store(Key(2, -1), Record(QStringLiteral("b")));
-    DocumentCache(other).Store(Key(1, -1), Record(QStringLiteral("c")));
-    FolderDataCache(other).Store(Key(2, -1), Record(QStringLiteral("d")));
+    Main::DocumentCache(closing).Store(Key(1, -1), Record(QStringLiteral("a")));
+    Main::FolderDataCache(closing).Store(Key(2, -1), Record(QStringLiteral("b")));
+    Main::DocumentCache(other).Store(Key(1, -1), Record(QStringLiteral("c")));
+    Main::FolderDataCache(other).Store(Key(2, -1), Record(QStringLiteral("d")));
 
-    DropSessionCaches(closing);
-    EXPECT_EQ(DocumentCache(closing).Size(), 0u);
-    EXPECT_EQ(FolderDataCache(closing).Size(), 0u);
-    EXPECT_EQ(DocumentCache(other).Get(Key(1, -1)).Value(QStringLiteral("_name")), QStringLiteral("c"));
-    EXPECT_EQ(FolderDataCache(other).Get(Key(2, -1)).Value(QStringLiteral("_name")), QStringLiteral("d"));
-    DropSessionCaches(other);
+    Main::DropSessionCaches(closing);
+    EXPECT_EQ(Main::DocumentCache(closing).Size(), 0u);
+    EXPECT_EQ(Main::FolderDataCache(closing).Size(), 0u);
+    EXPECT_EQ(Main::DocumentCache(other).Get(Key(1, -1)).Value(QStringLiteral("_name")), QStringLiteral("c"));
+    EXPECT_EQ(Main::FolderDataCache(other).Get(Key(2, -1)).Value(QStringLiteral("_name")), QStringLiteral("d"));
+    Main::DropSessionCaches(other);
 }
 
 }  // namespace

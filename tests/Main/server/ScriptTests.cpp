@@ -20,7 +20,7 @@ TEST(ScriptEscaping, QuotesBackslashesAndElementStartsGetABackslash)
         {"a < b <= c", "a \\< b \\<= c"},
         {QString(), QString()},
     };
-    for (const Case& c : cases) EXPECT_EQ(EscapeScriptString(c.value), c.escaped) << c.value.toStdString();
+    for (const Case& c : cases) EXPECT_EQ(Main::EscapeScriptString(c.value), c.escaped) << c.value.toStdString();
 }
 
 struct ReadCase {
@@ -33,12 +33,12 @@ TEST(ReplyReading, NumbersAreTheirDecimalPrefix)
     const ReadCase cases[] = {
         {"12abc", 12}, {"  -7", -7}, {"+4x", 4}, {"abc", 0}, {"", 0}, {"3,5", 3}, {"- 5", 0}, {"0012", 12},
     };
-    for (const ReadCase& c : cases) EXPECT_EQ(ReplyInt(QString::fromUtf8(c.text)), c.value) << c.text;
+    for (const ReadCase& c : cases) EXPECT_EQ(Main::ReplyInt(QString::fromUtf8(c.text)), c.value) << c.text;
 }
 
 TEST(ReplyReading, RowsByPositionFieldsByFirstNameMissingReadsEmpty)
 {
-    XmlElement reply = ParseReply(QStringLiteral(
+    XmlElement reply = Main::ParseReply(QStringLiteral(
         "<root><element><id>1</id><id>2</id><name>A &amp; &lt;B&gt;</name></element>"
         "<row x=\"9\"><links><link>see</link></links></row><anything/></root>"));
     ASSERT_EQ(reply.ChildCount(), 3);
@@ -50,7 +50,7 @@ TEST(ReplyReading, RowsByPositionFieldsByFirstNameMissingReadsEmpty)
     EXPECT_EQ(reply.children[2].Value(QStringLiteral("id")), QString());
 
     for (const char* text : {"", "not xml at all", "status -2: refused"})
-        EXPECT_EQ(ParseReply(QString::fromUtf8(text)).ChildCount(), 0) << text;
+        EXPECT_EQ(Main::ParseReply(QString::fromUtf8(text)).ChildCount(), 0) << text;
 }
 
 using ExecuteServerScriptTest = ServerSessionTest;
@@ -58,7 +58,7 @@ using ExecuteServerScriptTest = ServerSessionTest;
 TEST_F(ExecuteServerScriptTest, AnsweredScriptGivesTheReplyText)
 {
     const ServerSession s = Connect(106);
-    const QString reply = ExecuteServerScript(
+    const QString reply = Main::ExecuteServerScript(
         s, QStringLiteral("<root><foreach name=x path='settings.rolemaps.*'><row><n><foreach[x]._name.xmlescape></n>"
                           "</row></foreach></root>"));
     EXPECT_EQ(reply, QStringLiteral("<root><row><n>Editors &amp; writers</n></row></root>"));
@@ -69,7 +69,7 @@ TEST_F(ExecuteServerScriptTest, AnsweredScriptGivesTheReplyText)
 TEST_F(ExecuteServerScriptTest, RefusedScriptShowsTheServersMessageAndGivesNothing)
 {
     const ServerSession s = Connect(106);
-    const QString reply = ExecuteServerScript(s, QStringLiteral("<root><foreach name=x path='settings.nowhere.*'>"
+    const QString reply = Main::ExecuteServerScript(s, QStringLiteral("<root><foreach name=x path='settings.nowhere.*'>"
                                                                 "</foreach></root>"));
     EXPECT_EQ(reply, QString());
     ASSERT_EQ(boxes.size(), 1u);
@@ -100,10 +100,10 @@ TEST_F(ExecuteServerScriptTest, EscapedValuesMatchThemselvesInTheServersLanguage
     for (const QString& name : {awkward, QStringLiteral("Fish 'n' "), QStringLiteral("Draft"),
                                 QStringLiteral("<foreach[x]._name>"), QStringLiteral("<[1069]._name>")}) {
         SCOPED_TRACE(name.toStdString());
-        const QString condition = QStringLiteral("_name == '") + EscapeScriptString(name) + u'\'';
-        const QString reply = ExecuteServerScript(
+        const QString condition = QStringLiteral("_name == '") + Main::EscapeScriptString(name) + u'\'';
+        const QString reply = Main::ExecuteServerScript(
             s, QStringLiteral("<root><foreach name=x path='settings.statuses.*' where=\"") +
-                   EscapeScriptString(condition) + QStringLiteral("\"><id><foreach[x]._id></id></foreach></root>"));
+                   Main::EscapeScriptString(condition) + QStringLiteral("\"><id><foreach[x]._id></id></foreach></root>"));
         const QString expected = name == awkward             ? QStringLiteral("<id>1069</id>")
                                  : name == QLatin1String("Draft") ? QStringLiteral("<id>1060</id>")
                                                                   : QString();

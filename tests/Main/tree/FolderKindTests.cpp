@@ -41,7 +41,7 @@ TEST(FolderTypeFromPath, EachRuleGivesItsKind)
         {"settings.scripts", 5},
         {"sites", 0},
     };
-    for (const KindCase& c : cases) EXPECT_EQ(FolderTypeFromPath(QString::fromLatin1(c.path)), c.kind) << c.path;
+    for (const KindCase& c : cases) EXPECT_EQ(Main::FolderTypeFromPath(QString::fromLatin1(c.path)), c.kind) << c.path;
 }
 
 TEST(FolderTypeFromPath, PrefixRulesTakeLongerNamesButTheTypesRuleNeedsADot)
@@ -60,7 +60,7 @@ TEST(FolderTypeFromPath, PrefixRulesTakeLongerNamesButTheTypesRuleNeedsADot)
         {"trashcan.old", 0},
         {"settingsX", 0},
     };
-    for (const KindCase& c : cases) EXPECT_EQ(FolderTypeFromPath(QString::fromLatin1(c.path)), c.kind) << c.path;
+    for (const KindCase& c : cases) EXPECT_EQ(Main::FolderTypeFromPath(QString::fromLatin1(c.path)), c.kind) << c.path;
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ protected:
     {
         MainOnBus::SetUp();
         // Main's store keeps its values in memory across a new profile.
-        LocalDataSetValue(LocalDataStore::kLocalData, kTreeStateKey, QString());
+        Main::LocalDataSetValue(LocalDataStore::kLocalData, kTreeStateKey, QString());
         treeHandle = BusRegister(u"TreeObject", &tree);
         ModalSeam::SetResponder([](ModalRequest&) { return int(IDOK); });
         ModalSeam::ClearShown();

@@ -112,7 +112,7 @@ TEST_F(ViewTest, TheViewShowsTheFoldersAndKeepsWhatWasOpenAcrossARefresh)
 
 TEST_F(ViewTest, TheNextWindowOfTheConnectionOpensTheFoldersTheLastOneHadOpen)
 {
-    StoreTreeState(QStringLiteral("conn-b"), QStringLiteral("1010"));
+    Main::StoreTreeState(QStringLiteral("conn-b"), QStringLiteral("1010"));
     Connect(102);
     BusHandle view = MakeView();
     Load();
@@ -124,8 +124,8 @@ TEST_F(ViewTest, TheNextWindowOfTheConnectionOpensTheFoldersTheLastOneHadOpen)
     Item(control, "Site")->setExpanded(true);
     Item(control, "Settings")->setExpanded(true);
     feed.SaveTreeState();
-    EXPECT_EQ(LoadTreeState(QStringLiteral("conn-a")), QStringLiteral("1000,1"));
-    EXPECT_EQ(LoadTreeState(QStringLiteral("conn-b")), QStringLiteral("1010")) << "other connections keep theirs";
+    EXPECT_EQ(Main::LoadTreeState(QStringLiteral("conn-a")), QStringLiteral("1000,1"));
+    EXPECT_EQ(Main::LoadTreeState(QStringLiteral("conn-b")), QStringLiteral("1010")) << "other connections keep theirs";
 
     // A new window of the same connection: new view, new feed.
     view = MakeView();
