@@ -112,7 +112,7 @@ KeyCell MakeKeyCell(const GridRow& row, int column)
 }
 }  // namespace
 
-bool CompareRows(const GridRow& a, const GridRow& b, const SortList& sortList)
+bool GridSort::CompareRows(const GridRow& a, const GridRow& b, const SortList& sortList)
 {
     for (const SortKey& key : sortList) {
         const int order = CompareCells(MakeKeyCell(a, key.column), MakeKeyCell(b, key.column), key.descending != 0);
@@ -121,7 +121,7 @@ bool CompareRows(const GridRow& a, const GridRow& b, const SortList& sortList)
     return false;
 }
 
-void SortRows(std::vector<GridRow>& rows, const SortList& sortList)
+void GridSort::SortRows(std::vector<GridRow>& rows, const SortList& sortList)
 {
     const size_t n = rows.size();
     if (n < 2 || sortList.empty()) return;

@@ -26,8 +26,10 @@ QString FoldText(const QString& text);
 int CompareOrdinal(const QString& a, const QString& b);
 }  // namespace GridSort
 
+namespace GridSort {
 // Whether row a goes before row b under the sort list.
 bool CompareRows(const GridRow& a, const GridRow& b, const SortList& sortList);
 
 // Sorts the rows by the sort list (stable; nothing happens with an empty list).
 void SortRows(std::vector<GridRow>& rows, const SortList& sortList);
+}  // namespace GridSort

@@ -1,7 +1,7 @@
 #include "Grid/GridTranslate.h"
 #include "bus/BusGlue.h"
 
-QString GridTranslate(const QString& key)
+QString Grid::Translate(const QString& key)
 {
     if (key.isEmpty()) return key;
     QString text = key;

@@ -144,7 +144,7 @@ int CGridView::RowOfDeliveryIndex(int index) const
 
 void CGridView::SortNow()
 {
-    SortRows(rows, sortList);
+    GridSort::SortRows(rows, sortList);
     Repaint();
 }
 

@@ -71,7 +71,7 @@ void CXGrid::SetRowCount(int count)
 
 QString CXGrid::PlaceholderKey() const { return loading ? QStringLiteral("data_pending") : QStringLiteral("no_data"); }
 
-QString CXGrid::TranslateText(const QString& key) { return GridTranslate(key); }
+QString CXGrid::TranslateText(const QString& key) { return Grid::Translate(key); }
 
 void CXGrid::PaintPlaceholder(QPainter& p)
 {

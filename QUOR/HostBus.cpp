@@ -36,7 +36,7 @@ std::u16string_view View(const char16_t* s)
 }
 }  // namespace
 
-int BusSend(BusHandle handle, const DataStruct* in, void* out)
+int HostBus::BusSend(BusHandle handle, const DataStruct* in, void* out)
 {
     const auto& listeners = ListenerMap();
     auto it = listeners.find(BusModuleOf(handle));
@@ -44,20 +44,20 @@ int BusSend(BusHandle handle, const DataStruct* in, void* out)
     return it->second->OnBusCommand(handle, in, out);
 }
 
-BusHandle BusRegister(const char16_t* name, ListenCom* listener)
+BusHandle HostBus::BusRegister(const char16_t* name, ListenCom* listener)
 {
     std::lock_guard lock(BusLock());
     const auto n = View(name);
     if (n.empty()) return 0;
     auto& names = NameMap();
     if (auto it = names.find(n); it != names.end()) return it->second;
-    const BusHandle h = BusAllocateHandle(0);
+    const BusHandle h = HostBus::BusAllocateHandle(0);
     names.emplace(std::u16string(n), h);
     ListenerMap()[h] = listener;
     return h;
 }
 
-BusHandle BusFind(const char16_t* name)
+BusHandle HostBus::BusFind(const char16_t* name)
 {
     const auto n = View(name);
     if (n.empty()) return 0;
@@ -66,7 +66,7 @@ BusHandle BusFind(const char16_t* name)
     return it == names.end() ? 0 : it->second;
 }
 
-BusHandle BusAllocateHandle(BusHandle parent)
+BusHandle HostBus::BusAllocateHandle(BusHandle parent)
 {
     std::lock_guard lock(BusLock());
     const std::uint32_t p = BusHigh(parent);
@@ -82,13 +82,13 @@ BusHandle BusAllocateHandle(BusHandle parent)
     }
 }
 
-void BusReleaseHandle(BusHandle handle)
+void HostBus::BusReleaseHandle(BusHandle handle)
 {
     std::lock_guard lock(BusLock());
     HandleMap().erase(handle);
 }
 
-void BusClearTables()
+void HostBus::BusClearTables()
 {
     std::lock_guard lock(BusLock());
     HandleMap().clear();
@@ -96,19 +96,19 @@ void BusClearTables()
     ListenerMap().clear();
 }
 
-size_t BusHandlesInUse()
+size_t HostBus::BusHandlesInUse()
 {
     std::lock_guard lock(BusLock());
     return HandleMap().size();
 }
 
-std::uint32_t BusCounter()
+std::uint32_t HostBus::BusCounter()
 {
     std::lock_guard lock(BusLock());
     return g_counter;
 }
 
-void BusSetCounter(std::uint32_t value)
+void HostBus::BusSetCounter(std::uint32_t value)
 {
     std::lock_guard lock(BusLock());
     g_counter = value;

@@ -4,6 +4,7 @@
 #include "bus/BusApi.h"
 #include "bus/Catcher.h"
 
+namespace HostBus {
 int BusSend(BusHandle handle, const DataStruct* in, void* out);
 BusHandle BusRegister(const char16_t* name, ListenCom* listener);
 BusHandle BusFind(const char16_t* name);
@@ -18,3 +19,4 @@ void BusClearTables();
 size_t BusHandlesInUse();
 std::uint32_t BusCounter();
 void BusSetCounter(std::uint32_t value);
+}  // namespace HostBus

@@ -129,15 +129,15 @@ int CQUORApp::ExitInstance()
     delete m_mainFrame.data();
     if (!m_modules.empty()) {
         DataStruct d = MakeCommand(u"Exit");
-        BusSend(BusFind(u"Main"), &d, &d);
+        HostBus::BusSend(HostBus::BusFind(u"Main"), &d, &d);
     }
     return m_exitCode;
 }
 
 void CQUORApp::LoadModules()
 {
-    Bus::Install(BusSend, BusRegister, BusFind, BusAllocateHandle, BusReleaseHandle);
-    BusRegister(u"System", this);
+    Bus::Install(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
+    HostBus::BusRegister(u"System", this);
 
     const QString dllFolder = m_programFolder + QStringLiteral("/DLL/");
     const QDir dll(dllFolder);
@@ -173,7 +173,7 @@ void CQUORApp::LoadModule(const QString& path)
         m_modules.push_back(library);
         // A library without the export stays loaded and is never called.
         if (auto setPointers = reinterpret_cast<SetPointersFn>(::dlsym(library, "SetPointers")))
-            setPointers(BusSend, BusRegister, BusFind, BusAllocateHandle, BusReleaseHandle);
+            setPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
     } catch (...) {
         ModalSeam::MessageBox(nullptr, QStringLiteral("%1\n\nLoad failed").arg(path), caption,
                               MB_OK | MB_ICONWARNING);
@@ -187,15 +187,15 @@ void CQUORApp::UnloadModules()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (void* library : m_modules) ::dlclose(library);
     m_modules.clear();
-    BusClearTables();
+    HostBus::BusClearTables();
 }
 
 bool CQUORApp::StartMain()
 {
     DataStruct d = MakeCommand(u"Init");
-    BusSend(BusFind(u"Main"), &d, &d);
+    HostBus::BusSend(HostBus::BusFind(u"Main"), &d, &d);
     for (int i = 0; i < 10; ++i) {
-        if (BusFind(u"Main")) return true;
+        if (HostBus::BusFind(u"Main")) return true;
         QThread::msleep(static_cast<unsigned long>(m_mainWait.count()));
     }
     return false;
@@ -203,14 +203,14 @@ bool CQUORApp::StartMain()
 
 void CQUORApp::OnFileNew()
 {
-    const BusHandle main = BusFind(u"Main");
+    const BusHandle main = HostBus::BusFind(u"Main");
     if (!main || !m_mainFrame) return;
     QString className = QStringLiteral("ChildFrame");
     DataStruct d = MakeCommand(u"GetRuntimeClass");
     d.payload = &className;
     ChildFrameInfo info;
     // Without an answer the record stays empty and nothing is made from it.
-    if (BusSend(main, &d, &info) != 1 || !info.create) return;
+    if (HostBus::BusSend(main, &d, &info) != 1 || !info.create) return;
     m_childMenuName = info.menuName ? QString::fromUtf16(info.menuName) : QString();
     m_childAcceleratorName = info.acceleratorName ? QString::fromUtf16(info.acceleratorName) : QString();
     m_mainFrame->CreateConnectionWindow(info);

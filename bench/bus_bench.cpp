@@ -9,31 +9,31 @@ struct Sink : ListenCom {
 
 void BM_BusSend(benchmark::State& state)
 {
-    BusClearTables();
+    HostBus::BusClearTables();
     // A realistic table: the host and five modules.
     static Sink sinks[6];
     const char16_t* names[] = {u"System", u"Main", u"Communicator", u"Grid", u"Vellamor", u"Tree"};
     BusHandle h = 0;
-    for (int i = 0; i < 6; ++i) h = BusRegister(names[i], &sinks[i]);
-    const BusHandle sub = BusAllocateHandle(h);
+    for (int i = 0; i < 6; ++i) h = HostBus::BusRegister(names[i], &sinks[i]);
+    const BusHandle sub = HostBus::BusAllocateHandle(h);
     DataStruct d = MakeCommand(u"GetCellImage");
     d.value = 1;
-    for (auto _ : state) benchmark::DoNotOptimize(BusSend(sub, &d, nullptr));
-    BusClearTables();
+    for (auto _ : state) benchmark::DoNotOptimize(HostBus::BusSend(sub, &d, nullptr));
+    HostBus::BusClearTables();
 }
 BENCHMARK(BM_BusSend);
 
 void BM_BusFindThenSend(benchmark::State& state)
 {
-    BusClearTables();
+    HostBus::BusClearTables();
     static Sink sink;
-    BusRegister(u"System", &sink);
-    BusRegister(u"Main", &sink);
-    BusRegister(u"Communicator", &sink);
+    HostBus::BusRegister(u"System", &sink);
+    HostBus::BusRegister(u"Main", &sink);
+    HostBus::BusRegister(u"Communicator", &sink);
     DataStruct d = MakeCommand(u"ReadGrid");
     d.value = 1;
-    for (auto _ : state) benchmark::DoNotOptimize(BusSend(BusFind(u"Communicator"), &d, nullptr));
-    BusClearTables();
+    for (auto _ : state) benchmark::DoNotOptimize(HostBus::BusSend(HostBus::BusFind(u"Communicator"), &d, nullptr));
+    HostBus::BusClearTables();
 }
 BENCHMARK(BM_BusFindThenSend);
 }  // namespace

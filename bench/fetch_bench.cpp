@@ -74,7 +74,7 @@ struct CommunicatorStandIn : ListenCom {
             if (!in->Is(u"OpenSession")) return 0;
             const auto* params = static_cast<const OpenSessionParams*>(in->payload);
             DataStruct reply = *in;
-            reply.handle = BusAllocateHandle(moduleHandle);
+            reply.handle = HostBus::BusAllocateHandle(moduleHandle);
             std::lock_guard lock(mutex);
             sessions[reply.handle] = params->path;
             *static_cast<DataStruct*>(out) = reply;
@@ -96,7 +96,7 @@ struct CommunicatorStandIn : ListenCom {
                 std::lock_guard lock(mutex);
                 sessions.erase(handle);
             }
-            BusReleaseHandle(handle);
+            HostBus::BusReleaseHandle(handle);
             return 1;
         }
         return 0;
@@ -131,15 +131,15 @@ struct FrameStandIn : ListenCom {
 
 void BM_DrainThousandPictures(benchmark::State& state)
 {
-    BusClearTables();
+    HostBus::BusClearTables();
     SystemStandIn system;
-    BusRegister(u"System", &system);
-    SetPointers(BusSend, BusRegister, BusFind, BusAllocateHandle, BusReleaseHandle);
+    HostBus::BusRegister(u"System", &system);
+    SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
     CommunicatorStandIn communicator;
-    communicator.moduleHandle = BusRegister(u"Communicator", &communicator);
+    communicator.moduleHandle = HostBus::BusRegister(u"Communicator", &communicator);
     communicator.delay = std::chrono::microseconds(state.range(1));
     FrameStandIn frame;
-    frame.moduleHandle = BusRegister(u"Frame", &frame);
+    frame.moduleHandle = HostBus::BusRegister(u"Frame", &frame);
     frame.decodeUnderLock = state.range(0) != 0;
     Pictures();
 
@@ -198,7 +198,7 @@ void BM_DrainThousandPictures(benchmark::State& state)
     state.counters["paints"] = double(paints) / double(state.iterations());
     state.counters["pictures_per_s"] =
         benchmark::Counter(double(kImages) * double(state.iterations()), benchmark::Counter::kIsRate);
-    BusClearTables();
+    HostBus::BusClearTables();
 }
 // Arguments: decode under the lock (0 = as built, 1 = reference), download delay in microseconds.
 BENCHMARK(BM_DrainThousandPictures)

@@ -105,7 +105,7 @@ void BM_SortRowsByText(benchmark::State& state)
         state.PauseTiming();
         std::vector<GridRow> work = rows;
         state.ResumeTiming();
-        SortRows(work, byTitle);
+        GridSort::SortRows(work, byTitle);
         benchmark::DoNotOptimize(work.data());
     }
 }

@@ -66,17 +66,17 @@ QString TreeReply()
 
 void BM_FolderTreeFromReplyToView(benchmark::State& state)
 {
-    BusClearTables();
+    HostBus::BusClearTables();
     SystemStandIn system;
-    BusRegister(u"System", &system);
-    SetPointers(BusSend, BusRegister, BusFind, BusAllocateHandle, BusReleaseHandle);
+    HostBus::BusRegister(u"System", &system);
+    SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
     void* library = dlopen(TREE_BENCH_BIN_DIR "/DLL/Tree.so", RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         state.SkipWithError(dlerror());
         return;
     }
-    reinterpret_cast<SetPointersFn>(dlsym(library, "SetPointers"))(BusSend, BusRegister, BusFind, BusAllocateHandle,
-                                                                   BusReleaseHandle);
+    reinterpret_cast<SetPointersFn>(dlsym(library, "SetPointers"))(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
+                                                                   HostBus::BusReleaseHandle);
     SessionStandIn session;
     session.reply = TreeReply();
 
@@ -94,15 +94,15 @@ void BM_FolderTreeFromReplyToView(benchmark::State& state)
     auto frame = std::make_unique<QWidget>();
     ChildFrameInfo info;
     DataStruct ask = MakeCommand(u"GetRuntimeClassSplitter");
-    BusSend(BusFind(u"Tree"), &ask, &info);
+    HostBus::BusSend(HostBus::BusFind(u"Tree"), &ask, &info);
     QWidget* view = info.create(frame.get());
     DataStruct which = MakeCommand(u"GetHObjectByCWnd");
     which.payload = view;
     DataStruct reply;
-    BusSend(BusFind(u"Tree"), &which, &reply);
+    HostBus::BusSend(HostBus::BusFind(u"Tree"), &which, &reply);
 
     FolderFeedSources sources;
-    sources.session = BusRegister(u"Session", &session);
+    sources.session = HostBus::BusRegister(u"Session", &session);
     sources.serverVersion = 106;
     sources.tree = reply.handle;
     sources.imageIndexByImage = &byImage;
@@ -127,15 +127,15 @@ void BM_FolderTreeFromReplyToView(benchmark::State& state)
 
     for (auto _ : state) {
         state.PauseTiming();
-        BusSend(sources.tree, &open, nullptr);
-        BusSend(sources.tree, &pick, nullptr);
+        HostBus::BusSend(sources.tree, &open, nullptr);
+        HostBus::BusSend(sources.tree, &pick, nullptr);
         state.ResumeTiming();
         feed.LoadFolderTree();
     }
     state.counters["folders"] = double(feed.Folders().size());
 
     frame.reset();
-    BusClearTables();
+    HostBus::BusClearTables();
     dlclose(library);
 }
 BENCHMARK(BM_FolderTreeFromReplyToView)

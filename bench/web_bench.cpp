@@ -51,8 +51,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
 
     Owner owner;
-    const BusHandle ownerHandle = BusRegister(u"BenchOwner", &owner);
-    HTML html(nullptr, &BusSend);
+    const BusHandle ownerHandle = HostBus::BusRegister(u"BenchOwner", &owner);
+    HTML html(nullptr, &HostBus::BusSend);
     html.SetOwner(ownerHandle);
     g_html = &html;
     QEventLoop loaded;

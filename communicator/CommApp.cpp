@@ -45,7 +45,7 @@ QString ModuleName = theApp.moduleName;
 
 ListenCom* BusModuleListener() { return &theApp; }
 
-CCommApp& TheCommApp() { return theApp; }
+CCommApp& Comm::TheCommApp() { return theApp; }
 
 CCommApp::CCommApp() : ListenCom(QStringLiteral("Communicator")), m_progress(std::make_shared<ProgressWindow>())
 {
@@ -212,7 +212,7 @@ int CCommApp::OpenSession(const DataStruct& in, void* out)
     // session keeps from its last login.
     session->SetLoginRoutine([progress = m_progress](CommSession& s) {
         const CommSession::LoginState st = s.Login();
-        return RunLogin(s, progress.get(), st.clientVersion, st.id, st.login, st.password, nullptr);
+        return Comm::RunLogin(s, progress.get(), st.clientVersion, st.id, st.login, st.password, nullptr);
     });
     m_sessions[handle] = CommStorage{std::move(session)};
 
@@ -314,7 +314,7 @@ int CCommApp::Login(CCommApp& app, BusHandle, const std::shared_ptr<CommSession>
     const QString id = params->id ? *params->id : QString();
     const int clientVersion = in.value2;
     const int result = session->RunExclusiveLogin([&] {
-        return RunLogin(*session, app.m_progress.get(), clientVersion, id, login, password, params->statusText);
+        return Comm::RunLogin(*session, app.m_progress.get(), clientVersion, id, login, password, params->statusText);
     });
     reply.value = result;
     reply.value2 = result;

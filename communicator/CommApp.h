@@ -81,5 +81,7 @@ private:
     CommThread::Body m_keepAliveBody;
 };
 
+namespace Comm {
 // The one module object of the library.
 CCommApp& TheCommApp();
+}  // namespace Comm

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <thread>
 
-std::optional<QString> MD5HexOfText(const QString& text)
+std::optional<QString> Comm::MD5HexOfText(const QString& text)
 {
     std::optional<QByteArray> bytes = CommText::ToAnsi(text);
     if (!bytes) return std::nullopt;
@@ -21,7 +21,7 @@ std::optional<QString> MD5HexOfText(const QString& text)
     return digest;
 }
 
-std::optional<QString> LoginDigest(const QString& first, const QString& second)
+std::optional<QString> Comm::LoginDigest(const QString& first, const QString& second)
 {
     const qsizetype n = std::max(first.size(), second.size());
     QString mixed;
@@ -30,7 +30,7 @@ std::optional<QString> LoginDigest(const QString& first, const QString& second)
         mixed.append(i < first.size() ? first.at(i) : QLatin1Char(' '));
         mixed.append(i < second.size() ? second.at(i) : QLatin1Char(' '));
     }
-    std::optional<QString> digest = MD5HexOfText(mixed);
+    std::optional<QString> digest = Comm::MD5HexOfText(mixed);
     mixed.fill(QLatin1Char(' '));
     return digest;
 }
@@ -138,7 +138,7 @@ void NotifyLoginTyped(BusHandle parent, const QString& login, const QString& pas
 bool UsableInCodePage(const QString& text) { return CommText::ToAnsi(text).has_value(); }
 }  // namespace
 
-int RunLogin(CommSession& session, ConnectionProgress* progress, int clientVersion, const QString& id,
+int Comm::RunLogin(CommSession& session, ConnectionProgress* progress, int clientVersion, const QString& id,
              const QString& login, const QString& password, QString* statusText)
 {
     const bool progressWasShowing = progress && progress->Showing();
@@ -203,9 +203,9 @@ int RunLogin(CommSession& session, ConnectionProgress* progress, int clientVersi
                 session.SetChallengeValues(challenge.GetInt(QStringLiteral("version"), 0),
                                            challenge.GetInt(QStringLiteral("build"), 0), udpPort,
                                            challenge.GetValue(QStringLiteral("capabilities")));
-                const std::optional<QString> md5 = MD5HexOfText(state.password);
-                const std::optional<QString> d1 = LoginDigest(state.password, key);
-                const std::optional<QString> d2 = md5 ? LoginDigest(*md5, key) : std::nullopt;
+                const std::optional<QString> md5 = Comm::MD5HexOfText(state.password);
+                const std::optional<QString> d1 = Comm::LoginDigest(state.password, key);
+                const std::optional<QString> d2 = md5 ? Comm::LoginDigest(*md5, key) : std::nullopt;
                 if (!d1 || !d2) {
                     message = Message::Key("error_login_key");
                     result = -1;

@@ -12,6 +12,7 @@
 class CommSession;
 class ConnectionProgress;
 
+namespace Comm {
 // MD5 of the text's bytes in the configured code page, as 32 lower-case hex
 // digits; the bytes end at the first zero. nullopt when the code page cannot
 // hold one of the characters: such a text is refused, never altered.
@@ -20,6 +21,7 @@ std::optional<QString> MD5HexOfText(const QString& text);
 // The two texts interleaved character by character (the shorter padded with
 // blanks at its end), then MD5HexOfText of that.
 std::optional<QString> LoginDigest(const QString& first, const QString& second);
+}  // namespace Comm
 
 // "IDD_COMMUNICATOR_LOGIN_WINDOW": login and password edits, OK and Cancel,
 // and a read-only message field. Texts are translation keys.
@@ -41,6 +43,7 @@ protected:
     void OnCancel() override;
 };
 
+namespace Comm {
 // The login of a session: up to six passes of challenge and login, with the
 // dialog when the credentials are missing, unusable, or refused on the
 // third and fifth pass. Returns 1 when logged in, -1000 when the user
@@ -53,3 +56,4 @@ protected:
 // the dialog shows and asked for again after a login that succeeded.
 int RunLogin(CommSession& session, ConnectionProgress* progress, int clientVersion, const QString& id,
              const QString& login, const QString& password, QString* statusText);
+}  // namespace Comm

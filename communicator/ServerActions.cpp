@@ -263,7 +263,7 @@ bool PrepareUserRecord(const DataStruct& in, XmlElement& record)
     if (in.context != 0) return true;
     for (XmlElement& child : record.children) {
         if (child.name != QLatin1String("_password")) continue;
-        const std::optional<QString> digest = MD5HexOfText(child.text);
+        const std::optional<QString> digest = Comm::MD5HexOfText(child.text);
         if (!digest) return false;
         child.text = *digest;
         break;

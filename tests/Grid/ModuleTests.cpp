@@ -32,23 +32,23 @@ int Send(BusHandle handle, const char16_t* command, void* payload = nullptr, Bus
     DataStruct d = MakeCommand(command);
     d.payload = payload;
     d.handle = field;
-    return BusSend(handle, &d, out);
+    return HostBus::BusSend(handle, &d, out);
 }
 
 TEST(GridModule, TwoViewsOverTheBusAndTheirHandles)
 {
-    BusClearTables();
+    HostBus::BusClearTables();
     const QByteArray path = QByteArray(GRID_TEST_BIN_DIR) + "/DLL/Grid.so";
     void* lib = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(lib, nullptr) << dlerror();
     auto setPointers = reinterpret_cast<SetPointersFn>(dlsym(lib, "SetPointers"));
     ASSERT_NE(setPointers, nullptr);
-    setPointers(BusSend, BusRegister, BusFind, BusAllocateHandle, BusReleaseHandle);
+    setPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
     EXPECT_TRUE(QFile::exists(QByteArray(GRID_TEST_BIN_DIR) + "/DLL/Grid.lang"));
 
     Embedder embedder;
-    const BusHandle own = BusRegister(u"Embedder", &embedder);
-    const BusHandle grid = BusFind(u"Grid");
+    const BusHandle own = HostBus::BusRegister(u"Embedder", &embedder);
+    const BusHandle grid = HostBus::BusFind(u"Grid");
     ASSERT_NE(grid, 0u);
 
     ChildFrameInfo info;
@@ -63,7 +63,7 @@ TEST(GridModule, TwoViewsOverTheBusAndTheirHandles)
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(first->parentWidget(), &frame);
 
-    const size_t inUse = BusHandlesInUse();
+    const size_t inUse = HostBus::BusHandlesInUse();
     BusHandle handles[2];
     QWidget* views[2] = {first, second};
     for (int i = 0; i < 2; ++i) {
@@ -89,14 +89,14 @@ TEST(GridModule, TwoViewsOverTheBusAndTheirHandles)
     DataStruct select = MakeCommand(u"SetCurrentDocument");
     select.key.id = 12;
     DataStruct reply;
-    EXPECT_EQ(BusSend(handles[1], &select, &reply), 1);
+    EXPECT_EQ(HostBus::BusSend(handles[1], &select, &reply), 1);
     EXPECT_EQ(reply.value, 1);
     ASSERT_EQ(embedder.commands, std::vector<QString>{"SelectItem"});
     EXPECT_EQ(embedder.senders[0], handles[1]);
 
     // Destroying one view frees its handle only.
     delete first;
-    EXPECT_EQ(BusHandlesInUse(), inUse - 1);
+    EXPECT_EQ(HostBus::BusHandlesInUse(), inUse - 1);
     EXPECT_EQ(Send(handles[0], u"Invalidate"), 0);
     EXPECT_EQ(Send(handles[0], u"GetCurrentDocument", nullptr, 0, &reply), 0);
     ASSERT_EQ(Send(grid, u"GetHObjectByCWnd", first, 0, &reply), 1);
@@ -108,7 +108,7 @@ TEST(GridModule, TwoViewsOverTheBusAndTheirHandles)
     EXPECT_EQ(Send(grid, u"Exit"), 0);
     EXPECT_EQ(Send(handles[1], u"Invalidate"), 1);
     delete second;
-    EXPECT_EQ(BusHandlesInUse(), inUse - 2);
-    BusClearTables();
+    EXPECT_EQ(HostBus::BusHandlesInUse(), inUse - 2);
+    HostBus::BusClearTables();
 }
 }  // namespace

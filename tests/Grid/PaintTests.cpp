@@ -48,12 +48,12 @@ protected:
     void SetUp() override
     {
         GridTest::SetUp();
-        BusClearTables();
-        Bus::Install(BusSend, BusRegister, BusFind, BusAllocateHandle, BusReleaseHandle);
+        HostBus::BusClearTables();
+        Bus::Install(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
     }
     void TearDown() override
     {
-        BusClearTables();
+        HostBus::BusClearTables();
         Bus::Install(nullptr, nullptr, nullptr, nullptr, nullptr);
         GridTest::TearDown();
     }
@@ -78,7 +78,7 @@ TEST_F(PaintTest, EmptyGridShowsTheTranslatedPlaceholder)
     FakeSystem system;
     system.texts = {{QStringLiteral("no_data"), QStringLiteral("Nothing in this folder")},
                     {QStringLiteral("data_pending"), QStringLiteral("Wait")}};
-    BusRegister(u"System", &system);
+    HostBus::BusRegister(u"System", &system);
     grid->Fill({100, 100}, 0);
 
     ExpectPlaceholder(QStringLiteral("Nothing in this folder"));

@@ -56,8 +56,8 @@ TEST(CompareRows, FollowsNumbersOnlyWhenBothHaveOne)
         {"a prefix first", Row("ab", 0), Row("abc", 0), true, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CompareRows(c.a, c.b, asc), c.ascending) << c.name;
-        EXPECT_EQ(CompareRows(c.a, c.b, desc), c.descending) << c.name;
+        EXPECT_EQ(GridSort::CompareRows(c.a, c.b, asc), c.ascending) << c.name;
+        EXPECT_EQ(GridSort::CompareRows(c.a, c.b, desc), c.descending) << c.name;
     }
 }
 
@@ -66,13 +66,13 @@ TEST(CompareRows, SkipsAKeyWhoseCellOneRowLacksAndTiesOnEveryKey)
     GridRow shortRow = MakeRow({"x"}, 1);
     GridRow longRow = MakeRow({"x", "a"}, 2);
     const SortList byTwo = {{1, 0}, {0, 0}};
-    EXPECT_FALSE(CompareRows(shortRow, longRow, byTwo));
-    EXPECT_FALSE(CompareRows(longRow, shortRow, byTwo));
+    EXPECT_FALSE(GridSort::CompareRows(shortRow, longRow, byTwo));
+    EXPECT_FALSE(GridSort::CompareRows(longRow, shortRow, byTwo));
     GridRow other = MakeRow({"y", "a"}, 3);
-    EXPECT_TRUE(CompareRows(longRow, other, byTwo));  // second key decides
-    EXPECT_FALSE(CompareRows(longRow, longRow, byTwo));
-    EXPECT_FALSE(CompareRows(longRow, other, {}));
-    EXPECT_FALSE(CompareRows(longRow, other, {{-1, 0}, {9, 1}}));  // no such columns
+    EXPECT_TRUE(GridSort::CompareRows(longRow, other, byTwo));  // second key decides
+    EXPECT_FALSE(GridSort::CompareRows(longRow, longRow, byTwo));
+    EXPECT_FALSE(GridSort::CompareRows(longRow, other, {}));
+    EXPECT_FALSE(GridSort::CompareRows(longRow, other, {{-1, 0}, {9, 1}}));  // no such columns
 }
 
 std::vector<int> Ids(const std::vector<GridRow>& rows)
@@ -86,16 +86,16 @@ TEST(SortRows, OrdersTextsWithoutRegardToCaseAndKeepsTies)
 {
     std::vector<GridRow> rows = {Row("b", 0, 1), Row("Ä", 0, 2), Row("B", 0, 3), Row("a", 0, 4), Row("ä", 0, 5),
                                  Row("z", 0, 6)};
-    SortRows(rows, {{0, 0}});
+    GridSort::SortRows(rows, {{0, 0}});
     EXPECT_EQ(Ids(rows), (std::vector<int>{4, 1, 3, 6, 2, 5}));
-    SortRows(rows, {{0, 1}});
+    GridSort::SortRows(rows, {{0, 1}});
     EXPECT_EQ(Ids(rows), (std::vector<int>{2, 5, 6, 1, 3, 4}));  // reversed, ties kept in place
 }
 
 TEST(SortRows, DescendingReversesNumbersToo)
 {
     std::vector<GridRow> rows = {Row("x", 3, 1), Row("x", 10, 2), Row("x", -1, 3)};
-    SortRows(rows, {{0, 1}});
+    GridSort::SortRows(rows, {{0, 1}});
     EXPECT_EQ(Ids(rows), (std::vector<int>{2, 1, 3}));
 }
 
@@ -106,7 +106,7 @@ TEST(SortRows, SeveralKeysMostSignificantFirst)
     rows.push_back(MakeRow({"a", "9"}, 2));
     rows.push_back(MakeRow({"b", "1"}, 3));
     rows.push_back(MakeRow({"a", "1"}, 4));
-    SortRows(rows, {{0, 0}, {1, 1}});
+    GridSort::SortRows(rows, {{0, 0}, {1, 1}});
     EXPECT_EQ(Ids(rows), (std::vector<int>{2, 4, 1, 3}));
 }
 
@@ -116,7 +116,7 @@ TEST(SortRows, ACycleOfTheComparisonIsHandledSafely)
 {
     const std::vector<GridRow> cycle = {Row("a", 5, 1), Row("b", 0, 2), Row("c", 3, 3)};
     std::vector<GridRow> once = cycle;
-    SortRows(once, {{0, 0}});
+    GridSort::SortRows(once, {{0, 0}});
     std::vector<int> ids = Ids(once);
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (std::vector<int>{1, 2, 3}));
@@ -131,8 +131,8 @@ TEST(SortRows, ACycleOfTheComparisonIsHandledSafely)
         many.push_back(r);
     }
     std::vector<GridRow> a = many, b = many;
-    SortRows(a, {{0, 0}, {1, 1}});
-    SortRows(b, {{0, 0}, {1, 1}});
+    GridSort::SortRows(a, {{0, 0}, {1, 1}});
+    GridSort::SortRows(b, {{0, 0}, {1, 1}});
     EXPECT_EQ(Ids(a), Ids(b));
     std::vector<int> sortedIds = Ids(a), originalIds = Ids(many);
     std::sort(sortedIds.begin(), sortedIds.end());

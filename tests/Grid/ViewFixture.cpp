@@ -68,10 +68,10 @@ ColumnDef MakeColumn(int width, const QString& caption, int type, int readOnly)
 
 void ViewTest::SetUp()
 {
-    BusClearTables();
-    SetPointers(BusSend, BusRegister, BusFind, BusAllocateHandle, BusReleaseHandle);
-    gridModule = BusFind(u"Grid");
-    ownerHandle = BusRegister(u"Owner", &owner);
+    HostBus::BusClearTables();
+    SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
+    gridModule = HostBus::BusFind(u"Grid");
+    ownerHandle = HostBus::BusRegister(u"Owner", &owner);
     parent = new MessageLog;
     parent->resize(640, 480);
     view = static_cast<CGridView*>(CGridApp::CreateView(parent));
@@ -94,7 +94,7 @@ void ViewTest::TearDown()
     delete parent;
     view = nullptr;
     Pump();  // editors given up while a commit ran go now
-    BusClearTables();
+    HostBus::BusClearTables();
     if (ListenCom* l = BusModuleListener()) l->moduleHandle = 0;
     Bus::Install(nullptr, nullptr, nullptr, nullptr, nullptr);
     Bus::SetOwnHandle(0);
@@ -105,7 +105,7 @@ int ViewTest::SendTo(BusHandle handle, const char16_t* command, const std::funct
 {
     DataStruct d = MakeCommand(command);
     if (fill) fill(d);
-    return BusSend(handle, &d, out);
+    return HostBus::BusSend(handle, &d, out);
 }
 
 int ViewTest::Send(const char16_t* command, const std::function<void(DataStruct&)>& fill, DataStruct* out)

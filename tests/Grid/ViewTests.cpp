@@ -68,7 +68,7 @@ TEST_F(ViewTest, RuntimeClassAndHandleLookup)
     ChildFrameInfo info;
     info.instance = &info;
     const DataStruct ask = MakeCommand(u"GetRuntimeClassView");
-    EXPECT_EQ(BusSend(gridModule, &ask, &info), 1);
+    EXPECT_EQ(HostBus::BusSend(gridModule, &ask, &info), 1);
     EXPECT_EQ(info.instance, nullptr);
     EXPECT_EQ(info.menuName, nullptr);
     ASSERT_NE(info.create, nullptr);

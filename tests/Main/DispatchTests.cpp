@@ -64,7 +64,7 @@ TEST_F(Routing, CommandForASubHandleReachesItsObject)
     EXPECT_EQ(BusModuleOf(h), main);
     EXPECT_EQ(Bus::FindWindowHandle(&r), h);
     const DataStruct d = MakeCommand(u"Anything");
-    EXPECT_EQ(BusSend(h, &d, nullptr), 1);
+    EXPECT_EQ(HostBus::BusSend(h, &d, nullptr), 1);
     EXPECT_EQ(r.lastHandle, h);
     EXPECT_EQ(r.lastCommand, QStringLiteral("Anything"));
     Bus::UnregisterWindowOf(&r);
@@ -76,7 +76,7 @@ TEST_F(Routing, OtherObjectsAnswerThroughTheirReceiverAlone)
     const BusHandle h = Bus::RegisterWindow(&view, &view);
     ConfigValueRecord r{kLocal, QStringLiteral("routingProbe"), QStringLiteral("set")};
     const DataStruct d = SetConfig(r);
-    EXPECT_EQ(BusSend(h, &d, nullptr), 0);
+    EXPECT_EQ(HostBus::BusSend(h, &d, nullptr), 0);
     EXPECT_EQ(view.calls, 1);
     EXPECT_NE(Main::LocalDataGetValue(kLocal, QStringLiteral("routingProbe")), QStringLiteral("set"));
     Bus::UnregisterWindowOf(&view);
@@ -88,19 +88,19 @@ TEST_F(Routing, ConnectionWindowFallsThroughToModuleCommands)
     const BusHandle h = Bus::RegisterWindow(&w, &w);
 
     const DataStruct own = MakeCommand(u"WindowOnly");
-    EXPECT_EQ(BusSend(h, &own, nullptr), 1);
+    EXPECT_EQ(HostBus::BusSend(h, &own, nullptr), 1);
     EXPECT_EQ(w.listCalls, 0) << "the window's own receiver took it";
 
     const DataStruct listed = MakeCommand(u"FrameListCommand");
-    EXPECT_EQ(BusSend(h, &listed, nullptr), 7);
+    EXPECT_EQ(HostBus::BusSend(h, &listed, nullptr), 7);
 
     ConfigValueRecord r{kLocal, QStringLiteral("fallThrough"), QStringLiteral("yes")};
     const DataStruct d = SetConfig(r);
-    EXPECT_EQ(BusSend(h, &d, nullptr), 1);
+    EXPECT_EQ(HostBus::BusSend(h, &d, nullptr), 1);
     EXPECT_EQ(Main::LocalDataGetValue(kLocal, QStringLiteral("fallThrough")), QStringLiteral("yes"));
 
     const DataStruct unknown = MakeCommand(u"NoSuchCommand");
-    EXPECT_EQ(BusSend(h, &unknown, nullptr), 0);
+    EXPECT_EQ(HostBus::BusSend(h, &unknown, nullptr), 0);
     Bus::UnregisterWindowOf(&w);
 }
 
@@ -108,22 +108,22 @@ TEST_F(Routing, ReleasedHandleAnswersZeroAndTouchesNothing)
 {
     auto* r = new Receiver;
     const BusHandle h = Bus::RegisterWindow(r, r);
-    const size_t inUse = BusHandlesInUse();
+    const size_t inUse = HostBus::BusHandlesInUse();
     Bus::UnregisterWindowOf(r);
     EXPECT_EQ(Bus::FindWindowHandle(r), 0u);
     delete r;  // freed: a stray call would be a use after free
-    EXPECT_EQ(BusHandlesInUse(), inUse - 1);
+    EXPECT_EQ(HostBus::BusHandlesInUse(), inUse - 1);
     const DataStruct d = MakeCommand(u"Init");
-    EXPECT_EQ(BusSend(h, &d, nullptr), 0) << "not even a module command";
+    EXPECT_EQ(HostBus::BusSend(h, &d, nullptr), 0) << "not even a module command";
 }
 
 TEST_F(Routing, UnknownObjectsAndAnUnregisteredModule)
 {
     Receiver never;
     EXPECT_EQ(Bus::FindWindowHandle(&never), 0u);
-    const size_t inUse = BusHandlesInUse();
+    const size_t inUse = HostBus::BusHandlesInUse();
     Bus::UnregisterWindowOf(&never);
-    EXPECT_EQ(BusHandlesInUse(), inUse);
+    EXPECT_EQ(HostBus::BusHandlesInUse(), inUse);
     EXPECT_EQ(Bus::FindWindowHandle(nullptr), 0u);
 
     // Before Main is registered there is no handle to give.
@@ -145,9 +145,9 @@ TEST_F(Routing, ObjectMayUnregisterItselfWhileAnswering)
     } object;
     const BusHandle h = Bus::RegisterWindow(&object, &object);
     const DataStruct d = MakeCommand(u"Close");
-    EXPECT_EQ(BusSend(h, &d, nullptr), 1);
+    EXPECT_EQ(HostBus::BusSend(h, &d, nullptr), 1);
     EXPECT_EQ(Bus::FindWindowHandle(&object), 0u);
-    EXPECT_EQ(BusSend(h, &d, nullptr), 0);
+    EXPECT_EQ(HostBus::BusSend(h, &d, nullptr), 0);
 }
 
 // Sleeps inside each call so that calls overlap the unregistering.
@@ -181,7 +181,7 @@ TEST_F(Routing, UnregisterWaitsForCallsInFlightOnOtherThreads)
         for (int i = 0; i < 4; ++i)
             workers.emplace_back([&] {
                 const DataStruct d = MakeCommand(u"AsyncLoadImage");
-                while (!stop.load()) answered += BusSend(h, &d, nullptr);
+                while (!stop.load()) answered += HostBus::BusSend(h, &d, nullptr);
             });
         while (answered.load() < 4) std::this_thread::yield();
         Bus::UnregisterWindowOf(object);
@@ -201,9 +201,9 @@ using ModuleCommands = MainOnBus;
 TEST_F(ModuleCommands, InitAnswersOne)
 {
     const DataStruct d = MakeCommand(u"Init");
-    EXPECT_EQ(BusSend(main, &d, nullptr), 1);
+    EXPECT_EQ(HostBus::BusSend(main, &d, nullptr), 1);
     const DataStruct lower = MakeCommand(u"init");
-    EXPECT_EQ(BusSend(main, &lower, nullptr), 0) << "names compare case-sensitively";
+    EXPECT_EQ(HostBus::BusSend(main, &lower, nullptr), 0) << "names compare case-sensitively";
 }
 
 TEST_F(ModuleCommands, GetRuntimeClassOfTheConnectionWindow)
@@ -214,36 +214,36 @@ TEST_F(ModuleCommands, GetRuntimeClassOfTheConnectionWindow)
     ChildFrameInfo info;
     int unusedMarker = 0;
     info.unused = &unusedMarker;
-    EXPECT_EQ(BusSend(main, &d, &info), 1);
+    EXPECT_EQ(HostBus::BusSend(main, &d, &info), 1);
     EXPECT_NE(info.instance, nullptr);
     EXPECT_EQ(info.unused, &unusedMarker) << "the second word is not set";
     EXPECT_NE(info.create, nullptr) << "the connection window's factory";
     EXPECT_EQ(QString::fromUtf16(info.menuName), QStringLiteral("IDR_MAIN_MAINWINDOW"));
     EXPECT_EQ(QString::fromUtf16(info.acceleratorName), QStringLiteral("IDR_MAIN_MAINWINDOW"));
-    EXPECT_EQ(BusSend(main, &d, nullptr), 1) << "a null out record is tolerated";
+    EXPECT_EQ(HostBus::BusSend(main, &d, nullptr), 1) << "a null out record is tolerated";
 
     name = QStringLiteral("ChildFrameView");
-    EXPECT_EQ(BusSend(main, &d, &info), 0);
+    EXPECT_EQ(HostBus::BusSend(main, &d, &info), 0);
     d.payload = nullptr;
-    EXPECT_EQ(BusSend(main, &d, &info), 0);
+    EXPECT_EQ(HostBus::BusSend(main, &d, &info), 0);
 }
 
 TEST_F(ModuleCommands, ConfigurationCommands)
 {
     ConfigValueRecord set{kLocal, QStringLiteral("proxy"), QStringLiteral("<settings><url>p:1</url></settings>")};
     DataStruct d = SetConfig(set);
-    EXPECT_EQ(BusSend(main, &d, nullptr), 1);
+    EXPECT_EQ(HostBus::BusSend(main, &d, nullptr), 1);
 
     ConfigValueRecord ask{kLocal, QStringLiteral("proxy"), QString()};
     ConfigValueRecord answer;
     d = MakeCommand(u"GetConfigValue");
     d.payload = &ask;
-    EXPECT_EQ(BusSend(main, &d, &answer), 1);
+    EXPECT_EQ(HostBus::BusSend(main, &d, &answer), 1);
     EXPECT_EQ(answer.GetSection(), kLocal);
     EXPECT_EQ(answer.GetKey(), QStringLiteral("proxy"));
     EXPECT_EQ(answer.GetValue(), set.value);
-    EXPECT_EQ(BusSend(main, &d, nullptr), 1);
-    EXPECT_EQ(BusSend(main, &d, &ask), 1) << "payload and out may be one record";
+    EXPECT_EQ(HostBus::BusSend(main, &d, nullptr), 1);
+    EXPECT_EQ(HostBus::BusSend(main, &d, &ask), 1) << "payload and out may be one record";
     EXPECT_EQ(ask.value, set.value);
 
     ConfigMap values{{QStringLiteral("connectionCurrent"), QStringLiteral("3")},
@@ -251,26 +251,26 @@ TEST_F(ModuleCommands, ConfigurationCommands)
     ConfigArrayRecord array{kLocal, &values};
     d = MakeCommand(u"SetConfigArray");
     d.payload = &array;
-    EXPECT_EQ(BusSend(main, &d, nullptr), 1);
+    EXPECT_EQ(HostBus::BusSend(main, &d, nullptr), 1);
 
     ConfigMap got{{QStringLiteral("stale"), QStringLiteral("x")}};
     ConfigArrayRecord read{kLocal, &got};
     d = MakeCommand(u"GetConfigArray");
     d.payload = &read;
-    EXPECT_EQ(BusSend(main, &d, nullptr), 1);
+    EXPECT_EQ(HostBus::BusSend(main, &d, nullptr), 1);
     EXPECT_EQ(got.count(QStringLiteral("stale")), 0u) << "the map is replaced";
     EXPECT_EQ(got.at(QStringLiteral("connectionCurrent")), QStringLiteral("3"));
     EXPECT_EQ(got.at(QStringLiteral("proxy")), set.value);
 
     d = MakeCommand(u"FlushConfigLocalData");
-    EXPECT_EQ(BusSend(main, &d, nullptr), 1);
+    EXPECT_EQ(HostBus::BusSend(main, &d, nullptr), 1);
     XmlElement stored;
     stored.Parse(LocalDataStore::StoredText());
     EXPECT_EQ(stored.Find(QStringLiteral("treeState"))->text, QStringLiteral("1,2"));
 
     for (const char16_t* name : {u"SetConfigValue", u"GetConfigValue", u"SetConfigArray", u"GetConfigArray"}) {
         DataStruct empty = MakeCommand(name);
-        EXPECT_EQ(BusSend(main, &empty, &answer), 0) << QString::fromUtf16(name).toStdString();
+        EXPECT_EQ(HostBus::BusSend(main, &empty, &answer), 0) << QString::fromUtf16(name).toStdString();
     }
 }
 
@@ -292,13 +292,13 @@ TEST_F(ModuleCommands, ExitGoesToEachModuleInOrderSkippingMissingOnes)
     ExitListener communicator(QStringLiteral("Communicator"), log);
     ExitListener grid(QStringLiteral("Grid"), log);
     ExitListener system(QStringLiteral("System"), log);
-    BusClearTables();
-    BusRegister(u"Grid", &grid);
-    BusRegister(u"System", &system);
-    BusRegister(u"Communicator", &communicator);
-    SetPointers(BusSend, BusRegister, BusFind, BusAllocateHandle, BusReleaseHandle);
+    HostBus::BusClearTables();
+    HostBus::BusRegister(u"Grid", &grid);
+    HostBus::BusRegister(u"System", &system);
+    HostBus::BusRegister(u"Communicator", &communicator);
+    SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
     const DataStruct d = MakeCommand(u"Exit");
-    EXPECT_EQ(BusSend(BusFind(u"Main"), &d, nullptr), 1);
+    EXPECT_EQ(HostBus::BusSend(HostBus::BusFind(u"Main"), &d, nullptr), 1);
     EXPECT_EQ(log, QStringList({"Communicator:Exit", "Grid:Exit", "System:Exit"}));
 }
 
@@ -337,7 +337,7 @@ protected:
         e.Add(QStringLiteral("id"), id);
         DataStruct d = MakeCommand(u"ChangeLoginConfig");
         d.payload = &e;
-        return BusSend(windowHandle, &d, nullptr);
+        return HostBus::BusSend(windowHandle, &d, nullptr);
     }
     // login of each stored connection, in order.
     static QStringList StoredLogins()
@@ -427,7 +427,7 @@ TEST_F(RequestHelpers, TranslationsAreAskedInMainsContext)
               QStringList({"/doc/users/core/operations/documents/index.htm", "ru"}));
     EXPECT_EQ(system->commands.mid(system->commands.size() - 2), QStringList({"HelpSetPage", "SetLanguage"}));
 
-    BusClearTables();  // nobody answers: the key comes back
+    HostBus::BusClearTables();  // nobody answers: the key comes back
     EXPECT_EQ(Main::GetTranslation(QStringLiteral("error")), QStringLiteral("error"));
 }
 

@@ -41,7 +41,7 @@ inline void* LoadBuiltModule(const QString& file)
         dlclose(library);
         return nullptr;
     }
-    setPointers(BusSend, BusRegister, BusFind, BusAllocateHandle, BusReleaseHandle);
+    setPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
     return library;
 }
 
@@ -91,7 +91,7 @@ inline void LoadCommunicator(void*& module, BusHandle& handle)
 {
     module = LoadBuiltModule(QStringLiteral("communicator.so"));
     ASSERT_NE(module, nullptr);
-    handle = BusFind(u"Communicator");
+    handle = HostBus::BusFind(u"Communicator");
     ASSERT_NE(handle, 0u);
 }
 
@@ -116,13 +116,13 @@ inline AdminSession OpenAdminSession(BusHandle communicator, const QString& host
     open.payload = &params;
     DataStruct reply = MakeCommand(u"OpenSession");
     reply.handle = 0;
-    BusSend(communicator, &open, &reply);
+    HostBus::BusSend(communicator, &open, &reply);
     session.handle = reply.handle;
     if (!session.handle) return session;
     if (parent) {
         DataStruct setParent = MakeCommand(u"SetParent");
         setParent.handle = parent;
-        BusSend(session.handle, &setParent, nullptr);
+        HostBus::BusSend(session.handle, &setParent, nullptr);
     }
     QString login = QStringLiteral("admin");
     QString password = QStringLiteral("admin");
@@ -134,7 +134,7 @@ inline AdminSession OpenAdminSession(BusHandle communicator, const QString& host
     in.payload = &credentials;
     in.handle = parent;
     reply.value = 0;
-    BusSend(session.handle, &in, &reply);
+    HostBus::BusSend(session.handle, &in, &reply);
     session.login = reply.value;
     return session;
 }
@@ -145,14 +145,14 @@ protected:
     void SetUp() override
     {
         profileDir = UseScratchProfile();
-        BusClearTables();
+        HostBus::BusClearTables();
         system = std::make_unique<SystemStandIn>();
-        BusRegister(u"System", system.get());
-        SetPointers(BusSend, BusRegister, BusFind, BusAllocateHandle, BusReleaseHandle);
-        main = BusFind(u"Main");
+        HostBus::BusRegister(u"System", system.get());
+        SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
+        main = HostBus::BusFind(u"Main");
         ASSERT_NE(main, 0u);
     }
-    void TearDown() override { BusClearTables(); }
+    void TearDown() override { HostBus::BusClearTables(); }
 
     QString profileDir;
     std::unique_ptr<SystemStandIn> system;

@@ -36,55 +36,55 @@ TEST(MainModule, LoadsRegistersAnswersAndForwardsExit)
 {
     const QString profile = TestSupport::ScratchDir();
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, profile);
-    BusClearTables();
+    HostBus::BusClearTables();
 
     QStringList log;
     StandIn system(QStringLiteral("System"), log), communicator(QStringLiteral("Communicator"), log),
         grid(QStringLiteral("Grid"), log), tree(QStringLiteral("Tree"), log);
-    BusRegister(u"System", &system);
+    HostBus::BusRegister(u"System", &system);
 
     const QByteArray path = QByteArray(MAIN_TEST_BIN_DIR) + "/DLL/Main.so";
     void* lib = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(lib, nullptr) << dlerror();
     auto setPointers = reinterpret_cast<SetPointersFn>(dlsym(lib, "SetPointers"));
     ASSERT_NE(setPointers, nullptr);
-    setPointers(BusSend, BusRegister, BusFind, BusAllocateHandle, BusReleaseHandle);
-    const BusHandle main = BusFind(u"Main");
+    setPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
+    const BusHandle main = HostBus::BusFind(u"Main");
     ASSERT_NE(main, 0u);
-    BusRegister(u"Tree", &tree);
-    BusRegister(u"Communicator", &communicator);
-    BusRegister(u"Grid", &grid);
+    HostBus::BusRegister(u"Tree", &tree);
+    HostBus::BusRegister(u"Communicator", &communicator);
+    HostBus::BusRegister(u"Grid", &grid);
 
     DataStruct d = MakeCommand(u"Init");
-    EXPECT_EQ(BusSend(main, &d, &d), 1);
+    EXPECT_EQ(HostBus::BusSend(main, &d, &d), 1);
 
     ConfigValueRecord value{QStringLiteral("LocalData"), QStringLiteral("proxy"), QStringLiteral("<settings/>")};
     d = MakeCommand(u"SetConfigValue");
     d.payload = &value;
-    EXPECT_EQ(BusSend(main, &d, nullptr), 1);
+    EXPECT_EQ(HostBus::BusSend(main, &d, nullptr), 1);
 
     ConfigMap values{{QStringLiteral("connectionCurrent"), QStringLiteral("1")}};
     ConfigArrayRecord array{QStringLiteral("LocalData"), &values};
     d = MakeCommand(u"SetConfigArray");
     d.payload = &array;
-    EXPECT_EQ(BusSend(main, &d, nullptr), 1);
+    EXPECT_EQ(HostBus::BusSend(main, &d, nullptr), 1);
 
     ConfigValueRecord ask{QStringLiteral("LocalData"), QStringLiteral("connectionCurrent"), QString()};
     ConfigValueRecord answer;
     d = MakeCommand(u"GetConfigValue");
     d.payload = &ask;
-    EXPECT_EQ(BusSend(main, &d, &answer), 1);
+    EXPECT_EQ(HostBus::BusSend(main, &d, &answer), 1);
     EXPECT_EQ(answer.value, QStringLiteral("1"));
 
     ConfigMap section;
     ConfigArrayRecord read{QStringLiteral("LocalData"), &section};
     d = MakeCommand(u"GetConfigArray");
     d.payload = &read;
-    EXPECT_EQ(BusSend(main, &d, nullptr), 1);
+    EXPECT_EQ(HostBus::BusSend(main, &d, nullptr), 1);
     EXPECT_EQ(section, ConfigMap({{"connectionCurrent", "1"}, {"proxy", "<settings/>"}}));
 
     d = MakeCommand(u"FlushConfigLocalData");
-    EXPECT_EQ(BusSend(main, &d, nullptr), 1);
+    EXPECT_EQ(HostBus::BusSend(main, &d, nullptr), 1);
     const QString file = QSettings(QStringLiteral("QUOR Solutions"), QStringLiteral("QUOR")).fileName();
     EXPECT_TRUE(file.startsWith(profile));
     EXPECT_EQ(ModeOf(file), 0600u);
@@ -99,16 +99,16 @@ TEST(MainModule, LoadsRegistersAnswersAndForwardsExit)
     ChildFrameInfo info;
     d = MakeCommand(u"GetRuntimeClass");
     d.payload = &name;
-    EXPECT_EQ(BusSend(main, &d, &info), 1);
+    EXPECT_EQ(HostBus::BusSend(main, &d, &info), 1);
     EXPECT_NE(info.create, nullptr);
     EXPECT_EQ(QString::fromUtf16(info.menuName), QStringLiteral("IDR_MAIN_MAINWINDOW"));
 
     log.clear();
     d = MakeCommand(u"Exit");
-    EXPECT_EQ(BusSend(main, &d, nullptr), 1);
+    EXPECT_EQ(HostBus::BusSend(main, &d, nullptr), 1);
     EXPECT_EQ(log, QStringList({"Communicator:Exit", "Grid:Exit", "Tree:Exit", "System:Exit"}));
 
-    BusClearTables();
+    HostBus::BusClearTables();
     EXPECT_EQ(dlclose(lib), 0);
 }
 

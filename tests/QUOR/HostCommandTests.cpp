@@ -53,7 +53,7 @@ protected:
         DataStruct d = MakeCommand(QStringView(command));
         d.payload = payload;
         d.value = value;
-        return BusSend(BusFind(u"System"), &d, out);
+        return HostBus::BusSend(HostBus::BusFind(u"System"), &d, out);
     }
     CMainFrame* Frame()
     {
@@ -81,7 +81,7 @@ TEST_F(HostCommandTest, GetRevisionAnswersWithTheWholeRecord)
     DataStruct in = MakeCommand(u"GetRevision");
     in.value = 5;
     in.payload = &in;
-    EXPECT_EQ(BusSend(BusFind(u"System"), &in, &out), 1);
+    EXPECT_EQ(HostBus::BusSend(HostBus::BusFind(u"System"), &in, &out), 1);
     EXPECT_EQ(out.value, 1760);
     EXPECT_EQ(out.Command(), QStringLiteral("GetRevision"));
     EXPECT_EQ(out.payload, nullptr);
@@ -230,8 +230,8 @@ TEST_F(HostCommandTest, TrayMessagesQueueFromAnyThreadAndRepeatsCountAsRead)
 {
     Frame();
     Recorder sender;
-    const BusHandle module = BusRegister(u"Recorder", &sender);
-    const BusHandle window = BusAllocateHandle(module);
+    const BusHandle module = HostBus::BusRegister(u"Recorder", &sender);
+    const BusHandle window = HostBus::BusAllocateHandle(module);
 
     TrayMessageRecord r{17, window, QStringLiteral("OpenDocument(5)"), QStringLiteral("Title"), QStringLiteral("Body")};
     std::thread worker([&] { EXPECT_EQ(Send(u"TrayMessage", &r), 1); });

@@ -79,8 +79,8 @@ public:
 
 void HostTestBase::SetUp()
 {
-    BusClearTables();
-    BusSetCounter(0);
+    HostBus::BusClearTables();
+    HostBus::BusSetCounter(0);
     ModalSeam::SetResponder([](ModalRequest&) { return int(IDOK); });
     ModalSeam::ClearShown();
 }
@@ -89,5 +89,5 @@ void HostTestBase::TearDown()
 {
     ModalSeam::SetResponder({});
     ModalSeam::ClearShown();
-    BusClearTables();
+    HostBus::BusClearTables();
 }

@@ -85,11 +85,11 @@ TEST_F(ModuleTest, ABadFileGetsOneBoxTheOthersStillLoad)
     EXPECT_EQ(app->LoadedModules().size(), 2u);
     EXPECT_TRUE(IsLoaded(folder + QStringLiteral("/DLL/NoExport.so")));
     EXPECT_FALSE(IsLoaded(folder + QStringLiteral("/DLL/Grid.so.bak")));
-    EXPECT_EQ(BusFind(u"System"), BusHandle(1) << 32);
-    const BusHandle communicator = BusFind(u"Communicator");
+    EXPECT_EQ(HostBus::BusFind(u"System"), BusHandle(1) << 32);
+    const BusHandle communicator = HostBus::BusFind(u"Communicator");
     ASSERT_NE(communicator, 0u);
     DataStruct ping = MakeCommand(u"Ping");
-    EXPECT_EQ(BusSend(communicator, &ping, &ping), 1);
+    EXPECT_EQ(HostBus::BusSend(communicator, &ping, &ping), 1);
     EXPECT_EQ(ping.value, 7);
 }
 
@@ -101,13 +101,13 @@ TEST_F(ModuleTest, UnloadingFreesTheLibrariesAndEmptiesTheBus)
     EXPECT_TRUE(app->LoadedModules().empty());
     EXPECT_FALSE(IsLoaded(folder + QStringLiteral("/DLL/Communicator.so")));
     EXPECT_FALSE(IsLoaded(folder + QStringLiteral("/DLL/NoExport.so")));
-    EXPECT_EQ(BusFind(u"System"), 0u);
-    EXPECT_EQ(BusFind(u"Communicator"), 0u);
-    EXPECT_EQ(BusHandlesInUse(), 0u);
+    EXPECT_EQ(HostBus::BusFind(u"System"), 0u);
+    EXPECT_EQ(HostBus::BusFind(u"Communicator"), 0u);
+    EXPECT_EQ(HostBus::BusHandlesInUse(), 0u);
     // A reload registers everything again, with new numbers.
     app->LoadModules();
-    EXPECT_EQ(BusFind(u"System"), BusHandle(3) << 32);
-    EXPECT_NE(BusFind(u"Communicator"), 0u);
+    EXPECT_EQ(HostBus::BusFind(u"System"), BusHandle(3) << 32);
+    EXPECT_NE(HostBus::BusFind(u"Communicator"), 0u);
 }
 
 TEST_F(ModuleTest, LanguageFilesLoadAfterTheModulesAndModuleFilesWin)

@@ -62,9 +62,9 @@ protected:
         frame = new CMainFrame(app.get());
         app->SetMainFrame(frame);
         frame->SetTrayPopupTiming(kSteady);
-        module = BusRegister(u"Recorder", &recorder);
-        window = BusAllocateHandle(module);
-        otherWindow = BusAllocateHandle(module);
+        module = HostBus::BusRegister(u"Recorder", &recorder);
+        window = HostBus::BusAllocateHandle(module);
+        otherWindow = HostBus::BusAllocateHandle(module);
     }
     void TearDown() override
     {
@@ -83,7 +83,7 @@ protected:
     {
         DataStruct d = MakeCommand(u"TrayMessage");
         d.payload = &record;
-        return BusSend(BusFind(u"System"), &d, nullptr);
+        return HostBus::BusSend(HostBus::BusFind(u"System"), &d, nullptr);
     }
     void Show(const QList<int>& ids, BusHandle sender = 0)
     {

@@ -101,7 +101,7 @@ int Send(BusHandle handle, const char16_t* command, void* payload = nullptr, Dat
     DataStruct d = MakeCommand(command);
     d.payload = payload;
     d.handle = field;
-    return BusSend(handle, &d, out);
+    return HostBus::BusSend(handle, &d, out);
 }
 
 int SendKey(BusHandle handle, const char16_t* command, const DocumentKey& key, int value2 = 0)
@@ -110,7 +110,7 @@ int SendKey(BusHandle handle, const char16_t* command, const DocumentKey& key, i
     d.key = key;
     d.value2 = value2;
     d.context = value2;
-    return BusSend(handle, &d, nullptr);
+    return HostBus::BusSend(handle, &d, nullptr);
 }
 
 std::vector<int> Ids(const DocumentKeyList& keys)
@@ -159,12 +159,12 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(lib, nullptr);
-        BusClearTables();
+        HostBus::BusClearTables();
         auto setPointers = reinterpret_cast<SetPointersFn>(dlsym(lib, "SetPointers"));
         ASSERT_NE(setPointers, nullptr);
-        setPointers(BusSend, BusRegister, BusFind, BusAllocateHandle, BusReleaseHandle);
-        ownerHandle = BusRegister(u"Owner", &owner);
-        module = BusFind(u"Tree");
+        setPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
+        ownerHandle = HostBus::BusRegister(u"Owner", &owner);
+        module = HostBus::BusFind(u"Tree");
         ASSERT_NE(module, 0u);
         frame = std::make_unique<QWidget>();
         frame->resize(300, 400);
@@ -174,7 +174,7 @@ protected:
     void TearDown() override
     {
         frame.reset();
-        BusClearTables();
+        HostBus::BusClearTables();
     }
 
     // A view made the way owners make one; its handle owned by the stand-in owner.
@@ -320,7 +320,7 @@ TEST_F(TreeModule, ExpandedAndSelectedRoundTrips)
     EXPECT_EQ(Ids(Get(view, u"GetSelectedNodesId")), (std::vector<int>{2}));
     DataStruct multi = MakeCommand(u"SetMultiSelect");
     multi.value = 1;
-    EXPECT_EQ(BusSend(view, &multi, nullptr), 1);
+    EXPECT_EQ(HostBus::BusSend(view, &multi, nullptr), 1);
     EXPECT_EQ(Send(view, u"SelectNodesById", &select), 1);
     EXPECT_EQ(Ids(Get(view, u"GetSelectedNodesId")), (std::vector<int>{2, 5}));
     EXPECT_EQ(Send(view, u"ResetSelection"), 1);
@@ -347,7 +347,7 @@ TEST_F(TreeModule, StyleCommandsAreAccepted)
         DataStruct d = MakeCommand(command);
         d.value = command == std::u16string_view(u"SetEmulateControl") ? 1 : 0;
         d.value2 = 7;
-        EXPECT_EQ(BusSend(view, &d, nullptr), 1) << QString::fromUtf16(command).toStdString();
+        EXPECT_EQ(HostBus::BusSend(view, &d, nullptr), 1) << QString::fromUtf16(command).toStdString();
     }
     EXPECT_EQ(Send(view, u"NoSuchCommand"), 0);
     EXPECT_EQ(Send(module, u"Exit"), 1);
@@ -614,7 +614,7 @@ TEST_F(TreeModule, SplitterTabsReportTheirNumber)
 TEST_F(TreeModule, TwoViewsHaveTheirOwnHandlesUntilTheyGo)
 {
     QWidget* windows[2] = {};
-    const size_t before = BusHandlesInUse();
+    const size_t before = HostBus::BusHandlesInUse();
     const BusHandle first = MakeView(u"GetRuntimeClass", &windows[0]);
     const BusHandle second = MakeView(u"GetRuntimeClassSplitter", &windows[1]);
     ASSERT_NE(first, 0u);
@@ -623,7 +623,7 @@ TEST_F(TreeModule, TwoViewsHaveTheirOwnHandlesUntilTheyGo)
     EXPECT_EQ(BusModuleOf(first), module);
     EXPECT_EQ(BusModuleOf(second), module);
     EXPECT_EQ(windows[0]->parentWidget(), frame.get());
-    EXPECT_EQ(BusHandlesInUse(), before + 2);
+    EXPECT_EQ(HostBus::BusHandlesInUse(), before + 2);
     EXPECT_NE(Control(first), Control(second));
 
     DataStruct reply;
@@ -642,12 +642,12 @@ TEST_F(TreeModule, TwoViewsHaveTheirOwnHandlesUntilTheyGo)
 
     // A view that goes frees its handle and answers nothing more.
     delete windows[0];
-    EXPECT_EQ(BusHandlesInUse(), before + 1);
+    EXPECT_EQ(HostBus::BusHandlesInUse(), before + 1);
     EXPECT_EQ(Send(first, u"PasteControls"), 0);
     EXPECT_EQ(Send(module, u"GetHObjectByCWnd", windows[0], &reply), 1);
     EXPECT_EQ(reply.handle, 0u);
     EXPECT_EQ(Send(second, u"PasteControls"), 1);
     delete windows[1];
-    EXPECT_EQ(BusHandlesInUse(), before);
+    EXPECT_EQ(HostBus::BusHandlesInUse(), before);
 }
 }  // namespace

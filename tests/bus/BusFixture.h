@@ -25,16 +25,16 @@ class FreshBus : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        BusClearTables();
-        BusSetCounter(0);
+        HostBus::BusClearTables();
+        HostBus::BusSetCounter(0);
     }
-    void TearDown() override { BusClearTables(); }
+    void TearDown() override { HostBus::BusClearTables(); }
     static BusHandle Reg(const QString& name, ListenCom* l)
     {
-        return BusRegister(reinterpret_cast<const char16_t*>(name.utf16()), l);
+        return HostBus::BusRegister(reinterpret_cast<const char16_t*>(name.utf16()), l);
     }
     static BusHandle Find(const QString& name)
     {
-        return BusFind(reinterpret_cast<const char16_t*>(name.utf16()));
+        return HostBus::BusFind(reinterpret_cast<const char16_t*>(name.utf16()));
     }
 };

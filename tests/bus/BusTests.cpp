@@ -61,18 +61,18 @@ TEST_F(FreshBus, RegisterRules)
 {
     CountingListener first, second;
     EXPECT_EQ(Reg("", &first), 0u);
-    EXPECT_EQ(BusHandlesInUse(), 0u);
+    EXPECT_EQ(HostBus::BusHandlesInUse(), 0u);
     EXPECT_EQ(Find(""), 0u);
 
     EXPECT_EQ(Find("Grid"), 0u);  // a plain lookup adds nothing
-    EXPECT_EQ(BusHandlesInUse(), 0u);
+    EXPECT_EQ(HostBus::BusHandlesInUse(), 0u);
     const BusHandle h = Reg("Grid", &first);
     EXPECT_EQ(h, Mod(1));
 
     // A second registration keeps the first handle and the first listener.
     EXPECT_EQ(Reg("Grid", &second), h);
     DataStruct d = MakeCommand(u"Ping");
-    EXPECT_EQ(BusSend(h, &d, nullptr), 1);
+    EXPECT_EQ(HostBus::BusSend(h, &d, nullptr), 1);
     EXPECT_EQ(first.calls, 1);
     EXPECT_EQ(second.calls, 0);
     EXPECT_EQ(Find("grid"), 0u);  // names are case-sensitive
@@ -82,16 +82,16 @@ TEST_F(FreshBus, SendWithoutListenerReturnsZeroAndAddsNothing)
 {
     CountingListener l;
     const BusHandle h = Reg("Main", &l);
-    const size_t inUse = BusHandlesInUse();
+    const size_t inUse = HostBus::BusHandlesInUse();
     DataStruct d = MakeCommand(u"Ping");
     for (BusHandle target : {BusHandle(0), Mod(77), Mod(77) | 5u}) {
-        EXPECT_EQ(BusSend(target, &d, nullptr), 0);
+        EXPECT_EQ(HostBus::BusSend(target, &d, nullptr), 0);
     }
-    EXPECT_EQ(BusHandlesInUse(), inUse);
+    EXPECT_EQ(HostBus::BusHandlesInUse(), inUse);
     EXPECT_EQ(l.calls, 0);
 
-    BusClearTables();
-    EXPECT_EQ(BusSend(h, &d, nullptr), 0);
+    HostBus::BusClearTables();
+    EXPECT_EQ(HostBus::BusSend(h, &d, nullptr), 0);
     EXPECT_EQ(Find("Main"), 0u);
     EXPECT_EQ(l.calls, 0);
 }
@@ -100,15 +100,15 @@ TEST_F(FreshBus, SendReachesModuleListenerWithTheHandleAsSent)
 {
     CountingListener l(7);
     const BusHandle h = Reg("Main", &l);
-    const BusHandle sub = BusAllocateHandle(h);
+    const BusHandle sub = HostBus::BusAllocateHandle(h);
     DataStruct d = MakeCommand(u"SelectItem");
-    EXPECT_EQ(BusSend(sub, &d, nullptr), 7);
+    EXPECT_EQ(HostBus::BusSend(sub, &d, nullptr), 7);
     EXPECT_EQ(l.lastHandle, sub);
     EXPECT_EQ(l.lastCommand, "SelectItem");
 
     // The sub-handle's object is gone: the module still gets the command.
-    BusReleaseHandle(sub);
-    EXPECT_EQ(BusSend(sub, &d, nullptr), 7);
+    HostBus::BusReleaseHandle(sub);
+    EXPECT_EQ(HostBus::BusSend(sub, &d, nullptr), 7);
     EXPECT_EQ(l.calls, 2);
 }
 
@@ -117,52 +117,52 @@ TEST_F(FreshBus, AllocationFollowsOneSharedCounter)
     CountingListener l;
     const BusHandle sys = Reg("System", &l);        // 1
     const BusHandle m = Reg("Main", &l);            // 2
-    const BusHandle sub = BusAllocateHandle(m);     // 3 under module 2
+    const BusHandle sub = HostBus::BusAllocateHandle(m);     // 3 under module 2
     EXPECT_EQ(sub, Mod(2) | 3u);
     EXPECT_NE(sub, m);
-    const BusHandle sibling = BusAllocateHandle(sub);  // a sub-handle's child is a sibling
+    const BusHandle sibling = HostBus::BusAllocateHandle(sub);  // a sub-handle's child is a sibling
     EXPECT_EQ(BusHigh(sibling), 2u);
     EXPECT_EQ(BusLow(sibling), 4u);
     EXPECT_EQ(Reg("Grid", &l), Mod(5));            // module numbers interleave with sub-handles
     (void)sys;
 
     // A released number is not handed out again before the counter wraps.
-    BusReleaseHandle(sub);
-    const BusHandle next = BusAllocateHandle(m);
+    HostBus::BusReleaseHandle(sub);
+    const BusHandle next = HostBus::BusAllocateHandle(m);
     EXPECT_EQ(BusLow(next), 6u);
-    BusReleaseHandle(BusHandle(0xDEAD) << 32);  // unknown: nothing happens
+    HostBus::BusReleaseHandle(BusHandle(0xDEAD) << 32);  // unknown: nothing happens
 }
 
 TEST_F(FreshBus, ReleasingAModuleHandleDoesNotUnregisterIt)
 {
     CountingListener l;
     const BusHandle h = Reg("Main", &l);
-    BusReleaseHandle(h);
+    HostBus::BusReleaseHandle(h);
     EXPECT_EQ(Find("Main"), h);
     DataStruct d = MakeCommand(u"Ping");
-    EXPECT_EQ(BusSend(h, &d, nullptr), 1);
+    EXPECT_EQ(HostBus::BusSend(h, &d, nullptr), 1);
 }
 
 TEST_F(FreshBus, CounterWrapsAndSkipsInvalidAndUsedNumbers)
 {
     CountingListener l;
     const BusHandle m = Reg("Main", &l);  // module 1
-    const BusHandle firstSub = BusAllocateHandle(m);  // 1:2
+    const BusHandle firstSub = HostBus::BusAllocateHandle(m);  // 1:2
     ASSERT_EQ(firstSub, Mod(1) | 2u);
 
     // Near the top: 0xFFFFFFFF under module 0xFFFFFFFF would be all ones.
-    BusSetCounter(0xFFFFFFFEu);
-    EXPECT_EQ(BusAllocateHandle(m), Mod(1) | 0xFFFFFFFFu);
+    HostBus::BusSetCounter(0xFFFFFFFEu);
+    EXPECT_EQ(HostBus::BusAllocateHandle(m), Mod(1) | 0xFFFFFFFFu);
     // Wraps to 1 (module 1's own handle is a different value: low half 0), then 2 is in use.
-    EXPECT_EQ(BusAllocateHandle(m), Mod(1) | 1u);
-    EXPECT_EQ(BusAllocateHandle(m), Mod(1) | 3u);
+    EXPECT_EQ(HostBus::BusAllocateHandle(m), Mod(1) | 1u);
+    EXPECT_EQ(HostBus::BusAllocateHandle(m), Mod(1) | 3u);
 
     // Module handles: counter at 0xFFFFFFFE gives module 0xFFFFFFFF, low half 0 — allowed.
-    BusSetCounter(0xFFFFFFFEu);
-    EXPECT_EQ(BusAllocateHandle(0), Mod(0xFFFFFFFFu));
+    HostBus::BusSetCounter(0xFFFFFFFEu);
+    EXPECT_EQ(HostBus::BusAllocateHandle(0), Mod(0xFFFFFFFFu));
     // Sub-handle 0xFFFFFFFF under that module would be all ones and is skipped.
-    BusSetCounter(0xFFFFFFFEu);
-    EXPECT_EQ(BusAllocateHandle(Mod(0xFFFFFFFFu)), Mod(0xFFFFFFFFu) | 1u);
+    HostBus::BusSetCounter(0xFFFFFFFEu);
+    EXPECT_EQ(HostBus::BusAllocateHandle(Mod(0xFFFFFFFFu)), Mod(0xFFFFFFFFu) | 1u);
 }
 
 TEST_F(FreshBus, ClearingKeepsTheCounter)
@@ -170,7 +170,7 @@ TEST_F(FreshBus, ClearingKeepsTheCounter)
     CountingListener l;
     Reg("System", &l);
     Reg("Main", &l);
-    BusClearTables();
+    HostBus::BusClearTables();
     EXPECT_EQ(Reg("System", &l), Mod(3));  // reload registers with new numbers
 }
 }  // namespace

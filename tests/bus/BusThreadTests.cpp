@@ -31,10 +31,10 @@ TEST_F(FreshBus, SendsRaceFreeWithAllocation)
             while (!go) std::this_thread::yield();
             DataStruct d = MakeCommand(u"Ping");
             d.value = t;
-            for (int i = 0; i < kSends; ++i) handled += BusSend(h | BusHandle(i % 17 + 1), &d, nullptr);
+            for (int i = 0; i < kSends; ++i) handled += HostBus::BusSend(h | BusHandle(i % 17 + 1), &d, nullptr);
             // A module that does not exist, and a name lookup, are lock-free too.
             for (int i = 0; i < 100; ++i) {
-                EXPECT_EQ(BusSend(BusHandle(99) << 32, &d, nullptr), 0);
+                EXPECT_EQ(HostBus::BusSend(BusHandle(99) << 32, &d, nullptr), 0);
                 EXPECT_EQ(Find("Main"), h);
             }
         });
@@ -43,9 +43,9 @@ TEST_F(FreshBus, SendsRaceFreeWithAllocation)
         threads.emplace_back([&, t] {
             while (!go) std::this_thread::yield();
             for (int i = 0; i < kAllocs; ++i) {
-                const BusHandle s = BusAllocateHandle(h);
+                const BusHandle s = HostBus::BusAllocateHandle(h);
                 got[size_t(t)].push_back(s);
-                if (i % 2) BusReleaseHandle(s);
+                if (i % 2) HostBus::BusReleaseHandle(s);
             }
         });
     go = true;

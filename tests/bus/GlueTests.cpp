@@ -13,7 +13,7 @@ ListenCom* BusModuleListener() { return &g_listener; }
 namespace {
 TEST_F(FreshBus, SetPointersRegistersTheModule)
 {
-    SetPointers(BusSend, BusRegister, BusFind, BusAllocateHandle, BusReleaseHandle);
+    SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
     const BusHandle h = Find("TestModule");
     ASSERT_NE(h, 0u);
     EXPECT_EQ(Bus::OwnHandle(), h);
@@ -38,11 +38,11 @@ TEST_F(FreshBus, ListenComRoutesSubHandlesToTheirReceivers)
     } r;
     ListenCom module(QStringLiteral("M"));
     const BusHandle h = Reg("M", &module);
-    const BusHandle sub = BusAllocateHandle(h);
+    const BusHandle sub = HostBus::BusAllocateHandle(h);
     module.registry.Add(sub, nullptr, &r);
     DataStruct d = MakeCommand(u"X");
-    EXPECT_EQ(BusSend(sub, &d, nullptr), 1);
-    EXPECT_EQ(BusSend(h, &d, nullptr), 0);          // the module handle itself: nothing to route to
-    EXPECT_EQ(BusSend(h | 999u, &d, nullptr), 0);   // a sub-handle without a receiver
+    EXPECT_EQ(HostBus::BusSend(sub, &d, nullptr), 1);
+    EXPECT_EQ(HostBus::BusSend(h, &d, nullptr), 0);          // the module handle itself: nothing to route to
+    EXPECT_EQ(HostBus::BusSend(h | 999u, &d, nullptr), 0);   // a sub-handle without a receiver
 }
 }  // namespace

@@ -95,8 +95,8 @@ protected:
         // No keep-alive pass of the module's own: it would add requests to the
         // logs these tests read. Its tests put it back.
         app->SetKeepAliveBody({});
-        app->moduleHandle = BusRegister(u"Communicator", app.get());
-        parentHandle = BusRegister(u"Parent", &parent);
+        app->moduleHandle = HostBus::BusRegister(u"Communicator", app.get());
+        parentHandle = HostBus::BusRegister(u"Parent", &parent);
     }
     void TearDown() override
     {
@@ -113,10 +113,10 @@ protected:
         in.value2 = feedback ? 1 : 0;
         in.payload = &p;
         DataStruct out;
-        BusSend(app->moduleHandle, &in, &out);
+        HostBus::BusSend(app->moduleHandle, &in, &out);
         DataStruct setParent = MakeCommand(u"SetParent");
         setParent.handle = parentHandle;
-        BusSend(out.handle, &setParent, nullptr);
+        HostBus::BusSend(out.handle, &setParent, nullptr);
         return out.handle;
     }
 
@@ -138,7 +138,7 @@ protected:
         in.payload = &p;
         in.handle = parentHandle;
         DataStruct out = MakeCommand(u"untouched");
-        BusSend(h, &in, &out);
+        HostBus::BusSend(h, &in, &out);
         o.value = out.value;
         o.value2 = out.value2;
         o.payloadIsRecord = out.payload == &p;
@@ -150,7 +150,7 @@ protected:
         QString key;
         DataStruct in = MakeCommand(u"GetUserKey");
         in.payload = &key;
-        BusSend(h, &in, nullptr);
+        HostBus::BusSend(h, &in, nullptr);
         return key;
     }
 

@@ -54,7 +54,7 @@ protected:
         in.payload = &text;
         DataStruct out = MakeCommand(u"untouched");
         out.value = 12345;
-        BusSend(h, &in, &out);
+        HostBus::BusSend(h, &in, &out);
         return out;
     }
 };
@@ -115,7 +115,7 @@ TEST_F(HostileServerTest, AFailedProfileReadIsNeitherCachedNorWrittenBack)
         EXPECT_EQ(text, QStringLiteral("untouched"));
         EXPECT_TRUE(app->FindSession(h)->CachedProfile().isEmpty());
         DataStruct close = MakeCommand(u"CloseSession");
-        BusSend(h, &close, nullptr);
+        HostBus::BusSend(h, &close, nullptr);
         EXPECT_EQ(Actions(), (QStringList{"readProfile", "logout"})) << "no writeProfile at logout";
         QString after;
         server.WithStore([&](TestServer::ServerStore& s) { after = s.Profile(); });
@@ -191,7 +191,7 @@ TEST_F(HostileServerTest, TheCapHoldsForPlainFetchesAndAnnouncedLengthsToo)
         f.reply = "stale";
         DataStruct in = MakeCommand(u"GetFile");
         in.payload = &f;
-        BusSend(h, &in, nullptr);
+        HostBus::BusSend(h, &in, nullptr);
         EXPECT_TRUE(f.reply.isEmpty());
 
         server.Enqueue(c.plan);
@@ -250,7 +250,7 @@ void KeepWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
 TEST_F(HostileServerTest, TheCodePageComesFromTheLocalStore)
 {
     ConfigMain mainModule;
-    BusRegister(u"Main", &mainModule);
+    HostBus::BusRegister(u"Main", &mainModule);
     // "я" is one byte in both code pages, a different one in each.
     struct Case {
         const char* name;
@@ -276,7 +276,7 @@ TEST_F(HostileServerTest, TheCodePageComesFromTheLocalStore)
         qInstallMessageHandler(previous);
         EXPECT_NE(h, 0u);
         EXPECT_EQ(CommText::AnsiCodePage(), c.codePage);
-        EXPECT_EQ(MD5HexOfText(QStringLiteral("я")), TestMd5(c.ya));
+        EXPECT_EQ(Comm::MD5HexOfText(QStringLiteral("я")), TestMd5(c.ya));
         EXPECT_EQ(!g_warnings.filter(QStringLiteral("code page")).isEmpty(), c.warned) << g_warnings.join('\n').toStdString();
         if (c.warned) {
             EXPECT_TRUE(g_warnings.join('\n').contains(c.setting));

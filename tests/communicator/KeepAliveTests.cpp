@@ -48,7 +48,7 @@ protected:
         CCommApp::SetKeepAliveInterval(std::chrono::hours(1));
         CommSession::SetMessageClock([this] { return now.load(); });
         app->SetKeepAliveBody([this](const CommThread::Control& c) { app->KeepAliveLoop(c); });
-        windowHandle = BusRegister(u"MessageWindow", &window);
+        windowHandle = HostBus::BusRegister(u"MessageWindow", &window);
     }
     void TearDown() override
     {
@@ -65,7 +65,7 @@ protected:
         const BusHandle h = Open(feedback);
         DataStruct setParent = MakeCommand(u"SetParent");
         setParent.handle = windowHandle;
-        BusSend(h, &setParent, nullptr);
+        HostBus::BusSend(h, &setParent, nullptr);
         EXPECT_EQ(Login(h, "editor", "s3cret").value, 1);
         return h;
     }
@@ -117,17 +117,17 @@ TEST_F(KeepAliveTest, LoggedInSessionsGetKeepAliveEachIntervalAndSessionsWithout
 TEST_F(KeepAliveTest, AModuleObjectRunsTheKeepAliveLoopFromTheFirstSession)
 {
     CCommApp fresh;
-    fresh.moduleHandle = BusRegister(u"FreshCommunicator", &fresh);
+    fresh.moduleHandle = HostBus::BusRegister(u"FreshCommunicator", &fresh);
     OpenSessionParams p = Params();
     DataStruct in = MakeCommand(u"OpenSession");
     in.value = int(sizeof p);
     in.payload = &p;
     DataStruct out;
     EXPECT_FALSE(fresh.KeepAliveThread().Started());
-    BusSend(fresh.moduleHandle, &in, &out);
+    HostBus::BusSend(fresh.moduleHandle, &in, &out);
     EXPECT_TRUE(fresh.KeepAliveThread().Started());
     DataStruct exit = MakeCommand(u"Exit");
-    BusSend(fresh.moduleHandle, &exit, nullptr);
+    HostBus::BusSend(fresh.moduleHandle, &exit, nullptr);
     EXPECT_FALSE(fresh.KeepAliveThread().Started());
 }
 
@@ -180,12 +180,12 @@ TEST_F(KeepAliveTest, ASlowKeepAliveDoesNotHoldUpCommandsToOtherSessions)
             DataStruct in = MakeCommand(u"ExecuteScript");
             in.value = int(sizeof p);
             in.payload = &p;
-            BusSend(h, &in, nullptr);
+            HostBus::BusSend(h, &in, nullptr);
         }
         const BusHandle c = Open();
         DataStruct close = MakeCommand(u"CloseSession");
         close.value = 1;
-        BusSend(c, &close, nullptr);
+        HostBus::BusSend(c, &close, nullptr);
         done = true;
     });
     const bool finished = PumpUntil([&] { return done.load(); }, 5000);
@@ -208,12 +208,12 @@ TEST_F(KeepAliveTest, ExitAndCloseSessionEndTheThreadsWithinTheirBound)
     t.start();
     DataStruct close = MakeCommand(u"CloseSession");
     close.value = 1;
-    BusSend(h, &close, nullptr);
+    HostBus::BusSend(h, &close, nullptr);
     EXPECT_LT(t.elapsed(), 700) << "the receive wait is cut short";
 
     t.restart();
     DataStruct exit = MakeCommand(u"Exit");
-    BusSend(app->moduleHandle, &exit, nullptr);
+    HostBus::BusSend(app->moduleHandle, &exit, nullptr);
     EXPECT_LT(t.elapsed(), 700) << "the keep-alive wait is cut short";
     EXPECT_FALSE(app->KeepAliveThread().Started());
     EXPECT_EQ(app->SessionCount(), 0u) << "the registry lock is free";

@@ -13,14 +13,14 @@ TEST(CommunicatorModule, LoadsRegistersAndServesASession)
 {
     TestServer::FakeServer server;
     ASSERT_TRUE(server.Start());
-    BusClearTables();
+    HostBus::BusClearTables();
     const QByteArray path = (TestSupport::BinDir() + QStringLiteral("/DLL/communicator.so")).toLocal8Bit();
     void* lib = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(lib, nullptr) << dlerror();
     auto setPointers = reinterpret_cast<SetPointersFn>(dlsym(lib, "SetPointers"));
     ASSERT_NE(setPointers, nullptr);
-    setPointers(BusSend, BusRegister, BusFind, BusAllocateHandle, BusReleaseHandle);
-    const BusHandle module = BusFind(u"Communicator");
+    setPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
+    const BusHandle module = HostBus::BusFind(u"Communicator");
     ASSERT_NE(module, 0u);
 
     OpenSessionParams params;
@@ -31,7 +31,7 @@ TEST(CommunicatorModule, LoadsRegistersAndServesASession)
     open.value2 = 0;
     open.payload = &params;
     DataStruct reply;
-    EXPECT_EQ(BusSend(module, &open, &reply), 1);
+    EXPECT_EQ(HostBus::BusSend(module, &open, &reply), 1);
     ASSERT_EQ(reply.value, 1);
     const BusHandle session = reply.handle;
     EXPECT_EQ(BusModuleOf(session), module);
@@ -39,19 +39,19 @@ TEST(CommunicatorModule, LoadsRegistersAndServesASession)
     QString host;
     DataStruct getHost = MakeCommand(u"GetHost");
     getHost.payload = &host;
-    EXPECT_EQ(BusSend(session, &getHost, nullptr), 1);
+    EXPECT_EQ(HostBus::BusSend(session, &getHost, nullptr), 1);
     EXPECT_EQ(host, server.Host());
 
     DataStruct close = MakeCommand(u"CloseSession");
     close.value = 0;  // log out
-    EXPECT_EQ(BusSend(session, &close, &reply), 1);
+    EXPECT_EQ(HostBus::BusSend(session, &close, &reply), 1);
     EXPECT_EQ(reply.value, 1);
     ASSERT_EQ(server.RequestCount(), 1);
     EXPECT_EQ(server.LastRequest().body, QByteArray("action=logout"));
 
     DataStruct exit = MakeCommand(u"Exit");
-    EXPECT_EQ(BusSend(module, &exit, nullptr), 1);
-    BusClearTables();
+    EXPECT_EQ(HostBus::BusSend(module, &exit, nullptr), 1);
+    HostBus::BusClearTables();
     EXPECT_EQ(dlclose(lib), 0);
 }
 

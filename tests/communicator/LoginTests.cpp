@@ -13,24 +13,24 @@ namespace {
 TEST(LoginDigest, InterleavesThePaddedTextsThenDigests)
 {
     // "ab" and "wxyz": a w b x, then blanks for the shorter text.
-    EXPECT_EQ(LoginDigest(QStringLiteral("ab"), QStringLiteral("wxyz")), TestMd5("awbx y z"));
-    EXPECT_EQ(LoginDigest(QStringLiteral("wxyz"), QStringLiteral("ab")), TestMd5("waxby z "));
-    EXPECT_EQ(LoginDigest(QString(), QString()), TestMd5(""));
-    EXPECT_EQ(LoginDigest(QStringLiteral("s3cret"), QStringLiteral("k")), TestD1("s3cret", "k"));
+    EXPECT_EQ(Comm::LoginDigest(QStringLiteral("ab"), QStringLiteral("wxyz")), TestMd5("awbx y z"));
+    EXPECT_EQ(Comm::LoginDigest(QStringLiteral("wxyz"), QStringLiteral("ab")), TestMd5("waxby z "));
+    EXPECT_EQ(Comm::LoginDigest(QString(), QString()), TestMd5(""));
+    EXPECT_EQ(Comm::LoginDigest(QStringLiteral("s3cret"), QStringLiteral("k")), TestD1("s3cret", "k"));
 }
 
 TEST(LoginDigest, TextGoesThroughTheConfiguredCodePage)
 {
     // "пароль" in Windows-1251.
-    EXPECT_EQ(MD5HexOfText(QStringLiteral("пароль")), TestMd5("\xEF\xE0\xF0\xEE\xEB\xFC"));
+    EXPECT_EQ(Comm::MD5HexOfText(QStringLiteral("пароль")), TestMd5("\xEF\xE0\xF0\xEE\xEB\xFC"));
     // The bytes end at the first zero.
-    EXPECT_EQ(MD5HexOfText(QStringLiteral("ab") + QChar(0) + QStringLiteral("cd")), TestMd5("ab"));
+    EXPECT_EQ(Comm::MD5HexOfText(QStringLiteral("ab") + QChar(0) + QStringLiteral("cd")), TestMd5("ab"));
     // A character the code page cannot hold is refused, not replaced.
-    EXPECT_FALSE(MD5HexOfText(QStringLiteral("密码")).has_value());
-    EXPECT_FALSE(LoginDigest(QStringLiteral("密"), QStringLiteral("key")).has_value());
+    EXPECT_FALSE(Comm::MD5HexOfText(QStringLiteral("密码")).has_value());
+    EXPECT_FALSE(Comm::LoginDigest(QStringLiteral("密"), QStringLiteral("key")).has_value());
 
     CommText::SetAnsiCodePage("UTF-8");
-    EXPECT_EQ(MD5HexOfText(QStringLiteral("密码")), TestMd5(QStringLiteral("密码").toUtf8()));
+    EXPECT_EQ(Comm::MD5HexOfText(QStringLiteral("密码")), TestMd5(QStringLiteral("密码").toUtf8()));
     CommText::SetAnsiCodePage("WINDOWS-1251");
 }
 
@@ -68,19 +68,19 @@ TEST_F(LoginTest, StoredCredentialsAreAcceptedWithoutADialog)
     QString key;
     in.payload = &key;
     DataStruct out;
-    BusSend(h, &in, &out);
+    HostBus::BusSend(h, &in, &out);
     EXPECT_EQ(out.value, 1);
     EXPECT_EQ(out.payload, &key);
     QString capabilities;
     in = MakeCommand(u"GetCapabilities");
     in.payload = &capabilities;
-    BusSend(h, &in, nullptr);
+    HostBus::BusSend(h, &in, nullptr);
     EXPECT_EQ(capabilities, "print,mediablocks");
     in = MakeCommand(u"GetServerVersion");
-    BusSend(h, &in, &out);
+    HostBus::BusSend(h, &in, &out);
     EXPECT_EQ(out.value, 107);
     in = MakeCommand(u"GetServerBuild");
-    BusSend(h, &in, &out);
+    HostBus::BusSend(h, &in, &out);
     EXPECT_EQ(out.value, 2468);
 
     // Later requests carry the session key.
@@ -101,7 +101,7 @@ TEST_F(LoginTest, TheRecordSizeIsChecked)
     in.payload = &p;
     DataStruct out = MakeCommand(u"untouched");
     out.handle = 99;
-    EXPECT_EQ(BusSend(h, &in, &out), 1);
+    EXPECT_EQ(HostBus::BusSend(h, &in, &out), 1);
     EXPECT_EQ(out.value, -1);
     EXPECT_EQ(out.handle, 0u);
     EXPECT_EQ(server.RequestCount(), 0);
@@ -162,7 +162,7 @@ TEST_F(LoginTest, TheDialogsTextsAreTranslatedForTheCommunicator)
             return 1;
         }
     } system;
-    BusRegister(u"System", &system);
+    HostBus::BusRegister(u"System", &system);
     ScriptDialogs({{true, "typed", "typed-pw"}});
     const BusHandle h = Open();
     EXPECT_EQ(Login(h, "typed", "").value, 1);
@@ -270,7 +270,7 @@ TEST_F(LoginTest, ARefusedChallengeEndsThePass)
     open.value = int(sizeof p);
     open.payload = &p;
     DataStruct out;
-    BusSend(app->moduleHandle, &open, &out);
+    HostBus::BusSend(app->moduleHandle, &open, &out);
     o = Login(out.handle, "editor", "s3cret");
     EXPECT_EQ(o.value, -1);
     EXPECT_FALSE(o.statusText.isEmpty()) << "the transfer's error";
@@ -461,7 +461,7 @@ TEST_F(AutomaticLoginTest, ExecuteScriptIsNotRepeated)
     in.value = int(sizeof p);
     in.payload = &p;
     DataStruct out;
-    BusSend(h, &in, &out);
+    HostBus::BusSend(h, &in, &out);
     EXPECT_EQ(out.value, 1);
     EXPECT_EQ(out.value2, -3);
     EXPECT_EQ(p.status, -3);
@@ -471,12 +471,12 @@ TEST_F(AutomaticLoginTest, ExecuteScriptIsNotRepeated)
 
     // A script that runs hands back its text.
     server.EnqueueFor("quorscript", ReplyPlan::Data("<root><row/></root>"));
-    BusSend(h, &in, &out);
+    HostBus::BusSend(h, &in, &out);
     EXPECT_EQ(out.value2, 1);
     EXPECT_EQ(reply, "<root><row/></root>");
     // The record size is checked.
     in.value = int(sizeof p) + 1;
-    BusSend(h, &in, &out);
+    HostBus::BusSend(h, &in, &out);
     EXPECT_EQ(out.value, -1);
     EXPECT_EQ(server.RequestCount(), 2);
 }

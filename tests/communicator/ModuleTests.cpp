@@ -14,9 +14,9 @@ protected:
         // No keep-alive pass of the module's own: it would add requests to the
         // logs these tests read. Its tests put it back.
         app->SetKeepAliveBody({});
-        app->moduleHandle = BusRegister(u"Communicator", app.get());
+        app->moduleHandle = HostBus::BusRegister(u"Communicator", app.get());
         ASSERT_NE(app->moduleHandle, 0u);
-        parentHandle = BusRegister(u"Parent", &parent);
+        parentHandle = HostBus::BusRegister(u"Parent", &parent);
     }
     void TearDown() override
     {
@@ -35,7 +35,7 @@ protected:
         in.handle = parentHandle;
         DataStruct out = MakeCommand(u"untouched");
         out.value = 12345;
-        const int r = BusSend(h, &in, &out);
+        const int r = HostBus::BusSend(h, &in, &out);
         if (result) *result = r;
         return out;
     }

@@ -30,7 +30,7 @@ protected:
     void Command(const char16_t* name)
     {
         DataStruct in = MakeCommand(name);
-        EXPECT_EQ(BusSend(app->moduleHandle, &in, nullptr), 1);
+        EXPECT_EQ(HostBus::BusSend(app->moduleHandle, &in, nullptr), 1);
     }
     CConnectionProgressDialog* Window() { return app->Progress().Dialog(); }
 
@@ -116,7 +116,7 @@ TEST_F(ProgressTest, HideClosesAtOnceAndDropsARequestNotYetTakenUp)
     ASSERT_TRUE(PumpUntil([&] { return Window() != nullptr; }, 2000));
     DataStruct close = MakeCommand(u"CloseSession");
     close.value = 1;
-    BusSend(h, &close, nullptr);
+    HostBus::BusSend(h, &close, nullptr);
     EXPECT_EQ(Window(), nullptr);
 }
 
@@ -199,7 +199,7 @@ TEST_F(ProgressTest, TheParentHearsTheTransfersSizeAndPosition)
         QList<int> ranges, positions;
     };
     Recorder recorder;
-    const BusHandle recorderHandle = BusRegister(u"Recorder", &recorder);
+    const BusHandle recorderHandle = HostBus::BusRegister(u"Recorder", &recorder);
     const BusHandle h = Open();
     std::shared_ptr<CommSession> session = app->FindSession(h);
     session->SetParent(recorderHandle);
@@ -406,7 +406,7 @@ TEST_F(WorkerProgressTest, APressBeforeTheTransferDoesNotCancelIt)
     session->SetSessionKey("k");
     // The window up (and with it the GUI side that sees the keys), then the press.
     DataStruct show = MakeCommand(u"ShowConnectionProgress");
-    BusSend(app->moduleHandle, &show, nullptr);
+    HostBus::BusSend(app->moduleHandle, &show, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return app->Progress().Dialog() != nullptr; }));
     PressCtrlBreak();
     ReplyPlan slow = ReplyPlan::Status(1);

@@ -52,7 +52,7 @@ protected:
         DataStruct out = MakeCommand(u"untouched");
         out.value = 12345;
         out.payload = outPayload;
-        BusSend(handle, &in, &out);
+        HostBus::BusSend(handle, &in, &out);
         return out;
     }
 
@@ -319,7 +319,7 @@ TEST_F(ServerActionTest, ProfileIsReadOnceAndWrittenAtLogout)
     EXPECT_EQ(server.RequestCount(), 1) << "nothing is sent before logout";
 
     DataStruct close = MakeCommand(u"CloseSession");
-    BusSend(handle, &close, nullptr);
+    HostBus::BusSend(handle, &close, nullptr);
     EXPECT_EQ(Actions(), (QStringList{"readProfile", "writeProfile", "logout"}));
     QString stored;
     server.WithStore([&](TestServer::ServerStore& s) { stored = s.Profile(); });
@@ -356,7 +356,7 @@ TEST_F(ServerActionTest, AProfileWrittenAfterAFailedReadIsNotSentAtLogout)
         QString written = QStringLiteral("<root><Plugins><Mine/></Plugins></root>");
         EXPECT_EQ(Send({u"WriteProfile"}, written).value, 1);
         DataStruct close = MakeCommand(u"CloseSession");
-        BusSend(handle, &close, nullptr);
+        HostBus::BusSend(handle, &close, nullptr);
         EXPECT_EQ(Actions(), c.actions);
         QString after;
         server.WithStore([&](TestServer::ServerStore& s) { after = s.Profile(); });
@@ -600,7 +600,7 @@ protected:
         in.value = int(sizeof p);
         in.payload = &p;
         DataStruct out;
-        BusSend(app->moduleHandle, &in, &out);
+        HostBus::BusSend(app->moduleHandle, &in, &out);
         return out.handle;
     }
     QByteArray Fetch(const QString& path)
@@ -609,10 +609,10 @@ protected:
         FileRequest f;
         DataStruct in = MakeCommand(u"GetFile");
         in.payload = &f;
-        BusSend(h, &in, nullptr);
+        HostBus::BusSend(h, &in, nullptr);
         DataStruct close = MakeCommand(u"CloseSession");
         close.value = 1;
-        BusSend(h, &close, nullptr);
+        HostBus::BusSend(h, &close, nullptr);
         return f.reply;
     }
 };

@@ -219,7 +219,7 @@ TEST_F(SessionTest, ParentIsToldAroundLoudRequestsOnly)
     parent.onCommand = [&](const QString& c) {
         if (c == QLatin1String("ShowProgressbar")) cursorSeen << QApplication::overrideCursor();
     };
-    const BusHandle parentHandle = BusRegister(u"Parent", &parent);
+    const BusHandle parentHandle = HostBus::BusRegister(u"Parent", &parent);
     session->SetParent(parentHandle);
     // The transfer's own progress comes in between.
     auto aroundTheRequest = [&] {

@@ -15,7 +15,7 @@ protected:
         // No keep-alive pass of the module's own: it would add requests to the
         // logs these tests read. Its tests put it back.
         app->SetKeepAliveBody({});
-        app->moduleHandle = BusRegister(u"Communicator", app.get());
+        app->moduleHandle = HostBus::BusRegister(u"Communicator", app.get());
     }
     void TearDown() override
     {
@@ -32,7 +32,7 @@ protected:
         in.value = int(sizeof p);
         in.payload = &p;
         DataStruct out;
-        BusSend(app->moduleHandle, &in, &out);
+        HostBus::BusSend(app->moduleHandle, &in, &out);
         return out.handle;
     }
     std::unique_ptr<CCommApp> app;
@@ -109,7 +109,7 @@ TEST_F(PoolTest, ClosingASessionWaitsForItsRequests)
         DataStruct in = MakeCommand(u"CloseSession");
         in.value = 1;
         DataStruct out;
-        BusSend(h, &in, &out);
+        HostBus::BusSend(h, &in, &out);
         closed = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -137,7 +137,7 @@ TEST_F(PoolTest, ClosingOnTheGuiThreadServesWhatARunningRequestHandsIt)
     };
     const BusHandle h = Open();
     std::shared_ptr<CommSession> session = app->FindSession(h);
-    session->SetParent(BusRegister(u"Parent", &parent));
+    session->SetParent(HostBus::BusRegister(u"Parent", &parent));
     ReplyPlan stall = ReplyPlan::Data("ok");
     stall.stall = true;
     server.Enqueue(stall);
@@ -151,7 +151,7 @@ TEST_F(PoolTest, ClosingOnTheGuiThreadServesWhatARunningRequestHandsIt)
     DataStruct in = MakeCommand(u"CloseSession");
     in.value = 1;
     DataStruct out;
-    BusSend(h, &in, &out);  // on this, the GUI thread
+    HostBus::BusSend(h, &in, &out);  // on this, the GUI thread
     EXPECT_EQ(box, IDOK);
     EXPECT_EQ(session->BusySlots(), 0);
 }

@@ -52,14 +52,14 @@ protected:
     }
     void SetUp() override
     {
-        BusClearTables();
-        Bus::Install(BusSend, BusRegister, BusFind, BusAllocateHandle, BusReleaseHandle);
+        HostBus::BusClearTables();
+        Bus::Install(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
         ASSERT_TRUE(server.Start()) << server.Error().toStdString();
     }
     void TearDown() override
     {
         server.ReleaseStalled();
-        BusClearTables();
+        HostBus::BusClearTables();
     }
 
     CommRequest Request() const { return CommRequest(server.Host(), server.ScriptPath(), server.Port()); }

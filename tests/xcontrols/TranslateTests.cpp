@@ -68,14 +68,14 @@ class XcTranslation : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        BusClearTables();
-        Bus::Install(BusSend, BusRegister, BusFind, BusAllocateHandle, BusReleaseHandle);
+        HostBus::BusClearTables();
+        Bus::Install(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
     }
-    void TearDown() override { BusClearTables(); }
+    void TearDown() override { HostBus::BusClearTables(); }
     void RegisterSystem()
     {
         const QString name = QStringLiteral("System");
-        BusRegister(reinterpret_cast<const char16_t*>(name.utf16()), &system);
+        HostBus::BusRegister(reinterpret_cast<const char16_t*>(name.utf16()), &system);
     }
     StandInSystem system;
 };

@@ -84,11 +84,11 @@ protected:
     void SetUp() override
     {
         profileDir = UseScratchProfile();
-        BusClearTables();
+        HostBus::BusClearTables();
         system = std::make_unique<SystemWithParameters>();
-        BusRegister(u"System", system.get());
-        SetPointers(BusSend, BusRegister, BusFind, BusAllocateHandle, BusReleaseHandle);
-        ASSERT_NE(BusFind(u"Main"), 0u);
+        HostBus::BusRegister(u"System", system.get());
+        SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
+        ASSERT_NE(HostBus::BusFind(u"Main"), 0u);
         // The module's store outlives a test: the keys of the list start empty.
         Main::LocalDataSetSection(LocalDataStore::kLocalData, {{ConnectionKeys::kConnections, QString()},
                                                          {ConnectionKeys::kConnectionCurrent, QString()},
@@ -98,7 +98,7 @@ protected:
     {
         ModalSeam::SetResponder({});
         ModalSeam::ClearShown();
-        BusClearTables();
+        HostBus::BusClearTables();
     }
 
     static QString Stored(const QString& key)

@@ -47,7 +47,7 @@ protected:
         DataStruct d = MakeCommand(u"ExecuteCommand");
         d.value = pluginNumber;
         d.payload = &in;
-        const int r = BusSend(frame->OwnHandle(), &d, &out);
+        const int r = HostBus::BusSend(frame->OwnHandle(), &d, &out);
         if (result) *result = r;
         const QString answer = out.GetText();
         in.FreeBuffers();
@@ -59,7 +59,7 @@ protected:
         DataStruct d = MakeCommand(command);
         d.payload = payload;
         d.handle = frame->OwnHandle();
-        return BusSend(frame->OwnHandle(), &d, out);
+        return HostBus::BusSend(frame->OwnHandle(), &d, out);
     }
 
     // Loads a copy of the test plug-in into the window under that name.
@@ -101,11 +101,11 @@ TEST_F(CommandTest, VersionAndRightsAreCopiedIntoTheReply)
     DataStruct out = MakeCommand(u"x");
     DataStruct in = MakeCommand(u"GetServerVersion");
     in.key.id = 77;
-    EXPECT_EQ(BusSend(frame->OwnHandle(), &in, &out), 1);
+    EXPECT_EQ(HostBus::BusSend(frame->OwnHandle(), &in, &out), 1);
     EXPECT_EQ(out.value, 106);
     EXPECT_EQ(out.key.id, 77) << "reply = in";
     in.SetCommand(u"GetUserRights");
-    EXPECT_EQ(BusSend(frame->OwnHandle(), &in, &out), 1);
+    EXPECT_EQ(HostBus::BusSend(frame->OwnHandle(), &in, &out), 1);
     EXPECT_EQ(out.value, 63);
 }
 
@@ -125,7 +125,7 @@ TEST_F(CommandTest, ExecutePluginCallsOnlyLoadedPlugins)
         in.Prepare(QStringLiteral("GetName"));
         out.Prepare(QStringLiteral("GetName"));
         d.payload = &in;
-        EXPECT_EQ(BusSend(frame->OwnHandle(), &d, &out), c.result) << c.index;
+        EXPECT_EQ(HostBus::BusSend(frame->OwnHandle(), &d, &out), c.result) << c.index;
         EXPECT_EQ(out.GetText(), c.answer) << c.index;
         in.FreeBuffers();
         out.FreeBuffers();
@@ -237,7 +237,7 @@ TEST_F(CommandTest, ThePreviewAddressKeepsTheConnectionsScheme)
     DataStruct d = MakeCommand(u"GetPreviewPath");
     d.key.id = 100;
     d.payload = &address;
-    EXPECT_EQ(BusSend(frame->OwnHandle(), &d, nullptr), 1);
+    EXPECT_EQ(HostBus::BusSend(frame->OwnHandle(), &d, nullptr), 1);
     EXPECT_EQ(address, QStringLiteral("http://%1/cgi-bin/quor/ins?_action=preview&userkey=%2&id=100")
                            .arg(Host(), server.SessionKeys().last()));
 }
@@ -248,7 +248,7 @@ TEST_F(CommandTest, UpdateItemApprovesOnlyTheWindowsOwnTree)
         DataStruct in = MakeCommand(u"UpdateItem");
         in.handle = sender;
         DataStruct out = MakeCommand(u"x");
-        EXPECT_EQ(BusSend(frame->OwnHandle(), &in, &out), 1);
+        EXPECT_EQ(HostBus::BusSend(frame->OwnHandle(), &in, &out), 1);
         EXPECT_EQ(out.value, value);
     }
 }
@@ -274,13 +274,13 @@ TEST_F(CommandTest, SwappingDocumentsAsksTheServerAndShowsItsRefusal)
         in.key.source = c.fromSource;
         in.secondKey.id = 101;
         in.payload = &sort;
-        EXPECT_EQ(BusSend(frame->OwnHandle(), &in, nullptr), 1);
+        EXPECT_EQ(HostBus::BusSend(frame->OwnHandle(), &in, nullptr), 1);
         EXPECT_EQ(Actions().contains(QStringLiteral("moveDocument")), c.sent);
     }
     DataStruct same = MakeCommand(u"SwapDocumentsOrder");
     same.key.id = same.secondKey.id = 100;
     server.ClearLog();
-    EXPECT_EQ(BusSend(frame->OwnHandle(), &same, nullptr), 1);
+    EXPECT_EQ(HostBus::BusSend(frame->OwnHandle(), &same, nullptr), 1);
     EXPECT_EQ(Requests(), 0) << "a document onto itself moves nothing";
 }
 
@@ -407,7 +407,7 @@ TEST_F(CommandTest, VellamorScriptsReportTheirStatusInTheReply)
     DataStruct in = MakeCommand(u"VellamorExecuteScript");
     in.payload = &script;
     DataStruct out = MakeCommand(u"x");
-    EXPECT_EQ(BusSend(frame->OwnHandle(), &in, &out), 1);
+    EXPECT_EQ(HostBus::BusSend(frame->OwnHandle(), &in, &out), 1);
     EXPECT_EQ(out.value, 1);
     EXPECT_EQ(script, QStringLiteral("<root>..</root>"));
 }
@@ -432,11 +432,11 @@ TEST_F(CommandTest, TheServersCataloguesAreAnsweredToOtherModules)
     in.value = 1001;
     DataStruct out = MakeCommand(u"x");
     out.payload = &name;
-    EXPECT_EQ(BusSend(frame->OwnHandle(), &in, &out), 1);
+    EXPECT_EQ(HostBus::BusSend(frame->OwnHandle(), &in, &out), 1);
     EXPECT_EQ(name, QStringLiteral("Article"));
     in.value = 999;
     name = QStringLiteral("unchanged");
-    EXPECT_EQ(BusSend(frame->OwnHandle(), &in, &out), 1);
+    EXPECT_EQ(HostBus::BusSend(frame->OwnHandle(), &in, &out), 1);
     EXPECT_EQ(name, QStringLiteral("unchanged")) << "an unknown type writes nothing";
 
     QString size = QStringLiteral("image16x16");
@@ -445,7 +445,7 @@ TEST_F(CommandTest, TheServersCataloguesAreAnsweredToOtherModules)
     in.value = 1001;
     in.payload = &size;
     out.payload = &icon;
-    EXPECT_EQ(BusSend(frame->OwnHandle(), &in, &out), 1);
+    EXPECT_EQ(HostBus::BusSend(frame->OwnHandle(), &in, &out), 1);
     EXPECT_FALSE(icon.isNull());
 
     QPixmap bitmap;
@@ -455,17 +455,17 @@ TEST_F(CommandTest, TheServersCataloguesAreAnsweredToOtherModules)
     QString big = QStringLiteral("image48x48");
     in.payload = &big;
     out.payload = &bitmap;
-    EXPECT_EQ(BusSend(frame->OwnHandle(), &in, &out), 1);
+    EXPECT_EQ(HostBus::BusSend(frame->OwnHandle(), &in, &out), 1);
     EXPECT_FALSE(bitmap.isNull());
 
     in = MakeCommand(u"GetMediaBlocksCount");
-    EXPECT_EQ(BusSend(frame->OwnHandle(), &in, &out), 1);
+    EXPECT_EQ(HostBus::BusSend(frame->OwnHandle(), &in, &out), 1);
     EXPECT_EQ(out.value, 1);
 
     IdNameList statuses;
     in = MakeCommand(u"GetStatuses");
     in.payload = &statuses;
-    EXPECT_EQ(BusSend(frame->OwnHandle(), &in, &out), 1);
+    EXPECT_EQ(HostBus::BusSend(frame->OwnHandle(), &in, &out), 1);
     ASSERT_EQ(statuses.size(), 3u);
     EXPECT_EQ(statuses[0].id, 0) << "no status comes first";
     EXPECT_EQ(statuses[1].name, QStringLiteral("Draft"));
@@ -473,7 +473,7 @@ TEST_F(CommandTest, TheServersCataloguesAreAnsweredToOtherModules)
     QString users;
     in = MakeCommand(u"GetUsers");
     in.payload = &users;
-    EXPECT_EQ(BusSend(frame->OwnHandle(), &in, &out), 1);
+    EXPECT_EQ(HostBus::BusSend(frame->OwnHandle(), &in, &out), 1);
     EXPECT_TRUE(users.contains(QStringLiteral("admin")));
 }
 

@@ -142,7 +142,7 @@ TEST_F(FrameWithoutLogin, AFinishedDownloadIsStoredUnderItsAddress)
         request.reply.payload = bytes;
         DataStruct in = request.reply;
         in.payload = &request;
-        EXPECT_EQ(BusSend(frame.OwnHandle(), &in, nullptr), 1);
+        EXPECT_EQ(HostBus::BusSend(frame.OwnHandle(), &in, nullptr), 1);
     }
     EXPECT_TRUE(frame.Pictures().DownloadedImages().Contains(QStringLiteral("http://h/p.png")));
     EXPECT_EQ(frame.Pictures().DownloadedImages().Size(), 1u) << "empty bytes changed nothing";
@@ -173,7 +173,7 @@ protected:
     void TearDown() override
     {
         DataStruct exit = MakeCommand(u"Exit");
-        BusSend(communicator, &exit, nullptr);
+        HostBus::BusSend(communicator, &exit, nullptr);
         EXPECT_TRUE(PictureDownloads::WaitForRunningWorkers(10000));
         MainOnBus::TearDown();
         if (module) dlclose(module);

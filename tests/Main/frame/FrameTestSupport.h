@@ -89,12 +89,12 @@ protected:
     void SetUpWith(Modules modules)
     {
         profileDir = UseScratchProfile();
-        BusClearTables();
+        HostBus::BusClearTables();
         ModalSeam::ClearShown();
         system = std::make_unique<FrameSystem>();
-        BusRegister(u"System", system.get());
-        SetPointers(BusSend, BusRegister, BusFind, BusAllocateHandle, BusReleaseHandle);
-        ASSERT_NE(BusFind(u"Main"), 0u);
+        HostBus::BusRegister(u"System", system.get());
+        SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
+        ASSERT_NE(HostBus::BusFind(u"Main"), 0u);
         if (modules.communicator) communicator = std::make_unique<LoadedModule>(QStringLiteral("communicator.so"));
         if (modules.tree) tree = std::make_unique<LoadedModule>(QStringLiteral("Tree.so"));
         if (modules.grid) grid = std::make_unique<LoadedModule>(QStringLiteral("Grid.so"));
@@ -113,14 +113,14 @@ protected:
         ConnectionSession::SetClientUpdateCheck({});
         ModalSeam::SetResponder({});
         ModalSeam::ClearShown();
-        if (BusHandle c = BusFind(u"Communicator")) {
+        if (BusHandle c = HostBus::BusFind(u"Communicator")) {
             DataStruct exit = MakeCommand(u"Exit");
-            BusSend(c, &exit, nullptr);
+            HostBus::BusSend(c, &exit, nullptr);
         }
         server.ReleaseStalled();
         // No fetch worker may still run inside a module that goes.
         EXPECT_TRUE(PictureDownloads::WaitForRunningWorkers(10000));
-        BusClearTables();
+        HostBus::BusClearTables();
         grid.reset();
         tree.reset();
         communicator.reset();
@@ -171,7 +171,7 @@ protected:
         DataStruct ask = MakeCommand(u"GetRuntimeClass");
         ask.payload = &name;
         ChildFrameInfo info;
-        if (BusSend(BusFind(u"Main"), &ask, &info) != 1 || !info.create) return nullptr;
+        if (HostBus::BusSend(HostBus::BusFind(u"Main"), &ask, &info) != 1 || !info.create) return nullptr;
         return std::unique_ptr<CChildFrame>(static_cast<CChildFrame*>(info.create(nullptr)));
     }
 

@@ -47,7 +47,7 @@ TEST_F(LoginTest, ALoginOpensTheWindowTitledLoginAtHost)
     DataStruct update = MakeCommand(u"UpdateItem");
     update.handle = frame->Tree().Handle();
     DataStruct reply = update;
-    EXPECT_EQ(BusSend(frame->OwnHandle(), &update, &reply), 1);
+    EXPECT_EQ(HostBus::BusSend(frame->OwnHandle(), &update, &reply), 1);
     EXPECT_EQ(reply.value, 1) << "the window takes edits of its own tree only";
 }
 
@@ -125,7 +125,7 @@ TEST_F(LoginTest, ClosingTheWindowLogsOutAndJoinsItsWorkers)
     frame.reset();
     EXPECT_TRUE(Actions().contains(QStringLiteral("logout")));
     DataStruct probe = MakeCommand(u"GetServerVersion");
-    EXPECT_EQ(BusSend(own, &probe, &probe), 0) << "the handle is released";
+    EXPECT_EQ(HostBus::BusSend(own, &probe, &probe), 0) << "the handle is released";
 }
 
 TEST_F(LoginTest, AWorkerStuckInADownloadDoesNotHoldTheWindowForever)
@@ -186,7 +186,7 @@ TEST_F(LoginTest, AMessageThatIsNoXmlStillReachesTheNotificationAreaEmpty)
     DataStruct pushed = MakeCommand(u"CommunicatorMessage");
     QString text = QStringLiteral("garbage");
     pushed.payload = &text;
-    EXPECT_EQ(BusSend(frame->OwnHandle(), &pushed, nullptr), 1);
+    EXPECT_EQ(HostBus::BusSend(frame->OwnHandle(), &pushed, nullptr), 1);
     ASSERT_EQ(system->Trays().size(), 1u);
     EXPECT_EQ(system->Trays()[0].id, 0);
     EXPECT_TRUE(system->Trays()[0].title.isEmpty());
@@ -215,7 +215,7 @@ TEST_F(LoginTest, TheServersTimeZoneBelongsToTheWindowNotToTheProcess)
         DataStruct ask = MakeCommand(u"GetCapabilities");
         QString answer;
         ask.payload = &answer;
-        EXPECT_EQ(BusSend(frame->OwnHandle(), &ask, nullptr), 1);
+        EXPECT_EQ(HostBus::BusSend(frame->OwnHandle(), &ask, nullptr), 1);
         EXPECT_EQ(answer, c.capabilities);
     }
 }

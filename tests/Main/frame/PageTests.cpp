@@ -17,7 +17,7 @@ protected:
         AnswerDialogs();
         frame = Open();
         ASSERT_TRUE(frame);
-        html = std::make_unique<HTML>(nullptr, &BusSend);
+        html = std::make_unique<HTML>(nullptr, &HostBus::BusSend);
         html->SetOwner(frame->OwnHandle());
         html->resize(400, 300);
         QSignalSpy loaded(html->Page(), &QWebEnginePage::loadFinished);

@@ -33,7 +33,7 @@ protected:
         d.handle = frame->Tree().Handle();
         d.key = key;
         d.value = force;
-        BusSend(frame->OwnHandle(), &d, nullptr);
+        HostBus::BusSend(frame->OwnHandle(), &d, nullptr);
     }
     // Serves a tree of the given rows instead of the store's.
     void ServeTree(const QString& rows)
@@ -217,7 +217,7 @@ TEST_F(WindowPaneTest, TheTabsGoToTheSpecialFoldersAndBack)
     SelectFromTree(ServerKey(2));
     DataStruct tab = MakeCommand(u"TreeSplitterSelectItem");
     tab.value = 3;
-    EXPECT_EQ(BusSend(frame->OwnHandle(), &tab, nullptr), 1);
+    EXPECT_EQ(HostBus::BusSend(frame->OwnHandle(), &tab, nullptr), 1);
     EXPECT_EQ(frame->Tree().RememberedFolder().id, 2);
     auto* tree = frame->Tree().View()->findChild<QTreeWidget*>();
     ASSERT_NE(tree->currentItem(), nullptr);
@@ -225,11 +225,11 @@ TEST_F(WindowPaneTest, TheTabsGoToTheSpecialFoldersAndBack)
     // A second tab keeps the first remembered folder.
     SelectFromTree(ServerKey(4));
     tab.value = 1;
-    BusSend(frame->OwnHandle(), &tab, nullptr);
+    HostBus::BusSend(frame->OwnHandle(), &tab, nullptr);
     EXPECT_EQ(frame->Tree().RememberedFolder().id, 2);
     // Back to where the user was.
     tab.value = 0;
-    BusSend(frame->OwnHandle(), &tab, nullptr);
+    HostBus::BusSend(frame->OwnHandle(), &tab, nullptr);
     EXPECT_TRUE(frame->Tree().RememberedFolder().IsEmpty());
     EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("News"));
 }
@@ -254,16 +254,16 @@ TEST_F(WindowPaneTest, TheFolderKindAndGridOfANodeAreAnsweredOverTheBus)
     DataStruct ask = MakeCommand(u"GetFolderType");
     ask.key = frame->Tree().Feed().FindKeyByPath(QStringLiteral("trashcan"));
     DataStruct out = MakeCommand(u"x");
-    EXPECT_EQ(BusSend(frame->OwnHandle(), &ask, &out), 1);
+    EXPECT_EQ(HostBus::BusSend(frame->OwnHandle(), &ask, &out), 1);
     EXPECT_EQ(out.value, -1);
     ask = MakeCommand(u"GetGridIdByTreeId");
     ask.key = ServerKey(2);
-    EXPECT_EQ(BusSend(frame->OwnHandle(), &ask, &out), 1);
+    EXPECT_EQ(HostBus::BusSend(frame->OwnHandle(), &ask, &out), 1);
     EXPECT_EQ(out.value, 30);
     ask = MakeCommand(u"SetGridIdByTreeId");
     ask.key = ServerKey(2);
     ask.value = 31;
-    BusSend(frame->OwnHandle(), &ask, nullptr);
+    HostBus::BusSend(frame->OwnHandle(), &ask, nullptr);
     EXPECT_EQ(frame->Tree().Feed().GetGridId(ServerKey(2)), 31);
 }
 
@@ -290,7 +290,7 @@ struct RecordingGrid : ListenCom {
             return 1;
         }
         if (in->Is(u"GetHObjectByCWnd")) {
-            view = BusAllocateHandle(moduleHandle);
+            view = HostBus::BusAllocateHandle(moduleHandle);
             static_cast<DataStruct*>(out)->handle = view;
             return 1;
         }
@@ -306,7 +306,7 @@ protected:
     void SetUp() override
     {
         SetUpWith({true, true, false});
-        grid.moduleHandle = BusRegister(u"Grid", &grid);
+        grid.moduleHandle = HostBus::BusRegister(u"Grid", &grid);
         server.SetServerInfo({GetParam(), 1000, QString()});
     }
     RecordingGrid grid;
@@ -322,7 +322,7 @@ TEST_P(FontStyleTest, ARowSelectedInAListGetsItsFontStyleFromVersion666)
     DataStruct d = MakeCommand(u"SelectItem");
     d.handle = List()->OwnHandle();
     d.key = ServerKey(100);
-    BusSend(frame->OwnHandle(), &d, nullptr);
+    HostBus::BusSend(frame->OwnHandle(), &d, nullptr);
     const bool sent = grid.heard.contains(QStringLiteral("ModifyFontStyle"));
     EXPECT_EQ(sent, GetParam() >= 666);
     if (sent) {

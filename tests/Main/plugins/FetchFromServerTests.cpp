@@ -55,7 +55,7 @@ protected:
 
         module = LoadBuiltModule(QStringLiteral("communicator.so"));
         ASSERT_NE(module, nullptr);
-        communicator = BusFind(u"Communicator");
+        communicator = HostBus::BusFind(u"Communicator");
         ASSERT_NE(communicator, 0u);
 
         requester.Register();
@@ -73,7 +73,7 @@ protected:
     {
         if (communicator) {
             DataStruct exit = MakeCommand(u"Exit");
-            BusSend(communicator, &exit, nullptr);
+            HostBus::BusSend(communicator, &exit, nullptr);
         }
         MainBusFixture::TearDown();
         if (module) {
@@ -118,9 +118,9 @@ TEST_F(FetchFromServerTest, PicturesArriveNewestFirstAndDecoded)
 {
     for (const Picture& p : kPictures)
         queues[0].Add(requester.moduleHandle, ImageReply(), server.Host(), QLatin1String(p.path));
-    const std::uint32_t handles = BusCounter();
+    const std::uint32_t handles = HostBus::BusCounter();
     ASSERT_TRUE(ServeUntil(3, {&queues[0]}));
-    EXPECT_NE(BusCounter(), handles);  // sessions were opened
+    EXPECT_NE(HostBus::BusCounter(), handles);  // sessions were opened
 
     EXPECT_EQ(FileRequestsSeen().join(u' ').toStdString(), "/pictures/c.png /pictures/b.png /pictures/a.png");
     const auto results = requester.Results();
@@ -171,10 +171,10 @@ TEST_F(FetchFromServerTest, EmptyOrRelativePathOpensNoSession)
 {
     const QString paths[] = {QString(), QStringLiteral("pictures/a.png"), QStringLiteral("../a.png")};
     for (const QString& p : paths) queues[3].Add(requester.moduleHandle, ImageReply(), server.Host(), p);
-    const std::uint32_t handles = BusCounter();
+    const std::uint32_t handles = HostBus::BusCounter();
     ASSERT_TRUE(ServeUntil(3, {&queues[3]}));
 
-    EXPECT_EQ(BusCounter(), handles);  // no session handle was handed out
+    EXPECT_EQ(HostBus::BusCounter(), handles);  // no session handle was handed out
     EXPECT_EQ(server.RequestCount(), 0);
     for (const auto& r : requester.Results()) {
         EXPECT_TRUE(r.bytesGiven);

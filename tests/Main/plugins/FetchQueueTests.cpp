@@ -183,8 +183,8 @@ TEST_F(FetchQueueTest, RefusedSessionGivesTheRecordBackWithoutClosing)
 
 TEST_F(FetchQueueTest, NoCommunicatorGivesTheRecordBack)
 {
-    BusClearTables();
-    SetPointers(BusSend, BusRegister, BusFind, BusAllocateHandle, BusReleaseHandle);
+    HostBus::BusClearTables();
+    SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
     requester->Register();
     queue.Add(requester->moduleHandle, ImageReply(), QStringLiteral("img.example"), QStringLiteral("/x.png"));
     EXPECT_EQ(queue.ProcessOne(), 1);

@@ -27,7 +27,7 @@ public:
 
     void Register()
     {
-        moduleHandle = BusRegister(u"Communicator", this);
+        moduleHandle = HostBus::BusRegister(u"Communicator", this);
     }
 
     // A file at host + path (as the session names them); status other than
@@ -73,7 +73,7 @@ public:
             sizesSeen << in->value;
             feedbackFlags << in->value2;
             if (params && in->value == int(sizeof(OpenSessionParams)) && !refuseSessions) {
-                reply.handle = BusAllocateHandle(moduleHandle);
+                reply.handle = HostBus::BusAllocateHandle(moduleHandle);
                 sessions[reply.handle] = *params;
                 ++opened;
             }
@@ -85,7 +85,7 @@ public:
             std::lock_guard lock(mutex);
             if (sessions.erase(handle)) ++closed;
             closeValues << in->value;
-            BusReleaseHandle(handle);
+            HostBus::BusReleaseHandle(handle);
             return 1;
         }
         return 0;
@@ -159,7 +159,7 @@ public:
     };
 
     explicit RequesterStandIn(const char16_t* name = u"Requester") : ListenCom(QString::fromUtf16(name)), m_name(name) {}
-    void Register() { moduleHandle = BusRegister(m_name, this); }
+    void Register() { moduleHandle = HostBus::BusRegister(m_name, this); }
 
     int OnBusCommand(BusHandle, const DataStruct* in, void*) override
     {

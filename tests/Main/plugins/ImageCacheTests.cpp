@@ -292,10 +292,10 @@ TEST_F(ImageCacheTest, GuiReadsWhileAWorkerReloads)
 
 TEST(FetchedPictures, ReachTheCacheAndTheGui)
 {
-    BusClearTables();
+    HostBus::BusClearTables();
     LanguageSystemStandIn system;
-    system.moduleHandle = BusRegister(u"System", &system);
-    SetPointers(BusSend, BusRegister, BusFind, BusAllocateHandle, BusReleaseHandle);
+    system.moduleHandle = HostBus::BusRegister(u"System", &system);
+    SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
     CommunicatorStandIn communicator;
     communicator.Register();
     RequesterStandIn frame;
@@ -319,7 +319,7 @@ TEST(FetchedPictures, ReachTheCacheAndTheGui)
     EXPECT_EQ(At(cache.GetBitmap(QStringLiteral("http://img.example/a.png"), kWhite, 0), 2, 2), QColor(Qt::red));
     EXPECT_TRUE(cache.Contains(QStringLiteral("http://img.example/b.png")));
     EXPECT_TRUE(cache.GetBitmap(QStringLiteral("http://img.example/b.png"), kWhite, 0).isNull());
-    BusClearTables();
+    HostBus::BusClearTables();
 }
 
 }  // namespace

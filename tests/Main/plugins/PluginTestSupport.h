@@ -33,13 +33,13 @@ class MainBusFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        BusClearTables();
+        HostBus::BusClearTables();
         system = std::make_unique<LanguageSystemStandIn>();
-        system->moduleHandle = BusRegister(u"System", system.get());
-        SetPointers(BusSend, BusRegister, BusFind, BusAllocateHandle, BusReleaseHandle);
-        ASSERT_NE(BusFind(u"Main"), 0u);
+        system->moduleHandle = HostBus::BusRegister(u"System", system.get());
+        SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
+        ASSERT_NE(HostBus::BusFind(u"Main"), 0u);
     }
-    void TearDown() override { BusClearTables(); }
+    void TearDown() override { HostBus::BusClearTables(); }
 
     std::unique_ptr<LanguageSystemStandIn> system;
 };

@@ -44,7 +44,7 @@ protected:
         CloseSession();
         if (communicator) {
             DataStruct exit = MakeCommand(u"Exit");
-            BusSend(communicator, &exit, nullptr);
+            HostBus::BusSend(communicator, &exit, nullptr);
         }
         ModalSeam::SetResponder({});
         MainOnBus::TearDown();
@@ -67,7 +67,7 @@ protected:
 
         DataStruct ask = MakeCommand(u"GetServerVersion");
         DataStruct reply = ask;
-        BusSend(session.handle, &ask, &reply);
+        HostBus::BusSend(session.handle, &ask, &reply);
         session.serverVersion = reply.value;
         server.ClearLog();
         return session;
@@ -77,7 +77,7 @@ protected:
     {
         if (!session.handle) return;
         DataStruct close = MakeCommand(u"CloseSession");
-        BusSend(session.handle, &close, nullptr);
+        HostBus::BusSend(session.handle, &close, nullptr);
         session = ServerSession();
     }
 

@@ -10,7 +10,7 @@ protected:
     void SetUp() override
     {
         FeedFixture::SetUp();
-        sessionHandle = BusRegister(u"Session", &session);
+        sessionHandle = HostBus::BusRegister(u"Session", &session);
         sources.session = sessionHandle;
         sources.serverVersion = 106;
     }

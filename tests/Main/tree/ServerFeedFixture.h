@@ -15,16 +15,16 @@ protected:
         ASSERT_TRUE(server.Start()) << server.Error().toStdString();
         communicatorLibrary = LoadBuiltModule(QStringLiteral("communicator.so"));
         ASSERT_NE(communicatorLibrary, nullptr);
-        communicator = BusFind(u"Communicator");
+        communicator = HostBus::BusFind(u"Communicator");
         ASSERT_NE(communicator, 0u);
-        windowHandle = BusRegister(u"Window", &window);
+        windowHandle = HostBus::BusRegister(u"Window", &window);
     }
     void TearDown() override
     {
         CloseSession();
         if (communicator) {
             DataStruct exit = MakeCommand(u"Exit");
-            BusSend(communicator, &exit, nullptr);
+            HostBus::BusSend(communicator, &exit, nullptr);
         }
         FeedFixture::TearDown();
         if (communicatorLibrary) EXPECT_EQ(dlclose(communicatorLibrary), 0);
@@ -45,7 +45,7 @@ protected:
 
         DataStruct reply;
         DataStruct ask = MakeCommand(u"GetServerVersion");
-        ASSERT_EQ(BusSend(sources.session, &ask, &reply), 1);
+        ASSERT_EQ(HostBus::BusSend(sources.session, &ask, &reply), 1);
         sources.serverVersion = reply.value;
     }
 
@@ -54,7 +54,7 @@ protected:
         if (!sources.session) return;
         DataStruct close = MakeCommand(u"CloseSession");
         close.value = 1;  // no logout request
-        BusSend(sources.session, &close, nullptr);
+        HostBus::BusSend(sources.session, &close, nullptr);
         sources.session = 0;
     }
 

@@ -85,7 +85,7 @@ protected:
         MainOnBus::SetUp();
         // Main's store keeps its values in memory across a new profile.
         Main::LocalDataSetValue(LocalDataStore::kLocalData, kTreeStateKey, QString());
-        treeHandle = BusRegister(u"TreeObject", &tree);
+        treeHandle = HostBus::BusRegister(u"TreeObject", &tree);
         ModalSeam::SetResponder([](ModalRequest&) { return int(IDOK); });
         ModalSeam::ClearShown();
         sources.tree = treeHandle;

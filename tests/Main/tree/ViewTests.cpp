@@ -32,17 +32,17 @@ protected:
     {
         ChildFrameInfo info;
         DataStruct ask = MakeCommand(u"GetRuntimeClassSplitter");
-        if (BusSend(BusFind(u"Tree"), &ask, &info) != 1 || !info.create) return 0;
+        if (HostBus::BusSend(HostBus::BusFind(u"Tree"), &ask, &info) != 1 || !info.create) return 0;
         QWidget* view = info.create(frame.get());
         view->setGeometry(0, 0, 300, 600);
         view->show();
         DataStruct which = MakeCommand(u"GetHObjectByCWnd");
         which.payload = view;
         DataStruct reply;
-        if (BusSend(BusFind(u"Tree"), &which, &reply) != 1) return 0;
+        if (HostBus::BusSend(HostBus::BusFind(u"Tree"), &which, &reply) != 1) return 0;
         DataStruct owner = MakeCommand(u"SetParentHObject");
         owner.handle = windowHandle;
-        BusSend(reply.handle, &owner, nullptr);
+        HostBus::BusSend(reply.handle, &owner, nullptr);
         sources.tree = reply.handle;
         return reply.handle;
     }
@@ -50,7 +50,7 @@ protected:
     {
         DataStruct ask = MakeCommand(u"GetTreeCWnd");
         DataStruct reply;
-        if (BusSend(view, &ask, &reply) != 1) return nullptr;
+        if (HostBus::BusSend(view, &ask, &reply) != 1) return nullptr;
         return dynamic_cast<QTreeWidget*>(static_cast<QWidget*>(reply.payload));
     }
     static QTreeWidgetItem* Item(QTreeWidget* tree, const QString& name)

@@ -237,7 +237,7 @@ TEST_F(Guard, TheProgramsOwnLoadOfAnotherHostIsRefused)
 // own server is no exception until it is named.
 TEST_F(Guard, AWindowWithoutServerReachesNoServer)
 {
-    HTML bare(nullptr, &BusSend);
+    HTML bare(nullptr, &HostBus::BusSend);
     EXPECT_TRUE(bare.Page()->Server().isEmpty());
     QList<QUrl> bareRefused;
     QObject::connect(bare.Page(), &GuardedPage::refused, [&](const QUrl& url) { bareRefused << url; });
@@ -378,7 +378,7 @@ TEST_F(PickedFiles, AClosedPagesTokenIsRefused)
     ASSERT_EQ(Pick(html->Page()), QStringLiteral("picked:1"));
     html.reset();  // the page window closes with its token unused
 
-    HTML next(nullptr, &BusSend);
+    HTML next(nullptr, &HostBus::BusSend);
     next.SetOwner(ownerHandle);
     ASSERT_TRUE(LoadBy(next.Page(), [&] { next.ShowHTML(QStringLiteral("<html><body>next</body></html>")); }));
     EXPECT_EQ(Upload(next.Page(), QStringLiteral("picked:1")), QStringLiteral("undefined"));

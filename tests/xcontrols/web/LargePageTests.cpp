@@ -90,7 +90,7 @@ TEST_F(PageTest, AStoredPageIsServedOnlyToTheProgramAndItsOwnPages)
     auto go = [](QWebEnginePage* page, const QUrl& url) {
         return LoadBy(page, [&] { ::Eval(page, QStringLiteral("location.href = '%1'").arg(url.toString())); });
     };
-    HTML other(nullptr, &BusSend);
+    HTML other(nullptr, &HostBus::BusSend);
     ASSERT_TRUE(LoadBy(other.Page(), [&] { other.ShowHTML(QStringLiteral("<html><body>other</body></html>")); }));
     EXPECT_FALSE(go(other.Page(), stored));
     EXPECT_EQ(::Eval(other.Page(), QStringLiteral("document.getElementById('stored') === null")).toBool(), true);

@@ -79,7 +79,7 @@ TEST_F(Safety, FramesGetNoBridgeAndTheirCallsAreRefused)
 // window's next page keeps what its last one stored.
 TEST_F(Safety, EachWindowsPagesHaveAnOriginOfTheirOwn)
 {
-    HTML other(nullptr, &BusSend);
+    HTML other(nullptr, &HostBus::BusSend);
     other.SetOwner(ownerHandle);
     const QString page = QStringLiteral("<html><body></body></html>");
     ASSERT_TRUE(Show(page));

@@ -124,10 +124,10 @@ class PageTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        BusClearTables();
-        ownerHandle = BusRegister(u"PageOwner", &owner);
+        HostBus::BusClearTables();
+        ownerHandle = HostBus::BusRegister(u"PageOwner", &owner);
         ASSERT_NE(ownerHandle, 0u);
-        html = std::make_unique<HTML>(nullptr, &BusSend);
+        html = std::make_unique<HTML>(nullptr, &HostBus::BusSend);
         html->SetOwner(ownerHandle);
         html->resize(400, 300);
         ModalSeam::SetResponder([](ModalRequest&) { return int(IDCANCEL); });
@@ -137,7 +137,7 @@ protected:
     {
         html.reset();
         ModalSeam::SetResponder({});
-        BusClearTables();
+        HostBus::BusClearTables();
     }
 
     // Runs start, then waits for the page's load to finish; its success.
