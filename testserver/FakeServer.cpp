@@ -473,10 +473,16 @@ bool FakeServer::PushMessage(const QString& sessionKey, const QByteArray& listXm
         digest = it->second;
     }
     // The last datagram that carried the session's login digest names its address.
-    const std::vector<Datagram> received = d->udp.Received();
-    for (auto it = received.rbegin(); it != received.rend(); ++it)
-        if (it->bytes == digest) return d->udp.SendTo(it->sourceAddress, it->sourcePort, listXml);
-    return false;
+    // The client sends that datagram while it logs in; on a busy machine the
+    // receiving thread may not have taken it yet, so wait a little for it.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        const std::vector<Datagram> received = d->udp.Received();
+        for (auto it = received.rbegin(); it != received.rend(); ++it)
+            if (it->bytes == digest) return d->udp.SendTo(it->sourceAddress, it->sourcePort, listXml);
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 bool FakeServer::PushDatagram(int port, const QByteArray& bytes)
