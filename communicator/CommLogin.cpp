@@ -221,6 +221,9 @@ int Comm::RunLogin(CommSession& session, ConnectionProgress* progress, int clien
                         feedback.Open(session.Host(), udpPort);
                         feedback.SetDatagram(CommText::ToAnsi(*d1).value_or(QByteArray()));
                         feedback.SetSending(true);
+                        // Once from here too: on a busy machine the feedback
+                        // thread may not run before the login has ended.
+                        feedback.SendDatagram(true);
                         std::this_thread::sleep_for(CommSession::DatagramInterval());
                     }
                     const CommRequest reply = session.ExecuteRequest(text, QByteArray(), nullptr, false);

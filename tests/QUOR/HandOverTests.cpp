@@ -325,10 +325,12 @@ class HandOverLoss : public HandOverTest, public ::testing::WithParamInterface<L
 TEST_P(HandOverLoss, TheServerListensAgain)
 {
     CHandOverServer server(Decider());
-    server.SetWatchInterval(std::chrono::milliseconds(20));
+    // The watch waits while the loss is confirmed, so nothing can listen again in between.
+    server.SetWatchInterval(std::chrono::hours(1));
     ASSERT_TRUE(server.Listen());
     GetParam().lose(server);
     EXPECT_FALSE(WhileServing([&] { return HandOver::Offer(QStringLiteral("<root></root>"), 200); }));
+    server.SetWatchInterval(std::chrono::milliseconds(20));
     // A second start a little later finds this instance again.
     bool handedOver = false;
     QElapsedTimer t;
