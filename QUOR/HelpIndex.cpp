@@ -2,13 +2,19 @@
 #include "xml/XmlElement.h"
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace HelpIndex {
 QString LookupIn(const QString& indexText, const QString& keyword)
 {
     const QString wanted = keyword.trimmed();
     if (wanted.isEmpty()) return QString();
-    const XmlElement index(indexText);
+    // The element reader knows no declarations nor comments: they go first.
+    QString text = indexText;
+    static const QRegularExpression notElements(QStringLiteral("<\\?.*?\\?>|<!--.*?-->"),
+                                                QRegularExpression::DotMatchesEverythingOption);
+    text.remove(notElements);
+    const XmlElement index(text);
     for (const XmlElement& entry : index.children) {
         if (entry.name != u"entry") continue;
         if (entry.GetAttribute(QStringLiteral("keyword")).trimmed().compare(wanted, Qt::CaseInsensitive) != 0)

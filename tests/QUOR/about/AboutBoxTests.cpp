@@ -142,7 +142,9 @@ TEST(AboutBoxText, VersionAndPageSize)
         const QSize got = AboutBox::PageSize(c.width ? QString::fromLatin1(c.width) : QString(),
                                              c.height ? QString::fromLatin1(c.height) : QString());
         EXPECT_EQ(got.isValid(), c.size.isValid());
-        if (c.size.isValid()) EXPECT_EQ(got, c.size);
+        if (c.size.isValid()) {
+            EXPECT_EQ(got, c.size);
+        }
     }
 }
 
@@ -171,7 +173,7 @@ TEST_F(AboutBoxTest, TheAboutCommandShowsTheServerBuildOnceReported)
     auto* frame = new CMainFrame(app.get());
     app->SetMainFrame(frame);
     Respond();
-    EXPECT_TRUE(frame->OnCommand(About));
+    EXPECT_TRUE(frame->OnCommand(HostCommand::About));
     ASSERT_TRUE(seen.ready);
     EXPECT_EQ(seen.version, QStringLiteral("2.1760 server 1234"));
     ASSERT_EQ(ModalSeam::Shown().size(), 1);
