@@ -182,5 +182,6 @@ void AboutBox::MarkReady()
 {
     if (m_ready) return;
     m_ready = true;
+    setProperty("pageReady", true);  // for whoever looks at the window from outside
     emit ready();
 }

@@ -6,6 +6,8 @@
 // "width" and "height" give the client area's size (the box is then centred);
 // elements "ButtonOK" and "ButtonCancel" end the box with OK or Cancel. A page
 // that cannot be read leaves the box at its own size with an error text.
+// The browser is made, and the page read, when the box first shows: a box a
+// test answers through the modal seam without showing it starts no browser.
 #include "xcontrols/XDialog.h"
 #include <QSize>
 #include <QString>
