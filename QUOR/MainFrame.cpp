@@ -1,4 +1,5 @@
 #include "QUOR/MainFrame.h"
+#include "QUOR/AboutBox.h"
 #include "QUOR/Autostart.h"
 #include "bus/BusGlue.h"
 #include "bus/ChildFrameInfo.h"
@@ -403,9 +404,9 @@ void CMainFrame::OnTimer()
 
 void CMainFrame::ShowAbout()
 {
-    QString version = QStringLiteral("2.1760");
-    if (m_app && m_app->ServerBuild() != 0) version += QStringLiteral(" server %1").arg(m_app->ServerBuild());
-    ModalSeam::MessageBox(this, version, T(QStringLiteral("about")), MB_OK | MB_ICONINFORMATION);
+    AboutBox box(m_app ? m_app->ServerBuild() : 0,
+                 m_app ? m_app->ProgramFolder() : QCoreApplication::applicationDirPath(), this);
+    box.DoModal();
 }
 
 // ---------------------------------------------------------------- connection windows

@@ -2,6 +2,8 @@
 #include "bus/BusGlue.h"
 #include "bus/ChildFrameInfo.h"
 #include "QUOR/HandOver.h"
+#include "QUOR/HelpIndex.h"
+#include "QUOR/CrashNotice.h"
 #include "QUOR/HostBus.h"
 #include "QUOR/MainFrame.h"
 #include "xcontrols/ModalSeam.h"
@@ -112,6 +114,7 @@ bool CQUORApp::InitInstance(const QStringList& arguments)
     auto* frame = new CMainFrame(this);
     m_mainFrame = frame;
     frame->show();
+    CrashNotice::ShowOnce([this](const QString& key) { return TranslateText(kSystem, key); });
 
     m_handOver = new CHandOverServer(
         [this](const QString& text) { return m_mainFrame && m_mainFrame->AcceptHandOver(text); }, this);
@@ -273,7 +276,13 @@ void CQUORApp::ShowHelpIndex(const QString& page, const QString& keyword)
 {
     // Pages live under the program folder's "doc/"; a page naming anything else is not opened.
     const QString docRoot = QDir::cleanPath(m_programFolder + QStringLiteral("/doc"));
-    const QString wanted = page.isEmpty() ? QStringLiteral("/doc/users/index.htm") : page;
+    QString wanted = page.isEmpty() ? QStringLiteral("/doc/users/index.htm") : page;
+    if (!keyword.isEmpty()) {
+        // A keyword the index knows opens its page; any other opens the index page with the keyword.
+        const QString found = HelpIndex::Lookup(m_programFolder + QStringLiteral("/doc/users/index.xml"), keyword);
+        if (!found.isEmpty()) return ShowHelpIndex(found, QString());
+        wanted = QStringLiteral("/doc/users/index.htm");
+    }
     const QString file = QDir::cleanPath(m_programFolder + u'/' + wanted);
     const bool inside = file.startsWith(docRoot + u'/');
     if (!inside || !QFileInfo(file).isFile()) {

@@ -3,6 +3,7 @@
 #include "QUOR/MainFrame.h"
 #include "xcontrols/web/PageScheme.h"
 #include "QUOR/QUORApp.h"
+#include "QUOR/CrashReport.h"
 #include <QApplication>
 #include <QByteArray>
 #include <QDialog>
@@ -38,6 +39,8 @@ void InstallModalLog()
 
 int main(int argc, char** argv)
 {
+    // First, so a crash anywhere after leaves a report.
+    CrashReport::Install();
     // Modules show web pages; their scheme can be registered only before the application exists.
     WebBridgeEarlyInit();
     QApplication app(argc, argv);

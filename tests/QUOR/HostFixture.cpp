@@ -64,13 +64,14 @@ public:
     void SetUp() override
     {
         const QString base = HostTest::PrivateDir();
-        for (const char* sub : {"tmp", "runtime", "config"}) {
+        for (const char* sub : {"tmp", "runtime", "config", "state"}) {
             QDir(base).mkpath(QString::fromLatin1(sub));
             ::chmod(QFile::encodeName(base + u'/' + QString::fromLatin1(sub)).constData(), 0700);
         }
         qputenv("TMPDIR", QFile::encodeName(base + QStringLiteral("/tmp")));
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(base + QStringLiteral("/runtime")));
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(base + QStringLiteral("/config")));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(base + QStringLiteral("/state")));
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, base + QStringLiteral("/config"));
     }
 };

@@ -328,7 +328,8 @@ TEST_F(LanguageTest, ShippedHostFileHasEveryHostKeyInBothLanguages)
     ASSERT_TRUE(ru && en);
     for (const char* key : {"system", "connection_establish", "connection_close", "language_select",
                             "language_russian", "language_english", "quit", "help", "manual", "about",
-                            "language_changed", "help_not_found", "toolbar_customize"}) {
+                            "language_changed", "help_not_found", "toolbar_customize", "about_page_missing",
+                            "crash_report_written"}) {
         const QString k = QString::fromLatin1(key);
         EXPECT_EQ(app->Languages().TranslateIn(QStringLiteral("ru"), kSystem, k) == k, false) << key;
         EXPECT_EQ(app->Languages().TranslateIn(QStringLiteral("en"), kSystem, k) == k, false) << key;

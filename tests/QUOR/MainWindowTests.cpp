@@ -197,8 +197,8 @@ TEST_F(MainWindowTest, DocumentCommandsGoToTheActiveConnectionWindowAndAreOffWit
     second->passOn = {About};
     EXPECT_TRUE(frame->OnCommand(About));
     EXPECT_EQ(second->commands.last(), About);
-    ASSERT_EQ(HostTest::Boxes().size(), 1);
-    EXPECT_TRUE(HostTest::Boxes()[0].endsWith(QStringLiteral("|2.1760")));
+    ASSERT_EQ(ModalSeam::Shown().size(), 1);
+    EXPECT_EQ(ModalSeam::Shown()[0].kind, QStringLiteral("AboutBox"));
 }
 
 TEST_F(MainWindowTest, ACommandTheActiveWindowDoesNotTakeIsOffAndDoesNothing)

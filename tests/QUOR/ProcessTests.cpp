@@ -46,6 +46,7 @@ public:
         env.insert(QStringLiteral("TMPDIR"), tmp);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + QStringLiteral("/runtime"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_STATE_HOME"), home + QStringLiteral("/state"));
         env.insert(QStringLiteral("QUOR_MODAL_LOG"), modalLog);
         env.insert(QStringLiteral("QUOR_FIXTURE_LOG"), log);
         env.insert(QStringLiteral("QUOR_FIXTURE_QUIT_FILE"), quitFile);
@@ -260,4 +261,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, QuorProcessRefused,
                                            RefusedCase{"NoHost", true, "quor://h"},
                                            RefusedCase{"PlainArgument", true, "h"}),
                          [](const ::testing::TestParamInfo<RefusedCase>& i) { return std::string(i.param.name); });
+}  // namespace
+
+namespace {
+TEST(QuorProcess, AtTheNextStartTheProgramTellsOnceWhereTheCrashReportIs)
+{
+    Program program;
+    program.Install({"Main"});
+    const QString crash = program.env.value(QStringLiteral("XDG_STATE_HOME")) + QStringLiteral("/QUOR/crash");
+    ASSERT_TRUE(QDir().mkpath(crash));
+    const QString report = crash + QStringLiteral("/crash-20261214-120000-4242.txt");
+    QFile(report).open(QIODevice::WriteOnly);
+
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        QProcess* p = program.Start({});
+        ASSERT_NE(p, nullptr);
+        ASSERT_TRUE(program.WaitFor(p, QStringLiteral("window")));
+        program.Quit();
+        ASSERT_TRUE(p->waitForFinished(30000));
+        QFile::remove(program.quitFile);
+    }
+    const QStringList boxes = HostTest::ReadLines(program.modalLog);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("QUOR\t"))) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].endsWith(QStringLiteral("\\n") + report)) << boxes[0].toStdString();
+}
 }  // namespace

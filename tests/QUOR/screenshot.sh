@@ -6,6 +6,7 @@
 #   <build dir>/screenshots/quor-<en|ru>-window.png  one connection window with its tab
 #   <build dir>/screenshots/quor-en-tray.png         three tray message popups, sent by
 #                                                    the stand-in Main from a worker thread
+#   <build dir>/screenshots/quor-<en|ru>-about.png   the about box with the program's page
 #   tests/QUOR/screenshot.sh [build dir]   (default: build-mainwindow)
 # Exit code 77 (skipped) without xvfb-run or import.
 set -euo pipefail
@@ -25,6 +26,7 @@ trap 'rm -rf "$WORK"' EXIT
 PROGRAM="$WORK/program"
 mkdir -p "$PROGRAM/DLL"
 cp "$BIN/QUOR" "$BIN/QUOR.lang" "$PROGRAM/"
+cp -r "$BIN/about" "$PROGRAM/about"
 ln -s "$BIN/lib" "$PROGRAM/lib"
 cp "$FIXTURES/Main.so" "$PROGRAM/DLL/"
 
@@ -58,15 +60,21 @@ shoot() {
   mkdir -p "$home/tmp" "$home/runtime" "$home/config/QUOR Solutions"
   chmod 700 "$home" "$home/tmp" "$home/runtime" "$home/config"
   printf '[locale]\nlanguage=%s\n' "$lang" > "$home/config/QUOR Solutions/QUOR.conf"
+  # The about box is a real dialog on screen: no scripted answers for that run.
+  local modal=(QUOR_MODAL_LOG="$home/modal.log")
   local extra=()
-  if [ "$kind" = menu ]; then
+  if [ "$kind" = about ]; then
+    modal=()
+    extra=(QUOR_FIXTURE_NO_WINDOW=1 QUOR_FIXTURE_ABOUT=1 QTWEBENGINE_DISABLE_SANDBOX=1
+           ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0)
+  elif [ "$kind" = menu ]; then
     extra=(QUOR_FIXTURE_NO_WINDOW=1 QUOR_FIXTURE_OPEN_MENU=1)
   elif [ "$kind" = tray ]; then
     extra=(QUOR_FIXTURE_TRAY=3)
   fi
   env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY \
     QT_QPA_PLATFORM=xcb HOME="$home" TMPDIR="$home/tmp" XDG_RUNTIME_DIR="$home/runtime" \
-    XDG_CONFIG_HOME="$home/config" QUOR_MODAL_LOG="$home/modal.log" \
+    XDG_CONFIG_HOME="$home/config" XDG_STATE_HOME="$home/state" "${modal[@]}" \
     QUOR_FIXTURE_LOG="$home/fixture.log" QUOR_FIXTURE_QUIT_FILE="$home/quit" QUOR_FIXTURE_READY=1 \
     PROGRAM="$PROGRAM" SHOT="$OUT/quor-$lang-$kind.png" "${extra[@]}" \
     xvfb-run -a -n "$((200 + RANDOM % 600))" -s "-screen 0 1100x820x24" bash "$WORK/run.sh"
@@ -82,5 +90,8 @@ for lang in en ru; do
   done
 done
 shoot en tray
+for lang in en ru; do
+  shoot "$lang" about
+done
 # The two languages show different texts.
 ! cmp -s "$OUT/quor-en-menu.png" "$OUT/quor-ru-menu.png"

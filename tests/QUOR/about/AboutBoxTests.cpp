@@ -1,0 +1,243 @@
+// The about box: the program's own page in a browser dialog, its version
+// text, the size the page asks for, its buttons, and a missing page.
+#include "QUOR/AboutBox.h"
+#include "QUOR/HostBus.h"
+#include "QUOR/MainFrame.h"
+#include "QUOR/QUORApp.h"
+#include "tests/QUOR/HostFixture.h"
+#include "xcontrols/web/BridgePage.h"
+#include "xcontrols/web/WebBrowser2.h"
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QWebEngineView>
+#include <functional>
+#include <memory>
+
+namespace {
+// A page as the program's folder would carry it.
+const char kPage[] =
+    "<html><head><title>About</title></head>"
+    "<body width=\"400\" height=\"300\" style=\"margin:0\">"
+    "<h1>QUOR</h1><p>Version <span id=\"version\">?</span></p>"
+    "<button id=\"ButtonOK\">OK</button><button id=\"ButtonCancel\">Cancel</button>"
+    "</body></html>";
+
+void Spin(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool WaitFor(const std::function<bool()>& condition, int ms = 20000)
+{
+    for (int i = 0; i < ms / 10 && !condition(); ++i) Spin(10);
+    return condition();
+}
+
+QVariant Eval(AboutBox* box, const QString& code)
+{
+    const auto result = BridgePage::Evaluate(box->Browser()->WebControl()->page(), code, 10000);
+    EXPECT_TRUE(result.has_value()) << code.toStdString();
+    return result.value_or(QVariant());
+}
+
+// What the responder saw of the box while it was on screen.
+struct Seen {
+    bool ready = false;
+    QString caption;
+    QString version;
+    QString body;
+    QSize client;
+    QSize browser;
+    QPoint centre;
+    QString error;
+};
+
+class AboutBoxTest : public HostTestBase {
+protected:
+    void SetUp() override
+    {
+        HostTestBase::SetUp();
+        folder = HostTest::NewProgramFolder();
+        app = std::make_unique<CQUORApp>();
+        app->SetProgramFolder(folder);
+        app->LoadModules();  // registers "System" and the host's bus glue
+        app->LoadLanguageFile(QStringLiteral(QUOR_SOURCE_LANG));
+        app->SetActiveLanguage(QStringLiteral("en"));
+    }
+    void TearDown() override
+    {
+        ModalSeam::SetResponder({});
+        app.reset();
+        HostTestBase::TearDown();
+    }
+    void WritePage(const QByteArray& html)
+    {
+        ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("about")));
+        QFile f(folder + QStringLiteral("/about/index.html"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(html);
+    }
+    // A responder that shows the box, waits for its page, notes what it shows
+    // and then runs press (a script that clicks a button) or closes it with
+    // answer.
+    void Respond(const QString& press = QString(), int answer = IDOK)
+    {
+        ModalSeam::SetResponder([this, press, answer](ModalRequest& r) {
+            auto* box = qobject_cast<AboutBox*>(r.dialog);
+            if (!box) return int(IDCANCEL);
+            box->show();
+            seen.ready = WaitFor([box] { return box->IsReady(); });
+            if (!seen.ready) return int(IDCANCEL);
+            QCoreApplication::processEvents();
+            seen.caption = box->windowTitle();
+            seen.version = Eval(box, QStringLiteral("(function(){var v=document.getElementById('version');"
+                                                    "return v ? v.textContent : null;})()"))
+                               .toString();
+            seen.body = Eval(box, QStringLiteral("document.body.innerText")).toString();
+            seen.client = box->size();
+            seen.browser = box->Browser()->size();
+            seen.centre = box->frameGeometry().center();
+            seen.error = box->ErrorText();
+            if (press.isEmpty()) {
+                box->done(answer);
+                return answer;
+            }
+            int result = -1;
+            QObject::connect(box, &QDialog::finished, box, [&result](int r) { result = r; });
+            Eval(box, press);
+            WaitFor([&result] { return result != -1; }, 10000);
+            return result;
+        });
+    }
+
+    QString folder;
+    std::unique_ptr<CQUORApp> app;
+    Seen seen;
+};
+
+TEST(AboutBoxText, VersionAndPageSize)
+{
+    EXPECT_EQ(AboutBox::VersionText(0), QStringLiteral("2.1760"));
+    EXPECT_EQ(AboutBox::VersionText(1234), QStringLiteral("2.1760 server 1234"));
+
+    struct Case {
+        const char* width;  // null: attribute missing
+        const char* height;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"400", "300", {400, 300}},   {" 400px", "+300", {400, 300}}, {"0", "300", {}},
+        {"400", nullptr, {}},         {nullptr, "300", {}},           {"-400", "300", {}},
+        {"wide", "300", {}},          {"", "300", {}},                {"99999999999", "300", {}},
+        {"8192", "8192", {8192, 8192}}, {"8193", "10", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.width ? c.width : "(none)") + " x " + (c.height ? c.height : "(none)"));
+        const QSize got = AboutBox::PageSize(c.width ? QString::fromLatin1(c.width) : QString(),
+                                             c.height ? QString::fromLatin1(c.height) : QString());
+        EXPECT_EQ(got.isValid(), c.size.isValid());
+        if (c.size.isValid()) {
+            EXPECT_EQ(got, c.size);
+        }
+    }
+}
+
+TEST_F(AboutBoxTest, BeforeAnyConnectionTheVersionAloneAndThePageSizeCentred)
+{
+    WritePage(kPage);
+    Respond();
+    AboutBox box(app->ServerBuild(), folder);
+    EXPECT_EQ(box.DoModal(), IDOK);
+    ASSERT_TRUE(seen.ready);
+    EXPECT_EQ(seen.version, QStringLiteral("2.1760"));
+    EXPECT_EQ(seen.caption, QStringLiteral("About QUOR"));
+    EXPECT_EQ(seen.client, QSize(400, 300));
+    EXPECT_EQ(seen.browser, QSize(400, 300));
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE((seen.centre - screenCentre).manhattanLength(), 2);
+    EXPECT_TRUE(seen.error.isEmpty());
+}
+
+TEST_F(AboutBoxTest, TheAboutCommandShowsTheServerBuildOnceReported)
+{
+    WritePage(kPage);
+    DataStruct d = MakeCommand(u"SetServerBuild");
+    d.value = 1234;
+    ASSERT_EQ(HostBus::BusSend(HostBus::BusFind(u"System"), &d, nullptr), 1);
+    auto* frame = new CMainFrame(app.get());
+    app->SetMainFrame(frame);
+    Respond();
+    EXPECT_TRUE(frame->OnCommand(HostCommand::About));
+    ASSERT_TRUE(seen.ready);
+    EXPECT_EQ(seen.version, QStringLiteral("2.1760 server 1234"));
+    ASSERT_EQ(ModalSeam::Shown().size(), 1);
+    EXPECT_EQ(ModalSeam::Shown()[0].kind, QStringLiteral("AboutBox"));
+}
+
+TEST_F(AboutBoxTest, ThePageButtonsEndTheBox)
+{
+    WritePage(kPage);
+    struct Case {
+        const char* button;
+        int result;
+    };
+    for (const Case& c : {Case{"ButtonOK", IDOK}, Case{"ButtonCancel", IDCANCEL}}) {
+        SCOPED_TRACE(c.button);
+        Respond(QStringLiteral("document.getElementById('%1').click(); true").arg(QLatin1String(c.button)), -2);
+        AboutBox box(0, folder);
+        EXPECT_EQ(box.DoModal(), c.result);
+        EXPECT_TRUE(seen.ready);
+    }
+}
+
+TEST_F(AboutBoxTest, APageWithoutSizeOrVersionIsShownAsItIsAtTheBoxSize)
+{
+    WritePage("<html><body><p>Just a page</p></body></html>");
+    Respond();
+    AboutBox box(0, folder);
+    EXPECT_EQ(box.DoModal(), IDOK);
+    ASSERT_TRUE(seen.ready);
+    EXPECT_EQ(seen.client, QSize(AboutBox::kWidth, AboutBox::kHeight));
+    EXPECT_EQ(seen.body.trimmed(), QStringLiteral("Just a page"));
+    EXPECT_TRUE(seen.error.isEmpty());
+}
+
+TEST_F(AboutBoxTest, NoReadablePageLeavesTheBoxAtItsSizeWithAnErrorText)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+    };
+    const Case cases[] = {
+        {"missing", [] {}},
+        {"a folder", [this] { QDir(folder).mkpath(QStringLiteral("about/index.html")); }},
+        {"too big", [this] { WritePage(QByteArray(AboutBox::kMaxPageSize + 1, 'x')); }},
+        {"a link to /dev/zero",
+         [this] {
+             QDir(folder).mkpath(QStringLiteral("about"));
+             QFile::link(QStringLiteral("/dev/zero"), folder + QStringLiteral("/about/index.html"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder + QStringLiteral("/about")).removeRecursively();
+        c.prepare();
+        seen = Seen();
+        Respond();
+        AboutBox box(0, folder);
+        EXPECT_EQ(box.DoModal(), IDOK);
+        ASSERT_TRUE(seen.ready);
+        EXPECT_EQ(seen.client, QSize(AboutBox::kWidth, AboutBox::kHeight));
+        const QString expected = QStringLiteral("The about page could not be read: ") + folder
+                                 + QStringLiteral("/about/index.html");
+        EXPECT_EQ(seen.error, expected);
+        EXPECT_EQ(seen.body.trimmed(), expected);
+    }
+}
+}  // namespace
