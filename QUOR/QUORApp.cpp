@@ -111,6 +111,7 @@ bool CQUORApp::InitInstance(const QStringList& arguments)
 
     auto* frame = new CMainFrame(this);
     m_mainFrame = frame;
+    WatchForClientUpdate(frame);
     frame->show();
 
     m_handOver = new CHandOverServer(
