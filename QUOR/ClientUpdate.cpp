@@ -41,7 +41,9 @@ struct Replacement {
 // A target of the program: a bare module or language file name in "DLL" or "Plugins".
 bool AllowedTarget(const QString& programFolder, const QString& target)
 {
-    static const QRegularExpression rule(QStringLiteral("^(DLL|Plugins)/[A-Za-z0-9_.-]+\\.(so|lang)$"));
+    // Anchored whole: "$" alone would let a trailing line feed through.
+    static const QRegularExpression rule(
+        QRegularExpression::anchoredPattern(QStringLiteral("(DLL|Plugins)/[A-Za-z0-9_.-]+\\.(so|lang)")));
     const QString prefix = programFolder + u'/';
     return target.startsWith(prefix) && rule.match(target.mid(prefix.size())).hasMatch();
 }
@@ -215,15 +217,16 @@ void CQUORApp::ApplyClientUpdate()
     if (!failed.isEmpty()) {
         report(QStringLiteral("update_failed"), failed);
     } else {
-        for (Replacement& r : plan)
-            if (!r.aside.isEmpty()) ::unlink(Bytes(r.aside).constData());
         // glibc hands back a library that is still mapped instead of reading
-        // its new file: that module changes only at the next start.
+        // its new file: that module changes only at the next start. (Checked
+        // while the old files still hold their inodes.)
         for (const Replacement& r : plan)
             if (r.oldIno != 0 && r.target.endsWith(QLatin1String(".so")) && StillMapped(r.oldDev, r.oldIno)) {
                 report(QStringLiteral("update_next_start"), r.target);
                 break;
             }
+        for (Replacement& r : plan)
+            if (!r.aside.isEmpty()) ::unlink(Bytes(r.aside).constData());
     }
     for (const Replacement& r : plan) ::unlink(Bytes(r.source).constData());
 

@@ -48,7 +48,9 @@ bool VerifySignature(const QByteArray& publicKeyPem, const QByteArray& text, con
 
 bool IsAllowedTarget(const QString& target)
 {
-    static const QRegularExpression rule(QStringLiteral("^(DLL|Plugins)/[A-Za-z0-9_.-]+\\.(so|lang)$"));
+    // Anchored whole: "$" alone would let a trailing line feed through.
+    static const QRegularExpression rule(
+        QRegularExpression::anchoredPattern(QStringLiteral("(DLL|Plugins)/[A-Za-z0-9_.-]+\\.(so|lang)")));
     return rule.match(target).hasMatch();
 }
 

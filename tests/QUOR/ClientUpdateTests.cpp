@@ -181,6 +181,7 @@ TEST_F(ClientUpdateTest, PairsOutsideTheModuleFoldersOrTheTemporaryFolderRefuseT
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("evil");
     }
+    ASSERT_TRUE(TempFolder::Ensure());
     const QString tempLink = TempFolder::Path() + QStringLiteral("link.so");
     ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(tempLink).constData()), 0);
     struct Case {
@@ -193,6 +194,7 @@ TEST_F(ClientUpdateTest, PairsOutsideTheModuleFoldersOrTheTemporaryFolderRefuseT
         {"up and out", Dll(QStringLiteral("../QUOR.so")), true},
         {"a sub-folder", folder + QStringLiteral("/lib/x.so"), true},
         {"not a module", Dll(QStringLiteral("x.sh")), true},
+        {"a line feed after the name", Dll(QStringLiteral("x.so\n")), true},
         {"a source outside", Dll(QStringLiteral("Probe.so")), false},
     };
     const QByteArray oldProbe = ReadAll(Dll("Probe.so"));
