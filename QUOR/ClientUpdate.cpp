@@ -52,7 +52,8 @@ bool AllowedTarget(const QString& programFolder, const QString& target)
 bool AllowedSource(const QString& source)
 {
     const QString folder = TempFolder::Path();
-    if (!source.startsWith(folder)) return false;
+    // The folder itself must be the private one (ours, 0700, not a link).
+    if (!source.startsWith(folder) || !TempFolder::Ensure()) return false;
     const QString name = source.mid(folder.size());
     if (name.isEmpty() || name.contains(u'/') || name.startsWith(u'.')) return false;
     struct stat st{};

@@ -179,6 +179,10 @@ bool CheckForUpdate(int* declined, const int* knownBuild, const OpenSessionParam
     // Without an address and a key there is nothing to ask anyone.
     if (!settings.Usable() || !Bus::Find(kCommunicator)) return false;
     OpenSessionParams params = sessionParams;
+    struct Wipe {
+        QString& secret;
+        ~Wipe() { secret.fill(QChar(0)); }
+    } wipe{params.proxyPassword};
     params.host = settings.address;
     params.trustedCertFile = settings.trustedCertFile;
     params.port = 443;
