@@ -113,6 +113,7 @@ bool CQUORApp::InitInstance(const QStringList& arguments)
 
     auto* frame = new CMainFrame(this);
     m_mainFrame = frame;
+    WatchForClientUpdate(frame);
     frame->show();
     CrashNotice::ShowOnce([this](const QString& key) { return TranslateText(kSystem, key); });
 

@@ -44,6 +44,13 @@ public:
     bool StartMain();
     void OnFileNew();
 
+    // Client update (ClientUpdate.cpp): the list "ClientUpdate" left, applied
+    // at the main window's next tick without a connection window.
+    void WatchForClientUpdate(CMainFrame* frame);
+    void ApplyClientUpdate();
+    // Called before each file of an update is replaced (tests).
+    void SetUpdateStepHook(std::function<void(int)> hook) { m_updateStepHook = std::move(hook); }
+
     // Languages.
     void LoadLanguageFile(const QString& path);
     QString TranslateText(const QString& context, const QString& text) const;
@@ -101,4 +108,6 @@ private:
     QPointer<CMainFrame> m_mainFrame;
     CHandOverServer* m_handOver = nullptr;
     int m_exitCode = 0;
+    std::function<void(int)> m_updateStepHook;
+    bool WaitForMain();
 };

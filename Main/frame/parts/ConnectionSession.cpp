@@ -12,6 +12,7 @@
 #include "Main/frame/FrameHost.h"
 #include "Main/LocalDataStore.h"
 #include "Main/MainBus.h"
+#include "Main/update/ClientUpdate.h"
 #include "xcontrols/ModalSeam.h"
 #include <QWidget>
 
@@ -21,7 +22,7 @@ const QString kSystem = QStringLiteral("System");
 
 ClientUpdateCheck& UpdateCheck()
 {
-    static ClientUpdateCheck check;
+    static ClientUpdateCheck check = Main::Update::BuiltUpdateCheck();
     return check;
 }
 
@@ -115,10 +116,11 @@ void ConnectionSession::RunLogin(const std::function<void(const QString&)>& pend
 
     Adopt(dialog.GetSelectedConnection(), dialog.GetProxySettings());
 
+    // An update handed to the host: this login ends without a window; the
+    // host applies the update and opens a new connection window itself.
     if (RunUpdateCheck()) {
         m_loginFailed = true;
         HideConnectionProgress();
-        if (QWidget* main = Main::GetMainWindow()) QMetaObject::invokeMethod(main, "close", Qt::QueuedConnection);
         return;
     }
 

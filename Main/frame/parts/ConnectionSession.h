@@ -21,7 +21,8 @@ FolderRights ParseFolderAcl(const QString& acl);
 
 // The update check that runs before a session is opened. It is handed the
 // known build and the proxy settings; it may raise declined to a build the
-// user declined for good. True when it started an update (the program then ends).
+// user declined for good. True when it handed an update to the host (the
+// login then ends without a window; the program stays).
 using ClientUpdateCheck = std::function<bool(int knownBuild, int& declined, const XmlElement& proxy)>;
 
 class ConnectionSession {
@@ -31,7 +32,8 @@ public:
     ConnectionSession(const ConnectionSession&) = delete;
     ConnectionSession& operator=(const ConnectionSession&) = delete;
 
-    // Replaces the client update check (none by default: no update is started).
+    // Replaces the client update check (by default the one of Main/update/,
+    // which does nothing without the update settings beside the program).
     static void SetClientUpdateCheck(ClientUpdateCheck check);
 
     // The login, once per window: the connection list (a "quor:" link picks

@@ -1,0 +1,41 @@
+#include "Main/update/UpdateRequest.h"
+#include "Main/MainBus.h"
+
+XDialogTemplate UpdateRequest::Description()
+{
+    XDialogTemplate d;
+    d.name = QStringLiteral("IDD_MAIN_UPDATE");
+    d.caption = QStringLiteral("update_version");
+    d.rect = QRect(0, 0, 244, 73);
+    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    d.controls = {
+        XT::LText(QStringLiteral("update_version_confirm"), -1, 7, 7, 230, 17),
+        XT::AutoCheckBox(QStringLiteral("update_version_rerequest"), kDontAskAgainId, 7, 36, 230, 8),
+        XT::DefPushButton(QStringLiteral("yes"), IDOK, 129, 52, 50, 14),
+        XT::PushButton(QStringLiteral("no"), IDCANCEL, 187, 52, 50, 14),
+    };
+    return d;
+}
+
+UpdateRequest::UpdateRequest() : XDialog(Description(), nullptr) {}
+
+bool UpdateRequest::OnInitDialog()
+{
+    XDialog::OnInitDialog();
+    Main::TranslateDialogTexts(this);
+    return true;
+}
+
+void UpdateRequest::DoDataExchange(XDataExchange& dx)
+{
+    XDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDOK, m_yes);
+    DDX_Control(dx, IDCANCEL, m_no);
+    DDX_Check(dx, kDontAskAgainId, m_rerequest);
+}
+
+void UpdateRequest::OnCancel()
+{
+    UpdateData(true);
+    XDialog::OnCancel();
+}

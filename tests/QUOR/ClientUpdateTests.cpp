@@ -1,0 +1,233 @@
+// Applying a client update: files Main staged in the private temporary folder
+// replace module files while no connection window is open, all or nothing.
+#include "QUOR/HostBus.h"
+#include "QUOR/MainFrame.h"
+#include "QUOR/QUORApp.h"
+#include "QUOR/TempFolder.h"
+#include "bus/BusGlue.h"
+#include "tests/QUOR/HostFixture.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class ClientUpdateTest : public HostTestBase {
+protected:
+    void SetUp() override
+    {
+        HostTestBase::SetUp();
+        folder = HostTest::NewProgramFolder();
+        QDir(folder).mkpath(QStringLiteral("Plugins"));
+        log = HostTest::PrivateDir() + QStringLiteral("/fixture.log");
+        qputenv("QUOR_FIXTURE_LOG", QFile::encodeName(log));
+        HostTest::InstallFixture(folder, QStringLiteral("Main"));
+        ASSERT_TRUE(QFile::copy(Fixture("Probe1"), Dll("Probe.so")));
+        app = std::make_unique<CQUORApp>();
+        app->SetProgramFolder(folder);
+        app->SetMainWaitInterval(std::chrono::milliseconds(5));
+        app->LoadModules();
+        ASSERT_TRUE(app->StartMain());
+        auto* frame = new CMainFrame(app.get());
+        frame->SetTimerInterval(std::chrono::milliseconds(20));
+        app->SetMainFrame(frame);
+        app->WatchForClientUpdate(frame);
+    }
+    void TearDown() override
+    {
+        app.reset();
+        qunsetenv("QUOR_FIXTURE_LOG");
+        HostTestBase::TearDown();
+    }
+    static QString Fixture(const char* name) { return QStringLiteral(QUOR_FIXTURE_DIR "/%1.so").arg(QLatin1String(name)); }
+    QString Dll(const QString& name) const { return folder + QStringLiteral("/DLL/") + name; }
+
+    // A file as Main stages it: new, private, in the host's temporary folder.
+    QString Stage(const QByteArray& bytes)
+    {
+        static int n = 0;
+        const QString name = QStringLiteral("update-%1-%2").arg(::getpid()).arg(++n);
+        const int fd = TempFolder::CreatePrivateFile(name);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+        ::close(fd);
+        return TempFolder::Path() + name;
+    }
+    void Hand(const ClientUpdateList& list)
+    {
+        DataStruct d = MakeCommand(u"ClientUpdate");
+        d.payload = const_cast<ClientUpdateList*>(&list);
+        HostBus::BusSend(HostBus::BusFind(u"System"), &d, nullptr);
+    }
+    int ProbeBuild() const
+    {
+        DataStruct d = MakeCommand(u"GetBuild");
+        DataStruct out = d;
+        out.value = 0;
+        HostBus::BusSend(HostBus::BusFind(u"Probe"), &d, &out);
+        return out.value;
+    }
+    int Windows() const { return int(HostTest::ReadLines(log).filter(QStringLiteral(" window")).size()); }
+    // Runs the event loop (the frame's timer) until done.
+    static bool Until(const std::function<bool()>& done)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+    // Some ticks of the frame's timer.
+    static void Ticks(int n)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < n * 20) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+
+    QString folder;
+    QString log;
+    std::unique_ptr<CQUORApp> app;
+};
+
+TEST_F(ClientUpdateTest, WaitsForTheConnectionWindowThenReloadsAndOpensANewOne)
+{
+    ASSERT_EQ(ProbeBuild(), 1);
+    app->OnFileNew();
+    ASSERT_EQ(Windows(), 1);
+    Hand({{Dll("Probe.so"), Stage(ReadAll(Fixture("Probe2")))}});
+
+    Ticks(10);
+    EXPECT_EQ(app->PendingUpdate().size(), 1) << "nothing happens while a connection window is open";
+    EXPECT_EQ(ProbeBuild(), 1);
+
+    app->MainFrame()->findChild<QMdiArea*>()->closeAllSubWindows();
+    for (QMdiSubWindow* w : app->MainFrame()->findChildren<QMdiSubWindow*>()) delete w;
+    ASSERT_TRUE(Until([&] { return Windows() == 2; })) << "a new connection window after the reload";
+    EXPECT_TRUE(app->PendingUpdate().isEmpty());
+    EXPECT_EQ(ProbeBuild(), 2) << "the replaced module runs its new file";
+    EXPECT_EQ(ReadAll(Dll("Probe.so")), ReadAll(Fixture("Probe2")));
+    EXPECT_TRUE(HostTest::Boxes().isEmpty()) << HostTest::Boxes().join(u'\n').toStdString();
+    const QStringList left = QDir(folder + QStringLiteral("/DLL")).entryList(QDir::Files);
+    EXPECT_EQ(left, (QStringList{"Main.so", "Probe.so"})) << "nothing kept aside";
+    EXPECT_TRUE(QDir(TempFolder::Path()).entryList(QDir::Files).isEmpty()) << "the staged file is gone";
+}
+
+TEST_F(ClientUpdateTest, AFolderThatFailsHalfWayPutsEveryFileBack)
+{
+    const QByteArray oldProbe = ReadAll(Dll("Probe.so"));
+    const QString lang = folder + QStringLiteral("/Plugins/x.lang");
+    {
+        QFile f(lang);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old texts");
+    }
+    Hand({{Dll("Probe.so"), Stage(ReadAll(Fixture("Probe2")))}, {lang, Stage("new texts")}});
+    // Half-way the folder "Plugins" stops taking files. Root ignores a folder's
+    // modes, so the folder is swapped for a file as well.
+    const QString plugins = folder + QStringLiteral("/Plugins");
+    app->SetUpdateStepHook([&](int step) {
+        if (step != 1) return;
+        ::chmod(QFile::encodeName(plugins).constData(), 0555);
+        if (::geteuid() == 0) {
+            QDir().rename(plugins, plugins + QStringLiteral(".away"));
+            QFile f(plugins);
+            if (f.open(QIODevice::WriteOnly)) f.write("not a folder");
+        }
+    });
+    app->ApplyClientUpdate();
+    if (::geteuid() == 0) {
+        QFile::remove(plugins);
+        QDir().rename(plugins + QStringLiteral(".away"), plugins);
+    }
+    ::chmod(QFile::encodeName(plugins).constData(), 0755);
+
+    EXPECT_EQ(ReadAll(Dll("Probe.so")), oldProbe);
+    EXPECT_EQ(ReadAll(lang), QByteArray("old texts"));
+    EXPECT_EQ(ProbeBuild(), 1);
+    ASSERT_EQ(HostTest::Boxes().size(), 1);
+    EXPECT_TRUE(HostTest::Boxes()[0].endsWith(lang)) << HostTest::Boxes()[0].toStdString();
+    EXPECT_NE(HostBus::BusFind(u"Main"), 0u);
+    EXPECT_EQ(QDir(folder + QStringLiteral("/DLL")).entryList(QDir::Files), (QStringList{"Main.so", "Probe.so"}));
+}
+
+TEST_F(ClientUpdateTest, AnUpdateWithoutMainIsRolledBack)
+{
+    const QByteArray oldMain = ReadAll(Dll("Main.so"));
+    // A "Main.so" that registers as something else.
+    Hand({{Dll("Main.so"), Stage(ReadAll(Fixture("Probe2")))}});
+    app->ApplyClientUpdate();
+    EXPECT_EQ(ReadAll(Dll("Main.so")), oldMain);
+    EXPECT_NE(HostBus::BusFind(u"Main"), 0u);
+    ASSERT_EQ(HostTest::Boxes().size(), 1);
+    EXPECT_TRUE(HostTest::Boxes()[0].endsWith(QStringLiteral("Main")));
+    EXPECT_EQ(app->ExitCode(), 0);
+}
+
+TEST_F(ClientUpdateTest, PairsOutsideTheModuleFoldersOrTheTemporaryFolderRefuseTheWholeUpdate)
+{
+    const QString outside = HostTest::PrivateDir() + QStringLiteral("/evil.so");
+    {
+        QFile f(outside);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("evil");
+    }
+    ASSERT_TRUE(TempFolder::Ensure());
+    const QString tempLink = TempFolder::Path() + QStringLiteral("link.so");
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(tempLink).constData()), 0);
+    struct Case {
+        const char* what;
+        QString target;
+        bool stagedSource;  // else: the file outside
+    };
+    const Case cases[] = {
+        {"the program", folder + QStringLiteral("/QUOR"), true},
+        {"up and out", Dll(QStringLiteral("../QUOR.so")), true},
+        {"a sub-folder", folder + QStringLiteral("/lib/x.so"), true},
+        {"not a module", Dll(QStringLiteral("x.sh")), true},
+        {"a line feed after the name", Dll(QStringLiteral("x.so\n")), true},
+        {"a source outside", Dll(QStringLiteral("Probe.so")), false},
+    };
+    const QByteArray oldProbe = ReadAll(Dll("Probe.so"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ModalSeam::ClearShown();
+        const QString good = Stage(ReadAll(Fixture("Probe2")));
+        Hand({{Dll("Probe.so"), good}, {c.target, c.stagedSource ? Stage("x") : outside}});
+        app->ApplyClientUpdate();
+        EXPECT_EQ(ReadAll(Dll("Probe.so")), oldProbe);
+        EXPECT_EQ(HostTest::Boxes().size(), 1);
+        EXPECT_EQ(ProbeBuild(), 1) << "the modules were not even unloaded";
+        EXPECT_TRUE(app->PendingUpdate().isEmpty());
+    }
+    // A link in the temporary folder is no staged file.
+    ModalSeam::ClearShown();
+    Hand({{Dll("Probe.so"), tempLink}});
+    app->ApplyClientUpdate();
+    EXPECT_EQ(ReadAll(Dll("Probe.so")), oldProbe);
+    EXPECT_EQ(HostTest::Boxes().size(), 1);
+    EXPECT_EQ(ReadAll(outside), QByteArray("evil"));
+}
+
+TEST_F(ClientUpdateTest, AModuleStillMappedFromItsOldFileTakesEffectAtTheNextStart)
+{
+    ASSERT_TRUE(QFile::copy(Fixture("Sticky"), Dll("Sticky.so")));
+    app->UnloadModules();
+    app->LoadModules();
+    ASSERT_TRUE(app->StartMain());
+    Hand({{Dll("Sticky.so"), Stage(ReadAll(Fixture("Probe2")))}});
+    app->ApplyClientUpdate();
+    ASSERT_EQ(HostTest::Boxes().size(), 1);
+    EXPECT_TRUE(HostTest::Boxes()[0].contains(QStringLiteral("update_next_start"))) << HostTest::Boxes()[0].toStdString();
+    EXPECT_EQ(ReadAll(Dll("Sticky.so")), ReadAll(Fixture("Probe2")));
+}
+}  // namespace
