@@ -24,7 +24,7 @@ Main::DialogReply Main::DialogRequest::Run(QWidget* parent) const
     return reply;
 }
 
-Main::IdNameList Main::FrameList(BusHandle frame, const char16_t* command)
+IdNameList Main::FrameList(BusHandle frame, const char16_t* command)
 {
     IdNameList list;
     if (!frame) return list;

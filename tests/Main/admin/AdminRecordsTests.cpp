@@ -54,7 +54,8 @@ TEST(AccessList, ReadsAndWritesBackByTheListRules)
         }
         EXPECT_EQ(Main::WriteAccessList(list), QString::fromLatin1(c.written));
         const Main::AccessListById byId = Main::ReadAccessListById(QString::fromLatin1(c.text));
-        EXPECT_EQ(std::vector<std::pair<int, int>>(byId.begin(), byId.end()), c.entries);
+        const std::vector<std::pair<int, int>> byIdEntries(byId.begin(), byId.end());
+        EXPECT_EQ(byIdEntries, c.entries);
         EXPECT_EQ(Main::WriteAccessList(byId), QString::fromLatin1(c.written));
     }
 }
@@ -114,7 +115,7 @@ TEST(UserRights, BoxesOfTheUserAndTheGroupPage)
     }
     EXPECT_EQ(Main::UserRightBoxes()[0].boxId, 1005);
     EXPECT_EQ(Main::UserRightBoxes()[5].boxId, 1015);
-    EXPECT_EQ(QString(Main::UserRightBoxes()[5].textKey), QStringLiteral("user_main_can_unblock"));
+    EXPECT_EQ(QString::fromUtf16(Main::UserRightBoxes()[5].textKey), QStringLiteral("user_main_can_unblock"));
 }
 
 TEST(FolderRights, ModeFlagsAndTheBoxTable)

@@ -100,7 +100,7 @@ TEST_F(DialogRequestTest, ACallersRuleAndTheMissingSession)
 
 TEST_F(DialogRequestTest, TheWindowsChoiceListsAndAWindowThatIsNotThere)
 {
-    const Main::IdNameList statuses = Main::FrameList(frame->OwnHandle(), u"GetStatuses");
+    const IdNameList statuses = Main::FrameList(frame->OwnHandle(), u"GetStatuses");
     ASSERT_FALSE(statuses.empty());
     EXPECT_EQ(statuses.front().id, 0);  // "status_absent" first
     EXPECT_EQ(Main::FrameList(frame->OwnHandle(), u"GetContentTemplates"),

@@ -9,6 +9,11 @@ namespace {
 
 class TreeDataTest : public FrameOnBus {
 protected:
+    void TearDown() override
+    {
+        frame.reset();  // before the modules it holds views of go
+        FrameOnBus::TearDown();
+    }
     int Ask(TreeDataRequest* request)
     {
         DataStruct d = MakeCommand(u"GetTreeData");
