@@ -1,6 +1,8 @@
 // The tab control of tabbed property dialogs: pages laid over its display
 // area, one shown and enabled at a time, switched by the strip's own clicks.
 #include "Main/dialogs/PropertiesTabCtrl.h"
+#include "xcontrols/XDialog.h"
+#include "xcontrols/XDialogTemplate.h"
 #include <QMouseEvent>
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -19,13 +21,20 @@ protected:
         ASSERT_TRUE(tabs.SubclassWindow(strip));
         dialog->show();
     }
-    // Pages as the owning dialog makes them: children of the dialog, hidden.
+    // Pages as the owning dialog makes them: child dialogs from templates
+    // without the visible style, so they start hidden.
     TabPageList MakePages(int count)
     {
         TabPageList list;
         for (int i = 0; i < count; ++i) {
-            auto* page = new QWidget(dialog.get());
-            page->hide();
+            XDialogTemplate t;
+            t.name = QStringLiteral("IDD_PAGE_%1").arg(i);
+            t.rect = QRect(0, 0, 200, 120);
+            t.style = WS_CHILD | DS_SETFONT;
+            t.controls << XT::LText(QStringLiteral("page_text"), 1000 + i, 5, 5, 100, 10);
+            auto* page = new XDialog(t, dialog.get());
+            EXPECT_TRUE(page->Create(dialog.get()));
+            EXPECT_TRUE(page->isHidden());
             list.push_back({QStringLiteral("Page %1").arg(i), page});
         }
         return list;
