@@ -18,7 +18,8 @@ CChildFrame::CChildFrame(FrameHost* host)
       m_tree(m_context, m_session, m_catalogues.Catalogues(), m_plugins, m_panes),
       m_panes(m_context, m_session, m_plugins, m_tree),
       m_messages(m_context, m_session, m_tree, m_panes, m_commands),
-      m_pages(m_context, m_session, m_plugins, m_catalogues.Catalogues(), m_tree, m_commands)
+      m_pages(m_context, m_session, m_plugins, m_catalogues.Catalogues(), m_tree, m_commands),
+      m_treeData(m_tree.Feed(), m_tree.TreeImages())
 {
     setObjectName(QStringLiteral("CChildFrame"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -36,6 +37,7 @@ CChildFrame::CChildFrame(FrameHost* host)
     m_messages.Register(m_commands);
     m_pages.Register(m_commands);
     m_clipboard.Register(m_commands);
+    m_treeData.Register(m_commands);
 
     // A session that closes takes the catalogues' requests with it.
     m_session.SetSessionClosed([this](BusHandle closed) {

@@ -18,6 +18,7 @@
 #include "Main/frame/parts/FramePageCommands.h"
 #include "Main/frame/parts/FramePanes.h"
 #include "Main/frame/parts/FrameTree.h"
+#include "Main/frame/parts/FrameTreeData.h"
 #include "Main/frame/parts/PictureDownloads.h"
 #include "Main/plugins/PluginHost.h"
 #include <QWidget>
@@ -68,6 +69,7 @@ public:
     FrameMessages& Messages() { return m_messages; }
     FramePageCommands& Pages() { return m_pages; }
     FrameClipboard& Clipboard() { return m_clipboard; }
+    FrameTreeData& TreeData() { return m_treeData; }
     PluginHost& Plugins() { return m_plugins; }
     QStatusBar* StatusBar() const { return m_statusBar; }
 
@@ -95,5 +97,6 @@ private:
     FrameMessages m_messages;
     FramePageCommands m_pages;
     FrameClipboard m_clipboard;
+    FrameTreeData m_treeData;
     QStatusBar* m_statusBar = nullptr;
 };

@@ -46,7 +46,7 @@ void CChildFrame::RegisterOwnCommands()
                                  u"ClickTrayBalloon", u"PluginConfigure"})
         t.AddBus(Stage::FrameList, name, Handled);
     for (const char16_t* name : {u"EditVellamor", u"SelectMediaBlock", u"GetMediaBlockInfo", u"EditMediaBlock",
-                                 u"GetMiniGrid", u"GetMiniGridList", u"GetTreeData"})
+                                 u"GetMiniGrid", u"GetMiniGridList"})
         t.AddBus(Stage::FrameList, name, ReplyValueZero);
 
     t.AddHost(CmdConnectionClose, [this] {

@@ -651,3 +651,45 @@ TEST_F(TreeModule, TwoViewsHaveTheirOwnHandlesUntilTheyGo)
     EXPECT_EQ(HostBus::BusHandlesInUse(), before);
 }
 }  // namespace
+
+// The ten commands the move, select and folder-access dialogs send, in their
+// order, and what those dialogs rely on: one "SelectItem" with the whole key
+// after "SelectNodeById", and "SetItemImage" with a picture index 0 to 3.
+TEST_F(TreeModule, TheFolderDialogsSequence)
+{
+    const BusHandle view = MakeView(u"GetRuntimeClass");  // 1-3: class, handle, owner
+    QTreeWidget* tree = Control(view);
+    ASSERT_NE(tree, nullptr);
+    for (const char16_t* style : {u"SetStyle", u"SetStyleExt"}) {
+        DataStruct d = MakeCommand(style);
+        d.value = 0;
+        d.value2 = 7;
+        EXPECT_EQ(HostBus::BusSend(view, &d, nullptr), 1);
+    }
+    TreeImageList images;
+    for (QColor c : {Qt::red, Qt::green, Qt::blue, Qt::yellow}) {
+        QPixmap p(16, 16);
+        p.fill(c);
+        images.push_back(p);
+    }
+    EXPECT_EQ(Send(view, u"SetImageList", &images), 1);
+    Feed(view, Grafts());
+    DocumentKeyList expanded{Key(100), Grafted(7, 100)};
+    EXPECT_EQ(Send(view, u"SetExpandedItems", &expanded), 1);
+    EXPECT_EQ(Ids(Get(view, u"GetExpandedItems")), (std::vector<int>{100, 7}));
+
+    for (const DocumentKey& target : {Grafted(8, 200), Grafted(8, 100), Grafted(8, 100)}) {
+        SCOPED_TRACE(target.id2);
+        owner.heard.clear();
+        EXPECT_EQ(SendKey(view, u"SelectNodeById", target), 1);
+        ASSERT_EQ(owner.Commands(), std::vector<QString>{"SelectItem"}) << "one report, also for the current node";
+        EXPECT_EQ(Words(owner.heard[0].key), Words(target));
+        EXPECT_EQ(owner.heard[0].sender, view);
+    }
+
+    const auto colour = [](QTreeWidgetItem* item) { return item->icon(0).pixmap(16, 16).toImage().pixelColor(8, 8); };
+    EXPECT_EQ(SendKey(view, u"SetItemImage", Key(200), 2), 1);  // value2 and context both 2
+    EXPECT_EQ(colour(tree->topLevelItem(1)), QColor(Qt::blue));
+    EXPECT_EQ(SendKey(view, u"SetItemImage", Key(200), 3), 1);
+    EXPECT_EQ(colour(tree->topLevelItem(1)), QColor(Qt::yellow));
+}
