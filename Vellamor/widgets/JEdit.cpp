@@ -1,0 +1,241 @@
+#include "Vellamor/widgets/JEdit.h"
+#include "Vellamor/widgets/JCommand.h"
+#include "bus/BusGlue.h"
+#include "bus/BusReply.h"
+#include "xcontrols/WinStyles.h"
+#include "xcontrols/XWin.h"
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+namespace JEditWords {
+namespace {
+bool IsWordChar(char32_t c)
+{
+    return QChar::isLetterOrNumber(c) || c == U'\'' || c == U'_' || c == U'@' || c == U'\\' || c == U':' ||
+           c == U'\u2F2F';
+}
+}  // namespace
+
+std::vector<std::pair<int, int>> Split(QStringView line)
+{
+    std::vector<std::pair<int, int>> words;
+    int start = -1;
+    int i = 0;
+    const int n = int(line.size());
+    for (; i < n; ++i) {
+        const QChar ch = line[i];
+        if (ch == u'\0' || ch == u'\r' || ch == u'\n') break;
+        char32_t c = ch.unicode();
+        int units = 1;
+        if (ch.isHighSurrogate() && i + 1 < n && line[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(ch, line[i + 1]);
+            units = 2;
+        }
+        if (IsWordChar(c)) {
+            if (start < 0) start = i;
+        } else if (start >= 0) {
+            words.emplace_back(start, i - start);
+            start = -1;
+        }
+        i += units - 1;
+    }
+    if (start >= 0) words.emplace_back(start, i - start);
+    return words;
+}
+}  // namespace JEditWords
+
+// The one-line edit: paints the underlines over its own painting.
+class JLineEditor : public QLineEdit {
+public:
+    JLineEditor(CJEdit* owner) : QLineEdit(owner), m_owner(owner) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLineEdit::paintEvent(event);
+        if (echoMode() != QLineEdit::Normal) return;  // a password is never sent anywhere
+        QStyleOptionFrame opt;
+        initStyleOption(&opt);
+        const QRect area = style()->subElementRect(QStyle::SE_LineEditContents, &opt, this).marginsRemoved(textMargins());
+        // The line's own layout is private: character places follow from the
+        // cursor's (its rectangle starts 5 pixels before the cursor line).
+        const QString shown = text();
+        const QFontMetrics fm(font());
+        const QRect cursor = cursorRect();
+        const int cursorX = cursor.x() + 5 - fm.horizontalAdvance(shown.left(cursorPosition()));
+        QPainter p(this);
+        m_owner->UnderlineLine(
+            p, shown, [&](int i) { return QPoint(cursorX + fm.horizontalAdvance(shown.left(i)), cursor.top()); }, area,
+            height());
+    }
+
+private:
+    CJEdit* m_owner;
+};
+
+// The multi-line edit: checks the lines from the first visible one down to the
+// first one below the viewport.
+class JTextEditor : public QPlainTextEdit {
+public:
+    JTextEditor(CJEdit* owner) : QPlainTextEdit(owner), m_owner(owner) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPlainTextEdit::paintEvent(event);
+        QWidget* vp = viewport();
+        const int margin = int(document()->documentMargin());
+        const QRect area(margin, 0, std::max(0, vp->width() - 2 * margin), vp->height());
+        const QPointF offset = contentOffset();
+        QPainter p(vp);
+        bool first = true;
+        for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+            if (!first && blockBoundingGeometry(block).translated(offset).top() > vp->height()) break;
+            first = false;
+            if (!block.isVisible()) continue;
+            const int base = block.position();
+            QTextCursor c(block);
+            m_owner->UnderlineLine(
+                p, block.text(),
+                [&](int i) {
+                    c.setPosition(base + i);
+                    return cursorRect(c).topLeft();
+                },
+                area, vp->height());
+        }
+    }
+
+private:
+    CJEdit* m_owner;
+};
+
+CJEdit::CJEdit() : m_checker(Bus::Find(QStringLiteral("Spellcheck")))
+{
+    XWin::SetClassName(this, QStringLiteral("Edit"));
+}
+
+void CJEdit::Create(std::uint32_t style, const QRect& rect, QWidget* parent, int id)
+{
+    setParent(parent);
+    XWin::SetStyle(this, style);
+    XWin::SetId(this, id);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget* editor = nullptr;
+    if (style & ES_MULTILINE) {
+        m_text = new JTextEditor(this);
+        m_text->setReadOnly(style & ES_READONLY);
+        editor = m_text;
+    } else {
+        m_line = new JLineEditor(this);
+        m_line->setReadOnly(style & ES_READONLY);
+        if (style & ES_PASSWORD) m_line->setEchoMode(QLineEdit::Password);
+        editor = m_line;
+    }
+    layout->addWidget(editor);
+    setFocusProxy(editor);
+    editor->installEventFilter(this);
+    setGeometry(rect);
+    setVisible((style & WS_VISIBLE) != 0);
+}
+
+QWidget* CJEdit::Editor() const
+{
+    if (m_text) return m_text;
+    return m_line;
+}
+
+QString CJEdit::GetWindowText() const
+{
+    if (m_text) return m_text->toPlainText();
+    return m_line ? m_line->text() : QString();
+}
+
+void CJEdit::SetWindowText(const QString& text)
+{
+    if (m_text) m_text->setPlainText(text);
+    else if (m_line) m_line->setText(text);
+}
+
+bool CJEdit::GetModify() const
+{
+    if (m_text) return m_text->document()->isModified();
+    return m_line && m_line->isModified();
+}
+
+void CJEdit::SetModify(bool modified)
+{
+    if (m_text) m_text->document()->setModified(modified);
+    else if (m_line) m_line->setModified(modified);
+}
+
+bool CJEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != Editor() || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (JWidgets::ParentFirst(this, this, event)) return true;
+    if (key->key() == Qt::Key_A && (key->modifiers() & Qt::ControlModifier)) {
+        if (m_text) {
+            m_text->selectAll();
+            m_text->ensureCursorVisible();
+        } else if (m_line) {
+            m_line->selectAll();
+        }
+        return false;  // and on to the edit's own handling
+    }
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && acceptEnter == 0) return true;
+    return false;
+}
+
+bool CJEdit::IsRefused(const QString& word)
+{
+    if (m_checker == 0 || m_known.count(word)) return false;
+    if (m_unknown.count(word)) return true;
+    DataStruct ask = MakeCommand(u"Check");
+    ask.handle = Bus::OwnHandle();
+    QString asked = word;  // the checker may write into it
+    ask.payload = &asked;
+    DataStruct answer = Bus::FreshReply();
+    Bus::Send(m_checker, &ask, &answer);
+    if (answer.value == 1) {
+        m_known.insert(word);
+        return false;
+    }
+    m_unknown.insert(word);
+    return true;
+}
+
+void CJEdit::UnderlineLine(QPainter& p, QStringView line, const std::function<QPoint(int)>& topLeftOf,
+                           const QRect& text, int bottom)
+{
+    if (m_checker == 0) return;
+    const QFontMetrics fm(Editor() ? Editor()->font() : font());
+    for (const auto& [start, length] : JEditWords::Split(line)) {
+        const QString word = line.mid(start, length).toString();
+        if (!IsRefused(word)) continue;
+        const QPoint at = topLeftOf(start);
+        DrawZigzag(p, at.x(), fm.horizontalAdvance(word), fm.height() + at.y() - 3, text, bottom);
+    }
+}
+
+void CJEdit::DrawZigzag(QPainter& p, int x, int width, int y, const QRect& text, int bottom)
+{
+    const int left = std::max(x, text.left());
+    const int right = std::min(x + width, text.left() + text.width());
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(QColor(255, 0, 0), 1));
+    for (int s = left; s <= right; s += 3) {
+        if (s + 2 > right || y + 2 >= bottom) continue;
+        p.drawLine(s, y, s + 2, y + 2);
+        if (s + 4 <= right) p.drawLine(s + 2, y + 2, s + 4, y);
+    }
+    p.restore();
+}

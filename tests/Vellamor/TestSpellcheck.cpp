@@ -1,0 +1,10 @@
+#include "tests/Vellamor/TestSpellcheck.h"
+#include "bus/BusReply.h"
+
+int TestSpellcheck::OnBusCommand(BusHandle, const DataStruct* in, void* out)
+{
+    if (!answersCheck || !in->Is(u"Check")) return 0;
+    const QString word = Bus::PayloadText(*in);
+    asked.push_back(word);
+    return Bus::ReplyValue(*in, out, known.count(word) ? 1 : 0);
+}
