@@ -15,13 +15,11 @@
 #include <QVBoxLayout>
 
 namespace JEditWords {
-namespace {
 bool IsWordChar(char32_t c)
 {
     return QChar::isLetterOrNumber(c) || c == U'\'' || c == U'_' || c == U'@' || c == U'\\' || c == U':' ||
            c == U'\u2F2F';
 }
-}  // namespace
 
 std::vector<std::pair<int, int>> Split(QStringView line)
 {
@@ -65,15 +63,23 @@ protected:
         initStyleOption(&opt);
         const QRect area = style()->subElementRect(QStyle::SE_LineEditContents, &opt, this).marginsRemoved(textMargins());
         // The line's own layout is private: character places follow from the
-        // cursor's (its rectangle starts 5 pixels before the cursor line).
+        // cursor's (its rectangle starts 5 pixels before the cursor line),
+        // measured on from the last word so a long line costs one pass.
         const QString shown = text();
         const QFontMetrics fm(font());
         const QRect cursor = cursorRect();
-        const int cursorX = cursor.x() + 5 - fm.horizontalAdvance(shown.left(cursorPosition()));
+        int lastIndex = 0;
+        int lastX = cursor.x() + 5 - fm.horizontalAdvance(shown.left(cursorPosition()));
         QPainter p(this);
         m_owner->UnderlineLine(
-            p, shown, [&](int i) { return QPoint(cursorX + fm.horizontalAdvance(shown.left(i)), cursor.top()); }, area,
-            height());
+            p, shown,
+            [&](int i) {
+                if (i < lastIndex) lastX -= fm.horizontalAdvance(shown.mid(i, lastIndex - i));
+                else lastX += fm.horizontalAdvance(shown.mid(lastIndex, i - lastIndex));
+                lastIndex = i;
+                return QPoint(lastX, cursor.top());
+            },
+            area, height());
     }
 
 private:
@@ -94,21 +100,39 @@ protected:
         const int margin = int(document()->documentMargin());
         const QRect area(margin, 0, std::max(0, vp->width() - 2 * margin), vp->height());
         const QPointF offset = contentOffset();
+        const int bottom = vp->height();
         QPainter p(vp);
         bool first = true;
         for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
-            if (!first && blockBoundingGeometry(block).translated(offset).top() > vp->height()) break;
+            const QRectF geometry = blockBoundingGeometry(block).translated(offset);
+            if (!first && geometry.top() > bottom) break;
             first = false;
-            if (!block.isVisible()) continue;
-            const int base = block.position();
+            if (!block.isVisible() || !block.layout()) continue;
+            // Only the block's lines inside the viewport, widened to whole words.
+            const QTextLayout* layout = block.layout();
+            int from = -1, to = -1;
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                const qreal top = geometry.top() + line.y();
+                if (top + line.height() < 0) continue;
+                if (top > bottom) break;
+                if (from < 0) from = line.textStart();
+                to = line.textStart() + line.textLength();
+            }
+            if (from < 0) continue;
+            const QString text = block.text();
+            to = std::min(to, int(text.size()));
+            while (from > 0 && JEditWords::IsWordChar(text[from - 1].unicode())) --from;
+            while (to < text.size() && JEditWords::IsWordChar(text[to].unicode())) ++to;
+            const int base = block.position() + from;
             QTextCursor c(block);
             m_owner->UnderlineLine(
-                p, block.text(),
+                p, QStringView(text).mid(from, to - from),
                 [&](int i) {
                     c.setPosition(base + i);
                     return cursorRect(c).topLeft();
                 },
-                area, vp->height());
+                area, bottom);
         }
     }
 

@@ -25,6 +25,7 @@ namespace JEditWords {
 // The words of one line as (start, length): runs of letters and digits and of
 // ' _ @ \ : and U+2F2F; the line ends at a NUL, CR or LF.
 std::vector<std::pair<int, int>> Split(QStringView line);
+bool IsWordChar(char32_t c);
 }  // namespace JEditWords
 
 class CJEdit : public QWidget {

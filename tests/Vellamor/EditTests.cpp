@@ -154,6 +154,26 @@ TEST_F(EditTest, OnlyTheVisibleLinesAreScanned)
     EXPECT_EQ(checker.asked, expected);
 }
 
+TEST_F(EditTest, ALongParagraphIsScannedOnlyWhereItIsVisible)
+{
+    RegisterChecker();
+    QStringList words;
+    for (int i = 0; i < 5000; ++i) words << QStringLiteral("p%1").arg(i);
+    CJEdit* edit = MakeEdit(ES_MULTILINE, words.join(u' '), QRect(10, 10, 300, 120));
+    Surface(edit);
+    ASSERT_FALSE(checker.asked.isEmpty());
+    EXPECT_EQ(checker.asked.first(), QStringLiteral("p0"));
+    EXPECT_LT(checker.asked.size(), 500);
+    // Scrolled to the end: the last words, not the ones above.
+    checker.asked.clear();
+    edit->TextEdit()->moveCursor(QTextCursor::End);
+    edit->TextEdit()->ensureCursorVisible();
+    Surface(edit);
+    ASSERT_FALSE(checker.asked.isEmpty());
+    EXPECT_EQ(checker.asked.last(), QStringLiteral("p4999"));
+    EXPECT_LT(checker.asked.size(), 500);
+}
+
 TEST_F(EditTest, NoCheckerNoCallsAndNoUnderline)
 {
     struct Row {
