@@ -61,7 +61,8 @@ void BM_SpellEditTyping(benchmark::State& state)
     SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
                 HostBus::BusReleaseHandle);
     SlowChecker checker;
-    HostBus::BusRegister(u"Spellcheck", &checker);
+    // range 0: no checker, the bare edit's typing and painting for comparison.
+    if (state.range(0) == 1) HostBus::BusRegister(u"Spellcheck", &checker);
     {
         QWidget window;
         window.resize(800, 600);
@@ -100,7 +101,7 @@ void BM_SpellEditTyping(benchmark::State& state)
     }
     HostBus::BusClearTables();
 }
-BENCHMARK(BM_SpellEditTyping)->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK(BM_SpellEditTyping)->Arg(0)->Arg(1)->ArgNames({"checker"})->Unit(benchmark::kMillisecond)->Iterations(400);
 
 // Press on a chosen row of one list, move over the other, release there.
 void Drag(CJListBox* from, int row, CJListBox* to)

@@ -70,9 +70,9 @@ protected:
         const QRect cursor = cursorRect();
         int lastIndex = 0;
         int lastX = cursor.x() + 5 - fm.horizontalAdvance(shown.left(cursorPosition()));
-        QPainter p(this);
+        std::vector<JEditWords::Zigzag> zigzags;
         m_owner->UnderlineLine(
-            p, shown,
+            zigzags, shown, fm,
             [&](int i) {
                 if (i < lastIndex) lastX -= fm.horizontalAdvance(shown.mid(i, lastIndex - i));
                 else lastX += fm.horizontalAdvance(shown.mid(lastIndex, i - lastIndex));
@@ -80,6 +80,8 @@ protected:
                 return QPoint(lastX, cursor.top());
             },
             area, height());
+        QPainter p(this);
+        JEditWords::PaintZigzags(p, zigzags);
     }
 
 private:
@@ -101,7 +103,8 @@ protected:
         const QRect area(margin, 0, std::max(0, vp->width() - 2 * margin), vp->height());
         const QPointF offset = contentOffset();
         const int bottom = vp->height();
-        QPainter p(vp);
+        const QFontMetrics fm(font());
+        std::vector<JEditWords::Zigzag> zigzags;
         bool first = true;
         for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
             const QRectF geometry = blockBoundingGeometry(block).translated(offset);
@@ -124,16 +127,18 @@ protected:
             to = std::min(to, int(text.size()));
             while (from > 0 && JEditWords::IsWordChar(text[from - 1].unicode())) --from;
             while (to < text.size() && JEditWords::IsWordChar(text[to].unicode())) ++to;
-            const int base = block.position() + from;
-            QTextCursor c(block);
             m_owner->UnderlineLine(
-                p, QStringView(text).mid(from, to - from),
+                zigzags, QStringView(text).mid(from, to - from), fm,
                 [&](int i) {
-                    c.setPosition(base + i);
-                    return cursorRect(c).topLeft();
+                    // Straight from the block's layout: a cursor per word costs far more.
+                    const QTextLine line = layout->lineForTextPosition(from + i);
+                    if (!line.isValid()) return QPoint(0, bottom);
+                    return QPoint(int(geometry.left() + line.cursorToX(from + i)), int(geometry.top() + line.y()));
                 },
                 area, bottom);
         }
+        QPainter p(vp);
+        JEditWords::PaintZigzags(p, zigzags);
     }
 
 private:
@@ -236,30 +241,72 @@ bool CJEdit::IsRefused(const QString& word)
     return true;
 }
 
-void CJEdit::UnderlineLine(QPainter& p, QStringView line, const std::function<QPoint(int)>& topLeftOf,
-                           const QRect& text, int bottom)
+void CJEdit::UnderlineLine(std::vector<JEditWords::Zigzag>& zigzags, QStringView line, const QFontMetrics& fm,
+                           const std::function<QPoint(int)>& topLeftOf, const QRect& text, int bottom)
 {
     if (m_checker == 0) return;
-    const QFontMetrics fm(Editor() ? Editor()->font() : font());
     for (const auto& [start, length] : JEditWords::Split(line)) {
         const QString word = line.mid(start, length).toString();
         if (!IsRefused(word)) continue;
         const QPoint at = topLeftOf(start);
-        DrawZigzag(p, at.x(), fm.horizontalAdvance(word), fm.height() + at.y() - 3, text, bottom);
+        JEditWords::AddZigzag(zigzags, at.x(), fm.horizontalAdvance(word), fm.height() + at.y() - 3, text, bottom);
     }
 }
 
-void CJEdit::DrawZigzag(QPainter& p, int x, int width, int y, const QRect& text, int bottom)
+namespace JEditWords {
+void AddZigzag(std::vector<Zigzag>& zigzags, int x, int width, int y, const QRect& text, int bottom)
 {
+    // Strokes (s, y)-(s + 2, y + 2)-(s + 4, y) for s = left, left + 3, ...: 2
+    // pixels deep, clipped at the text's right edge and at the bottom.
     const int left = std::max(x, text.left());
     const int right = std::min(x + width, text.left() + text.width());
-    p.save();
+    if (y + 2 >= bottom || left + 2 > right) return;
+    Zigzag z;
+    z.left = left;
+    z.y = y;
+    z.strokes = (right - 2 - left) / 3 + 1;
+    z.tail = left + 3 * (z.strokes - 1) + 4 <= right;
+    zigzags.push_back(z);
+}
+
+void PaintZigzags(QPainter& p, const std::vector<Zigzag>& zigzags)
+{
+    if (zigzags.empty()) return;
+    // Past its first stroke a zigzag repeats every 3 pixels (each stroke's
+    // rising half overlaps the next one's start): a strip of that pattern
+    // drawn as a picture, far cheaper than short diagonal lines.
+    static const QImage strip = [] {
+        QImage img(999, 3, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        const QRgb red = qRgb(255, 0, 0);
+        for (int x = 0; x < img.width(); ++x) {
+            if (x % 3 == 2) {
+                img.setPixel(x, 2, red);
+            } else {
+                img.setPixel(x, 0, red);
+                img.setPixel(x, 1, red);
+            }
+        }
+        return img;
+    }();
+    std::vector<QPoint> ends;
+    for (const Zigzag& z : zigzags) {
+        // The first stroke's falling half, alone.
+        ends.emplace_back(z.left, z.y);
+        ends.emplace_back(z.left + 1, z.y + 1);
+        ends.emplace_back(z.left + 2, z.y + 2);
+        for (int from = 3; from < 3 * z.strokes; from += strip.width()) {
+            const int w = std::min(strip.width(), 3 * z.strokes - from);
+            p.drawImage(QPoint(z.left + from, z.y), strip, QRect(0, 0, w, 3));
+        }
+        // The last stroke rises again when there is room.
+        if (z.tail) {
+            ends.emplace_back(z.left + 3 * z.strokes, z.y + 1);
+            ends.emplace_back(z.left + 3 * z.strokes + 1, z.y);
+        }
+    }
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(QPen(QColor(255, 0, 0), 1));
-    for (int s = left; s <= right; s += 3) {
-        if (s + 2 > right || y + 2 >= bottom) continue;
-        p.drawLine(s, y, s + 2, y + 2);
-        if (s + 4 <= right) p.drawLine(s + 2, y + 2, s + 4, y);
-    }
-    p.restore();
+    p.drawPoints(ends.data(), int(ends.size()));
 }
+}  // namespace JEditWords

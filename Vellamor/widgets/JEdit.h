@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+class QFontMetrics;
+class QRect;
 class QLineEdit;
 class QPainter;
 class QPlainTextEdit;
@@ -26,6 +28,19 @@ namespace JEditWords {
 // ' _ @ \ : and U+2F2F; the line ends at a NUL, CR or LF.
 std::vector<std::pair<int, int>> Split(QStringView line);
 bool IsWordChar(char32_t c);
+// One red zigzag: `strokes` strokes (s, y)-(s + 2, y + 2)-(s + 4, y), s = left,
+// left + 3, ...; the last one without its rising half unless `tail`.
+struct Zigzag {
+    int left = 0;
+    int y = 0;
+    int strokes = 0;
+    bool tail = false;
+};
+// The zigzag under a word at x, `width` wide, y its top, inside the text
+// area's columns and above bottom; none when nothing of it fits.
+void AddZigzag(std::vector<Zigzag>& zigzags, int x, int width, int y, const QRect& text, int bottom);
+// Paints the zigzags in pure red.
+void PaintZigzags(QPainter& p, const std::vector<Zigzag>& zigzags);
 }  // namespace JEditWords
 
 class CJEdit : public QWidget {
@@ -59,14 +74,13 @@ public:
 private:
     friend class JLineEditor;
     friend class JTextEditor;
-    // Checks each word of one line and underlines the refused ones.
-    // topLeftOf(i): where the line's character i starts, in the painter's
-    // coordinates; text: the area the underline stays inside.
-    void UnderlineLine(QPainter& p, QStringView line, const std::function<QPoint(int)>& topLeftOf,
-                       const QRect& text, int bottom);
+    // Checks each word of one line and adds the zigzag under each refused one
+    // to `zigzags`. topLeftOf(i): where the line's character i starts, in the
+    // painter's coordinates; text: the area the underline stays inside.
+    void UnderlineLine(std::vector<JEditWords::Zigzag>& zigzags, QStringView line, const QFontMetrics& fm,
+                       const std::function<QPoint(int)>& topLeftOf, const QRect& text, int bottom);
     // True when the word is refused (asking "Spellcheck" the first time).
     bool IsRefused(const QString& word);
-    static void DrawZigzag(QPainter& p, int x, int width, int y, const QRect& text, int bottom);
 
     std::set<QString> m_known;
     std::set<QString> m_unknown;

@@ -6,6 +6,7 @@
 #include "tests/Vellamor/TestSpellcheck.h"
 #include "tests/Vellamor/WidgetsFixture.h"
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -71,6 +72,51 @@ protected:
     CommandLog parent;
 };
 }  // namespace
+
+TEST(JEditZigzag, PixelsAreThoseOfTheStrokes)
+{
+    struct Row {
+        const char* name;
+        int x, width;
+        QRect text;
+        int bottom;
+    };
+    const Row rows[] = {
+        {"short word", 10, 7, QRect(0, 0, 200, 40), 40},
+        {"long word", 3, 160, QRect(0, 0, 200, 40), 40},
+        {"room for the last rise", 10, 13, QRect(0, 0, 200, 40), 40},
+        {"clipped at the left margin", 0, 20, QRect(4, 0, 200, 40), 40},
+        {"clipped at the right edge", 180, 60, QRect(0, 0, 200, 40), 40},
+        {"too narrow for a stroke", 10, 1, QRect(0, 0, 200, 40), 40},
+        {"at the bottom", 10, 20, QRect(0, 0, 200, 40), 12},
+        {"wider than one strip", 0, 1500, QRect(0, 0, 1600, 40), 40},
+    };
+    const int y = 10;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // The strokes as the edit defines them: (s, y)-(s + 2, y + 2) when
+        // s + 2 <= right, on to (s + 4, y) when s + 4 <= right.
+        QImage expected(1600, 20, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        const int left = std::max(row.x, row.text.left());
+        const int right = std::min(row.x + row.width, row.text.left() + row.text.width());
+        if (y + 2 < row.bottom)
+            for (int s = left; s + 2 <= right; s += 3) {
+                for (int d = 0; d <= 2; ++d) expected.setPixel(s + d, y + d, qRgb(255, 0, 0));
+                if (s + 4 <= right)
+                    for (int d = 0; d <= 2; ++d) expected.setPixel(s + 2 + d, y + 2 - d, qRgb(255, 0, 0));
+            }
+        QImage painted(1600, 20, QImage::Format_RGB32);
+        painted.fill(Qt::white);
+        std::vector<JEditWords::Zigzag> zigzags;
+        JEditWords::AddZigzag(zigzags, row.x, row.width, y, row.text, row.bottom);
+        {
+            QPainter p(&painted);
+            JEditWords::PaintZigzags(p, zigzags);
+        }
+        EXPECT_EQ(painted, expected);
+    }
+}
 
 TEST_F(EditTest, EachWordIsAskedOnceAndOnlyRefusedOnesAreUnderlined)
 {
