@@ -182,7 +182,8 @@ bool JDualList::OnMouseMove(const Hit& left, const Hit& right)
         if (m_dragging) {
             m_left->setFocus();
             m_dropLineRow = m_leftInsertRow;
-            if (left.row >= 0 && !m_sourceIsLeft) DrawDropLine(m_left, left.row);
+            // An insertion line only where the rows come back to; none left elsewhere.
+            DrawDropLine(m_left, left.row >= 0 && !m_sourceIsLeft ? left.row : -1);
             m_leftInsertRow = left.row >= 0 ? left.row : left.outside ? m_left->count() : -1;
         } else {
             DrawDropLine(m_left, -1);

@@ -112,6 +112,7 @@ TEST_F(DualListTest, ReturningAnItemPutsItBackInItemOrder)
     dual->SetSelectedValues({"z", "x"});
     Click(Right(), 1);  // X
     Drag(Right(), RowPoint(Right(), 1), Left(), RowPoint(Left(), 0));
+    EXPECT_EQ(dropLineDuringDrag, 0);  // the line shows where it comes back
     EXPECT_EQ(Rows(Left()), QStringList({"W", "X", "Y"}));
     EXPECT_EQ(Rows(Right()), QStringList({"Z"}));
     EXPECT_EQ(dual->GetSelectedValues(), QStringList({"z"}));

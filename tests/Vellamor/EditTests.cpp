@@ -255,6 +255,7 @@ TEST_F(EditTest, ACheckerThatDoesNotAnswerRefusesEveryWordOnce)
     CJEdit* edit = MakeEdit(0, QStringLiteral("known known"));
     const QImage img = Surface(edit);
     Surface(edit);
+    EXPECT_EQ(checker.asked, QStringList({"known"}));
     EXPECT_EQ(edit->UnknownWords(), (std::set<QString>{"known"}));
     EXPECT_GT(RedIn(img, CharX(edit, 1), CharX(edit, 4)), 0);
 }

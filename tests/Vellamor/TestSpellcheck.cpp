@@ -3,8 +3,9 @@
 
 int TestSpellcheck::OnBusCommand(BusHandle, const DataStruct* in, void* out)
 {
-    if (!answersCheck || !in->Is(u"Check")) return 0;
+    if (!in->Is(u"Check")) return 0;
     const QString word = Bus::PayloadText(*in);
     asked.push_back(word);
+    if (!answersCheck) return 0;
     return Bus::ReplyValue(*in, out, known.count(word) ? 1 : 0);
 }

@@ -12,5 +12,5 @@ public:
 
     std::set<QString> known;
     QStringList asked;
-    bool answersCheck = true;  // false: a module that does not know the command
+    bool answersCheck = true;  // false: records the word, then answers like a module that does not know the command
 };
