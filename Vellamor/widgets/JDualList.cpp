@@ -4,6 +4,7 @@
 #include "xcontrols/WinStyles.h"
 #include "xcontrols/XWin.h"
 #include <QHash>
+#include <QSet>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -80,8 +81,9 @@ void JDualList::SetSelectedValues(const QStringList& values)
         if (found == indexOf.constEnd()) continue;  // names no item: nothing to show for it
         AddRow(m_right, m_right->count(), found.value());
     }
+    const QSet<QString> chosen(values.begin(), values.end());
     for (size_t i = 0; i < items.size(); ++i)
-        if (!values.contains(items[i].second)) AddRow(m_left, m_left->count(), int(i));
+        if (!chosen.contains(items[i].second)) AddRow(m_left, m_left->count(), int(i));
 }
 
 QStringList JDualList::GetSelectedValues() const
