@@ -1,0 +1,312 @@
+#include "Vellamor/widgets/JEdit.h"
+#include "Vellamor/widgets/JCommand.h"
+#include "bus/BusGlue.h"
+#include "bus/BusReply.h"
+#include "xcontrols/WinStyles.h"
+#include "xcontrols/XWin.h"
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+namespace JEditWords {
+bool IsWordChar(char32_t c)
+{
+    return QChar::isLetterOrNumber(c) || c == U'\'' || c == U'_' || c == U'@' || c == U'\\' || c == U':' ||
+           c == U'\u2F2F';
+}
+
+std::vector<std::pair<int, int>> Split(QStringView line)
+{
+    std::vector<std::pair<int, int>> words;
+    int start = -1;
+    int i = 0;
+    const int n = int(line.size());
+    for (; i < n; ++i) {
+        const QChar ch = line[i];
+        if (ch == u'\0' || ch == u'\r' || ch == u'\n') break;
+        char32_t c = ch.unicode();
+        int units = 1;
+        if (ch.isHighSurrogate() && i + 1 < n && line[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(ch, line[i + 1]);
+            units = 2;
+        }
+        if (IsWordChar(c)) {
+            if (start < 0) start = i;
+        } else if (start >= 0) {
+            words.emplace_back(start, i - start);
+            start = -1;
+        }
+        i += units - 1;
+    }
+    if (start >= 0) words.emplace_back(start, i - start);
+    return words;
+}
+}  // namespace JEditWords
+
+// The one-line edit: paints the underlines over its own painting.
+class JLineEditor : public QLineEdit {
+public:
+    JLineEditor(CJEdit* owner) : QLineEdit(owner), m_owner(owner) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLineEdit::paintEvent(event);
+        if (echoMode() != QLineEdit::Normal) return;  // a password is never sent anywhere
+        QStyleOptionFrame opt;
+        initStyleOption(&opt);
+        const QRect area = style()->subElementRect(QStyle::SE_LineEditContents, &opt, this).marginsRemoved(textMargins());
+        // The line's own layout is private: character places follow from the
+        // cursor's (its rectangle starts 5 pixels before the cursor line),
+        // measured on from the last word so a long line costs one pass.
+        const QString shown = text();
+        const QFontMetrics fm(font());
+        const QRect cursor = cursorRect();
+        int lastIndex = 0;
+        int lastX = cursor.x() + 5 - fm.horizontalAdvance(shown.left(cursorPosition()));
+        std::vector<JEditWords::Zigzag> zigzags;
+        m_owner->UnderlineLine(
+            zigzags, shown, fm,
+            [&](int i) {
+                if (i < lastIndex) lastX -= fm.horizontalAdvance(shown.mid(i, lastIndex - i));
+                else lastX += fm.horizontalAdvance(shown.mid(lastIndex, i - lastIndex));
+                lastIndex = i;
+                return QPoint(lastX, cursor.top());
+            },
+            area, height());
+        QPainter p(this);
+        JEditWords::PaintZigzags(p, zigzags);
+    }
+
+private:
+    CJEdit* m_owner;
+};
+
+// The multi-line edit: checks the lines from the first visible one down to the
+// first one below the viewport.
+class JTextEditor : public QPlainTextEdit {
+public:
+    JTextEditor(CJEdit* owner) : QPlainTextEdit(owner), m_owner(owner) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPlainTextEdit::paintEvent(event);
+        QWidget* vp = viewport();
+        const int margin = int(document()->documentMargin());
+        const QRect area(margin, 0, std::max(0, vp->width() - 2 * margin), vp->height());
+        const QPointF offset = contentOffset();
+        const int bottom = vp->height();
+        const QFontMetrics fm(font());
+        std::vector<JEditWords::Zigzag> zigzags;
+        bool first = true;
+        for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+            const QRectF geometry = blockBoundingGeometry(block).translated(offset);
+            if (!first && geometry.top() > bottom) break;
+            first = false;
+            if (!block.isVisible() || !block.layout()) continue;
+            // Only the block's lines inside the viewport, widened to whole words.
+            const QTextLayout* layout = block.layout();
+            int from = -1, to = -1;
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                const qreal top = geometry.top() + line.y();
+                if (top + line.height() < 0) continue;
+                if (top > bottom) break;
+                if (from < 0) from = line.textStart();
+                to = line.textStart() + line.textLength();
+            }
+            if (from < 0) continue;
+            const QString text = block.text();
+            to = std::min(to, int(text.size()));
+            while (from > 0 && JEditWords::IsWordChar(text[from - 1].unicode())) --from;
+            while (to < text.size() && JEditWords::IsWordChar(text[to].unicode())) ++to;
+            m_owner->UnderlineLine(
+                zigzags, QStringView(text).mid(from, to - from), fm,
+                [&](int i) {
+                    // Straight from the block's layout: a cursor per word costs far more.
+                    const QTextLine line = layout->lineForTextPosition(from + i);
+                    if (!line.isValid()) return QPoint(0, bottom);
+                    return QPoint(int(geometry.left() + line.cursorToX(from + i)), int(geometry.top() + line.y()));
+                },
+                area, bottom);
+        }
+        QPainter p(vp);
+        JEditWords::PaintZigzags(p, zigzags);
+    }
+
+private:
+    CJEdit* m_owner;
+};
+
+CJEdit::CJEdit() : m_checker(Bus::Find(QStringLiteral("Spellcheck")))
+{
+    XWin::SetClassName(this, QStringLiteral("Edit"));
+}
+
+void CJEdit::Create(std::uint32_t style, const QRect& rect, QWidget* parent, int id)
+{
+    setParent(parent);
+    XWin::SetStyle(this, style);
+    XWin::SetId(this, id);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget* editor = nullptr;
+    if (style & ES_MULTILINE) {
+        m_text = new JTextEditor(this);
+        m_text->setReadOnly(style & ES_READONLY);
+        editor = m_text;
+    } else {
+        m_line = new JLineEditor(this);
+        m_line->setReadOnly(style & ES_READONLY);
+        if (style & ES_PASSWORD) m_line->setEchoMode(QLineEdit::Password);
+        editor = m_line;
+    }
+    layout->addWidget(editor);
+    setFocusProxy(editor);
+    editor->installEventFilter(this);
+    setGeometry(rect);
+    setVisible((style & WS_VISIBLE) != 0);
+}
+
+QWidget* CJEdit::Editor() const
+{
+    if (m_text) return m_text;
+    return m_line;
+}
+
+QString CJEdit::GetWindowText() const
+{
+    if (m_text) return m_text->toPlainText();
+    return m_line ? m_line->text() : QString();
+}
+
+void CJEdit::SetWindowText(const QString& text)
+{
+    if (m_text) m_text->setPlainText(text);
+    else if (m_line) m_line->setText(text);
+}
+
+bool CJEdit::GetModify() const
+{
+    if (m_text) return m_text->document()->isModified();
+    return m_line && m_line->isModified();
+}
+
+void CJEdit::SetModify(bool modified)
+{
+    if (m_text) m_text->document()->setModified(modified);
+    else if (m_line) m_line->setModified(modified);
+}
+
+bool CJEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != Editor() || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (JWidgets::ParentFirst(this, this, event)) return true;
+    if (key->key() == Qt::Key_A && (key->modifiers() & Qt::ControlModifier)) {
+        if (m_text) {
+            m_text->selectAll();
+            m_text->ensureCursorVisible();
+        } else if (m_line) {
+            m_line->selectAll();
+        }
+        return false;  // and on to the edit's own handling
+    }
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && acceptEnter == 0) return true;
+    return false;
+}
+
+bool CJEdit::IsRefused(const QString& word)
+{
+    if (m_checker == 0 || m_known.count(word)) return false;
+    if (m_unknown.count(word)) return true;
+    DataStruct ask = MakeCommand(u"Check");
+    ask.handle = Bus::OwnHandle();
+    QString asked = word;  // the checker may write into it
+    ask.payload = &asked;
+    DataStruct answer = Bus::FreshReply();
+    Bus::Send(m_checker, &ask, &answer);
+    if (answer.value == 1) {
+        m_known.insert(word);
+        return false;
+    }
+    m_unknown.insert(word);
+    return true;
+}
+
+void CJEdit::UnderlineLine(std::vector<JEditWords::Zigzag>& zigzags, QStringView line, const QFontMetrics& fm,
+                           const std::function<QPoint(int)>& topLeftOf, const QRect& text, int bottom)
+{
+    if (m_checker == 0) return;
+    for (const auto& [start, length] : JEditWords::Split(line)) {
+        const QString word = line.mid(start, length).toString();
+        if (!IsRefused(word)) continue;
+        const QPoint at = topLeftOf(start);
+        JEditWords::AddZigzag(zigzags, at.x(), fm.horizontalAdvance(word), fm.height() + at.y() - 3, text, bottom);
+    }
+}
+
+namespace JEditWords {
+void AddZigzag(std::vector<Zigzag>& zigzags, int x, int width, int y, const QRect& text, int bottom)
+{
+    // Strokes (s, y)-(s + 2, y + 2)-(s + 4, y) for s = left, left + 3, ...: 2
+    // pixels deep, clipped at the text's right edge and at the bottom.
+    const int left = std::max(x, text.left());
+    const int right = std::min(x + width, text.left() + text.width());
+    if (y + 2 >= bottom || left + 2 > right) return;
+    Zigzag z;
+    z.left = left;
+    z.y = y;
+    z.strokes = (right - 2 - left) / 3 + 1;
+    z.tail = left + 3 * (z.strokes - 1) + 4 <= right;
+    zigzags.push_back(z);
+}
+
+void PaintZigzags(QPainter& p, const std::vector<Zigzag>& zigzags)
+{
+    if (zigzags.empty()) return;
+    // Past its first stroke a zigzag repeats every 3 pixels (each stroke's
+    // rising half overlaps the next one's start): a strip of that pattern
+    // drawn as a picture, far cheaper than short diagonal lines.
+    static const QImage strip = [] {
+        QImage img(999, 3, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        const QRgb red = qRgb(255, 0, 0);
+        for (int x = 0; x < img.width(); ++x) {
+            if (x % 3 == 2) {
+                img.setPixel(x, 2, red);
+            } else {
+                img.setPixel(x, 0, red);
+                img.setPixel(x, 1, red);
+            }
+        }
+        return img;
+    }();
+    std::vector<QPoint> ends;
+    for (const Zigzag& z : zigzags) {
+        // The first stroke's falling half, alone.
+        ends.emplace_back(z.left, z.y);
+        ends.emplace_back(z.left + 1, z.y + 1);
+        ends.emplace_back(z.left + 2, z.y + 2);
+        for (int from = 3; from < 3 * z.strokes; from += strip.width()) {
+            const int w = std::min(strip.width(), 3 * z.strokes - from);
+            p.drawImage(QPoint(z.left + from, z.y), strip, QRect(0, 0, w, 3));
+        }
+        // The last stroke rises again when there is room.
+        if (z.tail) {
+            ends.emplace_back(z.left + 3 * z.strokes, z.y + 1);
+            ends.emplace_back(z.left + 3 * z.strokes + 1, z.y);
+        }
+    }
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(QColor(255, 0, 0), 1));
+    p.drawPoints(ends.data(), int(ends.size()));
+}
+}  // namespace JEditWords

@@ -1,0 +1,90 @@
+#pragma once
+// The editor's edit field: a QLineEdit for one line, a QPlainTextEdit with
+// ES_MULTILINE. Words of the visible lines that the outside module
+// "Spellcheck" refuses are underlined with a red zigzag, each distinct word
+// (case-sensitive) asked once per edit with the bus command "Check". A
+// password field is never checked. Keys go to the parent's eventFilter
+// first (true consumes them); Ctrl+A selects everything; Enter is swallowed
+// while acceptEnter is 0. The field's own change notification does not reach
+// the window it sits in (owners ask the edit whether it was modified).
+#include "bus/DataStruct.h"
+#include <QString>
+#include <QStringView>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <utility>
+#include <vector>
+
+class QFontMetrics;
+class QRect;
+class QLineEdit;
+class QPainter;
+class QPlainTextEdit;
+
+namespace JEditWords {
+// The words of one line as (start, length): runs of letters and digits and of
+// ' _ @ \ : and U+2F2F; the line ends at a NUL, CR or LF.
+std::vector<std::pair<int, int>> Split(QStringView line);
+bool IsWordChar(char32_t c);
+// One red zigzag: `strokes` strokes (s, y)-(s + 2, y + 2)-(s + 4, y), s = left,
+// left + 3, ...; the last one without its rising half unless `tail`.
+struct Zigzag {
+    int left = 0;
+    int y = 0;
+    int strokes = 0;
+    bool tail = false;
+};
+// The zigzag under a word at x, `width` wide, y its top, inside the text
+// area's columns and above bottom; none when nothing of it fits.
+void AddZigzag(std::vector<Zigzag>& zigzags, int x, int width, int y, const QRect& text, int bottom);
+// Paints the zigzags in pure red.
+void PaintZigzags(QPainter& p, const std::vector<Zigzag>& zigzags);
+}  // namespace JEditWords
+
+class CJEdit : public QWidget {
+    Q_OBJECT
+public:
+    // Looks up "Spellcheck" once: a checker registered later is not seen.
+    CJEdit();
+    // Makes the field a child of parent at rect with the edit style bits
+    // (ES_MULTILINE, ES_PASSWORD, ES_READONLY, WS_VISIBLE) and id.
+    void Create(std::uint32_t style, const QRect& rect, QWidget* parent, int id);
+
+    // The inner edit (one of the two is set after Create).
+    QLineEdit* LineEdit() const { return m_line; }
+    QPlainTextEdit* TextEdit() const { return m_text; }
+    QWidget* Editor() const;
+    QString GetWindowText() const;
+    void SetWindowText(const QString& text);
+    // Whether the text was changed since the last SetModify(false).
+    bool GetModify() const;
+    void SetModify(bool modified);
+
+    BusHandle SpellChecker() const { return m_checker; }
+    const std::set<QString>& KnownWords() const { return m_known; }
+    const std::set<QString>& UnknownWords() const { return m_unknown; }
+
+    // 1 after construction; 0 swallows Enter.
+    int acceptEnter = 1;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class JLineEditor;
+    friend class JTextEditor;
+    // Checks each word of one line and adds the zigzag under each refused one
+    // to `zigzags`. topLeftOf(i): where the line's character i starts, in the
+    // painter's coordinates; text: the area the underline stays inside.
+    void UnderlineLine(std::vector<JEditWords::Zigzag>& zigzags, QStringView line, const QFontMetrics& fm,
+                       const std::function<QPoint(int)>& topLeftOf, const QRect& text, int bottom);
+    // True when the word is refused (asking "Spellcheck" the first time).
+    bool IsRefused(const QString& word);
+
+    std::set<QString> m_known;
+    std::set<QString> m_unknown;
+    BusHandle m_checker = 0;
+    QLineEdit* m_line = nullptr;
+    QPlainTextEdit* m_text = nullptr;
+};

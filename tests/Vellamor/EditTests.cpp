@@ -1,0 +1,309 @@
+// The spell-checked edit: which words are asked, which are underlined, which
+// lines are scanned, and its keyboard rules.
+#include "Vellamor/widgets/JEdit.h"
+#include "QUOR/HostBus.h"
+#include "bus/BusGlue.h"
+#include "tests/Vellamor/TestSpellcheck.h"
+#include "tests/Vellamor/WidgetsFixture.h"
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <gtest/gtest.h>
+
+using namespace WidgetTest;
+
+namespace {
+constexpr QRgb kRed = 0xFF0000;
+
+class EditTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        HostBus::BusClearTables();
+        SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
+                    HostBus::BusReleaseHandle);
+        checker.known = {"known", "well"};
+        parent.resize(420, 320);
+        parent.show();
+        Pump();
+    }
+    void TearDown() override
+    {
+        HostBus::BusClearTables();
+        if (ListenCom* l = BusModuleListener()) l->moduleHandle = 0;
+        Bus::Install(nullptr, nullptr, nullptr, nullptr, nullptr);
+        Bus::SetOwnHandle(0);
+    }
+    void RegisterChecker() { HostBus::BusRegister(u"Spellcheck", &checker); }
+
+    CJEdit* MakeEdit(std::uint32_t style, const QString& text = QString(), QRect rect = QRect(10, 10, 380, 28))
+    {
+        auto* edit = new CJEdit;
+        edit->Create(WS_CHILD | WS_VISIBLE | style, rect, &parent, 99);
+        Pump();  // laid out and painted while still empty
+        edit->SetWindowText(text);
+        return edit;
+    }
+    // The picture of the inner edit's text surface, painted now.
+    static QImage Surface(CJEdit* edit)
+    {
+        if (edit->TextEdit()) return edit->TextEdit()->viewport()->grab().toImage();
+        return edit->LineEdit()->grab().toImage();
+    }
+    // Where character i begins on that surface (a one-line edit: from the
+    // character it hands back for a point, to within half a character).
+    static int CharX(CJEdit* edit, int i)
+    {
+        if (QPlainTextEdit* t = edit->TextEdit()) {
+            QTextCursor c(t->document());
+            c.setPosition(i);
+            return t->cursorRect(c).x();
+        }
+        QLineEdit* l = edit->LineEdit();
+        for (int x = 0; x < l->width(); ++x)
+            if (l->cursorPositionAt(QPoint(x, l->height() / 2)) >= i) return x;
+        return l->width();
+    }
+    static int RedIn(const QImage& img, int x0, int x1) { return CountColour(img, QRect(x0, 0, x1 - x0 + 1, img.height()), kRed); }
+
+    TestSpellcheck checker;
+    CommandLog parent;
+};
+}  // namespace
+
+TEST(JEditZigzag, PixelsAreThoseOfTheStrokes)
+{
+    struct Row {
+        const char* name;
+        int x, width;
+        QRect text;
+        int bottom;
+    };
+    const Row rows[] = {
+        {"short word", 10, 7, QRect(0, 0, 200, 40), 40},
+        {"long word", 3, 160, QRect(0, 0, 200, 40), 40},
+        {"room for the last rise", 10, 13, QRect(0, 0, 200, 40), 40},
+        {"clipped at the left margin", 0, 20, QRect(4, 0, 200, 40), 40},
+        {"clipped at the right edge", 180, 60, QRect(0, 0, 200, 40), 40},
+        {"too narrow for a stroke", 10, 1, QRect(0, 0, 200, 40), 40},
+        {"at the bottom", 10, 20, QRect(0, 0, 200, 40), 12},
+        {"wider than one strip", 0, 1500, QRect(0, 0, 1600, 40), 40},
+    };
+    const int y = 10;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // The strokes as the edit defines them: (s, y)-(s + 2, y + 2) when
+        // s + 2 <= right, on to (s + 4, y) when s + 4 <= right.
+        QImage expected(1600, 20, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        const int left = std::max(row.x, row.text.left());
+        const int right = std::min(row.x + row.width, row.text.left() + row.text.width());
+        if (y + 2 < row.bottom)
+            for (int s = left; s + 2 <= right; s += 3) {
+                for (int d = 0; d <= 2; ++d) expected.setPixel(s + d, y + d, qRgb(255, 0, 0));
+                if (s + 4 <= right)
+                    for (int d = 0; d <= 2; ++d) expected.setPixel(s + 2 + d, y + 2 - d, qRgb(255, 0, 0));
+            }
+        QImage painted(1600, 20, QImage::Format_RGB32);
+        painted.fill(Qt::white);
+        std::vector<JEditWords::Zigzag> zigzags;
+        JEditWords::AddZigzag(zigzags, row.x, row.width, y, row.text, row.bottom);
+        {
+            QPainter p(&painted);
+            JEditWords::PaintZigzags(p, zigzags);
+        }
+        EXPECT_EQ(painted, expected);
+    }
+}
+
+TEST_F(EditTest, EachWordIsAskedOnceAndOnlyRefusedOnesAreUnderlined)
+{
+    RegisterChecker();
+    for (const bool multiLine : {false, true}) {
+        SCOPED_TRACE(multiLine ? "multi-line" : "one line");
+        checker.asked.clear();
+        CJEdit* edit = MakeEdit(multiLine ? ES_MULTILINE : 0, QStringLiteral("known unknown unknown Unknown"),
+                                QRect(10, 10, 380, multiLine ? 80 : 28));
+        const QImage img = Surface(edit);
+        EXPECT_EQ(checker.asked, QStringList({"known", "unknown", "Unknown"}));
+        // Nothing under "known" and the space after it.
+        EXPECT_EQ(RedIn(img, 0, CharX(edit, 6) - 1), 0);
+        // Something under the middle of each refused word.
+        for (const auto& [start, end] : {std::pair{6, 13}, std::pair{14, 21}, std::pair{22, 29}}) {
+            SCOPED_TRACE(start);
+            EXPECT_GT(RedIn(img, CharX(edit, start + 1), CharX(edit, end - 1)), 0);
+        }
+        // Painting again asks nothing new.
+        Surface(edit);
+        EXPECT_EQ(checker.asked.size(), 3);
+        EXPECT_EQ(edit->UnknownWords(), (std::set<QString>{"unknown", "Unknown"}));
+        delete edit;
+    }
+}
+
+TEST_F(EditTest, WhatMakesAWord)
+{
+    RegisterChecker();
+    struct Row {
+        const char* text;
+        QStringList asked;
+    };
+    const Row rows[] = {
+        {"don't", {"don't"}},
+        {"my_name", {"my_name"}},
+        {"a@b", {"a@b"}},
+        {"C:\\dir", {"C:\\dir"}},
+        {"well-known", {"well", "known"}},
+        {"a word at the end", {"a", "word", "at", "the", "end"}},
+        {"known Known", {"known", "Known"}},  // another case is another word
+        {"again, again; again", {"again"}},
+        {"Stra\u00dfe \u0436\u0451\u043b\u0442\u044b\u0439", {"Stra\u00dfe", "\u0436\u0451\u043b\u0442\u044b\u0439"}},
+        {"tab\tand\u00a0space", {"tab", "and", "space"}},
+        {"\u2F2Fa\u2F2F b", {"\u2F2Fa\u2F2F", "b"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        checker.asked.clear();
+        CJEdit* edit = MakeEdit(0, QString::fromUtf8(row.text));
+        Surface(edit);
+        EXPECT_EQ(checker.asked, row.asked);
+        delete edit;
+    }
+    // Each line of a multi-line text is its own run of words.
+    checker.asked.clear();
+    CJEdit* edit = MakeEdit(ES_MULTILINE, QStringLiteral("one\ntwo three\n\nfour"), QRect(10, 10, 380, 120));
+    Surface(edit);
+    EXPECT_EQ(checker.asked, QStringList({"one", "two", "three", "four"}));
+}
+
+TEST_F(EditTest, OnlyTheVisibleLinesAreScanned)
+{
+    RegisterChecker();
+    QStringList lines;
+    for (int i = 1; i <= 40; ++i) lines << QStringLiteral("line%1").arg(i);
+    CJEdit* edit = MakeEdit(ES_MULTILINE, lines.join(u'\n'), QRect(10, 10, 380, 300));
+    QPlainTextEdit* t = edit->TextEdit();
+    t->verticalScrollBar()->setValue(9);  // line 10 at the top
+    // Tall enough for lines 10 to 20: line 21 starts below the viewport.
+    QTextCursor c(t->document()->findBlockByNumber(19));
+    const int top20 = t->cursorRect(c).top();
+    const int lineHeight = t->cursorRect(c).height();
+    edit->resize(edit->width(), edit->height() - t->viewport()->height() + top20 + lineHeight / 2);
+    ASSERT_EQ(t->verticalScrollBar()->value(), 9);
+    ASSERT_EQ(t->cursorForPosition(QPoint(2, 2)).blockNumber(), 9);
+
+    Surface(edit);
+    QStringList expected;
+    for (int i = 10; i <= 20; ++i) expected << QStringLiteral("line%1").arg(i);
+    EXPECT_EQ(checker.asked, expected);
+}
+
+TEST_F(EditTest, ALongParagraphIsScannedOnlyWhereItIsVisible)
+{
+    RegisterChecker();
+    QStringList words;
+    for (int i = 0; i < 5000; ++i) words << QStringLiteral("p%1").arg(i);
+    CJEdit* edit = MakeEdit(ES_MULTILINE, words.join(u' '), QRect(10, 10, 300, 120));
+    Surface(edit);
+    ASSERT_FALSE(checker.asked.isEmpty());
+    EXPECT_EQ(checker.asked.first(), QStringLiteral("p0"));
+    EXPECT_LT(checker.asked.size(), 500);
+    // Scrolled to the end: the last words, not the ones above.
+    checker.asked.clear();
+    edit->TextEdit()->moveCursor(QTextCursor::End);
+    edit->TextEdit()->ensureCursorVisible();
+    Surface(edit);
+    ASSERT_FALSE(checker.asked.isEmpty());
+    EXPECT_EQ(checker.asked.last(), QStringLiteral("p4999"));
+    EXPECT_LT(checker.asked.size(), 500);
+}
+
+TEST_F(EditTest, NoCheckerNoCallsAndNoUnderline)
+{
+    struct Row {
+        const char* name;
+        bool registerBefore, registerAfter;
+        std::uint32_t style;
+    };
+    const Row rows[] = {
+        {"no Spellcheck module", false, false, 0},
+        {"registered after the edit was made", false, true, ES_MULTILINE},
+        {"a password field", true, false, ES_PASSWORD},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        HostBus::BusClearTables();
+        SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
+                    HostBus::BusReleaseHandle);
+        checker.asked.clear();
+        if (row.registerBefore) RegisterChecker();
+        CJEdit* edit = MakeEdit(row.style, QStringLiteral("unknown words here"), QRect(10, 10, 380, 60));
+        if (row.registerAfter) RegisterChecker();
+        const QImage img = Surface(edit);
+        EXPECT_TRUE(checker.asked.isEmpty());
+        EXPECT_EQ(CountColour(img, img.rect(), kRed), 0);
+        delete edit;
+    }
+}
+
+TEST_F(EditTest, ACheckerThatDoesNotAnswerRefusesEveryWordOnce)
+{
+    checker.answersCheck = false;
+    RegisterChecker();
+    CJEdit* edit = MakeEdit(0, QStringLiteral("known known"));
+    const QImage img = Surface(edit);
+    Surface(edit);
+    EXPECT_EQ(checker.asked, QStringList({"known"}));
+    EXPECT_EQ(edit->UnknownWords(), (std::set<QString>{"known"}));
+    EXPECT_GT(RedIn(img, CharX(edit, 1), CharX(edit, 4)), 0);
+}
+
+TEST_F(EditTest, KeysTheWindowAnswersNeverReachTheEdit)
+{
+    parent.answeredKeys = {Qt::Key_X};
+    for (const bool multiLine : {false, true}) {
+        SCOPED_TRACE(multiLine ? "multi-line" : "one line");
+        parent.keysSeen.clear();
+        CJEdit* edit = MakeEdit(multiLine ? ES_MULTILINE : 0);
+        Key(edit->Editor(), Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        Key(edit->Editor(), Qt::Key_Y, Qt::NoModifier, QStringLiteral("y"));
+        EXPECT_EQ(edit->GetWindowText(), QStringLiteral("y"));
+        ASSERT_EQ(parent.keysSeen.size(), 2u);
+        EXPECT_EQ(parent.keysSeen[0].first, edit);
+        // The edit's own change notification stays with the edit; it knows it was modified.
+        EXPECT_TRUE(parent.commands.empty());
+        EXPECT_TRUE(edit->GetModify());
+        delete edit;
+    }
+}
+
+TEST_F(EditTest, SelectAllAndEnter)
+{
+    struct Row {
+        const char* name;
+        std::uint32_t style;
+        int acceptEnter;
+        QString after;  // text after Enter at the end
+    };
+    const Row rows[] = {
+        {"multi-line, Enter accepted", ES_MULTILINE, 1, QStringLiteral("ab\n")},
+        {"multi-line, Enter swallowed", ES_MULTILINE, 0, QStringLiteral("ab")},
+        {"one line, Enter swallowed", 0, 0, QStringLiteral("ab")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CJEdit* edit = MakeEdit(row.style, QStringLiteral("ab"), QRect(10, 10, 380, 80));
+        edit->acceptEnter = row.acceptEnter;
+        Key(edit->Editor(), Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+        const QString selected = edit->TextEdit() ? edit->TextEdit()->textCursor().selectedText()
+                                                  : edit->LineEdit()->selectedText();
+        EXPECT_EQ(selected, QStringLiteral("ab"));
+        if (edit->TextEdit()) edit->TextEdit()->moveCursor(QTextCursor::End);
+        else edit->LineEdit()->end(false);
+        Key(edit->Editor(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        EXPECT_EQ(edit->GetWindowText(), row.after);
+        delete edit;
+    }
+}
