@@ -188,6 +188,12 @@ ReplyPlan ReadDocument(const LoggedRequest& r, ServerStore& s)
         if (const XmlElement* own = element->Find(QStringLiteral("fields"))) {
             for (const XmlElement& f : own->children) record.AddChild(f);
         }
+        // Then what the store keeps of a flat record besides (its parent,
+        // status, sort, recycle-bin and publishing marks), as it keeps it.
+        for (const XmlElement& f : element->children) {
+            if (f.name == QLatin1String("id") || f.name == QLatin1String("fields") || record.Find(f.name)) continue;
+            record.AddChild(f);
+        }
     } else {
         for (const XmlElement& f : element->children) {
             if (f.name.startsWith(u'_') || f.name == QLatin1String("folder") || f.name == QLatin1String("document") ||
@@ -197,6 +203,14 @@ ReplyPlan ReadDocument(const LoggedRequest& r, ServerStore& s)
         }
     }
     return Xml(record.ToString());
+}
+
+// What a flat record keeps on itself rather than among its "fields".
+bool IsFlatKey(const QString& name)
+{
+    static const QStringList keys = {QStringLiteral("parent"), QStringLiteral("name"), QStringLiteral("code"),
+                                     QStringLiteral("type"), QStringLiteral("status"), QStringLiteral("sort")};
+    return keys.contains(name);
 }
 
 // Puts a record's fields on a stored object: the server's fields by name (a
@@ -212,7 +226,7 @@ void StoreRecord(XmlElement& object, bool flat, const XmlElement& record)
             continue;  // a nested object's parent is where it stands
         }
         XmlElement field = c;
-        if (!flat || c.name.startsWith(u'_') || c.name == QLatin1String("plugins")) {
+        if (!flat || c.name.startsWith(u'_') || c.name == QLatin1String("plugins") || IsFlatKey(c.name)) {
             if (flat) field.SetName(FlatName(c.name));
             object.RemoveChildren(field.name);
             object.AddChild(field);

@@ -467,9 +467,10 @@ TEST_F(FakeServerTest, DocumentsAreRecordsInTheServersFieldNames)
     const QString common = QStringLiteral("_id,_name,_type,_parent_id,_code,_path,_url,_file,_ctpl_id,_dtpl_id,"
                                           "_codepage,_publish_points,_links,_plugin,plugins");
     const Case cases[] = {
-        {100, common + QStringLiteral(",title,body"),
+        // A flat record's own fields, then what the store keeps of it besides.
+        {100, common + QStringLiteral(",title,body,parent,type,status,sort,name"),
          {{"_name", "Welcome"}, {"_type", "1001"}, {"_parent_id", "2"}, {"_path", "site.news.100"}, {"title", "Welcome"}}},
-        {2, common, {{"_name", "News"}, {"_type", "1003"}, {"_parent_id", "1"}, {"_code", "news"}, {"_path", "site.news"}}},
+        {2, common + QStringLiteral(",parent,code,name,type,grid,access"), {{"_name", "News"}, {"_type", "1003"}, {"_parent_id", "1"}, {"_code", "news"}, {"_path", "site.news"}}},
         {1080, common + QStringLiteral(",host,port,method,html_root,user,password,active,remove"),
          {{"_name", "Local"}, {"_parent_id", "1017"}, {"_path", "settings.publishpoints.1080"}, {"host", "127.0.0.1"}}},
     };

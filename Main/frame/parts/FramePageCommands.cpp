@@ -88,7 +88,7 @@ int FramePageCommands::ExecuteFrameCommand(int pluginNumber, PluginDataStruct* i
         DataStruct reply = read;
         reply.value = 0;
         Bus::Send(m_session.Handle(), &read, &reply);
-        if (reply.value == 1) {
+        if (Main::ReadSucceeded(reply.value)) {
             SetAnswer(out, exchange);
         } else {
             Main::ShowErrorBox(m_context.window, QStringLiteral("error_documents_get"), exchange);
