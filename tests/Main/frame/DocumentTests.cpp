@@ -43,7 +43,7 @@ protected:
     void OpenWindow()
     {
         frame = Open();
-        ASSERT_TRUE(frame);
+        ASSERT_TRUE(frame) << Kinds().join(u',').toStdString() << " / " << errorBoxes.join(u',').toStdString();
         ModalSeam::ClearShown();
         server.ClearLog();
         errorBoxes.clear();
@@ -400,7 +400,7 @@ TEST_F(DocumentTest, PublishingOneDocumentSendsTheModeWhileShiftIsHeld)
 {
     OpenWindow();
     for (const bool shift : {false, true}) {
-        SCOPED_TRACE(shift);
+        SCOPED_TRACE(shift ? "shift" : "no shift");
         server.ClearLog();
         FrameDocuments::SetShiftState([shift] { return shift; });
         EXPECT_TRUE(Docs().PublishByKey(100));
@@ -408,6 +408,12 @@ TEST_F(DocumentTest, PublishingOneDocumentSendsTheModeWhileShiftIsHeld)
         EXPECT_EQ(server.Log().back().Value(QStringLiteral("mode")), shift ? QStringLiteral("1") : QString());
     }
     EXPECT_TRUE(errorBoxes.isEmpty());
+}
+
+TEST_F(DocumentTest, ARefusedPublishShowsTheServersTextAndGivesFalse)
+{
+    OpenWindow();
+    FrameDocuments::SetShiftState([] { return false; });
     EXPECT_FALSE(Docs().PublishByKey(999));
     EXPECT_EQ(errorBoxes, QStringList{QStringLiteral("error_document_publish|no such document: 999")});
 }
