@@ -1,4 +1,5 @@
 #include "testserver/ServerActions.h"
+#include "testserver/script/XmlScriptStore.h"
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
@@ -107,36 +108,187 @@ void MergeFields(XmlElement& target, const XmlElement& record)
 
 // ---- documents ----
 
+// ---- document records ----
+//
+// Documents and folders, flat ("documents", "folders") or nested settings
+// objects, answer as records in the server's field names: the fields every
+// object has, in this order, then the object's own fields (a flat
+// document's "fields", a nested object's plain-named fields).
+
+const QStringList& RecordFields()
+{
+    static const QStringList fields = {
+        QStringLiteral("_id"),       QStringLiteral("_name"),     QStringLiteral("_type"),
+        QStringLiteral("_parent_id"), QStringLiteral("_code"),    QStringLiteral("_path"),
+        QStringLiteral("_url"),      QStringLiteral("_file"),     QStringLiteral("_ctpl_id"),
+        QStringLiteral("_dtpl_id"),  QStringLiteral("_codepage"), QStringLiteral("_publish_points"),
+        QStringLiteral("_links"),    QStringLiteral("_plugin"),   QStringLiteral("plugins")};
+    return fields;
+}
+
+// Fields that hold elements: link records, plug-in roles.
+bool IsStructuredField(const QString& name)
+{
+    return name == QLatin1String("_links") || name == QLatin1String("_plugin") || name == QLatin1String("plugins");
+}
+
+// A flat record keeps these under their plain names.
+QString FlatName(const QString& field)
+{
+    static const QStringList aliased = {QStringLiteral("_name"), QStringLiteral("_code"), QStringLiteral("_type"),
+                                        QStringLiteral("_status"), QStringLiteral("_sort")};
+    return aliased.contains(field) ? field.mid(1) : field;
+}
+
+// A structured field as an element of that name: its child elements, or an
+// element written as its text (an escaped "<_links>…</_links>").
+XmlElement StructuredField(const QString& name, const XmlElement* stored)
+{
+    XmlElement out;
+    out.SetName(name);
+    if (!stored) return out;
+    if (!stored->children.empty()) {
+        out.children = stored->children;
+        return out;
+    }
+    const XmlElement parsed(stored->text);
+    if (parsed.name == name) return parsed;
+    if (!parsed.name.isEmpty()) {
+        out.AddChild(parsed);
+        return out;
+    }
+    out.text = stored->text;
+    return out;
+}
+
 ReplyPlan ReadDocument(const LoggedRequest& r, ServerStore& s)
 {
-    const XmlElement* d = FindDocument(s, IdOf(r));
-    if (!d) return NoSuch("document", IdOf(r));
-    return Xml(d->ToString());
+    const int id = IdOf(r);
+    const Script::XmlScriptStore objects(s.Root());
+    if (id <= 0 || !objects.Exists(id)) return NoSuch("document", id);
+    XmlElement record;
+    record.SetName(QStringLiteral("root"));
+    for (const QString& field : RecordFields()) {
+        if (IsStructuredField(field)) {
+            const XmlElement* stored = objects.FieldElement(id, field);
+            if (!stored && field == QLatin1String("_plugin")) stored = objects.FieldElement(id, QStringLiteral("plugin"));
+            record.AddChild(StructuredField(field, stored));
+            continue;
+        }
+        QString value = objects.Field(id, field).value_or(QString());
+        if (field == QLatin1String("_type") && !value.isEmpty() && !value.front().isDigit()) {
+            // Flat seeds name the type by its code.
+            if (const auto type = objects.FindByPath(QStringLiteral("settings.types.") + value))
+                value = QString::number(*type);
+        }
+        record.Add(field, value);
+    }
+    const XmlElement* element = objects.ObjectElement(id);
+    if (objects.IsFlat(id)) {
+        if (const XmlElement* own = element->Find(QStringLiteral("fields"))) {
+            for (const XmlElement& f : own->children) record.AddChild(f);
+        }
+        // Then what the store keeps of a flat record besides (its parent,
+        // status, sort, recycle-bin and publishing marks), as it keeps it.
+        for (const XmlElement& f : element->children) {
+            if (f.name == QLatin1String("id") || f.name == QLatin1String("fields") || record.Find(f.name)) continue;
+            record.AddChild(f);
+        }
+    } else {
+        for (const XmlElement& f : element->children) {
+            if (f.name.startsWith(u'_') || f.name == QLatin1String("folder") || f.name == QLatin1String("document") ||
+                record.Find(f.name))
+                continue;
+            record.AddChild(f);
+        }
+    }
+    return Xml(record.ToString());
+}
+
+// What a flat record keeps on itself rather than among its "fields".
+bool IsFlatKey(const QString& name)
+{
+    static const QStringList keys = {QStringLiteral("parent"), QStringLiteral("name"), QStringLiteral("code"),
+                                     QStringLiteral("type"), QStringLiteral("status"), QStringLiteral("sort")};
+    return keys.contains(name);
+}
+
+// Puts a record's fields on a stored object: the server's fields by name (a
+// flat record's under their plain names, "_parent_id" as its parent), the
+// object's own fields among its "fields" (flat) or beside the rest (nested).
+// "_id" and "_path" are the server's and are not taken.
+void StoreRecord(XmlElement& object, bool flat, const XmlElement& record)
+{
+    for (const XmlElement& c : record.children) {
+        if (c.name == QLatin1String("_id") || c.name == QLatin1String("_path")) continue;
+        if (c.name == QLatin1String("_parent_id")) {
+            if (flat) object.Set(QStringLiteral("parent"), c.text);
+            continue;  // a nested object's parent is where it stands
+        }
+        XmlElement field = c;
+        if (!flat || c.name.startsWith(u'_') || c.name == QLatin1String("plugins") || IsFlatKey(c.name)) {
+            if (flat) field.SetName(FlatName(c.name));
+            object.RemoveChildren(field.name);
+            object.AddChild(field);
+        } else {
+            XmlElement& fields = object.Child(QStringLiteral("fields"));
+            fields.RemoveChildren(c.name);
+            fields.AddChild(c);
+        }
+    }
+}
+
+// The record of a create or write request; a refusal when it is no record.
+std::optional<ReplyPlan> RefuseRecord(const XmlElement& record)
+{
+    if (record.name.isEmpty()) return Refuse(QStringLiteral("the document record is not XML"));
+    if (record.Find(QStringLiteral("__ext__")))
+        return Refuse(QStringLiteral("the record holds __ext__, the server's own data"));
+    return std::nullopt;
 }
 
 ReplyPlan CreateDocument(const LoggedRequest& r, ServerStore& s)
 {
     const XmlElement record(PayloadOf(r));
-    if (record.name.isEmpty()) return Refuse(QStringLiteral("the document record is not XML"));
-    XmlElement doc;
-    doc.SetName(QStringLiteral("document"));
+    if (auto refused = RefuseRecord(record)) return *refused;
+    const int parent = ChildText(record, "_parent_id").toInt();
+    const Script::XmlScriptStore objects(s.Root());
+    if (parent != 0 && !objects.Exists(parent)) return NoSuch("folder", parent);
     const int id = s.NextId();
-    doc.AddInt(QStringLiteral("id"), id);
-    MergeFields(doc, record);
-    if (!doc.Find(QStringLiteral("status"))) doc.Add(QStringLiteral("status"), QStringLiteral("1"));
-    List(s, "documents").AddChild(doc);
+    if (parent != 0 && !objects.IsFlat(parent)) {
+        // Into a nested settings folder, as one of its objects.
+        XmlElement doc;
+        doc.SetName(QStringLiteral("document"));
+        doc.AddInt(QStringLiteral("_id"), id);
+        StoreRecord(doc, false, record);
+        objects.ObjectElement(parent)->AddChild(doc);
+    } else {
+        XmlElement doc;
+        doc.SetName(QStringLiteral("document"));
+        doc.AddInt(QStringLiteral("id"), id);
+        doc.AddInt(QStringLiteral("parent"), parent);
+        StoreRecord(doc, true, record);
+        if (!doc.Find(QStringLiteral("status"))) doc.Add(QStringLiteral("status"), QStringLiteral("1"));
+        List(s, "documents").AddChild(doc);
+    }
     return With(With(Ok(), QStringLiteral("id"), QString::number(id)), QStringLiteral("validStatuses"),
                 ValidStatuses(s));
 }
 
 ReplyPlan WriteDocument(const LoggedRequest& r, ServerStore& s)
 {
-    XmlElement* d = FindDocument(s, IdOf(r));
-    if (!d) return NoSuch("document", IdOf(r));
+    const int id = IdOf(r);
+    const Script::XmlScriptStore objects(s.Root());
+    if (id <= 0 || !objects.Exists(id)) return NoSuch("document", id);
     const XmlElement record(PayloadOf(r));
-    if (record.name.isEmpty()) return Refuse(QStringLiteral("the document record is not XML"));
-    MergeFields(*d, record);
-    if (TextOf(r, "unblock") == QLatin1String("yes")) d->RemoveChildren(QStringLiteral("blockId"));
+    if (auto refused = RefuseRecord(record)) return *refused;
+    if (const XmlElement* parent = record.Find(QStringLiteral("_parent_id"))) {
+        const int to = parent->text.toInt();
+        if (to != 0 && !objects.Exists(to)) return NoSuch("folder", to);
+    }
+    XmlElement& d = *objects.ObjectElement(id);
+    StoreRecord(d, objects.IsFlat(id), record);
+    if (TextOf(r, "unblock") == QLatin1String("yes")) d.RemoveChildren(QStringLiteral("blockId"));
     return With(Ok(), QStringLiteral("validStatuses"), ValidStatuses(s));
 }
 

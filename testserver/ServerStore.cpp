@@ -135,7 +135,12 @@ QString ServerStore::TreeXml()
         row.Add(QStringLiteral("grid"), field(id, QStringLiteral("_grid")));
         row.Add(QStringLiteral("access"), field(id, QStringLiteral("_access")));
         // Not "links": in the settings that names a folder of link definitions.
-        row.Add(QStringLiteral("$links"), objects.Field(id, QStringLiteral("_links")).value_or(QString()));
+        // Link records kept as elements travel as the "_links" element's
+        // text, the form clients parse; a links text travels as it is.
+        const XmlElement* links = objects.FieldElement(id, QStringLiteral("_links"));
+        row.Add(QStringLiteral("$links"), links && !links->children.empty()
+                                              ? links->ToString()
+                                              : objects.Field(id, QStringLiteral("_links")).value_or(QString()));
         row.Add(QStringLiteral("defaultsubtype"), field(id, QStringLiteral("_default_subtype")));
         row.Add(QStringLiteral("subtypes"), field(id, QStringLiteral("_subtypes")));
         // The roles of the folder's plug-ins travel as child elements.

@@ -17,8 +17,9 @@ CChildFrame::CChildFrame(FrameHost* host)
       m_pictures(m_context),
       m_tree(m_context, m_session, m_catalogues.Catalogues(), m_plugins, m_panes),
       m_panes(m_context, m_session, m_plugins, m_tree),
+      m_documents(m_context, m_session, m_plugins, m_catalogues.Catalogues(), m_tree, m_panes),
       m_messages(m_context, m_session, m_tree, m_panes, m_commands),
-      m_pages(m_context, m_session, m_plugins, m_catalogues.Catalogues(), m_tree, m_commands),
+      m_pages(m_context, m_session, m_plugins, m_catalogues.Catalogues(), m_tree, m_documents, m_commands),
       m_treeData(m_tree.Feed(), m_tree.TreeImages())
 {
     setObjectName(QStringLiteral("CChildFrame"));
@@ -34,6 +35,7 @@ CChildFrame::CChildFrame(FrameHost* host)
     m_pictures.Register(m_commands);
     m_tree.Register(m_commands);
     m_panes.Register(m_commands);
+    m_documents.Register(m_commands);
     m_messages.Register(m_commands);
     m_pages.Register(m_commands);
     m_clipboard.Register(m_commands);

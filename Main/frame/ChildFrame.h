@@ -12,6 +12,7 @@
 #include "Main/frame/parts/ConnectionSession.h"
 #include "Main/frame/parts/FrameCatalogues.h"
 #include "Main/frame/parts/FrameClipboard.h"
+#include "Main/frame/parts/FrameDocuments.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/FrameHost.h"
 #include "Main/frame/parts/FrameMessages.h"
@@ -66,6 +67,7 @@ public:
     PictureDownloads& Pictures() { return m_pictures; }
     FrameTree& Tree() { return m_tree; }
     FramePanes& Panes() { return m_panes; }
+    FrameDocuments& Documents() { return m_documents; }
     FrameMessages& Messages() { return m_messages; }
     FramePageCommands& Pages() { return m_pages; }
     FrameClipboard& Clipboard() { return m_clipboard; }
@@ -94,6 +96,7 @@ private:
     PictureDownloads m_pictures;
     FrameTree m_tree;
     FramePanes m_panes;
+    FrameDocuments m_documents;
     FrameMessages m_messages;
     FramePageCommands m_pages;
     FrameClipboard m_clipboard;

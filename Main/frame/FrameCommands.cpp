@@ -30,7 +30,7 @@ void CChildFrame::RegisterOwnCommands()
         Refresh(in.handle);
         return 1;
     });
-    for (const char16_t* name : {u"TranslateAccelerators", u"GetDocument", u"GetDocumentLinks"})
+    for (const char16_t* name : {u"TranslateAccelerators"})
         t.AddBus(Stage::Receiver, name, NotYet);
     for (const char16_t* name : {u"DoCloseDocument", u"GridRightClick", u"ResetCache", u"OnInsertDocument",
                                  u"DropDocuments"})

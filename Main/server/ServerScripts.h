@@ -57,4 +57,10 @@ XmlElement ParseReply(const QString& text);
 // A numeric field: leading blanks and a sign, then decimal digits up to the
 // first other character ("12abc" is 12); 0 without digits.
 int ReplyInt(const QString& text);
+
+// Whether a reading session command ("ReadDocument", "ReadProfile" …) brought
+// its data: status 1, or -4 ("success with data", whose reply text is data
+// exactly as with 1). Every reader of Main decides with this one test; any
+// other status is a failure and its text is the server's message.
+inline bool ReadSucceeded(int status) { return status == 1 || status == -4; }
 }  // namespace Main

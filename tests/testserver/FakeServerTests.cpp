@@ -6,6 +6,7 @@
 #include "xml/XmlElement.h"
 #include <QCryptographicHash>
 #include <QFile>
+#include <QMap>
 #include <arpa/inet.h>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
@@ -123,7 +124,8 @@ TEST_F(FakeServerTest, TheTreeIsReadByVersionWithTheFoldersFields)
     EXPECT_EQ(field("News", "type"), "1003");
     EXPECT_EQ(field("News", "grid"), "30");
     EXPECT_EQ(field("News", "access"), "16");
-    EXPECT_EQ(field("About", "$links"), "see_also");
+    EXPECT_EQ(field("About", "$links"), "<_links><link><id>2</id><code>see_also</code><sort>1</sort></link></_links>")
+        << "link records travel as the text of their element";
     EXPECT_EQ(field("Related", "$links"), "") << "a link definition is no link of the folder";
     EXPECT_EQ(field("Site", "parent"), "0");
     EXPECT_EQ(field("Recycle bin", "path"), "trashcan");
@@ -154,8 +156,8 @@ TEST_F(FakeServerTest, TheSeedsContentAndFilesAreServed)
     const Reply doc = Post(server.Url(), "action=readDocument\nid=100");
     EXPECT_EQ(doc.parsed.Value("status"), "1");
     const XmlElement record(QString::fromUtf8(doc.parsed.payload));
-    EXPECT_EQ(record.name, "document");
-    EXPECT_EQ(record.Find("fields") ? record.Find("fields")->Find("title")->text : QString(), "Welcome");
+    EXPECT_EQ(record.Find("_name") ? record.Find("_name")->text : QString(), "Welcome");
+    EXPECT_EQ(record.Find("title") ? record.Find("title")->text : QString(), "Welcome");
 
     EXPECT_EQ(Post(server.Url(), "action=getTemplateData\nid=100\ntemplate=_dtpl\nid=100").parsed.payload, "20");
     EXPECT_EQ(Post(server.Url(), "action=readGridHeader\nid=30").parsed.Value("default"), "1");
@@ -441,6 +443,105 @@ TEST_F(FakeServerTest, HostileAnswersAreWhatTheyClaim)
     ASSERT_TRUE(server.WaitForRequests(6, 5000));
     server.Stop();
     slow.join();
+}
+
+}  // namespace
+
+namespace {
+
+QString ChildOf(const XmlElement& e, const char* name)
+{
+    const XmlElement* c = e.Find(QString::fromLatin1(name));
+    return c ? c->text : QStringLiteral("<missing>");
+}
+
+// Documents, folders and settings objects answer as records in the server's
+// field names; writes take the same names.
+TEST_F(FakeServerTest, DocumentsAreRecordsInTheServersFieldNames)
+{
+    struct Case {
+        int id;
+        QString fields;  // the record's children, in order
+        QMap<QString, QString> values;
+    };
+    const QString common = QStringLiteral("_id,_name,_type,_parent_id,_code,_path,_url,_file,_ctpl_id,_dtpl_id,"
+                                          "_codepage,_publish_points,_links,_plugin,plugins");
+    const Case cases[] = {
+        // A flat record's own fields, then what the store keeps of it besides.
+        {100, common + QStringLiteral(",title,body,parent,type,status,sort,name"),
+         {{"_name", "Welcome"}, {"_type", "1001"}, {"_parent_id", "2"}, {"_path", "site.news.100"}, {"title", "Welcome"}}},
+        {2, common + QStringLiteral(",parent,code,name,type,grid,access"), {{"_name", "News"}, {"_type", "1003"}, {"_parent_id", "1"}, {"_code", "news"}, {"_path", "site.news"}}},
+        {1080, common + QStringLiteral(",host,port,method,html_root,user,password,active,remove"),
+         {{"_name", "Local"}, {"_parent_id", "1017"}, {"_path", "settings.publishpoints.1080"}, {"host", "127.0.0.1"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const Reply reply = Post(server.Url(), "action=readDocument\nid=" + QByteArray::number(c.id));
+        ASSERT_EQ(reply.parsed.Value("status"), "1");
+        const XmlElement record(QString::fromUtf8(reply.parsed.payload));
+        QStringList names;
+        for (const XmlElement& f : record.children) names << f.name;
+        EXPECT_EQ(names.join(u','), c.fields);
+        for (auto it = c.values.begin(); it != c.values.end(); ++it)
+            EXPECT_EQ(ChildOf(record, it.key().toLatin1().constData()), it.value()) << it.key().toStdString();
+    }
+
+    // A folder's links are link records: linked folder, code, sort.
+    const XmlElement about(QString::fromUtf8(Post(server.Url(), "action=readDocument\nid=3").parsed.payload));
+    ASSERT_NE(about.Find("_links"), nullptr);
+    EXPECT_EQ(about.Find("_links")->ToString(),
+              "<_links><link><id>2</id><code>see_also</code><sort>1</sort></link></_links>");
+    // So are a type's, kept as their text.
+    const XmlElement type(QString::fromUtf8(Post(server.Url(), "action=readDocument\nid=1003").parsed.payload));
+    EXPECT_EQ(type.Find("_links")->ToString(),
+              "<_links><link><id>3</id><code>see_also</code><sort>1</sort></link></_links>");
+}
+
+TEST_F(FakeServerTest, CreateAndWriteTakeTheSameNamesAndRefuseTheServersOwnData)
+{
+    auto post = [&](const QByteArray& head, const QString& record) {
+        const QByteArray payload = record.toUtf8();
+        const QByteArray packed = TestServer::Pack(payload);
+        return Post(server.Url(), head + "\npacked-length=" + QByteArray::number(packed.size()) +
+                                      "\nraw-length=" + QByteArray::number(payload.size()) + "\n\n" + packed);
+    };
+    const Reply created = post("action=createDocument",
+                               "<root><_parent_id>3</_parent_id><_name>Made</_name><_type>1001</_type>"
+                               "<_url>made.html</_url><_file>made.html</_file><title>T</title></root>");
+    ASSERT_EQ(created.parsed.Value("status"), "1");
+    const QByteArray id = created.parsed.Value("id").toUtf8();
+    XmlElement record(QString::fromUtf8(Post(server.Url(), "action=readDocument\nid=" + id).parsed.payload));
+    EXPECT_EQ(ChildOf(record, "_parent_id"), "3") << "_parent_id places the new document";
+    EXPECT_EQ(ChildOf(record, "_name"), "Made");
+    EXPECT_EQ(ChildOf(record, "_file"), "made.html");
+    EXPECT_EQ(ChildOf(record, "title"), "T");
+
+    EXPECT_EQ(post("action=writeDocument\nid=" + id, "<root><_name>Renamed</_name><title>U</title></root>")
+                  .parsed.Value("status"),
+              "1");
+    record = XmlElement(QString::fromUtf8(Post(server.Url(), "action=readDocument\nid=" + id).parsed.payload));
+    EXPECT_EQ(ChildOf(record, "_name"), "Renamed");
+    EXPECT_EQ(ChildOf(record, "title"), "U");
+
+    struct Refused {
+        QByteArray head;
+        QString record;
+    };
+    const Refused refusals[] = {
+        {"action=createDocument", "<root><_name>X</_name><__ext__>1</__ext__></root>"},
+        {"action=writeDocument\nid=" + id, "<root><__ext__/></root>"},
+        {"action=createDocument", "<root><_parent_id>999</_parent_id></root>"},
+        {"action=createDocument", "not a record"},
+        {"action=writeDocument\nid=999", "<root/>"},
+    };
+    for (const Refused& r : refusals) {
+        SCOPED_TRACE(r.record.toStdString());
+        const Reply reply = post(r.head, r.record);
+        EXPECT_EQ(reply.parsed.Value("status"), "-2");
+        EXPECT_FALSE(reply.parsed.Value("status-verbose").isEmpty());
+    }
+    record = XmlElement(QString::fromUtf8(Post(server.Url(), "action=readDocument\nid=" + id).parsed.payload));
+    EXPECT_EQ(ChildOf(record, "_name"), "Renamed") << "a refused write changes nothing";
 }
 
 }  // namespace

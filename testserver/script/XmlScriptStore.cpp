@@ -223,6 +223,24 @@ std::optional<QString> XmlScriptStore::Field(ObjectId id, const QString& name) c
     return FieldText(*field);
 }
 
+XmlElement* XmlScriptStore::ObjectElement(ObjectId id) const
+{
+    const auto it = m_entries.find(id);
+    return it == m_entries.end() ? nullptr : it->second.element;
+}
+
+bool XmlScriptStore::IsFlat(ObjectId id) const
+{
+    const auto it = m_entries.find(id);
+    return it != m_entries.end() && it->second.flat;
+}
+
+const XmlElement* XmlScriptStore::FieldElement(ObjectId id, const QString& name) const
+{
+    const auto it = m_entries.find(id);
+    return it == m_entries.end() ? nullptr : FieldOf(it->second, name);
+}
+
 std::optional<ObjectId> XmlScriptStore::FindByPath(const QString& path) const
 {
     const auto it = m_byPath.constFind(path);

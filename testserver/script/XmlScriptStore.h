@@ -63,6 +63,12 @@ public:
     void SetField(ObjectId id, const QString& name, const QString& value) override;
 
     int Count() const { return int(m_entries.size()); }
+    // The object's own element and whether it is a record of the flat lists;
+    // null for an unknown id. The field element itself (a field holding
+    // elements, such as "_links"); null when the object has no such field.
+    XmlElement* ObjectElement(ObjectId id) const;
+    bool IsFlat(ObjectId id) const;
+    const XmlElement* FieldElement(ObjectId id, const QString& name) const;
 
 private:
     struct Entry {

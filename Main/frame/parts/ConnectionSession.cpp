@@ -238,7 +238,10 @@ BusHandle ConnectionSession::OpenServerSession(const XmlElement& connection, con
     if (session) Bus::Send(session, &logIn, &result);
     password.fill(QChar(0));
 
-    if (result.value == CommStatus::LoginCancelled) {
+    // A cancelled login, and one the Communicator skipped because a login
+    // of the session was already running, are no refusals: nothing to show,
+    // the login just did not complete.
+    if (result.value == CommStatus::LoginCancelled || result.value == CommStatus::LoginAlreadyRunning) {
         HideConnectionProgress();
         CloseServerSession(&session, false);
         return 0;

@@ -6,6 +6,7 @@
 #include "Main/ErrorBox.h"
 #include "Main/FileHelpers.h"
 #include "Main/frame/FrameCommandTable.h"
+#include "Main/frame/parts/FrameDocuments.h"
 #include "Main/frame/parts/FrameTree.h"
 #include "Main/MainBus.h"
 #include "xcontrols/ModalSeam.h"
@@ -47,8 +48,10 @@ QStringList Main::FileDialogFilters(const QString& filter)
 }
 
 FramePageCommands::FramePageCommands(const FrameContext& context, ConnectionSession& session, PluginHost& plugins,
-                                     ServerCatalogues& catalogues, FrameTree& tree, const FrameCommandTable& table)
-    : m_context(context), m_session(session), m_plugins(plugins), m_catalogues(catalogues), m_tree(tree), m_table(table)
+                                     ServerCatalogues& catalogues, FrameTree& tree, FrameDocuments& documents,
+                                     const FrameCommandTable& table)
+    : m_context(context), m_session(session), m_plugins(plugins), m_catalogues(catalogues), m_tree(tree),
+      m_documents(documents), m_table(table)
 {
 }
 
@@ -68,7 +71,14 @@ int FramePageCommands::ExecuteFrameCommand(int pluginNumber, PluginDataStruct* i
         if (plugin.isEmpty()) return 0;
         return command == u"ReadProfile" ? PluginReadProfile(plugin, out) : PluginWriteProfile(plugin, text);
     }
-    if (command == u"ReadDocument") return 0;  // the document reader is not part of the window yet
+    if (command == u"ReadDocument") {
+        // A server document, read with the error box; a failed read answers
+        // an empty text.
+        DocumentKey key;
+        key.id = Main::StoredInt(Main::ChildText(XmlElement(text), QStringLiteral("id")));
+        SetAnswer(out, m_documents.ReadDocumentText(1, key).value_or(QString()));
+        return 1;
+    }
     if (command == u"GetFolderData") {
         const XmlElement request(text);
         QString exchange = request.ToString();
@@ -78,7 +88,7 @@ int FramePageCommands::ExecuteFrameCommand(int pluginNumber, PluginDataStruct* i
         DataStruct reply = read;
         reply.value = 0;
         Bus::Send(m_session.Handle(), &read, &reply);
-        if (reply.value == 1) {
+        if (Main::ReadSucceeded(reply.value)) {
             SetAnswer(out, exchange);
         } else {
             Main::ShowErrorBox(m_context.window, QStringLiteral("error_documents_get"), exchange);
@@ -124,18 +134,26 @@ int FramePageCommands::ExecuteFrameCommand(int pluginNumber, PluginDataStruct* i
     return 0;
 }
 
-XmlElement FramePageCommands::ReadServerProfile()
+std::optional<XmlElement> FramePageCommands::ReadServerProfile()
 {
     QString text;
     DataStruct read = MakeCommand(u"ReadProfile");
     read.payload = &text;
-    Bus::Send(m_session.Handle(), &read, &read);
+    DataStruct reply = read;
+    reply.value = 0;  // nobody answering is no success
+    Bus::Send(m_session.Handle(), &read, &reply);
+    if (!Main::ReadSucceeded(reply.value)) return std::nullopt;
     return XmlElement(text);
 }
 
 int FramePageCommands::PluginReadProfile(const QString& plugin, PluginDataStruct* out)
 {
-    const XmlElement profile = ReadServerProfile();
+    const std::optional<XmlElement> read = ReadServerProfile();
+    if (!read) {
+        SetAnswer(out, QString());
+        return 0;
+    }
+    const XmlElement& profile = *read;
     const XmlElement* plugins = profile.Find(kPlugins);
     const XmlElement* mine = plugins ? plugins->Find(plugin) : nullptr;
     XmlElement answer;
@@ -149,8 +167,12 @@ int FramePageCommands::PluginReadProfile(const QString& plugin, PluginDataStruct
 
 int FramePageCommands::PluginWriteProfile(const QString& plugin, const QString& text)
 {
-    // The whole profile goes back: every other part is written as it was read.
-    XmlElement profile = ReadServerProfile();
+    // The whole profile goes back: every other part is written as it was
+    // read. A profile that could not be read is not written: one built from
+    // nothing would replace the user's whole profile.
+    std::optional<XmlElement> read = ReadServerProfile();
+    if (!read) return 0;
+    XmlElement& profile = *read;
     profile.SetName(QStringLiteral("root"));
     XmlElement part(text);
     part.SetName(plugin);

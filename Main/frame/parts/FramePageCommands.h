@@ -6,11 +6,13 @@
 #include "bus/DataStruct.h"
 #include <QStringList>
 #include <map>
+#include <optional>
 
 struct FrameContext;
 struct PluginDataStruct;
 class FrameCommandTable;
 class ConnectionSession;
+class FrameDocuments;
 class FrameTree;
 class PluginHost;
 class ServerCatalogues;
@@ -25,7 +27,8 @@ QStringList FileDialogFilters(const QString& filter);
 class FramePageCommands {
 public:
     FramePageCommands(const FrameContext& context, ConnectionSession& session, PluginHost& plugins,
-                      ServerCatalogues& catalogues, FrameTree& tree, const FrameCommandTable& table);
+                      ServerCatalogues& catalogues, FrameTree& tree, FrameDocuments& documents,
+                      const FrameCommandTable& table);
 
     // What plug-ins (by number, from 1) and hosted pages ask of the window.
     int ExecuteFrameCommand(int pluginNumber, PluginDataStruct* in, PluginDataStruct* out);
@@ -47,7 +50,9 @@ private:
     int PageFunction(const XmlElement& call, PluginDataStruct* out);
     QString PageHttpRequest(const QString& host, const QString& path, const QString& body, const QString& header);
     QString SelectFileForPage(const QString& filter);
-    XmlElement ReadServerProfile();
+    // The user's profile as the session holds it; none when it could not be
+    // read (such a profile is never built on nor written back).
+    std::optional<XmlElement> ReadServerProfile();
     int PluginReadProfile(const QString& plugin, PluginDataStruct* out);
     int PluginWriteProfile(const QString& plugin, const QString& text);
 
@@ -56,6 +61,7 @@ private:
     PluginHost& m_plugins;
     ServerCatalogues& m_catalogues;
     FrameTree& m_tree;
+    FrameDocuments& m_documents;
     const FrameCommandTable& m_table;
     // Files the user picked for this window's pages, by the token the page got.
     std::map<QString, QString> m_pickedFiles;

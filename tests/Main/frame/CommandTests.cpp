@@ -190,12 +190,6 @@ TEST_F(CommandTest, CommandsOfWorkNotYetHereAnswerAFailureAndActOnNothing)
         EXPECT_EQ(Send(command, &out, &keys), 1);
         EXPECT_EQ(out.value, 0) << QString::fromUtf16(command).toStdString();
     }
-    // A reader must not take an untouched element for an empty document.
-    for (const char16_t* command : {u"GetDocument", u"GetDocumentLinks"}) {
-        XmlElement element;
-        DataStruct out = MakeCommand(u"x");
-        EXPECT_EQ(Send(command, &out, &element), 0) << QString::fromUtf16(command).toStdString();
-    }
     EXPECT_EQ(Requests(), 0) << "nothing reached the server";
     int result = -1;
     EXPECT_EQ(Page(QStringLiteral("OpenDocument"), {QStringLiteral("100")}, &result), QString());

@@ -5,6 +5,7 @@
 #include "Main/frame/parts/ConnectionSession.h"
 #include "Main/frame/parts/FrameCatalogues.h"
 #include "Main/frame/parts/FrameClipboard.h"
+#include "Main/frame/parts/FrameDocuments.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/parts/FrameMessages.h"
 #include "Main/frame/parts/FramePageCommands.h"
@@ -23,8 +24,9 @@ struct WindowlessParts {
         : session(context),
           tree(context, session, catalogues.Catalogues(), plugins, panes),
           panes(context, session, plugins, tree),
+          documents(context, session, plugins, catalogues.Catalogues(), tree, panes),
           messages(context, session, tree, panes, table),
-          pages(context, session, plugins, catalogues.Catalogues(), tree, table)
+          pages(context, session, plugins, catalogues.Catalogues(), tree, documents, table)
     {
     }
     FrameContext context;
@@ -34,6 +36,7 @@ struct WindowlessParts {
     FrameCatalogues catalogues;
     FrameTree tree;
     FramePanes panes;
+    FrameDocuments documents;
     FrameMessages messages;
     FramePageCommands pages;
 };

@@ -1,7 +1,8 @@
 // A plug-in of Main for the tests. One build serves many cases: its name
 // is its file's base name, so a test copies the library under the names it
 // needs ("Alpha.so" answers "Alpha"; "Nameless*.so" answers an empty name;
-// "Refusing*.so" refuses "GetName"; "Mapped*.so" has a folder tree). Builds with TEST_PLUGIN_NO_MASTER lack
+// "Refusing*.so" refuses "GetName"; "Mapped*.so" has a folder tree;
+// "Echo*.so" answers "ReadDocument" with its request). Builds with TEST_PLUGIN_NO_MASTER lack
 // SetMasterPointer, with TEST_PLUGIN_NO_COMMAND lack ExecutePluginCommand.
 #include "bus/PluginApi.h"
 #include "xml/XmlElement.h"
@@ -102,7 +103,8 @@ TEST_PLUGIN_EXPORT int ExecutePluginCommand(PluginDataStruct* in, PluginDataStru
         return 1;
     }
     if (command == u"ReadDocument") {
-        Answer(out, QStringLiteral("text of ") + id);
+        // "Echo*" plug-ins answer with the request they were sent.
+        Answer(out, OwnBaseName().startsWith(u"Echo") ? in->GetText() : QStringLiteral("text of ") + id);
         return 1;
     }
     if (command == u"OpenDocument") {

@@ -1,0 +1,209 @@
+#include "Main/frame/parts/FrameDocuments.h"
+#include "bus/BusGlue.h"
+#include "bus/PluginApi.h"
+#include "Main/ErrorBox.h"
+#include "Main/frame/FrameCommandTable.h"
+#include "Main/frame/parts/ConnectionSession.h"
+#include "Main/frame/parts/FrameCatalogues.h"
+#include "Main/frame/parts/FramePanes.h"
+#include "Main/frame/parts/FrameTree.h"
+#include "Main/lists/DocumentContainer.h"
+#include "Main/MainBus.h"
+#include "Main/plugins/PluginHost.h"
+#include "Main/server/FrameCaches.h"
+#include "Main/server/ServerCatalogues.h"
+#include "Main/server/ServerScripts.h"
+#include "xml/XmlElement.h"
+#include <QGuiApplication>
+
+namespace {
+const QString kLinks = QStringLiteral("_links");
+
+bool IsServerObject(const DocumentKey& key) { return key.source == -1; }
+
+// An element parsed from text; none when the text is no XML element.
+std::optional<XmlElement> ParsedElement(const QString& text)
+{
+    XmlElement e(text);
+    if (e.name.isEmpty()) return std::nullopt;
+    return e;
+}
+
+FrameDocuments::ShiftState& ShiftSeam()
+{
+    static FrameDocuments::ShiftState state;
+    return state;
+}
+}  // namespace
+
+FrameDocuments::FrameDocuments(const FrameContext& context, ConnectionSession& session, PluginHost& plugins,
+                               ServerCatalogues& catalogues, FrameTree& tree, FramePanes& panes)
+    : m_context(context), m_session(session), m_plugins(plugins), m_catalogues(catalogues), m_tree(tree),
+      m_panes(panes)
+{
+}
+
+void FrameDocuments::SetShiftState(ShiftState state) { ShiftSeam() = std::move(state); }
+
+// ---------------------------------------------------------------- reading
+
+std::optional<QString> FrameDocuments::ReadDocumentText(int showErrors, const DocumentKey& key)
+{
+    if (IsServerObject(key)) {
+        QString text;
+        DataStruct read = MakeCommand(u"ReadDocument");
+        read.value = key.id;
+        read.payload = &text;
+        DataStruct reply = read;
+        reply.value = 0;  // nobody answering is no success
+        Bus::Send(m_session.Handle(), &read, &reply);
+        if (Main::ReadSucceeded(reply.value)) return text;
+        if (showErrors) Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_get"), text);
+        return std::nullopt;
+    }
+
+    // A plug-in's object: the plug-in of index source, asked with the
+    // settings of the server folder that shows it (second triple).
+    if (key.source < 0 || key.source >= m_plugins.PluginCount()) return std::nullopt;
+    const FolderNode folder = m_tree.Feed().GetNode(ServerKey(key.id2));
+    XmlElement request;
+    request.SetName(QStringLiteral("root"));
+    request.AddInt(QStringLiteral("id"), key.id);
+    // The settings element itself under the name "_plugin" (a named-child
+    // wrapper would hand the plug-in the settings twice, once as escaped text).
+    XmlElement settings = folder.pluginSettings;
+    settings.SetName(QStringLiteral("_plugin"));
+    request.AddChild(settings);
+    PluginDataStruct in{};
+    PluginDataStruct out{};
+    in.Prepare(QStringLiteral("ReadDocument"));
+    out.Prepare(QStringLiteral("ReadDocument"));
+    in.SetText(request.ToString());
+    m_plugins.Call(key.source, &in, &out);  // its text, whatever it answered
+    const QString text = out.GetText();
+    in.FreeBuffers();
+    out.FreeBuffers();
+    return text;
+}
+
+// ---------------------------------------------------------------- writing
+
+DocumentKey FrameDocuments::WriteDocumentText(const QString& values, int noCheck, const DocumentKey& document,
+                                              const DocumentKey& parent)
+{
+    // What the lists keep of both folders is stale from now on.
+    TimedCache& folderData = Main::FolderDataCache(m_session.Handle());
+    Main::ForgetCachedDocument(folderData, document);
+    Main::ForgetCachedDocument(folderData, parent);
+
+    XmlElement record(values);
+    if (record.name.isEmpty()) record.SetName(QStringLiteral("root"));
+    record.Set(QStringLiteral("_parent_id"), QString::number(parent.id));
+    record.RemoveChildren(QStringLiteral("__ext__"));
+    QString text = record.ToString();
+
+    const bool create = document.IsEmpty();
+    DataStruct write = MakeCommand(create ? u"CreateDocument" : u"WriteDocument");
+    write.value = document.id;
+    write.value2 = 0;  // the lock stays
+    write.context = noCheck;
+    write.payload = &text;
+    DataStruct reply = write;
+    reply.value = 0;
+    reply.value2 = 0;
+    Bus::Send(m_session.Handle(), &write, &reply);
+
+    DocumentKey result;
+    if (reply.value != 1) {
+        Main::ShowErrorBox(m_context.window,
+                           create ? QStringLiteral("error_document_add") : QStringLiteral("error_document_update"),
+                           text);
+        return result;
+    }
+    result = create ? ServerKey(reply.value2) : document;
+    if (m_tree.FolderKind(parent) == FrameCatalogues::kMediaBlocksFolder) m_catalogues.LoadMediaBlocks();
+    return result;
+}
+
+DocumentKey FrameDocuments::WriteDocumentXml(const XmlElement& values, int noCheck, const DocumentKey& document,
+                                             const DocumentKey& parent)
+{
+    return WriteDocumentText(values.ToString(), noCheck, document, parent);
+}
+
+// ---------------------------------------------------------------- links
+
+std::optional<QString> FrameDocuments::GetDocumentLinks(const DocumentKey& key)
+{
+    if (!IsServerObject(key)) return ReadDocumentText(1, key);
+    const FolderNode* node = m_tree.Feed().FindNode(key);
+    if (!node) return std::nullopt;
+
+    XmlElement links;
+    links.SetName(QStringLiteral("root"));
+    std::optional<XmlElement> child;
+    if (m_session.ServerVersion() < 105) {
+        child = ParsedElement(QStringLiteral("<_links>") + node->links + QStringLiteral("</_links>"));
+    } else if (!node->links.isEmpty()) {
+        child = ParsedElement(node->links);
+    } else {
+        const auto type = m_catalogues.DocumentTypes.find(node->type);
+        if (type != m_catalogues.DocumentTypes.end() && !type->second.links.isEmpty())
+            child = ParsedElement(type->second.links);
+    }
+    if (child) links.AddChild(*child);
+    return links.ToString();
+}
+
+// ---------------------------------------------------------------- targets and publishing
+
+std::vector<DocumentKey> FrameDocuments::SelectedKeys() const
+{
+    std::vector<DocumentKey> keys;
+    if (Main::HoldsFocus(m_tree.View())) {
+        keys.push_back(m_tree.SelectedFolder());
+    } else if (CDocumentContainer* list = m_panes.CurrentList(); list && Main::HoldsFocus(list)) {
+        list->GetSelectedDocuments(keys);
+    }
+    return keys;
+}
+
+bool FrameDocuments::PublishByKey(int id)
+{
+    const ShiftState& shift = ShiftSeam();
+    const bool shiftHeld =
+        shift ? shift() : QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+    QString text;
+    DataStruct publish = MakeCommand(u"PublishDocument");
+    publish.value = id;
+    publish.value2 = 0;
+    publish.context = shiftHeld ? 1 : 0;
+    publish.payload = &text;
+    DataStruct reply = publish;
+    reply.value = 0;
+    Bus::Send(m_session.Handle(), &publish, &reply);
+    if (reply.value == 1) return true;
+    Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_publish"), text);
+    return false;
+}
+
+// ---------------------------------------------------------------- the window's rows
+
+void FrameDocuments::Register(FrameCommandTable& table)
+{
+    using Stage = FrameCommandTable::Stage;
+    // The element receives the parsed record; after a failed read it is
+    // left as it was and the reply's value is 0.
+    table.AddBus(Stage::Receiver, u"GetDocument", [this](const DataStruct& in, void* out) {
+        const std::optional<QString> text = ReadDocumentText(in.value, in.key);
+        auto* element = static_cast<XmlElement*>(in.payload);
+        if (text && element) *element = XmlElement(*text);
+        return Bus::ReplyValue(in, out, text ? 1 : 0);
+    });
+    table.AddBus(Stage::Receiver, u"GetDocumentLinks", [this](const DataStruct& in, void* out) {
+        const std::optional<QString> text = GetDocumentLinks(in.key);
+        auto* element = static_cast<XmlElement*>(in.payload);
+        if (text && element) *element = XmlElement(*text);
+        return Bus::ReplyValue(in, out, text ? 1 : 0);
+    });
+}
