@@ -228,7 +228,10 @@ int FramePageCommands::PageFunction(const XmlElement& call, PluginDataStruct* ou
             SetAnswer(out, QString());
             return 1;
         }
-        SetAnswer(out, UploadLocalFile(chosen->second, ItemText(data, 2), Main::StoredInt(ItemText(data, 0))));
+        // A pick uploads once: the token is spent before the upload runs.
+        const QString path = chosen->second;
+        m_pickedFiles.erase(chosen);
+        SetAnswer(out, UploadLocalFile(path, ItemText(data, 2), Main::StoredInt(ItemText(data, 0))));
         return 1;
     }
     if (function == u"SelectFile") {

@@ -369,6 +369,10 @@ TEST_F(CommandTest, APageUploadsOnlyAFileTheUserPickedHere)
     const QString name = Page(QStringLiteral("UploadFile"), {QStringLiteral("100"), token, QStringLiteral("/files/<#_id#>/%file")});
     EXPECT_EQ(name, QStringLiteral("/files/100/picked.txt"));
     EXPECT_EQ(Actions(), QStringList{QStringLiteral("uploadFile")});
+    // The pick is spent: the same token uploads nothing a second time.
+    server.ClearLog();
+    EXPECT_EQ(Page(QStringLiteral("UploadFile"), {QStringLiteral("100"), token, QStringLiteral("/files/%file")}), QString());
+    EXPECT_EQ(Requests(), 0);
 
     // Cancelling the choice gives an empty text.
     ModalSeam::SetResponder([](ModalRequest&) { return int(QDialog::Rejected); });
