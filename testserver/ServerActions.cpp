@@ -462,6 +462,17 @@ QString TypeIdOf(const XmlElement& objects, const QString& code)
     return {};
 }
 
+// The folder of the objects tree with that "_id".
+const XmlElement* ObjectFolder(const XmlElement& objects, int id)
+{
+    for (const XmlElement& e : objects.children) {
+        if (e.name != u"folder") continue;
+        if (ChildText(e, "_id").toInt() == id) return &e;
+        if (const XmlElement* below = ObjectFolder(e, id)) return below;
+    }
+    return nullptr;
+}
+
 // A document's value behind a column or field name: "_x" is the record's own
 // "x" (id, name, status, type, sort), other names are its fields.
 QString DocumentValue(const XmlElement& d, const QString& name)
@@ -485,8 +496,10 @@ ReplyPlan ReadGridRows(const LoggedRequest& r, ServerStore& s)
 {
     const int folderId = IdOf(r);
     XmlElement* folder = FindById(List(s, "folders"), folderId);
-    if (!folder) return NoSuch("folder", folderId);
-    const int gridId = ChildText(*folder, "grid").toInt();
+    // A settings folder of the objects tree lists its objects, with no template.
+    const XmlElement* settingsFolder = folder ? nullptr : ObjectFolder(s.Root().Child(QStringLiteral("objects")), folderId);
+    if (!folder && !settingsFolder) return NoSuch("folder", folderId);
+    const int gridId = folder ? ChildText(*folder, "grid").toInt() : 0;
     XmlElement* grid = gridId ? FindById(List(s, "grids"), gridId) : nullptr;
 
     std::vector<const XmlElement*> columns;
@@ -512,10 +525,15 @@ ReplyPlan ReadGridRows(const LoggedRequest& r, ServerStore& s)
         if (!where) return Refuse(QStringLiteral("bad where: ") + error);
     }
     std::vector<const XmlElement*> documents;
-    for (const XmlElement& d : List(s, "documents").children) {
-        if (ChildText(d, "parent").toInt() != folderId || ChildText(d, "deleted") == u"1") continue;
-        if (where && !where->Matches([&](const QString& f) { return DocumentValue(d, f); })) continue;
-        documents.push_back(&d);
+    const auto take = [&](const XmlElement& d) {
+        if (!where || where->Matches([&](const QString& f) { return DocumentValue(d, f); })) documents.push_back(&d);
+    };
+    if (settingsFolder) {
+        for (const XmlElement& d : settingsFolder->children)
+            if (d.name == u"document") take(d);
+    } else {
+        for (const XmlElement& d : List(s, "documents").children)
+            if (ChildText(d, "parent").toInt() == folderId && ChildText(d, "deleted") != u"1") take(d);
     }
     QStringList order = Script::SplitList(TextOf(r, "sort"));
     if (order.isEmpty()) order = {QStringLiteral("_sort"), QStringLiteral("_id")};
@@ -551,11 +569,11 @@ ReplyPlan ReadGridRows(const LoggedRequest& r, ServerStore& s)
             const XmlElement& d = *documents[i];
             XmlElement row;
             row.SetName(QStringLiteral("row"));
-            row.Add(QStringLiteral("_id"), ChildText(d, "id"));
+            row.Add(QStringLiteral("_id"), DocumentValue(d, QStringLiteral("_id")));
             const QString type = ChildText(d, "type");
             const QString typeId = TypeIdOf(objects, type);
             row.Add(QStringLiteral("_type"), typeId.isEmpty() ? type : typeId);
-            row.Add(QStringLiteral("_image"), ChildText(d, "image"));
+            row.Add(QStringLiteral("_image"), DocumentValue(d, QStringLiteral("_image")));
             for (const XmlElement* c : columns) {
                 const QString name = ChildText(*c, "name");
                 if (name == u"_id" || name == u"_type" || name == u"_image" || name.isEmpty()) continue;

@@ -35,6 +35,19 @@ struct WorkerTable {
     std::condition_variable ended;
     std::list<Worker> workers;
 
+    // At process end: what has ended is joined, what still runs is let go.
+    ~WorkerTable()
+    {
+        std::lock_guard l(lock);
+        for (Worker& w : workers) {
+            if (!w.thread.joinable()) continue;
+            if (w.done)
+                w.thread.join();
+            else
+                w.thread.detach();
+        }
+    }
+
     void ReapLocked()
     {
         for (auto it = workers.begin(); it != workers.end();) {
@@ -150,7 +163,17 @@ bool WaitForWorkers(BusHandle owner, int ms)
 }
 }  // namespace
 
-bool Main::WaitForGridWorkers(int ms) { return WaitForWorkers(0, ms); }
+bool Main::WaitForGridWorkers(int ms)
+{
+    const bool none = WaitForWorkers(0, ms);
+    // What the ended workers handed to the GUI thread (their replies, and
+    // what the Communicator posted on their behalf) is delivered now, not
+    // after the modules that made it are gone.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (none && app && QThread::currentThread() == app->thread())
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    return none;
+}
 
 int Main::RunningGridWorkers()
 {

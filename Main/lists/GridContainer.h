@@ -37,7 +37,8 @@ struct GridRequest {
 
 namespace Main {
 // Waits up to ms for every grid worker still running (all containers);
-// true when none is left.
+// true when none is left. On the GUI thread it serves posted work while it
+// waits and then delivers what the workers posted.
 bool WaitForGridWorkers(int ms);
 // Workers started and not yet ended.
 int RunningGridWorkers();

@@ -52,7 +52,7 @@ protected:
         FrameOnBus::SetUp();
         AnswerDialogs();
         frame = Open();
-        ASSERT_TRUE(frame);
+        ASSERT_TRUE(frame) << Kinds().join(u' ').toStdString() << " | " << errorBoxes.join(u' ').toStdString();
         session = frame->Session().Handle();
         ASSERT_NE(session, 0u);
         owner = std::make_unique<Owner>();
@@ -180,15 +180,15 @@ TEST_F(ListTest, TwoListsLoadingAtOnceBothFinish)
 TEST_F(ListTest, AHundredQuickSwitchesApplyOnlyTheLastAndEndEveryWorker)
 {
     CGridContainer* list = MakeList();
-    QElapsedTimer clock;
-    clock.start();
     for (int i = 0; i < 100; ++i) list->SetFolder(i % 2 ? kNews : kAbout, XmlElement(), /*reload=*/1);
-    const bool ended = Main::WaitForGridWorkers(120000);
-    std::printf("100 switches: workers ended after %lld ms, %d requests\n", clock.elapsed(), int(GridRequests().size()));
-    ASSERT_TRUE(ended);
+    ASSERT_TRUE(Loaded(list, 30000));
+    ASSERT_TRUE(Main::WaitForGridWorkers(30000));
     EXPECT_EQ(Main::RunningGridWorkers(), 0);
-    ASSERT_TRUE(Loaded(list));
     EXPECT_EQ(owner->told, (std::vector<std::pair<int, int>>{{2, 30}}));
+    // One request of the list at a time, the latest waiting behind it: the
+    // session's connections are never used up by one list.
+    EXPECT_LE(GridRequests().size(), 4) << GridRequests().join(u' ').toStdString();
+    EXPECT_TRUE(std::none_of(errorBoxes.begin(), errorBoxes.end(), [](const QString&) { return true; }));
     EXPECT_EQ(list->LastRows().size(), 30u);
 }
 
