@@ -10,8 +10,10 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QThread>
+#include <QTimer>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -80,24 +82,93 @@ std::map<BusHandle, CGridContainer*>& LiveContainers()
     return map;
 }
 
-// A worker's outcome handed to the GUI thread; the worker does not wait.
+// A worker's outcome on its way to the GUI thread. The outcomes wait in a
+// mailbox under its own lock, which the GUI thread empties on a short timer
+// while workers run: nothing of a reply travels inside Qt's event queue, and
+// a worker never waits for the GUI thread.
+struct Posted {
+    BusHandle handle = 0;
+    QString command;
+    DocumentKey key;
+    int serial = 0;
+    bool ok = false;
+    XmlElement reply;
+    QString error;
+    bool fromWorker = true;  // else handed over on the bus
+};
+
+struct Mailbox {
+    std::mutex lock;
+    std::deque<Posted> items;
+};
+
+Mailbox& Replies()
+{
+    static Mailbox box;
+    return box;
+}
+
+// GUI thread: every outcome to the list it belongs to, if it is still there.
+void DeliverReplies()
+{
+    std::deque<Posted> items;
+    {
+        std::lock_guard l(Replies().lock);
+        items.swap(Replies().items);
+    }
+    for (Posted& p : items) {
+        const auto it = LiveContainers().find(p.handle);
+        if (it == LiveContainers().end()) continue;  // closed meanwhile
+        CGridContainer* c = it->second;
+        if (p.fromWorker) c->WorkerEnded();
+        // A list taken out of its pane has given its handle back already.
+        if (Bus::FindWindowHandle(c) == p.handle) c->AcceptReply(p.command, p.key, p.serial, p.ok, p.reply, p.error);
+        // The list may have gone while it answered (a box's own loop).
+        if (LiveContainers().count(p.handle)) c->StartPending();
+    }
+}
+
+// Any thread; the worker does not wait.
 void PostReply(BusHandle handle, const QString& command, const DocumentKey& key, int serial, bool ok,
-               XmlElement reply, const QString& error)
+               XmlElement reply, const QString& error, bool fromWorker = true)
+{
+    std::lock_guard l(Replies().lock);
+    Replies().items.push_back(Posted{handle, command, key, serial, ok, std::move(reply), error, fromWorker});
+}
+
+constexpr int kMailboxPollMs = 10;
+
+// GUI thread: the timer that empties the mailbox while anything may arrive.
+QPointer<QTimer>& MailboxTimer()
+{
+    static QPointer<QTimer> timer;
+    return timer;
+}
+
+int RunningWorkerCount();
+
+void PollMailbox()
+{
+    DeliverReplies();
+    bool empty = false;
+    {
+        std::lock_guard l(Replies().lock);
+        empty = Replies().items.empty();
+    }
+    if (empty && RunningWorkerCount() == 0 && MailboxTimer()) MailboxTimer()->stop();
+}
+
+void WatchMailbox()
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
-    QMetaObject::invokeMethod(
-        app,
-        [=, reply = std::move(reply)] {
-            const auto it = LiveContainers().find(handle);
-            if (it == LiveContainers().end()) return;  // closed meanwhile
-            CGridContainer* c = it->second;
-            c->WorkerEnded();
-            // A list taken out of its pane has given its handle back already.
-            if (Bus::FindWindowHandle(c) == handle) c->AcceptReply(command, key, serial, ok, reply, error);
-            c->StartPending();
-        },
-        Qt::QueuedConnection);
+    QPointer<QTimer>& timer = MailboxTimer();
+    if (!timer) {
+        timer = new QTimer(app);
+        timer->setInterval(kMailboxPollMs);
+        QObject::connect(timer.data(), &QTimer::timeout, &PollMailbox);
+    }
+    if (!timer->isActive()) timer->start();
 }
 
 int IntText(const QString& text)
@@ -170,10 +241,21 @@ bool Main::WaitForGridWorkers(int ms)
     // what the Communicator posted on their behalf) is delivered now, not
     // after the modules that made it are gone.
     QCoreApplication* app = QCoreApplication::instance();
-    if (none && app && QThread::currentThread() == app->thread())
+    if (none && app && QThread::currentThread() == app->thread()) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        PollMailbox();
+    }
     return none;
 }
+
+namespace {
+int RunningWorkerCount()
+{
+    WorkerTable& t = Workers();
+    std::lock_guard lock(t.lock);
+    return t.RunningLocked(0);
+}
+}  // namespace
 
 int Main::RunningGridWorkers()
 {
@@ -402,6 +484,7 @@ void CGridContainer::StartReadThread(const GridRequest& request)
         return;
     }
     ++m_inFlight;
+    WatchMailbox();
     WorkerTable& t = Workers();
     std::lock_guard lock(t.lock);
     t.ReapLocked();
@@ -756,7 +839,8 @@ int CGridContainer::OnBusCommand(BusHandle, const DataStruct* in, void* out)
         // judged on the GUI thread.
         const auto* reply = static_cast<const XmlElement*>(in->payload);
         PostReply(ownHandle, in->Is(u"GetHeader") ? QStringLiteral("GetHeader") : QStringLiteral("GetData"), in->key,
-                  in->value, true, reply ? *reply : XmlElement(), QString());
+                  in->value, true, reply ? *reply : XmlElement(), QString(), /*fromWorker=*/false);
+        if (QThread::currentThread() == thread()) WatchMailbox();
         return 1;
     }
     if (in->Is(u"UpdateItem")) {

@@ -8,7 +8,8 @@
 // unknown or exists), then for one page of at most 500 rows. A request the
 // session's reply cache (Main::FolderDataCache) holds is applied at once;
 // any other runs on a worker thread of its own, which calls the session's
-// "ReadGrid" and posts the outcome to the GUI thread. There the container is
+// "ReadGrid" and leaves the outcome in a mailbox that the GUI thread empties
+// on a short timer while workers run. There the container is
 // looked up by its handle (a closed one is gone: the reply is dropped) and
 // the reply is taken only when it answers this container's latest request
 // (same folder, same serial; every container counts its own requests). A

@@ -3,6 +3,7 @@
 // selected, the reply cache, the acceptance of replies when folders and lists
 // change under running requests, failures, and in-place edits.
 #include "tests/Main/frame/FrameTestSupport.h"
+#include "tests/Main/MainTestSupport.h"
 #include "Main/lists/GridContainer.h"
 #include "testserver/ServerActions.h"
 #include "bus/BusGlue.h"
@@ -47,14 +48,16 @@ public:
 
 class ListTest : public FrameOnBus {
 protected:
+    // A session of its own, no window (the window's test opens one).
     void SetUp() override
     {
         FrameOnBus::SetUp();
         AnswerDialogs();
-        frame = Open();
-        ASSERT_TRUE(frame) << Kinds().join(u' ').toStdString() << " | " << errorBoxes.join(u' ').toStdString();
-        session = frame->Session().Handle();
+        const AdminSession opened =
+            OpenAdminSession(HostBus::BusFind(u"Communicator"), Host(), server.ScriptPath(), kConnectionId);
+        session = opened.handle;
         ASSERT_NE(session, 0u);
+        ASSERT_EQ(opened.login, 1) << opened.status.toStdString();
         owner = std::make_unique<Owner>();
     }
     void TearDown() override
@@ -117,6 +120,9 @@ protected:
 
 TEST_F(ListTest, SelectingNewsInTheWindowAsksOnceAndRevisitsFromTheCache)
 {
+    frame = Open();
+    ASSERT_TRUE(frame) << Kinds().join(u' ').toStdString() << " | " << errorBoxes.join(u' ').toStdString();
+    server.ClearLog();
     frame->resize(1000, 700);
     frame->show();
     DataStruct select = MakeCommand(u"SelectItem");
