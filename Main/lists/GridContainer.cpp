@@ -536,7 +536,9 @@ void CGridContainer::AcceptReply(const QString& command, const DocumentKey& key,
     if (!(key == m_requestKey) || serial != m_serial) return;  // not the latest request
     if (!ok) {
         // Nothing is cached and no template is reported: the next visit asks again.
+        const QPointer<CGridContainer> self(this);
         Main::ShowErrorBox(this, QStringLiteral("error_documents_get"), error);
+        if (!self) return;  // closed while the box was up
         EndLoading();
         return;
     }
