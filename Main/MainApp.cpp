@@ -6,6 +6,7 @@
 #include "Main/connections/ConnectionRecords.h"
 #include "Main/frame/ConnectionWindow.h"
 #include "Main/frame/parts/PictureDownloads.h"
+#include "Main/lists/GridContainer.h"
 #include "xml/XmlElement.h"
 #include <QApplication>
 #include <QMainWindow>
@@ -121,6 +122,8 @@ int CMainApp::Exit(const DataStruct& command)
     // A picture download a closed window let go of may still run inside the
     // Communicator: it ends before the modules are unloaded.
     PictureDownloads::WaitForRunningWorkers(5000);
+    // So may a document list's request of a closed list.
+    Main::WaitForGridWorkers(5000);
     return 1;
 }
 

@@ -31,6 +31,10 @@ TSAN_RUNS=(
   "test_main_plugins|FetchQueueTest.*:ImageCacheTest.*:FetchedPictures.*"
   "test_quor_tray|TrayTest.MessagesFromWorkerThreads*"
   "test_main_frame|FrameWithoutLogin.*:FramePictures.*"
+  "test_main_lists|ListTest.ALateReply*"
+  "test_main_lists|ListTest.TwoLists*"
+  "test_main_lists|ListTest.AHundred*"
+  "test_main_lists|ListTest.Closing*"
 )
 targets=()
 for run in "${TSAN_RUNS[@]}"; do targets+=("${run%%|*}"); done

@@ -1,9 +1,11 @@
 #include "testserver/ServerActions.h"
 #include "testserver/script/XmlScriptStore.h"
+#include "testserver/script/ScriptQuery.h"
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
 #include <algorithm>
+#include <optional>
 
 namespace TestServer {
 namespace {
@@ -600,16 +602,138 @@ ReplyPlan DeleteGrid(const LoggedRequest& r, ServerStore& s)
     return Ok();
 }
 
-// The stored rows; "from" (1-based) and "count" lines pick a window of them.
+// ---- a folder's list as a grid ("readGridXml") ----
+
+// The type id of a type code: the settings object whose "_code" it is.
+QString TypeIdOf(const XmlElement& objects, const QString& code)
+{
+    for (const XmlElement& e : objects.children) {
+        if (e.name == QLatin1String("document") && ChildText(e, "_code") == code) return ChildText(e, "_id");
+        if (const QString id = TypeIdOf(e, code); !id.isEmpty()) return id;
+    }
+    return {};
+}
+
+// The folder of the objects tree with that "_id".
+const XmlElement* ObjectFolder(const XmlElement& objects, int id)
+{
+    for (const XmlElement& e : objects.children) {
+        if (e.name != u"folder") continue;
+        if (ChildText(e, "_id").toInt() == id) return &e;
+        if (const XmlElement* below = ObjectFolder(e, id)) return below;
+    }
+    return nullptr;
+}
+
+// A document's value behind a column or field name: "_x" is the record's own
+// "x" (id, name, status, type, sort), other names are its fields.
+QString DocumentValue(const XmlElement& d, const QString& name)
+{
+    if (name.startsWith(u'_')) {
+        if (const XmlElement* own = d.Find(name.mid(1))) return own->text;
+    }
+    if (const XmlElement* fields = d.Find(QStringLiteral("fields")))
+        if (const XmlElement* f = fields->Find(name)) return f->text;
+    const XmlElement* own = d.Find(name);
+    return own ? own->text : QString();
+}
+
+// The folder (id) with the columns of its grid template ("columns" rows; a
+// "hidden" one is never sent; "fields" picks columns by index) and the
+// documents in it: "where" (the script language's condition) selects,
+// "sort" orders (comma-separated names, "-" before one for descending, else
+// by "sort" and id), "limit" "offset,count" gives one page of them; "limit"
+// "0" answers the header only. "total" counts every match.
 ReplyPlan ReadGridRows(const LoggedRequest& r, ServerStore& s)
 {
-    XmlElement* g = FindById(List(s, "grids"), IdOf(r));
-    if (!g) return NoSuch("grid", IdOf(r));
-    const XmlElement& rows = g->Child(QStringLiteral("rows"));
-    const int from = std::max(1, IntOf(r, "from"));
-    const int count = TextOf(r, "count").isEmpty() ? rows.ChildCount() : IntOf(r, "count");
+    const int folderId = IdOf(r);
+    XmlElement* folder = FindById(List(s, "folders"), folderId);
+    // A settings folder of the objects tree lists its objects, with no template.
+    const XmlElement* settingsFolder = folder ? nullptr : ObjectFolder(s.Root().Child(QStringLiteral("objects")), folderId);
+    if (!folder && !settingsFolder) return NoSuch("folder", folderId);
+    const int gridId = folder ? ChildText(*folder, "grid").toInt() : 0;
+    XmlElement* grid = gridId ? FindById(List(s, "grids"), gridId) : nullptr;
+
+    std::vector<const XmlElement*> columns;
+    if (grid) {
+        const XmlElement& all = grid->Child(QStringLiteral("columns"));
+        const QString fields = TextOf(r, "fields").trimmed();
+        if (fields.isEmpty()) {
+            for (const XmlElement& c : all.children) columns.push_back(&c);
+        } else {
+            for (const QString& piece : Script::SplitList(fields)) {
+                bool ok = false;
+                const int i = piece.toInt(&ok);
+                if (ok && i >= 0 && i < all.ChildCount()) columns.push_back(&all.children[i]);
+            }
+        }
+        std::erase_if(columns, [](const XmlElement* c) { return ChildText(*c, "hidden").toInt() != 0; });
+    }
+
+    std::optional<Script::Condition> where;
+    if (const QString text = TextOf(r, "where"); !text.trimmed().isEmpty()) {
+        QString error;
+        where = Script::Condition::Parse(text, &error);
+        if (!where) return Refuse(QStringLiteral("bad where: ") + error);
+    }
+    std::vector<const XmlElement*> documents;
+    const auto take = [&](const XmlElement& d) {
+        if (!where || where->Matches([&](const QString& f) { return DocumentValue(d, f); })) documents.push_back(&d);
+    };
+    if (settingsFolder) {
+        for (const XmlElement& d : settingsFolder->children)
+            if (d.name == u"document") take(d);
+    } else {
+        for (const XmlElement& d : List(s, "documents").children)
+            if (ChildText(d, "parent").toInt() == folderId && ChildText(d, "deleted") != u"1") take(d);
+    }
+    QStringList order = Script::SplitList(TextOf(r, "sort"));
+    if (order.isEmpty()) order = {QStringLiteral("_sort"), QStringLiteral("_id")};
+    std::stable_sort(documents.begin(), documents.end(), [&](const XmlElement* a, const XmlElement* b) {
+        for (QString key : order) {
+            const bool descending = key.startsWith(u'-');
+            if (descending) key = key.mid(1);
+            const int c = Script::CompareForSort(DocumentValue(*a, key), DocumentValue(*b, key));
+            if (c != 0) return descending ? c > 0 : c < 0;
+        }
+        return false;
+    });
+
     XmlElement out;
-    for (int i = from - 1; i < rows.ChildCount() && i < from - 1 + count; ++i) out.AddChild(rows.children[i]);
+    out.Child(QStringLiteral("grid")).SetInt(QStringLiteral("id"), grid ? gridId : 0);
+    XmlElement& header = out.Child(QStringLiteral("header"));
+    for (const XmlElement* c : columns) {
+        XmlElement row = *c;
+        row.RemoveChildren(QStringLiteral("hidden"));
+        header.AddChild(row);
+    }
+    header.Set(QStringLiteral("filter"), grid ? ChildText(*grid, "filter") : QString());
+    out.SetInt(QStringLiteral("total"), int(documents.size()));
+    XmlElement& data = out.Child(QStringLiteral("data"));
+    const QString limit = TextOf(r, "limit").trimmed();
+    if (limit != u"0") {
+        const QStringList parts = limit.split(u',');
+        const int offset = parts.size() == 2 ? std::max(0, parts[0].trimmed().toInt()) : 0;
+        const int count = parts.size() == 2 ? std::max(0, parts[1].trimmed().toInt())
+                          : limit.isEmpty() ? int(documents.size()) : std::max(0, limit.toInt());
+        const XmlElement& objects = s.Root().Child(QStringLiteral("objects"));
+        for (int i = offset; i < int(documents.size()) && i < offset + count; ++i) {
+            const XmlElement& d = *documents[i];
+            XmlElement row;
+            row.SetName(QStringLiteral("row"));
+            row.Add(QStringLiteral("_id"), DocumentValue(d, QStringLiteral("_id")));
+            const QString type = ChildText(d, "type");
+            const QString typeId = TypeIdOf(objects, type);
+            row.Add(QStringLiteral("_type"), typeId.isEmpty() ? type : typeId);
+            row.Add(QStringLiteral("_image"), DocumentValue(d, QStringLiteral("_image")));
+            for (const XmlElement* c : columns) {
+                const QString name = ChildText(*c, "name");
+                if (name == u"_id" || name == u"_type" || name == u"_image" || name.isEmpty()) continue;
+                row.Add(name, DocumentValue(d, name));
+            }
+            data.AddChild(row);
+        }
+    }
     return Xml(out.ToString());
 }
 

@@ -19,7 +19,7 @@
 //     <settings><statuses><status><id>1</id><name>Draft</name></status></statuses>
 //       <designtemplates/> <contenttemplates/> <rolemaps/> <publishpoints/></settings>
 //     <templates><template><id>5</id><kind>design</kind><name>Page</name><text>...</text></template></templates>
-//     <grids><grid><id>7</id><parent>2</parent><default>1</default><header/><headerData/><rows/></grid></grids>
+//     <grids><grid><id>7</id><parent>2</parent><default>1</default><header/><headerData/><columns><row>…</row></columns><filter/></grid></grids>
 //     <profile>the profile text</profile>
 //     <files><file path="/img/logo.png">text of the file</file></files>
 //   </store>

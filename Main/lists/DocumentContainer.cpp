@@ -1,146 +1,212 @@
 #include "Main/lists/DocumentContainer.h"
+#include "Main/lists/GridContainer.h"
 #include "bus/BusGlue.h"
 #include "bus/ChildFrameInfo.h"
 #include "Main/MainBus.h"
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QResizeEvent>
 
-namespace {
-int SendToGrid(BusHandle grid, DataStruct& d)
-{
-    return grid ? Bus::Send(grid, &d, &d) : 0;
-}
-}  // namespace
-
-// ---------------------------------------------------------------- list views
+// ---------------------------------------------------------------- the base
 
 CDocumentContainer::CDocumentContainer(Kind kind, QWidget* parent) : QWidget(parent), m_kind(kind)
 {
     static const char* const names[] = {"CMainDocumentGridContainer", "CMainPluginGridContainer", "CMainPluginView"};
     setObjectName(QString::fromLatin1(names[int(kind)]));
-    m_own = Bus::RegisterWindow(this, this);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    const BusHandle gridModule = Bus::Find(QStringLiteral("Grid"));
-    ChildFrameInfo info;
-    DataStruct ask = MakeCommand(u"GetRuntimeClassView");
-    if (gridModule && Bus::Send(gridModule, &ask, &info) == 1 && info.create) {
-        m_gridView = info.create(this);
-        layout->addWidget(m_gridView);
-        m_grid = Main::HandleOfModuleWindow(gridModule, m_gridView.data());
-        DataStruct parentCommand = MakeCommand(u"SetParentHObject");
-        parentCommand.handle = m_own;
-        SendToGrid(m_grid, parentCommand);
-    }
+    setFocusPolicy(Qt::StrongFocus);
+    ownHandle = Bus::RegisterWindow(this, this);
 }
 
 CDocumentContainer::~CDocumentContainer() { Bus::UnregisterWindowOf(this); }
 
-CDocumentContainer* CDocumentContainer::Make(Kind kind, QWidget* parent) { return new CDocumentContainer(kind, parent); }
+CDocumentContainer* CDocumentContainer::Make(Kind kind, QWidget* parent)
+{
+    switch (kind) {
+    case Kind::DocumentGrid: return new CMainDocumentGridContainer(parent);
+    case Kind::PluginGrid: return new CMainPluginGridContainer(parent);
+    case Kind::PluginView: return new CMainPluginView(parent);
+    }
+    return nullptr;
+}
+
+void CDocumentContainer::CreateGridView()
+{
+    const BusHandle gridModule = Bus::Find(QStringLiteral("Grid"));
+    ChildFrameInfo info;
+    DataStruct ask = MakeCommand(u"GetRuntimeClassView");
+    if (!gridModule || Bus::Send(gridModule, &ask, &info) != 1 || !info.create) return;
+    innerView = info.create(this);
+    if (!innerView) return;
+    gridHandle = Main::HandleOfModuleWindow(gridModule, innerView.data());
+    DataStruct parentCommand = MakeCommand(u"SetParentHObject");
+    parentCommand.handle = ownHandle;
+    SendToGrid(parentCommand);
+    innerView->show();
+}
+
+int CDocumentContainer::SendToGrid(DataStruct& d) const { return gridHandle ? Bus::Send(gridHandle, &d, &d) : 0; }
 
 DocumentKey CDocumentContainer::GetCurrentDocument() const
 {
     DataStruct d = MakeCommand(u"GetCurrentDocument");
-    return SendToGrid(m_grid, d) ? d.key : DocumentKey();
+    return SendToGrid(d) ? d.key : DocumentKey();
 }
 
 void CDocumentContainer::GetSelectedDocuments(std::vector<DocumentKey>& keys) const
 {
-    keys.clear();
     DataStruct d = MakeCommand(u"GetSelectedDocuments");
     d.payload = &keys;
-    SendToGrid(m_grid, d);
+    SendToGrid(d);
 }
 
-void CDocumentContainer::SetCurrentDocument(const DocumentKey& key)
+int CDocumentContainer::CopySelectedDocumentsData()
+{
+    DataStruct d = MakeCommand(u"CopySelectedDocumentsData");
+    return SendToGrid(d);
+}
+
+int CDocumentContainer::SetFocus()
+{
+    DataStruct d = MakeCommand(u"SetFocus");
+    return SendToGrid(d);
+}
+
+int CDocumentContainer::SetCurrentDocument(const DocumentKey& key)
 {
     DataStruct d = MakeCommand(u"SetCurrentDocument");
     d.key = key;
-    SendToGrid(m_grid, d);
+    return SendToGrid(d);
 }
 
-void CDocumentContainer::SetFolder(const DocumentKey& key, const XmlElement& data, int value)
+int CDocumentContainer::Invalidate()
 {
-    folder = key;
-    m_data = data;
-    m_value = value;
+    update();
+    DataStruct d = MakeCommand(u"Invalidate");
+    return SendToGrid(d);
 }
 
-void CDocumentContainer::Reload(int flag)
+int CDocumentContainer::SelectAll()
 {
-    SetFolder(folder, XmlElement(m_data), flag);
+    DataStruct d = MakeCommand(u"SelectAll");
+    return SendToGrid(d);
+}
+
+void CDocumentContainer::SetFolder(const DocumentKey& key, const XmlElement& folder, int flag)
+{
+    m_lastFlag = flag;
+    if (key.IsEmpty()) return;
+    folderKey = key;
+    folderElement = folder;
+}
+
+int CDocumentContainer::Reload(int flag)
+{
+    SetFolder(folderKey, XmlElement(folderElement), flag);
     DataStruct select = MakeCommand(u"SelectItem");
-    select.handle = m_own;
+    select.handle = gridHandle;
     select.key = GetCurrentDocument();
-    Bus::Send(frameHandle, &select, nullptr);
+    select.value = 1;
+    return ownerHandle ? Bus::Send(ownerHandle, &select, nullptr) : 0;
 }
 
-void CDocumentContainer::CopySelectedDocumentsData()
-{
-    DataStruct d = MakeCommand(u"CopySelectedDocumentsData");
-    SendToGrid(m_grid, d);
-}
+void CDocumentContainer::SetSharedImages(const QList<QPixmap>*, const std::map<int, int>*) {}
 
-void CDocumentContainer::SetSharedImages(const QList<QPixmap>* images, const std::map<int, int>* typeImages)
+int CDocumentContainer::OnBusCommand(BusHandle, const DataStruct* in, void*)
 {
-    m_images = images;
-    m_typeImages = typeImages;
-}
-
-int CDocumentContainer::OnBusCommand(BusHandle, const DataStruct* in, void* out)
-{
-    if (!in) return 0;
-    if (in->Is(u"GetCurrentDirectory")) {
-        if (out) static_cast<DataStruct*>(out)->key = folder;
-        return 1;
-    }
-    if (in->Is(u"SelectDocument")) {
-        SetCurrentDocument(in->key);
-        return 1;
-    }
-    if (in->Is(u"Refresh")) {
+    if (in && in->Is(u"Refresh")) {
         Reload(1);
         return 1;
     }
-    // What the grid reports goes on to the window.
-    if (frameHandle && (in->Is(u"SelectItem") || in->Is(u"GetCellImage") || in->Is(u"NotifyDblClick") ||
-                        in->Is(u"SwapDocumentsOrder") || in->Is(u"NotifyRClickHeader")))
-        return Bus::Send(frameHandle, in, out);
     return 0;
 }
 
+void CDocumentContainer::resizeEvent(QResizeEvent* e)
+{
+    if (innerView) innerView->setGeometry(0, 0, e->size().width(), e->size().height());
+    QWidget::resizeEvent(e);
+}
+
+void CDocumentContainer::focusInEvent(QFocusEvent* e)
+{
+    QWidget::focusInEvent(e);
+    SetFocus();
+}
+
+// ---------------------------------------------------------------- plug-in placeholders
+
+namespace {
+// What a placeholder answers: its folder, a selection, a refresh; the grid's
+// reports go on to the owner.
+int PlaceholderCommand(CDocumentContainer& c, const DataStruct* in, void* out)
+{
+    if (!in) return 0;
+    if (in->Is(u"GetCurrentDirectory")) {
+        if (out) static_cast<DataStruct*>(out)->key = c.FolderKey();
+        return 1;
+    }
+    if (in->Is(u"SelectDocument")) {
+        c.SetCurrentDocument(in->key);
+        return 1;
+    }
+    if (in->Is(u"Refresh")) {
+        c.Reload(1);
+        return 1;
+    }
+    if (c.ownerHandle && (in->Is(u"SelectItem") || in->Is(u"GetCellImage") || in->Is(u"NotifyDblClick") ||
+                          in->Is(u"SwapDocumentsOrder") || in->Is(u"NotifyRClickHeader")))
+        return Bus::Send(c.ownerHandle, in, out);
+    return 0;
+}
+}  // namespace
+
+CMainPluginGridContainer::CMainPluginGridContainer(QWidget* parent) : CDocumentContainer(Kind::PluginGrid, parent)
+{
+    CreateGridView();
+}
+
+CMainPluginView::CMainPluginView(QWidget* parent) : CDocumentContainer(Kind::PluginView, parent) { CreateGridView(); }
+
+int CMainPluginGridContainer::OnBusCommand(BusHandle, const DataStruct* in, void* out)
+{
+    return PlaceholderCommand(*this, in, out);
+}
+
+int CMainPluginView::OnBusCommand(BusHandle, const DataStruct* in, void* out) { return PlaceholderCommand(*this, in, out); }
+
 // ---------------------------------------------------------------- upper right pane
 
-CViewTitle::CViewTitle(QWidget* parent) : QWidget(parent), m_title(new QLabel(this))
-{
-    setObjectName(QStringLiteral("CViewTitle"));
-    m_title->setObjectName(QStringLiteral("ViewTitleText"));
-    m_title->setContentsMargins(6, 3, 6, 3);
-    QFont bold = m_title->font();
-    bold.setBold(true);
-    m_title->setFont(bold);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_title);
-}
+CViewTitle::CViewTitle(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("CViewTitle")); }
 
 void CViewTitle::SetContainer(QWidget* view)
 {
     if (m_inner) {
+        // The old list takes no command and no late reply from now on.
+        Bus::UnregisterWindowOf(m_inner.data());
         m_inner->hide();
         m_inner->deleteLater();
     }
     m_inner = view;
     if (!view) return;
     view->setParent(this);
-    static_cast<QVBoxLayout*>(layout())->addWidget(view, 1);
+    if (auto* list = qobject_cast<CDocumentContainer*>(view)) list->title = title;
+    view->setGeometry(0, 0, width(), height());
     view->show();
+    update();
 }
 
-void CViewTitle::SetTitle(const QString& text) { m_title->setText(text); }
+void CViewTitle::SetTitle(const QString& text)
+{
+    title = text;
+    if (auto* list = qobject_cast<CDocumentContainer*>(m_inner.data())) {
+        list->title = text;
+        list->update();
+    }
+    if (m_inner) m_inner->setGeometry(0, 0, width(), height());
+}
 
-QString CViewTitle::Title() const { return m_title->text(); }
+void CViewTitle::resizeEvent(QResizeEvent* e)
+{
+    if (m_inner) m_inner->setGeometry(0, 0, e->size().width(), e->size().height());
+    QWidget::resizeEvent(e);
+}
 
 // ---------------------------------------------------------------- lower right pane
 

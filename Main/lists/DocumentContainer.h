@@ -1,12 +1,14 @@
 #pragma once
 // The document lists as the connection window sees them: the upper right
-// pane (`CViewTitle`, a title over one inner view), the list views a folder
-// gets (`CDocumentContainer` and its three kinds) and the lower right pane
-// (`CPreviewPane`). Every list view owns a bus sub-handle for its window.
+// pane (`CViewTitle`, which holds one list at a time), the lists a folder
+// gets (`CDocumentContainer` and its kinds) and the lower right pane
+// (`CPreviewPane`). Every list owns a bus sub-handle for its window.
 //
-// The lists do not load anything yet: each kind shows an empty grid view of
-// the module "Grid", keeps the folder it was given, and answers the window's
-// operations from what it holds.
+// `CDocumentContainer` is the base the window and the preview drive every
+// list through; its forwarding operations go to the inner grid view of the
+// module "Grid". The folder list proper is `CMainDocumentGridContainer`
+// (Main/lists/GridContainer.h); the plug-in kinds show an empty grid view
+// until plug-in lists are built.
 #include "bus/Catcher.h"
 #include "bus/DocumentKey.h"
 #include "xml/XmlElement.h"
@@ -16,70 +18,107 @@
 #include <map>
 #include <vector>
 
-class QLabel;
-
 class CDocumentContainer : public QWidget, public CCatcher {
     Q_OBJECT
 public:
     // The three list views a folder can get.
     enum class Kind { DocumentGrid, PluginGrid, PluginView };
 
-    explicit CDocumentContainer(Kind kind, QWidget* parent = nullptr);
     ~CDocumentContainer() override;
+    // A new list of that kind (the document grid is a `CMainDocumentGridContainer`).
     static CDocumentContainer* Make(Kind kind, QWidget* parent = nullptr);
 
     Kind ContainerKind() const { return m_kind; }
-    BusHandle OwnHandle() const { return m_own; }
+    BusHandle OwnHandle() const { return ownHandle; }
     // The grid view inside; 0 when the container has none.
-    BusHandle GridHandle() const { return m_grid; }
+    BusHandle GridHandle() const { return gridHandle; }
 
-    // Set by the window after creating the container.
-    BusHandle frameHandle = 0;
+    QString title;  // painted by the grid lists in their header strip
+    // Written by the owner right after it made the container, before the
+    // first SetFolder; the container never changes them.
+    BusHandle ownerHandle = 0;
     BusHandle sessionHandle = 0;
-    DocumentKey folder;  // the folder shown
 
+    virtual bool WantsKey(int) const { return false; }
     virtual DocumentKey GetCurrentDocument() const;
     virtual void GetSelectedDocuments(std::vector<DocumentKey>& keys) const;
-    virtual void SetCurrentDocument(const DocumentKey& key);
-    virtual void SetFolder(const DocumentKey& key, const XmlElement& data, int value);
-    virtual void Reload(int flag);
-    void Invalidate() { update(); }
-    void SetFocus() { setFocus(); }
-    virtual void SelectAll() {}
-    virtual bool WantsKey(int) const { return false; }
-    void CopySelectedDocumentsData();
-    // The window's tree pictures and its map from document type to picture.
-    void SetSharedImages(const QList<QPixmap>* images, const std::map<int, int>* typeImages);
+    virtual int CopySelectedDocumentsData();
+    virtual int SetFocus();
+    virtual int SetCurrentDocument(const DocumentKey& key);
+    // SetFolder with the container's own folder (flag 1: past the grid's
+    // reply cache), then "SelectItem" to the owner with the current document
+    // as it was before; the result of that send.
+    virtual int Reload(int flag);
+    // An empty key keeps the folder and its element.
+    virtual void SetFolder(const DocumentKey& key, const XmlElement& folder, int flag);
+    virtual int Invalidate();
+    virtual int SelectAll();
+    // The window's document pictures and its map from type (or document id)
+    // to picture index; both stay the window's.
+    virtual void SetSharedImages(const QList<QPixmap>* images, const std::map<int, int>* typeImages);
 
-    const XmlElement& FolderData() const { return m_data; }
-    int FolderValue() const { return m_value; }
+    const DocumentKey& FolderKey() const { return folderKey; }
+    const XmlElement& FolderData() const { return folderElement; }
+    // The flag of the last SetFolder.
+    int FolderValue() const { return m_lastFlag; }
 
     int OnBusCommand(BusHandle handle, const DataStruct* in, void* out) override;
 
+protected:
+    explicit CDocumentContainer(Kind kind, QWidget* parent = nullptr);
+    // Makes the inner grid view of the module "Grid" (a child of this
+    // window), takes its handle and makes this container its parent object.
+    void CreateGridView();
+    int SendToGrid(DataStruct& d) const;
+    void resizeEvent(QResizeEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+
+    DocumentKey folderKey;
+    XmlElement folderElement;
+    QString whereText;
+    BusHandle ownHandle = 0;
+    BusHandle gridHandle = 0;
+    QPointer<QWidget> innerView;
+    int m_lastFlag = 0;
+
 private:
     Kind m_kind;
-    BusHandle m_own = 0;
-    BusHandle m_grid = 0;
-    QPointer<QWidget> m_gridView;
-    XmlElement m_data;
-    int m_value = 0;
-    const QList<QPixmap>* m_images = nullptr;
-    const std::map<int, int>* m_typeImages = nullptr;
 };
 
-// The upper right pane: the shown folder's name over its list view.
+// The plug-in kinds: an empty grid view that keeps its folder and passes the
+// grid's reports on to the owner.
+class CMainPluginGridContainer : public CDocumentContainer {
+    Q_OBJECT
+public:
+    explicit CMainPluginGridContainer(QWidget* parent = nullptr);
+    int OnBusCommand(BusHandle handle, const DataStruct* in, void* out) override;
+};
+class CMainPluginView : public CDocumentContainer {
+    Q_OBJECT
+public:
+    explicit CMainPluginView(QWidget* parent = nullptr);
+    int OnBusCommand(BusHandle handle, const DataStruct* in, void* out) override;
+};
+
+// The upper right pane: holds one document list at a time; the list paints
+// the title.
 class CViewTitle : public QWidget {
     Q_OBJECT
 public:
     explicit CViewTitle(QWidget* parent = nullptr);
-    // Closes the current inner view and puts view in its place (taking it).
+    // Closes the current list (its bus handle released at once, so no late
+    // reply or command reaches it) and puts view in its place (taking it).
     void SetContainer(QWidget* view);
     void SetTitle(const QString& text);
-    QString Title() const;
+    QString Title() const { return title; }
     QWidget* InnerView() const { return m_inner; }
 
+    QString title;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
-    QLabel* m_title;
     QPointer<QWidget> m_inner;
 };
 

@@ -57,23 +57,34 @@ XmlElement TimedCache::Get(const DocumentKey& key)
     return it->second;
 }
 
+namespace {
+// The purge before a store: the expired entries (at or before now) always go;
+// while `bound` or more remain, the next band of those expiring soonest goes,
+// each band a ninth wider than the last (60, 67, 75, 84 ... seconds).
+template <class Data, class Expiry>
+void PurgeInBands(Data& data, Expiry& expiry, std::int64_t now, size_t bound)
+{
+    std::int64_t threshold = now;
+    std::int64_t step = 60;
+    do {
+        for (auto it = expiry.begin(); it != expiry.end();) {
+            if (it->second <= threshold) {
+                data.erase(it->first);
+                it = expiry.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        threshold += step;
+        step = (step + 1) * 10 / 9;
+    } while (data.size() >= bound);
+}
+}  // namespace
+
 void TimedCache::Store(const DocumentKey& key, const XmlElement& record)
 {
     const std::int64_t now = m_clock();
-    for (auto it = m_expiry.begin(); it != m_expiry.end();) {
-        if (it->second < now) {  // expired: earlier than now, as Contains has it
-            m_data.erase(it->first);
-            it = m_expiry.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    while (m_expiry.size() >= kBound) {
-        const auto soonest = std::min_element(m_expiry.begin(), m_expiry.end(),
-                                              [](const auto& a, const auto& b) { return a.second < b.second; });
-        m_data.erase(soonest->first);
-        m_expiry.erase(soonest);
-    }
+    PurgeInBands(m_data, m_expiry, now, kBound);
     m_data[key] = record;
     m_expiry[key] = now + kLifetime;
 }
@@ -103,6 +114,68 @@ void Main::ForgetCachedDocument(TimedCache& cache, const DocumentKey& key)
     forget(cache.m_expiry);
 }
 
+// ---------------------------------------------------------- GridResponseCache
+
+bool KeyedElement::operator<(const KeyedElement& o) const
+{
+    const auto a = std::tie(key.id, key.source, key.id2, key.source2);
+    const auto b = std::tie(o.key.id, o.key.source, o.key.id2, o.key.source2);
+    if (a != b) return a < b;
+    return text < o.text;
+}
+
+bool GridResponseCache::Contains(const KeyedElement& key)
+{
+    const auto it = m_expiries.find(key);
+    if (it == m_expiries.end()) return false;
+    if (it->second >= m_clock()) return true;
+    m_expiries.erase(it);
+    m_replies.erase(key);
+    return false;
+}
+
+XmlElement GridResponseCache::Get(const KeyedElement& key)
+{
+    const auto it = m_replies.find(key);
+    if (it == m_replies.end()) return XmlElement();
+    m_expiries[key] = m_clock() + kLifetime;
+    return it->second;
+}
+
+void GridResponseCache::Store(const KeyedElement& key, const XmlElement& reply)
+{
+    const std::int64_t now = m_clock();
+    PurgeInBands(m_replies, m_expiries, now, kBound);
+    m_replies[key] = reply;
+    m_expiries[key] = now + kLifetime;
+}
+
+void GridResponseCache::Remove(const KeyedElement& key)
+{
+    m_replies.erase(key);
+    m_expiries.erase(key);
+}
+
+void GridResponseCache::ForgetFolder(const DocumentKey& folder)
+{
+    const auto forget = [&](auto& map) {
+        for (auto it = map.begin(); it != map.end();) {
+            if (it->first.key.id == folder.id && it->first.key.source == folder.source)
+                it = map.erase(it);
+            else
+                ++it;
+        }
+    };
+    forget(m_replies);
+    forget(m_expiries);
+}
+
+void GridResponseCache::Clear()
+{
+    m_replies.clear();
+    m_expiries.clear();
+}
+
 // ------------------------------------------------------ per-session caches
 
 namespace {
@@ -111,18 +184,25 @@ std::map<BusHandle, TimedCache>& DocumentCaches()
     static std::map<BusHandle, TimedCache> caches;
     return caches;
 }
-std::map<BusHandle, TimedCache>& FolderDataCaches()
+std::map<BusHandle, GridResponseCache>& FolderDataCaches()
 {
-    static std::map<BusHandle, TimedCache> caches;
+    static std::map<BusHandle, GridResponseCache> caches;
     return caches;
+}
+std::map<BusHandle, std::map<int, XmlElement>>& TemplateStates()
+{
+    static std::map<BusHandle, std::map<int, XmlElement>> states;
+    return states;
 }
 }  // namespace
 
 TimedCache& Main::DocumentCache(BusHandle session) { return DocumentCaches()[session]; }
-TimedCache& Main::FolderDataCache(BusHandle session) { return FolderDataCaches()[session]; }
+GridResponseCache& Main::FolderDataCache(BusHandle session) { return FolderDataCaches()[session]; }
+XmlElement& Main::GridTemplateState(BusHandle session, int templateId) { return TemplateStates()[session][templateId]; }
 
 void Main::DropSessionCaches(BusHandle session)
 {
     DocumentCaches().erase(session);
     FolderDataCaches().erase(session);
+    TemplateStates().erase(session);
 }

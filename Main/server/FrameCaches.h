@@ -57,6 +57,10 @@ void ForgetCachedDocument(TimedCache& cache, const DocumentKey& key);
 
 // XML records by document key, each kept 600 seconds after it was stored or
 // last read, at most 50 of them.
+//
+// A store first drops what has expired; when 50 or more entries remain it
+// drops, in widening bands (the next 60 s, the next 127 s, 202 s, ...), the
+// entries that would expire soonest, until fewer than 50 are left.
 class TimedCache {
 public:
     static constexpr std::int64_t kLifetime = 600;
@@ -84,17 +88,62 @@ private:
     std::map<DocumentKey, std::int64_t, CacheKeyLess> m_expiry;
 };
 
+// A grid request as a cache key: the folder asked for and the whole request
+// (folder element with "sort", "where", "limit" and "fields"). Ordered by the
+// key's id, source, second id and second source, then the request's text.
+struct KeyedElement {
+    KeyedElement() = default;
+    KeyedElement(const DocumentKey& k, const XmlElement& d) : key(k), data(d), text(d.ToString()) {}
+    DocumentKey key;
+    XmlElement data;
+    QString text;  // data written out once, for the order
+    bool operator<(const KeyedElement& o) const;
+};
+
+// The data replies of the document lists of one session, by request, each
+// kept 600 seconds after it was stored or last read; purged like TimedCache.
+class GridResponseCache {
+public:
+    static constexpr std::int64_t kLifetime = 600;
+    static constexpr size_t kBound = 50;
+
+    explicit GridResponseCache(SecondsClock clock = Main::SystemSeconds) : m_clock(std::move(clock)) {}
+
+    // False for an absent key; an expired entry goes and gives false.
+    bool Contains(const KeyedElement& key);
+    // A copy of the reply, renewed for 600 s; an empty "root" for an absent key.
+    XmlElement Get(const KeyedElement& key);
+    void Store(const KeyedElement& key, const XmlElement& reply);
+    void Remove(const KeyedElement& key);
+    // Every entry of that folder's id and source, whatever its request.
+    void ForgetFolder(const DocumentKey& folder);
+    void Clear();
+    size_t Size() const { return m_replies.size(); }
+
+private:
+    SecondsClock m_clock;
+    std::map<KeyedElement, XmlElement> m_replies;
+    std::map<KeyedElement, std::int64_t> m_expiries;
+};
+
 namespace Main {
 // Removes every entry whose key has key's id and source, whatever its other
 // words: after a document was deleted, written or moved, or the server
 // announced a change.
 void ForgetCachedDocument(TimedCache& cache, const DocumentKey& key);
+// The same for a folder's grid replies, whatever their request.
+inline void ForgetCachedDocument(GridResponseCache& cache, const DocumentKey& folder) { cache.ForgetFolder(folder); }
 
 // The session's cache of documents (the preview's reads) and of folder data
-// (the lists' folders); made empty on first use.
+// (the lists' grid replies); made empty on first use.
 TimedCache& DocumentCache(BusHandle session);
-TimedCache& FolderDataCache(BusHandle session);
-// Takes the session's entries out of both module-wide maps: when the session
-// closes, or when the server announced a change to any document.
+GridResponseCache& FolderDataCache(BusHandle session);
+// What the lists learnt of a session's grid template: "hasFilter" ("yes",
+// "no", empty until a reply was applied), "showfilter", "data". Made empty on
+// first use.
+XmlElement& GridTemplateState(BusHandle session, int templateId);
+// Takes the session's entries out of every module-wide map (documents, grid
+// replies, grid template states): when the session closes, or when the
+// server announced a change to any document.
 void DropSessionCaches(BusHandle session);
 }  // namespace Main

@@ -565,7 +565,7 @@ const char* kSeed = R"(<store>
   </users>
   <folders>
     <folder><id>2</id><parent>0</parent><name>Site</name></folder>
-    <folder><id>3</id><parent>2</parent><name>News</name></folder>
+    <folder><id>3</id><parent>2</parent><name>News</name><grid>7</grid></folder>
   </folders>
   <documents>
     <document><id>100</id><parent>3</parent><type>article</type><status>1</status><name>Red car</name><sort>1</sort></document>
@@ -575,7 +575,10 @@ const char* kSeed = R"(<store>
   <settings><statuses><status><id>1</id><name>Draft</name></status><status><id>2</id><name>Ready</name></status></statuses></settings>
   <templates><template><id>5</id><kind>design</kind><name>Page</name><text>&lt;html/&gt;</text></template></templates>
   <grids><grid><id>7</id><parent>3</parent><default>2</default><header>cols</header>
-    <rows><row><a>1</a></row><row><a>2</a></row><row><a>3</a></row></rows></grid></grids>
+    <columns><row><name>_name</name><fieldname>_name</fieldname><type>text</type></row>
+      <row><name>_status</name><fieldname>_status</fieldname><type>number</type><hidden>1</hidden></row>
+      <row><name>_sort</name><fieldname>_sort</fieldname><type>number</type></row></columns>
+    <filter>&lt;p&gt;f&lt;/p&gt;</filter></grid></grids>
   <profile>&lt;p/&gt;</profile>
 </store>)";
 
@@ -686,9 +689,14 @@ TEST_F(ContentServerTest, TemplatesUsersGridsAndTables)
     EXPECT_EQ(out.value, 1);
     EXPECT_EQ(out.value2, 2);
     EXPECT_EQ(header, QStringLiteral("cols"));
-    QString rows = QStringLiteral("<r><from>2</from><count>1</count></r>");
-    EXPECT_EQ(Send({u"ReadGrid", 7}, rows).value, 1);
-    EXPECT_EQ(rows, QStringLiteral("<root><row><a>2</a></row></root>"));
+    // A folder's list: the id names the folder, its template gives the columns.
+    QString rows = QStringLiteral("<root><limit>1,1</limit><fields></fields></root>");
+    EXPECT_EQ(Send({u"ReadGrid", 3}, rows).value, 1);
+    EXPECT_EQ(rows, QStringLiteral("<root><grid><id>7</id></grid><header><row><name>_name</name><fieldname>_name</fieldname>"
+                                   "<type>text</type></row><row><name>_sort</name><fieldname>_sort</fieldname>"
+                                   "<type>number</type></row><filter>&lt;p&gt;f&lt;/p&gt;</filter></header><total>2</total>"
+                                   "<data><row><_id>101</_id><_type>article</_type><_image></_image><_name>Blue boat</_name>"
+                                   "<_sort>2</_sort></row></data></root>"));
     QString list;
     EXPECT_EQ(Send({u"ReadGridList", 3}, list).value, 7);
     EXPECT_GT(Send({u"CreateGrid", 3}, text).value, 7);
@@ -711,6 +719,51 @@ TEST_F(ContentServerTest, TemplatesUsersGridsAndTables)
     QString unused;
     EXPECT_EQ(Send({u"RequestServerPlugin"}, unused, &p).value, 1);
     EXPECT_EQ(p.reply, QStringLiteral("a b|data"));
+}
+
+TEST_F(ContentServerTest, ReadGridPagesSortsFiltersAndPicksColumns)
+{
+    struct Case {
+        const char* what;
+        int folder;
+        const char* request;
+        int status;
+        const char* ids;      // the "_id" of each row, in order, joined by ","
+        const char* columns;  // the header's column names, joined by ","
+        const char* total;
+    };
+    const Case cases[] = {
+        {"whole folder, stored order", 3, "<root><fields></fields></root>", 1, "100,101", "_name,_sort", "2"},
+        {"limit 0: header only", 3, "<root><limit>0</limit><fields></fields></root>", 1, "", "_name,_sort", "2"},
+        {"second page of one", 3, "<root><limit>1,1</limit></root>", 1, "101", "_name,_sort", "2"},
+        {"offset past the end", 3, "<root><limit>5,500</limit></root>", 1, "", "_name,_sort", "2"},
+        {"sort descending", 3, "<root><sort>-_sort</sort><limit>0,500</limit></root>", 1, "101,100",
+         "_name,_sort", "2"},
+        {"sort by name", 3, "<root><sort>_name</sort></root>", 1, "101,100", "_name,_sort", "2"},
+        {"where", 3, "<root><where>_name like '%boat%'</where></root>", 1, "101", "_name,_sort", "1"},
+        {"fields by index, hidden left out", 3, "<root><fields>2,1</fields></root>", 1, "100,101", "_sort",
+         "2"},
+        {"folder without template: no columns", 2, "<root></root>", 1, "", "", "0"},
+        {"bad where refused", 3, "<root><where>(</where></root>", -1, "", "", ""},
+        {"no such folder", 99, "<root></root>", -1, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString text = QString::fromUtf8(c.request);
+        ASSERT_EQ(Send({u"ReadGrid", c.folder}, text).value, c.status) << text.toStdString();
+        if (c.status != 1) continue;
+        XmlElement reply(text);
+        QStringList ids, columns;
+        if (const XmlElement* data = reply.Find(QStringLiteral("data")))
+            for (const XmlElement& row : data->children) ids << row.Find(QStringLiteral("_id"))->text;
+        if (const XmlElement* header = reply.Find(QStringLiteral("header")))
+            for (const XmlElement& row : header->children)
+                if (row.name == u"row") columns << row.Find(QStringLiteral("name"))->text;
+        EXPECT_EQ(ids.join(u','), QString::fromUtf8(c.ids));
+        EXPECT_EQ(columns.join(u','), QString::fromUtf8(c.columns));
+        EXPECT_EQ(reply.Value(QStringLiteral("total")), QString::fromUtf8(c.total));
+        EXPECT_EQ(server.LastRequest().Value(QStringLiteral("id")), QString::number(c.folder));
+    }
 }
 
 TEST_F(ContentServerTest, UploadedFilesAreServedUnderTheirName)

@@ -65,7 +65,7 @@ void FramePanes::SetContainer(int kind)
     if (!m_viewTitle) return;
     CDocumentContainer* view = CDocumentContainer::Make(CDocumentContainer::Kind(kind));
     m_viewTitle->SetContainer(view);
-    view->frameHandle = m_context.ownHandle;
+    view->ownerHandle = m_context.ownHandle;
     view->sessionHandle = m_session.Handle();
 }
 

@@ -392,7 +392,8 @@ TEST_F(CommandTest, PluginsRunServerProgramsAndReadFolderData)
     ASSERT_EQ(errorBoxes.size(), 1);
     EXPECT_TRUE(errorBoxes[0].startsWith(QStringLiteral("error_execute_plugin|")));
 
-    const QString rows = Plugin(QStringLiteral("GetFolderData"), QStringLiteral("<root><id>30</id></root>"), &result);
+    // The folder's list: News (folder 2) begins with "Welcome".
+    const QString rows = Plugin(QStringLiteral("GetFolderData"), QStringLiteral("<root><id>2</id></root>"), &result);
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(rows.contains(QStringLiteral("Welcome"))) << rows.toStdString();
     EXPECT_EQ(Plugin(QStringLiteral("NoSuchCommand"), QString(), &result), QString());

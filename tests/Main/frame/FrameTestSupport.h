@@ -13,6 +13,7 @@
 #include "Main/LocalDataStore.h"
 #include "Main/frame/Splitters.h"
 #include "Main/lists/DocumentContainer.h"
+#include "Main/lists/GridContainer.h"
 #include "bus/SystemRecords.h"
 #include "tests/support/TestSupport.h"
 #include <QApplication>
@@ -120,6 +121,8 @@ protected:
         server.ReleaseStalled();
         // No fetch worker may still run inside a module that goes.
         EXPECT_TRUE(PictureDownloads::WaitForRunningWorkers(10000));
+        // Nor a document list's request, as Main's "Exit" has it.
+        EXPECT_TRUE(Main::WaitForGridWorkers(10000));
         HostBus::BusClearTables();
         grid.reset();
         tree.reset();

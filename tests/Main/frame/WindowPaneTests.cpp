@@ -102,8 +102,8 @@ TEST_F(WindowPaneTest, EachFolderGetsTheListItsPluginSettingsAsk)
         EXPECT_EQ(frame->Panes().ShowFolder(0, data, 3, ServerKey(c.id)), 1);
         ASSERT_NE(List(), nullptr);
         EXPECT_EQ(List()->ContainerKind(), c.kind) << c.id;
-        EXPECT_EQ(List()->folder.id, c.id);
-        EXPECT_EQ(List()->folder.source, c.source) << c.id;
+        EXPECT_EQ(List()->FolderKey().id, c.id);
+        EXPECT_EQ(List()->FolderKey().source, c.source) << c.id;
         EXPECT_EQ(List()->FolderValue(), 3);
         EXPECT_EQ(frame->Panes().ViewTitle()->Title(), frame->Tree().Feed().GetNode(ServerKey(c.id)).name);
     }
@@ -133,7 +133,7 @@ TEST_F(WindowPaneTest, QuickSelectionsInTheTreeLoadOnlyTheLastFoldersList)
     EXPECT_EQ(List(), initial) << "nothing is shown before the pause";
     ASSERT_TRUE(WaitFor([&] { return !frame->Tree().ListTimerPending(); }));
     ASSERT_NE(List(), initial);
-    EXPECT_EQ(List()->folder.id, 3);
+    EXPECT_EQ(List()->FolderKey().id, 3);
     EXPECT_EQ(frame->Tree().SelectedFolder().id, 3);
 
     // The same folder again restarts nothing.
@@ -151,8 +151,8 @@ TEST_F(WindowPaneTest, APluginsFolderIsShownAtOnce)
     SelectFromTree(pluginFolder);
     EXPECT_FALSE(frame->Tree().ListTimerPending());
     ASSERT_NE(List(), nullptr);
-    EXPECT_EQ(List()->folder.id, 5);
-    EXPECT_EQ(List()->folder.source, 0);
+    EXPECT_EQ(List()->FolderKey().id, 5);
+    EXPECT_EQ(List()->FolderKey().source, 0);
 }
 
 TEST_F(WindowPaneTest, AFolderWithLinksBringsThePreviewAndTheSwitchKeepsIt)

@@ -1,0 +1,152 @@
+#pragma once
+// The document list that shows a folder's documents in a grid view of the
+// module "Grid": a 40-pixel header strip with the title and the search box,
+// the grid, and the page navigator at the bottom.
+//
+// Loading: SetFolder reads the profile and the folder's grid template id,
+// asks for the template's header once per session (when its filter page is
+// unknown or exists), then for one page of at most 500 rows. A request the
+// session's reply cache (Main::FolderDataCache) holds is applied at once;
+// any other runs on a worker thread of its own, which calls the session's
+// "ReadGrid" and leaves the outcome in a mailbox that the GUI thread empties
+// on a short timer while workers run. There the container is
+// looked up by its handle (a closed one is gone: the reply is dropped) and
+// the reply is taken only when it answers this container's latest request
+// (same folder, same serial; every container counts its own requests). A
+// failed request shows "error_documents_get" once on the GUI thread, ends the
+// "loading" state and is not cached; the next visit asks again.
+//
+// Workers never wait for the GUI thread. A closing container waits a short
+// while for its own workers; any worker still inside the Communicator then is
+// let go, and Main's "Exit" waits for it (Main::WaitForGridWorkers) before
+// the modules are unloaded.
+#include "Main/lists/DocumentContainer.h"
+#include "Main/lists/GridBar.h"
+#include "Main/server/FrameCaches.h"
+#include "bus/GridRecords.h"
+#include <map>
+
+// What a worker is handed: its own copy, shared with nothing.
+struct GridRequest {
+    QString replyCommand;  // "GetHeader" or "GetData"
+    BusHandle replyHandle = 0;
+    BusHandle sessionHandle = 0;
+    XmlElement request;
+    DocumentKey key;
+    int serial = 0;
+};
+
+namespace Main {
+// Waits up to ms for every grid worker still running (all containers);
+// true when none is left. On the GUI thread it serves posted work while it
+// waits and then delivers what the workers posted.
+bool WaitForGridWorkers(int ms);
+// Workers started and not yet ended.
+int RunningGridWorkers();
+// A text that may name an XML element (and so a field of a write): a letter
+// or "_" first, then letters, digits, "_", "-" and ".".
+bool IsXmlName(const QString& name);
+// "#rrggbb" as a COLORREF (red in the low byte); a digit that is none counts 0.
+std::int32_t GridColour(const QString& text);
+}  // namespace Main
+
+class CGridContainer : public CDocumentContainer {
+    Q_OBJECT
+public:
+    static constexpr int kPageSize = 500;
+    static constexpr int kStripHeight = 40;
+
+    ~CGridContainer() override;
+
+    void SetSharedImages(const QList<QPixmap>* images, const std::map<int, int>* typeImages) override;
+    void SetFolder(const DocumentKey& key, const XmlElement& folder, int flag) override;
+    virtual void Load(const DocumentKey& key, const XmlElement& folder, int reloadFlag, int writeFilterPage);
+
+    // The data request of the current page; applied from the cache or sent.
+    void RequestData();
+    void ApplyHeaderReply(const XmlElement& reply);
+    void ApplyData(const XmlElement& reply);
+    void InitGridFromHeader(const XmlElement& header, int keepSort);
+    void BuildRows(const XmlElement& data, int readOnly, int source, int keepSort);
+    // An in-place edit written to the server document; 1 taken, 0 refused.
+    int UpdateItem(const GridCell& cell);
+
+    int OnBusCommand(BusHandle handle, const DataStruct* in, void* out) override;
+
+    // A worker's outcome on the GUI thread (also "GetHeader"/"GetData" sent
+    // on the bus): taken when it answers the latest request.
+    void AcceptReply(const QString& command, const DocumentKey& key, int serial, bool ok, const XmlElement& reply,
+                     const QString& error);
+
+    // State tests and the window look at.
+    int GridTemplateId() const { return m_gridTemplateId; }
+    int Serial() const { return m_serial; }
+    const KeyedElement& LastDataRequest() const { return m_lastDataRequest; }
+    const XmlElement& Header() const { return m_header; }
+    const XmlElement& LastReply() const { return m_lastReply; }
+    const std::vector<GridRow>& LastRows() const { return m_lastRows; }
+    const std::vector<ColumnDef>& LastColumns() const { return m_lastColumns; }
+    const ComboControlMap& LastChoices() const { return m_combo; }
+    int PageCount() const { return m_pageCount; }
+    bool Loading() const { return m_loading; }
+    CFindControl* SearchBox() const { return m_find; }
+    CPagesControl* Navigator() const { return m_pages; }
+    // Workers of this container still running.
+    int RunningWorkers() const;
+    // A worker's reply reached the GUI thread; the request waiting behind it
+    // goes out then.
+    void WorkerEnded();
+    void StartPending();
+    bool HasPendingRequest() const { return m_hasPending; }
+
+protected:
+    explicit CGridContainer(Kind kind, QWidget* parent = nullptr);
+    void StartReadThread(const GridRequest& request);
+    static void ReadThread(GridRequest request);
+
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void LayOut();
+    int SendGrid(const char16_t* command, int value = 0, void* payload = nullptr, int value2 = 0);
+    void EndLoading();
+
+    const QList<QPixmap>* m_sharedImages = nullptr;
+    const std::map<int, int>* m_sharedImageMap = nullptr;
+    ColumnImageListMap m_imageLists;
+    XmlElement m_profile;
+    CFindControl* m_find = nullptr;
+    CPagesControl* m_pages = nullptr;
+    int m_sortColumn = 0;
+    int m_sortDescending = 0;
+    XmlElement m_header;
+    int m_gridTemplateId = 0;
+    std::map<int, std::map<int, QString>> m_choiceLabels;
+    int m_reloadFlag = 0;
+    int m_writeFilterPage = 0;
+    DocumentKey m_reselect;
+    DocumentKey m_requestKey;
+    QString m_fields;
+    KeyedElement m_lastDataRequest;
+    XmlElement m_lastReply;
+    int m_currentPage = 1;
+    int m_pageCount = 1;
+    XmlElement m_lastHeader;
+    QString m_lastHeaderText;
+    int m_serial = 0;  // this container's own request count
+    bool m_loading = false;
+    std::vector<GridRow> m_lastRows;
+    std::vector<ColumnDef> m_lastColumns;
+    ComboControlMap m_combo;
+    int m_inFlight = 0;  // workers whose reply has not reached the GUI thread
+    GridRequest m_pending;
+    bool m_hasPending = false;
+};
+
+// The folder document list of the connection window.
+class CMainDocumentGridContainer : public CGridContainer {
+    Q_OBJECT
+public:
+    explicit CMainDocumentGridContainer(QWidget* parent = nullptr);
+};

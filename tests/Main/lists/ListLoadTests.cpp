@@ -1,0 +1,304 @@
+// The folder list loading against the fake server with the built
+// Communicator and Grid modules: what the window sends when a folder is
+// selected, the reply cache, the acceptance of replies when folders and lists
+// change under running requests, failures, and in-place edits.
+#include "tests/Main/frame/FrameTestSupport.h"
+#include "tests/Main/MainTestSupport.h"
+#include "Main/lists/GridContainer.h"
+#include "testserver/ServerActions.h"
+#include "bus/BusGlue.h"
+#include <QTest>
+#include <map>
+#include <mutex>
+
+using namespace FrameTest;
+
+namespace {
+
+const DocumentKey kNews{2, -1, 0, 0, -1, 0};
+const DocumentKey kAbout{3, -1, 0, 0, -1, 0};
+
+// What a list's owner would be: answers the folder's grid template, keeps
+// what the list tells it.
+class Owner : public QObject, public CCatcher {
+public:
+    Owner() { handle = Bus::RegisterWindow(this, this); }
+    ~Owner() override { Bus::UnregisterWindowOf(this); }
+    int OnBusCommand(BusHandle, const DataStruct* in, void* out) override
+    {
+        if (in->Is(u"GetGridIdByTreeId")) {
+            const auto it = templates.find(in->key.id);
+            return Bus::ReplyValue(*in, out, it == templates.end() ? 0 : it->second);
+        }
+        if (in->Is(u"SetGridIdByTreeId")) {
+            told.push_back({in->key.id, in->value});
+            return 1;
+        }
+        if (in->Is(u"SelectItem")) {
+            ++selections;
+            return 1;
+        }
+        return 0;
+    }
+    BusHandle handle = 0;
+    std::map<int, int> templates{{2, 30}};
+    std::vector<std::pair<int, int>> told;  // folder, template id
+    int selections = 0;
+};
+
+class ListTest : public FrameOnBus {
+protected:
+    // A session of its own, no window (the window's test opens one).
+    void SetUp() override
+    {
+        FrameOnBus::SetUp();
+        AnswerDialogs();
+        const AdminSession opened =
+            OpenAdminSession(HostBus::BusFind(u"Communicator"), Host(), server.ScriptPath(), kConnectionId);
+        session = opened.handle;
+        ASSERT_NE(session, 0u);
+        ASSERT_EQ(opened.login, 1) << opened.status.toStdString();
+        owner = std::make_unique<Owner>();
+    }
+    void TearDown() override
+    {
+        lists.clear();
+        server.ReleaseStalled();
+        EXPECT_TRUE(Main::WaitForGridWorkers(10000));
+        QCoreApplication::processEvents();
+        owner.reset();
+        frame.reset();
+        FrameOnBus::TearDown();
+    }
+    CGridContainer* MakeList()
+    {
+        auto list = std::make_unique<CMainDocumentGridContainer>();
+        list->ownerHandle = owner->handle;
+        list->sessionHandle = session;
+        list->resize(800, 500);
+        lists.push_back(std::move(list));
+        return lists.back().get();
+    }
+    // The readGridXml requests the server saw, as "id|limit|fields".
+    QStringList GridRequests() const
+    {
+        QStringList out;
+        for (const TestServer::LoggedRequest& r : server.Log())
+            if (r.Action() == u"readGridXml")
+                out << r.Value(QStringLiteral("id")) + u'|' + r.Value(QStringLiteral("limit")) + u'|' +
+                           r.Value(QStringLiteral("fields"));
+        return out;
+    }
+    bool Loaded(CGridContainer* list, int ms = 10000)
+    {
+        return WaitFor([&] { return !list->Loading() && list->RunningWorkers() == 0 && !list->HasPendingRequest(); }, ms) &&
+               (QCoreApplication::processEvents(), !list->Loading());
+    }
+    // The built-in readGridXml with a delay for one folder.
+    void DelayFolder(int folder, int ms)
+    {
+        std::map<QString, TestServer::FakeServer::ActionHandler> actions;
+        TestServer::AddContentActions(actions);
+        auto real = actions[QStringLiteral("readGridXml")];
+        server.SetAction(QStringLiteral("readGridXml"),
+                         [real, folder, ms](const TestServer::LoggedRequest& r, TestServer::ServerStore& s) {
+                             TestServer::ReplyPlan p = real(r, s);
+                             if (r.Value(QStringLiteral("id")).toInt() == folder) p.delayMs = ms;
+                             return p;
+                         });
+    }
+    static QString CellText(const CGridContainer* list, int row, int column)
+    {
+        return list->LastRows().at(size_t(row)).at(size_t(column)).text;
+    }
+
+    std::unique_ptr<CChildFrame> frame;
+    BusHandle session = 0;
+    std::unique_ptr<Owner> owner;
+    std::vector<std::unique_ptr<CGridContainer>> lists;
+};
+
+TEST_F(ListTest, SelectingNewsInTheWindowAsksOnceAndRevisitsFromTheCache)
+{
+    frame = Open();
+    ASSERT_TRUE(frame) << Kinds().join(u' ').toStdString() << " | " << errorBoxes.join(u' ').toStdString();
+    server.ClearLog();
+    frame->resize(1000, 700);
+    frame->show();
+    DataStruct select = MakeCommand(u"SelectItem");
+    select.handle = frame->Tree().Handle();
+    select.key = kNews;
+    HostBus::BusSend(frame->OwnHandle(), &select, nullptr);
+    auto list = [&] { return qobject_cast<CGridContainer*>(frame->Panes().CurrentList()); };
+    ASSERT_TRUE(WaitFor([&] { return list() && list()->FolderKey() == kNews && list()->LastRows().size() == 30; }));
+    // The template's header once (limit 0), then the first page.
+    EXPECT_EQ(GridRequests(), (QStringList{QStringLiteral("2|0|"), QStringLiteral("2|0,500|")}));
+    EXPECT_EQ(list()->title, QStringLiteral("News"));
+    EXPECT_EQ(CellText(list(), 0, 1), QStringLiteral("Welcome"));
+    EXPECT_EQ(list()->GridTemplateId(), 30);
+
+    // Another folder, then News again within 600 s: nothing asked for News.
+    select.key = kAbout;
+    HostBus::BusSend(frame->OwnHandle(), &select, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return list() && list()->FolderKey() == kAbout && !list()->Loading(); }));
+    const int asked = GridRequests().size();
+    select.key = kNews;
+    HostBus::BusSend(frame->OwnHandle(), &select, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return list() && list()->FolderKey() == kNews && list()->LastRows().size() == 30; }));
+    QTest::qWait(50);
+    EXPECT_EQ(GridRequests().size(), asked) << GridRequests().join(u' ').toStdString();
+
+    // "Refresh" asks again.
+    DataStruct refresh = MakeCommand(u"Refresh");
+    HostBus::BusSend(list()->OwnHandle(), &refresh, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return GridRequests().size() == asked + 1 && !list()->Loading(); }));
+    EXPECT_EQ(GridRequests().last(), QStringLiteral("2|0,500|"));
+    EXPECT_EQ(list()->LastRows().size(), 30u);
+}
+
+TEST_F(ListTest, ALateReplyOfTheFolderLeftIsDropped)
+{
+    DelayFolder(3, 1000);
+    CGridContainer* list = MakeList();
+    list->SetFolder(kAbout, XmlElement(), 0);
+    list->SetFolder(kNews, XmlElement(), 0);
+    ASSERT_TRUE(Loaded(list));
+    EXPECT_TRUE(Main::WaitForGridWorkers(10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->FolderKey(), kNews);
+    EXPECT_EQ(list->LastRows().size(), 30u);
+    EXPECT_EQ(owner->told, (std::vector<std::pair<int, int>>{{2, 30}})) << "About's reply was never applied";
+}
+
+TEST_F(ListTest, TwoListsLoadingAtOnceBothFinish)
+{
+    CGridContainer* first = MakeList();
+    CGridContainer* second = MakeList();
+    first->SetFolder(kNews, XmlElement(), 0);
+    second->SetFolder(kAbout, XmlElement(), 0);
+    ASSERT_TRUE(Loaded(first));
+    ASSERT_TRUE(Loaded(second));
+    EXPECT_EQ(first->LastRows().size(), 30u);
+    EXPECT_EQ(second->LastRows().size(), 1u) << "About's one document, in a folder without template";
+    EXPECT_EQ(owner->told.size(), 2u);
+}
+
+TEST_F(ListTest, AHundredQuickSwitchesApplyOnlyTheLastAndEndEveryWorker)
+{
+    CGridContainer* list = MakeList();
+    for (int i = 0; i < 100; ++i) list->SetFolder(i % 2 ? kNews : kAbout, XmlElement(), /*reload=*/1);
+    ASSERT_TRUE(Loaded(list, 30000));
+    ASSERT_TRUE(Main::WaitForGridWorkers(30000));
+    EXPECT_EQ(Main::RunningGridWorkers(), 0);
+    EXPECT_EQ(owner->told, (std::vector<std::pair<int, int>>{{2, 30}}));
+    // One request of the list at a time, the latest waiting behind it: the
+    // session's connections are never used up by one list.
+    EXPECT_LE(GridRequests().size(), 4) << GridRequests().join(u' ').toStdString();
+    EXPECT_TRUE(std::none_of(errorBoxes.begin(), errorBoxes.end(), [](const QString&) { return true; }));
+    EXPECT_EQ(list->LastRows().size(), 30u);
+}
+
+TEST_F(ListTest, ClosingAListMidRequestLeavesNothingBehind)
+{
+    TestServer::ReplyPlan stalled = TestServer::ReplyPlan::Status(1);
+    stalled.stall = true;
+    server.EnqueueFor(QStringLiteral("readGridXml"), stalled);
+    CGridContainer* list = MakeList();
+    list->SetFolder(kNews, XmlElement(), 0);
+    ASSERT_TRUE(WaitFor([&] { return !GridRequests().isEmpty(); }));
+    lists.clear();  // closes the list while its worker waits for the server
+    server.ReleaseStalled();
+    EXPECT_TRUE(Main::WaitForGridWorkers(10000));
+    QCoreApplication::processEvents();  // the late reply finds no list
+    EXPECT_TRUE(errorBoxes.isEmpty());
+}
+
+TEST_F(ListTest, AFailureShowsOneBoxEndsLoadingIsNotCachedAndIsAskedAgain)
+{
+    Main::GridTemplateState(session, 30).Set(QStringLiteral("hasFilter"), QStringLiteral("no"));
+    server.EnqueueFor(QStringLiteral("readGridXml"), TestServer::ReplyPlan::Status(-2, QStringLiteral("no list today")));
+    CGridContainer* list = MakeList();
+    list->SetFolder(kNews, XmlElement(), 0);
+    ASSERT_TRUE(Loaded(list));
+    EXPECT_EQ(errorBoxes, QStringList{QStringLiteral("error_documents_get|no list today")});
+    EXPECT_TRUE(owner->told.empty()) << "a failure is not template 0";
+    EXPECT_FALSE(Main::FolderDataCache(session).Contains(list->LastDataRequest()));
+    EXPECT_TRUE(list->LastRows().empty());
+
+    CGridContainer* again = MakeList();
+    again->SetFolder(kNews, XmlElement(), 0);
+    ASSERT_TRUE(Loaded(again));
+    EXPECT_EQ(GridRequests().size(), 2);
+    EXPECT_EQ(again->LastRows().size(), 30u);
+    EXPECT_EQ(errorBoxes.size(), 1);
+}
+
+// ---- in-place edits ----
+
+TEST_F(ListTest, EditedCellsAreWrittenOnlyForServerFieldsWithValidNames)
+{
+    CGridContainer* list = MakeList();
+    list->SetFolder(kNews, XmlElement(), 0);
+    ASSERT_TRUE(Loaded(list));
+    auto send = [&](GridCell cell) {
+        DataStruct d = MakeCommand(u"UpdateItem");
+        d.payload = &cell;
+        DataStruct out = MakeCommand(u"UpdateItem");
+        out.value = -7;
+        HostBus::BusSend(list->OwnHandle(), &d, &out);
+        return out.value;
+    };
+    auto writes = [&] {
+        int n = 0;
+        for (const TestServer::LoggedRequest& r : server.Log()) n += r.Action() == u"writeDocument";
+        return n;
+    };
+    GridCell title = list->LastRows().at(0).at(1);
+    title.column = 1;
+    title.text = QStringLiteral("New");
+    EXPECT_EQ(send(title), 1);
+    const TestServer::LoggedRequest w = server.LastRequest();
+    EXPECT_EQ(w.Action(), QStringLiteral("writeDocument"));
+    EXPECT_EQ(w.Value(QStringLiteral("id")), QStringLiteral("100"));
+    EXPECT_EQ(w.Value(QStringLiteral("nocheck")), QStringLiteral("yes"));
+    EXPECT_EQ(w.Value(QStringLiteral("unblock")), QStringLiteral("no"));
+    EXPECT_EQ(QString::fromUtf8(w.request.payload), QStringLiteral("<root><title>New</title></root>"));
+
+    struct Case {
+        const char* what;
+        int column;
+        int source;
+    };
+    const Case refused[] = {{"the _id column", 0, -1}, {"a column without fieldname", 7, -1}, {"a plug-in row", 1, 3}};
+    const int before = writes();
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        GridCell cell = list->LastRows().at(0).at(size_t(c.column));
+        cell.column = c.column;
+        cell.key.source = c.source;
+        cell.text = QStringLiteral("x");
+        EXPECT_EQ(send(cell), 0);
+    }
+    EXPECT_EQ(writes(), before);
+
+    // A field name that names no XML element: nothing is sent, and the
+    // column is read-only in the grid.
+    XmlElement reply(QStringLiteral("<root><grid><id>30</id></grid><header><row><name>v</name><fieldname>a-&gt;b</fieldname>"
+                                    "<type>text</type><readonly>0</readonly></row><filter></filter></header><total>1</total>"
+                                    "<data><row><_id>100</_id><v>1</v></row></data></root>"));
+    list->ApplyData(reply);
+    EXPECT_EQ(list->LastColumns().at(0).readOnly, 1);
+    GridCell odd = list->LastRows().at(0).at(0);
+    odd.column = 0;
+    EXPECT_EQ(send(odd), 0);
+    EXPECT_EQ(writes(), before);
+
+    // Refused by the server: the box, and the grid keeps the old value.
+    list->SetFolder(kNews, XmlElement(), 1);
+    ASSERT_TRUE(Loaded(list));
+    server.EnqueueFor(QStringLiteral("writeDocument"), TestServer::ReplyPlan::Status(-2, QStringLiteral("locked")));
+    EXPECT_EQ(send(title), 0);
+    EXPECT_EQ(errorBoxes, QStringList{QStringLiteral("error_document_update|locked")});
+}
+
+}  // namespace
