@@ -468,7 +468,7 @@ TEST_F(FakeServerTest, DocumentsAreRecordsInTheServersFieldNames)
                                           "_codepage,_publish_points,_links,_plugin,plugins");
     const Case cases[] = {
         // A flat record's own fields, then what the store keeps of it besides.
-        {100, common + QStringLiteral(",title,body,parent,type,status,sort,name"),
+        {100, common + QStringLiteral(",title,body,date,top,author,views,parent,type,status,sort,name"),
          {{"_name", "Welcome"}, {"_type", "1001"}, {"_parent_id", "2"}, {"_path", "site.news.100"}, {"title", "Welcome"}}},
         {2, common + QStringLiteral(",parent,code,name,type,grid,access"), {{"_name", "News"}, {"_type", "1003"}, {"_parent_id", "1"}, {"_code", "news"}, {"_path", "site.news"}}},
         {1080, common + QStringLiteral(",host,port,method,html_root,user,password,active,remove"),

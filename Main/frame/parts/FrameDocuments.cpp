@@ -92,7 +92,7 @@ DocumentKey FrameDocuments::WriteDocumentText(const QString& values, int noCheck
                                               const DocumentKey& parent)
 {
     // What the lists keep of both folders is stale from now on.
-    TimedCache& folderData = Main::FolderDataCache(m_session.Handle());
+    GridResponseCache& folderData = Main::FolderDataCache(m_session.Handle());
     Main::ForgetCachedDocument(folderData, document);
     Main::ForgetCachedDocument(folderData, parent);
 

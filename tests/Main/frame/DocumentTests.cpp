@@ -251,18 +251,19 @@ TEST_F(DocumentTest, ARefusedWriteShowsTheServersTextAndGivesTheEmptyKey)
 TEST_F(DocumentTest, AWriteDropsTheCachedFolderDataOfDocumentAndParent)
 {
     OpenWindow();
-    TimedCache& cache = Main::FolderDataCache(frame->Session().Handle());
+    GridResponseCache& cache = Main::FolderDataCache(frame->Session().Handle());
+    const auto entry = [](const DocumentKey& k) { return KeyedElement(k, XmlElement()); };
     const DocumentKey kept = ServerKey(3);
     DocumentKey documentInTab = ServerKey(100);
     documentInTab.id2 = 5;  // the same document under another folder
     for (const bool refused : {false, true}) {
         SCOPED_TRACE(refused ? "refused" : "written");
-        for (const DocumentKey& k : {ServerKey(100), documentInTab, ServerKey(2), kept}) cache.Store(k, XmlElement());
+        for (const DocumentKey& k : {ServerKey(100), documentInTab, ServerKey(2), kept}) cache.Store(entry(k), XmlElement());
         Docs().WriteDocumentText(QStringLiteral("<root/>"), 0, ServerKey(100), ServerKey(2));
-        EXPECT_FALSE(cache.Contains(ServerKey(100)));
-        EXPECT_FALSE(cache.Contains(documentInTab));
-        EXPECT_FALSE(cache.Contains(ServerKey(2)));
-        EXPECT_TRUE(cache.Contains(kept));
+        EXPECT_FALSE(cache.Contains(entry(ServerKey(100))));
+        EXPECT_FALSE(cache.Contains(entry(documentInTab)));
+        EXPECT_FALSE(cache.Contains(entry(ServerKey(2))));
+        EXPECT_TRUE(cache.Contains(entry(kept)));
         if (!refused) server.EnqueueFor(QStringLiteral("writeDocument"), TestServer::ReplyPlan::Status(-2, QStringLiteral("no")));
     }
 }
