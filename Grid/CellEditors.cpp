@@ -28,10 +28,8 @@ bool IsPageUpToDown(int key)
     case Qt::Key_Left:
     case Qt::Key_Up:
     case Qt::Key_Right:
-    case Qt::Key_Down:
-        return true;
-    default:
-        return false;
+    case Qt::Key_Down: return true;
+    default: return false;
     }
 }
 // The modifiers a key forwarded to the grid keeps (the keypad flag is no
@@ -86,7 +84,7 @@ int CXEditCtrl::Create(std::uint32_t style, QWidget* grid, int id)
     QWidget* host = Attach(grid);
     setParent(host);
     setFrame(false);
-    setAlignment((style & ES_RIGHT) ? Qt::AlignRight | Qt::AlignVCenter
+    setAlignment((style & ES_RIGHT)    ? Qt::AlignRight | Qt::AlignVCenter
                  : (style & ES_CENTER) ? Qt::AlignHCenter | Qt::AlignVCenter
                                        : Qt::AlignLeft | Qt::AlignVCenter);
     XWin::SetClassName(this, QStringLiteral("Edit"));

@@ -147,8 +147,8 @@ protected:
 private:
     void OnSelectionChanged();
 
-    QFont m_font;          // the editor's own copy of the grid's font
-    QString m_text;        // the text set while no item is selected
-    QString m_savedText;   // the text that counts as unchanged
+    QFont m_font;         // the editor's own copy of the grid's font
+    QString m_text;       // the text set while no item is selected
+    QString m_savedText;  // the text that counts as unchanged
     bool m_popupOpen = false;
 };

@@ -11,11 +11,11 @@ inline constexpr int kUser = 0x400;
 // After every change of the current cell. wParam: the grid widget.
 inline constexpr int kCurrentCellChanged = kUser + 901;  // 1925
 // After a column was resized by dragging. wParam: the grid widget.
-inline constexpr int kColumnResized = kUser + 902;       // 1926
+inline constexpr int kColumnResized = kUser + 902;  // 1926
 // After a cell edit was committed. wParam: data column, lParam: data row.
-inline constexpr int kCellEdited = kUser + 903;          // 1927
+inline constexpr int kCellEdited = kUser + 903;  // 1927
 // The number of rows a view shows changed. wParam: the grid widget, lParam: the count.
-inline constexpr int kRowCountChanged = kUser + 904;     // 1928
+inline constexpr int kRowCountChanged = kUser + 904;  // 1928
 
 inline constexpr QEvent::Type EventType(int message) { return QEvent::Type(QEvent::User + message); }
 }  // namespace GridMessage
@@ -24,8 +24,7 @@ class GridMessageEvent : public QEvent {
 public:
     GridMessageEvent(int message, quintptr wParam, qintptr lParam)
         : QEvent(GridMessage::EventType(message)), message(message), wParam(wParam), lParam(lParam)
-    {
-    }
+    {}
     // The message number when the event is one of the grid's, else 0.
     static int MessageOf(const QEvent* e)
     {

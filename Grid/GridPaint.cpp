@@ -14,7 +14,9 @@ const QColor kHeaderRule = QColor::fromRgb(RgbFromRef(0xB2B2B2));
 
 int QtFlags(int format)
 {
-    int f = (format & GridText::kCentre) ? Qt::AlignHCenter : (format & GridText::kRight) ? Qt::AlignRight : Qt::AlignLeft;
+    int f = (format & GridText::kCentre)  ? Qt::AlignHCenter
+            : (format & GridText::kRight) ? Qt::AlignRight
+                                          : Qt::AlignLeft;
     f |= (format & GridText::kVCentre) ? Qt::AlignVCenter : Qt::AlignTop;
     if (format & GridText::kSingleLine) f |= Qt::TextSingleLine;
     return f;
@@ -86,8 +88,7 @@ void CXGridCore::Paint(QPainter& p, const QRect& clip)
         if (!frozen.isEmpty()) {
             p.setClipRect(frozen);
             for (int r = firstRow; r <= lastRow; ++r)
-                for (int c = 0; c < fc; ++c)
-                    PaintFixedCell(p, c, r, c * fixedColumnWidth, RowContentTop(r) - scrollY);
+                for (int c = 0; c < fc; ++c) PaintFixedCell(p, c, r, c * fixedColumnWidth, RowContentTop(r) - scrollY);
         }
         const QRect data = QRect(fw, hh, cs.width() - fw, cs.height() - hh) & clipRect;
         if (!data.isEmpty()) {
@@ -186,8 +187,7 @@ void CXGridCore::PaintCell(QPainter& p, int column, int row, int x, int y)
                     p.drawPixmap(ix, y, d.list->at(d.index), 0, 0, size.width(), size.height());
                 break;
             }
-            default:
-                break;
+            default: break;
             }
             p.restore();
         }
@@ -287,8 +287,8 @@ HeaderCellLayout CXGridCore::LayoutHeaderCell(int column, int row, int x, int y)
         L.arrowBox = QRect(captionArea.left() + used + spacing, boxY, boxW, boxH);
     }
     if (!L.rank.isEmpty())
-        L.rankRect = QRect(L.arrowBox.right() + 1, L.textRect.top(),
-                           QFontMetrics(smallFont).horizontalAdvance(L.rank) + 1, th);
+        L.rankRect =
+            QRect(L.arrowBox.right() + 1, L.textRect.top(), QFontMetrics(smallFont).horizontalAdvance(L.rank) + 1, th);
     return L;
 }
 
@@ -350,7 +350,8 @@ void CXGridCore::DrawArrow(QPainter& p, const QRect& box, bool descending)
     if (box.isEmpty()) return;
     QPixmap& pm = descending ? arrowDown : arrowUp;
     if (pm.isNull())
-        pm = XResources::Bitmap(descending ? QStringLiteral("GRID_IDB_ARROW_DOWN") : QStringLiteral("GRID_IDB_ARROW_UP"));
+        pm = XResources::Bitmap(descending ? QStringLiteral("GRID_IDB_ARROW_DOWN")
+                                           : QStringLiteral("GRID_IDB_ARROW_UP"));
     p.save();
     p.setClipRect(box, Qt::IntersectClip);
     if (!pm.isNull()) {

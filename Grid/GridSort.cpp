@@ -12,6 +12,7 @@ struct FoldRange {
 };
 
 // The code points the folding table maps, as runs (first, last, step).
+// clang-format off
 constexpr FoldRange kFoldRanges[] = {
     {0x0041, 0x005A, 1}, {0x00C0, 0x00D6, 1}, {0x00D8, 0x00DE, 1}, {0x0100, 0x0136, 2}, {0x0139, 0x0147, 2},
     {0x014A, 0x0178, 2}, {0x0179, 0x017D, 2}, {0x0181, 0x0182, 1}, {0x0184, 0x0186, 2}, {0x0187, 0x0189, 2},
@@ -29,6 +30,7 @@ constexpr FoldRange kFoldRanges[] = {
     {0x1FE8, 0x1FEC, 1}, {0x1FF8, 0x1FFB, 1}, {0x2126, 0x2126, 1}, {0x212A, 0x212B, 1}, {0x2C00, 0x2C2E, 1},
     {0x2C80, 0x2CE2, 2}, {0xFF21, 0xFF3A, 1},
 };
+// clang-format on
 
 struct FoldTable {
     std::array<char16_t, 0x10000> map{};
@@ -132,8 +134,8 @@ void GridSort::SortRows(std::vector<GridRow>& rows, const SortList& sortList)
         for (size_t k = 0; k < keys; ++k) cells[r * keys + k] = MakeKeyCell(rows[r], sortList[k].column);
     auto before = [&](int a, int b) {
         for (size_t k = 0; k < keys; ++k) {
-            const int order = CompareCells(cells[size_t(a) * keys + k], cells[size_t(b) * keys + k],
-                                           sortList[k].descending != 0);
+            const int order =
+                CompareCells(cells[size_t(a) * keys + k], cells[size_t(b) * keys + k], sortList[k].descending != 0);
             if (order != 0) return order < 0;
         }
         return false;

@@ -21,14 +21,12 @@ struct ColumnKind {
 ColumnKind KindOf(std::int32_t type)
 {
     switch (type) {
-    case kColumnPushButton:
-        return {GridEditor::kButton, 0x0, GridFrame::kNone, 0};
+    case kColumnPushButton: return {GridEditor::kButton, 0x0, GridFrame::kNone, 0};
     case kColumnChoice:  // drop-down list with a vertical scroll bar
         return {GridEditor::kList, 0x200003, GridFrame::kScroll, GridFrame::kComboArrow};
     case kColumnCheckBox:  // automatic check box
         return {GridEditor::kButton, 0x3, GridFrame::kButton, GridFrame::kCheckBox};
-    case kColumnPicture:
-        return {GridEditor::kPicture, 0x0, GridFrame::kNone, 0};
+    case kColumnPicture: return {GridEditor::kPicture, 0x0, GridFrame::kNone, 0};
     default:  // edit field with automatic horizontal scrolling
         return {GridEditor::kEdit, 0x80, GridFrame::kNone, 0};
     }
@@ -36,9 +34,9 @@ ColumnKind KindOf(std::int32_t type)
 
 int CellTextFormat(std::int32_t alignment)
 {
-    return alignment == kAlignCentre ? GridText::kCellCentre
-         : alignment == kAlignRight  ? GridText::kCellRight
-                                     : GridText::kCellLeft;
+    return alignment == kAlignCentre  ? GridText::kCellCentre
+           : alignment == kAlignRight ? GridText::kCellRight
+                                      : GridText::kCellLeft;
 }
 }  // namespace
 
@@ -351,7 +349,8 @@ void CGridView::SetFrozenCols(int count)
 
 int CGridView::CanEditCommand(EditCommand command)
 {
-    CXCellCtrl* e = CurrentDataRow() >= 0 ? GetCellEditor(currentColumn - fixedColumns, currentRow - fixedRows) : nullptr;
+    CXCellCtrl* e =
+        CurrentDataRow() >= 0 ? GetCellEditor(currentColumn - fixedColumns, currentRow - fixedRows) : nullptr;
     if (!e) return 0;
     switch (command) {
     case EditCommand::Cut: return e->CanCut();
@@ -597,7 +596,8 @@ void CGridView::OnHeaderClick(int column, int headerRow)
     const GridRow* current = RowAt(CurrentDataRow());
     const int delivery = current ? (*current)[0].row : -1;
 
-    const auto it = std::find_if(sortList.begin(), sortList.end(), [&](const SortKey& k) { return k.column == column; });
+    const auto it =
+        std::find_if(sortList.begin(), sortList.end(), [&](const SortKey& k) { return k.column == column; });
     const bool descending = it != sortList.end() && it->descending == 0;
     ToggleSortColumn(column, headerRow, descending);
     DataStruct d = MakeCommand(u"UpdateColumnSort");

@@ -126,5 +126,5 @@ private:
     std::vector<int> columnWidths;
     int reportedRowCount = 0;
     bool m_building = false;  // InitGrid is making the columns
-    QFont m_fonts[4];  // normal, bold, italic, bold italic
+    QFont m_fonts[4];         // normal, bold, italic, bold italic
 };

@@ -87,7 +87,10 @@ void CXGrid::PaintPlaceholder(QPainter& p)
     p.restore();
 }
 
-void CXGrid::GetColumnInfo(ColInfo& out, int column) { out = ValidColumn(column) ? columns[size_t(column)] : ColInfo(); }
+void CXGrid::GetColumnInfo(ColInfo& out, int column)
+{
+    out = ValidColumn(column) ? columns[size_t(column)] : ColInfo();
+}
 
 int CXGrid::HasPictureColumn()
 {
@@ -125,12 +128,9 @@ CXCellCtrl* CXGrid::CreateCellEditor(int column, int row, std::uint32_t style, i
 CXCellCtrl* CXGrid::MakeTypedEditor(int kind)
 {
     switch (kind) {
-    case GridEditor::kEdit:
-        return new CXEditCtrl;
-    case GridEditor::kButton:
-        return new CXButtonCtrl;
-    case GridEditor::kList:
-        return new CXComboBoxCtrl;
+    case GridEditor::kEdit: return new CXEditCtrl;
+    case GridEditor::kButton: return new CXButtonCtrl;
+    case GridEditor::kList: return new CXComboBoxCtrl;
     default:  // picture columns and the blank column are never edited
         return nullptr;
     }
@@ -147,7 +147,10 @@ void CXGrid::SetCellEditor(int column, int, CXCellCtrl* editor)
     slot = editor;
 }
 
-CXCellCtrl* CXGrid::GetCellEditor(int column, int) { return ValidColumn(column) ? columns[size_t(column)].editor : nullptr; }
+CXCellCtrl* CXGrid::GetCellEditor(int column, int)
+{
+    return ValidColumn(column) ? columns[size_t(column)].editor : nullptr;
+}
 
 std::uint32_t CXGrid::GetEditorStyle(int column, int)
 {

@@ -556,8 +556,9 @@ void CXGridCore::MoveSelectionCorner(int dColumn, int dRow)
     if (cols < 1 || rows < 1) return;
     selectionCornerColumn = std::clamp(selectionCornerColumn + dColumn, fixedColumns, fixedColumns + cols - 1);
     selectionCornerRow = std::clamp(selectionCornerRow + dRow, fixedRows, fixedRows + rows - 1);
-    selectionRect = QRect(QPoint(std::min(anchorColumn, selectionCornerColumn), std::min(anchorRow, selectionCornerRow)),
-                          QPoint(std::max(anchorColumn, selectionCornerColumn), std::max(anchorRow, selectionCornerRow)));
+    selectionRect =
+        QRect(QPoint(std::min(anchorColumn, selectionCornerColumn), std::min(anchorRow, selectionCornerRow)),
+              QPoint(std::max(anchorColumn, selectionCornerColumn), std::max(anchorRow, selectionCornerRow)));
     Repaint();
 }
 
@@ -574,15 +575,10 @@ int CXGridCore::ProcessKeyDown(int key, Qt::KeyboardModifiers modifiers)
     auto select = [&] { UpdateRowSelection(currentRow); };
 
     switch (key) {
-    case Qt::Key_Tab:
-        move(shift ? currentColumn - 1 : currentColumn + 1, currentRow);
-        return 1;
-    case Qt::Key_Backtab:
-        move(currentColumn - 1, currentRow);
-        return 1;
+    case Qt::Key_Tab: move(shift ? currentColumn - 1 : currentColumn + 1, currentRow); return 1;
+    case Qt::Key_Backtab: move(currentColumn - 1, currentRow); return 1;
     case Qt::Key_Shift:
-    case Qt::Key_Control:
-        return 1;
+    case Qt::Key_Control: return 1;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         move(currentColumn, currentRow < last ? currentRow + 1 : currentRow);
@@ -627,9 +623,7 @@ int CXGridCore::ProcessKeyDown(int key, Qt::KeyboardModifiers modifiers)
         move(currentColumn, currentRow + 1);
         select();
         return 1;
-    default:
-        SetCurrentCell(currentColumn, currentRow, true);
-        return 0;
+    default: SetCurrentCell(currentColumn, currentRow, true); return 0;
     }
 }
 
@@ -835,8 +829,9 @@ void CXGridCore::OnMouseWheel(int delta, Qt::Orientation, Qt::KeyboardModifiers 
     HideEditorForScroll();
     if (view) view->setFocus();
     const int lines = QApplication::wheelScrollLines();
-    const bool vertical = view ? view->verticalScrollBar()->isVisible() || view->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn
-                                 : MaxScrollY() > 0;
+    const bool vertical =
+        view ? view->verticalScrollBar()->isVisible() || view->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn
+             : MaxScrollY() > 0;
     const bool horizontal = view ? view->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn : MaxScrollX() > 0;
     if (vertical) {
         const int amount = std::clamp(delta * lines / 120 * lineY, -pageY, pageY);

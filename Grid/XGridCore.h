@@ -42,17 +42,17 @@ inline constexpr std::uint32_t kVScroll = 0x00200000;    // a vertical scroll ba
 
 // Text formats of cells and captions, as the usual DrawText flags.
 namespace GridText {
-inline constexpr int kLeft = 0x0, kCentre = 0x1, kRight = 0x2, kVCentre = 0x4, kSingleLine = 0x20,
-                     kNoPrefix = 0x800, kEndEllipsis = 0x8000;
+inline constexpr int kLeft = 0x0, kCentre = 0x1, kRight = 0x2, kVCentre = 0x4, kSingleLine = 0x20, kNoPrefix = 0x800,
+                     kEndEllipsis = 0x8000;
 inline constexpr int kCellLeft = 0x804, kCellCentre = 0x805, kCellRight = 0x806;
-inline constexpr int kHeaderInsert = 0x8025;  // what columns are inserted with
-inline constexpr int kHeaderCaption = 0x8024; // what the header painter uses
+inline constexpr int kHeaderInsert = 0x8025;   // what columns are inserted with
+inline constexpr int kHeaderCaption = 0x8024;  // what the header painter uses
 }  // namespace GridText
 
 // Frame controls drawn in cells (type, state) and kinds of editors and images.
 namespace GridFrame {
 inline constexpr int kNone = 0, kScroll = 3, kButton = 4;  // types
-inline constexpr int kComboArrow = 5, kCheckBox = 0;        // states
+inline constexpr int kComboArrow = 5, kCheckBox = 0;       // states
 }  // namespace GridFrame
 namespace GridEditor {
 inline constexpr int kNone = 0, kEdit = 1, kButton = 2, kList = 3, kPicture = 5;
@@ -107,15 +107,15 @@ struct GridHit {
 // Where the parts of one header cell go; the painter draws exactly this.
 struct HeaderCellLayout {
     QRect cell;
-    QRect textRect;        // the cell less its insets
-    QRect captionRect;     // where the (possibly shortened) caption is drawn
-    QString caption;       // as drawn, shortened with an ellipsis when needed
+    QRect textRect;     // the cell less its insets
+    QRect captionRect;  // where the (possibly shortened) caption is drawn
+    QString caption;    // as drawn, shortened with an ellipsis when needed
     QColor background;
-    bool bold = false;     // a sorted column of the last-clicked header row
-    bool sorted = false;   // the column is in the sort list
+    bool bold = false;    // a sorted column of the last-clicked header row
+    bool sorted = false;  // the column is in the sort list
     bool descending = false;
-    QRect arrowBox;        // empty when not sorted
-    QString rank;          // position in the sort list when it holds two or more keys
+    QRect arrowBox;  // empty when not sorted
+    QString rank;    // position in the sort list when it holds two or more keys
     QRect rankRect;
 };
 
@@ -215,13 +215,13 @@ public:
     void OnMouseWheel(int delta, Qt::Orientation orientation, Qt::KeyboardModifiers modifiers);
 
     // ---- Geometry ---------------------------------------------------------
-    int FixedWidth();                    // width of the frozen columns
-    int HeaderAreaHeight();              // height of the header rows
-    int ColumnContentLeft(int column);   // engine column, content x
+    int FixedWidth();                   // width of the frozen columns
+    int HeaderAreaHeight();             // height of the header rows
+    int ColumnContentLeft(int column);  // engine column, content x
     int EngineColumnWidth(int column);
-    int RowContentTop(int row) const;    // engine row, content y (header rows do not scroll)
+    int RowContentTop(int row) const;  // engine row, content y (header rows do not scroll)
     int EngineRowHeight(int row) const;
-    QRect CellRect(int column, int row); // client rectangle of a cell (fixed parts do not scroll)
+    QRect CellRect(int column, int row);  // client rectangle of a cell (fixed parts do not scroll)
     GridHit HitTest(const QPoint& p);
     QSize ClientSize() const;
     // The header cell's parts, as the painter places them.

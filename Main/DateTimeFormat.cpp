@@ -10,8 +10,7 @@ QString Plain(int v) { return QString::number(v); }
 
 DateTimeFormat::DateTimeFormat()
     : m_time(std::int64_t(std::time(nullptr))), m_pattern(QStringLiteral("%dd.%mm.%yy   %h:%i:%s %hh:%ii:%ss"))
-{
-}
+{}
 
 QString DateTimeFormat::Format()
 {
@@ -79,13 +78,20 @@ bool DateTimeFormat::Parse(const QString& text)
             const QStringView two = next(i + 1, 2);
             int* field = nullptr;
             int add = 0;
-            if (two == u"yy") field = &year, add = 2000;
-            else if (two == u"mm") field = &month;
-            else if (two == u"dd") field = &day;
-            else if (two == u"hh") field = &hour;
-            else if (two == u"xx") field = &hour, twelveHour = true;
-            else if (two == u"ii") field = &minute;
-            else if (two == u"ss") field = &second;
+            if (two == u"yy")
+                field = &year, add = 2000;
+            else if (two == u"mm")
+                field = &month;
+            else if (two == u"dd")
+                field = &day;
+            else if (two == u"hh")
+                field = &hour;
+            else if (two == u"xx")
+                field = &hour, twelveHour = true;
+            else if (two == u"ii")
+                field = &minute;
+            else if (two == u"ss")
+                field = &second;
             if (field) {
                 *field = ParseNumber(text, t) + add;
                 i += 3;

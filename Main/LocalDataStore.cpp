@@ -24,8 +24,8 @@ bool StorableKey(const QString& key)
 {
     if (key.isEmpty()) return false;
     for (QChar c : key)
-        if (c.isSpace() || c == u'<' || c == u'>' || c == u'/' || c == u'&' || c == u'"' || c == u'\'' ||
-            c == u'=' || c.unicode() == 0)
+        if (c.isSpace() || c == u'<' || c == u'>' || c == u'/' || c == u'&' || c == u'"' || c == u'\'' || c == u'=' ||
+            c.unicode() == 0)
             return false;
     return key.front() != u'!' && key.front() != u'?';
 }
@@ -113,8 +113,7 @@ void LocalDataStore::LoadSeedLocked()
     const QByteArray& bytes = *seed.bytes;
     const qsizetype units = bytes.size() / 2;  // an odd last byte is dropped
     QString text(units, Qt::Uninitialized);
-    for (qsizetype i = 0; i < units; ++i)
-        text[i] = QChar(qFromLittleEndian<quint16>(bytes.constData() + 2 * i));
+    for (qsizetype i = 0; i < units; ++i) text[i] = QChar(qFromLittleEndian<quint16>(bytes.constData() + 2 * i));
     MergeText(text);
 }
 

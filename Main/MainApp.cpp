@@ -44,8 +44,7 @@ int CMainApp::OnBusCommand(BusHandle handle, const DataStruct* in, void* out)
     if (handle != moduleHandle) {
         const CatcherRegistry::Hold entry = registry.Acquire(handle);
         if (!entry) return 0;
-        if (CCatcher* receiver = entry.Catcher(); receiver && receiver->OnBusCommand(handle, in, out) != 0)
-            return 1;
+        if (CCatcher* receiver = entry.Catcher(); receiver && receiver->OnBusCommand(handle, in, out) != 0) return 1;
         // Only a connection window goes on: its second list, then the
         // module commands. Any other object answers through its receiver alone.
         auto* frame = dynamic_cast<CFrameCommands*>(entry.Window());
@@ -113,8 +112,8 @@ int CMainApp::ModuleCommand(BusHandle handle, const DataStruct& command, void* o
 int CMainApp::Exit(const DataStruct& command)
 {
     DataStruct record = command;
-    for (const QString& module : {QStringLiteral("Communicator"), QStringLiteral("Grid"), QStringLiteral("Tree"),
-                                  QStringLiteral("System")}) {
+    for (const QString& module :
+         {QStringLiteral("Communicator"), QStringLiteral("Grid"), QStringLiteral("Tree"), QStringLiteral("System")}) {
         // A receiver may have written into the record: the name is set again.
         record.SetCommand(u"Exit");
         Bus::Send(Bus::Find(module), &record, &record);

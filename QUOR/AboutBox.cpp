@@ -65,8 +65,10 @@ void AboutBox::showEvent(QShowEvent* event)
     connect(view, &QWebEngineView::titleChanged, this, [this](const QString& title) {
         if (!title.startsWith(m_marker)) return;
         const QString button = title.mid(m_marker.size());
-        if (button == u"ok") EndDialog(IDOK);
-        else if (button == u"cancel") EndDialog(IDCANCEL);
+        if (button == u"ok")
+            EndDialog(IDOK);
+        else if (button == u"cancel")
+            EndDialog(IDCANCEL);
     });
     LoadPage();
 }
@@ -87,10 +89,7 @@ QSize AboutBox::PageSize(const QString& width, const QString& height)
     return QSize(int(w), int(h));
 }
 
-QString AboutBox::PagePath() const
-{
-    return m_programFolder + QStringLiteral("/about/index.html");
-}
+QString AboutBox::PagePath() const { return m_programFolder + QStringLiteral("/about/index.html"); }
 
 void AboutBox::LoadPage()
 {
@@ -133,20 +132,22 @@ void AboutBox::OnLoadFinished(bool ok)
     // Runs apart from the page's own scripts: fills in the version, hooks the
     // buttons (a click shows in the title, which the dialog watches) and reads
     // the size the page asks for.
-    const QString script = QStringLiteral(
-        "(function () {"
-        "  var version = document.getElementById('version');"
-        "  if (version) version.textContent = %1;"
-        "  var hook = function (id, what) {"
-        "    var e = document.getElementById(id);"
-        "    if (e) e.addEventListener('click', function (ev) { ev.preventDefault(); document.title = %2 + what; });"
-        "  };"
-        "  hook('ButtonOK', 'ok');"
-        "  hook('ButtonCancel', 'cancel');"
-        "  var body = document.body;"
-        "  return [body ? body.getAttribute('width') : null, body ? body.getAttribute('height') : null];"
-        "})()")
-        .arg(JsString(VersionText(m_serverBuild)), JsString(m_marker));
+    const QString script =
+        QStringLiteral(
+            "(function () {"
+            "  var version = document.getElementById('version');"
+            "  if (version) version.textContent = %1;"
+            "  var hook = function (id, what) {"
+            "    var e = document.getElementById(id);"
+            "    if (e) e.addEventListener('click', function (ev) { ev.preventDefault(); document.title = %2 + what; "
+            "});"
+            "  };"
+            "  hook('ButtonOK', 'ok');"
+            "  hook('ButtonCancel', 'cancel');"
+            "  var body = document.body;"
+            "  return [body ? body.getAttribute('width') : null, body ? body.getAttribute('height') : null];"
+            "})()")
+            .arg(JsString(VersionText(m_serverBuild)), JsString(m_marker));
     QPointer<AboutBox> self(this);
     m_browser->WebControl()->page()->runJavaScript(
         script, QWebEngineScript::ApplicationWorld, [self](const QVariant& result) {

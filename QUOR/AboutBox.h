@@ -20,7 +20,7 @@ public:
     // The server build to show (0: none yet); the page comes from programFolder.
     AboutBox(int serverBuild, const QString& programFolder, QWidget* parent = nullptr);
 
-    static constexpr int kWidth = 360;   // client area before the page tells its own
+    static constexpr int kWidth = 360;  // client area before the page tells its own
     static constexpr int kHeight = 240;
     static constexpr qint64 kMaxPageSize = 1024 * 1024;
 

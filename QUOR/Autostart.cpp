@@ -34,15 +34,9 @@ QString QuoteExecArgument(const QString& argument)
 }
 }  // namespace
 
-QString EntryPath()
-{
-    return ConfigHome() + QStringLiteral("/autostart/quor.desktop");
-}
+QString EntryPath() { return ConfigHome() + QStringLiteral("/autostart/quor.desktop"); }
 
-bool IsEnabled()
-{
-    return QFileInfo::exists(EntryPath());
-}
+bool IsEnabled() { return QFileInfo::exists(EntryPath()); }
 
 QString EntryText(const QString& program)
 {
@@ -50,13 +44,14 @@ QString EntryText(const QString& program)
     for (const QChar c : program)
         if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             return {};
-    return QStringLiteral("[Desktop Entry]\n"
-                          "Type=Application\n"
-                          "Name=QUOR\n"
-                          "Exec=%1\n"
-                          "Icon=quor\n"
-                          "Terminal=false\n"
-                          "X-GNOME-Autostart-enabled=true\n")
+    return QStringLiteral(
+               "[Desktop Entry]\n"
+               "Type=Application\n"
+               "Name=QUOR\n"
+               "Exec=%1\n"
+               "Icon=quor\n"
+               "Terminal=false\n"
+               "X-GNOME-Autostart-enabled=true\n")
         .arg(QuoteExecArgument(program));
 }
 

@@ -22,17 +22,14 @@
 namespace {
 const QString kSystem = QStringLiteral("System");
 
-QByteArray Bytes(const QString& path)
-{
-    return QFile::encodeName(path);
-}
+QByteArray Bytes(const QString& path) { return QFile::encodeName(path); }
 
 // One replacement: where it goes, the staged file, and the old file's name
 // while it is kept aside.
 struct Replacement {
     QString target;
     QString source;
-    QString aside;        // empty: there was no old file
+    QString aside;  // empty: there was no old file
     bool replaced = false;
     dev_t oldDev = 0;
     ino_t oldIno = 0;
@@ -56,7 +53,7 @@ bool AllowedSource(const QString& source)
     if (!source.startsWith(folder) || !TempFolder::Ensure()) return false;
     const QString name = source.mid(folder.size());
     if (name.isEmpty() || name.contains(u'/') || name.startsWith(u'.')) return false;
-    struct stat st{};
+    struct stat st {};
     return ::lstat(Bytes(source).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
 }
 
@@ -171,7 +168,7 @@ void CQUORApp::ApplyClientUpdate()
             return;
         }
         Replacement r{target, source, {}, false, 0, 0};
-        struct stat st{};
+        struct stat st {};
         if (::stat(Bytes(target).constData(), &st) == 0) {
             r.oldDev = st.st_dev;
             r.oldIno = st.st_ino;

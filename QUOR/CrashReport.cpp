@@ -90,8 +90,8 @@ public:
         char digits[24];
         int i = sizeof digits;
         const bool negative = value < 0;
-        unsigned long long v = negative ? 0ULL - static_cast<unsigned long long>(value)
-                                        : static_cast<unsigned long long>(value);
+        unsigned long long v =
+            negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
         do {
             digits[--i] = char('0' + v % 10);
             v /= 10;
@@ -160,27 +160,36 @@ const char* SignalText(int signal)
 // The code the kernel gave (si_code): what kind of fault it was.
 const char* CodeText(int signal, int code)
 {
+    // clang-format off
     static const Name common[] = {
         {SI_USER, "SI_USER (sent by kill)"},
         {SI_TKILL, "SI_TKILL (sent by tkill or raise)"},
         {SI_QUEUE, "SI_QUEUE (sent by sigqueue)"},
         {SI_KERNEL, "SI_KERNEL (sent by the kernel)"},
     };
+    // clang-format on
+    // clang-format off
     static const Name segv[] = {
         {SEGV_MAPERR, "SEGV_MAPERR (address not mapped)"},
         {SEGV_ACCERR, "SEGV_ACCERR (no permission for the access)"},
     };
+    // clang-format on
+    // clang-format off
     static const Name bus[] = {
         {BUS_ADRALN, "BUS_ADRALN (misaligned address)"},
         {BUS_ADRERR, "BUS_ADRERR (nonexistent physical address)"},
         {BUS_OBJERR, "BUS_OBJERR (object-specific hardware error)"},
     };
+    // clang-format on
+    // clang-format off
     static const Name ill[] = {
         {ILL_ILLOPC, "ILL_ILLOPC (illegal opcode)"},     {ILL_ILLOPN, "ILL_ILLOPN (illegal operand)"},
         {ILL_ILLADR, "ILL_ILLADR (illegal addressing mode)"}, {ILL_ILLTRP, "ILL_ILLTRP (illegal trap)"},
         {ILL_PRVOPC, "ILL_PRVOPC (privileged opcode)"},  {ILL_PRVREG, "ILL_PRVREG (privileged register)"},
         {ILL_COPROC, "ILL_COPROC (coprocessor error)"},  {ILL_BADSTK, "ILL_BADSTK (internal stack error)"},
     };
+    // clang-format on
+    // clang-format off
     static const Name fpe[] = {
         {FPE_INTDIV, "FPE_INTDIV (integer divide by zero)"}, {FPE_INTOVF, "FPE_INTOVF (integer overflow)"},
         {FPE_FLTDIV, "FPE_FLTDIV (floating-point divide by zero)"},
@@ -190,6 +199,7 @@ const char* CodeText(int signal, int code)
         {FPE_FLTINV, "FPE_FLTINV (floating-point invalid operation)"},
         {FPE_FLTSUB, "FPE_FLTSUB (subscript out of range)"},
     };
+    // clang-format on
     auto find = [code](const Name* table, size_t n) -> const char* {
         for (size_t i = 0; i < n; ++i)
             if (table[i].value == code) return table[i].text;
@@ -212,10 +222,7 @@ const char* CodeText(int signal, int code)
 }
 
 // Whether the kernel made the signal from a fault (then si_addr means something).
-bool FromFault(int signal, int code)
-{
-    return code > 0 && code != SI_KERNEL && signal != SIGABRT;
-}
+bool FromFault(int signal, int code) { return code > 0 && code != SI_KERNEL && signal != SIGABRT; }
 
 uint64_t InstructionPointer(const void* context)
 {
@@ -380,19 +387,19 @@ uint64_t ParseHex(const char*& s)
     uint64_t v = 0;
     for (;; ++s) {
         const char c = *s;
-        if (c >= '0' && c <= '9') v = v * 16 + uint64_t(c - '0');
-        else if (c >= 'a' && c <= 'f') v = v * 16 + uint64_t(c - 'a' + 10);
-        else break;
+        if (c >= '0' && c <= '9')
+            v = v * 16 + uint64_t(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            v = v * 16 + uint64_t(c - 'a' + 10);
+        else
+            break;
     }
     return v;
 }
 
 // The file of a mapping line ("start-end perms offset dev inode path"): the
 // fields before the path hold no '/'.
-const char* MappedFile(const char* line)
-{
-    return std::strchr(line, '/');
-}
+const char* MappedFile(const char* line) { return std::strchr(line, '/'); }
 
 // The file mapped at address, into name (empty when none).
 void ModuleAt(uint64_t address, char* name, size_t size)
@@ -438,6 +445,7 @@ void PutRegisters(Report& r, const void* context)
         const char* name;
         int index;
     };
+    // clang-format off
     static const Reg regs[] = {
         {"RAX:    ", REG_RAX}, {"  RBX: ", REG_RBX}, {"  RCX: ", REG_RCX},
         {"RDX:    ", REG_RDX}, {"  RSI: ", REG_RSI}, {"  RDI: ", REG_RDI},
@@ -447,6 +455,7 @@ void PutRegisters(Report& r, const void* context)
         {"R14:    ", REG_R14}, {"  R15: ", REG_R15}, {"  EFL: ", REG_EFL},
         {"CSGSFS: ", REG_CSGSFS}, {"  ERR: ", REG_ERR}, {"  TRP: ", REG_TRAPNO},
     };
+    // clang-format on
     int column = 0;
     for (const Reg& reg : regs) {
         r.Put(reg.name).Hex(uint64_t(uc->uc_mcontext.gregs[reg.index]));
@@ -492,18 +501,46 @@ void WriteReport(Report& r, const char* fileName, int signal, const siginfo_t* i
     char module[4096];
     ModuleAt(ip, module, sizeof module);
 
-    r.Put(g_programName).Put(" caused ").Put(SignalText(signal)).Put(" (").Put(SignalName(signal)).Put(", ")
-        .Put(CodeText(signal, code)).Put(")\nin module ").Put(module).Put(" at ").Hex(ip).Put(".\n\n");
+    r.Put(g_programName)
+        .Put(" caused ")
+        .Put(SignalText(signal))
+        .Put(" (")
+        .Put(SignalName(signal))
+        .Put(", ")
+        .Put(CodeText(signal, code))
+        .Put(")\nin module ")
+        .Put(module)
+        .Put(" at ")
+        .Hex(ip)
+        .Put(".\n\n");
     r.Put("Version: ").Put(kVersion).Char('\n');
     r.Put("Build: ").Dec(kBuild).Char('\n');
-    r.Put("Error occurred at ").Dec(at.year).Char('-').Padded(at.month, 2).Char('-').Padded(at.day, 2).Char(' ')
-        .Padded(at.hour, 2).Char(':').Padded(at.minute, 2).Char(':').Padded(at.second, 2).Put(" UTC.\n");
+    r.Put("Error occurred at ")
+        .Dec(at.year)
+        .Char('-')
+        .Padded(at.month, 2)
+        .Char('-')
+        .Padded(at.day, 2)
+        .Char(' ')
+        .Padded(at.hour, 2)
+        .Char(':')
+        .Padded(at.minute, 2)
+        .Char(':')
+        .Padded(at.second, 2)
+        .Put(" UTC.\n");
     r.Put(g_programPath).Put(", run by ").Put(g_user).Put(".\n");
     r.Put("Process: ").Dec(::getpid()).Put(", thread: ").Dec(::gettid()).Char('\n');
     struct utsname u {};
     if (::uname(&u) == 0)
-        r.Put("Operating system: ").Put(u.sysname).Char(' ').Put(u.release).Char(' ').Put(u.version).Put(" (")
-            .Put(u.machine).Put(").\n");
+        r.Put("Operating system: ")
+            .Put(u.sysname)
+            .Char(' ')
+            .Put(u.release)
+            .Char(' ')
+            .Put(u.version)
+            .Put(" (")
+            .Put(u.machine)
+            .Put(").\n");
     else
         r.Put("Operating system: unknown.\n");
 
@@ -540,10 +577,7 @@ std::string Folder()
     return std::string();
 }
 
-bool Installed()
-{
-    return g_installed;
-}
+bool Installed() { return g_installed; }
 
 void Install()
 {
@@ -640,8 +674,10 @@ void CrashFilter(int signal, siginfo_t* info, void* context)
     int fd = -1;
     if (folder >= 0) {
         fd = ::openat(folder, fileName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) why = "the report file cannot be created";
-        else ::fchmod(fd, 0600);
+        if (fd < 0)
+            why = "the report file cannot be created";
+        else
+            ::fchmod(fd, 0600);
         ::close(folder);
     }
     if (fd >= 0) {
@@ -649,11 +685,16 @@ void CrashFilter(int signal, siginfo_t* info, void* context)
         WriteReport(report, fileName, signal, info, context, at);
         ::fsync(fd);
         ::close(fd);
-        err.Put(g_programName).Put(": ").Put(SignalName(signal)).Put("; crash report written to ").Put(g_stateHome)
-            .Put("/QUOR/crash/").Put(fileName).Char('\n');
-    } else {
-        err.Put(g_programName).Put(": ").Put(SignalName(signal)).Put("; no crash report written: ").Put(why)
+        err.Put(g_programName)
+            .Put(": ")
+            .Put(SignalName(signal))
+            .Put("; crash report written to ")
+            .Put(g_stateHome)
+            .Put("/QUOR/crash/")
+            .Put(fileName)
             .Char('\n');
+    } else {
+        err.Put(g_programName).Put(": ").Put(SignalName(signal)).Put("; no crash report written: ").Put(why).Char('\n');
     }
     err.Flush();
 

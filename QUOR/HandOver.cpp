@@ -23,15 +23,12 @@ QString SocketPath()
     return dir + QStringLiteral("/QUOR.handover");
 }
 
-bool PeerAllowed(uid_t peerUid, uid_t ownUid)
-{
-    return peerUid == ownUid;
-}
+bool PeerAllowed(uid_t peerUid, uid_t ownUid) { return peerUid == ownUid; }
 
 bool PeerUid(qintptr socketDescriptor, uid_t* uid)
 {
     if (socketDescriptor < 0 || !uid) return false;
-    struct ucred cred{};
+    struct ucred cred {};
     socklen_t len = sizeof cred;
     if (::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred)
         return false;
@@ -90,20 +87,11 @@ CHandOverServer::~CHandOverServer()
     m_peers.clear();
 }
 
-void CHandOverServer::SetMaxPeers(int count)
-{
-    m_maxPeers = std::max(1, count);
-}
+void CHandOverServer::SetMaxPeers(int count) { m_maxPeers = std::max(1, count); }
 
-void CHandOverServer::SetIdleTimeout(std::chrono::milliseconds timeout)
-{
-    m_idleTimeout = timeout;
-}
+void CHandOverServer::SetIdleTimeout(std::chrono::milliseconds timeout) { m_idleTimeout = timeout; }
 
-void CHandOverServer::SetWatchInterval(std::chrono::milliseconds interval)
-{
-    m_watch->setInterval(interval);
-}
+void CHandOverServer::SetWatchInterval(std::chrono::milliseconds interval) { m_watch->setInterval(interval); }
 
 bool CHandOverServer::Listen(const QString& requested)
 {
@@ -119,7 +107,7 @@ bool CHandOverServer::Listen(const QString& requested)
         probe.connectToServer(path);
         if (probe.waitForConnected(200)) {
             // Not probed again while that socket stays (see Watch).
-            struct stat other{};
+            struct stat other {};
             if (::lstat(name.constData(), &other) == 0) {
                 m_otherDev = other.st_dev;
                 m_otherIno = other.st_ino;
@@ -135,7 +123,7 @@ bool CHandOverServer::Listen(const QString& requested)
         QLocalServer::removeServer(path);
         if (!m_server->listen(path)) return false;
     }
-    struct stat st{};
+    struct stat st {};
     if (::lstat(name.constData(), &st) == 0) {
         m_dev = st.st_dev;
         m_ino = st.st_ino;
@@ -144,19 +132,13 @@ bool CHandOverServer::Listen(const QString& requested)
     return true;
 }
 
-QString CHandOverServer::Path() const
-{
-    return m_server ? m_server->fullServerName() : QString();
-}
+QString CHandOverServer::Path() const { return m_server ? m_server->fullServerName() : QString(); }
 
-bool CHandOverServer::IsListening() const
-{
-    return m_server && m_server->isListening();
-}
+bool CHandOverServer::IsListening() const { return m_server && m_server->isListening(); }
 
 bool CHandOverServer::Owned() const
 {
-    struct stat st{};
+    struct stat st {};
     return IsListening() && ::lstat(QFile::encodeName(m_path).constData(), &st) == 0 && S_ISSOCK(st.st_mode) &&
            st.st_dev == m_dev && st.st_ino == m_ino;
 }
@@ -167,7 +149,7 @@ void CHandOverServer::Watch()
     // remove its file; someone may also have removed the file. Either way a
     // second start would not find this instance.
     if (m_path.isEmpty() || Owned()) return;
-    struct stat st{};
+    struct stat st {};
     const bool present = ::lstat(QFile::encodeName(m_path).constData(), &st) == 0;
     // Another instance's socket that answered before is not probed every time;
     // once it is gone (that instance ended) this one takes the place.
@@ -205,8 +187,7 @@ void CHandOverServer::OnNewConnection()
         // goes; one whose request is being decided stays. With none to drop,
         // the newcomer is refused.
         if (int(m_peers.size()) >= m_maxPeers) {
-            const auto oldest =
-                std::find_if(m_peers.begin(), m_peers.end(), [](const Peer& p) { return !p.answered; });
+            const auto oldest = std::find_if(m_peers.begin(), m_peers.end(), [](const Peer& p) { return !p.answered; });
             if (oldest == m_peers.end()) {
                 s->abort();
                 s->deleteLater();
@@ -234,9 +215,8 @@ void CHandOverServer::OnNewConnection()
         });
         timer->start(m_idleTimeout);
         connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-        connect(s, &QObject::destroyed, this, [this, s] {
-            m_peers.remove_if([s](const Peer& p) { return p.socket == s; });
-        });
+        connect(s, &QObject::destroyed, this,
+                [this, s] { m_peers.remove_if([s](const Peer& p) { return p.socket == s; }); });
         connect(s, &QLocalSocket::readyRead, this, [this, s] { OnReadyRead(s); });
         if (s->bytesAvailable() > 0) OnReadyRead(s);
     }

@@ -17,8 +17,7 @@ QString LookupIn(const QString& indexText, const QString& keyword)
     const XmlElement index(text);
     for (const XmlElement& entry : index.children) {
         if (entry.name != u"entry") continue;
-        if (entry.GetAttribute(QStringLiteral("keyword")).trimmed().compare(wanted, Qt::CaseInsensitive) != 0)
-            continue;
+        if (entry.GetAttribute(QStringLiteral("keyword")).trimmed().compare(wanted, Qt::CaseInsensitive) != 0) continue;
         const QString page = entry.GetAttribute(QStringLiteral("page")).trimmed();
         if (!page.isEmpty()) return page;
     }

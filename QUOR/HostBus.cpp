@@ -30,10 +30,7 @@ std::recursive_mutex& BusLock()
 }
 std::uint32_t g_counter = 0;
 
-std::u16string_view View(const char16_t* s)
-{
-    return s ? std::u16string_view(s) : std::u16string_view();
-}
+std::u16string_view View(const char16_t* s) { return s ? std::u16string_view(s) : std::u16string_view(); }
 }  // namespace
 
 int HostBus::BusSend(BusHandle handle, const DataStruct* in, void* out)

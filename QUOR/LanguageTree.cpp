@@ -30,7 +30,7 @@ CLanguageTree::LoadResult CLanguageTree::LoadFile(const QString& path, QString* 
     const QByteArray name = QFile::encodeName(path);
     // Decided before opening: opening a FIFO waits for a writer, and opening a
     // device may do something of its own.
-    struct stat before{};
+    struct stat before {};
     if (::stat(name.constData(), &before) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) return LoadResult::Missing;
         return refuse(LoadResult::Refused, QString::fromLocal8Bit(std::strerror(errno)));
@@ -46,7 +46,7 @@ CLanguageTree::LoadResult CLanguageTree::LoadFile(const QString& path, QString* 
         if (errno == ENOENT) return LoadResult::Missing;
         return refuse(LoadResult::Refused, QString::fromLocal8Bit(std::strerror(errno)));
     }
-    struct stat opened{};
+    struct stat opened {};
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != before.st_dev ||
         opened.st_ino != before.st_ino) {
         ::close(fd);

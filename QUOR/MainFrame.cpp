@@ -166,10 +166,7 @@ CMainFrame::~CMainFrame()
     disconnect(m_mdi, nullptr, this, nullptr);
 }
 
-QString CMainFrame::T(const QString& key) const
-{
-    return m_app ? m_app->TranslateText(kSystem, key) : key;
-}
+QString CMainFrame::T(const QString& key) const { return m_app ? m_app->TranslateText(kSystem, key) : key; }
 
 QAction* CMainFrame::MakeCommand(int id, const QString& key, const QString& icon)
 {
@@ -196,8 +193,8 @@ void CMainFrame::BuildBars()
 
     QMenu* system = menuBar()->addMenu(T(QStringLiteral("system")));
     system->addAction(MakeCommand(NewConnection, QStringLiteral("connection_establish")));
-    system->addAction(withKey(MakeCommand(CloseConnection, QStringLiteral("connection_close")),
-                              QKeySequence(Qt::CTRL | Qt::Key_W)));
+    system->addAction(
+        withKey(MakeCommand(CloseConnection, QStringLiteral("connection_close")), QKeySequence(Qt::CTRL | Qt::Key_W)));
     QMenu* languages = system->addMenu(T(QStringLiteral("language_select")));
     languages->addAction(MakeCommand(LanguageRussian, QStringLiteral("language_russian")));
     languages->addAction(MakeCommand(LanguageEnglish, QStringLiteral("language_english")));
@@ -225,6 +222,7 @@ void CMainFrame::BuildBars()
         int id;
         const char* key;
         bool separatorAfter;
+        // clang-format off
     } buttons[] = {
         {DocumentInsert, "document_insert", false},
         {FolderInsert, "folder_insert", false},
@@ -241,6 +239,7 @@ void CMainFrame::BuildBars()
         {SystemLogs, "Main_system_logs", true},
         {About, "about", false},
     };
+    // clang-format on
     for (const auto& b : buttons) {
         const QString key = QString::fromLatin1(b.key);
         m_toolbar->addAction(MakeCommand(b.id, key, key));
@@ -252,6 +251,7 @@ void CMainFrame::BuildBars()
     const struct {
         int id;
         QList<QKeySequence> keys;
+        // clang-format off
     } accelerators[] = {
         {Quit, {QKeySequence(Qt::ALT | Qt::Key_F4)}},
         {Copy, {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}},
@@ -265,6 +265,7 @@ void CMainFrame::BuildBars()
         {PreviousPane, {QKeySequence(Qt::SHIFT | Qt::Key_F6)}},
         {Help, {QKeySequence(Qt::Key_F1)}},
     };
+    // clang-format on
     for (const auto& a : accelerators) {
         QAction* action = MakeCommand(a.id, QString());
         action->setObjectName(QStringLiteral("accelerator_%1").arg(a.id));
@@ -411,10 +412,7 @@ void CMainFrame::ShowAbout()
 
 // ---------------------------------------------------------------- connection windows
 
-int CMainFrame::GetActiveSessions() const
-{
-    return m_mdi ? int(m_mdi->subWindowList().size()) : -1;
-}
+int CMainFrame::GetActiveSessions() const { return m_mdi ? int(m_mdi->subWindowList().size()) : -1; }
 
 bool CMainFrame::AcceptHandOver(const QString& received)
 {
@@ -447,7 +445,8 @@ QWidget* CMainFrame::CreateConnectionWindow(const ChildFrameInfo& info)
     QMdiSubWindow* sub = m_mdi->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     LeaveKeysToTheFrame(sub);
-    connect(sub, &QObject::destroyed, this, [this] { UpdateCommands(); }, Qt::QueuedConnection);
+    connect(
+        sub, &QObject::destroyed, this, [this] { UpdateCommands(); }, Qt::QueuedConnection);
     // A connection window opens maximised and becomes the active one.
     w->show();
     sub->showMaximized();

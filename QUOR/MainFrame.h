@@ -211,7 +211,7 @@ private:
     QList<QPointer<QMdiSubWindow>> m_sequence;
     bool m_newSequence = true;
 
-    mutable std::mutex m_trayLock;                 // guards m_pendingTray
+    mutable std::mutex m_trayLock;                   // guards m_pendingTray
     std::map<int, TrayMessageRecord> m_pendingTray;  // written from any thread
     // Everything below: GUI thread only.
     std::map<int, TrayMessageRecord> m_shownTray;  // shown and not yet read, by id

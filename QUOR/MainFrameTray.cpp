@@ -60,7 +60,8 @@ void CMainFrame::AddTrayMessage(const TrayMessageRecord& record)
         while (m_pendingTray.count(key));
         m_pendingTray[key] = record;
     }
-    QMetaObject::invokeMethod(this, [this, key] { ShowQueuedTrayMessage(key); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, key] { ShowQueuedTrayMessage(key); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::ShowQueuedTrayMessage(int key)
@@ -200,10 +201,7 @@ bool CMainFrame::SystemTrayAvailable() const
     return m_trayAvailable.value_or(QSystemTrayIcon::isSystemTrayAvailable());
 }
 
-bool CMainFrame::TrayIconShown() const
-{
-    return m_tray && m_tray->isVisible();
-}
+bool CMainFrame::TrayIconShown() const { return m_tray && m_tray->isVisible(); }
 
 void CMainFrame::ShowTrayIcon()
 {

@@ -33,10 +33,7 @@ namespace {
 CQUORApp* g_app = nullptr;
 const QString kSystem = QStringLiteral("System");
 
-QString* StringPayload(const DataStruct& d)
-{
-    return static_cast<QString*>(d.payload);
-}
+QString* StringPayload(const DataStruct& d) { return static_cast<QString*>(d.payload); }
 
 void ReplyWith(const DataStruct& record, void* out)
 {
@@ -44,10 +41,7 @@ void ReplyWith(const DataStruct& record, void* out)
 }
 }  // namespace
 
-ListenCom* BusModuleListener()
-{
-    return g_app;
-}
+ListenCom* BusModuleListener() { return g_app; }
 
 CQUORApp::CQUORApp() : ListenCom(QStringLiteral("System"))
 {
@@ -64,22 +58,13 @@ CQUORApp::~CQUORApp()
     if (g_app == this) g_app = nullptr;
 }
 
-CQUORApp* CQUORApp::Instance()
-{
-    return g_app;
-}
+CQUORApp* CQUORApp::Instance() { return g_app; }
 
-QSettings* CQUORApp::NewProfile()
-{
-    return new QSettings(QStringLiteral("QUOR Solutions"), QStringLiteral("QUOR"));
-}
+QSettings* CQUORApp::NewProfile() { return new QSettings(QStringLiteral("QUOR Solutions"), QStringLiteral("QUOR")); }
 
 // ---------------------------------------------------------------- start and end
 
-void CQUORApp::ParseCommandLine(const QStringList& arguments)
-{
-    m_parameters = ParameterTree::Build(arguments);
-}
+void CQUORApp::ParseCommandLine(const QStringList& arguments) { m_parameters = ParameterTree::Build(arguments); }
 
 bool CQUORApp::InitInstance(const QStringList& arguments)
 {
@@ -140,14 +125,14 @@ int CQUORApp::ExitInstance()
 
 void CQUORApp::LoadModules()
 {
-    Bus::Install(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
+    Bus::Install(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
+                 HostBus::BusReleaseHandle);
     HostBus::BusRegister(u"System", this);
 
     const QString dllFolder = m_programFolder + QStringLiteral("/DLL/");
     const QDir dll(dllFolder);
     const QDir::Filters files = QDir::Files | QDir::NoDotAndDotDot;
-    for (const QString& name : dll.entryList({QStringLiteral("*.so")}, files, QDir::Name))
-        LoadModule(dllFolder + name);
+    for (const QString& name : dll.entryList({QStringLiteral("*.so")}, files, QDir::Name)) LoadModule(dllFolder + name);
 
     // Language files that are FIFOs or devices are listed too, so that they are
     // reported rather than passed over silently; the reader refuses them.
@@ -177,10 +162,10 @@ void CQUORApp::LoadModule(const QString& path)
         m_modules.push_back(library);
         // A library without the export stays loaded and is never called.
         if (auto setPointers = reinterpret_cast<SetPointersFn>(::dlsym(library, "SetPointers")))
-            setPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
+            setPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
+                        HostBus::BusReleaseHandle);
     } catch (...) {
-        ModalSeam::MessageBox(nullptr, QStringLiteral("%1\n\nLoad failed").arg(path), caption,
-                              MB_OK | MB_ICONWARNING);
+        ModalSeam::MessageBox(nullptr, QStringLiteral("%1\n\nLoad failed").arg(path), caption, MB_OK | MB_ICONWARNING);
     }
 }
 
@@ -239,8 +224,7 @@ QString CQUORApp::TranslateText(const QString& context, const QString& text) con
 
 void CQUORApp::TranslateWindow(const QString& context, QWidget* window, int controlId)
 {
-    WindowTranslator::TranslateWindow(window, controlId,
-                                      [&](const QString& t) { return TranslateText(context, t); });
+    WindowTranslator::TranslateWindow(window, controlId, [&](const QString& t) { return TranslateText(context, t); });
 }
 
 void CQUORApp::TranslateWindowTree(const QString& context, QWidget* window)
@@ -268,10 +252,7 @@ void CQUORApp::SetActiveLanguage(const QString& requested)
 
 // ---------------------------------------------------------------- help
 
-void CQUORApp::ShowHelpPage(const QString& page)
-{
-    ShowHelpIndex(page, QString());
-}
+void CQUORApp::ShowHelpPage(const QString& page) { ShowHelpIndex(page, QString()); }
 
 void CQUORApp::ShowHelpIndex(const QString& page, const QString& keyword)
 {

@@ -41,10 +41,7 @@ CTabWorkspace::CTabWorkspace(CTabClientWnd* owner) : m_owner(owner)
     connect(&m_timer, &QTimer::timeout, this, &CTabWorkspace::Update);
 }
 
-CTabWorkspace::~CTabWorkspace()
-{
-    Destroy();
-}
+CTabWorkspace::~CTabWorkspace() { Destroy(); }
 
 bool CTabWorkspace::Create(QWidget* parent)
 {
@@ -68,20 +65,11 @@ void CTabWorkspace::Destroy()
     delete UnsubclassWindow();
 }
 
-std::chrono::milliseconds CTabWorkspace::UpdateInterval() const
-{
-    return m_timer.intervalAsDuration();
-}
+std::chrono::milliseconds CTabWorkspace::UpdateInterval() const { return m_timer.intervalAsDuration(); }
 
-void CTabWorkspace::SetUpdateInterval(std::chrono::milliseconds interval)
-{
-    m_timer.setInterval(interval);
-}
+void CTabWorkspace::SetUpdateInterval(std::chrono::milliseconds interval) { m_timer.setInterval(interval); }
 
-void CTabWorkspace::PostUpdate()
-{
-    QMetaObject::invokeMethod(this, &CTabWorkspace::Update, Qt::QueuedConnection);
-}
+void CTabWorkspace::PostUpdate() { QMetaObject::invokeMethod(this, &CTabWorkspace::Update, Qt::QueuedConnection); }
 
 QMdiArea* CTabWorkspace::Mdi() const
 {
@@ -243,8 +231,7 @@ void CTabWorkspace::ToggleMaximized()
 
 bool CTabWorkspace::WindowProc(QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonDblClick &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (event->type() == QEvent::MouseButtonDblClick && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         ToggleMaximized();
         return true;
     }
@@ -264,10 +251,7 @@ bool CTabWorkspace::OnReflect(int code)
 
 CTabClientWnd::CTabClientWnd() : m_workspace(this) {}
 
-CTabClientWnd::~CTabClientWnd()
-{
-    Detach();
-}
+CTabClientWnd::~CTabClientWnd() { Detach(); }
 
 bool CTabClientWnd::Attach(CMainFrame* frame)
 {

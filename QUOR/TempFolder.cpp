@@ -7,17 +7,14 @@
 
 namespace TempFolder {
 namespace {
-QByteArray FolderBytes()
-{
-    return QFile::encodeName(QDir::tempPath() + QStringLiteral("/QUOR-TEMP"));
-}
+QByteArray FolderBytes() { return QFile::encodeName(QDir::tempPath() + QStringLiteral("/QUOR-TEMP")); }
 
 // Opens the folder itself without following a link, and only when it is ours.
 int OpenOwnFolder()
 {
     const int fd = ::open(FolderBytes().constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return -1;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
         ::close(fd);
         return -1;
@@ -26,10 +23,7 @@ int OpenOwnFolder()
 }
 }  // namespace
 
-QString Path()
-{
-    return QDir::tempPath() + QStringLiteral("/QUOR-TEMP/");
-}
+QString Path() { return QDir::tempPath() + QStringLiteral("/QUOR-TEMP/"); }
 
 bool Ensure()
 {
@@ -37,7 +31,7 @@ bool Ensure()
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return false;
     const int fd = OpenOwnFolder();
     if (fd < 0) return false;
-    struct stat st{};
+    struct stat st {};
     bool ok = ::fstat(fd, &st) == 0;
     if (ok && (st.st_mode & 0077)) ok = ::fchmod(fd, 0700) == 0;
     ::close(fd);

@@ -31,6 +31,7 @@ bool PlatformFades()
 }
 
 // Item rectangles as left, top, right, bottom.
+// clang-format off
 constexpr int kItemBounds[CTrayPopup::ItemCount][4] = {
     {5, 12, 17, 24},     // message icon
     {46, 16, 270, 41},   // title, bold
@@ -38,11 +39,11 @@ constexpr int kItemBounds[CTrayPopup::ItemCount][4] = {
     {308, 14, 324, 30},  // close button
     {23, 49, 39, 65},    // second close button
 };
+// clang-format on
 }  // namespace
 
 CTrayPopup::CTrayPopup(const QString& title, const QString& text, const TrayPopupTiming& timing)
-    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowDoesNotAcceptFocus),
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       m_title(title),
       m_text(text),
       m_timing(timing)
@@ -96,15 +97,9 @@ CTrayPopup::Item CTrayPopup::ItemAt(const QPoint& point)
 
 // ---------------------------------------------------------------- place
 
-QPoint CTrayPopup::Position() const
-{
-    return pos() + QPoint(kWidth, kHeight);
-}
+QPoint CTrayPopup::Position() const { return pos() + QPoint(kWidth, kHeight); }
 
-void CTrayPopup::SetPosition(const QPoint& bottomRight)
-{
-    move(bottomRight - QPoint(kWidth, kHeight));
-}
+void CTrayPopup::SetPosition(const QPoint& bottomRight) { move(bottomRight - QPoint(kWidth, kHeight)); }
 
 // ---------------------------------------------------------------- life
 

@@ -396,8 +396,7 @@ int CTreeView::OnBusCommand(BusHandle, const DataStruct* in, void* out)
     } else if (d.Is(u"SetEmulateControl")) {
         m_emulateControl = d.value != 0;
     } else if (d.Is(u"SetMultiSelect")) {
-        m_tree->setSelectionMode(d.value ? QAbstractItemView::ExtendedSelection
-                                         : QAbstractItemView::SingleSelection);
+        m_tree->setSelectionMode(d.value ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
     } else if (d.Is(u"ResetSelection")) {
         ++m_silent;
         m_tree->clearSelection();

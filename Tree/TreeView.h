@@ -81,12 +81,12 @@ private:
     QTabBar* m_tabs = nullptr;
     BusHandle m_handle = 0;
     BusHandle m_owner = 0;
-    int m_silent = 0;  // > 0 while the view changes the tree itself
+    int m_silent = 0;     // > 0 while the view changes the tree itself
     int m_style[4] = {};  // style words as given; the look does not depend on them
     bool m_emulateControl = false;
     const TreeImageList* m_images = nullptr;
-    TreeItemList m_items;                               // the last "SetTreeData"
-    TreeItemList m_shown;                               // the nodes the tree was built from
+    TreeItemList m_items;  // the last "SetTreeData"
+    TreeItemList m_shown;  // the nodes the tree was built from
     std::map<DocumentKey, QTreeWidgetItem*, TreeKeyLess> m_byKey;
     int m_builds = 0;  // counts rebuilds: an item from before a change is gone
     TreeSplitterData m_splitter;

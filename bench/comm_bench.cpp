@@ -87,8 +87,8 @@ BENCHMARK(BM_BareCurlSmallRequests)->Unit(benchmark::kMillisecond)->UseRealTime(
 const QByteArray& TenMegabytes()
 {
     static const QByteArray data = [] {
-        static const char* words[] = {"<row>", "</row>", "<id>", "</id>", "document", "folder", "status",
-                                      "template", "Новости", "publish", "2024-05-01", "name", "value", "\n"};
+        static const char* words[] = {"<row>",    "</row>",  "<id>",    "</id>",      "document", "folder", "status",
+                                      "template", "Новости", "publish", "2024-05-01", "name",     "value",  "\n"};
         std::mt19937 rng(7);
         QByteArray out;
         out.reserve(10 * 1024 * 1024 + 64);

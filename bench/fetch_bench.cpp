@@ -134,7 +134,8 @@ void BM_DrainThousandPictures(benchmark::State& state)
     HostBus::BusClearTables();
     SystemStandIn system;
     HostBus::BusRegister(u"System", &system);
-    SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
+    SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
+                HostBus::BusReleaseHandle);
     CommunicatorStandIn communicator;
     communicator.moduleHandle = HostBus::BusRegister(u"Communicator", &communicator);
     communicator.delay = std::chrono::microseconds(state.range(1));

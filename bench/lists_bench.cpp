@@ -23,21 +23,26 @@ QString Reply()
 {
     QString text = QStringLiteral(
         "<root><grid><id>30</id></grid><header>"
-        "<row><name>_id</name><fieldname>_id</fieldname><desc>Id</desc><type>number</type><width>50</width><align>right</align></row>"
-        "<row><name>title</name><fieldname>title</fieldname><desc>Title</desc><type>text</type><width>220</width><readonly>0</readonly></row>"
+        "<row><name>_id</name><fieldname>_id</fieldname><desc>Id</desc><type>number</type><width>50</"
+        "width><align>right</align></row>"
+        "<row><name>title</name><fieldname>title</fieldname><desc>Title</desc><type>text</type><width>220</"
+        "width><readonly>0</readonly></row>"
         "<row><name>date</name><fieldname>date</fieldname><desc>Date</desc><type>datetime</type><width>110</width>"
         "<dateformat>%dd.%mm.%yyyy</dateformat></row>"
         "<row><name>_status</name><fieldname>_status</fieldname><desc>Status</desc><type>select</type><width>80</width>"
         "<script>1:Draft\n2:Published</script></row>"
         "<row><name>top</name><fieldname>top</fieldname><desc>Top</desc><type>checkbox</type><width>40</width></row>"
-        "<row><name>author</name><fieldname>author</fieldname><desc>Author</desc><type>text</type><width>100</width></row>"
-        "<row><name>views</name><fieldname>views</fieldname><desc>Views</desc><type>number</type><width>60</width></row>"
+        "<row><name>author</name><fieldname>author</fieldname><desc>Author</desc><type>text</type><width>100</width></"
+        "row>"
+        "<row><name>views</name><fieldname>views</fieldname><desc>Views</desc><type>number</type><width>60</width></"
+        "row>"
         "<row><name>_name</name><desc>Name</desc><type>text</type><width>120</width></row>"
         "<filter></filter></header><total>500</total><data>");
     for (int i = 0; i < 500; ++i)
-        text += QStringLiteral("<row><_id>%1</_id><_type>1001</_type><_image>0</_image><title>News item %1 of the site</title>"
-                               "<date>%2</date><_status>%3</_status><top>%4</top><author>Author %5</author>"
-                               "<views>%6</views><_name>News %1</_name></row>")
+        text += QStringLiteral(
+                    "<row><_id>%1</_id><_type>1001</_type><_image>0</_image><title>News item %1 of the site</title>"
+                    "<date>%2</date><_status>%3</_status><top>%4</top><author>Author %5</author>"
+                    "<views>%6</views><_name>News %1</_name></row>")
                     .arg(1000 + i)
                     .arg(1765000000 + i * 3600)
                     .arg(1 + i % 2)
@@ -56,9 +61,9 @@ struct Setup {
                     HostBus::BusReleaseHandle);
         library = dlopen(LISTS_BENCH_BIN_DIR "/DLL/Grid.so", RTLD_NOW | RTLD_LOCAL);
         if (library)
-            reinterpret_cast<SetPointersFn>(dlsym(library, "SetPointers"))(
-                HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
-                HostBus::BusReleaseHandle);
+            reinterpret_cast<SetPointersFn>(dlsym(library, "SetPointers"))(HostBus::BusSend, HostBus::BusRegister,
+                                                                           HostBus::BusFind, HostBus::BusAllocateHandle,
+                                                                           HostBus::BusReleaseHandle);
     }
     SystemStandIn system;
     void* library = nullptr;
@@ -86,7 +91,8 @@ void BM_ReplyToPaintedRows(benchmark::State& state)
     list.SetSharedImages(&pictures, &types);
     QImage image(list.size(), QImage::Format_ARGB32_Premultiplied);
     GridResponseCache cache;
-    const KeyedElement key(DocumentKey{2, -1, 0, 0, -1, 0}, XmlElement(QStringLiteral("<root><limit>0,500</limit></root>")));
+    const KeyedElement key(DocumentKey{2, -1, 0, 0, -1, 0},
+                           XmlElement(QStringLiteral("<root><limit>0,500</limit></root>")));
     cache.Store(key, XmlElement(text));
     for (auto _ : state) {
         if (cached)

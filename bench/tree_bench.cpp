@@ -48,10 +48,11 @@ QString TreeReply()
     for (int id = 1; id <= kFolders; ++id) {
         const int parent = id <= 10 ? 0 : id <= 110 ? (id - 11) / 10 + 1 : (id - 111) / 100 + 11;
         const QString path = parent == 0 ? QStringLiteral("site%1").arg(id) : QStringLiteral("site.f%1").arg(id);
-        text += QStringLiteral("<row><id>%1</id><parent>%2</parent><name>Folder %1</name><path>%3</path>"
-                               "<type>%4</type><image>%5</image><grid>%6</grid><access>8208</access>"
-                               "<$links>%7</$links><defaultsubtype>%4</defaultsubtype><subtypes>1,2,%4</subtypes>"
-                               "<plugin>%8</plugin></row>")
+        text += QStringLiteral(
+                    "<row><id>%1</id><parent>%2</parent><name>Folder %1</name><path>%3</path>"
+                    "<type>%4</type><image>%5</image><grid>%6</grid><access>8208</access>"
+                    "<$links>%7</$links><defaultsubtype>%4</defaultsubtype><subtypes>1,2,%4</subtypes>"
+                    "<plugin>%8</plugin></row>")
                     .arg(id)
                     .arg(parent)
                     .arg(path)
@@ -69,13 +70,15 @@ void BM_FolderTreeFromReplyToView(benchmark::State& state)
     HostBus::BusClearTables();
     SystemStandIn system;
     HostBus::BusRegister(u"System", &system);
-    SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
+    SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
+                HostBus::BusReleaseHandle);
     void* library = dlopen(TREE_BENCH_BIN_DIR "/DLL/Tree.so", RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         state.SkipWithError(dlerror());
         return;
     }
-    reinterpret_cast<SetPointersFn>(dlsym(library, "SetPointers"))(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
+    reinterpret_cast<SetPointersFn>(dlsym(library, "SetPointers"))(HostBus::BusSend, HostBus::BusRegister,
+                                                                   HostBus::BusFind, HostBus::BusAllocateHandle,
                                                                    HostBus::BusReleaseHandle);
     SessionStandIn session;
     session.reply = TreeReply();
@@ -83,9 +86,9 @@ void BM_FolderTreeFromReplyToView(benchmark::State& state)
     // What a window owns: the type catalogue, picture maps and rights.
     std::map<int, DocumentTypeTraits> types;
     for (int t = 0; t < kTypes; ++t)
-        types[100 + t] = {t % 4 == 0 ? QStringLiteral("see_also") : QString(),
-                          t % 5 == 0 ? QStringLiteral("<_plugin><view><_name>Nobody</_name><data/></view></_plugin>")
-                                     : QString()};
+        types[100 + t] = {
+            t % 4 == 0 ? QStringLiteral("see_also") : QString(),
+            t % 5 == 0 ? QStringLiteral("<_plugin><view><_name>Nobody</_name><data/></view></_plugin>") : QString()};
     std::map<int, int> byImage, byType;
     for (int i = 0; i < 50; ++i) byImage[30 + i] = i;
     for (int t = 0; t < kTypes; ++t) byType[100 + t] = 50 + t;

@@ -38,8 +38,9 @@ QString TreeReply()
     QString text = QStringLiteral("<root>");
     for (int id = 1; id <= kFolders; ++id) {
         const int parent = id <= 10 ? 0 : id <= 110 ? (id - 11) / 10 + 1 : (id - 111) / 100 + 11;
-        text += QStringLiteral("<row><id>%1</id><parent>%2</parent><name>Folder %1</name><path>site.f%1</path>"
-                               "<type>0</type><image>0</image><grid>0</grid><access>8208</access></row>")
+        text += QStringLiteral(
+                    "<row><id>%1</id><parent>%2</parent><name>Folder %1</name><path>site.f%1</path>"
+                    "<type>0</type><image>0</image><grid>0</grid><access>8208</access></row>")
                     .arg(id)
                     .arg(parent);
     }

@@ -28,9 +28,10 @@ HTML* g_html = nullptr;
 // OpenDocument with one argument: the page's arguments, the call's XML and the answer all travel.
 void BM_BridgeCalls(benchmark::State& state)
 {
-    const QString script = QStringLiteral(
-        "(function () { var n = 0; for (var i = 0; i < %1; ++i) n += quor.OpenDocument(i).length; return n; })()")
-                               .arg(kCalls);
+    const QString script =
+        QStringLiteral(
+            "(function () { var n = 0; for (var i = 0; i < %1; ++i) n += quor.OpenDocument(i).length; return n; })()")
+            .arg(kCalls);
     for (auto _ : state) {
         if (BridgePage::Evaluate(g_html->Page(), script, 60000).value_or(0).toInt() != 2 * kCalls) {
             state.SkipWithError("the page did not get its answers");
@@ -38,8 +39,8 @@ void BM_BridgeCalls(benchmark::State& state)
         }
     }
     state.SetItemsProcessed(state.iterations() * kCalls);
-    state.counters["per_call"] = benchmark::Counter(
-        kCalls, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_call"] =
+        benchmark::Counter(kCalls, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BridgeCalls)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace

@@ -28,13 +28,16 @@ const QString& GridReply10k()
         for (int r = 0; r < 10000; ++r) {
             s += "<row>";
             s += "<f1>" + QString::number(r + 1) + "</f1>";
-            s += "<f2>" + (r % 7 == 0 ? QStringLiteral("Smith &amp; Sons") : QStringLiteral("Customer %1").arg(next())) + "</f2>";
+            s += "<f2>" +
+                 (r % 7 == 0 ? QStringLiteral("Smith &amp; Sons") : QStringLiteral("Customer %1").arg(next())) +
+                 "</f2>";
             s += "<f3>" + QString::number(next() / 100.0, 'f', 2) + "</f3>";
             s += "<f4>2024-" + QString::number(1 + r % 12).rightJustified(2, u'0') + "-" +
                  QString::number(1 + r % 28).rightJustified(2, u'0') + "</f4>";
             s += "<f5>K" + QString::number(next(), 16).toUpper() + "</f5>";
             s += "<f6>" + QString(r % 3 == 0 ? "" : "open") + "</f6>";
-            s += "<f7>" + (r % 11 == 0 ? QStringLiteral("&lt;b&gt;urgent&lt;/b&gt;") : QStringLiteral("normal")) + "</f7>";
+            s += "<f7>" + (r % 11 == 0 ? QStringLiteral("&lt;b&gt;urgent&lt;/b&gt;") : QStringLiteral("normal")) +
+                 "</f7>";
             s += "<f8>" + QString::number(next() % 100) + "</f8>";
             s += "<f9>Main Street " + QString::number(next() % 500) + "</f9>";
             s += "<f10>Delivered to the warehouse in the north, checked by " + QString::number(next()) + "</f10>";

@@ -13,6 +13,6 @@ using BusReleaseHandleFn = void (*)(BusHandle handle);
 
 #define QUOR_EXPORT __attribute__((visibility("default")))
 
-extern "C" QUOR_EXPORT void SetPointers(BusSendFn send, BusRegisterFn reg, BusFindFn find,
-                                        BusAllocateHandleFn allocate, BusReleaseHandleFn release);
+extern "C" QUOR_EXPORT void SetPointers(BusSendFn send, BusRegisterFn reg, BusFindFn find, BusAllocateHandleFn allocate,
+                                        BusReleaseHandleFn release);
 using SetPointersFn = void (*)(BusSendFn, BusRegisterFn, BusFindFn, BusAllocateHandleFn, BusReleaseHandleFn);

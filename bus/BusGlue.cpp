@@ -18,10 +18,7 @@ void Install(BusSendFn s, BusRegisterFn r, BusFindFn f, BusAllocateHandleFn a, B
 
 bool Ready() { return Ops().send != nullptr; }
 
-int Send(BusHandle handle, const DataStruct* in, void* out)
-{
-    return Ops().send ? Ops().send(handle, in, out) : 0;
-}
+int Send(BusHandle handle, const DataStruct* in, void* out) { return Ops().send ? Ops().send(handle, in, out) : 0; }
 
 BusHandle Register(const QString& name, ListenCom* listener)
 {
@@ -35,10 +32,7 @@ BusHandle Find(const QString& name)
     return Ops().find(reinterpret_cast<const char16_t*>(name.utf16()));
 }
 
-BusHandle AllocateHandle(BusHandle parent)
-{
-    return Ops().allocate ? Ops().allocate(parent) : 0;
-}
+BusHandle AllocateHandle(BusHandle parent) { return Ops().allocate ? Ops().allocate(parent) : 0; }
 
 void ReleaseHandle(BusHandle handle)
 {
@@ -93,8 +87,8 @@ BusHandle FindWindowHandle(const void* window)
 }
 }  // namespace Bus
 
-extern "C" QUOR_EXPORT void SetPointers(BusSendFn send, BusRegisterFn reg, BusFindFn find,
-                                        BusAllocateHandleFn allocate, BusReleaseHandleFn release)
+extern "C" QUOR_EXPORT void SetPointers(BusSendFn send, BusRegisterFn reg, BusFindFn find, BusAllocateHandleFn allocate,
+                                        BusReleaseHandleFn release)
 {
     Bus::Install(send, reg, find, allocate, release);
     ListenCom* listener = BusModuleListener();

@@ -8,11 +8,11 @@
 // Payload of "OpenSession"; `value` of the command carries sizeof(OpenSessionParams).
 // Filled by the caller; the Communicator copies what it keeps.
 struct OpenSessionParams {
-    QString host;             // scheme and server name, optionally ":port"; the URL is host + path
-    QString path;             // the server script, e.g. "/cgi-bin/quor/quorserver"
+    QString host;                 // scheme and server name, optionally ":port"; the URL is host + path
+    QString path;                 // the server script, e.g. "/cgi-bin/quor/quorserver"
     std::int32_t useProxy = 0;    // non-zero: requests go through the proxy below
     std::int32_t socksProxy = 0;  // non-zero: SOCKS5 proxy, else an HTTP proxy
-    QString proxyHost;        // "host:port"
+    QString proxyHost;            // "host:port"
     QString proxyUser;
     QString proxyPassword;
     QString trustedCertFile;  // a PEM file whose certificates are trusted besides the system's
@@ -45,11 +45,11 @@ static_assert(offsetof(ScriptParams, status) == 2 * sizeof(void*), "ScriptParams
 // The integer value of a reply's "status" as callers see it.
 namespace CommStatus {
 enum : int {
-    Success = 1,            // success
-    SuccessWithData = -4,   // read commands take the reply text as data exactly as with 1
-    KeyExpired = -3,        // the session key is not (or no longer) valid
-    NoStatus = 0,           // no status: transfer failed, cancelled, or not a server reply
-    LoginCancelled = -1000, // the user cancelled the login dialog; nothing was sent
+    Success = 1,                 // success
+    SuccessWithData = -4,        // read commands take the reply text as data exactly as with 1
+    KeyExpired = -3,             // the session key is not (or no longer) valid
+    NoStatus = 0,                // no status: transfer failed, cancelled, or not a server reply
+    LoginCancelled = -1000,      // the user cancelled the login dialog; nothing was sent
     LoginAlreadyRunning = -1001  // "Login": another login of the session was running (on this
                                  // thread, or one the GUI thread could not wait for); this one
                                  // did nothing and sent nothing
@@ -60,9 +60,9 @@ enum : int {
 // Payload of "GetFile": one plain transfer of the session's host + path.
 #include <QByteArray>
 struct FileRequest {
-    QByteArray body;    // the request body to send; empty means a plain GET
-    QString header;     // one extra request header line, may be empty
-    QByteArray reply;   // written: the received bytes when the HTTP status is 200, else empty
+    QByteArray body;   // the request body to send; empty means a plain GET
+    QString header;    // one extra request header line, may be empty
+    QByteArray reply;  // written: the received bytes when the HTTP status is 200, else empty
 };
 static_assert(offsetof(FileRequest, header) == sizeof(QByteArray));
 static_assert(offsetof(FileRequest, reply) == sizeof(QByteArray) + sizeof(QString), "FileRequest layout");
@@ -80,11 +80,11 @@ static_assert(sizeof(UploadFileParams) == 5 * sizeof(void*), "UploadFileParams l
 
 // Payload of "RequestServerPlugin": a program on the server, its arguments and data.
 struct ServerPluginParams {
-    QString name;                     // the server-side program
+    QString name;  // the server-side program
     QString arguments;
-    QString text;                     // data sent as payload
+    QString text;                      // data sent as payload
     std::intptr_t callerData[2] = {};  // the caller's own; not touched by the Communicator
-    QString reply;                    // written: the reply text or the server's message
+    QString reply;                     // written: the reply text or the server's message
 };
 static_assert(offsetof(ServerPluginParams, callerData) == 3 * sizeof(QString));
 static_assert(offsetof(ServerPluginParams, reply) == 3 * sizeof(QString) + 2 * sizeof(std::intptr_t),

@@ -37,10 +37,7 @@ bool DataStruct::Is(QStringView name) const
     return command[n] == 0;
 }
 
-int CCatcher::OnBusCommand(BusHandle, const DataStruct*, void*)
-{
-    return 0;
-}
+int CCatcher::OnBusCommand(BusHandle, const DataStruct*, void*) { return 0; }
 
 int ListenCom::OnBusCommand(BusHandle handle, const DataStruct* in, void* out)
 {

@@ -14,11 +14,11 @@ inline constexpr std::uint32_t BusHigh(BusHandle h) { return std::uint32_t(h >> 
 inline constexpr std::uint32_t BusLow(BusHandle h) { return std::uint32_t(h); }
 
 struct DataStruct {
-    char16_t command[64];   // zero-terminated inside the 64 units
-    BusHandle handle;       // as a rule the sender's own handle
+    char16_t command[64];  // zero-terminated inside the 64 units
+    BusHandle handle;      // as a rule the sender's own handle
     DocumentKey key;
     DocumentKey secondKey;
-    std::int32_t value;     // argument, or result (1 = success)
+    std::int32_t value;  // argument, or result (1 = success)
     std::int32_t value2;
     std::intptr_t context;  // a ModuleName pointer in translation requests, an int in notifications
     void* payload;          // command-specific object, owned by the sender

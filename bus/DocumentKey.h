@@ -11,7 +11,7 @@ struct DocumentKey {
     std::int32_t id = 0;
     std::int32_t source = -1;  // -1: a server object; else names a Main plug-in
     std::int32_t extra = 0;
-    std::int32_t id2 = 0;      // second triple: the server folder a plug-in tree hangs under
+    std::int32_t id2 = 0;  // second triple: the server folder a plug-in tree hangs under
     std::int32_t source2 = -1;
     std::int32_t extra2 = 0;
 
@@ -33,10 +33,10 @@ bool KeyListsEqual(const DocumentKeyList& a, const DocumentKeyList& b);
 struct PluginDataStruct {
     char16_t command[64];
     char16_t* text;
-    std::int32_t textLength;   // characters in text
+    std::int32_t textLength;  // characters in text
     void* data;
-    std::int32_t dataLength;   // bytes in data
-    void* hwnd;                // a window (QWidget*) to create a view in, or the one created
+    std::int32_t dataLength;  // bytes in data
+    void* hwnd;               // a window (QWidget*) to create a view in, or the one created
 
     // Drops the buffer pointers without freeing them (they were handed on).
     void Clear();

@@ -26,11 +26,11 @@ inline constexpr std::int32_t kNoCellValue = -1;
 
 // ColumnDef::type
 enum GridColumnType : std::int32_t {
-    kColumnText = 0,        // edit field
+    kColumnText = 0,  // edit field
     kColumnPushButton = 1,
-    kColumnChoice = 2,      // drop-down list of fixed choices (ComboControlMap)
-    kColumnCheckBox = 3,    // sortValue 1 checked, anything else unchecked
-    kColumnPicture = 4,     // picture per cell from the owner ("GetCellImage"); rows 64 px high
+    kColumnChoice = 2,    // drop-down list of fixed choices (ComboControlMap)
+    kColumnCheckBox = 3,  // sortValue 1 checked, anything else unchecked
+    kColumnPicture = 4,   // picture per cell from the owner ("GetCellImage"); rows 64 px high
 };
 
 // ColumnDef::alignment
@@ -42,8 +42,8 @@ enum GridFontStyle : std::int32_t { kFontNormal = 0, kFontBold = 1, kFontItalic 
 // One column of "InitGrid" (payload: pointer to std::vector<ColumnDef>,
 // leftmost column first).
 struct ColumnDef {
-    std::int32_t width = 0;        // initial width in pixels; also its share when stretched
-    QString caption;               // header text, shown as given (already translated)
+    std::int32_t width = 0;  // initial width in pixels; also its share when stretched
+    QString caption;         // header text, shown as given (already translated)
     std::int32_t type = kColumnText;
     std::int32_t alignment = kAlignLeft;
     std::int32_t imageHeight = 0;  // per-cell image from the column's image list;
@@ -68,14 +68,14 @@ struct GridCell {
     std::int32_t background = kSystemColour;
     std::int32_t textColor = kSystemColour;
     std::int32_t fontStyle = kFontNormal;
-    QString tooltip;                 // empty: no tooltip
+    QString tooltip;  // empty: no tooltip
     QString text;
-    std::int32_t sortValue = 0;      // 0: none (sorting uses the text); check state; choice value
-    std::int32_t row = 0;            // set by the grid: position when the rows were delivered
-    std::int32_t column = 0;         // set by the grid: column index
-    DocumentKey key;                 // the key of a row is the key of its first cell
-    std::int32_t imageIndex = 0;     // index in the column's image list
-    std::int32_t tag = 0;            // the sender's own value
+    std::int32_t sortValue = 0;   // 0: none (sorting uses the text); check state; choice value
+    std::int32_t row = 0;         // set by the grid: position when the rows were delivered
+    std::int32_t column = 0;      // set by the grid: column index
+    DocumentKey key;              // the key of a row is the key of its first cell
+    std::int32_t imageIndex = 0;  // index in the column's image list
+    std::int32_t tag = 0;         // the sender's own value
 };
 
 // The cells of one row, one per column, in column order.

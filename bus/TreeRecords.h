@@ -11,14 +11,14 @@
 #include <vector>
 
 struct TreeItem {
-    DocumentKey parent;               // a key (all six words) no node has makes the node a root
-    DocumentKey key;                  // all six words tell nodes apart
-    std::int32_t data = 0;            // carried along, not read by the view
-    std::int32_t image = 0;           // index into the image list
-    std::int32_t selectedImage = 0;   // index shown while the node is selected
-    QString name;                     // the shown text
-    QString text;                     // carried along, not read by the view
-    std::int32_t data2 = 0;           // carried along, not read by the view
+    DocumentKey parent;              // a key (all six words) no node has makes the node a root
+    DocumentKey key;                 // all six words tell nodes apart
+    std::int32_t data = 0;           // carried along, not read by the view
+    std::int32_t image = 0;          // index into the image list
+    std::int32_t selectedImage = 0;  // index shown while the node is selected
+    QString name;                    // the shown text
+    QString text;                    // carried along, not read by the view
+    std::int32_t data2 = 0;          // carried along, not read by the view
 };
 using TreeItemList = std::vector<TreeItem>;
 

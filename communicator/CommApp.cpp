@@ -26,10 +26,7 @@ public:
     {
         CommGui::RunOnGuiLater([] { QApplication::restoreOverrideCursor(); });
     }
-    void OutOfConnections(const QString& text) override
-    {
-        ModalSeam::MessageBox(nullptr, text, QString(), MB_OK);
-    }
+    void OutOfConnections(const QString& text) override { ModalSeam::MessageBox(nullptr, text, QString(), MB_OK); }
 };
 
 SessionUserInterface& TheSessionUserInterface()
@@ -39,7 +36,7 @@ SessionUserInterface& TheSessionUserInterface()
 }
 
 CCommApp theApp;
-}
+}  // namespace
 
 QString ModuleName = theApp.moduleName;
 
@@ -275,8 +272,7 @@ int CCommApp::Exit()
     return 1;
 }
 
-int CCommApp::GetHost(CCommApp&, BusHandle, const std::shared_ptr<CommSession>& session, const DataStruct& in,
-                      void*)
+int CCommApp::GetHost(CCommApp&, BusHandle, const std::shared_ptr<CommSession>& session, const DataStruct& in, void*)
 {
     if (auto* text = static_cast<QString*>(in.payload)) *text = session->Host();
     return 1;
@@ -335,8 +331,8 @@ int CCommApp::GetUserKey(CCommApp&, BusHandle, const std::shared_ptr<CommSession
     return 1;
 }
 
-int CCommApp::GetCapabilities(CCommApp&, BusHandle, const std::shared_ptr<CommSession>& session,
-                              const DataStruct& in, void*)
+int CCommApp::GetCapabilities(CCommApp&, BusHandle, const std::shared_ptr<CommSession>& session, const DataStruct& in,
+                              void*)
 {
     if (auto* text = static_cast<QString*>(in.payload)) *text = session->Login().capabilities;
     return 1;
@@ -360,8 +356,8 @@ int CCommApp::GetServerBuild(CCommApp&, BusHandle, const std::shared_ptr<CommSes
     return 1;
 }
 
-int CCommApp::ExecuteScript(CCommApp&, BusHandle, const std::shared_ptr<CommSession>& session,
-                            const DataStruct& in, void* out)
+int CCommApp::ExecuteScript(CCommApp&, BusHandle, const std::shared_ptr<CommSession>& session, const DataStruct& in,
+                            void* out)
 {
     DataStruct reply = Bus::FreshReply();
     auto* params = static_cast<ScriptParams*>(in.payload);

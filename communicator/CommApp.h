@@ -61,14 +61,12 @@ private:
     int Exit();
     void HideProgress();
     static int GetHost(CCommApp&, BusHandle, const std::shared_ptr<CommSession>&, const DataStruct&, void*);
-    static int CloseSessionCommand(CCommApp&, BusHandle, const std::shared_ptr<CommSession>&, const DataStruct&,
-                                   void*);
+    static int CloseSessionCommand(CCommApp&, BusHandle, const std::shared_ptr<CommSession>&, const DataStruct&, void*);
     static int SetParent(CCommApp&, BusHandle, const std::shared_ptr<CommSession>&, const DataStruct&, void*);
     static int Login(CCommApp&, BusHandle, const std::shared_ptr<CommSession>&, const DataStruct&, void*);
     static int GetUserKey(CCommApp&, BusHandle, const std::shared_ptr<CommSession>&, const DataStruct&, void*);
     static int GetCapabilities(CCommApp&, BusHandle, const std::shared_ptr<CommSession>&, const DataStruct&, void*);
-    static int GetServerVersion(CCommApp&, BusHandle, const std::shared_ptr<CommSession>&, const DataStruct&,
-                                void*);
+    static int GetServerVersion(CCommApp&, BusHandle, const std::shared_ptr<CommSession>&, const DataStruct&, void*);
     static int GetServerBuild(CCommApp&, BusHandle, const std::shared_ptr<CommSession>&, const DataStruct&, void*);
     static int ExecuteScript(CCommApp&, BusHandle, const std::shared_ptr<CommSession>&, const DataStruct&, void*);
     static const QHash<QString, SessionCommandFn>& SessionCommands();

@@ -31,10 +31,7 @@ FeedbackChannel::~FeedbackChannel()
 
 void FeedbackChannel::SetReceiveWait(std::chrono::milliseconds wait) { g_receiveWaitMs = wait.count(); }
 
-std::chrono::milliseconds FeedbackChannel::ReceiveWait()
-{
-    return std::chrono::milliseconds(g_receiveWaitMs.load());
-}
+std::chrono::milliseconds FeedbackChannel::ReceiveWait() { return std::chrono::milliseconds(g_receiveWaitMs.load()); }
 
 QString FeedbackChannel::HostName(const QString& host)
 {
@@ -110,8 +107,7 @@ QString FeedbackChannel::Receive()
         std::unique_lock lock(m_lock);
         if (m_halted) return QString();
         if (m_socket < 0 || !m_localPort) {
-            m_changed.wait_for(lock, kNoSocketWait,
-                               [&] { return m_sending || m_wake || m_halted || m_socket >= 0; });
+            m_changed.wait_for(lock, kNoSocketWait, [&] { return m_sending || m_wake || m_halted || m_socket >= 0; });
             m_wake = false;
             return QString();
         }
@@ -135,8 +131,8 @@ QString FeedbackChannel::Receive()
         char buffer[kReceiveBuffer + 1] = {};
         sockaddr_in from{};
         socklen_t length = sizeof from;
-        const ssize_t n = ::recvfrom(socket, buffer, kReceiveBuffer, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from),
-                                     &length);
+        const ssize_t n =
+            ::recvfrom(socket, buffer, kReceiveBuffer, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &length);
         if (n >= 1 && length >= socklen_t(sizeof from) && from.sin_family == AF_INET) {
             // Anyone can send to an open port: only the server's datagrams count.
             bool fromServer = false;

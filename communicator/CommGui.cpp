@@ -33,7 +33,9 @@ void PostToGui(QCoreApplication* app, F work)
     QMetaObject::invokeMethod(
         app,
         [work = std::move(work)]() mutable {
-            { std::lock_guard passed(g_postFence); }
+            {
+                std::lock_guard passed(g_postFence);
+            }
             work();
         },
         Qt::QueuedConnection);
@@ -53,8 +55,10 @@ void RunOnGuiLater(std::function<void()> fn)
 {
     QCoreApplication* app = GuiApp();
     if (!app) return;
-    if (QThread::currentThread() == app->thread()) fn();
-    else PostToGui(app, std::move(fn));
+    if (QThread::currentThread() == app->thread())
+        fn();
+    else
+        PostToGui(app, std::move(fn));
 }
 
 void ServeWorkers(std::chrono::milliseconds budget)

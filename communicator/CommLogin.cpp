@@ -139,7 +139,7 @@ bool UsableInCodePage(const QString& text) { return CommText::ToAnsi(text).has_v
 }  // namespace
 
 int Comm::RunLogin(CommSession& session, ConnectionProgress* progress, int clientVersion, const QString& id,
-             const QString& login, const QString& password, QString* statusText)
+                   const QString& login, const QString& password, QString* statusText)
 {
     const bool progressWasShowing = progress && progress->Showing();
     session.SetClientVersion(clientVersion);
@@ -156,8 +156,8 @@ int Comm::RunLogin(CommSession& session, ConnectionProgress* progress, int clien
         // A password the code page cannot hold cannot be digested: the user
         // is asked for another one, with that reason.
         const bool unusable = !state.password.isEmpty() && !UsableInCodePage(state.password);
-        const bool ask = state.login.isEmpty() || state.password.isEmpty() || (result < 0 && counter % 2 == 1) ||
-                         unusable;
+        const bool ask =
+            state.login.isEmpty() || state.password.isEmpty() || (result < 0 && counter % 2 == 1) || unusable;
         bool passEnded = false;
         if (ask) {
             if (unusable) dialog.message = Message::Key("error_password_codepage");

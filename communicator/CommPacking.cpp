@@ -20,8 +20,8 @@ QByteArray Pack(const QByteArray& raw)
     QByteArray out;
     out.resize(qsizetype(bound));
     unsigned int outLen = unsigned(bound);
-    const int rc = BZ2_bzBuffToBuffCompress(out.data(), &outLen, const_cast<char*>(raw.constData()),
-                                            unsigned(n), /*blockSize100k*/ 1, /*verbosity*/ 0,
+    const int rc = BZ2_bzBuffToBuffCompress(out.data(), &outLen, const_cast<char*>(raw.constData()), unsigned(n),
+                                            /*blockSize100k*/ 1, /*verbosity*/ 0,
                                             /*workFactor*/ 0);
     if (rc != BZ_OK) return {};
     out.truncate(qsizetype(outLen));

@@ -63,17 +63,14 @@ int ProgressCallback(void* data, curl_off_t dlTotal, curl_off_t dlNow, curl_off_
 {
     if (!data) return 0;
     try {
-        return ConnectionProgress::OnTransferProgress(*static_cast<const ConnectionProgress::Transfer*>(data),
-                                                      dlTotal, dlNow, ulTotal, ulNow);
+        return ConnectionProgress::OnTransferProgress(*static_cast<const ConnectionProgress::Transfer*>(data), dlTotal,
+                                                      dlNow, ulTotal, ulNow);
     } catch (...) {
         return 1;  // aborts the transfer
     }
 }
 
-bool HasLineBreak(const QString& s)
-{
-    return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'));
-}
+bool HasLineBreak(const QString& s) { return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r')); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 }  // namespace
@@ -87,7 +84,8 @@ RequestText& RequestText::Add(const QString& key, const QString& value)
     if (HasLineBreak(key) || HasLineBreak(value)) {
         if (m_error.isEmpty())
             m_error = QStringLiteral("The request line \"%1\" was refused: its %2 contains a line break.")
-                          .arg(QString(key).replace(QLatin1Char('\n'), QLatin1Char(' '))
+                          .arg(QString(key)
+                                   .replace(QLatin1Char('\n'), QLatin1Char(' '))
                                    .replace(QLatin1Char('\r'), QLatin1Char(' ')),
                                HasLineBreak(key) ? QStringLiteral("key") : QStringLiteral("value"));
         return *this;
@@ -102,10 +100,8 @@ RequestText& RequestText::Add(const QString& key, int value) { return Add(key, Q
 
 CommRequest::CommRequest() = default;
 
-CommRequest::CommRequest(const QString& host, const QString& path, int port)
-    : m_host(host), m_port(port), m_path(path)
-{
-}
+CommRequest::CommRequest(const QString& host, const QString& path, int port) : m_host(host), m_port(port), m_path(path)
+{}
 
 void CommRequest::CopySettingsAndReply(const CommRequest& o)
 {
@@ -334,9 +330,9 @@ QByteArray CommRequest::PerformTransfer(const QByteArray& body, const QString& e
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(headers);
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, nullptr);
-    const qint64 elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::chrono::steady_clock::now() - m_transfer.started)
-                                 .count();
+    const qint64 elapsedMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_transfer.started)
+            .count();
     // A window this transfer opened for being slow closes with it.
     if (m_transfer.askedForWindow && !windowWasShowing) m_transfer.progress->Hide();
     m_transfer = ConnectionProgress::Transfer();
@@ -361,7 +357,8 @@ QString CommRequest::TransferError(int curlCode, long httpStatus, qint64 elapsed
     if (m_sink.overCap || rc == CURLE_FILESIZE_EXCEEDED)
         return QStringLiteral("The server's reply is larger than %1 bytes; the transfer was stopped.")
             .arg(m_sink.maxBytes);
-    if (m_sink.outOfMemory) return QStringLiteral("The server's reply does not fit into memory; the transfer was stopped.");
+    if (m_sink.outOfMemory)
+        return QStringLiteral("The server's reply does not fit into memory; the transfer was stopped.");
     if (rc == CURLE_ABORTED_BY_CALLBACK) return QStringLiteral("The transfer was cancelled.");
     const int timeout = m_timeout > 0 ? m_timeout : DefaultTimeout();
     if (rc == CURLE_OPERATION_TIMEDOUT && elapsedMs >= qint64(timeout) * 1000 - 250)
@@ -377,8 +374,8 @@ QString CommRequest::TransferError(int curlCode, long httpStatus, qint64 elapsed
                           : QStringLiteral("The server answered \"%1\".").arg(line);
 }
 
-QByteArray CommRequest::BuildRequestBody(const RequestText& text, const QByteArray& payload,
-                                         const QString& sessionKey, QString* error)
+QByteArray CommRequest::BuildRequestBody(const RequestText& text, const QByteArray& payload, const QString& sessionKey,
+                                         QString* error)
 {
     if (!text.IsValid()) {
         if (error) *error = text.Error();
@@ -508,8 +505,7 @@ void CommRequest::ParseReply(const QByteArray& body)
     const qint64 rawLength = LeadingInt(GetValue(QStringLiteral("raw-length")));
     const qsizetype payloadStart = split < 0 ? body.size() : split + 2;
     const QByteArray packed = QByteArray::fromRawData(
-        body.constData() + payloadStart,
-        qsizetype(std::min<qint64>(packedLength, body.size() - payloadStart)));
+        body.constData() + payloadStart, qsizetype(std::min<qint64>(packedLength, body.size() - payloadStart)));
     QString error;
     if (!CommPacking::PlausibleRawLength(packed.size(), rawLength)) {
         error = QStringLiteral("The server's reply was refused: %1 packed bytes announced %2 unpacked ones.")
@@ -527,8 +523,9 @@ void CommRequest::ParseReply(const QByteArray& body)
             if (unpacked)
                 m_replyText = std::move(text);
             else
-                error = QStringLiteral("The server's reply was refused: its payload does not unpack to the "
-                                       "%1 bytes it announced.")
+                error = QStringLiteral(
+                            "The server's reply was refused: its payload does not unpack to the "
+                            "%1 bytes it announced.")
                             .arg(rawLength);
         } catch (const std::bad_alloc&) {
             error = QStringLiteral("The server's reply does not fit into memory.");

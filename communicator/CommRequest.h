@@ -17,7 +17,7 @@ typedef void CURL;
 // refused: the text becomes invalid and is never sent.
 class RequestText {
 public:
-    RequestText() = default;                  // empty: a plain GET
+    RequestText() = default;                      // empty: a plain GET
     explicit RequestText(const QString& action);  // "action=" + action
     RequestText& Add(const QString& key, const QString& value);
     RequestText& Add(const QString& key, int value);  // decimal
@@ -63,14 +63,13 @@ public:
     // read from the head (GetStatus). A failed exchange (Failed()) has no
     // head at all, so status 0; its reply text is the failure's message
     // (Error()) and nothing of what arrived is kept.
-    int SendRequestText(const RequestText& text, const QByteArray& payload, const QString& sessionKey,
-                        BusHandle parent, bool showProgress);
+    int SendRequestText(const RequestText& text, const QByteArray& payload, const QString& sessionKey, BusHandle parent,
+                        bool showProgress);
     // One HTTP transfer: POST of body (GET when empty) with an optional extra
     // header line. Returns the received body; when the transfer failed, was
     // cut, exceeded a limit or the HTTP status is not 200, the failure's
     // message instead (Failed(), Error()) and GetReplyBytes() is empty.
-    QByteArray PerformTransfer(const QByteArray& body, const QString& extraHeader, BusHandle parent,
-                               bool showProgress);
+    QByteArray PerformTransfer(const QByteArray& body, const QString& extraHeader, BusHandle parent, bool showProgress);
 
     // Whether the last exchange failed before the server's answer could be
     // taken: the transfer failed or was cut or cancelled, a limit was hit,
@@ -98,8 +97,8 @@ public:
 
     // The request bytes as they go on the wire; error set (and nothing
     // returned) when the text is invalid or the key holds a line break.
-    static QByteArray BuildRequestBody(const RequestText& text, const QByteArray& payload,
-                                       const QString& sessionKey, QString* error);
+    static QByteArray BuildRequestBody(const RequestText& text, const QByteArray& payload, const QString& sessionKey,
+                                       QString* error);
     // Parses the head of a reply into head (later keys replace earlier ones).
     static void ParseHead(const QByteArray& headBytes, Head& head);
     // Splits, parses and unpacks a received body into head and reply text.

@@ -182,8 +182,7 @@ void CommSession::SetClientVersion(int version)
     m_login.clientVersion = version;
 }
 
-void CommSession::SetChallengeValues(int serverVersion, int serverBuild, int serverUdpPort,
-                                     const QString& capabilities)
+void CommSession::SetChallengeValues(int serverVersion, int serverBuild, int serverUdpPort, const QString& capabilities)
 {
     std::lock_guard lock(m_fieldLock);
     m_login.serverVersion = serverVersion;
@@ -206,10 +205,7 @@ quint64 CommSession::LoginGeneration() const
     return m_loginGeneration;
 }
 
-int CommSession::RunExclusiveLogin(const std::function<int()>& login)
-{
-    return LoginUnderLock(login, nullptr);
-}
+int CommSession::RunExclusiveLogin(const std::function<int()>& login) { return LoginUnderLock(login, nullptr); }
 
 int CommSession::LoginUnderLock(const std::function<int()>& login, const std::function<std::optional<int>()>& instead)
 {
@@ -253,8 +249,7 @@ void CommSession::Notify(const char16_t* command) const
     Bus::Send(parent, &d, nullptr);
 }
 
-CommRequest CommSession::ExecuteRequest(const RequestText& text, const QByteArray& payload, QString* reply,
-                                        bool quiet)
+CommRequest CommSession::ExecuteRequest(const RequestText& text, const QByteArray& payload, QString* reply, bool quiet)
 {
     return Execute(text, payload, reply, quiet, SessionKey());
 }
@@ -400,8 +395,7 @@ CommRequest CommSession::RunReadAction(RequestText text, int id, QString& reply,
         QString local;
         CommRequest r = Execute(text, QByteArray(), &local, quiet, key);
         const int status = r.GetStatus();
-        reply = status == CommStatus::Success || status == CommStatus::SuccessWithData ? r.GetReplyText()
-                                                                                        : r.Message();
+        reply = status == CommStatus::Success || status == CommStatus::SuccessWithData ? r.GetReplyText() : r.Message();
         return r;
     });
 }

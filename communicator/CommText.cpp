@@ -7,7 +7,7 @@ namespace CommText {
 namespace {
 std::mutex g_codePageLock;
 QByteArray g_codePage = kDefaultCodePage;
-}
+}  // namespace
 
 QByteArray ToUtf8(const QString& text) { return text.toUtf8(); }
 
@@ -82,8 +82,7 @@ std::optional<QByteArray> ToAnsi(const QString& text, QString* error)
         if (error) {
             // Name the character that stopped the conversion.
             const qsizetype done = QString::fromUtf8(in.constData(), inp - in.constData()).size();
-            const QString ch = done < text.size() ? text.mid(done, text.at(done).isHighSurrogate() ? 2 : 1)
-                                                  : QString();
+            const QString ch = done < text.size() ? text.mid(done, text.at(done).isHighSurrogate() ? 2 : 1) : QString();
             *error = QStringLiteral("the character \"%1\" cannot be written in the code page %2")
                          .arg(ch, QString::fromLatin1(codePage));
         }

@@ -42,8 +42,7 @@ QCoreApplication* GuiApp()
 
 ProgressGuiSide::ProgressGuiSide(std::weak_ptr<ConnectionProgress> owner, QObject* parent)
     : QObject(parent), m_owner(std::move(owner))
-{
-}
+{}
 
 ProgressGuiSide::~ProgressGuiSide()
 {
@@ -173,7 +172,9 @@ void ConnectionProgress::Stop()
     // From another thread the GUI side ends itself; a pump already gone
     // drops the call.
     std::lock_guard lock(m_pumpLock);
-    if (m_pump) QMetaObject::invokeMethod(m_pump, [pump = m_pump] { pump->deleteLater(); }, Qt::QueuedConnection);
+    if (m_pump)
+        QMetaObject::invokeMethod(
+            m_pump, [pump = m_pump] { pump->deleteLater(); }, Qt::QueuedConnection);
 }
 
 void ConnectionProgress::Cancel() { ++m_cancelCount; }
@@ -261,8 +262,7 @@ int ConnectionProgress::Progress(const Transfer& transfer, qint64 total, qint64 
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         if (now - m_lastGuiPumpMs.load() >= kGuiPumpEveryMs) {
             m_lastGuiPumpMs = now;
-            QCoreApplication::processEvents(Showing() ? QEventLoop::AllEvents
-                                                      : QEventLoop::ExcludeUserInputEvents);
+            QCoreApplication::processEvents(Showing() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
             if (m_cancelCount.load() != transfer.cancelMark) return 1;
         }
     }

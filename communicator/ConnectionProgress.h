@@ -37,10 +37,10 @@ public:
     static constexpr qint64 kLargeTransfer = 0x8000;
 
     struct Intervals {
-        std::chrono::milliseconds poll{500};      // how often a show request is looked at
-        std::chrono::milliseconds cycle{1000};    // one step of the cycling bar
-        std::chrono::milliseconds watchdog{2000}; // a showing window without news closes after two
-        std::chrono::milliseconds sync{100};      // how often a showing window takes up news
+        std::chrono::milliseconds poll{500};           // how often a show request is looked at
+        std::chrono::milliseconds cycle{1000};         // one step of the cycling bar
+        std::chrono::milliseconds watchdog{2000};      // a showing window without news closes after two
+        std::chrono::milliseconds sync{100};           // how often a showing window takes up news
         std::chrono::milliseconds slowTransfer{3000};  // a transfer running this long shows the window
     };
     // Tests shorten them; they apply to windows opened afterwards.
@@ -58,8 +58,8 @@ public:
     static void Unregister(const ConnectionProgress* progress);
 
     // From any thread.
-    void RequestShow();           // opens within one poll interval
-    void Hide();                  // drops a request and closes a showing window
+    void RequestShow();  // opens within one poll interval
+    void Hide();         // drops a request and closes a showing window
     bool ShowRequested() const { return m_showRequested.load(); }
     bool Showing() const { return m_showing.load(); }
     // No more windows: closes a showing one and ends the GUI side.
@@ -72,8 +72,8 @@ public:
 
     // What one transfer tells its progress hook.
     struct Transfer {
-        BusHandle parent = 0;     // receives "SetProgressbarRange"/"SetProgressbarPosition"; 0: nobody
-        quint64 cancelMark = 0;   // presses counted when the transfer started
+        BusHandle parent = 0;    // receives "SetProgressbarRange"/"SetProgressbarPosition"; 0: nobody
+        quint64 cancelMark = 0;  // presses counted when the transfer started
         std::shared_ptr<ConnectionProgress> progress;
         std::chrono::steady_clock::time_point started{};  // when the transfer began
         // Set when the transfer asked for the window because it ran long
@@ -88,8 +88,8 @@ public:
     bool BeginRequest(qint64 payloadBytes);
     void EndRequest(bool wasShowing);
     // libcurl's progress, on the transfer's thread; non-zero aborts it.
-    static int OnTransferProgress(const Transfer& transfer, qint64 downloadTotal, qint64 downloaded,
-                                  qint64 uploadTotal, qint64 uploaded);
+    static int OnTransferProgress(const Transfer& transfer, qint64 downloadTotal, qint64 downloaded, qint64 uploadTotal,
+                                  qint64 uploaded);
 
     // The maker of the GUI side (the window's timer and the window), which
     // the module installs; without one nothing is shown.
@@ -118,8 +118,8 @@ private:
     std::atomic<bool> m_showing{false};
     std::atomic<bool> m_stopped{false};
     std::atomic<bool> m_resetRequested{false};
-    std::atomic<int> m_percent{-1};     // a percentage waiting for the window, -1 none
-    std::atomic<int> m_activity{1};     // 1 after news; the watchdog clears it
+    std::atomic<int> m_percent{-1};  // a percentage waiting for the window, -1 none
+    std::atomic<int> m_activity{1};  // 1 after news; the watchdog clears it
     std::atomic<quint64> m_cancelCount{0};
     std::atomic<qint64> m_lastGuiPumpMs{0};
 
@@ -127,4 +127,3 @@ private:
     bool m_pumpCreated = false;
     ProgressGuiSide* m_pump = nullptr;  // lives on the GUI thread
 };
-

@@ -23,10 +23,7 @@ DataStruct Reply(const DataStruct& in)
 bool Succeeded(int status) { return status == CommStatus::Success || status == CommStatus::SuccessWithData; }
 
 // The reply text on success, else the server's message.
-QString TextOrMessage(const CommRequest& r)
-{
-    return Succeeded(r.GetStatus()) ? r.GetReplyText() : r.Message();
-}
+QString TextOrMessage(const CommRequest& r) { return Succeeded(r.GetStatus()) ? r.GetReplyText() : r.Message(); }
 
 QString YesNo(int flag) { return flag ? QStringLiteral("yes") : QStringLiteral("no"); }
 
@@ -41,9 +38,9 @@ enum class Helper {
 };
 
 enum Flags : unsigned {
-    IdFromValue = 1,      // the helper's id is `value` (else 0)
-    MessageDropped = 2,   // status helper: the message is discarded
-    EmptyPayload = 4,     // write helper: an empty text goes as payload
+    IdFromValue = 1,     // the helper's id is `value` (else 0)
+    MessageDropped = 2,  // status helper: the message is discarded
+    EmptyPayload = 4,    // write helper: an empty text goes as payload
 };
 
 using LinesFn = void (*)(RequestText&, const DataStruct&);
@@ -54,7 +51,7 @@ struct Entry {
     Helper helper;
     const char16_t* action;  // the server action (for Custom: handed to the function)
     unsigned flags;
-    LinesFn lines;           // the command's own lines, after the action line
+    LinesFn lines;  // the command's own lines, after the action line
     CustomFn custom;
 };
 
@@ -599,8 +596,7 @@ void RunEntry(CommSession& s, const Entry& e, const DataStruct& in, void* out)
         reply.value = r.GetStatus();
         break;
     }
-    case Helper::Custom:
-        break;
+    case Helper::Custom: break;
     }
     Bus::CopyReply(reply, out);
 }
@@ -621,8 +617,9 @@ int Run(CCommApp&, BusHandle, const std::shared_ptr<CommSession>& session, const
 QString SettingsListScript(const QString& path)
 {
     return QStringLiteral("<root><foreach name=x path=\"") + path +
-           QStringLiteral("\" type=documents sort=\"_name\"><element><id><foreach[x]._id></id>"
-                          "<name><foreach[x]._name></name></element></foreach></root>");
+           QStringLiteral(
+               "\" type=documents sort=\"_name\"><element><id><foreach[x]._id></id>"
+               "<name><foreach[x]._name></name></element></foreach></root>");
 }
 
 int RunScript(CommSession& session, const QString& script, QString& reply)

@@ -16,8 +16,7 @@ QStringList Commands();
 bool Has(const QString& command);
 
 // Runs the command named in `in` on the session (the dispatcher's entry).
-int Run(CCommApp& app, BusHandle handle, const std::shared_ptr<CommSession>& session, const DataStruct& in,
-        void* out);
+int Run(CCommApp& app, BusHandle handle, const std::shared_ptr<CommSession>& session, const DataStruct& in, void* out);
 
 // The script that lists the documents under a settings path as
 // <root><element><id/><name/></element>...</root>.

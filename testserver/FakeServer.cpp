@@ -137,8 +137,7 @@ void FakeServer::Impl::AddLoginActions()
         keyLogin[key] = r.Value(QStringLiteral("login"));
         // What the client's feedback socket sends during this login: its address
         // is where pushed messages for this key go.
-        if (const std::optional<QString> d1 = ServerLoginDigest(*password, challenge))
-            keyDigest[key] = d1->toLatin1();
+        if (const std::optional<QString> d1 = ServerLoginDigest(*password, challenge)) keyDigest[key] = d1->toLatin1();
         ReplyPlan plan = ReplyPlan::Status(1);
         plan.head = {{QStringLiteral("userkey"), key}};
         return plan;
@@ -512,8 +511,7 @@ bool FakeServer::WaitForStalled(int count, int timeoutMs) const
 bool FakeServer::WaitForRequests(int count, int timeoutMs) const
 {
     std::unique_lock l(d->lock);
-    return d->changed.wait_for(l, std::chrono::milliseconds(timeoutMs),
-                               [&] { return int(d->log.size()) >= count; });
+    return d->changed.wait_for(l, std::chrono::milliseconds(timeoutMs), [&] { return int(d->log.size()) >= count; });
 }
 
 std::vector<LoggedRequest> FakeServer::Log() const

@@ -20,12 +20,12 @@ namespace TestServer {
 
 // One request as the server received it.
 struct LoggedRequest {
-    QByteArray method;                              // "GET", "POST"
-    QByteArray path;                                // the request target
-    QList<QPair<QByteArray, QByteArray>> headers;   // as received (names as sent)
-    QByteArray body;                                // exactly as received
-    int remotePort = -1;                            // the client's port: one per connection
-    ParsedRequest request;                          // the body taken apart
+    QByteArray method;                             // "GET", "POST"
+    QByteArray path;                               // the request target
+    QList<QPair<QByteArray, QByteArray>> headers;  // as received (names as sent)
+    QByteArray body;                               // exactly as received
+    int remotePort = -1;                           // the client's port: one per connection
+    ParsedRequest request;                         // the body taken apart
 
     QString Value(const QString& key) const { return request.Value(key); }
     QString Action() const { return request.Value(QStringLiteral("action")); }
@@ -62,7 +62,7 @@ public:
     QString Host() const;        // "http://127.0.0.1:<port>" (https with tls)
     QString ScriptPath() const;  // "/cgi-bin/quor/quorserver" unless set
     QString Url() const { return Host() + ScriptPath(); }
-    QString Error() const;       // why Start failed
+    QString Error() const;  // why Start failed
 
     // The next request is answered with this plan (plans queue up in order).
     void Enqueue(ReplyPlan plan);

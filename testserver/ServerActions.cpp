@@ -73,7 +73,10 @@ ReplyPlan With(ReplyPlan p, const QString& key, const QString& value)
     p.head.push_back({key, value});
     return p;
 }
-ReplyPlan NoSuch(const char* what, int id) { return Refuse(QStringLiteral("no such %1: %2").arg(QLatin1String(what)).arg(id)); }
+ReplyPlan NoSuch(const char* what, int id)
+{
+    return Refuse(QStringLiteral("no such %1: %2").arg(QLatin1String(what)).arg(id));
+}
 
 QString ValidStatuses(ServerStore& s)
 {
@@ -120,11 +123,11 @@ void MergeFields(XmlElement& target, const XmlElement& record)
 const QStringList& RecordFields()
 {
     static const QStringList fields = {
-        QStringLiteral("_id"),       QStringLiteral("_name"),     QStringLiteral("_type"),
-        QStringLiteral("_parent_id"), QStringLiteral("_code"),    QStringLiteral("_path"),
-        QStringLiteral("_url"),      QStringLiteral("_file"),     QStringLiteral("_ctpl_id"),
-        QStringLiteral("_dtpl_id"),  QStringLiteral("_codepage"), QStringLiteral("_publish_points"),
-        QStringLiteral("_links"),    QStringLiteral("_plugin"),   QStringLiteral("plugins")};
+        QStringLiteral("_id"),        QStringLiteral("_name"),     QStringLiteral("_type"),
+        QStringLiteral("_parent_id"), QStringLiteral("_code"),     QStringLiteral("_path"),
+        QStringLiteral("_url"),       QStringLiteral("_file"),     QStringLiteral("_ctpl_id"),
+        QStringLiteral("_dtpl_id"),   QStringLiteral("_codepage"), QStringLiteral("_publish_points"),
+        QStringLiteral("_links"),     QStringLiteral("_plugin"),   QStringLiteral("plugins")};
     return fields;
 }
 
@@ -173,7 +176,8 @@ ReplyPlan ReadDocument(const LoggedRequest& r, ServerStore& s)
     for (const QString& field : RecordFields()) {
         if (IsStructuredField(field)) {
             const XmlElement* stored = objects.FieldElement(id, field);
-            if (!stored && field == QLatin1String("_plugin")) stored = objects.FieldElement(id, QStringLiteral("plugin"));
+            if (!stored && field == QLatin1String("_plugin"))
+                stored = objects.FieldElement(id, QStringLiteral("plugin"));
             record.AddChild(StructuredField(field, stored));
             continue;
         }
@@ -210,8 +214,8 @@ ReplyPlan ReadDocument(const LoggedRequest& r, ServerStore& s)
 // What a flat record keeps on itself rather than among its "fields".
 bool IsFlatKey(const QString& name)
 {
-    static const QStringList keys = {QStringLiteral("parent"), QStringLiteral("name"), QStringLiteral("code"),
-                                     QStringLiteral("type"), QStringLiteral("status"), QStringLiteral("sort")};
+    static const QStringList keys = {QStringLiteral("parent"), QStringLiteral("name"),   QStringLiteral("code"),
+                                     QStringLiteral("type"),   QStringLiteral("status"), QStringLiteral("sort")};
     return keys.contains(name);
 }
 
@@ -312,7 +316,8 @@ bool DeleteDocumentById(ServerStore& s, int id, bool forGood)
 
 ReplyPlan DeleteDocument(const LoggedRequest& r, ServerStore& s)
 {
-    if (TextOf(r, "htmlonly") == QLatin1String("1")) return FindDocument(s, IdOf(r)) ? Ok() : NoSuch("document", IdOf(r));
+    if (TextOf(r, "htmlonly") == QLatin1String("1"))
+        return FindDocument(s, IdOf(r)) ? Ok() : NoSuch("document", IdOf(r));
     const bool forGood = TextOf(r, "target") != QLatin1String("recyclebin");
     return DeleteDocumentById(s, IdOf(r), forGood) ? With(Ok(), QStringLiteral("validStatuses"), ValidStatuses(s))
                                                    : NoSuch("document", IdOf(r));
@@ -649,7 +654,8 @@ ReplyPlan ReadGridRows(const LoggedRequest& r, ServerStore& s)
     const int folderId = IdOf(r);
     XmlElement* folder = FindById(List(s, "folders"), folderId);
     // A settings folder of the objects tree lists its objects, with no template.
-    const XmlElement* settingsFolder = folder ? nullptr : ObjectFolder(s.Root().Child(QStringLiteral("objects")), folderId);
+    const XmlElement* settingsFolder =
+        folder ? nullptr : ObjectFolder(s.Root().Child(QStringLiteral("objects")), folderId);
     if (!folder && !settingsFolder) return NoSuch("folder", folderId);
     const int gridId = folder ? ChildText(*folder, "grid").toInt() : 0;
     XmlElement* grid = gridId ? FindById(List(s, "grids"), gridId) : nullptr;
@@ -715,7 +721,8 @@ ReplyPlan ReadGridRows(const LoggedRequest& r, ServerStore& s)
         const QStringList parts = limit.split(u',');
         const int offset = parts.size() == 2 ? std::max(0, parts[0].trimmed().toInt()) : 0;
         const int count = parts.size() == 2 ? std::max(0, parts[1].trimmed().toInt())
-                          : limit.isEmpty() ? int(documents.size()) : std::max(0, limit.toInt());
+                          : limit.isEmpty() ? int(documents.size())
+                                            : std::max(0, limit.toInt());
         const XmlElement& objects = s.Root().Child(QStringLiteral("objects"));
         for (int i = offset; i < int(documents.size()) && i < offset + count; ++i) {
             const XmlElement& d = *documents[i];
@@ -931,8 +938,9 @@ void AddContentActions(std::map<QString, Handler>& actions)
     });
     add("readLogs", [](const LoggedRequest&, ServerStore& s) { return Xml(Rows(List(s, "logs"))); });
     add("getCodepages", [](const LoggedRequest&, ServerStore&) {
-        return Xml(QStringLiteral("<root><row><id>1251</id><name>windows-1251</name></row>"
-                                  "<row><id>65001</id><name>utf-8</name></row></root>"));
+        return Xml(
+            QStringLiteral("<root><row><id>1251</id><name>windows-1251</name></row>"
+                           "<row><id>65001</id><name>utf-8</name></row></root>"));
     });
     add("deleteMessage", [](const LoggedRequest&, ServerStore&) { return Ok(); });
 
@@ -951,7 +959,8 @@ QString UserRecordXml(const XmlElement& user)
     copy.Set(QStringLiteral("_id"), ChildText(user, "id"));
     copy.Set(QStringLiteral("_login"), ChildText(user, "login"));
     copy.Set(QStringLiteral("_name"), ChildText(user, "name"));
-    copy.Set(QStringLiteral("_type"), user.name == QLatin1String("group") ? QStringLiteral("group") : QStringLiteral("user"));
+    copy.Set(QStringLiteral("_type"),
+             user.name == QLatin1String("group") ? QStringLiteral("group") : QStringLiteral("user"));
     copy.Set(QStringLiteral("_rights"), ChildText(user, "rights"));
     copy.Set(QStringLiteral("_acl"), ChildText(user, "acl"));
     return copy.ToString();

@@ -139,8 +139,7 @@ QByteArray BuildReplyBody(const ReplyPlan& plan)
     for (const auto& [k, v] : plan.head) lines << k + QLatin1Char('=') + v;
     QByteArray packed;
     if (!plan.payload.isEmpty()) {
-        packed = plan.corruptPayload ? QByteArray("this is not a bzip2 stream at all").repeated(2)
-                                     : Pack(plan.payload);
+        packed = plan.corruptPayload ? QByteArray("this is not a bzip2 stream at all").repeated(2) : Pack(plan.payload);
         lines << QStringLiteral("packed-length=%1").arg(packed.size());
         lines << QStringLiteral("raw-length=%1").arg(plan.payload.size());
     }
@@ -156,8 +155,8 @@ QByteArray Pack(const QByteArray& raw)
     if (bound > qint64(UINT_MAX)) return {};
     QByteArray out(qsizetype(bound), Qt::Uninitialized);
     unsigned int outLen = unsigned(bound);
-    if (BZ2_bzBuffToBuffCompress(out.data(), &outLen, const_cast<char*>(raw.constData()), unsigned(raw.size()), 1,
-                                 0, 0) != BZ_OK)
+    if (BZ2_bzBuffToBuffCompress(out.data(), &outLen, const_cast<char*>(raw.constData()), unsigned(raw.size()), 1, 0,
+                                 0) != BZ_OK)
         return {};
     out.truncate(qsizetype(outLen));
     return out;
@@ -168,8 +167,8 @@ std::optional<QByteArray> Unpack(const QByteArray& packed, qint64 rawLength)
     if (rawLength <= 0 || rawLength > kMaxRaw || packed.isEmpty()) return std::nullopt;
     QByteArray out(qsizetype(rawLength), Qt::Uninitialized);
     unsigned int outLen = unsigned(rawLength);
-    if (BZ2_bzBuffToBuffDecompress(out.data(), &outLen, const_cast<char*>(packed.constData()),
-                                   unsigned(packed.size()), 0, 0) != BZ_OK)
+    if (BZ2_bzBuffToBuffDecompress(out.data(), &outLen, const_cast<char*>(packed.constData()), unsigned(packed.size()),
+                                   0, 0) != BZ_OK)
         return std::nullopt;
     out.truncate(qsizetype(outLen));
     return out;

@@ -26,22 +26,22 @@ ParsedRequest ParseRequestBody(const QByteArray& body);
 
 // What the server answers to one request.
 struct ReplyPlan {
-    std::optional<int> status = 1;   // the "status" line; none: no status line
-    QString statusVerbose;           // the "status-verbose" line when not empty
+    std::optional<int> status = 1;                  // the "status" line; none: no status line
+    QString statusVerbose;                          // the "status-verbose" line when not empty
     std::vector<std::pair<QString, QString>> head;  // further head lines, written as they are
-    QByteArray payload;              // packed, announced by "packed-length" / "raw-length"
-    int delayMs = 0;                 // wait this long before answering
-    bool stall = false;              // hold the answer until ReleaseStalled() or Stop()
-    int httpStatus = 200;            // anything else: an HTML error page with that status
-    bool corruptPayload = false;     // announce the payload, send bytes that are not bzip2
-    bool bodyWithoutHead = false;    // the payload bytes are the whole body
-    std::optional<QByteArray> rawBody;  // exactly these bytes as the body
+    QByteArray payload;                             // packed, announced by "packed-length" / "raw-length"
+    int delayMs = 0;                                // wait this long before answering
+    bool stall = false;                             // hold the answer until ReleaseStalled() or Stop()
+    int httpStatus = 200;                           // anything else: an HTML error page with that status
+    bool corruptPayload = false;                    // announce the payload, send bytes that are not bzip2
+    bool bodyWithoutHead = false;                   // the payload bytes are the whole body
+    std::optional<QByteArray> rawBody;              // exactly these bytes as the body
 
     // Hostile answers (for the client's defences; a plan sets at most one):
-    bool endless = false;            // the head, then filler bytes until the client hangs up
-    qint64 cutAfter = -1;            // announce the whole body, send this many bytes, hang up
-    int dripMs = 0;                  // send the body one byte every dripMs
-    qint64 bombRawLength = 0;        // a tiny packed payload of zeros announcing this raw-length
+    bool endless = false;      // the head, then filler bytes until the client hangs up
+    qint64 cutAfter = -1;      // announce the whole body, send this many bytes, hang up
+    int dripMs = 0;            // send the body one byte every dripMs
+    qint64 bombRawLength = 0;  // a tiny packed payload of zeros announcing this raw-length
 
     static ReplyPlan Status(int status, const QString& verbose = QString());
     static ReplyPlan Data(const QByteArray& payload, int status = 1);

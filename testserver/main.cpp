@@ -51,12 +51,18 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (a == "--port" && hasValue && ParsePort(argv[i + 1], port)) ++i;
-        else if (a == "--tls-port" && hasValue && ParsePort(argv[i + 1], tlsPort)) ++i;
-        else if (a == "--seed" && hasValue) seed = QString::fromLocal8Bit(argv[++i]);
-        else if (a == "--cert-dir" && hasValue) certDir = QString::fromLocal8Bit(argv[++i]);
-        else if (a == "--path" && hasValue) path = QString::fromLocal8Bit(argv[++i]);
-        else if (a == "--log" && hasValue) logFile = QString::fromLocal8Bit(argv[++i]);
+        if (a == "--port" && hasValue && ParsePort(argv[i + 1], port))
+            ++i;
+        else if (a == "--tls-port" && hasValue && ParsePort(argv[i + 1], tlsPort))
+            ++i;
+        else if (a == "--seed" && hasValue)
+            seed = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "--cert-dir" && hasValue)
+            certDir = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "--path" && hasValue)
+            path = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "--log" && hasValue)
+            logFile = QString::fromLocal8Bit(argv[++i]);
         else {
             Usage();
             return 2;

@@ -53,14 +53,13 @@ public:
     // "GetRuntimeClass" or "GetRuntimeClassView". False, with nothing made,
     // when the module is missing or any step fails. A second Create first
     // destroys the view made before.
-    bool Create(const QString& module, QStringView runtimeCommand, QWidget* parent, const QRect& rect,
-                CCatcher* owner);
+    bool Create(const QString& module, QStringView runtimeCommand, QWidget* parent, const QRect& rect, CCatcher* owner);
     // The owner's sub-handle is released first, then the frame and its view go.
     void Destroy();
 
     bool IsCreated() const { return m_view != 0; }
-    BusHandle Handle() const { return m_view; }          // the view's
-    BusHandle OwnerHandle() const { return m_owner; }    // the dialog's sub-handle
+    BusHandle Handle() const { return m_view; }        // the view's
+    BusHandle OwnerHandle() const { return m_owner; }  // the dialog's sub-handle
     QWidget* Frame() const { return m_frame.data(); }
     QWidget* View() const { return m_window.data(); }
 

@@ -57,7 +57,10 @@ int RealMessageBox(QWidget* parent, const QString& text, const QString& caption,
     case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
     default: break;
     }
-    struct B { QMessageBox::StandardButton b; int id; };
+    struct B {
+        QMessageBox::StandardButton b;
+        int id;
+    };
     std::vector<B> buttons;
     switch (style & MB_TYPEMASK) {
     case MB_OKCANCEL: buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;

@@ -12,21 +12,29 @@ class QWidget;
 
 // Message box styles and results, with the values callers pass around.
 enum : unsigned {
-    MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2, MB_YESNOCANCEL = 0x3,
-    MB_YESNO = 0x4, MB_RETRYCANCEL = 0x5, MB_TYPEMASK = 0xF,
-    MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30, MB_ICONINFORMATION = 0x40,
+    MB_OK = 0x0,
+    MB_OKCANCEL = 0x1,
+    MB_ABORTRETRYIGNORE = 0x2,
+    MB_YESNOCANCEL = 0x3,
+    MB_YESNO = 0x4,
+    MB_RETRYCANCEL = 0x5,
+    MB_TYPEMASK = 0xF,
+    MB_ICONERROR = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONWARNING = 0x30,
+    MB_ICONINFORMATION = 0x40,
     MB_ICONMASK = 0xF0
 };
 enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
 
 struct ModalRequest {
-    QString kind;          // "message" for a message box, else the dialog's objectName or class name
+    QString kind;  // "message" for a message box, else the dialog's objectName or class name
     QString caption;
-    QString text;          // message text (a message box) or empty
-    QStringList buttons;   // button captions offered, in order
-    unsigned style = 0;    // MB_ bits of a message box
+    QString text;               // message text (a message box) or empty
+    QStringList buttons;        // button captions offered, in order
+    unsigned style = 0;         // MB_ bits of a message box
     QDialog* dialog = nullptr;  // the dialog itself, so a responder can fill its fields
-    QStringList texts;     // a dialog's static texts, in order
+    QStringList texts;          // a dialog's static texts, in order
 };
 
 using ModalResponder = std::function<int(ModalRequest&)>;

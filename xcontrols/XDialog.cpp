@@ -80,8 +80,10 @@ void DDX_Text(XDataExchange& dx, int id, QString& value)
 {
     QWidget* w = dx.PrepareCtrl(id);
     if (!w) return;
-    if (dx.m_bSaveAndValidate) value = XWin::Text(w);
-    else XWin::SetText(w, value);
+    if (dx.m_bSaveAndValidate)
+        value = XWin::Text(w);
+    else
+        XWin::SetText(w, value);
 }
 
 void DDX_Text(XDataExchange& dx, int id, int& value)
@@ -107,8 +109,10 @@ void DDX_Check(XDataExchange& dx, int id, int& value)
 {
     auto* b = qobject_cast<QAbstractButton*>(dx.PrepareCtrl(id));
     if (!b) return;
-    if (dx.m_bSaveAndValidate) value = XWin::Check(b);
-    else XWin::SetCheck(b, value);
+    if (dx.m_bSaveAndValidate)
+        value = XWin::Check(b);
+    else
+        XWin::SetCheck(b, value);
 }
 
 void DDX_Radio(XDataExchange& dx, int id, int& value)
@@ -132,8 +136,10 @@ void DDX_CBIndex(XDataExchange& dx, int id, int& index)
 {
     auto* c = qobject_cast<QComboBox*>(dx.PrepareCtrl(id));
     if (!c) return;
-    if (dx.m_bSaveAndValidate) index = c->currentIndex();
-    else c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1);
+    if (dx.m_bSaveAndValidate)
+        index = c->currentIndex();
+    else
+        c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1);
 }
 
 void DDX_CBString(XDataExchange& dx, int id, QString& value)
@@ -156,8 +162,10 @@ void DDX_LBIndex(XDataExchange& dx, int id, int& index)
 {
     auto* l = qobject_cast<QListWidget*>(dx.PrepareCtrl(id));
     if (!l) return;
-    if (dx.m_bSaveAndValidate) index = l->currentRow();
-    else l->setCurrentRow(index);
+    if (dx.m_bSaveAndValidate)
+        index = l->currentRow();
+    else
+        l->setCurrentRow(index);
 }
 
 // ---- the dialog ------------------------------------------------------------
@@ -236,9 +244,12 @@ void XDialog::SubclassControl(QWidget* window)
     XWnd* object = nullptr;
     if (cls == u"Button") {
         const std::uint32_t t = style & 15u;
-        if ((t & 7u) == 7u) object = new XGroupBox;
-        else if ((t & 2u) || (t & 4u) || (t & 9u) == 9u) object = new XCheckBox;
-        else if (!(style & BS_BITMAP)) object = new XButton;
+        if ((t & 7u) == 7u)
+            object = new XGroupBox;
+        else if ((t & 2u) || (t & 4u) || (t & 9u) == 9u)
+            object = new XCheckBox;
+        else if (!(style & BS_BITMAP))
+            object = new XButton;
     } else if (cls == u"Static") {
         object = new XStatic;
     }
@@ -319,8 +330,7 @@ bool XDialog::DestroyWindow()
     hide();
     ReleaseControls();
     if (m_description) {
-        for (const QPointer<QObject>& o : std::exchange(m_builtObjects, {}))
-            delete o.data();
+        for (const QPointer<QObject>& o : std::exchange(m_builtObjects, {})) delete o.data();
         m_built = false;
     }
     m_initialized = false;
@@ -406,8 +416,8 @@ void XDialog::paintEvent(QPaintEvent*)
         window = QRect(frame.topLeft() - client.topLeft(), frame.size());
     }
     QPainter p(this);
-    XPaint::FillGradient(p, window.left(), window.top(), window.left() + window.width(),
-                         window.top() + window.height(), QColor(224, 224, 224), QColor(204, 204, 204), true);
+    XPaint::FillGradient(p, window.left(), window.top(), window.left() + window.width(), window.top() + window.height(),
+                         QColor(224, 224, 224), QColor(204, 204, 204), true);
 }
 
 void XDialog::showEvent(QShowEvent* event)

@@ -41,8 +41,8 @@ private:
 void DDX_Control(XDataExchange& dx, int id, XWnd& control);
 void DDX_Text(XDataExchange& dx, int id, QString& value);
 void DDX_Text(XDataExchange& dx, int id, int& value);
-void DDX_Check(XDataExchange& dx, int id, int& value);      // BST_UNCHECKED, BST_CHECKED, BST_INDETERMINATE
-void DDX_Radio(XDataExchange& dx, int id, int& value);      // index in the group starting at id, -1 for none
+void DDX_Check(XDataExchange& dx, int id, int& value);  // BST_UNCHECKED, BST_CHECKED, BST_INDETERMINATE
+void DDX_Radio(XDataExchange& dx, int id, int& value);  // index in the group starting at id, -1 for none
 void DDX_CBIndex(XDataExchange& dx, int id, int& index);
 void DDX_CBString(XDataExchange& dx, int id, QString& value);
 void DDX_LBIndex(XDataExchange& dx, int id, int& index);
@@ -77,7 +77,10 @@ public:
 
     QWidget* GetDlgItem(int id) const;
     template <class T>
-    T* Item(int id) const { return qobject_cast<T*>(GetDlgItem(id)); }
+    T* Item(int id) const
+    {
+        return qobject_cast<T*>(GetDlgItem(id));
+    }
     QString GetDlgItemText(int id) const;
     void SetDlgItemText(int id, const QString& text);
     int IsDlgButtonChecked(int id) const;

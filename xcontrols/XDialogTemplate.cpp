@@ -74,7 +74,8 @@ QWidget* MakeButton(const XControlTemplate& c, QWidget* parent)
     }
     case BS_RADIOBUTTON:
     case BS_AUTORADIOBUTTON: {
-        QRadioButton* b = type == BS_RADIOBUTTON ? new ManualRadioButton(c.text, parent) : new QRadioButton(c.text, parent);
+        QRadioButton* b =
+            type == BS_RADIOBUTTON ? new ManualRadioButton(c.text, parent) : new QRadioButton(c.text, parent);
         b->setAutoExclusive(false);  // exclusive groups are made from WS_GROUP marks
         if (c.style & BS_LEFTTEXT) b->setLayoutDirection(Qt::RightToLeft);
         return b;
@@ -118,8 +119,9 @@ QWidget* MakeStatic(const XControlTemplate& c, QWidget* parent)
     case SS_WHITERECT: {
         l->setAutoFillBackground(true);
         QPalette pal = l->palette();
-        pal.setColor(QPalette::Window, type == SS_BLACKRECT ? QColor(0, 0, 0)
-                                       : type == SS_GRAYRECT ? QColor(128, 128, 128) : QColor(255, 255, 255));
+        pal.setColor(QPalette::Window, type == SS_BLACKRECT  ? QColor(0, 0, 0)
+                                       : type == SS_GRAYRECT ? QColor(128, 128, 128)
+                                                             : QColor(255, 255, 255));
         l->setPalette(pal);
         break;
     }
@@ -144,7 +146,8 @@ QWidget* MakeEdit(const XControlTemplate& c, QWidget* parent)
         auto* e = new QPlainTextEdit(parent);
         e->setPlainText(c.text);
         e->setReadOnly(c.style & ES_READONLY);
-        e->setLineWrapMode((c.style & (ES_AUTOHSCROLL | WS_HSCROLL)) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+        e->setLineWrapMode((c.style & (ES_AUTOHSCROLL | WS_HSCROLL)) ? QPlainTextEdit::NoWrap
+                                                                     : QPlainTextEdit::WidgetWidth);
         e->setVerticalScrollBarPolicy((c.style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         e->setHorizontalScrollBarPolicy((c.style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         if (!framed) e->setFrameShape(QFrame::NoFrame);
@@ -181,17 +184,22 @@ QWidget* MakeListBox(const XControlTemplate& c, QWidget* parent)
 {
     auto* l = new QListWidget(parent);
     l->setSortingEnabled(c.style & LBS_SORT);
-    if (c.style & LBS_NOSEL) l->setSelectionMode(QAbstractItemView::NoSelection);
-    else if (c.style & LBS_EXTENDEDSEL) l->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    else if (c.style & LBS_MULTIPLESEL) l->setSelectionMode(QAbstractItemView::MultiSelection);
-    else l->setSelectionMode(QAbstractItemView::SingleSelection);
+    if (c.style & LBS_NOSEL)
+        l->setSelectionMode(QAbstractItemView::NoSelection);
+    else if (c.style & LBS_EXTENDEDSEL)
+        l->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    else if (c.style & LBS_MULTIPLESEL)
+        l->setSelectionMode(QAbstractItemView::MultiSelection);
+    else
+        l->setSelectionMode(QAbstractItemView::SingleSelection);
     if (!(c.style & WS_BORDER) && !(c.exStyle & WS_EX_CLIENTEDGE)) l->setFrameShape(QFrame::NoFrame);
     return l;
 }
 
 QWidget* MakeListView(const XControlTemplate& c, QWidget* parent)
 {
-    const auto selection = (c.style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection;
+    const auto selection =
+        (c.style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection;
     if ((c.style & LVS_TYPEMASK) == LVS_REPORT) {
         auto* t = new QTreeWidget(parent);
         t->setRootIsDecorated(false);
@@ -257,9 +265,8 @@ Registry& Classes()
         f.insert(QStringLiteral("ListBox"), MakeListBox);
         f.insert(QStringLiteral("SysListView32"), MakeListView);
         f.insert(QStringLiteral("SysTreeView32"), MakeTreeView);
-        f.insert(QStringLiteral("SysTabControl32"), [](const XControlTemplate&, QWidget* p) -> QWidget* {
-            return new XTabWindow(p);
-        });
+        f.insert(QStringLiteral("SysTabControl32"),
+                 [](const XControlTemplate&, QWidget* p) -> QWidget* { return new XTabWindow(p); });
         f.insert(QStringLiteral("msctls_progress32"), MakeProgress);
         f.insert(QStringLiteral("msctls_trackbar32"), [](const XControlTemplate& c, QWidget* p) -> QWidget* {
             return new QSlider((c.style & TBS_VERT) ? Qt::Vertical : Qt::Horizontal, p);
@@ -268,9 +275,8 @@ Registry& Classes()
             return new QScrollBar((c.style & SBS_VERT) ? Qt::Vertical : Qt::Horizontal, p);
         });
         f.insert(QStringLiteral("SysDateTimePick32"), MakeDateTime);
-        f.insert(QStringLiteral("SysMonthCal32"), [](const XControlTemplate&, QWidget* p) -> QWidget* {
-            return new QCalendarWidget(p);
-        });
+        f.insert(QStringLiteral("SysMonthCal32"),
+                 [](const XControlTemplate&, QWidget* p) -> QWidget* { return new QCalendarWidget(p); });
         const XTemplate::Factory rich = [](const XControlTemplate& c, QWidget* p) -> QWidget* {
             auto* e = new QTextEdit(p);
             e->setPlainText(c.text);
@@ -396,8 +402,10 @@ void RegisterClass(const QString& className, Factory factory)
 {
     Registry& r = Classes();
     std::lock_guard lock(r.lock);
-    if (factory) r.factories.insert(className, std::move(factory));
-    else r.factories.remove(className);
+    if (factory)
+        r.factories.insert(className, std::move(factory));
+    else
+        r.factories.remove(className);
 }
 
 bool IsClassRegistered(const QString& className) { return bool(FactoryFor(className)); }
@@ -447,8 +455,10 @@ void Build(QWidget* dialog, const XDialogTemplate& d)
     dialog->setWindowTitle(d.caption);
     const XWin::BaseUnits units = XWin::DialogBaseUnits(dialog->font());
     const QRect px = XWin::MapDialogRect(d.rect, units);
-    if (d.style & WS_CHILD) dialog->setGeometry(px);
-    else dialog->resize(px.size());
+    if (d.style & WS_CHILD)
+        dialog->setGeometry(px);
+    else
+        dialog->resize(px.size());
     if (!(d.style & WS_CHILD) && !(d.style & WS_THICKFRAME)) dialog->setFixedSize(px.size());
     BuildLevel(d.controls, dialog, QPoint(0, 0), units, dialog);
 }

@@ -13,19 +13,19 @@
 class QWidget;
 
 struct XControlTemplate {
-    QString className;        // "Button", "Static", "Edit", "ComboBox", …
-    int id = -1;              // -1 (IDC_STATIC) for controls nobody addresses
+    QString className;  // "Button", "Static", "Edit", "ComboBox", …
+    int id = -1;        // -1 (IDC_STATIC) for controls nobody addresses
     std::uint32_t style = WS_CHILD | WS_VISIBLE;
     std::uint32_t exStyle = 0;
-    QString text;             // translation key (or picture name of a picture static)
-    QRect rect;               // x, y, width, height in dialog units, relative to the dialog
+    QString text;                      // translation key (or picture name of a picture static)
+    QRect rect;                        // x, y, width, height in dialog units, relative to the dialog
     QList<XControlTemplate> children;  // controls placed inside this one (group boxes, frames)
 };
 
 struct XDialogTemplate {
-    QString name;             // e.g. "IDD_LOGIN"; the dialog's object name
-    QString caption;          // translation key
-    QRect rect;               // dialog units; a child dialog also takes its place from it
+    QString name;     // e.g. "IDD_LOGIN"; the dialog's object name
+    QString caption;  // translation key
+    QRect rect;       // dialog units; a child dialog also takes its place from it
     std::uint32_t style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
     std::uint32_t exStyle = 0;
     QString fontName = QStringLiteral("MS Shell Dlg");
@@ -36,8 +36,8 @@ struct XDialogTemplate {
 // Resource-script style makers: each gives the style bits the usual dialog
 // statement gives, plus the extra bits passed.
 namespace XT {
-XControlTemplate Control(const QString& text, int id, const QString& className, std::uint32_t style,
-                         int x, int y, int w, int h, std::uint32_t exStyle = 0);
+XControlTemplate Control(const QString& text, int id, const QString& className, std::uint32_t style, int x, int y,
+                         int w, int h, std::uint32_t exStyle = 0);
 XControlTemplate PushButton(const QString& text, int id, int x, int y, int w, int h, std::uint32_t style = 0);
 XControlTemplate DefPushButton(const QString& text, int id, int x, int y, int w, int h, std::uint32_t style = 0);
 XControlTemplate LText(const QString& text, int id, int x, int y, int w, int h, std::uint32_t style = 0);

@@ -19,9 +19,12 @@ void FillGradient(QPainter& p, int l, int t, int r, int b, const QColor& c1, con
     if (r <= l || b <= t) return;
     const int n = vertical ? b - t : r - l;
     for (int i = 0; i < n; ++i) {
-        const QColor c(Mix(c1.red(), c2.red(), i, n), Mix(c1.green(), c2.green(), i, n), Mix(c1.blue(), c2.blue(), i, n));
-        if (vertical) p.fillRect(QRect(l, t + i, r - l, 1), c);
-        else p.fillRect(QRect(l + i, t, 1, b - t), c);
+        const QColor c(Mix(c1.red(), c2.red(), i, n), Mix(c1.green(), c2.green(), i, n),
+                       Mix(c1.blue(), c2.blue(), i, n));
+        if (vertical)
+            p.fillRect(QRect(l, t + i, r - l, 1), c);
+        else
+            p.fillRect(QRect(l + i, t, 1, b - t), c);
     }
 }
 

@@ -21,8 +21,10 @@ int XStatic::TextFlags(std::uint32_t style)
     case 2: flags |= Qt::AlignRight; break;
     default: flags |= Qt::AlignLeft; break;
     }
-    if (s & SS_CENTERIMAGE) flags |= Qt::AlignVCenter | Qt::TextSingleLine;
-    else flags |= Qt::AlignTop;
+    if (s & SS_CENTERIMAGE)
+        flags |= Qt::AlignVCenter | Qt::TextSingleLine;
+    else
+        flags |= Qt::AlignTop;
     if (!(s & SS_NOPREFIX)) flags |= Qt::TextShowMnemonic;
     if ((s & 49676u) == 0) flags |= Qt::TextWordWrap;
     return flags;

@@ -103,8 +103,10 @@ void XTabWindow::AdjustRect(bool larger, QRect* r) const
 {
     if (!r) return;
     const int top = RowBottom();
-    if (larger) r->adjust(-1, -(top + 1), 1, 1);
-    else r->adjust(1, top + 1, -1, -1);
+    if (larger)
+        r->adjust(-1, -(top + 1), 1, 1);
+    else
+        r->adjust(1, top + 1, -1, -1);
 }
 
 void XTabWindow::SetImageList(const QList<QPixmap>& images)

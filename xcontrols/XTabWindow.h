@@ -13,7 +13,7 @@
 struct TCITEM {
     std::uint32_t mask = TCIF_TEXT;  // which fields count: TCIF_TEXT, TCIF_IMAGE, TCIF_PARAM
     QString text;
-    int image = -1;                  // index into the image list, -1 for none
+    int image = -1;  // index into the image list, -1 for none
     qintptr param = 0;
 };
 

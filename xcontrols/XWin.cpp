@@ -39,25 +39,33 @@ std::uint32_t DerivedStyle(const QWidget* w)
 {
     std::uint32_t s = WS_CHILD;
     if (w->isWindow()) s = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    if (auto* b = qobject_cast<const QPushButton*>(w)) return s | WS_TABSTOP | (b->isDefault() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-    if (auto* c = qobject_cast<const QCheckBox*>(w)) return s | WS_TABSTOP | (c->isTristate() ? BS_AUTO3STATE : BS_AUTOCHECKBOX);
+    if (auto* b = qobject_cast<const QPushButton*>(w))
+        return s | WS_TABSTOP | (b->isDefault() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+    if (auto* c = qobject_cast<const QCheckBox*>(w))
+        return s | WS_TABSTOP | (c->isTristate() ? BS_AUTO3STATE : BS_AUTOCHECKBOX);
     if (qobject_cast<const QRadioButton*>(w)) return s | WS_TABSTOP | BS_AUTORADIOBUTTON;
     if (auto* g = qobject_cast<const QGroupBox*>(w)) {
         std::uint32_t align = 0;
-        if (g->alignment() & Qt::AlignHCenter) align = BS_CENTER;
-        else if (g->alignment() & Qt::AlignRight) align = BS_RIGHT;
+        if (g->alignment() & Qt::AlignHCenter)
+            align = BS_CENTER;
+        else if (g->alignment() & Qt::AlignRight)
+            align = BS_RIGHT;
         return s | BS_GROUPBOX | align;
     }
     if (auto* l = qobject_cast<const QLabel*>(w)) {
         if (!l->pixmap().isNull()) return s | SS_BITMAP;
         std::uint32_t type = SS_LEFT;
-        if (l->alignment() & Qt::AlignHCenter) type = SS_CENTER;
-        else if (l->alignment() & Qt::AlignRight) type = SS_RIGHT;
-        else if (!l->wordWrap()) type = SS_LEFTNOWORDWRAP;
+        if (l->alignment() & Qt::AlignHCenter)
+            type = SS_CENTER;
+        else if (l->alignment() & Qt::AlignRight)
+            type = SS_RIGHT;
+        else if (!l->wordWrap())
+            type = SS_LEFTNOWORDWRAP;
         if (l->alignment() & Qt::AlignVCenter && !l->wordWrap()) type |= SS_CENTERIMAGE;
         return s | type;
     }
-    if (auto* c = qobject_cast<const QComboBox*>(w)) return s | WS_TABSTOP | (c->isEditable() ? CBS_DROPDOWN : CBS_DROPDOWNLIST);
+    if (auto* c = qobject_cast<const QComboBox*>(w))
+        return s | WS_TABSTOP | (c->isEditable() ? CBS_DROPDOWN : CBS_DROPDOWNLIST);
     if (qobject_cast<const QLineEdit*>(w)) return s | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
     return s;
 }
@@ -69,7 +77,8 @@ QString DerivedClassName(const QWidget* w)
         qobject_cast<const QRadioButton*>(w) || qobject_cast<const QGroupBox*>(w))
         return QStringLiteral("Button");
     if (qobject_cast<const QLabel*>(w)) return QStringLiteral("Static");
-    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w))
+    if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+        qobject_cast<const QTextEdit*>(w))
         return QStringLiteral("Edit");
     if (qobject_cast<const QComboBox*>(w)) return QStringLiteral("ComboBox");
     if (qobject_cast<const QListWidget*>(w)) return QStringLiteral("ListBox");
@@ -167,15 +176,23 @@ void SetText(QWidget* w, const QString& text)
         }
         return;
     }
-    if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(text);
-    else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(text);
-    else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);
-    else if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(text);
-    else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setPlainText(text);
-    else if (auto* e = qobject_cast<QTextEdit*>(w)) e->setPlainText(text);
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        b->setText(text);
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+        g->setTitle(text);
+    else if (auto* l = qobject_cast<QLabel*>(w))
+        l->setText(text);
+    else if (auto* e = qobject_cast<QLineEdit*>(w))
+        e->setText(text);
+    else if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+        e->setPlainText(text);
+    else if (auto* e = qobject_cast<QTextEdit*>(w))
+        e->setPlainText(text);
     else if (auto* c = qobject_cast<QComboBox*>(w)) {
-        if (c->isEditable()) c->setEditText(text);
-        else c->setCurrentIndex(c->findText(text, Qt::MatchFixedString));
+        if (c->isEditable())
+            c->setEditText(text);
+        else
+            c->setCurrentIndex(c->findText(text, Qt::MatchFixedString));
     } else {
         w->setProperty(kTextProperty, text);
     }
@@ -197,8 +214,8 @@ void SetCheck(QWidget* w, int state)
     if (!b) return;
     if (auto* c = qobject_cast<QCheckBox*>(b)) {
         c->setCheckState(state == int(BST_INDETERMINATE) ? Qt::PartiallyChecked
-                         : state == int(BST_CHECKED)       ? Qt::Checked
-                                                            : Qt::Unchecked);
+                         : state == int(BST_CHECKED)     ? Qt::Checked
+                                                         : Qt::Unchecked);
         return;
     }
     const bool on = state == int(BST_CHECKED);

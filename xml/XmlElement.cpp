@@ -27,12 +27,27 @@ inline qsizetype matchEntity(QStringView in, qsizetype pos, bool attribute, QCha
         return true;
     };
     if (!attribute) {
-        if (is(u"&gt;", 4)) { out = u'>'; return 4; }
-        if (is(u"&lt;", 4)) { out = u'<'; return 4; }
+        if (is(u"&gt;", 4)) {
+            out = u'>';
+            return 4;
+        }
+        if (is(u"&lt;", 4)) {
+            out = u'<';
+            return 4;
+        }
     }
-    if (is(u"&amp;", 5)) { out = u'&'; return 5; }
-    if (is(u"&quot;", 6)) { out = u'"'; return 6; }
-    if (is(u"&apos;", 6)) { out = u'\''; return 6; }
+    if (is(u"&amp;", 5)) {
+        out = u'&';
+        return 5;
+    }
+    if (is(u"&quot;", 6)) {
+        out = u'"';
+        return 6;
+    }
+    if (is(u"&apos;", 6)) {
+        out = u'\'';
+        return 6;
+    }
     return 0;
 }
 
@@ -100,8 +115,12 @@ public:
             case u'&': rep = u"&amp;"; break;
             case u'"': rep = u"&quot;"; break;
             case u'\'': rep = u"&apos;"; break;
-            case u'<': if (!attribute) rep = u"&lt;"; break;
-            case u'>': if (!attribute) rep = u"&gt;"; break;
+            case u'<':
+                if (!attribute) rep = u"&lt;";
+                break;
+            case u'>':
+                if (!attribute) rep = u"&gt;";
+                break;
             default: break;
             }
             if (rep.isNull()) continue;
@@ -145,7 +164,10 @@ std::unique_ptr<XmlElement> shallowCopy(const XmlElement& src)
 
 void deepCopyChildren(ItemList& dst, const XmlChildren& src)
 {
-    struct Job { ItemList* dst; const XmlChildren* src; };
+    struct Job {
+        ItemList* dst;
+        const XmlChildren* src;
+    };
     std::vector<Job> work{{&dst, &src}};
     while (!work.empty()) {
         Job job = work.back();
@@ -209,7 +231,10 @@ XmlChildren::~XmlChildren()
     if (m_items.empty()) return;
     // Depth first with an explicit stack: a child's own list is taken over
     // before the child goes, so every destructor below sees an empty list.
-    struct Frame { ItemList items; size_t next; };
+    struct Frame {
+        ItemList items;
+        size_t next;
+    };
     std::vector<Frame> stack;
     stack.push_back({std::move(m_items), 0});
     while (!stack.empty()) {
@@ -228,10 +253,7 @@ XmlChildren::~XmlChildren()
     }
 }
 
-XmlChildren::XmlChildren(const XmlChildren& o)
-{
-    deepCopyChildren(m_items, o);
-}
+XmlChildren::XmlChildren(const XmlChildren& o) { deepCopyChildren(m_items, o); }
 
 XmlChildren& XmlChildren::operator=(const XmlChildren& o)
 {
@@ -259,10 +281,7 @@ void XmlChildren::removeAt(int i)
 
 XmlElement::XmlElement() : name(QStringLiteral("root")) {}
 
-XmlElement::XmlElement(const QString& text)
-{
-    Parse(text);
-}
+XmlElement::XmlElement(const QString& text) { Parse(text); }
 
 XmlElement& XmlElement::operator=(const XmlElement& o)
 {
@@ -316,10 +335,7 @@ QString XmlElement::ChildText(int index) const
     return children[index].text;
 }
 
-int XmlElement::HasChild(const QString& childName) const
-{
-    return indexOfChild(children, childName) >= 0 ? 1 : 0;
-}
+int XmlElement::HasChild(const QString& childName) const { return indexOfChild(children, childName) >= 0 ? 1 : 0; }
 
 QString XmlElement::GetAttribute(const QString& attrName) const
 {
@@ -334,10 +350,7 @@ const XmlElement* XmlElement::Find(const QString& childName) const
     return i >= 0 ? &children[i] : nullptr;
 }
 
-void XmlElement::SetName(const QString& newName)
-{
-    name = newName;
-}
+void XmlElement::SetName(const QString& newName) { name = newName; }
 
 void XmlElement::SetAttribute(const QString& attrName, const QString& value)
 {
@@ -362,10 +375,7 @@ int XmlElement::Add(const QString& childName, const QString& childText)
     return index;
 }
 
-int XmlElement::AddInt(const QString& childName, int value)
-{
-    return Add(childName, QString::number(value));
-}
+int XmlElement::AddInt(const QString& childName, int value) { return Add(childName, QString::number(value)); }
 
 void XmlElement::Set(const QString& childName, const QString& childText)
 {
@@ -379,10 +389,7 @@ void XmlElement::Set(const QString& childName, const QString& childText)
     c.children.clear();
 }
 
-void XmlElement::SetInt(const QString& childName, int value)
-{
-    Set(childName, QString::number(value));
-}
+void XmlElement::SetInt(const QString& childName, int value) { Set(childName, QString::number(value)); }
 
 int XmlElement::AddChild(const XmlElement& element)
 {
@@ -402,10 +409,7 @@ int XmlElement::AddNamedChild(const QString& childName, const XmlElement& elemen
     return index;
 }
 
-void XmlElement::RemoveChildAt(int index)
-{
-    children.removeAt(index);
-}
+void XmlElement::RemoveChildAt(int index) { children.removeAt(index); }
 
 void XmlElement::RemoveChildren(const QString& childName)
 {
@@ -425,7 +429,11 @@ void XmlElement::Merge(const XmlElement& other)
         src = &snapshot;
     }
 
-    struct Frame { XmlElement* dst; const XmlElement* src; int next; };
+    struct Frame {
+        XmlElement* dst;
+        const XmlElement* src;
+        int next;
+    };
     std::vector<Frame> stack{{this, src, 0}};
     while (!stack.empty()) {
         Frame& f = stack.back();
@@ -481,7 +489,10 @@ QString XmlElement::ToString() const
         out.put(u'>');
     };
 
-    struct Frame { const XmlElement* e; int next; };
+    struct Frame {
+        const XmlElement* e;
+        int next;
+    };
     std::vector<Frame> stack{{this, 0}};
     open(*this);
     if (children.empty()) out.putEscaped(text, false);
@@ -516,7 +527,10 @@ void XmlElement::Parse(const QString& input)
     const qsizetype n = src.size();
     const QStringView all(src);
 
-    struct Open { XmlElement* e; qsizetype contentStart; };
+    struct Open {
+        XmlElement* e;
+        qsizetype contentStart;
+    };
     std::vector<Open> stack;
     stack.reserve(16);
     std::vector<Attribute> pending;
@@ -620,9 +634,18 @@ void XmlElement::Parse(const QString& input)
         bool closed = false;  // the tag ended with "/"
         while (!opened && !closed) {
             while (i < n && isSpace(p[i])) ++i;
-            if (i >= n) { ended = true; break; }
-            if (p[i] == u'>') { opened = true; break; }
-            if (p[i] == u'/') { closed = true; break; }
+            if (i >= n) {
+                ended = true;
+                break;
+            }
+            if (p[i] == u'>') {
+                opened = true;
+                break;
+            }
+            if (p[i] == u'/') {
+                closed = true;
+                break;
+            }
 
             // attribute name: its first character belongs to it, whatever it is
             const qsizetype attrStart = i++;
@@ -631,20 +654,38 @@ void XmlElement::Parse(const QString& input)
                 if (c == u'>' || c == u'=' || isSpace(c)) break;
                 ++i;
             }
-            if (i >= n) { ended = true; break; }
-            if (p[i] == u'>') { opened = true; break; }  // a name without a value is dropped
+            if (i >= n) {
+                ended = true;
+                break;
+            }
+            if (p[i] == u'>') {
+                opened = true;
+                break;
+            }  // a name without a value is dropped
             const QStringView attrName(p + attrStart, i - attrStart);
             if (p[i] != u'=') {
                 // after the attribute name: everything but '=' and '>' is skipped
                 while (i < n && p[i] != u'=' && p[i] != u'>') ++i;
-                if (i >= n) { ended = true; break; }
-                if (p[i] == u'>') { opened = true; break; }
+                if (i >= n) {
+                    ended = true;
+                    break;
+                }
+                if (p[i] == u'>') {
+                    opened = true;
+                    break;
+                }
             }
             ++i;  // '='
             // before the value: an unquoted value is skipped up to a quote
             while (i < n && p[i] != u'"' && p[i] != u'\'' && p[i] != u'>') ++i;
-            if (i >= n) { ended = true; break; }
-            if (p[i] == u'>') { opened = true; break; }
+            if (i >= n) {
+                ended = true;
+                break;
+            }
+            if (p[i] == u'>') {
+                opened = true;
+                break;
+            }
             const QChar quote = p[i++];
             const qsizetype valueStart = i;
             while (i < n && p[i] != quote) ++i;

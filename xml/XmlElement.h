@@ -31,7 +31,11 @@ public:
         It it;
         T& operator*() const { return **it; }
         T* operator->() const { return it->get(); }
-        Iter& operator++() { ++it; return *this; }
+        Iter& operator++()
+        {
+            ++it;
+            return *this;
+        }
         bool operator==(const Iter& o) const { return it == o.it; }
         bool operator!=(const Iter& o) const { return it != o.it; }
     };
@@ -57,7 +61,7 @@ class XmlElement {
 public:
     using Attribute = std::pair<QString, QString>;
 
-    XmlElement();                          // named "root"
+    XmlElement();                              // named "root"
     explicit XmlElement(const QString& text);  // empty name, then Parse(text)
     XmlElement(const XmlElement&) = default;
     // Copies first, so an element can be assigned one of its own ancestors.

@@ -58,7 +58,8 @@ Main::UserRights Main::UserRightsMask(bool group)
 std::vector<bool> Main::UserRightChecks(UserRights rights, bool group)
 {
     std::vector<bool> checks;
-    for (int i = 0; i < UserRightBoxCount(group); ++i) checks.push_back((rights & UserRightBoxes()[size_t(i)].bit) != 0);
+    for (int i = 0; i < UserRightBoxCount(group); ++i)
+        checks.push_back((rights & UserRightBoxes()[size_t(i)].bit) != 0);
     return checks;
 }
 
@@ -73,10 +74,7 @@ Main::UserRights Main::UserRightsFromChecks(const std::vector<bool>& checks, boo
 
 Main::UserRights Main::ReadUserRights(const QString& text) { return DecimalValue(text); }
 
-QString Main::WriteUserRights(UserRights rights, bool group)
-{
-    return QString::number(rights & UserRightsMask(group));
-}
+QString Main::WriteUserRights(UserRights rights, bool group) { return QString::number(rights & UserRightsMask(group)); }
 
 // ---------------------------------------------------------------- folder rights
 
@@ -190,10 +188,7 @@ QString Main::WriteAccessList(const AccessList& list)
     return JoinEntries(entries);
 }
 
-QString Main::WriteAccessList(const AccessListById& list)
-{
-    return JoinEntries({list.begin(), list.end()});
-}
+QString Main::WriteAccessList(const AccessListById& list) { return JoinEntries({list.begin(), list.end()}); }
 
 Main::GroupList Main::ReadGroupList(const QString& text)
 {
@@ -201,7 +196,8 @@ Main::GroupList Main::ReadGroupList(const QString& text)
     for (QStringView token : SplitListTokens(text)) {
         const DecimalNumber id = ReadDecimal(token);
         if (!id.fits) {
-            qWarning("QUOR: group list entry \"%s\" leaves 32 bits; skipped", qUtf8Printable(token.left(64).toString()));
+            qWarning("QUOR: group list entry \"%s\" leaves 32 bits; skipped",
+                     qUtf8Printable(token.left(64).toString()));
             continue;
         }
         groups.push_back(id.value);

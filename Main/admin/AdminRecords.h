@@ -35,7 +35,12 @@ inline std::int32_t DecimalValue(QStringView text) { return ReadDecimal(text).va
 using UserRights = std::int32_t;
 namespace UserRight {
 enum : UserRights {
-    CreateUsers = 1, CreateGroups = 2, AccessRules = 4, AccessGrids = 8, AccessLogs = 16, CanUnblock = 32
+    CreateUsers = 1,
+    CreateGroups = 2,
+    AccessRules = 4,
+    AccessGrids = 8,
+    AccessLogs = 16,
+    CanUnblock = 32
 };
 }
 // One check box of the user and group pages.
@@ -63,13 +68,26 @@ QString WriteUserRights(UserRights rights, bool group);
 using FolderRightsValue = std::int32_t;
 namespace FolderRight {
 enum : FolderRightsValue {
-    ReadAll = 0x0001, WriteAll = 0x0002, WriteOwn = 0x0004, PublishAll = 0x0008,
-    Create = 0x0010, WritePropsOwn = 0x0020, WritePropsAll = 0x0040, DeleteOwn = 0x0080,
-    DeleteAll = 0x0100, PublishOwn = 0x0200, FolderRead = 0x0400, FolderWrite = 0x0800,
-    FolderWriteProps = 0x1000, FolderDelete = 0x2000, FolderPublish = 0x4000, ReadOwn = 0x8000,
+    ReadAll = 0x0001,
+    WriteAll = 0x0002,
+    WriteOwn = 0x0004,
+    PublishAll = 0x0008,
+    Create = 0x0010,
+    WritePropsOwn = 0x0020,
+    WritePropsAll = 0x0040,
+    DeleteOwn = 0x0080,
+    DeleteAll = 0x0100,
+    PublishOwn = 0x0200,
+    FolderRead = 0x0400,
+    FolderWrite = 0x0800,
+    FolderWriteProps = 0x1000,
+    FolderDelete = 0x2000,
+    FolderPublish = 0x4000,
+    ReadOwn = 0x8000,
     RightBits = 0xFFFF,
     // Mode flags: explicit for this folder only, or for it and every folder below.
-    ApplySelf = 0x20000000, ApplySub = 0x40000000,
+    ApplySelf = 0x20000000,
+    ApplySub = 0x40000000,
     ModeFlags = ApplySelf | ApplySub
 };
 }
@@ -128,7 +146,7 @@ struct UserRecord {
     std::int32_t id = 0;
     QString login;
     QString name;
-    QString password;   // as the server stores it; a typed one goes as typed
+    QString password;  // as the server stores it; a typed one goes as typed
     GroupList groups;
     UserRights rights = 0;
     QString acl;

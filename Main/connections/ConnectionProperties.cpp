@@ -80,8 +80,8 @@ void CConnectionProperties::FitLabels()
     int more = 0;
     int columnEnd = 0;
     for (const QLabel* label : labels) {
-        more = std::max(more, QFontMetrics(label->font()).horizontalAdvance(label->text()) -
-                                  label->contentsRect().width());
+        more = std::max(more,
+                        QFontMetrics(label->font()).horizontalAdvance(label->text()) - label->contentsRect().width());
         columnEnd = std::max(columnEnd, label->geometry().right());
     }
     if (more <= 0) return;

@@ -46,7 +46,7 @@ inline const QString kDefaultPath = QStringLiteral("/cgi-bin/quor/quorserver");
 
 // One stored connection (an element "session").
 struct ConnectionRecord {
-    QString host;          // as typed (see LoginHost for what the login gets)
+    QString host;  // as typed (see LoginHost for what the login gets)
     QString path;
     QString login;
     QString password;      // in the clear: only as handed to the login
@@ -80,7 +80,7 @@ struct ProxyRecord {
 // into its top-level "session" and "passcheck" elements instead, and each
 // of them that is well formed on its own is kept.
 struct ConnectionListReading {
-    XmlElement list;     // "sessions" with the children that could be read
+    XmlElement list;  // "sessions" with the children that could be read
     bool damaged = false;
     int unreadable = 0;  // pieces that were left out (records, stray text)
 };

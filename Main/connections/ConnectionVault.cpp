@@ -98,8 +98,7 @@ UnlockResult ConnectionVault::TryUnlock(const QString& connections, const QStrin
     QString unscrambled;
     QString passCheck;
     switch (ProtectionOf(connections, proxy)) {
-    case ListProtection::None:
-        break;
+    case ListProtection::None: break;
     case ListProtection::Scrambled:
         unscrambled = connections;
         Main::ScrambleConnectionList(unscrambled, passPhrase);
@@ -129,7 +128,7 @@ UnlockResult ConnectionVault::TryUnlock(const QString& connections, const QStrin
             break;
         }
         return seals.hasCheck && !ConnectionSecrets::IsWellFormed(seals.check) ? UnlockResult::CheckDamaged
-                                                                                : UnlockResult::Refused;
+                                                                               : UnlockResult::Refused;
     }
     }
     SetPassPhrase(passPhrase);
@@ -231,7 +230,8 @@ void ConnectionVault::Forget(const QString& key)
     }
 }
 
-bool Main::ChangeConnectionListPassPhrase(ConfigMap& section, const QString& oldPassPhrase, const QString& newPassPhrase)
+bool Main::ChangeConnectionListPassPhrase(ConfigMap& section, const QString& oldPassPhrase,
+                                          const QString& newPassPhrase)
 {
     const QString connections = section[kConnections];
     const QString proxy = section[kProxy];

@@ -94,9 +94,9 @@ private:
     void WipeAll();
 
     QString m_passPhrase;
-    QString m_passCheck;          // a stored pass check known to match m_passPhrase
-    QString m_scrambledSource;    // an old list unlocked with m_passPhrase …
-    QString m_unscrambled;        // … and its plain text
+    QString m_passCheck;        // a stored pass check known to match m_passPhrase
+    QString m_scrambledSource;  // an old list unlocked with m_passPhrase …
+    QString m_unscrambled;      // … and its plain text
     std::map<QString, Known> m_known;
     std::map<QString, QString> m_unsaved;  // typed passwords not remembered (no pass phrase)
     bool m_sawClear = false;

@@ -129,8 +129,7 @@ bool CConnections::UnlockStoredList(const ConfigMap& section)
             return true;
         }
         switch (m_vault.TryUnlock(connections, proxy, prompt.PassPhrase())) {
-        case UnlockResult::Opened:
-            return true;
+        case UnlockResult::Opened: return true;
         case UnlockResult::CheckRenewed:
             Ask(QStringLiteral("connection_passcheck_renewed"), MB_OK | MB_ICONWARNING);
             return true;
@@ -141,9 +140,7 @@ bool CConnections::UnlockStoredList(const ConfigMap& section)
             }
             ++refused;
             break;
-        case UnlockResult::Refused:
-            ++refused;
-            break;
+        case UnlockResult::Refused: ++refused; break;
         }
     }
 }
@@ -224,8 +221,8 @@ void CConnections::LoadConnections()
     // A list that could not be read, or whose passwords are sealed under a
     // pass phrase this run does not have, is shown as far as it goes but
     // never written over.
-    m_writable = plain.has_value() && (m_vault.HasPassPhrase() || ConnectionVault::ProtectionOf(stored, storedProxy) ==
-                                                                       ListProtection::None);
+    m_writable = plain.has_value() && (m_vault.HasPassPhrase() ||
+                                       ConnectionVault::ProtectionOf(stored, storedProxy) == ListProtection::None);
     m_writable = m_writable || (plain.has_value() && m_vault.KeepsSealed());
     // A damaged list gives the records that could be read (DoModal asked).
     const XmlElement temp = Main::ReadConnectionList(plain.value_or(QString())).list;
@@ -260,8 +257,7 @@ void CConnections::LoadConnections()
         const QString host = Main::ChildText(record, kHost);
         const QString login = Main::ChildText(record, kLogin);
         // Exact, case-sensitive; the last matching record wins.
-        if (!linkHost.isEmpty() && host == linkHost && (linkLogin.isEmpty() || login == linkLogin))
-            linkIndex = added;
+        if (!linkHost.isEmpty() && host == linkHost && (linkLogin.isEmpty() || login == linkLogin)) linkIndex = added;
         if (current == added) currentIndex = added;
 
         auto* line = new QListWidgetItem(host + QStringLiteral(" - ") + login);
@@ -284,8 +280,8 @@ void CConnections::LoadConnections()
 
     // An old list (scrambled, or passwords in the clear) is written anew at
     // once: its passwords sealed under the pass phrase, or not kept.
-    const bool old = m_vault.SawClearSecret() ||
-                     ConnectionVault::ProtectionOf(stored, storedProxy) == ListProtection::Scrambled;
+    const bool old =
+        m_vault.SawClearSecret() || ConnectionVault::ProtectionOf(stored, storedProxy) == ListProtection::Scrambled;
     if (old && m_writable && !m_rewriting && m_damagedList.isEmpty()) {
         m_rewriting = true;
         SaveConnections(-1);
@@ -349,7 +345,8 @@ void CConnections::OnEditConnection()
     XmlElement& record = m_sessions.children[index];
     CConnectionProperties dialog;
     dialog.SetFields(Main::ChildText(record, kHost), Main::ChildText(record, kPath), Main::ChildText(record, kLogin),
-                     Main::ChildText(record, kPassword), Main::ChildText(record, kRememberPass), Main::ChildText(record, kCertFile));
+                     Main::ChildText(record, kPassword), Main::ChildText(record, kRememberPass),
+                     Main::ChildText(record, kCertFile));
     if (dialog.DoModal() != IDOK) return;
     record.Set(kHost, dialog.GetHost());
     record.Set(kPath, dialog.GetPath());

@@ -13,9 +13,9 @@ namespace Main {
 
 struct DialogReply {
     bool ok = false;
-    int status = 0;   // the reply's value: the server's status (or a new id)
-    int value2 = 0;   // the reply's second value (a lock id, …)
-    QString text;     // the reply text on success, the server's text on failure
+    int status = 0;  // the reply's value: the server's status (or a new id)
+    int value2 = 0;  // the reply's second value (a lock id, …)
+    QString text;    // the reply text on success, the server's text on failure
 };
 
 // Which reply values count as success.
@@ -27,12 +27,12 @@ bool SuccessNonZero(int status);
 
 struct DialogRequest {
     BusHandle session = 0;
-    QString command;          // a session command such as "ReadUser"
+    QString command;  // a session command such as "ReadUser"
     int value = 0;
     int value2 = 0;
     std::intptr_t context = 0;
-    QString text;             // the string the payload points at, in
-    QString errorKey;         // the error box's message key on failure ("error_user_get")
+    QString text;      // the string the payload points at, in
+    QString errorKey;  // the error box's message key on failure ("error_user_get")
     SuccessRule success = SuccessOneOrData;
 
     // Sends the command and reads the reply. On failure the error box shows

@@ -117,15 +117,14 @@ public:
     explicit CDocumentTypeSelect(QWidget* parent = nullptr) : XDialog(parent) {}
     explicit CDocumentTypeSelect(std::map<int, Candidate> entries, QWidget* parent = nullptr)
         : XDialog(parent), candidates(std::move(entries))
-    {
-    }
+    {}
     QString title;
     int selectedType = 0;                    // preselected
     const TypeImageMap* images = nullptr;    // the window's type pictures
     const DocumentTypeMap* types = nullptr;  // the types offered, or
     std::set<int> offeredIds;                // the ids offered
     std::map<int, Candidate> candidates;
-    std::vector<int> chosen;                 // on IDOK, in order; the caller uses the first
+    std::vector<int> chosen;  // on IDOK, in order; the caller uses the first
 };
 
 class CImageTypeDialog : public XDialog {
@@ -167,10 +166,10 @@ public:
 class CMoveDocuments : public XDialog {
 public:
     explicit CMoveDocuments(QWidget* parent = nullptr) : XDialog(parent) {}
-    TreeItemList folders;                   // what the window answers to "GetTreeData"
+    TreeItemList folders;  // what the window answers to "GetTreeData"
     const TreeImageList* images = nullptr;
-    int folderMove = 0;                     // 1 when a folder is moved
-    DocumentKey target;                     // on IDOK
+    int folderMove = 0;  // 1 when a folder is moved
+    DocumentKey target;  // on IDOK
 };
 
 class CPublishPointDialog : public XDialog {
@@ -214,7 +213,7 @@ public:
     explicit CUserEdit(QWidget* frame) : XDialog(frame) {}
     BusHandle sessionHandle = 0;
     BusHandle frameHandle = 0;
-    DocumentKey firstKey;   // the document's key; new after a creation
+    DocumentKey firstKey;  // the document's key; new after a creation
     DocumentKey secondKey;
     // An embedded record.
     QString caption;

@@ -12,8 +12,8 @@
 class QWidget;
 
 struct TabPage {
-    QString caption;           // already translated
-    QPointer<QWidget> page;    // the owning dialog's page, created before it is listed
+    QString caption;         // already translated
+    QPointer<QWidget> page;  // the owning dialog's page, created before it is listed
 };
 using TabPageList = std::vector<TabPage>;
 

@@ -1,7 +1,6 @@
 #include "Main/frame/FrameCommandTable.h"
 #include <QAction>
 
-
 void FrameCommandTable::AddBus(Stage stage, std::u16string_view name, BusHandler handler)
 {
     // One row per name and stage: a second registration is a wiring fault.

@@ -30,10 +30,9 @@ void CChildFrame::RegisterOwnCommands()
         Refresh(in.handle);
         return 1;
     });
-    for (const char16_t* name : {u"TranslateAccelerators"})
-        t.AddBus(Stage::Receiver, name, NotYet);
-    for (const char16_t* name : {u"DoCloseDocument", u"GridRightClick", u"ResetCache", u"OnInsertDocument",
-                                 u"DropDocuments"})
+    for (const char16_t* name : {u"TranslateAccelerators"}) t.AddBus(Stage::Receiver, name, NotYet);
+    for (const char16_t* name :
+         {u"DoCloseDocument", u"GridRightClick", u"ResetCache", u"OnInsertDocument", u"DropDocuments"})
         t.AddBus(Stage::Receiver, name, Handled);
     for (const char16_t* name :
          {u"EditDocument", u"EditDocumentProperties", u"MoveDocument", u"InsertDocument", u"InsertFolder",

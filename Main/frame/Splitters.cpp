@@ -14,8 +14,7 @@ CEmptyView::CEmptyView(QWidget* parent) : QWidget(parent) { setObjectName(QStrin
 
 CSplitterBar::CSplitterBar(Qt::Orientation orientation, QSplitter* parent, QRgb border)
     : QSplitterHandle(orientation, parent), m_border(border)
-{
-}
+{}
 
 void CSplitterBar::paintEvent(QPaintEvent*)
 {

@@ -56,6 +56,7 @@ TreeSplitterData Main::BuildSplitterData()
     static const char* const keys[] = {"tree_folders_content", "tree_folders_content_templates",
                                        "tree_folders_design_templates", "tree_folders_trashcan"};
     TreeSplitterData tabs;
-    for (int i = 0; i < 4; ++i) tabs.push_back({Main::GetTranslation(QString::fromLatin1(keys[i])), Main::TreeTabPicture(i)});
+    for (int i = 0; i < 4; ++i)
+        tabs.push_back({Main::GetTranslation(QString::fromLatin1(keys[i])), Main::TreeTabPicture(i)});
     return tabs;
 }

@@ -34,13 +34,12 @@ void ModuleLock::lock()
     }
     const auto start = std::chrono::steady_clock::now();
     m_mutex.lock();
-    const std::int64_t waited = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                    std::chrono::steady_clock::now() - start).count();
+    const std::int64_t waited =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
     ++t_depth;
     g_contendedGuiWaits.fetch_add(1, std::memory_order_relaxed);
     std::int64_t longest = g_longestGuiWait.load(std::memory_order_relaxed);
-    while (waited > longest && !g_longestGuiWait.compare_exchange_weak(longest, waited, std::memory_order_relaxed)) {
-    }
+    while (waited > longest && !g_longestGuiWait.compare_exchange_weak(longest, waited, std::memory_order_relaxed)) {}
 }
 
 bool ModuleLock::try_lock()

@@ -169,7 +169,10 @@ int CMainPluginGridContainer::OnBusCommand(BusHandle, const DataStruct* in, void
     return PlaceholderCommand(*this, in, out);
 }
 
-int CMainPluginView::OnBusCommand(BusHandle, const DataStruct* in, void* out) { return PlaceholderCommand(*this, in, out); }
+int CMainPluginView::OnBusCommand(BusHandle, const DataStruct* in, void* out)
+{
+    return PlaceholderCommand(*this, in, out);
+}
 
 // ---------------------------------------------------------------- upper right pane
 

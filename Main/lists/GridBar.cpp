@@ -92,10 +92,16 @@ QPixmap DrawPicture(int kind, QColor plate)
         p.drawRect(QRectF(2.5, 5.5, 4, 2));
         arrow(6, true);
         break;
-    case 1: arrow(2, false); arrow(6, false); break;
+    case 1:
+        arrow(2, false);
+        arrow(6, false);
+        break;
     case 2: arrow(4, false); break;
     case 3: arrow(5, true); break;
-    case 4: arrow(3, true); arrow(7, true); break;
+    case 4:
+        arrow(3, true);
+        arrow(7, true);
+        break;
     default: break;
     }
     return pm;

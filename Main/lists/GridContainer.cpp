@@ -129,8 +129,8 @@ void DeliverReplies()
 }
 
 // Any thread; the worker does not wait.
-void PostReply(BusHandle handle, const QString& command, const DocumentKey& key, int serial, bool ok,
-               XmlElement reply, const QString& error, bool fromWorker = true)
+void PostReply(BusHandle handle, const QString& command, const DocumentKey& key, int serial, bool ok, XmlElement reply,
+               const QString& error, bool fromWorker = true)
 {
     std::lock_guard l(Replies().lock);
     Replies().items.push_back(Posted{handle, command, key, serial, ok, std::move(reply), error, fromWorker});
@@ -444,7 +444,8 @@ void CGridContainer::RequestData()
 {
     const QString folderId = QString::number(folderKey.id);
     if (const XmlElement* sort = Path(m_profile, {QStringLiteral("gridSort"), folderId}))
-        if (!ChildText(*sort, "sortField").isEmpty()) folderElement.Set(QStringLiteral("sort"), ChildText(*sort, "sortRequest"));
+        if (!ChildText(*sort, "sortField").isEmpty())
+            folderElement.Set(QStringLiteral("sort"), ChildText(*sort, "sortRequest"));
 
     XmlElement r = folderElement;
     if (!whereText.isEmpty()) {

@@ -69,8 +69,7 @@ PluginHost* PluginHost::Find(int hostId)
 
 void PluginHost::LoadAll()
 {
-    const QString program =
-        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    const QString program = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     LoadAll(program);
 }
 
@@ -100,7 +99,8 @@ void PluginHost::LoadOne(const QString& path)
     void* library = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         if (const char* why = dlerror()) qWarning("Plug-in %s: %s", qPrintable(path), why);
-        ModalSeam::MessageBox(qobject_cast<QWidget*>(m_owner), QStringLiteral("Load Failed!"), path, MB_OK | MB_ICONWARNING);
+        ModalSeam::MessageBox(qobject_cast<QWidget*>(m_owner), QStringLiteral("Load Failed!"), path,
+                              MB_OK | MB_ICONWARNING);
         return;
     }
     m_libraries.push_back(library);

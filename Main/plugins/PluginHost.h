@@ -77,5 +77,4 @@ private:
 // Main's function for the plug-ins. 0 when no host has that id; otherwise the
 // owner's answer (0 when the owner takes no plug-in commands).
 extern "C" __attribute__((visibility("default"))) int ExecuteMasterCommand(int hostId, int pluginNumber,
-                                                                         PluginDataStruct* in,
-                                                                         PluginDataStruct* out);
+                                                                           PluginDataStruct* in, PluginDataStruct* out);

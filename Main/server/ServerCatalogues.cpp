@@ -12,11 +12,11 @@ const QString kSmall = QStringLiteral("image16x16");
 
 QString TypesScript()
 {
-    return FieldListScript(QStringLiteral("<root><foreach name=x path='settings.types.*'><row>"),
-                           {QStringLiteral("_id"), QStringLiteral("_name"), QStringLiteral("_image"),
-                            QStringLiteral("_subtypes"), QStringLiteral("_default_subtype"), QStringLiteral("_links"),
-                            QStringLiteral("_plugin")},
-                           QString(), FieldQuoting::Quoted);
+    return FieldListScript(
+        QStringLiteral("<root><foreach name=x path='settings.types.*'><row>"),
+        {QStringLiteral("_id"), QStringLiteral("_name"), QStringLiteral("_image"), QStringLiteral("_subtypes"),
+         QStringLiteral("_default_subtype"), QStringLiteral("_links"), QStringLiteral("_plugin")},
+        QString(), FieldQuoting::Quoted);
 }
 
 QString ImagesScript()
@@ -29,12 +29,11 @@ QString ImagesScript()
 
 QString MediaBlocksScript()
 {
-    return FieldListScript(QStringLiteral("<root><foreach name=x path='settings.mediablocks.*'><row>"),
-                           {QStringLiteral("_id"), QStringLiteral("_name"), QStringLiteral("_image"),
-                            QStringLiteral("_ctpl_id"), QStringLiteral("inline"), QStringLiteral("inline_element"),
-                            QStringLiteral("css")},
-                           QStringLiteral("<image_base64><foreach[x]._image->image48x48.xmlescape></image_base64>"),
-                           FieldQuoting::Quoted);
+    return FieldListScript(
+        QStringLiteral("<root><foreach name=x path='settings.mediablocks.*'><row>"),
+        {QStringLiteral("_id"), QStringLiteral("_name"), QStringLiteral("_image"), QStringLiteral("_ctpl_id"),
+         QStringLiteral("inline"), QStringLiteral("inline_element"), QStringLiteral("css")},
+        QStringLiteral("<image_base64><foreach[x]._image->image48x48.xmlescape></image_base64>"), FieldQuoting::Quoted);
 }
 
 // "3,,5," gives 3 and 5: empty pieces are dropped.

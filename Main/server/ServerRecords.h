@@ -9,13 +9,13 @@
 
 // One document type.
 struct DocumentTypeInfo {
-    int id = 0;              // _id
-    int image = 0;           // _image: the image record whose pictures show the type
-    QString name;            // _name
-    int defaultSubtype = 0;  // _default_subtype: preselected for new documents inside one of this type
+    int id = 0;                 // _id
+    int image = 0;              // _image: the image record whose pictures show the type
+    QString name;               // _name
+    int defaultSubtype = 0;     // _default_subtype: preselected for new documents inside one of this type
     std::vector<int> subtypes;  // _subtypes: the types a document of this type may hold, server's order
-    QString links;           // _links as the server sends it
-    QString plugin;          // _plugin as the server sends it
+    QString links;              // _links as the server sends it
+    QString plugin;             // _plugin as the server sends it
 };
 // Type id -> type. Types read from the server never have id 0.
 using DocumentTypeMap = std::map<int, DocumentTypeInfo>;

@@ -23,8 +23,8 @@ QString FieldListScript(const QString& opening, const QStringList& fields, const
         const QString value = quoting == FieldQuoting::Quoted
                                   ? QStringLiteral("'") + Main::EscapeScriptString(field) + QStringLiteral("'")
                                   : field;
-        script += u'<' + field + QStringLiteral("><foreach[x].") + value + QStringLiteral(".xmlescape></") + field +
-                  u'>';
+        script +=
+            u'<' + field + QStringLiteral("><foreach[x].") + value + QStringLiteral(".xmlescape></") + field + u'>';
     }
     return script + extraRow + QStringLiteral("</row></foreach></root>");
 }

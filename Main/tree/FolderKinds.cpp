@@ -9,6 +9,7 @@ struct Rule {
 
 // Tried in this order after the rules for "settings" itself, the links and
 // the document types; the first match decides.
+// clang-format off
 constexpr Rule kPrefixes[] = {
     {u"settings.users", FolderKind::Users},
     {u"settings.mails", FolderKind::Mails},
@@ -19,6 +20,8 @@ constexpr Rule kPrefixes[] = {
     {u"settings.designtemplates", FolderKind::DesignTemplates},
     {u"settings.rules", FolderKind::Rules},
 };
+// clang-format on
+// clang-format off
 constexpr Rule kExact[] = {
     {u"settings.publishtemplates", FolderKind::PublishTemplates},
     {u"settings.images", FolderKind::Images},
@@ -27,6 +30,7 @@ constexpr Rule kExact[] = {
     {u"settings.mediablocks", FolderKind::MediaBlocks},
     {u"settings.database", FolderKind::Database},
 };
+// clang-format on
 }  // namespace
 
 int Main::FolderTypeFromPath(const QString& path)

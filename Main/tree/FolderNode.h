@@ -26,12 +26,12 @@ using FolderRights = std::map<DocumentKey, int, DocumentKeyLess>;
 // The tree view's part comes first: slicing a node gives the item the view
 // is fed with. Copies are deep (the settings element and the list).
 struct FolderNode : TreeItem {
-    std::int32_t grid = 0;            // the folder's grid template id
-    std::int32_t type = 0;            // document type id of the folder
-    std::int32_t hasLinks = 0;        // 1: its documents carry links (keeps the preview pane)
-    QString path;                     // dotted server path; gives the folder kind
-    QString links;                    // "$links", trimmed
-    XmlElement pluginSettings;        // "_plugin": roles "view", "grid", "tree", "edit"
+    std::int32_t grid = 0;      // the folder's grid template id
+    std::int32_t type = 0;      // document type id of the folder
+    std::int32_t hasLinks = 0;  // 1: its documents carry links (keeps the preview pane)
+    QString path;               // dotted server path; gives the folder kind
+    QString links;              // "$links", trimmed
+    XmlElement pluginSettings;  // "_plugin": roles "view", "grid", "tree", "edit"
     std::int32_t defaultSubtype = 0;
     QList<int> subtypes;
 

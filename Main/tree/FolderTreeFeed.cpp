@@ -52,7 +52,6 @@ constexpr QStringView kFilterBlanks = u" \r\t\n";
 QString TextOf(const XmlElement* e) { return e ? e->text : QString(); }
 int IntOf(const XmlElement* e) { return e ? Main::StoredInt(e->text) : 0; }
 
-
 // A settings element from an XML text; an empty one when the text is no XML.
 XmlElement SettingsFromText(const QString& text)
 {
@@ -126,6 +125,7 @@ struct RowFields {
 
     explicit RowFields(const XmlElement& row)
     {
+        // clang-format off
         static const std::pair<QString, const XmlElement* RowFields::*> kFields[] = {
             {QStringLiteral("id"), &RowFields::id},
             {QStringLiteral("type"), &RowFields::type},
@@ -140,6 +140,7 @@ struct RowFields {
             {QStringLiteral("path"), &RowFields::path},
             {QStringLiteral("access"), &RowFields::access},
         };
+        // clang-format on
         for (const XmlElement& c : row.children)
             for (const auto& [name, field] : kFields)
                 if (c.name == name) {

@@ -29,16 +29,16 @@ using DocumentTypeLookup = std::function<std::optional<DocumentTypeTraits>(int t
 // What the window owns and the feed reads. Pointers stay the window's; they
 // must live as long as the feed uses them (the window owns both).
 struct FolderFeedSources {
-    BusHandle session = 0;      // the window's server session; 0: none
-    int serverVersion = 0;      // from 103 the tree is read from root 1
-    BusHandle tree = 0;         // the tree object of the left pane
+    BusHandle session = 0;  // the window's server session; 0: none
+    int serverVersion = 0;  // from 103 the tree is read from root 1
+    BusHandle tree = 0;     // the tree object of the left pane
     const PluginHost* plugins = nullptr;
     // Image id -> index in the tree image list, and image or type id -> index.
     const std::map<int, int>* imageIndexByImage = nullptr;
     const std::map<int, int>* imageIndexByType = nullptr;
     DocumentTypeLookup documentType;
     FolderRights* folderRights = nullptr;  // filled from the rows' "access"
-    QWidget* window = nullptr;              // parent of the error box
+    QWidget* window = nullptr;             // parent of the error box
     // Empties the session's document cache; every feed starts with it.
     std::function<void()> dropDocumentCache;
     // The saved connection the window logged in with: its tree state is kept apart.

@@ -73,7 +73,7 @@ int OpenStagingFolder(QString* path)
     if (::mkdir(bytes.constData(), 0700) != 0 && errno != EEXIST) return -1;
     const int fd = ::open(bytes.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return -1;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 0077)) {
         ::close(fd);
         return -1;
@@ -93,10 +93,7 @@ bool WriteAll(int fd, const QByteArray& bytes)
     return ::fsync(fd) == 0;
 }
 
-bool FolderWritable(const QString& folder)
-{
-    return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
-}
+bool FolderWritable(const QString& folder) { return ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0; }
 }  // namespace
 
 bool UpdateSettings::Usable() const

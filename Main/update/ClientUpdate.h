@@ -18,10 +18,10 @@ namespace Main::Update {
 // optionally "update-ca.pem", a certificate trusted for that address besides
 // the system's. Either of the first two missing or unusable: no update check.
 struct UpdateSettings {
-    QString address;          // "https://host[:port]"
+    QString address;  // "https://host[:port]"
     QByteArray publicKeyPem;
     QString trustedCertFile;
-    QString programFolder;    // where "DLL" and "Plugins" are
+    QString programFolder;  // where "DLL" and "Plugins" are
     bool Usable() const;
 };
 UpdateSettings LoadUpdateSettings(const QString& programFolder);

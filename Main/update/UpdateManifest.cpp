@@ -27,10 +27,7 @@ Key ReadPublicKey(const QByteArray& pem)
 }
 }  // namespace
 
-bool IsUsablePublicKey(const QByteArray& publicKeyPem)
-{
-    return ReadPublicKey(publicKeyPem) != nullptr;
-}
+bool IsUsablePublicKey(const QByteArray& publicKeyPem) { return ReadPublicKey(publicKeyPem) != nullptr; }
 
 bool VerifySignature(const QByteArray& publicKeyPem, const QByteArray& text, const QByteArray& signature)
 {
@@ -38,10 +35,10 @@ bool VerifySignature(const QByteArray& publicKeyPem, const QByteArray& text, con
     if (!key || signature.size() != 64) return false;
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
     if (!ctx) return false;
-    bool ok = EVP_DigestVerifyInit(ctx, nullptr, nullptr, nullptr, key.get()) == 1 &&
-              EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char*>(signature.constData()),
-                               size_t(signature.size()), reinterpret_cast<const unsigned char*>(text.constData()),
-                               size_t(text.size())) == 1;
+    bool ok =
+        EVP_DigestVerifyInit(ctx, nullptr, nullptr, nullptr, key.get()) == 1 &&
+        EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char*>(signature.constData()), size_t(signature.size()),
+                         reinterpret_cast<const unsigned char*>(text.constData()), size_t(text.size())) == 1;
     EVP_MD_CTX_free(ctx);
     return ok;
 }

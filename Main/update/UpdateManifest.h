@@ -11,9 +11,9 @@
 namespace Main::Update {
 
 struct UpdateFile {
-    QString target;      // "DLL/<name>" or "Plugins/<name>", relative to the program folder
+    QString target;  // "DLL/<name>" or "Plugins/<name>", relative to the program folder
     qint64 size = 0;
-    QByteArray sha256;   // 32 raw bytes
+    QByteArray sha256;  // 32 raw bytes
 };
 
 struct UpdateManifest {

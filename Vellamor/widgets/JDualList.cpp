@@ -142,8 +142,10 @@ bool JDualList::eventFilter(QObject* watched, QEvent* event)
 {
     CJListBox* list = nullptr;
     if (!m_left || !m_right) return false;  // the lists are still being made
-    if (watched == m_left || watched == m_left->viewport()) list = m_left;
-    else if (watched == m_right || watched == m_right->viewport()) list = m_right;
+    if (watched == m_left || watched == m_left->viewport())
+        list = m_left;
+    else if (watched == m_right || watched == m_right->viewport())
+        list = m_right;
     if (!list) return QWidget::eventFilter(watched, event);
 
     switch (event->type()) {
@@ -173,8 +175,7 @@ bool JDualList::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -259,8 +260,10 @@ bool JDualList::OnButtonUp(QMouseEvent* event, const Hit& left, const Hit& right
     DrawDropLine(m_right, -1);
     const bool plain = !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier));
     if (plain && event->globalPosition().toPoint() == m_lastDown) {
-        if (left.over) KeepOnlyClicked(m_left, left.row);
-        else if (right.over) KeepOnlyClicked(m_right, right.row);
+        if (left.over)
+            KeepOnlyClicked(m_left, left.row);
+        else if (right.over)
+            KeepOnlyClicked(m_right, right.row);
     }
     // A release that ends no drag (the press was a Ctrl click) moves nothing.
     if (!wasDragging) return true;
@@ -331,8 +334,10 @@ void JDualList::ReturnSelected()
             int lo = 0, hi = m_left->count();
             while (lo < hi) {
                 const int mid = (lo + hi) / 2;
-                if (ItemIndexOf(m_left->item(mid)) > own) hi = mid;
-                else lo = mid + 1;
+                if (ItemIndexOf(m_left->item(mid)) > own)
+                    hi = mid;
+                else
+                    lo = mid + 1;
             }
             m_left->insertItem(lo, it);
             it->setSelected(false);

@@ -61,7 +61,8 @@ protected:
         if (echoMode() != QLineEdit::Normal) return;  // a password is never sent anywhere
         QStyleOptionFrame opt;
         initStyleOption(&opt);
-        const QRect area = style()->subElementRect(QStyle::SE_LineEditContents, &opt, this).marginsRemoved(textMargins());
+        const QRect area =
+            style()->subElementRect(QStyle::SE_LineEditContents, &opt, this).marginsRemoved(textMargins());
         // The line's own layout is private: character places follow from the
         // cursor's (its rectangle starts 5 pixels before the cursor line),
         // measured on from the last word so a long line costs one pass.
@@ -74,8 +75,10 @@ protected:
         m_owner->UnderlineLine(
             zigzags, shown, fm,
             [&](int i) {
-                if (i < lastIndex) lastX -= fm.horizontalAdvance(shown.mid(i, lastIndex - i));
-                else lastX += fm.horizontalAdvance(shown.mid(lastIndex, i - lastIndex));
+                if (i < lastIndex)
+                    lastX -= fm.horizontalAdvance(shown.mid(i, lastIndex - i));
+                else
+                    lastX += fm.horizontalAdvance(shown.mid(lastIndex, i - lastIndex));
                 lastIndex = i;
                 return QPoint(lastX, cursor.top());
             },
@@ -189,8 +192,10 @@ QString CJEdit::GetWindowText() const
 
 void CJEdit::SetWindowText(const QString& text)
 {
-    if (m_text) m_text->setPlainText(text);
-    else if (m_line) m_line->setText(text);
+    if (m_text)
+        m_text->setPlainText(text);
+    else if (m_line)
+        m_line->setText(text);
 }
 
 bool CJEdit::GetModify() const
@@ -201,8 +206,10 @@ bool CJEdit::GetModify() const
 
 void CJEdit::SetModify(bool modified)
 {
-    if (m_text) m_text->document()->setModified(modified);
-    else if (m_line) m_line->setModified(modified);
+    if (m_text)
+        m_text->document()->setModified(modified);
+    else if (m_line)
+        m_line->setModified(modified);
 }
 
 bool CJEdit::eventFilter(QObject* watched, QEvent* event)

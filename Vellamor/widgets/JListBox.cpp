@@ -3,10 +3,7 @@
 #include "xcontrols/XWin.h"
 #include <QPainter>
 
-CJListBox::CJListBox(QWidget* parent) : QListWidget(parent)
-{
-    XWin::SetClassName(this, QStringLiteral("ListBox"));
-}
+CJListBox::CJListBox(QWidget* parent) : QListWidget(parent) { XWin::SetClassName(this, QStringLiteral("ListBox")); }
 
 void CJListBox::SetDropLine(int row)
 {

@@ -14,10 +14,7 @@ constexpr COLORREF kFace = RGB(224, 224, 224);
 constexpr int kDroppedHeight = 206;  // the list's open part, below the box
 }  // namespace
 
-CMyToolbar::CMyToolbar(QWidget* parent)
-    : QWidget(parent), m_font(XFonts::Font(QStringLiteral("Verdana"), 13, 400))
-{
-}
+CMyToolbar::CMyToolbar(QWidget* parent) : QWidget(parent), m_font(XFonts::Font(QStringLiteral("Verdana"), 13, 400)) {}
 
 void CMyToolbar::AddButton(int id, const QString& bitmap, const QString& toolTip, bool checkButton)
 {
@@ -134,8 +131,10 @@ int CMyToolbar::CalcHeight(int width) const
         int tallest = 0;
         for (const ToolbarItem& item : m_items) {
             int& total = column[item.rowOffset];
-            if (item.kind == ToolbarItem::kButton) total += s + h;
-            else if (item.kind == ToolbarItem::kSeparator) total += s;
+            if (item.kind == ToolbarItem::kButton)
+                total += s + h;
+            else if (item.kind == ToolbarItem::kSeparator)
+                total += s;
             tallest = std::max(tallest, total);
         }
         return tallest;

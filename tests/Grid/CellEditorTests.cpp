@@ -38,7 +38,8 @@ protected:
     {
         Send(u"ImmediateSave", [&](DataStruct& d) { d.value = on; });
     }
-    template <class T> T* Editor(int column)
+    template <class T>
+    T* Editor(int column)
     {
         return dynamic_cast<T*>(view->GetCellEditor(column, 0));
     }
@@ -115,11 +116,13 @@ TEST_F(CellEditorTest, NavigationKeysGoBackToTheGrid)
         int key;
         Qt::KeyboardModifiers mods;
         int row, column;
+        // clang-format off
     } steps[] = {
         {Qt::Key_Up, Qt::NoModifier, 3, 0},
         {Qt::Key_Down, Qt::NoModifier, 4, 0},
         {Qt::Key_Tab, Qt::NoModifier, 4, 1},
     };
+    // clang-format on
     for (const Step& s : steps) {
         Key(edit, QEvent::KeyPress, s.key, s.mods);
         Pump();
@@ -205,7 +208,7 @@ TEST_F(CellEditorTest, ChoosingFromTheListStoresTheChoicesValueAndText)
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->count(), 3);
     EXPECT_EQ(list->currentText(), "Red");
-    list->setCurrentIndex(1);  // Green, value 0
+    list->setCurrentIndex(1);                 // Green, value 0
     EXPECT_EQ(owner.Count("UpdateItem"), 0);  // after the list's own signal is over
     Pump();
     ASSERT_EQ(owner.Count("UpdateItem"), 1);

@@ -32,6 +32,7 @@ TEST_F(GeometryTest, PointsToCellsWithFrozenColumns)
         QPoint p;
         GridHit want;
     };
+    // clang-format off
     const Case unscrolled[] = {
         {{0, 0}, {0, 0}},                         // corner
         {{fw - 1, hh - 1}, {1, 0}},               // second frozen column, header row
@@ -45,11 +46,13 @@ TEST_F(GeometryTest, PointsToCellsWithFrozenColumns)
         {{-1, 5}, {-1, -1}},
         {{5, -1}, {-1, -1}},
     };
+    // clang-format on
     for (const Case& c : unscrolled) EXPECT_EQ(grid->HitTest(c.p), c.want) << c.p.x() << "," << c.p.y();
 
     grid->ScrollTo(30, 2 * rh + 7);
     ASSERT_EQ(grid->scrollX, 30);
     ASSERT_EQ(grid->scrollY, 2 * rh + 7);
+    // clang-format off
     const Case scrolled[] = {
         {{3, 3}, {0, 0}},                  // the corner does not scroll
         {{fw + 10, 5}, {2, 0}},            // the header scrolls sideways only
@@ -58,6 +61,7 @@ TEST_F(GeometryTest, PointsToCellsWithFrozenColumns)
         {{fw, hh}, {2, 3}},
         {{fw + 100, hh + rh}, {5, 4}},
     };
+    // clang-format on
     for (const Case& c : scrolled) EXPECT_EQ(grid->HitTest(c.p), c.want) << c.p.x() << "," << c.p.y();
 
     // Right of the last column and below the last row there is no cell.

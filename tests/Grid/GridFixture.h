@@ -36,7 +36,10 @@ public:
     void OnColumnWidthChanged(int column, int width) override;
     void OnRowChanged(int row) override { rowChanges.push_back(row); }
     QImage GetCellPicture(int column, int row) override;
-    Qt::KeyboardModifiers KeyModifiers() override { return forcedModifiers ? *forcedModifiers : CXGridView::KeyModifiers(); }
+    Qt::KeyboardModifiers KeyModifiers() override
+    {
+        return forcedModifiers ? *forcedModifiers : CXGridView::KeyModifiers();
+    }
 
     // Overrides per cell: text and value; otherwise "r<row>c<column>", value 0.
     std::function<bool(int column, int row, CellValue&)> cellOverride;

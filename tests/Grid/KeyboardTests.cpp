@@ -71,6 +71,7 @@ TEST_F(KeyboardTest, HomeEndTabAndArrows)
         int key;
         Qt::KeyboardModifiers mods;
         int column, row;
+        // clang-format off
     } steps[] = {
         {Qt::Key_Tab, Qt::NoModifier, 2, 1},
         {Qt::Key_Tab, Qt::NoModifier, 2, 1},        // no column further right
@@ -85,6 +86,7 @@ TEST_F(KeyboardTest, HomeEndTabAndArrows)
         {Qt::Key_Down, Qt::NoModifier, 1, 2},
         {Qt::Key_Up, Qt::ControlModifier, 1, 2},
     };
+    // clang-format on
     for (const Step& s : steps) {
         EXPECT_EQ(SendKey(*grid, s.key, s.mods), 1) << s.key;
         EXPECT_EQ(grid->currentColumn, s.column) << s.key;
@@ -129,9 +131,9 @@ TEST_F(GridTest, NoRowsNoKeyChangesAnything)
     Pump();
     parent->messages.clear();
     const int column = grid->currentColumn, row = grid->currentRow;
-    const int keys[] = {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right,
-                        Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End, Qt::Key_Tab,
-                        Qt::Key_Backtab, Qt::Key_A};
+    const int keys[] = {Qt::Key_Return, Qt::Key_Enter,   Qt::Key_Up,       Qt::Key_Down, Qt::Key_Left,
+                        Qt::Key_Right,  Qt::Key_PageUp,  Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End,
+                        Qt::Key_Tab,    Qt::Key_Backtab, Qt::Key_A};
     const Qt::KeyboardModifiers mods[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier};
     for (int key : keys)
         for (auto m : mods) {

@@ -43,7 +43,8 @@ TEST(GridModule, TwoViewsOverTheBusAndTheirHandles)
     ASSERT_NE(lib, nullptr) << dlerror();
     auto setPointers = reinterpret_cast<SetPointersFn>(dlsym(lib, "SetPointers"));
     ASSERT_NE(setPointers, nullptr);
-    setPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
+    setPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
+                HostBus::BusReleaseHandle);
     EXPECT_TRUE(QFile::exists(QByteArray(GRID_TEST_BIN_DIR) + "/DLL/Grid.lang"));
 
     Embedder embedder;

@@ -42,7 +42,7 @@ TEST_F(MouseTest, ClicksOutsideTheCellsAreIgnored)
 {
     Click(*grid, Centre(1, Row(2)));
     const int rowsEnd = 23 + 20 * grid->rowHeight;
-    Click(*grid, QPoint(30, rowsEnd + 2));                   // below the last row
+    Click(*grid, QPoint(30, rowsEnd + 2));                              // below the last row
     Click(*grid, QPoint(grid->totalWidth + 5, Centre(0, Row(4)).y()));  // right of the last column
     EXPECT_EQ(grid->currentRow, Row(2));
     EXPECT_EQ(grid->GetSelectedRows(), std::vector<int>{2});
@@ -83,7 +83,9 @@ TEST(MouseHeader, ADoubleClickOnAHeaderRunsTheHeaderClickTwice)
 TEST_F(MouseTest, DraggingABorderPastTheColumnsLeftEdgeGivesWidthZero)
 {
     std::vector<std::string> sequence;
-    grid->onWidthChanged = [&](int c, int w) { sequence.push_back("hook " + std::to_string(c) + "=" + std::to_string(w)); };
+    grid->onWidthChanged = [&](int c, int w) {
+        sequence.push_back("hook " + std::to_string(c) + "=" + std::to_string(w));
+    };
     parent->onMessage = [&](int m) { sequence.push_back("message " + std::to_string(m)); };
 
     const QPoint grab(Border(1), 10);
@@ -92,8 +94,7 @@ TEST_F(MouseTest, DraggingABorderPastTheColumnsLeftEdgeGivesWidthZero)
     SendMouse(*grid, QEvent::MouseButtonPress, grab, Qt::NoModifier, Qt::LeftButton);
     EXPECT_TRUE(grid->resizing);
     // Past the column's own left edge (60) and further.
-    for (int x : {100, 61, 40, 10})
-        SendMouse(*grid, QEvent::MouseMove, QPoint(x, 12), Qt::NoModifier, Qt::LeftButton);
+    for (int x : {100, 61, 40, 10}) SendMouse(*grid, QEvent::MouseMove, QPoint(x, 12), Qt::NoModifier, Qt::LeftButton);
     EXPECT_TRUE(grid->widthChanges.empty());  // nothing until the button comes up
     SendMouse(*grid, QEvent::MouseButtonRelease, QPoint(10, 12));
     EXPECT_FALSE(grid->resizing);
@@ -130,10 +131,12 @@ TEST_F(MouseTest, TheBorderIsFoundWithinTwoPixelsInTheHeaderOnly)
     struct Case {
         QPoint p;
         bool over;
+        // clang-format off
     } cases[] = {
         {{b, 5}, true},      {{b - 2, 5}, true},   {{b + 2, 22}, true}, {{b - 3, 5}, false},
         {{b + 3, 5}, false}, {{b, 24}, false},     {{b, 40}, false},    {{b + 20, 5}, false},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(grid->OnSetCursor(c.p), c.over) << c.p.x() << "," << c.p.y();
     EXPECT_EQ(grid->viewport()->cursor().shape(), Qt::ArrowCursor);
 }

@@ -49,7 +49,8 @@ protected:
     {
         GridTest::SetUp();
         HostBus::BusClearTables();
-        Bus::Install(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
+        Bus::Install(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
+                     HostBus::BusReleaseHandle);
     }
     void TearDown() override
     {
@@ -129,15 +130,14 @@ TEST_F(PaintTest, TwoSortKeysShowRanksOneKeyShowsNone)
     for (const HeaderCellLayout* L : {&first, &second}) {
         EXPECT_TRUE(L->bold);
         EXPECT_EQ(L->background.rgb(), white);
-        EXPECT_FALSE(Ink(img, L->arrowBox, white).isEmpty());          // the arrow
-        EXPECT_FALSE(Ink(img, L->rankRect, white).isEmpty());          // its rank, after the arrow
+        EXPECT_FALSE(Ink(img, L->arrowBox, white).isEmpty());  // the arrow
+        EXPECT_FALSE(Ink(img, L->rankRect, white).isEmpty());  // its rank, after the arrow
         EXPECT_GT(L->rankRect.left(), L->arrowBox.right());
-        EXPECT_GT(L->arrowBox.left(), L->captionRect.left());          // after the caption
+        EXPECT_GT(L->arrowBox.left(), L->captionRect.left());  // after the caption
     }
     // Ranks 1 and 2 differ on the image too.
-    const QImage r1 = img.copy(first.rankRect), r2 = img.copy(second.rankRect.topLeft().x(),
-                                                                 first.rankRect.y(), first.rankRect.width(),
-                                                                 first.rankRect.height());
+    const QImage r1 = img.copy(first.rankRect), r2 = img.copy(second.rankRect.topLeft().x(), first.rankRect.y(),
+                                                              first.rankRect.width(), first.rankRect.height());
     EXPECT_NE(r1, r2);
     EXPECT_EQ(img.pixel(unsorted.cell.right() - 3, 3) & 0xFFFFFF, 0xD7D7D7u);
 
@@ -331,11 +331,11 @@ TEST_F(GridTest, ScrolledContentOnScreenMatchesAFullPaint)
         t.start();
         do {
             Pump();
-            const QImage shot = parent->screen()
-                                    ->grabWindow(parent->winId(), 0, 0, grid->viewport()->width(),
-                                                 grid->viewport()->height())
-                                    .toImage()
-                                    .convertToFormat(QImage::Format_RGB32);
+            const QImage shot =
+                parent->screen()
+                    ->grabWindow(parent->winId(), 0, 0, grid->viewport()->width(), grid->viewport()->height())
+                    .toImage()
+                    .convertToFormat(QImage::Format_RGB32);
             if (shot == grid->RenderImage()) return true;
             QThread::msleep(2);
         } while (t.elapsed() < 3000);

@@ -20,12 +20,14 @@ TEST(GridRecords, UnknownTypesAndAlignmentsCountAsTextAndLeft)
 {
     struct Case {
         std::int32_t type, alignment, wantType, wantAlignment;
+        // clang-format off
     } cases[] = {
         {0, 0, kColumnText, kAlignLeft},       {1, 1, kColumnPushButton, kAlignCentre},
         {2, 2, kColumnChoice, kAlignRight},    {3, 3, kColumnCheckBox, kAlignLeft},
         {4, -1, kColumnPicture, kAlignLeft},   {5, 7, kColumnText, kAlignLeft},
         {-1, 2, kColumnText, kAlignRight},
     };
+    // clang-format on
     for (const Case& c : cases) {
         ColumnDef d;
         d.type = c.type;

@@ -14,6 +14,7 @@ TEST(FoldTable, MapsExactlyItsListedCodePoints)
     struct Case {
         char16_t in, out;
     };
+    // clang-format off
     const Case cases[] = {
         {u'A', u'a'},     {u'Z', u'z'},     {u'a', u'a'},     {u'[', u'['},       {0x00C4, 0x00E4},  // Ä
         {0x00D7, 0x00D7},  // ×, between the Latin-1 runs
@@ -24,6 +25,7 @@ TEST(FoldTable, MapsExactlyItsListedCodePoints)
         {0x10A0, 0x2D00},  {0x1E9E, 0x1E9E},  {0x2126, 0x03C9},  {0x212A, 0x006B}, {0xFF21, 0xFF41},
         {0xFF3B, 0xFF3B},  {0xD800, 0xD800},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(int(GridSort::Fold(c.in)), int(c.out)) << std::hex << int(c.in);
 }
 
@@ -45,6 +47,7 @@ TEST(CompareRows, FollowsNumbersOnlyWhenBothHaveOne)
         const char* name;
         GridRow a, b;
         bool ascending, descending;  // a before b
+        // clang-format off
     } cases[] = {
         {"b and B tie", Row("b", 0), Row("B", 0), false, false},
         {"Ä ties with ä", Row("Ä", 0), Row("ä", 0), false, false},
@@ -55,6 +58,7 @@ TEST(CompareRows, FollowsNumbersOnlyWhenBothHaveOne)
         {"equal numbers go by text", Row("a", 7), Row("b", 7), true, false},
         {"a prefix first", Row("ab", 0), Row("abc", 0), true, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(GridSort::CompareRows(c.a, c.b, asc), c.ascending) << c.name;
         EXPECT_EQ(GridSort::CompareRows(c.a, c.b, desc), c.descending) << c.name;
@@ -84,8 +88,8 @@ std::vector<int> Ids(const std::vector<GridRow>& rows)
 
 TEST(SortRows, OrdersTextsWithoutRegardToCaseAndKeepsTies)
 {
-    std::vector<GridRow> rows = {Row("b", 0, 1), Row("Ä", 0, 2), Row("B", 0, 3), Row("a", 0, 4), Row("ä", 0, 5),
-                                 Row("z", 0, 6)};
+    std::vector<GridRow> rows = {Row("b", 0, 1), Row("Ä", 0, 2), Row("B", 0, 3),
+                                 Row("a", 0, 4), Row("ä", 0, 5), Row("z", 0, 6)};
     GridSort::SortRows(rows, {{0, 0}});
     EXPECT_EQ(Ids(rows), (std::vector<int>{4, 1, 3, 6, 2, 5}));
     GridSort::SortRows(rows, {{0, 1}});
@@ -188,10 +192,11 @@ TEST_F(ViewSortTest, SetSortMovesTheCurrentCellWithItsRowAndTellsNobody)
 {
     view->SetCurrentDocument(DocumentKey{2});
     owner.notes.clear();
-    EXPECT_EQ(Send(u"SetSort", [](DataStruct& d) {
-                  d.value = 1;
-                  d.value2 = 1;
-              }),
+    EXPECT_EQ(Send(u"SetSort",
+                   [](DataStruct& d) {
+                       d.value = 1;
+                       d.value2 = 1;
+                   }),
               1);
     EXPECT_EQ(RowIds(), (std::vector<int>{4, 1, 3, 2}));
     EXPECT_EQ(view->currentRow - view->fixedRows, 3);

@@ -69,7 +69,8 @@ ColumnDef MakeColumn(int width, const QString& caption, int type, int readOnly)
 void ViewTest::SetUp()
 {
     HostBus::BusClearTables();
-    SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
+    SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
+                HostBus::BusReleaseHandle);
     gridModule = HostBus::BusFind(u"Grid");
     ownerHandle = HostBus::BusRegister(u"Owner", &owner);
     parent = new MessageLog;

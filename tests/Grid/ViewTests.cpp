@@ -33,6 +33,7 @@ TEST_F(ViewTest, DispatchTable)
         bool toModule;  // else to the view
         const char16_t* command;
         int result;
+        // clang-format off
     } cases[] = {
         {"document lists send it, but no view answers it", false, u"SetImageListMapTypes", 0},
         {"a view command needs a view handle", true, u"InitGrid", 0},
@@ -43,6 +44,7 @@ TEST_F(ViewTest, DispatchTable)
         {"module commands answer on a view handle too", false, u"GetRuntimeClassView", 1},
         {"view command", false, u"Invalidate", 1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         DataStruct out = MakeCommand(u"untouched");
         out.value = 77;
@@ -76,7 +78,9 @@ TEST_F(ViewTest, RuntimeClassAndHandleLookup)
     QWidget* second = info.create(parent);
     ASSERT_NE(second, nullptr);
     DataStruct reply;
-    EXPECT_EQ(SendTo(gridModule, u"GetHObjectByCWnd", [&](DataStruct& d) { d.payload = second; }, &reply), 1);
+    EXPECT_EQ(SendTo(
+                  gridModule, u"GetHObjectByCWnd", [&](DataStruct& d) { d.payload = second; }, &reply),
+              1);
     const BusHandle handle = reply.handle;
     EXPECT_NE(handle, 0u);
     EXPECT_NE(handle, view->Handle());
@@ -85,7 +89,9 @@ TEST_F(ViewTest, RuntimeClassAndHandleLookup)
     ListenCom* app = BusModuleListener();
     const size_t views = app->registry.Size();
     QWidget stranger;
-    EXPECT_EQ(SendTo(gridModule, u"GetHObjectByCWnd", [&](DataStruct& d) { d.payload = &stranger; }, &reply), 1);
+    EXPECT_EQ(SendTo(
+                  gridModule, u"GetHObjectByCWnd", [&](DataStruct& d) { d.payload = &stranger; }, &reply),
+              1);
     EXPECT_EQ(reply.handle, 0u);
     EXPECT_EQ(app->registry.Size(), views);
     EXPECT_EQ(app->registry.Size(), views);
@@ -174,6 +180,7 @@ TEST_F(ViewTest, ColumnKindsGiveEditorsFramesAndFormats)
         int editorKind;
         std::uint32_t style;
         int frameType, frameState, textFormat, imageKind;
+        // clang-format off
     } expected[] = {
         {GridEditor::kEdit, 0x40000082, 0, 0, 0x806, 0},
         {GridEditor::kButton, 0x40000000, 0, 0, 0x804, 0},
@@ -184,6 +191,7 @@ TEST_F(ViewTest, ColumnKindsGiveEditorsFramesAndFormats)
         {GridEditor::kEdit, 0x40000080, 0, 0, 0x804, 0},
         {GridEditor::kEdit, 0x40000080, 0, 0, 0x804, GridImage::kImageList},
     };
+    // clang-format on
     for (size_t i = 0; i < c.size(); ++i) {
         EXPECT_EQ(c[i].editorKind, expected[i].editorKind) << i;
         EXPECT_EQ(c[i].editorStyle, expected[i].style) << i;
@@ -239,7 +247,8 @@ TEST_F(ViewTest, TheRowCountMessageFollowsAnnouncedAndDeliveredRows)
 TEST_F(ViewTest, ShortRowsAndOutOfRangeCellsNeverReachOutside)
 {
     Init({MakeColumn(60, "A"), MakeColumn(60, "B"), MakeColumn(60, "C")});
-    std::vector<GridRow> rows = {MakeRow({"a0", "b0", "c0"}, 1), MakeRow({"a1"}, 2), GridRow(), MakeRow({"a3", "b3"}, 4)};
+    std::vector<GridRow> rows = {MakeRow({"a0", "b0", "c0"}, 1), MakeRow({"a1"}, 2), GridRow(),
+                                 MakeRow({"a3", "b3"}, 4)};
     rows[1][0].row = 77;  // the sender's numbers are overwritten
     SetData(rows);
     EXPECT_EQ(CellOf(0, 1).row, 1);
@@ -305,7 +314,7 @@ TEST_F(ViewTest, DisplayHooksGiveTextColoursFontsImagesAndPictures)
 
     ImageDrawParams params;
     view->GetCellImageList(0, 0, params, 0);
-    EXPECT_EQ(params.list, nullptr);  // no list for the column
+    EXPECT_EQ(params.list, nullptr);        // no list for the column
     EXPECT_TRUE(view->imageLists.empty());  // and a lookup adds none
     GridImageList list{QPixmap(16, 16)};
     view->imageLists[0] = ColumnImageList{&list, 16, 16};
@@ -335,11 +344,15 @@ TEST_F(ViewTest, SetCurrentDocument)
 {
     Init({MakeColumn(60, "A")});
     DataStruct reply;
-    EXPECT_EQ(Send(u"SetCurrentDocument", [](DataStruct& d) { d.key.id = 30; }, &reply), 1);
+    EXPECT_EQ(Send(
+                  u"SetCurrentDocument", [](DataStruct& d) { d.key.id = 30; }, &reply),
+              1);
     EXPECT_EQ(reply.value, 0);  // no rows
     SetData(FiveRows());
 
-    EXPECT_EQ(Send(u"SetCurrentDocument", [](DataStruct& d) { d.key.id = 30; }, &reply), 1);
+    EXPECT_EQ(Send(
+                  u"SetCurrentDocument", [](DataStruct& d) { d.key.id = 30; }, &reply),
+              1);
     EXPECT_EQ(reply.value, 1);
     EXPECT_EQ(view->GetCurrentDocument().id, 30);
     EXPECT_EQ(view->GetSelectedRows(), std::vector<int>{2});
@@ -348,7 +361,9 @@ TEST_F(ViewTest, SetCurrentDocument)
     EXPECT_EQ(owner.Named("SelectItem")[0].handle, view->Handle());
 
     // A key no row has: the first row, answer 0, reported since a key was reported before.
-    EXPECT_EQ(Send(u"SetCurrentDocument", [](DataStruct& d) { d.key.id = 99; }, &reply), 1);
+    EXPECT_EQ(Send(
+                  u"SetCurrentDocument", [](DataStruct& d) { d.key.id = 99; }, &reply),
+              1);
     EXPECT_EQ(reply.value, 0);
     EXPECT_EQ(view->GetSelectedRows(), std::vector<int>{0});
     EXPECT_EQ(view->GetCurrentDocument().id, 10);

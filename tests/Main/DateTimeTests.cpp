@@ -19,8 +19,10 @@ protected:
     }
     void TearDown() override
     {
-        if (hadTz) setenv("TZ", oldTz.c_str(), 1);
-        else unsetenv("TZ");
+        if (hadTz)
+            setenv("TZ", oldTz.c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
     static std::int64_t Local(int y, int mo, int d, int h, int mi, int s = 0)
@@ -45,6 +47,7 @@ TEST_F(DatePatterns, WritesAlongThePattern)
         const char* pattern;
         const char* written;
     };
+    // clang-format off
     const Case cases[] = {
         {"%dd.%mm.%yy %hh:%ii", "07.03.15 09:05"},
         {"%dd/%mm/%yy %hh:%ii:%ss", "07/03/15 09:05:04"},
@@ -52,6 +55,7 @@ TEST_F(DatePatterns, WritesAlongThePattern)
         {"%d.%m.%yyyy %h:%i:%s", "7.3.2015 9:5:4"},
         {"%x %p at %hh", "%x %p at 09"},  // reading-only placeholders are not written
     };
+    // clang-format on
     DateTimeFormat f;
     f.SetTime(Local(2015, 3, 7, 9, 5, 4));
     for (const Case& c : cases) {
@@ -85,6 +89,7 @@ struct ParseCase {
 
 TEST_F(DatePatterns, ReadsAlongThePattern)
 {
+    // clang-format off
     const ParseCase cases[] = {
         {"%dd.%mm.%yy %hh:%ii", "07.03.15 09:05", true, 2015, 3, 7, 9, 5, 0},
         {"%dd.%mm.%yy", "07.03.2015", true, 2015, 3, 7, 0, 0, 0},  // four digits read with %yy
@@ -109,6 +114,7 @@ TEST_F(DatePatterns, ReadsAlongThePattern)
         {"%dd.%mm.%yyyy", "99999999999999999999.03.2015", false},  // saturates, no overflow
         {"%q%dd", "x07", true, 1970, 1, 7, 0, 0, 0},  // an unknown letter skips one character
     };
+    // clang-format on
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(std::string(c.pattern) + " <- " + c.text);
         DateTimeFormat f;

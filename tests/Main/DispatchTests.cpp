@@ -296,7 +296,8 @@ TEST_F(ModuleCommands, ExitGoesToEachModuleInOrderSkippingMissingOnes)
     HostBus::BusRegister(u"Grid", &grid);
     HostBus::BusRegister(u"System", &system);
     HostBus::BusRegister(u"Communicator", &communicator);
-    SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
+    SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
+                HostBus::BusReleaseHandle);
     const DataStruct d = MakeCommand(u"Exit");
     EXPECT_EQ(HostBus::BusSend(HostBus::BusFind(u"Main"), &d, nullptr), 1);
     EXPECT_EQ(log, QStringList({"Communicator:Exit", "Grid:Exit", "System:Exit"}));
@@ -310,8 +311,8 @@ protected:
         MainOnBus::SetUp();
         XmlElement sessions;
         sessions.SetName(QStringLiteral("sessions"));
-        for (auto [id, login, password] : {std::tuple{"7", "first", ""}, std::tuple{"7", "second", "saved"},
-                                           std::tuple{"8", "other", "kept"}}) {
+        for (auto [id, login, password] :
+             {std::tuple{"7", "first", ""}, std::tuple{"7", "second", "saved"}, std::tuple{"8", "other", "kept"}}) {
             XmlElement s;
             s.SetName(QStringLiteral("session"));
             s.Add(QStringLiteral("host"), QStringLiteral("h"));
@@ -423,8 +424,7 @@ TEST_F(RequestHelpers, TranslationsAreAskedInMainsContext)
 
     Main::SetHelpPage(QStringLiteral("/doc/users/core/operations/documents/index.htm"));
     Main::SwitchLanguage(QStringLiteral("ru"));
-    EXPECT_EQ(system->strings,
-              QStringList({"/doc/users/core/operations/documents/index.htm", "ru"}));
+    EXPECT_EQ(system->strings, QStringList({"/doc/users/core/operations/documents/index.htm", "ru"}));
     EXPECT_EQ(system->commands.mid(system->commands.size() - 2), QStringList({"HelpSetPage", "SetLanguage"}));
 
     HostBus::BusClearTables();  // nobody answers: the key comes back

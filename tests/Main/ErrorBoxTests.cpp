@@ -13,7 +13,8 @@ protected:
     void SetUp() override
     {
         MainOnBus::SetUp();
-        system->translations = {{"error", "Failure"}, {"cancel", "Close"},
+        system->translations = {{"error", "Failure"},
+                                {"cancel", "Close"},
                                 {"error_document_restore", "The document could not be restored"}};
         ModalSeam::ClearShown();
     }

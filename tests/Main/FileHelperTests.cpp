@@ -63,6 +63,7 @@ TEST_F(Files, DecodingEscapes)
         const char* in;
         QByteArray out;
     };
+    // clang-format off
     const Case cases[] = {
         {"a%20b", "a b"},
         {"%41%42c", "ABc"},
@@ -72,6 +73,7 @@ TEST_F(Files, DecodingEscapes)
         {"a%zzb/rest", "a"},         // no hexadecimal digit: a zero character ends the name
         {"a%00b", "a"},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(Main::DecodeEscapedPath(QString::fromLatin1(c.in)), c.out) << c.in;
 }
 
@@ -129,6 +131,7 @@ TEST_F(Files, BoundedReadTakesOnlyRegularFilesWithinTheBound)
         const char* name;
         FileReadError error;
         QByteArray bytes;
+        // clang-format off
     } cases[] = {
         {"small", FileReadError::None, "content"},
         {"at-bound", FileReadError::None, QByteArray(kBound, 'x')},
@@ -140,6 +143,7 @@ TEST_F(Files, BoundedReadTakesOnlyRegularFilesWithinTheBound)
         {"missing", FileReadError::Missing, {}},
         {"dangling", FileReadError::Missing, {}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const FileReadResult r = Main::ReadBoundedFile(Path(c.name), kBound);
@@ -159,6 +163,7 @@ TEST(SplitLists, StringsAndNumbers)
         QStringList parts;
         QList<int> ints;
     };
+    // clang-format off
     const Case cases[] = {
         {"", {""}, {0}},
         {"12", {"12"}, {12}},
@@ -169,6 +174,7 @@ TEST(SplitLists, StringsAndNumbers)
         {" -7, +8,9z", {" -7", " +8", "9z"}, {-7, 8, 9}},
         {"99999999999,-99999999999", {"99999999999", "-99999999999"}, {INT_MAX, INT_MIN}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         QStringList parts{"stale"};
         QList<int> ints{42};

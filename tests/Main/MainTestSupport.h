@@ -41,7 +41,8 @@ inline void* LoadBuiltModule(const QString& file)
         dlclose(library);
         return nullptr;
     }
-    setPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
+    setPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
+                HostBus::BusReleaseHandle);
     return library;
 }
 
@@ -148,7 +149,8 @@ protected:
         HostBus::BusClearTables();
         system = std::make_unique<SystemStandIn>();
         HostBus::BusRegister(u"System", system.get());
-        SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
+        SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
+                    HostBus::BusReleaseHandle);
         main = HostBus::BusFind(u"Main");
         ASSERT_NE(main, 0u);
     }

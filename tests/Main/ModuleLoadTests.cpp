@@ -48,7 +48,8 @@ TEST(MainModule, LoadsRegistersAnswersAndForwardsExit)
     ASSERT_NE(lib, nullptr) << dlerror();
     auto setPointers = reinterpret_cast<SetPointersFn>(dlsym(lib, "SetPointers"));
     ASSERT_NE(setPointers, nullptr);
-    setPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
+    setPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
+                HostBus::BusReleaseHandle);
     const BusHandle main = HostBus::BusFind(u"Main");
     ASSERT_NE(main, 0u);
     HostBus::BusRegister(u"Tree", &tree);
@@ -118,8 +119,8 @@ TEST(MainModule, ShipsItsTexts)
     ASSERT_TRUE(lang.open(QIODevice::ReadOnly));
     const QByteArray bytes = lang.readAll();
     ASSERT_GE(bytes.size(), 2);
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
-                                            (bytes.size() - 2) / 2);
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2), (bytes.size() - 2) / 2);
     XmlElement tree(text);
     for (const char* code : {"en", "ru"}) {
         const XmlElement* language = tree.Find(QString::fromLatin1(code));

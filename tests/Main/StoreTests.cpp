@@ -242,6 +242,7 @@ TEST_F(SeedFiles, OnlyARegularFileWithinTheBoundIsReadAnyOtherIsRefusedWithAMess
         std::function<void(const QString& seed, const QString& folder)> make;
         QString proxy;  // what the store then holds
         QString message;
+        // clang-format off
     } cases[] = {
         {"regular file", [&](const QString& seed, const QString&) { WriteUtf16(seed, seeded); }, "seeded", {}},
         {"link to a regular file",
@@ -272,6 +273,7 @@ TEST_F(SeedFiles, OnlyARegularFileWithinTheBoundIsReadAnyOtherIsRefusedWithAMess
          },
          "seeded", {}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         UseScratchProfile();

@@ -49,7 +49,10 @@ protected:
         qunsetenv("QUOR_FIXTURE_LOG");
         HostTestBase::TearDown();
     }
-    static QString Fixture(const char* name) { return QStringLiteral(QUOR_FIXTURE_DIR "/%1.so").arg(QLatin1String(name)); }
+    static QString Fixture(const char* name)
+    {
+        return QStringLiteral(QUOR_FIXTURE_DIR "/%1.so").arg(QLatin1String(name));
+    }
     QString Dll(const QString& name) const { return folder + QStringLiteral("/DLL/") + name; }
 
     // A file as Main stages it: new, private, in the host's temporary folder.
@@ -189,6 +192,7 @@ TEST_F(ClientUpdateTest, PairsOutsideTheModuleFoldersOrTheTemporaryFolderRefuseT
         QString target;
         bool stagedSource;  // else: the file outside
     };
+    // clang-format off
     const Case cases[] = {
         {"the program", folder + QStringLiteral("/QUOR"), true},
         {"up and out", Dll(QStringLiteral("../QUOR.so")), true},
@@ -197,6 +201,7 @@ TEST_F(ClientUpdateTest, PairsOutsideTheModuleFoldersOrTheTemporaryFolderRefuseT
         {"a line feed after the name", Dll(QStringLiteral("x.so\n")), true},
         {"a source outside", Dll(QStringLiteral("Probe.so")), false},
     };
+    // clang-format on
     const QByteArray oldProbe = ReadAll(Dll("Probe.so"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -227,7 +232,8 @@ TEST_F(ClientUpdateTest, AModuleStillMappedFromItsOldFileTakesEffectAtTheNextSta
     Hand({{Dll("Sticky.so"), Stage(ReadAll(Fixture("Probe2")))}});
     app->ApplyClientUpdate();
     ASSERT_EQ(HostTest::Boxes().size(), 1);
-    EXPECT_TRUE(HostTest::Boxes()[0].contains(QStringLiteral("update_next_start"))) << HostTest::Boxes()[0].toStdString();
+    EXPECT_TRUE(HostTest::Boxes()[0].contains(QStringLiteral("update_next_start")))
+        << HostTest::Boxes()[0].toStdString();
     EXPECT_EQ(ReadAll(Dll("Sticky.so")), ReadAll(Fixture("Probe2")));
 }
 }  // namespace

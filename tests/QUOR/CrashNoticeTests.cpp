@@ -65,8 +65,8 @@ TEST_F(CrashNoticeTest, TheMessageNamesTheFileAndComesOnce)
     CrashNotice::ShowOnce(translate);
     CrashNotice::ShowOnce(translate);
     ASSERT_EQ(HostTest::Boxes().size(), 1);
-    EXPECT_EQ(HostTest::Boxes()[0], QStringLiteral("QUOR|[crash_report_written]\n") + folder
-                                        + QStringLiteral("/crash-20261202-090000-12.txt"));
+    EXPECT_EQ(HostTest::Boxes()[0], QStringLiteral("QUOR|[crash_report_written]\n") + folder +
+                                        QStringLiteral("/crash-20261202-090000-12.txt"));
 }
 
 TEST_F(CrashNoticeTest, AFolderOrToldFileThatIsALinkIsNotFollowed)

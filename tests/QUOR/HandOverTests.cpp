@@ -141,7 +141,7 @@ TEST_F(HandOverTest, OfferReachesTheRunningInstanceWhichDecides)
     CHandOverServer server(Decider());
     ASSERT_TRUE(server.Listen());
     EXPECT_EQ(server.Path(), HandOver::SocketPath());
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(server.Path()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 077, 0u);  // nobody else may even connect
 
@@ -217,7 +217,7 @@ TEST_F(HandOverTest, PeersThatSendNothingOrOnlyPartAreDroppedAfterTheTimeOut)
         partial.Send("abc");
         return std::pair<char, char>(idle.connected ? idle.Reply() : 'C', partial.connected ? partial.Reply() : 'C');
     });
-    EXPECT_EQ(replies.first, 'E');   // closed by the server, no answer
+    EXPECT_EQ(replies.first, 'E');  // closed by the server, no answer
     EXPECT_EQ(replies.second, 'E');
     EXPECT_EQ(calls, 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -272,7 +272,7 @@ TEST_F(HandOverTest, AThousandIdlePeersDoNotKeepASecondStartFromHandingOver)
 struct FloodCase {
     const char* name;
     quint32 announced;
-    qint64 sent;      // bytes after the header
+    qint64 sent;  // bytes after the header
     char reply;
     qint64 heldAtMost;
 };
@@ -304,12 +304,11 @@ TEST_P(HandOverFlood, APeerIsReadNoFurtherThanItsRequest)
 constexpr qint64 kFlood = 64 * 1024 * 1024;
 INSTANTIATE_TEST_SUITE_P(
     Table, HandOverFlood,
-    ::testing::Values(
-        FloodCase{"HugeAnnouncement", 0xFFFFFFFFu, kFlood, '0', CHandOverServer::ReadChunkBytes + 4},
-        FloodCase{"OneByteTooMany", quint32(HandOver::MaxTextBytes + 1), kFlood, '0',
-                  CHandOverServer::ReadChunkBytes + 4},
-        FloodCase{"LargestTextThenMore", quint32(HandOver::MaxTextBytes), kFlood, '1',
-                  HandOver::MaxTextBytes + 4 + CHandOverServer::ReadChunkBytes}),
+    ::testing::Values(FloodCase{"HugeAnnouncement", 0xFFFFFFFFu, kFlood, '0', CHandOverServer::ReadChunkBytes + 4},
+                      FloodCase{"OneByteTooMany", quint32(HandOver::MaxTextBytes + 1), kFlood, '0',
+                                CHandOverServer::ReadChunkBytes + 4},
+                      FloodCase{"LargestTextThenMore", quint32(HandOver::MaxTextBytes), kFlood, '1',
+                                HandOver::MaxTextBytes + 4 + CHandOverServer::ReadChunkBytes}),
     [](const ::testing::TestParamInfo<FloodCase>& i) { return std::string(i.param.name); });
 
 // ---------------------------------------------------------------- losing the socket
@@ -344,24 +343,23 @@ TEST_P(HandOverLoss, TheServerListensAgain)
     EXPECT_EQ(calls, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, HandOverLoss,
-    ::testing::Values(
-        // What a failed accept (out of descriptors) does: the server closes and removes its file.
-        LossCase{"ServerError", [](CHandOverServer& s) { s.findChild<QLocalServer*>()->close(); }},
-        LossCase{"FileRemoved", [](CHandOverServer&) { QFile::remove(HandOver::SocketPath()); }},
-        LossCase{"FileReplacedByAStaleSocket",
-                 [](CHandOverServer&) {
-                     const QByteArray path = QFile::encodeName(HandOver::SocketPath());
-                     ::unlink(path.constData());
-                     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-                     sockaddr_un addr{};
-                     addr.sun_family = AF_UNIX;
-                     std::strncpy(addr.sun_path, path.constData(), sizeof addr.sun_path - 1);
-                     ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-                     ::close(fd);
-                 }}),
-    [](const ::testing::TestParamInfo<LossCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, HandOverLoss,
+                         ::testing::Values(
+                             // What a failed accept (out of descriptors) does: the server closes and removes its file.
+                             LossCase{"ServerError", [](CHandOverServer& s) { s.findChild<QLocalServer*>()->close(); }},
+                             LossCase{"FileRemoved", [](CHandOverServer&) { QFile::remove(HandOver::SocketPath()); }},
+                             LossCase{"FileReplacedByAStaleSocket",
+                                      [](CHandOverServer&) {
+                                          const QByteArray path = QFile::encodeName(HandOver::SocketPath());
+                                          ::unlink(path.constData());
+                                          const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                                          sockaddr_un addr{};
+                                          addr.sun_family = AF_UNIX;
+                                          std::strncpy(addr.sun_path, path.constData(), sizeof addr.sun_path - 1);
+                                          ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+                                          ::close(fd);
+                                      }}),
+                         [](const ::testing::TestParamInfo<LossCase>& i) { return std::string(i.param.name); });
 
 TEST_F(HandOverTest, AnotherLiveInstanceThatTookThePlaceKeepsIt)
 {

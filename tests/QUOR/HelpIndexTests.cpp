@@ -80,6 +80,7 @@ TEST_F(HelpIndexTest, AKeywordOpensItsPageAnUnknownOneTheIndexAPageItself)
         const char* keyword;
         const char* opened;
     };
+    // clang-format off
     const Case cases[] = {
         {"rules", "/doc/users/core/rules/index.htm"},      // the first entry of a keyword wins
         {"RULES", "/doc/users/core/rules/index.htm"},      // case does not matter
@@ -88,6 +89,7 @@ TEST_F(HelpIndexTest, AKeywordOpensItsPageAnUnknownOneTheIndexAPageItself)
         {"empty", "/doc/users/index.htm?keyword=empty"},   // an entry without a page is none
         {"other", "/doc/users/index.htm?keyword=other"},   // only "entry" elements count
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keyword);
         QString keyword = QString::fromLatin1(c.keyword);
@@ -127,6 +129,7 @@ TEST_F(HelpIndexTest, AnIndexThatCannotBeReadGivesTheIndexPage)
         const char* name;
         std::function<void()> prepare;
     };
+    // clang-format off
     const Case cases[] = {
         {"missing", [] {}},
         {"malformed", [this] { Write(QStringLiteral("/doc/users/index.xml"), "<index><entry keyword=\"rules\" page="); }},
@@ -142,6 +145,7 @@ TEST_F(HelpIndexTest, AnIndexThatCannotBeReadGivesTheIndexPage)
         {"a FIFO", [index] { ::mkfifo(QFile::encodeName(index).constData(), 0600); }},
         {"a folder", [index] { QDir().mkpath(index); }},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(index);

@@ -113,7 +113,8 @@ TEST_F(HostCommandTest, TheLinkGoesToTheFirstReaderOnly)
     QString first, second;
     EXPECT_EQ(Send(u"GetParameters", &first), 1);
     EXPECT_EQ(Send(u"GetParameters", &second), 1);
-    EXPECT_EQ(first, QStringLiteral("<root><param>x</param><quor><host>h</host><login>me</login><id>5</id></quor></root>"));
+    EXPECT_EQ(first,
+              QStringLiteral("<root><param>x</param><quor><host>h</host><login>me</login><id>5</id></quor></root>"));
     EXPECT_EQ(second, QStringLiteral("<root><param>x</param><quor></quor></root>"));
 }
 
@@ -199,10 +200,10 @@ TEST_F(HostCommandTest, KeptValuesChange)
 
 TEST_F(HostCommandTest, CommandsThatReadAPayloadTolerateNone)
 {
-    for (const char16_t* c : {u"TrayMessage", u"GetVersion", u"GetParameters", u"HelpPage", u"HelpIndex",
-                              u"LoadLanguages", u"Translate", u"TranslateControl", u"TranslateDialog",
-                              u"SetLanguage", u"GetLanguages", u"GetActiveLanguage", u"AddMenuItem",
-                              u"HideToolbarIconByUI", u"ClientUpdate", u"GetActiveSessions"})
+    for (const char16_t* c :
+         {u"TrayMessage", u"GetVersion", u"GetParameters", u"HelpPage", u"HelpIndex", u"LoadLanguages", u"Translate",
+          u"TranslateControl", u"TranslateDialog", u"SetLanguage", u"GetLanguages", u"GetActiveLanguage",
+          u"AddMenuItem", u"HideToolbarIconByUI", u"ClientUpdate", u"GetActiveSessions"})
         EXPECT_EQ(Send(c), 1) << QString::fromUtf16(c).toStdString();
     Frame();
     for (const char16_t* c : {u"TrayMessage", u"AddMenuItem", u"HideToolbarIconByUI", u"GetActiveSessions"})

@@ -83,7 +83,6 @@ struct TranslateCase {
 };
 void PrintTo(const TranslateCase& c, std::ostream* os) { *os << c.name; }
 
-
 class TranslateTable : public LanguageTest, public ::testing::WithParamInterface<TranslateCase> {};
 
 TEST_P(TranslateTable, AnswersAsTheRuleSays)
@@ -95,20 +94,19 @@ TEST_P(TranslateTable, AnswersAsTheRuleSays)
     EXPECT_EQ(Translate(QString::fromUtf8(c.context), QString::fromUtf8(c.key)).toStdString(), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, TranslateTable,
-    ::testing::Values(TranslateCase{"KnownKey", "Main", "cancel", "Cancel"},
-                      TranslateCase{"LaterFileWins", "Main", "ok", "Fine"},
-                      TranslateCase{"Decimal", "Main", "12.5", "12.5"},
-                      TranslateCase{"Negative", "Main", "-3", "-3"},
-                      TranslateCase{"DigitsAndCommas", "Main", "1,000", "1,000"},
-                      TranslateCase{"KeyOfAnotherContext", "Main", "only_system", "only_system"},
-                      TranslateCase{"EmptyTranslation", "Main", "blank", "blank"},
-                      TranslateCase{"MissingKey", "Main", "nothing_here", "nothing_here"},
-                      TranslateCase{"UnknownContext", "Grid", "ok", "ok"},
-                      TranslateCase{"CaseSensitive", "Main", "OK", "OK"},
-                      TranslateCase{"Empty", "Main", "", ""}),
-    [](const ::testing::TestParamInfo<TranslateCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, TranslateTable,
+                         ::testing::Values(TranslateCase{"KnownKey", "Main", "cancel", "Cancel"},
+                                           TranslateCase{"LaterFileWins", "Main", "ok", "Fine"},
+                                           TranslateCase{"Decimal", "Main", "12.5", "12.5"},
+                                           TranslateCase{"Negative", "Main", "-3", "-3"},
+                                           TranslateCase{"DigitsAndCommas", "Main", "1,000", "1,000"},
+                                           TranslateCase{"KeyOfAnotherContext", "Main", "only_system", "only_system"},
+                                           TranslateCase{"EmptyTranslation", "Main", "blank", "blank"},
+                                           TranslateCase{"MissingKey", "Main", "nothing_here", "nothing_here"},
+                                           TranslateCase{"UnknownContext", "Grid", "ok", "ok"},
+                                           TranslateCase{"CaseSensitive", "Main", "OK", "OK"},
+                                           TranslateCase{"Empty", "Main", "", ""}),
+                         [](const ::testing::TestParamInfo<TranslateCase>& i) { return std::string(i.param.name); });
 
 TEST_F(LanguageTest, ANumberIsNeverLookedUpEvenWhenAnEntryHasItsName)
 {
@@ -185,8 +183,8 @@ TEST_P(LanguageFileKinds, OnlyARegularFileWithinTheCapIsRead)
         return;
     }
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0], QStringLiteral("QUOR|Error processing ") + path + QStringLiteral(": ") +
-                            QString::fromLatin1(c.reason));
+    EXPECT_EQ(boxes[0],
+              QStringLiteral("QUOR|Error processing ") + path + QStringLiteral(": ") + QString::fromLatin1(c.reason));
     EXPECT_EQ(Translate(kMain, QStringLiteral("ok")), QStringLiteral("base"));
     EXPECT_EQ(app->Languages().Languages(), QStringList{QStringLiteral("en")});
 }
@@ -195,58 +193,60 @@ const QString kNewText = QStringLiteral("<l><en><Main><ok>new</ok></Main></en></
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LanguageFileKinds,
-    ::testing::Values(
-        ForeignFileCase{"RegularFile", "",
-                        [](const QString& dir) {
-                            const QString p = dir + QStringLiteral("/plain.lang");
-                            HostTest::WriteUtf16(p, kNewText);
-                            return p;
-                        }},
-        ForeignFileCase{"LinkToARegularFile", "",
-                        [](const QString& dir) {
-                            HostTest::WriteUtf16(dir + QStringLiteral("/target.xml"), kNewText);
-                            const QString p = dir + QStringLiteral("/linked.lang");
-                            return QFile::link(dir + QStringLiteral("/target.xml"), p) ? p : QString();
-                        }},
-        ForeignFileCase{"LinkToDevZero", "not a regular file",
-                        [](const QString& dir) {
-                            const QString p = dir + QStringLiteral("/zero.lang");
-                            return QFile::link(QStringLiteral("/dev/zero"), p) ? p : QString();
-                        }},
-        ForeignFileCase{"Fifo", "not a regular file",
-                        [](const QString& dir) {
-                            const QString p = dir + QStringLiteral("/fifo.lang");
-                            return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0 ? p : QString();
-                        }},
-        ForeignFileCase{"LinkToAFifo", "not a regular file",
-                        [](const QString& dir) {
-                            const QString fifo = dir + QStringLiteral("/pipe");
-                            const QString p = dir + QStringLiteral("/pipe.lang");
-                            if (::mkfifo(QFile::encodeName(fifo).constData(), 0600) != 0) return QString();
-                            return QFile::link(fifo, p) ? p : QString();
-                        }},
-        ForeignFileCase{"Folder", "not a regular file",
-                        [](const QString& dir) {
-                            const QString p = dir + QStringLiteral("/folder.lang");
-                            return QDir().mkpath(p) ? p : QString();
-                        }},
-        ForeignFileCase{"OverTheCap", "larger than 8388608 bytes",
-                        [](const QString& dir) {
-                            // A valid file, padded with spaces past the cap (sparse: no disk needed).
-                            const QString p = dir + QStringLiteral("/big.lang");
-                            HostTest::WriteUtf16(p, kNewText);
-                            return ::truncate(QFile::encodeName(p).constData(), CLanguageTree::MaxFileBytes + 1) == 0
-                                       ? p
-                                       : QString();
-                        }},
-        ForeignFileCase{"AtTheCap", "",
-                        [](const QString& dir) {
-                            const QString p = dir + QStringLiteral("/full.lang");
-                            HostTest::WriteUtf16(p, kNewText);
-                            return ::truncate(QFile::encodeName(p).constData(), CLanguageTree::MaxFileBytes) == 0
-                                       ? p
-                                       : QString();
-                        }}),
+    ::testing::Values(ForeignFileCase{"RegularFile", "",
+                                      [](const QString& dir) {
+                                          const QString p = dir + QStringLiteral("/plain.lang");
+                                          HostTest::WriteUtf16(p, kNewText);
+                                          return p;
+                                      }},
+                      ForeignFileCase{"LinkToARegularFile", "",
+                                      [](const QString& dir) {
+                                          HostTest::WriteUtf16(dir + QStringLiteral("/target.xml"), kNewText);
+                                          const QString p = dir + QStringLiteral("/linked.lang");
+                                          return QFile::link(dir + QStringLiteral("/target.xml"), p) ? p : QString();
+                                      }},
+                      ForeignFileCase{"LinkToDevZero", "not a regular file",
+                                      [](const QString& dir) {
+                                          const QString p = dir + QStringLiteral("/zero.lang");
+                                          return QFile::link(QStringLiteral("/dev/zero"), p) ? p : QString();
+                                      }},
+                      ForeignFileCase{"Fifo", "not a regular file",
+                                      [](const QString& dir) {
+                                          const QString p = dir + QStringLiteral("/fifo.lang");
+                                          return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0 ? p : QString();
+                                      }},
+                      ForeignFileCase{"LinkToAFifo", "not a regular file",
+                                      [](const QString& dir) {
+                                          const QString fifo = dir + QStringLiteral("/pipe");
+                                          const QString p = dir + QStringLiteral("/pipe.lang");
+                                          if (::mkfifo(QFile::encodeName(fifo).constData(), 0600) != 0)
+                                              return QString();
+                                          return QFile::link(fifo, p) ? p : QString();
+                                      }},
+                      ForeignFileCase{"Folder", "not a regular file",
+                                      [](const QString& dir) {
+                                          const QString p = dir + QStringLiteral("/folder.lang");
+                                          return QDir().mkpath(p) ? p : QString();
+                                      }},
+                      ForeignFileCase{"OverTheCap", "larger than 8388608 bytes",
+                                      [](const QString& dir) {
+                                          // A valid file, padded with spaces past the cap (sparse: no disk needed).
+                                          const QString p = dir + QStringLiteral("/big.lang");
+                                          HostTest::WriteUtf16(p, kNewText);
+                                          return ::truncate(QFile::encodeName(p).constData(),
+                                                            CLanguageTree::MaxFileBytes + 1) == 0
+                                                     ? p
+                                                     : QString();
+                                      }},
+                      ForeignFileCase{"AtTheCap", "",
+                                      [](const QString& dir) {
+                                          const QString p = dir + QStringLiteral("/full.lang");
+                                          HostTest::WriteUtf16(p, kNewText);
+                                          return ::truncate(QFile::encodeName(p).constData(),
+                                                            CLanguageTree::MaxFileBytes) == 0
+                                                     ? p
+                                                     : QString();
+                                      }}),
     [](const ::testing::TestParamInfo<ForeignFileCase>& i) { return std::string(i.param.name); });
 
 TEST_F(LanguageTest, LoadLanguagesCommandMergesAFile)
@@ -293,9 +293,10 @@ TEST_F(LanguageTest, UnknownOrEmptyCodeFallsBackToTheFirstLanguageAndIsSaved)
 TEST_F(LanguageTest, SwitchWhileRunningTakesEffectAtTheNextStart)
 {
     app->LoadLanguageFile(Write("a.lang", QString::fromUtf8(kFirst)));
-    app->LoadLanguageFile(Write("c.lang", QStringLiteral("<x><ru><System><language_changed>Язык изменится</language_changed>"
-                                                        "</System></ru><en><System><language_changed>Changes at next "
-                                                        "start</language_changed></System></en></x>")));
+    app->LoadLanguageFile(
+        Write("c.lang", QStringLiteral("<x><ru><System><language_changed>Язык изменится</language_changed>"
+                                       "</System></ru><en><System><language_changed>Changes at next "
+                                       "start</language_changed></System></en></x>")));
     app->SetActiveLanguage(QStringLiteral("ru"));
     ModalSeam::ClearShown();
 
@@ -326,10 +327,9 @@ TEST_F(LanguageTest, ShippedHostFileHasEveryHostKeyInBothLanguages)
     const XmlElement* ru = tree.Find(QStringLiteral("ru"))->Find(kSystem);
     const XmlElement* en = tree.Find(QStringLiteral("en"))->Find(kSystem);
     ASSERT_TRUE(ru && en);
-    for (const char* key : {"system", "connection_establish", "connection_close", "language_select",
-                            "language_russian", "language_english", "quit", "help", "manual", "about",
-                            "language_changed", "help_not_found", "toolbar_customize", "about_page_missing",
-                            "crash_report_written"}) {
+    for (const char* key : {"system", "connection_establish", "connection_close", "language_select", "language_russian",
+                            "language_english", "quit", "help", "manual", "about", "language_changed", "help_not_found",
+                            "toolbar_customize", "about_page_missing", "crash_report_written"}) {
         const QString k = QString::fromLatin1(key);
         EXPECT_EQ(app->Languages().TranslateIn(QStringLiteral("ru"), kSystem, k) == k, false) << key;
         EXPECT_EQ(app->Languages().TranslateIn(QStringLiteral("en"), kSystem, k) == k, false) << key;

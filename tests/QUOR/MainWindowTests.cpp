@@ -133,22 +133,22 @@ TEST_P(MainWindowBars, MenusAndToolbarShowTheCommandsInTheActiveLanguage)
 
 INSTANTIATE_TEST_SUITE_P(
     Languages, MainWindowBars,
-    ::testing::Values(
-        BarTexts{"en",
-                 {"System", "Help"},
-                 {"New connection", "Close connection\tCtrl+W", "Language", "Start automatically", "Exit\tAlt+F4",
-                  "Russian", "English"},
-                 {"User manual\tF1", "About QUOR"},
-                 {"Insert document", "Insert folder", "Insert document of a chosen type", "Cut", "Copy", "Paste",
-                  "Undo", "Redo", "Publish", "Properties", "Edit", "Move", "System log", "About QUOR"}},
-        BarTexts{"ru",
-                 {"Система", "Справка"},
-                 {"Установить соединение", "Закрыть соединение\tCtrl+W", "Язык", "Запускать автоматически",
-                  "Выход\tAlt+F4", "Русский", "Английский"},
-                 {"Руководство пользователя\tF1", "О программе"},
-                 {"Вставить документ", "Вставить папку", "Вставить документ выбранного типа", "Вырезать",
-                  "Копировать", "Вставить", "Отменить", "Повторить", "Опубликовать", "Свойства", "Редактировать",
-                  "Переместить", "Системный журнал", "О программе"}}),
+    ::testing::Values(BarTexts{"en",
+                               {"System", "Help"},
+                               {"New connection", "Close connection\tCtrl+W", "Language", "Start automatically",
+                                "Exit\tAlt+F4", "Russian", "English"},
+                               {"User manual\tF1", "About QUOR"},
+                               {"Insert document", "Insert folder", "Insert document of a chosen type", "Cut", "Copy",
+                                "Paste", "Undo", "Redo", "Publish", "Properties", "Edit", "Move", "System log",
+                                "About QUOR"}},
+                      BarTexts{"ru",
+                               {"Система", "Справка"},
+                               {"Установить соединение", "Закрыть соединение\tCtrl+W", "Язык",
+                                "Запускать автоматически", "Выход\tAlt+F4", "Русский", "Английский"},
+                               {"Руководство пользователя\tF1", "О программе"},
+                               {"Вставить документ", "Вставить папку", "Вставить документ выбранного типа", "Вырезать",
+                                "Копировать", "Вставить", "Отменить", "Повторить", "Опубликовать", "Свойства",
+                                "Редактировать", "Переместить", "Системный журнал", "О программе"}}),
     [](const ::testing::TestParamInfo<BarTexts>& i) { return std::string(i.param.language); });
 
 TEST_F(MainWindowTest, EveryKeyOfTheBarsHasATextInBothLanguages)
@@ -263,18 +263,14 @@ TEST_P(MainWindowKeys, AcceleratorsReachTheActiveConnectionWindow)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MainWindowKeys,
-    ::testing::Values(KeyCase{"AltF4", Qt::ALT | Qt::Key_F4, Quit}, KeyCase{"CtrlC", Qt::CTRL | Qt::Key_C, Copy},
-                      KeyCase{"CtrlInsert", Qt::CTRL | Qt::Key_Insert, Copy},
-                      KeyCase{"ShiftDelete", Qt::SHIFT | Qt::Key_Delete, Cut},
-                      KeyCase{"CtrlX", Qt::CTRL | Qt::Key_X, Cut}, KeyCase{"CtrlV", Qt::CTRL | Qt::Key_V, Paste},
-                      KeyCase{"ShiftInsert", Qt::SHIFT | Qt::Key_Insert, Paste},
-                      KeyCase{"CtrlY", Qt::CTRL | Qt::Key_Y, Redo},
-                      KeyCase{"AltBackspace", Qt::ALT | Qt::Key_Backspace, Undo},
-                      KeyCase{"CtrlZ", Qt::CTRL | Qt::Key_Z, Undo},
-                      KeyCase{"CtrlW", Qt::CTRL | Qt::Key_W, CloseConnection},
-                      KeyCase{"F6", QKeyCombination(Qt::Key_F6), NextPane},
-                      KeyCase{"ShiftF6", Qt::SHIFT | Qt::Key_F6, PreviousPane},
-                      KeyCase{"F1", QKeyCombination(Qt::Key_F1), Help}),
+    ::testing::Values(
+        KeyCase{"AltF4", Qt::ALT | Qt::Key_F4, Quit}, KeyCase{"CtrlC", Qt::CTRL | Qt::Key_C, Copy},
+        KeyCase{"CtrlInsert", Qt::CTRL | Qt::Key_Insert, Copy}, KeyCase{"ShiftDelete", Qt::SHIFT | Qt::Key_Delete, Cut},
+        KeyCase{"CtrlX", Qt::CTRL | Qt::Key_X, Cut}, KeyCase{"CtrlV", Qt::CTRL | Qt::Key_V, Paste},
+        KeyCase{"ShiftInsert", Qt::SHIFT | Qt::Key_Insert, Paste}, KeyCase{"CtrlY", Qt::CTRL | Qt::Key_Y, Redo},
+        KeyCase{"AltBackspace", Qt::ALT | Qt::Key_Backspace, Undo}, KeyCase{"CtrlZ", Qt::CTRL | Qt::Key_Z, Undo},
+        KeyCase{"CtrlW", Qt::CTRL | Qt::Key_W, CloseConnection}, KeyCase{"F6", QKeyCombination(Qt::Key_F6), NextPane},
+        KeyCase{"ShiftF6", Qt::SHIFT | Qt::Key_F6, PreviousPane}, KeyCase{"F1", QKeyCombination(Qt::Key_F1), Help}),
     [](const ::testing::TestParamInfo<KeyCase>& i) { return std::string(i.param.name); });
 
 TEST_F(MainWindowTest, AnEditFieldKeepsItsOwnEditingKeys)
@@ -395,15 +391,15 @@ const char kLink[] = "<root><quor><host>h</host><login></login><value>p</value><
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MainWindowHandOver,
-    ::testing::Values(
-        HandOverCase{"NoWindow", {}, kLink, false, {}},
-        HandOverCase{"FirstTakes", {true, true}, kLink, true, {"w0"}},
-        HandOverCase{"ThirdTakes", {false, false, true}, kLink, true, {"w0", "w1", "w2"}},
-        HandOverCase{"NoneTakes", {false, false}, kLink, false, {"w0", "w1"}},
-        HandOverCase{"NoHost", {true}, "<root><quor><login>u</login><value>p</value></quor></root>", false, {}},
-        HandOverCase{"EmptyHost", {true}, "<root><quor><host></host></quor></root>", false, {}},
-        HandOverCase{"NoLink", {true}, "<root><param>h</param></root>", false, {}},
-        HandOverCase{"NotXml", {true}, "quor://h/p", false, {}}),
+    ::testing::Values(HandOverCase{"NoWindow", {}, kLink, false, {}},
+                      HandOverCase{"FirstTakes", {true, true}, kLink, true, {"w0"}},
+                      HandOverCase{"ThirdTakes", {false, false, true}, kLink, true, {"w0", "w1", "w2"}},
+                      HandOverCase{"NoneTakes", {false, false}, kLink, false, {"w0", "w1"}},
+                      HandOverCase{
+                          "NoHost", {true}, "<root><quor><login>u</login><value>p</value></quor></root>", false, {}},
+                      HandOverCase{"EmptyHost", {true}, "<root><quor><host></host></quor></root>", false, {}},
+                      HandOverCase{"NoLink", {true}, "<root><param>h</param></root>", false, {}},
+                      HandOverCase{"NotXml", {true}, "quor://h/p", false, {}}),
     [](const ::testing::TestParamInfo<HandOverCase>& i) { return std::string(i.param.name); });
 
 TEST_F(MainWindowTest, AHandedOverTextEndsAtItsTerminatingZero)
@@ -481,16 +477,17 @@ TEST_P(AutostartEntry, TheProgramPathIsOneQuotedExecArgument)
     EXPECT_TRUE(text.split(u'\n').contains(QString::fromUtf8(c.exec))) << text.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, AutostartEntry,
-    ::testing::Values(EntryCase{"Plain", "/opt/QUOR/QUOR", "Exec=\"/opt/QUOR/QUOR\""},
-                      EntryCase{"Blanks", "/opt/my apps/QUOR", "Exec=\"/opt/my apps/QUOR\""},
-                      EntryCase{"Reserved", "/opt/a\"b`c$d\\e/QUOR", "Exec=\"/opt/a\\\\\"b\\\\`c\\\\$d\\\\\\\\e/QUOR\""},
-                      EntryCase{"FieldCode", "/opt/100%u/QUOR", "Exec=\"/opt/100%%u/QUOR\""},
-                      EntryCase{"Cyrillic", "/opt/кво/QUOR", "Exec=\"/opt/кво/QUOR\""},
-                      EntryCase{"Relative", "QUOR", nullptr}, EntryCase{"NewLine", "/opt/a\nExec=x/QUOR", nullptr},
-                      EntryCase{"Empty", "", nullptr}),
-    [](const ::testing::TestParamInfo<EntryCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, AutostartEntry,
+                         ::testing::Values(EntryCase{"Plain", "/opt/QUOR/QUOR", "Exec=\"/opt/QUOR/QUOR\""},
+                                           EntryCase{"Blanks", "/opt/my apps/QUOR", "Exec=\"/opt/my apps/QUOR\""},
+                                           EntryCase{"Reserved", "/opt/a\"b`c$d\\e/QUOR",
+                                                     "Exec=\"/opt/a\\\\\"b\\\\`c\\\\$d\\\\\\\\e/QUOR\""},
+                                           EntryCase{"FieldCode", "/opt/100%u/QUOR", "Exec=\"/opt/100%%u/QUOR\""},
+                                           EntryCase{"Cyrillic", "/opt/кво/QUOR", "Exec=\"/opt/кво/QUOR\""},
+                                           EntryCase{"Relative", "QUOR", nullptr},
+                                           EntryCase{"NewLine", "/opt/a\nExec=x/QUOR", nullptr},
+                                           EntryCase{"Empty", "", nullptr}),
+                         [](const ::testing::TestParamInfo<EntryCase>& i) { return std::string(i.param.name); });
 
 TEST(AutostartFolder, WithoutAnAbsoluteXdgConfigHomeTheEntryIsInHome)
 {

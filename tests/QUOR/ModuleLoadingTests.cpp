@@ -178,9 +178,12 @@ TEST_F(ModuleTest, ExitGoesToMainWhichForwardsItInOrder)
     app->LoadModules();
     app->ExitInstance();
     EXPECT_EQ(Events(), (QStringList{
-                            QStringLiteral("Exit Communicator"), QStringLiteral("forward Exit Communicator 1"),
-                            QStringLiteral("Exit Grid"), QStringLiteral("forward Exit Grid 1"),
-                            QStringLiteral("Exit Tree"), QStringLiteral("forward Exit Tree 1"),
+                            QStringLiteral("Exit Communicator"),
+                            QStringLiteral("forward Exit Communicator 1"),
+                            QStringLiteral("Exit Grid"),
+                            QStringLiteral("forward Exit Grid 1"),
+                            QStringLiteral("Exit Tree"),
+                            QStringLiteral("forward Exit Tree 1"),
                             // "System" is reached and does not handle it.
                             QStringLiteral("forward Exit System 0"),
                         }));

@@ -194,8 +194,8 @@ TEST(QuorProcess, IdleHandOverPeersDoNotKeepASecondStartFromHandingOver)
     ASSERT_NE(p, nullptr);
     ASSERT_TRUE(program.WaitFor(p, QStringLiteral("window")));
 
-    const QByteArray path = QFile::encodeName(program.env.value(QStringLiteral("XDG_RUNTIME_DIR")) +
-                                              QStringLiteral("/QUOR.handover"));
+    const QByteArray path =
+        QFile::encodeName(program.env.value(QStringLiteral("XDG_RUNTIME_DIR")) + QStringLiteral("/QUOR.handover"));
     std::vector<int> idle;
     int connected = 0;
     for (int i = 0; i < 1100; ++i) {
@@ -230,7 +230,6 @@ struct RefusedCase {
     const char* link;
 };
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
-
 
 class QuorProcessRefused : public ::testing::TestWithParam<RefusedCase> {};
 

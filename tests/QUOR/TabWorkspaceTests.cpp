@@ -118,7 +118,7 @@ TEST_F(TabStripTest, DoubleClickTogglesTheActiveWindowBetweenMaximisedAndRestore
 {
     QMdiSubWindow* a = Open(QStringLiteral("A"));
     QCoreApplication::processEvents();
-    ASSERT_TRUE(a->isMaximized());  // connection windows open maximised
+    ASSERT_TRUE(a->isMaximized());                             // connection windows open maximised
     EXPECT_EQ(frame->windowTitle(), QStringLiteral(" QUOR"));  // no child title added
     QTest::mouseDClick(Strip().Tabs(), Qt::LeftButton, {}, Strip().GetItemRect(0).center());
     EXPECT_FALSE(a->isMaximized());

@@ -18,7 +18,7 @@ protected:
     }
     static mode_t Mode(const QString& path)
     {
-        struct stat st{};
+        struct stat st {};
         if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return 0;
         return st.st_mode;
     }

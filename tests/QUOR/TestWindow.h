@@ -42,12 +42,22 @@ public:
     QSet<int> passOn;          // commands left to the frame
     QSet<int> disabled;        // commands its update switches off
     // Commands its update switches on (the document commands); the frame decides the rest.
-    QSet<int> handles{HostCommand::DocumentInsert,  HostCommand::FolderInsert, HostCommand::DocumentInsertType,
-                      HostCommand::Cut,             HostCommand::Copy,         HostCommand::Paste,
-                      HostCommand::Undo,            HostCommand::Redo,         HostCommand::DocumentPublish,
-                      HostCommand::DocumentProperties, HostCommand::Edit,      HostCommand::DocumentMove,
-                      HostCommand::SystemLogs,      HostCommand::NextPane,     HostCommand::PreviousPane};
-    QList<int> commands;       // commands that reached it
+    QSet<int> handles{HostCommand::DocumentInsert,
+                      HostCommand::FolderInsert,
+                      HostCommand::DocumentInsertType,
+                      HostCommand::Cut,
+                      HostCommand::Copy,
+                      HostCommand::Paste,
+                      HostCommand::Undo,
+                      HostCommand::Redo,
+                      HostCommand::DocumentPublish,
+                      HostCommand::DocumentProperties,
+                      HostCommand::Edit,
+                      HostCommand::DocumentMove,
+                      HostCommand::SystemLogs,
+                      HostCommand::NextPane,
+                      HostCommand::PreviousPane};
+    QList<int> commands;  // commands that reached it
     // Links offered to any test window: (window name, text), in order.
     static inline QList<QPair<QString, QString>> offers;
 

@@ -195,8 +195,9 @@ TEST_F(TrayTest, PopupFadesInStaysAndFadesOutThenOnlyDeleteGoesBack)
     };
     QList<Step> steps;
     CTrayPopup* popup = first;
-    QObject::connect(popup, &CTrayPopup::stateChanged, popup,
-                     [&steps, popup](CTrayPopup::State s) { steps << Step{s, popup->Opacity(), popup->isVisible()}; });
+    QObject::connect(popup, &CTrayPopup::stateChanged, popup, [&steps, popup](CTrayPopup::State s) {
+        steps << Step{s, popup->Opacity(), popup->isVisible()};
+    });
 
     QTRY_VERIFY_WITH_TIMEOUT(frame->TrayPopups().isEmpty(), 2000);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -284,14 +285,12 @@ TEST_P(TrayItemClick, ClickReportsToTheSenderAndClosesThePopup)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Items, TrayItemClick,
-                         ::testing::Values(ItemCase{CTrayPopup::TextItem, false, true},
-                                           ItemCase{CTrayPopup::TextItem, true, true},
-                                           ItemCase{CTrayPopup::TitleItem, true, true},
-                                           ItemCase{CTrayPopup::IconItem, false, true},
-                                           ItemCase{CTrayPopup::CloseButton, false, false},
-                                           ItemCase{CTrayPopup::CloseButton, true, false},
-                                           ItemCase{CTrayPopup::SecondCloseButton, true, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Items, TrayItemClick,
+    ::testing::Values(ItemCase{CTrayPopup::TextItem, false, true}, ItemCase{CTrayPopup::TextItem, true, true},
+                      ItemCase{CTrayPopup::TitleItem, true, true}, ItemCase{CTrayPopup::IconItem, false, true},
+                      ItemCase{CTrayPopup::CloseButton, false, false}, ItemCase{CTrayPopup::CloseButton, true, false},
+                      ItemCase{CTrayPopup::SecondCloseButton, true, false}));
 
 TEST_F(TrayTest, PressOnOneItemAndReleaseElsewhereIsNoClick)
 {
@@ -456,8 +455,8 @@ TEST_P(TrayMinimize, MinimisingHonoursTheProfile)
     const MinimizeCase& c = GetParam();
     frame->SetSystemTrayAvailable(c.trayAvailable);
     if (c.value)
-        std::unique_ptr<QSettings>(CQUORApp::NewProfile())->setValue(QStringLiteral("local/minimize"),
-                                                                      QString::fromLatin1(c.value));
+        std::unique_ptr<QSettings>(CQUORApp::NewProfile())
+            ->setValue(QStringLiteral("local/minimize"), QString::fromLatin1(c.value));
     frame->show();
     frame->setWindowState(Qt::WindowMinimized);
     EXPECT_EQ(frame->IsHiddenInTray(), c.toTray);

@@ -162,7 +162,8 @@ protected:
         HostBus::BusClearTables();
         auto setPointers = reinterpret_cast<SetPointersFn>(dlsym(lib, "SetPointers"));
         ASSERT_NE(setPointers, nullptr);
-        setPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
+        setPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
+                    HostBus::BusReleaseHandle);
         ownerHandle = HostBus::BusRegister(u"Owner", &owner);
         module = HostBus::BusFind(u"Tree");
         ASSERT_NE(module, 0u);
@@ -181,8 +182,7 @@ protected:
     BusHandle MakeView(const char16_t* runtimeClass, QWidget** window = nullptr)
     {
         ChildFrameInfo info;
-        if (Send(module, runtimeClass, nullptr, reinterpret_cast<DataStruct*>(&info)) != 1 || !info.create)
-            return 0;
+        if (Send(module, runtimeClass, nullptr, reinterpret_cast<DataStruct*>(&info)) != 1 || !info.create) return 0;
         QWidget* view = info.create(frame.get());
         if (!view) return 0;
         view->setGeometry(0, 0, 300, 400);
@@ -218,7 +218,7 @@ protected:
     // Root 1 with children 2 and 3; 4 below 3; root 5; 6 hangs below a key no node has.
     static TreeItemList Folders()
     {
-        return {Node(1, 0, "Site"), Node(2, 1, "News"), Node(3, 1, "Docs"),
+        return {Node(1, 0, "Site"),    Node(2, 1, "News"),     Node(3, 1, "Docs"),
                 Node(4, 3, "Manuals"), Node(5, 0, "Settings"), Node(6, 77, "Orphan")};
     }
 
@@ -284,8 +284,8 @@ TEST_F(TreeModule, ParentsLaterInTheListAndLoopsStillGiveATree)
     ASSERT_NE(tree, nullptr);
     // 10 names its parent 11 listed after it; 20 and 21 are each other's
     // parent; 30 is its own parent.
-    Feed(view, {Node(10, 11, "Child"), Node(11, 0, "Parent"), Node(20, 21, "A"), Node(21, 20, "B"),
-                Node(30, 30, "Self")});
+    Feed(view,
+         {Node(10, 11, "Child"), Node(11, 0, "Parent"), Node(20, 21, "A"), Node(21, 20, "B"), Node(30, 30, "Self")});
     std::vector<QString> roots;
     for (int i = 0; i < tree->topLevelItemCount(); ++i) roots.push_back(tree->topLevelItem(i)->text(0));
     EXPECT_EQ(roots, (std::vector<QString>{"Parent", "B", "Self"}));
@@ -365,9 +365,7 @@ TEST_F(TreeModule, ImagesComeFromTheOwnersListByIndex)
         p.fill(c);
         images.push_back(p);
     }
-    const auto colour = [](QTreeWidgetItem* item) {
-        return item->icon(0).pixmap(16, 16).toImage().pixelColor(8, 8);
-    };
+    const auto colour = [](QTreeWidgetItem* item) { return item->icon(0).pixmap(16, 16).toImage().pixelColor(8, 8); };
     Feed(view, {Node(1, 0, "One", 1), Node(2, 0, "Bad index", 9)});
     EXPECT_TRUE(tree->topLevelItem(0)->icon(0).isNull()) << "no list yet";
     EXPECT_EQ(Send(view, u"SetImageList", &images), 1);

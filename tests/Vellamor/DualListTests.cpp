@@ -93,11 +93,13 @@ TEST_F(DualListTest, ValuesThatNameNoItemAreSkipped)
         QStringList values;
         QStringList right, left;
     };
+    // clang-format off
     const Row rows[] = {
         {"unknown value among known ones", {{"W", "w"}, {"X", "x"}}, {"nope", "x"}, {"X"}, {"W"}},
         {"no items at all", {}, {"w"}, {}, {}},
         {"nothing chosen", {{"W", "w"}, {"X", "x"}}, {}, {}, {"W", "X"}},
     };
+    // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         dual->items = row.items;
@@ -122,8 +124,8 @@ TEST_F(DualListTest, ReturningAnItemPutsItBackInItemOrder)
 TEST_F(DualListTest, ItemsDraggedTogetherLandAboveTheDropRowInTheirOrder)
 {
     dual->SetSelectedValues({"z", "x"});
-    Click(Left(), 0);                        // W
-    Click(Left(), 1, Qt::ControlModifier);   // and Y
+    Click(Left(), 0);                       // W
+    Click(Left(), 1, Qt::ControlModifier);  // and Y
     EXPECT_EQ(Changes(), 0);
     Drag(Left(), RowPoint(Left(), 1), Right(), RowPoint(Right(), 0));
     EXPECT_EQ(dropLineDuringDrag, 0);
@@ -142,11 +144,13 @@ TEST_F(DualListTest, ReorderingTheRightList)
         int onto;  // -1: below the last row
         QStringList after;
     };
+    // clang-format off
     const Row rows[] = {
         {"last row onto the first", 3, 0, {"Z", "W", "X", "Y"}},
         {"first row onto the third", 0, 2, {"X", "W", "Y", "Z"}},
         {"second row below the last", 1, -1, {"W", "Y", "Z", "X"}},
     };
+    // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         parent.commands.clear();

@@ -66,7 +66,10 @@ protected:
             if (l->cursorPositionAt(QPoint(x, l->height() / 2)) >= i) return x;
         return l->width();
     }
-    static int RedIn(const QImage& img, int x0, int x1) { return CountColour(img, QRect(x0, 0, x1 - x0 + 1, img.height()), kRed); }
+    static int RedIn(const QImage& img, int x0, int x1)
+    {
+        return CountColour(img, QRect(x0, 0, x1 - x0 + 1, img.height()), kRed);
+    }
 
     TestSpellcheck checker;
     CommandLog parent;
@@ -81,6 +84,7 @@ TEST(JEditZigzag, PixelsAreThoseOfTheStrokes)
         QRect text;
         int bottom;
     };
+    // clang-format off
     const Row rows[] = {
         {"short word", 10, 7, QRect(0, 0, 200, 40), 40},
         {"long word", 3, 160, QRect(0, 0, 200, 40), 40},
@@ -91,6 +95,7 @@ TEST(JEditZigzag, PixelsAreThoseOfTheStrokes)
         {"at the bottom", 10, 20, QRect(0, 0, 200, 40), 12},
         {"wider than one strip", 0, 1500, QRect(0, 0, 1600, 40), 40},
     };
+    // clang-format on
     const int y = 10;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -150,6 +155,7 @@ TEST_F(EditTest, WhatMakesAWord)
         const char* text;
         QStringList asked;
     };
+    // clang-format off
     const Row rows[] = {
         {"don't", {"don't"}},
         {"my_name", {"my_name"}},
@@ -163,6 +169,7 @@ TEST_F(EditTest, WhatMakesAWord)
         {"tab\tand\u00a0space", {"tab", "and", "space"}},
         {"\u2F2Fa\u2F2F b", {"\u2F2Fa\u2F2F", "b"}},
     };
+    // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
         checker.asked.clear();
@@ -227,11 +234,13 @@ TEST_F(EditTest, NoCheckerNoCallsAndNoUnderline)
         bool registerBefore, registerAfter;
         std::uint32_t style;
     };
+    // clang-format off
     const Row rows[] = {
         {"no Spellcheck module", false, false, 0},
         {"registered after the edit was made", false, true, ES_MULTILINE},
         {"a password field", true, false, ES_PASSWORD},
     };
+    // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         HostBus::BusClearTables();
@@ -287,21 +296,25 @@ TEST_F(EditTest, SelectAllAndEnter)
         int acceptEnter;
         QString after;  // text after Enter at the end
     };
+    // clang-format off
     const Row rows[] = {
         {"multi-line, Enter accepted", ES_MULTILINE, 1, QStringLiteral("ab\n")},
         {"multi-line, Enter swallowed", ES_MULTILINE, 0, QStringLiteral("ab")},
         {"one line, Enter swallowed", 0, 0, QStringLiteral("ab")},
     };
+    // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         CJEdit* edit = MakeEdit(row.style, QStringLiteral("ab"), QRect(10, 10, 380, 80));
         edit->acceptEnter = row.acceptEnter;
         Key(edit->Editor(), Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
-        const QString selected = edit->TextEdit() ? edit->TextEdit()->textCursor().selectedText()
-                                                  : edit->LineEdit()->selectedText();
+        const QString selected =
+            edit->TextEdit() ? edit->TextEdit()->textCursor().selectedText() : edit->LineEdit()->selectedText();
         EXPECT_EQ(selected, QStringLiteral("ab"));
-        if (edit->TextEdit()) edit->TextEdit()->moveCursor(QTextCursor::End);
-        else edit->LineEdit()->end(false);
+        if (edit->TextEdit())
+            edit->TextEdit()->moveCursor(QTextCursor::End);
+        else
+            edit->LineEdit()->end(false);
         Key(edit->Editor(), Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
         EXPECT_EQ(edit->GetWindowText(), row.after);
         delete edit;

@@ -30,8 +30,8 @@ int main(int argc, char** argv)
     SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
                 HostBus::BusReleaseHandle);
     TestSpellcheck checker;
-    for (const char* w : {"The", "quick", "brown", "fox", "over", "the", "lazy", "dog", "Second", "line", "with",
-                          "a", "word", "and", "known", "ones"})
+    for (const char* w : {"The", "quick", "brown", "fox", "over", "the", "lazy", "dog", "Second", "line", "with", "a",
+                          "word", "and", "known", "ones"})
         checker.known.insert(QString::fromLatin1(w));
     HostBus::BusRegister(u"Spellcheck", &checker);
 
@@ -61,22 +61,23 @@ int main(int argc, char** argv)
 
     auto* dual = new JDualList(&window);
     dual->setGeometry(10, 80, 420, 170);
-    dual->items = {{"News", "1"}, {"Sport", "2"}, {"Weather", "3"}, {"Culture", "4"},
+    dual->items = {{"News", "1"},    {"Sport", "2"},  {"Weather", "3"}, {"Culture", "4"},
                    {"Science", "5"}, {"Travel", "6"}, {"Business", "7"}};
     dual->SetSelectedValues({"3", "1", "6"});
     dual->LeftList()->item(1)->setSelected(true);
     dual->RightList()->SetDropLine(1);  // as during a drag onto "News"
 
     auto* label = new CJStatic;
-    label->Create(QStringLiteral("Read-only"), WS_CHILD | WS_VISIBLE | SS_CENTERIMAGE, QRect(450, 80, 190, 40),
-                  &window, 99);
+    label->Create(QStringLiteral("Read-only"), WS_CHILD | WS_VISIBLE | SS_CENTERIMAGE, QRect(450, 80, 190, 40), &window,
+                  99);
     label->readOnly = 1;
     label->SetBackColor(RGB(224, 224, 224));
 
     auto* edit = new CJEdit;
     edit->Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE, QRect(10, 265, 640, 150), &window, 99);
-    edit->SetWindowText(QStringLiteral("The quick brown fox jumpz over the lazzy dog.\n"
-                                       "Second line with a mispeled word and known ones."));
+    edit->SetWindowText(
+        QStringLiteral("The quick brown fox jumpz over the lazzy dog.\n"
+                       "Second line with a mispeled word and known ones."));
 
     window.show();
     window.activateWindow();

@@ -19,11 +19,13 @@ TEST(JStatic, BackgroundIsSolidOrCrossHatched)
         COLORREF colour;
         COLORREF hatch;  // 0: solid
     };
+    // clang-format off
     const Row rows[] = {
         {"read-only on the editor grey", 1, RGB(224, 224, 224), RGB(192, 192, 192)},
         {"editable on the editor grey", 0, RGB(224, 224, 224), 0},
         {"read-only on a light yellow", 1, RGB(255, 240, 200), RGB(204, 192, 200)},
     };
+    // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         CommandLog parent;
@@ -63,11 +65,13 @@ TEST(JStatic, ClickReachesTheWindowAsCommand666)
         QPoint releaseAt;
         bool command;
     };
+    // clang-format off
     const Row rows[] = {
         {"notifying label clicked", WS_CHILD | WS_VISIBLE | SS_NOTIFY, QPoint(5, 5), true},
         {"released outside the label", WS_CHILD | WS_VISIBLE | SS_NOTIFY, QPoint(200, 5), false},
         {"label without SS_NOTIFY", WS_CHILD | WS_VISIBLE, QPoint(5, 5), false},
     };
+    // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         CommandLog parent;

@@ -27,10 +27,11 @@ TEST(MyToolbar, PlacesItemsInRows)
 {
     struct Row {
         const char* name;
-        const char* items;  // b button, s separator, c drop-down list
+        const char* items;          // b button, s separator, c drop-down list
         std::vector<QRect> places;  // buttons, and label then list for a drop-down list
         int height;
     };
+    // clang-format off
     const Row rows[] = {
         {"three fit, the fourth wraps (75 + 21 + 4 is not below 100)", "bbbb",
          {QRect(0, 0, 21, 20), QRect(25, 0, 21, 20), QRect(50, 0, 21, 20), QRect(0, 24, 21, 20)}, 48},
@@ -42,15 +43,19 @@ TEST(MyToolbar, PlacesItemsInRows)
         {"buttons after a drop-down list continue the buttons' row", "bcb",
          {QRect(0, 0, 21, 20), QRect(0, 24, 50, 20), QRect(50, 24, 146, 20), QRect(25, 0, 21, 20)}, 48},
     };
+    // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         CommandLog parent;
         CMyToolbar* bar = Horizontal(&parent, 100);
         int id = 100;
         for (const char* c = row.items; *c; ++c) {
-            if (*c == 'b') bar->AddButton(id++, QStringLiteral("IDB_VELLAMOR_DHTML_BOLD"), QString(), false);
-            else if (*c == 's') bar->AddSeparator();
-            else bar->AddComboBox(QStringLiteral("Format"), id++, {QStringLiteral("p"), QStringLiteral("h1")});
+            if (*c == 'b')
+                bar->AddButton(id++, QStringLiteral("IDB_VELLAMOR_DHTML_BOLD"), QString(), false);
+            else if (*c == 's')
+                bar->AddSeparator();
+            else
+                bar->AddComboBox(QStringLiteral("Format"), id++, {QStringLiteral("p"), QStringLiteral("h1")});
         }
         std::vector<QRect> places;
         for (const ToolbarItem& item : bar->Items()) {

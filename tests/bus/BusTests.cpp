@@ -30,7 +30,12 @@ TEST(DataStructTest, InitKeepsCommandBytesAndResetsTheRest)
 
 TEST(DataStructTest, CommandNamesAreBoundedAndComparedInFull)
 {
-    struct Case { QString set; QString ask; bool same; };
+    struct Case {
+        QString set;
+        QString ask;
+        bool same;
+    };
+    // clang-format off
     const Case cases[] = {
         {"Init", "Init", true},
         {"Init", "init", false},        // case-sensitive
@@ -40,6 +45,7 @@ TEST(DataStructTest, CommandNamesAreBoundedAndComparedInFull)
         {QString(70, 'x'), QString(63, 'x'), true},  // bounded copy keeps 63 units and the terminator
         {QString(70, 'x'), QString(70, 'x'), false},
     };
+    // clang-format on
     for (const auto& c : cases) {
         DataStruct d = MakeCommand(c.set);
         EXPECT_EQ(d.Is(c.ask), c.same) << c.set.toStdString() << " vs " << c.ask.toStdString();
@@ -115,15 +121,15 @@ TEST_F(FreshBus, SendReachesModuleListenerWithTheHandleAsSent)
 TEST_F(FreshBus, AllocationFollowsOneSharedCounter)
 {
     CountingListener l;
-    const BusHandle sys = Reg("System", &l);        // 1
-    const BusHandle m = Reg("Main", &l);            // 2
-    const BusHandle sub = HostBus::BusAllocateHandle(m);     // 3 under module 2
+    const BusHandle sys = Reg("System", &l);              // 1
+    const BusHandle m = Reg("Main", &l);                  // 2
+    const BusHandle sub = HostBus::BusAllocateHandle(m);  // 3 under module 2
     EXPECT_EQ(sub, Mod(2) | 3u);
     EXPECT_NE(sub, m);
     const BusHandle sibling = HostBus::BusAllocateHandle(sub);  // a sub-handle's child is a sibling
     EXPECT_EQ(BusHigh(sibling), 2u);
     EXPECT_EQ(BusLow(sibling), 4u);
-    EXPECT_EQ(Reg("Grid", &l), Mod(5));            // module numbers interleave with sub-handles
+    EXPECT_EQ(Reg("Grid", &l), Mod(5));  // module numbers interleave with sub-handles
     (void)sys;
 
     // A released number is not handed out again before the counter wraps.
@@ -146,7 +152,7 @@ TEST_F(FreshBus, ReleasingAModuleHandleDoesNotUnregisterIt)
 TEST_F(FreshBus, CounterWrapsAndSkipsInvalidAndUsedNumbers)
 {
     CountingListener l;
-    const BusHandle m = Reg("Main", &l);  // module 1
+    const BusHandle m = Reg("Main", &l);                       // module 1
     const BusHandle firstSub = HostBus::BusAllocateHandle(m);  // 1:2
     ASSERT_EQ(firstSub, Mod(1) | 2u);
 

@@ -13,7 +13,8 @@ ListenCom* BusModuleListener() { return &g_listener; }
 namespace {
 TEST_F(FreshBus, SetPointersRegistersTheModule)
 {
-    SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
+    SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
+                HostBus::BusReleaseHandle);
     const BusHandle h = Find("TestModule");
     ASSERT_NE(h, 0u);
     EXPECT_EQ(Bus::OwnHandle(), h);
@@ -42,7 +43,7 @@ TEST_F(FreshBus, ListenComRoutesSubHandlesToTheirReceivers)
     module.registry.Add(sub, nullptr, &r);
     DataStruct d = MakeCommand(u"X");
     EXPECT_EQ(HostBus::BusSend(sub, &d, nullptr), 1);
-    EXPECT_EQ(HostBus::BusSend(h, &d, nullptr), 0);          // the module handle itself: nothing to route to
-    EXPECT_EQ(HostBus::BusSend(h | 999u, &d, nullptr), 0);   // a sub-handle without a receiver
+    EXPECT_EQ(HostBus::BusSend(h, &d, nullptr), 0);         // the module handle itself: nothing to route to
+    EXPECT_EQ(HostBus::BusSend(h | 999u, &d, nullptr), 0);  // a sub-handle without a receiver
 }
 }  // namespace

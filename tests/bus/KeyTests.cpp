@@ -10,13 +10,18 @@ DocumentKey K(int id, int source, int extra = 0, int id2 = 0, int source2 = -1, 
 
 TEST(DocumentKeyTest, EqualityLooksAtIdAndSourceOnly)
 {
-    struct Case { DocumentKey a, b; bool equal; };
+    struct Case {
+        DocumentKey a, b;
+        bool equal;
+    };
+    // clang-format off
     const Case cases[] = {
         {K(5, -1), K(5, -1, 9, 3, 2, 1), true},  // extra and second triple travel along
         {K(5, -1), K(5, 0), false},             // server object vs plug-in 0
         {K(5, 1), K(6, 1), false},
         {DocumentKey(), K(0, -1), true},
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(c.a == c.b, c.equal);
         EXPECT_EQ(c.a != c.b, !c.equal);
@@ -30,13 +35,18 @@ TEST(DocumentKeyTest, EqualityLooksAtIdAndSourceOnly)
 
 TEST(DocumentKeyTest, KeyListEquality)
 {
-    struct Case { DocumentKeyList a, b; bool equal; };
+    struct Case {
+        DocumentKeyList a, b;
+        bool equal;
+    };
+    // clang-format off
     const Case cases[] = {
         {{}, {}, true},
         {{K(1, -1), K(2, -1)}, {K(1, -1, 7), K(2, -1, 8)}, true},
         {{K(1, -1)}, {K(1, -1), K(2, -1)}, false},  // a prefix is not equal
         {{K(1, -1), K(2, -1)}, {K(2, -1), K(1, -1)}, false},  // order counts
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(KeyListsEqual(c.a, c.b), c.equal);
 }
 
@@ -72,7 +82,7 @@ TEST(PluginDataStructTest, TextBuffers)
     EXPECT_EQ(p.text, nullptr);
     EXPECT_EQ(p.data, nullptr);
     EXPECT_EQ(p.dataLength, 16);  // lengths stay
-    p.FreeBuffers();  // twice is harmless
+    p.FreeBuffers();              // twice is harmless
 }
 
 TEST(PluginDataStructTest, ClearDropsPointersWithoutFreeingAndKeepsCommand)

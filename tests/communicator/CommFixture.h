@@ -86,10 +86,11 @@ protected:
         ServerTest::SetUp();
         CommSession::SetDatagramInterval(std::chrono::milliseconds(40));
         server.WithStore([](TestServer::ServerStore& s) {
-            s.Load(QStringLiteral("<store><users>"
-                                  "<user><id>1</id><login>editor</login><password>s3cret</password></user>"
-                                  "<user><id>2</id><login>typed</login><password>typed-pw</password></user>"
-                                  "</users></store>"));
+            s.Load(
+                QStringLiteral("<store><users>"
+                               "<user><id>1</id><login>editor</login><password>s3cret</password></user>"
+                               "<user><id>2</id><login>typed</login><password>typed-pw</password></user>"
+                               "</users></store>"));
         });
         app = std::make_unique<CCommApp>();
         // No keep-alive pass of the module's own: it would add requests to the

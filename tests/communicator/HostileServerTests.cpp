@@ -10,8 +10,8 @@
 
 namespace {
 
-const QByteArray kDocument = "<document><title>Quarterly report</title><body>" + QByteArray("text ").repeated(40) +
-                             "</body></document>";
+const QByteArray kDocument =
+    "<document><title>Quarterly report</title><body>" + QByteArray("text ").repeated(40) + "</body></document>";
 
 struct HostileCase {
     const char* name;
@@ -23,7 +23,8 @@ std::vector<HostileCase> HostileCases()
 {
     return {
         {"a body without end", ReplyPlan::Endless(), "larger than 262144 bytes"},
-        {"cut after the status line", ReplyPlan::Cut(ReplyPlan::Raw("status=1\n\n" + kDocument), 40), "transfer closed"},
+        {"cut after the status line", ReplyPlan::Cut(ReplyPlan::Raw("status=1\n\n" + kDocument), 40),
+         "transfer closed"},
         {"cut without a head", ReplyPlan::Cut(ReplyPlan::Raw(kDocument), 30), "transfer closed"},
         {"cut inside a packed payload", ReplyPlan::Cut(ReplyPlan::Data(kDocument), 60), "transfer closed"},
         {"a bzip2 bomb", ReplyPlan::Bomb(CommPacking::kMaxRawLength), "announced 268435456 unpacked"},
@@ -97,12 +98,14 @@ TEST_F(HostileServerTest, AFailedProfileReadIsNeitherCachedNorWrittenBack)
 {
     const QString stored = QStringLiteral("<root><Plugins><Other>kept</Other></Plugins></root>");
     const QByteArray profileReply = "status=1\n\n" + stored.toUtf8();
+    // clang-format off
     const std::vector<HostileCase> cases = {
         {"cut after the status line", ReplyPlan::Cut(ReplyPlan::Raw(profileReply), 20), {}},
         {"cut in the middle", ReplyPlan::Cut(ReplyPlan::Raw(profileReply), profileReply.size() / 2), {}},
         {"a body without end", ReplyPlan::Endless(), {}},
         {"HTTP 502", ReplyPlan::HttpError(502), {}},
     };
+    // clang-format on
     for (const HostileCase& c : cases) {
         SCOPED_TRACE(c.name);
         server.WithStore([&](TestServer::ServerStore& s) { s.SetProfile(stored); });
@@ -131,6 +134,7 @@ TEST_F(HostileServerTest, AMalformedOrFailedLoginReplyIsNotRepeated)
         ReplyPlan plan;
         QStringList actions;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"a bomb for the challenge", "challenge", ReplyPlan::Bomb(CommPacking::kMaxRawLength), {"challenge"}},
         {"a bomb for the login", "login", ReplyPlan::Bomb(CommPacking::kMaxRawLength), {"challenge", "login"}},
@@ -138,6 +142,7 @@ TEST_F(HostileServerTest, AMalformedOrFailedLoginReplyIsNotRepeated)
          {"challenge", "login"}},
         {"the login answered HTTP 500", "login", ReplyPlan::HttpError(500), {"challenge", "login"}},
     };
+    // clang-format on
     ScriptDialogs({});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,11 +184,13 @@ TEST_F(HostileServerTest, TheCapHoldsForPlainFetchesAndAnnouncedLengthsToo)
         const char* name;
         ReplyPlan plan;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"without end", ReplyPlan::Endless()},
         {"announced above the cap", ReplyPlan::Raw(QByteArray(300 * 1024, 'z'))},
         {"cut", ReplyPlan::Cut(ReplyPlan::Raw("\x89PNG" + QByteArray(5000, 'p')), 100)},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.Enqueue(c.plan);
@@ -259,6 +266,7 @@ TEST_F(HostileServerTest, TheCodePageComesFromTheLocalStore)
         QByteArray ya;
         bool warned;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"KOI8-R", QStringLiteral("KOI8-R"), "KOI8-R", "\xD1", false},
         {"lower case name", QStringLiteral("koi8-r"), "KOI8-R", "\xD1", false},
@@ -266,6 +274,7 @@ TEST_F(HostileServerTest, TheCodePageComesFromTheLocalStore)
         {"unknown: reported, the default kept", QStringLiteral("klingon-42"), "WINDOWS-1251", "\xFF", true},
         {"a conversion suffix is no name", QStringLiteral("KOI8-R//TRANSLIT"), "WINDOWS-1251", "\xFF", true},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CommText::SetAnsiCodePage("UTF-8");
@@ -277,7 +286,8 @@ TEST_F(HostileServerTest, TheCodePageComesFromTheLocalStore)
         EXPECT_NE(h, 0u);
         EXPECT_EQ(CommText::AnsiCodePage(), c.codePage);
         EXPECT_EQ(Comm::MD5HexOfText(QStringLiteral("я")), TestMd5(c.ya));
-        EXPECT_EQ(!g_warnings.filter(QStringLiteral("code page")).isEmpty(), c.warned) << g_warnings.join('\n').toStdString();
+        EXPECT_EQ(!g_warnings.filter(QStringLiteral("code page")).isEmpty(), c.warned)
+            << g_warnings.join('\n').toStdString();
         if (c.warned) {
             EXPECT_TRUE(g_warnings.join('\n').contains(c.setting));
         }

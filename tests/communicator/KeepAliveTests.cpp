@@ -273,6 +273,7 @@ TEST_F(FeedbackTest, AMessageIsShownOncePerThreeHundredSeconds)
         std::vector<Step> steps;
         int shown;
     };
+    // clang-format off
     const Case cases[] = {
         {"two datagrams 10 s apart", {{Datagram, 0}, {Datagram, 10}}, 1},
         {"two datagrams 301 s apart", {{Datagram, 0}, {Datagram, 301}}, 2},
@@ -282,6 +283,7 @@ TEST_F(FeedbackTest, AMessageIsShownOncePerThreeHundredSeconds)
         {"keepAlive twice", {{KeepAlive, 0}, {KeepAlive, 1}}, 2},
         {"keepAlive, then a datagram", {{KeepAlive, 0}, {Datagram, 1}}, 2},
     };
+    // clang-format on
     int id = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -319,9 +321,9 @@ TEST_F(FeedbackTest, DatagramsFromAnyOtherAddressOrPortAreIgnored)
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         to.sin_port = htons(quint16(session->Feedback().LocalPort()));
         const QByteArray forged = "<messages>" + Message(++id) + "</messages>";
-        ASSERT_EQ(::sendto(sock, forged.constData(), size_t(forged.size()), 0, reinterpret_cast<sockaddr*>(&to),
-                           sizeof to),
-                  forged.size());
+        ASSERT_EQ(
+            ::sendto(sock, forged.constData(), size_t(forged.size()), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
+            forged.size());
         ::close(sock);
         Push(id + 1000);  // the server's own datagram comes through
         EXPECT_EQ(Shown(id), 0);
@@ -331,8 +333,9 @@ TEST_F(FeedbackTest, DatagramsFromAnyOtherAddressOrPortAreIgnored)
 
 TEST_F(FeedbackTest, WhatIsNotAMessageListShowsNothing)
 {
-    for (const QByteArray& text : {QByteArray("not xml at all"), QByteArray("<messages><note><id>3</id></note></messages>"),
-                                   QByteArray("<messages></messages>")})
+    for (const QByteArray& text :
+         {QByteArray("not xml at all"), QByteArray("<messages><note><id>3</id></note></messages>"),
+          QByteArray("<messages></messages>")})
         ASSERT_TRUE(server.PushMessage(key, text));
     Push(4);
     EXPECT_EQ(window.Ids(), (QList<int>{4, markers}));

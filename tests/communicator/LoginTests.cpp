@@ -191,10 +191,12 @@ TEST_F(LoginTest, SixRefusalsAskOnTheThirdAndFifthPass)
         QString storedPassword;
         QList<int> dialogAfterLogins;  // "login" requests before each dialog
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"stored password", "wrong", {2, 4}},
         {"no stored password", "", {0, 2, 4}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.ClearLog();
@@ -299,10 +301,11 @@ TEST_F(LoginTest, NoSecretReachesALogOrAMessage)
     static Captured* captured = nullptr;
     Captured here;
     captured = &here;
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& t) {
-        std::lock_guard lock(captured->m);
-        captured->lines << t;
-    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& t) {
+            std::lock_guard lock(captured->m);
+            captured->lines << t;
+        });
 
     ScriptDialogs({{true, "typed", "typed-pw"}, {true, "typed\nforged=1", "typed-pw"}, {true, "typed", "typed-pw"}});
     server.EnqueueFor("login", ReplyPlan::Status(-2, "no"));

@@ -7,6 +7,7 @@ namespace {
 
 TEST(MD5Checksum, MatchesTheReferenceDigests)
 {
+    // clang-format off
     const std::pair<QByteArray, const char*> cases[] = {
         {"", "d41d8cd98f00b204e9800998ecf8427e"},
         {"a", "0cc175b9c0f1b6a831c399e269772661"},
@@ -22,6 +23,7 @@ TEST(MD5Checksum, MatchesTheReferenceDigests)
         {QByteArray(64, 'a'), "014842d480b571495a4a0363793f7367"},
         {QByteArray(65, 'a'), "c743a45e0d2e6a95cb859adae0248435"},
     };
+    // clang-format on
     for (const auto& [input, digest] : cases) {
         SCOPED_TRACE(input.size());
         EXPECT_EQ(CMD5Checksum::DigestHex(input), QString::fromLatin1(digest));

@@ -25,8 +25,8 @@ protected:
         ServerTest::TearDown();
     }
 
-    DataStruct Send(BusHandle h, const char16_t* command, int value = 0, void* payload = nullptr,
-                    int value2 = 0, int* result = nullptr)
+    DataStruct Send(BusHandle h, const char16_t* command, int value = 0, void* payload = nullptr, int value2 = 0,
+                    int* result = nullptr)
     {
         DataStruct in = MakeCommand(command);
         in.value = value;
@@ -55,8 +55,7 @@ TEST_F(ModuleTest, OpenSessionChecksTheRecordSize)
 {
     OpenSessionParams p = Params();
     int result = 0;
-    const DataStruct out =
-        Send(app->moduleHandle, u"OpenSession", int(sizeof(OpenSessionParams)) - 1, &p, 0, &result);
+    const DataStruct out = Send(app->moduleHandle, u"OpenSession", int(sizeof(OpenSessionParams)) - 1, &p, 0, &result);
     EXPECT_EQ(result, 1);
     EXPECT_EQ(out.value, -1);
     EXPECT_EQ(out.handle, 0u);
@@ -73,8 +72,7 @@ TEST_F(ModuleTest, SessionsGetSubHandlesAndTheKeepAliveThreadStartsOnce)
     std::atomic<int> starts{0};
     app->SetKeepAliveBody([&](const CommThread::Control& c) {
         ++starts;
-        while (!c.StopWait(std::chrono::milliseconds(300))) {
-        }
+        while (!c.StopWait(std::chrono::milliseconds(300))) {}
     });
     const BusHandle a = Open(Params());
     const BusHandle b = Open(Params());
@@ -122,12 +120,14 @@ TEST_F(ModuleTest, CloseSessionLogsOutOnlyWhenAsked)
         QString profile;
         QStringList actions;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"value 1: no request", 1, QString(), {}},
         {"value 0: logout", 0, QString(), {"logout"}},
         {"value 0 with a cached profile: writeProfile, then logout", 0, QStringLiteral("<profile/>"),
          {"writeProfile", "logout"}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.ClearLog();

@@ -161,10 +161,12 @@ TEST_F(ProgressTest, ALargePayloadShowsItsPercentageWhileItRunsOnTheGuiThread)
         QByteArray payload;
         bool shows;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"0x8000 bytes: no window", QByteArray(0x8000, 'x'), false},
         {"0x8001 bytes: the window with the percentage", Random(0x8001), true},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         seen = Seen();

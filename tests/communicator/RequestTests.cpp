@@ -23,6 +23,7 @@ struct WireCase {
 TEST_F(ServerTest, RequestBytesOnTheWire)
 {
     const QByteArray tenBytes("0123456789");
+    // clang-format off
     const std::vector<WireCase> cases = {
         {"text only: exactly the caller's UTF-8 text, no trailing line feed",
          RequestText(QStringLiteral("readDocument")).Add(QStringLiteral("id"), 12)
@@ -35,6 +36,7 @@ TEST_F(ServerTest, RequestBytesOnTheWire)
          RequestText(QStringLiteral("writeDocument")), tenBytes, QStringLiteral("K"), "POST",
          "action=writeDocument\npacked-length=<n>\nraw-length=10\nuserkey=K\n\n"},
     };
+    // clang-format on
     for (const WireCase& c : cases) {
         SCOPED_TRACE(c.name);
         server.ClearLog();
@@ -97,6 +99,7 @@ ReplyPlan ServerError()
 
 TEST_F(ServerTest, ReplyHeadsAndPayloads)
 {
+    // clang-format off
     const std::vector<ReplyCase> cases = {
         {"double-quoted value over two lines", ReplyPlan::Raw("status=-2\nstatus-verbose=\"first line\nsecond line\"\nid=5"),
          -2, {{"status-verbose", "first line\nsecond line"}, {"id", "5"}}, std::nullopt, true},
@@ -118,6 +121,7 @@ TEST_F(ServerTest, ReplyHeadsAndPayloads)
          {{"status-verbose", "open\nstill open"}}, QString("payload"), true},
         {"a line without '=' is skipped", ReplyPlan::Raw("garbage line\nstatus=1"), 1, {}, std::nullopt, true},
     };
+    // clang-format on
     for (const ReplyCase& c : cases) {
         SCOPED_TRACE(c.name);
         server.Enqueue(c.plan);
@@ -148,6 +152,7 @@ TEST_F(ServerTest, MalformedPayloadsRefuseTheWholeReply)
         ReplyPlan plan;
         QString messagePart;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"corrupt bzip2", Corrupt(), "does not unpack"},
         {"raw-length over the cap", announced(tenPacked, 268435457), "announced 268435457"},
@@ -163,6 +168,7 @@ TEST_F(ServerTest, MalformedPayloadsRefuseTheWholeReply)
         {"a bomb: far more than a thousand to one above 16 MiB", announced(CommPacking::Pack(QByteArray(1000, 0)), 20000000),
          "announced 20000000"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.Enqueue(c.plan);
@@ -200,6 +206,7 @@ TEST_F(ServerTest, ValuesWithLineBreaksAreRefusedBeforeAnythingIsSent)
         RequestText text;
         QString key;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"LF in a value", RequestText(QStringLiteral("readGridXml")).Add(QStringLiteral("sort"), QStringLiteral("a\nstatus=1")), {}},
         {"CR in a value", RequestText(QStringLiteral("readGridXml")).Add(QStringLiteral("sort"), QStringLiteral("a\rb")), {}},
@@ -207,6 +214,7 @@ TEST_F(ServerTest, ValuesWithLineBreaksAreRefusedBeforeAnythingIsSent)
         {"LF in the action", RequestText(QStringLiteral("read\nDocument")), {}},
         {"LF in the session key", RequestText(QStringLiteral("readDocument")), QStringLiteral("key\naction=deleteDocument")},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CommRequest r = Request();

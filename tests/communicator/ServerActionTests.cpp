@@ -65,14 +65,16 @@ TEST_F(ServerActionTest, EveryCommandSendsItsRequestText)
 {
     struct Case {
         Call call;
-        QString lines;       // the request text
-        QString payload;     // the unpacked payload the server received
+        QString lines;    // the request text
+        QString payload;  // the unpacked payload the server received
     };
     const QString script = [](const char* path) {
-        return QStringLiteral("<root><foreach name=x path=\"%1\" type=documents sort=\"_name\"><element><id>"
-                              "<foreach[x]._id></id><name><foreach[x]._name></name></element></foreach></root>")
+        return QStringLiteral(
+                   "<root><foreach name=x path=\"%1\" type=documents sort=\"_name\"><element><id>"
+                   "<foreach[x]._id></id><name><foreach[x]._name></name></element></foreach></root>")
             .arg(QLatin1String(path));
     }("settings.statuses.*");
+    // clang-format off
     const std::vector<Case> cases = {
         // Read commands.
         {{u"ReadDocument", 0}, "action=readDocument", ""},
@@ -176,6 +178,7 @@ TEST_F(ServerActionTest, EveryCommandSendsItsRequestText)
         {{u"PublishDocumentList", 0, 0, 2, "1,2"}, "action=publishDocumentList\nmode=2", "1,2"},
         {{u"ReadLogs", 0, 0, 0, "q"}, "action=readLogs", "q"},
     };
+    // clang-format on
     server.SetDefaultPlan(ReplyPlan::Status(1));
     std::set<QString> covered;
     for (const Case& c : cases) {
@@ -216,6 +219,7 @@ TEST_F(ServerActionTest, RepliesReachTheCallersRecordAndString)
         int value2;
         QString text;  // the payload string afterwards
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"new document: id and valid statuses", {u"CreateDocument", 0, 0, 0, "<doc/>"},
          plan(1, {{"id", "42"}, {"validStatuses", "1,2,5"}}), 1, 42, "1,2,5"},
@@ -256,6 +260,7 @@ TEST_F(ServerActionTest, RepliesReachTheCallersRecordAndString)
         {"script list refused: the message", {u"GetRolemapsList"}, plan(-2, {}, {}, "bad script"), -2, 0,
          "bad script"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.Enqueue(c.reply);
@@ -337,6 +342,7 @@ TEST_F(ServerActionTest, AProfileWrittenAfterAFailedReadIsNotSentAtLogout)
         QStringList actions;
         QString storedAfter;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"the read did not reach the server", ReplyPlan::Raw("<html>proxy error</html>"),
          {"readProfile", "logout"}, stored},
@@ -344,6 +350,7 @@ TEST_F(ServerActionTest, AProfileWrittenAfterAFailedReadIsNotSentAtLogout)
         {"the read succeeded", std::nullopt, {"readProfile", "writeProfile", "logout"},
          QStringLiteral("<root><Plugins><Mine/></Plugins></root>")},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.WithStore([&](TestServer::ServerStore& s) { s.SetProfile(stored); });
@@ -382,11 +389,13 @@ TEST_F(ServerActionTest, UserPasswordsGoAsDigestsUnlessMarkedHashed)
         std::intptr_t alreadyHashed;
         QString sent;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"a password is hashed", "s3cret", 0, Md5("s3cret")},
         {"a 32-character password is hashed too", "abcdefghijklmnopqrstuvwxyz012345", 0, digest},
         {"a digest marked as such goes unchanged", digest, 1, digest},
     };
+    // clang-format on
     for (const char16_t* command : {u"CreateUser", u"WriteUser"}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " / " + QString::fromUtf16(command).toStdString());
@@ -692,11 +701,12 @@ TEST_F(ContentServerTest, TemplatesUsersGridsAndTables)
     // A folder's list: the id names the folder, its template gives the columns.
     QString rows = QStringLiteral("<root><limit>1,1</limit><fields></fields></root>");
     EXPECT_EQ(Send({u"ReadGrid", 3}, rows).value, 1);
-    EXPECT_EQ(rows, QStringLiteral("<root><grid><id>7</id></grid><header><row><name>_name</name><fieldname>_name</fieldname>"
-                                   "<type>text</type></row><row><name>_sort</name><fieldname>_sort</fieldname>"
-                                   "<type>number</type></row><filter>&lt;p&gt;f&lt;/p&gt;</filter></header><total>2</total>"
-                                   "<data><row><_id>101</_id><_type>article</_type><_image></_image><_name>Blue boat</_name>"
-                                   "<_sort>2</_sort></row></data></root>"));
+    EXPECT_EQ(rows,
+              QStringLiteral("<root><grid><id>7</id></grid><header><row><name>_name</name><fieldname>_name</fieldname>"
+                             "<type>text</type></row><row><name>_sort</name><fieldname>_sort</fieldname>"
+                             "<type>number</type></row><filter>&lt;p&gt;f&lt;/p&gt;</filter></header><total>2</total>"
+                             "<data><row><_id>101</_id><_type>article</_type><_image></_image><_name>Blue boat</_name>"
+                             "<_sort>2</_sort></row></data></root>"));
     QString list;
     EXPECT_EQ(Send({u"ReadGridList", 3}, list).value, 7);
     EXPECT_GT(Send({u"CreateGrid", 3}, text).value, 7);
@@ -732,6 +742,7 @@ TEST_F(ContentServerTest, ReadGridPagesSortsFiltersAndPicksColumns)
         const char* columns;  // the header's column names, joined by ","
         const char* total;
     };
+    // clang-format off
     const Case cases[] = {
         {"whole folder, stored order", 3, "<root><fields></fields></root>", 1, "100,101", "_name,_sort", "2"},
         {"limit 0: header only", 3, "<root><limit>0</limit><fields></fields></root>", 1, "", "_name,_sort", "2"},
@@ -747,6 +758,7 @@ TEST_F(ContentServerTest, ReadGridPagesSortsFiltersAndPicksColumns)
         {"bad where refused", 3, "<root><where>(</where></root>", -1, "", "", ""},
         {"no such folder", 99, "<root></root>", -1, "", "", ""},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QString text = QString::fromUtf8(c.request);
@@ -807,11 +819,16 @@ TEST_F(ContentServerTest, PlainFilesAnswerWithLatencyErrorsEmptyOrGarbage)
 TEST_F(ServerActionTest, SettingsListsAreAnsweredFromTheStore)
 {
     ASSERT_TRUE(server.LoadSeedFile(TestSupport::SourceDir() + QStringLiteral("/testserver/seed.xml")));
-    struct Case { const char16_t* command; QStringList names; };
+    struct Case {
+        const char16_t* command;
+        QStringList names;
+    };
+    // clang-format off
     const Case cases[] = {
         {u"GetStatusesList", {"Draft", "Published"}},
         {u"GetRolemapsList", {"Editors & writers"}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         QString text;
         ASSERT_EQ(Send({c.command}, text).value, 1) << text.toStdString();

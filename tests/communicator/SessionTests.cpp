@@ -40,6 +40,7 @@ TEST_F(SessionTest, ExecuteRequestHandsTheCallerTextOrMessage)
         QString reply;
     };
     ReplyPlan dataWithStatusMinus4 = ReplyPlan::Data("rows", -4);
+    // clang-format off
     const std::vector<Case> cases = {
         {"status 1: the reply text", ReplyPlan::Data("rows"), 1, "rows"},
         {"status -4: the reply text", dataWithStatusMinus4, -4, "rows"},
@@ -47,6 +48,7 @@ TEST_F(SessionTest, ExecuteRequestHandsTheCallerTextOrMessage)
         {"refused without a message: the text", ReplyPlan::Raw("status=-2\n\nwhy"), -2, "why"},
         {"not a server reply: the body", ReplyPlan::Raw("<html>oops</html>"), 0, "<html>oops</html>"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.Enqueue(c.plan);
@@ -145,11 +147,13 @@ TEST_F(SessionTest, StatusActionKeepsTheMessageOnlyForRefusals)
         int status;
         QString message;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {ReplyPlan::Status(0, "ignored"), 0, ""},
         {ReplyPlan::Status(1, "fine"), 1, ""},
         {ReplyPlan::Status(-2, "locked by Anna"), -2, "locked by Anna"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         server.Enqueue(c.plan);
         QString message = QStringLiteral("stale");

@@ -51,8 +51,9 @@ TEST_F(PoolTest, TheTwentyFirstRequestIsRefusedWhileTwentyRun)
     for (int i = 0; i < CommSession::kSlotCount; ++i) {
         threads.emplace_back([&, i] {
             status[size_t(i)] =
-                session->ExecuteRequest(RequestText(QStringLiteral("readDocument")).Add(QStringLiteral("id"), i), {},
-                                        nullptr, true)
+                session
+                    ->ExecuteRequest(RequestText(QStringLiteral("readDocument")).Add(QStringLiteral("id"), i), {},
+                                     nullptr, true)
                     .GetStatus();
         });
     }
@@ -63,8 +64,8 @@ TEST_F(PoolTest, TheTwentyFirstRequestIsRefusedWhileTwentyRun)
     std::atomic<bool> finished{false};
     int extraStatus = -99;
     std::thread extra([&] {
-        extraStatus = session->ExecuteRequest(RequestText(QStringLiteral("readDocument")), {}, nullptr, false)
-                          .GetStatus();
+        extraStatus =
+            session->ExecuteRequest(RequestText(QStringLiteral("readDocument")), {}, nullptr, false).GetStatus();
         finished = true;
     });
     EXPECT_TRUE(PumpUntil([&] { return finished.load(); }));
@@ -214,9 +215,7 @@ TEST_F(LoginThreadTest, TwoRequestsThatFindTheKeyExpiredCauseOneLogin)
     std::shared_ptr<CommSession> session = app->FindSession(h);
     QString replies[2];
     for (int i = 0; i < 2; ++i)
-        threads.emplace_back([&, i] {
-            session->RunReadAction(RequestText("readDocument"), i + 1, replies[i], true);
-        });
+        threads.emplace_back([&, i] { session->RunReadAction(RequestText("readDocument"), i + 1, replies[i], true); });
     ASSERT_TRUE(server.WaitForStalled(2, 10000));
     server.ReleaseStalled();
     for (std::thread& t : threads) t.join();

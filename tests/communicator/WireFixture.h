@@ -53,7 +53,8 @@ protected:
     void SetUp() override
     {
         HostBus::BusClearTables();
-        Bus::Install(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
+        Bus::Install(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
+                     HostBus::BusReleaseHandle);
         ASSERT_TRUE(server.Start()) << server.Error().toStdString();
     }
     void TearDown() override
@@ -88,4 +89,3 @@ protected:
 
     FakeServer server;
 };
-

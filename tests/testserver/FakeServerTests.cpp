@@ -66,6 +66,7 @@ TEST_F(FakeServerTest, UsersAndFoldersComeFromTheSeed)
         QString nameField;
         QStringList names;
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"action=readUserList\ntype=users", "_name", {"Administrator", "Editor"}},
         {"action=readUserList\ntype=groups", "_name", {"Editors"}},
@@ -75,6 +76,7 @@ TEST_F(FakeServerTest, UsersAndFoldersComeFromTheSeed)
           "Statuses", "Role maps", "Publish points", "Links", "Related", "Scripts", "Site", "News", "About",
           "Recycle bin"}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body.toStdString());
         const Reply r = Post(server.Url(), c.body);
@@ -97,6 +99,7 @@ TEST_F(FakeServerTest, TheTreeIsReadByVersionWithTheFoldersFields)
         QByteArray body;
         const char* status;
     };
+    // clang-format off
     const Case cases[] = {
         {102, "action=readTreeXml", "1"},
         {102, "action=readTreeXml\nid=1", "1"},
@@ -104,6 +107,7 @@ TEST_F(FakeServerTest, TheTreeIsReadByVersionWithTheFoldersFields)
         {103, "action=readTreeXml\nid=7", "-2"},
         {103, "action=readTreeXml\nid=1", "1"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
         SCOPED_TRACE(c.body.toStdString());
@@ -209,7 +213,9 @@ TEST_F(FakeServerTest, LogsInByChallengeWithEitherDigest)
     ASSERT_EQ(key.size(), 32);
 
     auto login = [&](const QString& k, const QString& password) {
-        return Post(server.Url(), ("action=login\nlogin=editor\npassword=" + password + "\nbindfeedbackport=0\nuserkey=" + k).toUtf8());
+        return Post(
+            server.Url(),
+            ("action=login\nlogin=editor\npassword=" + password + "\nbindfeedbackport=0\nuserkey=" + k).toUtf8());
     };
     // Wrong: refused with a message; the key is spent with it.
     Reply r = login(key, Digest("nope", key));
@@ -293,7 +299,8 @@ TEST_F(FakeServerTest, MessagesWaitForKeepAliveAndArePushedToTheLoginsAddress)
     const QByteArray digest = d1.toLatin1();
     ::sendto(client, digest.constData(), size_t(digest.size()), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
     ASSERT_TRUE(server.WaitForDatagrams(1, 5000));
-    const Reply login = Post(server.Url(), ("action=login\nlogin=editor\npassword=" + d1 + "\nuserkey=" + challenge).toUtf8());
+    const Reply login =
+        Post(server.Url(), ("action=login\nlogin=editor\npassword=" + d1 + "\nuserkey=" + challenge).toUtf8());
     const QString key = login.parsed.Value("userkey");
     ASSERT_FALSE(key.isEmpty());
 
@@ -336,7 +343,8 @@ TEST(ServerStore, RefusesASeedThatIsNotAStore)
 {
     TestServer::ServerStore store;
     EXPECT_FALSE(store.Load(QStringLiteral("<users/>")));
-    EXPECT_TRUE(store.Load(QStringLiteral("<store><folders><folder><id>4</id><name>A</name></folder></folders></store>")));
+    EXPECT_TRUE(
+        store.Load(QStringLiteral("<store><folders><folder><id>4</id><name>A</name></folder></folders></store>")));
     EXPECT_TRUE(store.TreeXml().contains(QStringLiteral("<name>A</name>")));
     EXPECT_EQ(XmlElement(store.UserListXml(QString())).ChildCount(), 0);
 }
@@ -353,9 +361,9 @@ TEST_F(FakeServerTest, ScriptsRunOverTheSeedsObjects)
         return Post(server.Url(), "action=quorscript\npacked-length=" + QByteArray::number(packed.size()) +
                                       "\nraw-length=" + QByteArray::number(raw.size()) + "\n\n" + packed);
     };
-    const Reply types = run(QStringLiteral(
-        "<root><foreach name=x path='settings.types.*'><row><_id><foreach[x]._id></_id>"
-        "<_name><foreach[x]._name.xmlescape></_name></row></foreach></root>"));
+    const Reply types =
+        run(QStringLiteral("<root><foreach name=x path='settings.types.*'><row><_id><foreach[x]._id></_id>"
+                           "<_name><foreach[x]._name.xmlescape></_name></row></foreach></root>"));
     ASSERT_EQ(types.parsed.Value("status"), "1");
     const XmlElement reply(QString::fromUtf8(types.parsed.payload));
     ASSERT_GE(reply.ChildCount(), 1);
@@ -389,12 +397,13 @@ Raw Fetch(const QString& url, qint64 limit = 1 << 20)
     curl_easy_setopt(h, CURLOPT_URL, u.constData());
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_TIMEOUT, 30L);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t n, void* t) -> size_t {
-        auto* target = static_cast<Target*>(t);
-        if (target->bytes.size() >= target->limit) return 0;
-        target->bytes.append(data, qsizetype(size * n));
-        return size * n;
-    });
+    curl_easy_setopt(
+        h, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t n, void* t) -> size_t {
+            auto* target = static_cast<Target*>(t);
+            if (target->bytes.size() >= target->limit) return 0;
+            target->bytes.append(data, qsizetype(size * n));
+            return size * n;
+        });
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &target);
     Raw r;
     r.code = curl_easy_perform(h);
@@ -464,8 +473,10 @@ TEST_F(FakeServerTest, DocumentsAreRecordsInTheServersFieldNames)
         QString fields;  // the record's children, in order
         QMap<QString, QString> values;
     };
-    const QString common = QStringLiteral("_id,_name,_type,_parent_id,_code,_path,_url,_file,_ctpl_id,_dtpl_id,"
-                                          "_codepage,_publish_points,_links,_plugin,plugins");
+    const QString common = QStringLiteral(
+        "_id,_name,_type,_parent_id,_code,_path,_url,_file,_ctpl_id,_dtpl_id,"
+        "_codepage,_publish_points,_links,_plugin,plugins");
+    // clang-format off
     const Case cases[] = {
         // A flat record's own fields, then what the store keeps of it besides.
         {100, common + QStringLiteral(",title,body,date,top,author,views,parent,type,status,sort,name"),
@@ -474,6 +485,7 @@ TEST_F(FakeServerTest, DocumentsAreRecordsInTheServersFieldNames)
         {1080, common + QStringLiteral(",host,port,method,html_root,user,password,active,remove"),
          {{"_name", "Local"}, {"_parent_id", "1017"}, {"_path", "settings.publishpoints.1080"}, {"host", "127.0.0.1"}}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         const Reply reply = Post(server.Url(), "action=readDocument\nid=" + QByteArray::number(c.id));
@@ -527,6 +539,7 @@ TEST_F(FakeServerTest, CreateAndWriteTakeTheSameNamesAndRefuseTheServersOwnData)
         QByteArray head;
         QString record;
     };
+    // clang-format off
     const Refused refusals[] = {
         {"action=createDocument", "<root><_name>X</_name><__ext__>1</__ext__></root>"},
         {"action=writeDocument\nid=" + id, "<root><__ext__/></root>"},
@@ -534,6 +547,7 @@ TEST_F(FakeServerTest, CreateAndWriteTakeTheSameNamesAndRefuseTheServersOwnData)
         {"action=createDocument", "not a record"},
         {"action=writeDocument\nid=999", "<root/>"},
     };
+    // clang-format on
     for (const Refused& r : refusals) {
         SCOPED_TRACE(r.record.toStdString());
         const Reply reply = post(r.head, r.record);

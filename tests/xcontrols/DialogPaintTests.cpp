@@ -98,12 +98,14 @@ TEST_F(XcButtonPaint, BorderStripsRunFromFirstToSecondColour)
         const char* strip;
         QPoint first, last;
         Rgb c1, c2;
+        // clang-format off
     } cases[] = {
         {"top", {2, 2}, {w - 3, 2}, {156, 156, 156}, {123, 123, 123}},
         {"right", {w - 2, 3}, {w - 2, h - 4}, {130, 130, 130}, {190, 190, 190}},
         {"bottom", {2, h - 3}, {w - 3, h - 3}, {212, 212, 212}, {190, 190, 190}},
         {"left", {1, 3}, {1, h - 4}, {165, 165, 165}, {226, 226, 226}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(At(img, c.first.x(), c.first.y()), c.c1) << c.strip;
         EXPECT_EQ(At(img, c.last.x(), c.last.y()), c.c2) << c.strip;
@@ -116,6 +118,7 @@ TEST_F(XcButtonPaint, FaceColoursFollowTheState)
         const char* state;
         std::function<void(QPushButton*)> enter;
         Rgb top, bottom;
+        // clang-format off
     } cases[] = {
         {"normal", [](QPushButton*) {}, {228, 232, 237}, {166, 180, 195}},
         {"hover",
@@ -132,6 +135,7 @@ TEST_F(XcButtonPaint, FaceColoursFollowTheState)
          {247, 247, 247},
          {178, 178, 178}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         ButtonRig fresh;
         c.enter(fresh.b);
@@ -179,6 +183,7 @@ TEST_F(XcButtonPaint, HoverFollowsThePointerWithoutTakingTheMouse)
         std::function<void()> act;
         bool hover;
     };
+    // clang-format off
     const Step steps[] = {
         {"move in", [&] { SendMouse(b, QEvent::MouseMove, {20, 15}, Qt::NoButton, Qt::NoButton); }, true},
         {"leave", [&] { send(QEvent::Leave); }, false},
@@ -204,6 +209,7 @@ TEST_F(XcButtonPaint, HoverFollowsThePointerWithoutTakingTheMouse)
          },
          false},
     };
+    // clang-format on
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         step.act();

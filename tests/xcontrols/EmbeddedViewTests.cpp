@@ -34,8 +34,9 @@ public:
     }
     int OnBusCommand(BusHandle, const DataStruct* in, void* out) override
     {
-        const QString from = grid.IsFrom(*in) ? QStringLiteral("grid") : tree.IsFrom(*in) ? QStringLiteral("tree")
-                                                                                          : QStringLiteral("other");
+        const QString from = grid.IsFrom(*in)   ? QStringLiteral("grid")
+                             : tree.IsFrom(*in) ? QStringLiteral("tree")
+                                                : QStringLiteral("other");
         heard << from + u':' + in->Command();
         if (out) static_cast<DataStruct*>(out)->value = 1;
         return 1;

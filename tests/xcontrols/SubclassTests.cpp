@@ -27,6 +27,7 @@ TEST(XcSubclass, ButtonTypesWithAndWithoutBitmapStyle)
         std::uint32_t type;
         const char* plain;
         const char* bitmap;
+        // clang-format off
     } table[] = {
         {0, "XButton", "none"},       {1, "XButton", "none"},       {2, "XCheckBox", "XCheckBox"},
         {3, "XCheckBox", "XCheckBox"}, {4, "XCheckBox", "XCheckBox"}, {5, "XCheckBox", "XCheckBox"},
@@ -35,6 +36,7 @@ TEST(XcSubclass, ButtonTypesWithAndWithoutBitmapStyle)
         {12, "XCheckBox", "XCheckBox"}, {13, "XCheckBox", "XCheckBox"}, {14, "XCheckBox", "XCheckBox"},
         {15, "XGroupBox", "XGroupBox"},
     };
+    // clang-format on
     XDialogTemplate t;
     t.rect = QRect(0, 0, 300, 200);
     for (const auto& row : table) {
@@ -55,8 +57,8 @@ TEST(XcSubclass, StaticsGetXStaticOtherClassesNothing)
 {
     XDialogTemplate t;
     t.rect = QRect(0, 0, 200, 100);
-    t.controls = {XT::LText("text", 10, 5, 5, 80, 9), XT::Icon("IDI_WARNING", 11, 5, 20), XT::EditText(12, 5, 60, 80, 12),
-                  XT::ComboBox(13, 100, 5, 80, 60), XT::ListBox(14, 100, 30, 80, 40)};
+    t.controls = {XT::LText("text", 10, 5, 5, 80, 9), XT::Icon("IDI_WARNING", 11, 5, 20),
+                  XT::EditText(12, 5, 60, 80, 12), XT::ComboBox(13, 100, 5, 80, 60), XT::ListBox(14, 100, 30, 80, 40)};
     XDialog d(t);
     d.show();
     EXPECT_EQ(ObjectKind(d.GetDlgItem(10)), QStringLiteral("XStatic"));

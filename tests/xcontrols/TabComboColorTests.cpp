@@ -22,6 +22,7 @@ TEST(XcTabCtrl, CaptionsArePaddedAndLongOnesCut)
     const struct {
         QString caption;
         QString stored;
+        // clang-format off
     } table[] = {
         {"", "       "},
         {"General", "  General     "},
@@ -29,6 +30,7 @@ TEST(XcTabCtrl, CaptionsArePaddedAndLongOnesCut)
         {fiftyOne, "  " + fifty + "..." + "     "},
         {QString(200, u'z'), "  " + QString(50, u'z') + "..." + "     "},
     };
+    // clang-format on
     XTabCtrl tabs;
     QWidget host;
     ASSERT_TRUE(tabs.Create(WS_VISIBLE, QRect(0, 0, 400, 100), &host, 5));
@@ -203,6 +205,7 @@ TEST_F(XcComboTypeAhead, TypedTextSelectsTheFirstItemBeginningWithItsLongestKnow
         QString selected;  // the highlighted rest of the edit text
         QString prefix;    // what the combo box holds as typed: the edit field's text,
                            // whose first letters came from the item shown
+        // clang-format off
     } table[] = {
         {"apr", 1, "icot", "Apr"},   // case-insensitive
         {"Aprx", 1, "icot", "Aprx"},  // nothing begins with "Aprx": "Apr" does
@@ -211,6 +214,7 @@ TEST_F(XcComboTypeAhead, TypedTextSelectsTheFirstItemBeginningWithItsLongestKnow
         {"Zebra", 2, "nana", "Ba"},  // each key types over the highlight: "e", "b", "br", "ba"
         {"c", 3, "herry", "c"},
     };
+    // clang-format on
     for (const auto& row : table) {
         Make(CBS_DROPDOWN);
         for (QChar ch : row.typed) Type(QString(ch));
@@ -258,11 +262,13 @@ TEST_F(XcComboTypeAhead, HomeAndEndSelectAndNotifyEnterOnlyCloses)
         int key;
         int index;
         bool notified;
+        // clang-format off
     } table[] = {
         {Qt::Key_End, 3, true},
         {Qt::Key_Home, 0, true},
         {Qt::Key_Return, 1, false},
     };
+    // clang-format on
     for (const auto& row : table) {
         Make(CBS_DROPDOWN);
         c->setCurrentIndex(1);
@@ -318,11 +324,13 @@ TEST(XcColorDialog, OpensOnTheGivenColourOrItsOwnDefault)
     const struct {
         COLORREF initial;
         QColor shown;
+        // clang-format off
     } table[] = {
         {RGB(10, 20, 30), QColor(10, 20, 30)},
         {1, defaultColour},
         {RGB(255, 0, 0), QColor(255, 0, 0)},
     };
+    // clang-format on
     for (const auto& row : table) {
         XColorDialog dialog(row.initial);
         QColor seen;

@@ -23,6 +23,7 @@ TEST(XcDialogUnits, MapWithTheFontsAverageCharacterSize)
         QRect du;
         XWin::BaseUnits units;
         QRect px;
+        // clang-format off
     } table[] = {
         // x·cx/4 and y·cy/8 on each edge, rounded half away from zero.
         {{7, 7, 50, 14}, {6, 13}, {11, 11, 75, 23}},
@@ -30,6 +31,7 @@ TEST(XcDialogUnits, MapWithTheFontsAverageCharacterSize)
         {{1, 1, 1, 1}, {7, 13}, {2, 2, 2, 1}},
         {{10, 20, 100, 40}, {7, 13}, {18, 33, 175, 65}},
     };
+    // clang-format on
     for (const auto& row : table) EXPECT_EQ(XWin::MapDialogRect(row.du, row.units), row.px) << row.du.x();
     // The average width of the alphabet, halved and rounded, and the line height.
     const QFont f = XFonts::DefaultDialogFont();
@@ -114,6 +116,7 @@ TEST(XcTemplate, ControlsStandAtTheirPlacesAndKeepWhatTheyWereDescribedWith)
         int id;
         const char* className;
         const char* qtClass;
+        // clang-format off
     } kinds[] = {
         {101, "Edit", "QLineEdit"},          {102, "Edit", "QPlainTextEdit"},
         {103, "ComboBox", "QComboBox"},      {104, "ComboBox", "QComboBox"},
@@ -122,6 +125,7 @@ TEST(XcTemplate, ControlsStandAtTheirPlacesAndKeepWhatTheyWereDescribedWith)
         {117, "SysListView32", "QTreeWidget"}, {IDOK, "Button", "QPushButton"},
         {119, "NoSuchClass", "QWidget"},
     };
+    // clang-format on
     for (const auto& k : kinds) {
         QWidget* w = d.GetDlgItem(k.id);
         ASSERT_NE(w, nullptr) << k.id;

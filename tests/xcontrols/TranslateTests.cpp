@@ -17,15 +17,12 @@ namespace {
 struct StandInSystem : ListenCom {
     QHash<QString, QString> table{
         {"Main/dlg_caption", "Connection"}, {"Main/dlg_label", "Server name:"}, {"Main/dlg_ok", "OK"},
-        {"Main/dlg_group", "Details"},       {"System/dlg_ok", "System's OK"},
+        {"Main/dlg_group", "Details"},      {"System/dlg_ok", "System's OK"},
     };
     QList<std::intptr_t> contexts;
     QStringList commands;
 
-    QString Lookup(const QString& module, const QString& key) const
-    {
-        return table.value(module + u'/' + key, key);
-    }
+    QString Lookup(const QString& module, const QString& key) const { return table.value(module + u'/' + key, key); }
     void TranslateTree(const QString& module, QWidget* w)
     {
         if (XWin::ClassName(w) != u"Edit") {
@@ -69,7 +66,8 @@ protected:
     void SetUp() override
     {
         HostBus::BusClearTables();
-        Bus::Install(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
+        Bus::Install(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
+                     HostBus::BusReleaseHandle);
     }
     void TearDown() override { HostBus::BusClearTables(); }
     void RegisterSystem()

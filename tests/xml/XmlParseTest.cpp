@@ -37,6 +37,7 @@ TEST_P(XmlParseTable, GivesTree)
     EXPECT_EQ(Dump(Parsed(GetParam().input)), GetParam().tree) << "input: " << GetParam().input;
 }
 
+// clang-format off
 const ParseCase kBasics[] = {
     {"AttributesInStartTagOrder", "<a x='1' y='2'>t</a>", R"(a[x=1,y=2]"t")"},
     {"ParentTextHoldsChildTags", "<a><b>1</b><c/></a>", R"(a"<b>1</b><c/>"{b"1",c""})"},
@@ -57,8 +58,10 @@ const ParseCase kBasics[] = {
     // Names are handed out from a small cache; these two share a slot.
     {"SimilarNamesStayDistinct", "<r><axb/><ayb/><axb/></r>", R"(r"<axb/><ayb/><axb/>"{axb"",ayb"",axb""})"},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Basics, XmlParseTable, testing::ValuesIn(kBasics), CaseName<ParseCase>);
 
+// clang-format off
 const ParseCase kAttributes[] = {
     {"DoubleAndSingleQuotes", R"(<a x="it's" y='say "hi"'/>)", R"(a[x=it's,y=say "hi"]"")"},
     {"ValueRunsPastGreaterThan", R"(<a x="1>2">t</a>)", R"(a[x=1>2]"t")"},
@@ -73,15 +76,19 @@ const ParseCase kAttributes[] = {
     {"SlashEndsNameAndClosesAtOnce", "<r><a/b>t</r>", R"(r"<a/b>t"{a""})"},
     {"EntitySubsetInValues", R"(<a v="&lt;&amp;&quot;&apos;&gt;"/>)", R"(a[v=&lt;&"'&gt;]"")"},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Attributes, XmlParseTable, testing::ValuesIn(kAttributes), CaseName<ParseCase>);
 
+// clang-format off
 const ParseCase kWhitespace[] = {
     {"AsciiSpacesInTags", "< a\n\tx = \"1\"\r\n>t</a >", R"(a[x=1]"t")"},
     {"UnicodeSpacesSeparateAttributes", "<a\u00a0x='1'\u3000y='2'>t</a>", R"(a[x=1,y=2]"t")"},
     {"TextWhitespaceKept", "<a> t\n</a>", "a\" t\n\""},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Whitespace, XmlParseTable, testing::ValuesIn(kWhitespace), CaseName<ParseCase>);
 
+// clang-format off
 const ParseCase kStructure[] = {
     {"ClosingNameNotChecked", "<a></b>", R"(a"")"},
     {"ClosingNamesNeverChecked", "<r><a>1</x><b>2</y></z>", R"(r"<a>1</x><b>2</y>"{a"1",b"2"})"},
@@ -99,14 +106,17 @@ const ParseCase kStructure[] = {
      R"(?xml[version=1.0,encoding=UTF-8]"old"{config"<x>1</x>"{x"1"}})"},
     {"CommentSwallowsFollowingElements", "<r><!-- note --><a>1</a></r>", R"(r"old"{!--"<a>1</a>"{a"1"}})"},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Structure, XmlParseTable, testing::ValuesIn(kStructure), CaseName<ParseCase>);
 
+// clang-format off
 const ParseCase kTextEntities[] = {
     {"DecodedInOnePass", "<a>&lt;&amp;lt;</a>", R"(a"<&lt;")"},
     {"AllFiveNamed", "<a>&gt;&lt;&amp;&quot;&apos;</a>", R"(a"><&"'")"},
     {"ParentTextDecodedToo", "<a><b>&lt;</b></a>", R"(a"<b><</b>"{b"<"})"},
     {"NumericAndUnknownKept", "<a>&#60;&foo;&</a>", R"(a"&#60;&foo;&")"},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(TextEntities, XmlParseTable, testing::ValuesIn(kTextEntities), CaseName<ParseCase>);
 
 TEST(XmlParse, TextConstructorStartsWithEmptyName)
@@ -146,6 +156,7 @@ TEST_P(XmlEntityTable, Decodes)
     EXPECT_EQ(a, U(GetParam().attribute));
 }
 
+// clang-format off
 const EntityCase kEntities[] = {
     {"AllNamed", "&gt;&lt;&amp;&quot;&apos;", R"(><&"')", R"(&gt;&lt;&"')"},
     {"DecodedAmpersandNotRescanned", "&amp;lt;&amp;quot;", "&lt;&quot;", "&lt;&quot;"},
@@ -159,6 +170,7 @@ const EntityCase kEntities[] = {
     {"Empty", "", "", ""},
     {"NonAsciiAround", "ä&amp;ö", "ä&ö", "ä&ö"},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Entities, XmlEntityTable, testing::ValuesIn(kEntities), CaseName<EntityCase>);
 
 // ------------------------------------------------------------ stored files
@@ -224,12 +236,14 @@ TEST_F(XmlStoredFiles, LanguageFileKeys)
 // finish, and what it gives must be writable and readable again.
 TEST(XmlParse, MalformedInputsDoNotCrash)
 {
+    // clang-format off
     const char* inputs[] = {
         "<>", "<><a/>", "< >", "<", "</", "<a", "<a ", "<a x", "<a x=", "<a x=\"", "<a x='1'", "<a/",
         "<a></a><b><c/></b>", "<a/><b/><c>t</c>", "<a>1</a></b></c>", "</>", "<<<>>>", "<a <b <c>>>",
         "<a x='1' x='2' x='3' y>", "<a>&", "<a>&amp", "<a b='&amp'>", "<a/><", "\xef\xbf\xbf<\xed>",
         "<a =x'1' 'y'=\"2\" ==''>t</a>", "<!DOCTYPE a><![CDATA[<x>]]><a/>", "<?pi?><?pi?></x></y>",
     };
+    // clang-format on
     for (const char* in : inputs) {
         SCOPED_TRACE(in);
         XmlElement e(U(in));
@@ -243,7 +257,8 @@ TEST(XmlParse, MalformedInputsDoNotCrash)
 // Surrogate halves and other lone UTF-16 units are just characters.
 TEST(XmlParse, LoneSurrogatesAreCharacters)
 {
-    QString in = QStringLiteral("<a x='") + QChar(0xd800) + QStringLiteral("'>") + QChar(0xdc00) + QStringLiteral("</a>");
+    QString in =
+        QStringLiteral("<a x='") + QChar(0xd800) + QStringLiteral("'>") + QChar(0xdc00) + QStringLiteral("</a>");
     XmlElement e(in);
     EXPECT_EQ(e.GetAttribute("x"), QString(QChar(0xd800)));
     EXPECT_EQ(e.text, QString(QChar(0xdc00)));
@@ -261,7 +276,10 @@ TEST(XmlParse, VeryDeepNestingDoesNotExhaustStack)
     EXPECT_EQ(out.size(), qsizetype(depth) * 7);
     const XmlElement* p = &copy;
     int levels = 1;
-    while (p->ChildCount() == 1) { p = &p->children[0]; ++levels; }
+    while (p->ChildCount() == 1) {
+        p = &p->children[0];
+        ++levels;
+    }
     EXPECT_EQ(levels, depth);
 }
 

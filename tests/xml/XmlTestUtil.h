@@ -42,4 +42,7 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 // Names for parameterised cases come from the table's label column.
 template <class Case>
-std::string CaseName(const testing::TestParamInfo<Case>& info) { return info.param.label; }
+std::string CaseName(const testing::TestParamInfo<Case>& info)
+{
+    return info.param.label;
+}

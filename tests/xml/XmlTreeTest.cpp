@@ -32,6 +32,7 @@ TEST_P(XmlTreeTable, ResultAndTreeAfter)
 std::string S(const QString& s) { return s.toStdString(); }
 std::string N(int i) { return std::to_string(i); }
 
+// clang-format off
 const TreeCase kReading[] = {
     {"ChildGivesFirstMatch", [](XmlElement& e) { return Dump(e.Child("a")); }, R"(a"1")", kFixtureTree},
     {"ChildAppendsMissing", [](XmlElement& e) { return Dump(e.Child("z")); }, R"(z"")",
@@ -72,6 +73,7 @@ const TreeCase kReading[] = {
      [](XmlElement& e) { return S(e.Find("a")->text) + (e.Find("z") ? "|found" : "|null"); }, "1|null",
      kFixtureTree},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Reading, XmlTreeTable, testing::ValuesIn(kReading), CaseName<TreeCase>);
 
 const XmlElement& Other()
@@ -80,6 +82,7 @@ const XmlElement& Other()
     return x;
 }
 
+// clang-format off
 const TreeCase kWriting[] = {
     {"SetNameReplaces", [](XmlElement& e) { e.SetName("n"); return ""; }, "", R"(n[k=1,k=2]{a"1",b[x=y]{c"2"},a"3"})"},
     {"SetAttributeFirstMatch", [](XmlElement& e) { e.SetAttribute("k", "9"); return ""; }, "",
@@ -118,9 +121,11 @@ const TreeCase kWriting[] = {
      R"(r[k=1,k=2]{b[x=y]{c"2"}})"},
     {"RemoveChildrenDirectOnly", [](XmlElement& e) { e.RemoveChildren("c"); return ""; }, "", kFixtureTree},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Writing, XmlTreeTable, testing::ValuesIn(kWriting), CaseName<TreeCase>);
 
 // Arguments that live inside the tree being changed.
+// clang-format off
 const TreeCase kAliasing[] = {
     {"RemoveChildrenByAChildsOwnName", [](XmlElement& e) { e.RemoveChildren(e.children[0].name); return ""; }, "",
      R"(r[k=1,k=2]{b[x=y]{c"2"}})"},
@@ -147,6 +152,7 @@ const TreeCase kAliasing[] = {
      R"(r[k=1,k=2]{a"1",r[k=1,k=2]{a"1",b[x=y]{c"2"},a"3"},a"3"})"},
     {"MoveAssignOwnChild", [](XmlElement& e) { e = std::move(e.children[1]); return ""; }, "", R"(b[x=y]{c"2"})"},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Aliasing, XmlTreeTable, testing::ValuesIn(kAliasing), CaseName<TreeCase>);
 
 // ------------------------------------------------------------ Value of an inner element
@@ -249,6 +255,7 @@ TEST_P(XmlMergeTable, Merges)
     EXPECT_EQ(Dump(later), laterBefore);
 }
 
+// clang-format off
 const MergeCase kMerges[] = {
     {"LeafReplacedMissingAppended", "<r><a>1</a><b>2</b></r>", "<s><a>9</a><c>3</c></s>",
      R"(r"<a>1</a><b>2</b>"{a"9",b"2",c"3"})"},
@@ -271,6 +278,7 @@ const MergeCase kMerges[] = {
      R"(r"<x><y><z>1</z></y></x>"{x"<y><z>1</z></y>"{y"<z>1</z>"{z"1",w"2"}}})"},
     {"EmptyOtherChangesNothing", "<r k='1'><a>1</a></r>", "<s k='2'>t</s>", R"(r[k=1]"<a>1</a>"{a"1"})"},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(Merge, XmlMergeTable, testing::ValuesIn(kMerges), CaseName<MergeCase>);
 
 TEST(XmlTree, MergeWithItselfDoesNothing)

@@ -15,10 +15,7 @@ void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.label; }
 
 class XmlWriteTable : public testing::TestWithParam<WriteCase> {};
 
-TEST_P(XmlWriteTable, Writes)
-{
-    EXPECT_EQ(GetParam().build().ToString(), U(GetParam().text));
-}
+TEST_P(XmlWriteTable, Writes) { EXPECT_EQ(GetParam().build().ToString(), U(GetParam().text)); }
 
 XmlElement Named(const char* name, const char* text = "")
 {
@@ -28,6 +25,7 @@ XmlElement Named(const char* name, const char* text = "")
     return e;
 }
 
+// clang-format off
 const WriteCase kWrites[] = {
     {"DefaultRootWithEscapedChild", [] { XmlElement e; e.Add("b", "1<2"); return e; }, "<root><b>1&lt;2</b></root>"},
     {"EmptyElementNeverSelfCloses", [] { return Named("a"); }, "<a></a>"},
@@ -70,6 +68,7 @@ const WriteCase kWrites[] = {
      },
      "<12><a b>1</a b><größe>ß</größe></12>"},
 };
+// clang-format on
 INSTANTIATE_TEST_SUITE_P(ToString, XmlWriteTable, testing::ValuesIn(kWrites), CaseName<WriteCase>);
 
 // ------------------------------------------------------------ round trips
@@ -109,8 +108,8 @@ TEST(XmlRoundTrip, HandBuiltTree)
 TEST(XmlRoundTrip, GeneratedTrees)
 {
     const char* names[] = {"a", "row", "f1", "12", "GridHeaderData", "x.y", "größe", "_", "a-b"};
-    const char* texts[] = {"", "plain", "<", ">", "&", "\"", "'", "&amp;", "&lt;b&gt;", "1 < 2 > 0",
-                           " ", "\n", "😀", "a'b\"c", "&&;;", "</x>", "<x/>"};
+    const char* texts[] = {"",          "plain", "<",  ">", "&",      "\"",   "'",    "&amp;", "&lt;b&gt;",
+                           "1 < 2 > 0", " ",     "\n", "😀", "a'b\"c", "&&;;", "</x>", "<x/>"};
     quint32 seed = 12345;
     auto next = [&seed](quint32 n) {
         seed = seed * 1103515245u + 12345u;

@@ -18,15 +18,9 @@ const QString kBase = QStringLiteral("base");
 
 // Names of the server's language that this interpreter does not implement:
 // a script using them gets an error instead of having them copied as text.
-bool IsUnsupported(const QString& name)
-{
-    return name == QLatin1String("loop") || name == QLatin1String("else");
-}
+bool IsUnsupported(const QString& name) { return name == QLatin1String("loop") || name == QLatin1String("else"); }
 
-bool IsNameChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_';
-}
+bool IsNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 
 // Where an unquoted value ends, beside blanks and the characters that no
 // unquoted value may hold (< > ~ and quotes).
@@ -87,8 +81,7 @@ private:
     void Expect(QChar c, qsizetype openedAt, const QString& what)
     {
         if (At(m_p) != c)
-            Fail(AtEnd() ? openedAt : m_p,
-                 QStringLiteral("expected '%1' %2, found %3").arg(c).arg(what, Shown(m_p)));
+            Fail(AtEnd() ? openedAt : m_p, QStringLiteral("expected '%1' %2, found %3").arg(c).arg(what, Shown(m_p)));
         ++m_p;
     }
 
@@ -96,7 +89,11 @@ private:
     {
         if (c.isSpace()) return true;
         switch (c.unicode()) {
-        case u'<': case u'>': case u'~': case u'"': case u'\'': return true;
+        case u'<':
+        case u'>':
+        case u'~':
+        case u'"':
+        case u'\'': return true;
         default: break;
         }
         switch (stop) {
@@ -139,7 +136,8 @@ private:
         };
         while (true) {
             if (AtEnd()) {
-                if (block == Block::Foreach) Fail(openedAt, QStringLiteral("<foreach> is never closed with </foreach>"));
+                if (block == Block::Foreach)
+                    Fail(openedAt, QStringLiteral("<foreach> is never closed with </foreach>"));
                 if (block == Block::If) Fail(openedAt, QStringLiteral("<if> is never closed with </if>"));
                 flush();
                 return out;
@@ -149,11 +147,14 @@ private:
                 const Block closing = CloseTag();
                 if (closing != Block::None) {
                     if (closing != block) {
-                        const QString tag = closing == Block::Foreach ? QStringLiteral("</foreach>") : QStringLiteral("</if>");
+                        const QString tag =
+                            closing == Block::Foreach ? QStringLiteral("</foreach>") : QStringLiteral("</if>");
                         if (block == Block::None) Fail(at, QStringLiteral("%1 without an open element").arg(tag));
-                        Fail(at, QStringLiteral("%1 closes nothing: the %2 opened at %3 is still open")
-                                     .arg(tag, block == Block::Foreach ? QStringLiteral("<foreach>") : QStringLiteral("<if>"),
-                                          Where(m_src, openedAt)));
+                        Fail(at,
+                             QStringLiteral("%1 closes nothing: the %2 opened at %3 is still open")
+                                 .arg(tag,
+                                      block == Block::Foreach ? QStringLiteral("<foreach>") : QStringLiteral("<if>"),
+                                      Where(m_src, openedAt)));
                     }
                     flush();
                     return out;
@@ -179,10 +180,14 @@ private:
         qsizetype end;
         const QString name = NameAt(m_p + 2, &end);
         Block kind;
-        if (name == kForeach) kind = Block::Foreach;
-        else if (name == kIf) kind = Block::If;
-        else if (IsUnsupported(name)) Fail(m_p, QStringLiteral("unsupported element </%1>").arg(name));
-        else return Block::None;
+        if (name == kForeach)
+            kind = Block::Foreach;
+        else if (name == kIf)
+            kind = Block::If;
+        else if (IsUnsupported(name))
+            Fail(m_p, QStringLiteral("unsupported element </%1>").arg(name));
+        else
+            return Block::None;
         const qsizetype at = m_p;
         m_p = end;
         SkipBlanks();
@@ -351,7 +356,7 @@ private:
     {
         DepthGuard guard(*this, at);
         auto node = std::make_unique<Node>(Node::Foreach, at);
-        static const QStringList known = {QStringLiteral("name"), QStringLiteral("path"), QStringLiteral("data"),
+        static const QStringList known = {QStringLiteral("name"),  QStringLiteral("path"), QStringLiteral("data"),
                                           QStringLiteral("where"), QStringLiteral("type"), QStringLiteral("sort")};
         while (true) {
             SkipBlanks();
@@ -444,7 +449,8 @@ private:
         node->source = Node::FromLoop;
         SkipBlanks();
         node->text = Name();
-        if (node->text.isEmpty()) Fail(m_p, QStringLiteral("expected a loop name after <foreach[, found %1").arg(Shown(m_p)));
+        if (node->text.isEmpty())
+            Fail(m_p, QStringLiteral("expected a loop name after <foreach[, found %1").arg(Shown(m_p)));
         SkipBlanks();
         Expect(u']', at, QStringLiteral("after the loop name"));
         Accessors(*node, false, at);
@@ -471,10 +477,13 @@ private:
             Accessor first;
             first.kind = Accessor::Field;
             first.pos = m_p;
-            if (At(m_p) == u'"' || At(m_p) == u'\'') first.name = PlainQuoted();
-            else first.name = Name();
+            if (At(m_p) == u'"' || At(m_p) == u'\'')
+                first.name = PlainQuoted();
+            else
+                first.name = Name();
             if (first.name.isEmpty())
-                Fail(AtEnd() ? at : m_p, QStringLiteral("expected a field name or [object] after <#, found %1").arg(Shown(m_p)));
+                Fail(AtEnd() ? at : m_p,
+                     QStringLiteral("expected a field name or [object] after <#, found %1").arg(Shown(m_p)));
             node->accessors.push_back(std::move(first));
         }
         if (!Accessors(*node, true, at)) {
@@ -488,7 +497,8 @@ private:
             node->value = Value(Stop::Hash, at);
             SkipBlanks();
             if (At(m_p) != u'#' || At(m_p + 1) != u'>')
-                Fail(AtEnd() ? at : m_p, QStringLiteral("expected '#>' after the assigned value, found %1").arg(Shown(m_p)));
+                Fail(AtEnd() ? at : m_p,
+                     QStringLiteral("expected '#>' after the assigned value, found %1").arg(Shown(m_p)));
             m_p += 2;
         }
         return node;
@@ -509,7 +519,9 @@ private:
                 } else {
                     a.kind = Accessor::Dot;
                     a.name = Name();
-                    if (a.name.isEmpty()) Fail(AtEnd() ? at : m_p, QStringLiteral("expected a field or filter name after '.', found %1").arg(Shown(m_p)));
+                    if (a.name.isEmpty())
+                        Fail(AtEnd() ? at : m_p,
+                             QStringLiteral("expected a field or filter name after '.', found %1").arg(Shown(m_p)));
                     if (At(m_p) == u'(') Arguments(a, at);
                     CheckFilter(a);
                 }
@@ -521,9 +533,13 @@ private:
                 a.kind = Accessor::Arrow;
                 a.pos = m_p;
                 m_p += 2;
-                if (At(m_p) == u'"' || At(m_p) == u'\'') a.name = PlainQuoted();
-                else a.name = Name();
-                if (a.name.isEmpty()) Fail(AtEnd() ? at : m_p, QStringLiteral("expected a field name after '->', found %1").arg(Shown(m_p)));
+                if (At(m_p) == u'"' || At(m_p) == u'\'')
+                    a.name = PlainQuoted();
+                else
+                    a.name = Name();
+                if (a.name.isEmpty())
+                    Fail(AtEnd() ? at : m_p,
+                         QStringLiteral("expected a field name after '->', found %1").arg(Shown(m_p)));
                 node.accessors.push_back(std::move(a));
                 continue;
             }
@@ -537,7 +553,9 @@ private:
                 return true;
             }
             if (hash && At(m_p) == u'=') return false;
-            if (AtEnd()) Fail(at, hash ? QStringLiteral("<# is never closed with #>") : QStringLiteral("element is never closed with '>'"));
+            if (AtEnd())
+                Fail(at, hash ? QStringLiteral("<# is never closed with #>")
+                              : QStringLiteral("element is never closed with '>'"));
             Fail(m_p, QStringLiteral("unexpected %1 in element").arg(Shown(m_p)));
         }
     }
@@ -568,7 +586,8 @@ private:
     void CheckFilter(const Accessor& a)
     {
         if (a.name == QLatin1String("replace")) {
-            if (!a.call || a.args.size() != 2) Fail(a.pos, QStringLiteral("replace needs two arguments: replace(\"from\", \"to\")"));
+            if (!a.call || a.args.size() != 2)
+                Fail(a.pos, QStringLiteral("replace needs two arguments: replace(\"from\", \"to\")"));
             return;
         }
         if (a.name == QLatin1String("eval")) return;  // the arguments name variables; any number

@@ -3,10 +3,7 @@
 namespace TestServer::Script {
 namespace {
 
-bool IsPathChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_' || c == u'-';
-}
+bool IsPathChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'-'; }
 
 std::optional<qlonglong> AsInteger(const QString& text)
 {
@@ -122,7 +119,7 @@ public:
         try {
             Skip();
             if (m_p >= m_src.size()) return Condition();  // no condition: everything matches
-            m_cond.m_nodes.emplace_back();  // the root, filled below
+            m_cond.m_nodes.emplace_back();                // the root, filled below
             const int top = Or();
             Skip();
             if (m_p < m_src.size()) Fail(QStringLiteral("unexpected '%1'").arg(m_src[m_p]));
@@ -284,8 +281,7 @@ bool Condition::Eval(int index, const std::function<QString(const QString&)>& fi
         for (int k : item.kids)
             if (!Eval(k, fieldOf)) return false;
         return true;
-    case Item::Compare:
-        break;
+    case Item::Compare: break;
     }
     auto value = [&](const Operand& o) { return o.field ? fieldOf(o.text) : o.text; };
     const QString left = value(item.left);

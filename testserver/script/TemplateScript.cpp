@@ -18,7 +18,7 @@ struct RunError {
 // What an element gives before it is written out.
 struct Value {
     enum Kind {
-        None,    // no object (no current object, a reference to nothing)
+        None,  // no object (no current object, a reference to nothing)
         Text,
         Object,  // an object of the store
         Item,    // an item of a loop over data: one field, "_value"
@@ -34,8 +34,8 @@ struct Value {
 
 bool IsFilter(const QString& name)
 {
-    return name == QLatin1String("xmlescape") || name == QLatin1String("html") || name == QLatin1String("replace")
-           || name == QLatin1String("eval");
+    return name == QLatin1String("xmlescape") || name == QLatin1String("html") || name == QLatin1String("replace") ||
+           name == QLatin1String("eval");
 }
 
 QString XmlEscape(const QString& text, bool apostrophe)
@@ -49,8 +49,10 @@ QString XmlEscape(const QString& text, bool apostrophe)
         case u'>': out += QLatin1String("&gt;"); break;
         case u'"': out += QLatin1String("&quot;"); break;
         case u'\'':
-            if (apostrophe) out += QLatin1String("&apos;");
-            else out += c;
+            if (apostrophe)
+                out += QLatin1String("&apos;");
+            else
+                out += c;
             break;
         default: out += c; break;
         }
@@ -62,8 +64,7 @@ class Runner {
 public:
     Runner(ScriptStore& store, const Limits& limits, const QString& source)
         : m_store(store), m_limits(limits), m_source(&source)
-    {
-    }
+    {}
 
     void SetBase(ObjectId id) { m_base = id; }
 
@@ -134,9 +135,7 @@ private:
     {
         Step(node.pos);
         switch (node.kind) {
-        case Node::Text:
-            Append(out, node.text, node.pos);
-            return;
+        case Node::Text: Append(out, node.text, node.pos); return;
         case Node::Foreach: {
             DepthGuard guard(*this, node.pos);
             Foreach(node, out);
@@ -172,7 +171,8 @@ private:
         case Node::Assign: {
             DepthGuard guard(*this, node.pos);
             const QString value = TextOf(node.value);
-            if (m_base == 0) Fail(node.pos, QStringLiteral("assignment to '%1' without a current object").arg(node.text));
+            if (m_base == 0)
+                Fail(node.pos, QStringLiteral("assignment to '%1' without a current object").arg(node.text));
             if (!m_store.CanSetField(m_base, node.text))
                 Fail(node.pos, QStringLiteral("field '%1' cannot be assigned").arg(node.text));
             QString& slot = m_pending[{m_base, node.text}];
@@ -241,15 +241,14 @@ private:
         Value v;
         switch (node.source) {
         case Node::FromLoop: {
-            const auto it = std::find_if(m_loops.rbegin(), m_loops.rend(),
-                                         [&](const auto& l) { return l.first == node.text; });
-            if (it == m_loops.rend()) Fail(node.pos, QStringLiteral("no loop named '%1' is running here").arg(node.text));
+            const auto it =
+                std::find_if(m_loops.rbegin(), m_loops.rend(), [&](const auto& l) { return l.first == node.text; });
+            if (it == m_loops.rend())
+                Fail(node.pos, QStringLiteral("no loop named '%1' is running here").arg(node.text));
             v = it->second;
             break;
         }
-        case Node::FromVariable:
-            v = Value::OfText(m_vars.value(TextOf(node.key)));
-            break;
+        case Node::FromVariable: v = Value::OfText(m_vars.value(TextOf(node.key))); break;
         case Node::FromObject: {
             const QString target = TextOf(node.key).trimmed();
             const auto id = Resolve(target);
@@ -257,9 +256,7 @@ private:
             v = Value::OfObject(*id);
             break;
         }
-        case Node::FromBase:
-            v = m_base ? Value::OfObject(m_base) : Value();
-            break;
+        case Node::FromBase: v = m_base ? Value::OfObject(m_base) : Value(); break;
         }
         for (const Accessor& a : node.accessors) v = Apply(v, a);
         return v;
@@ -270,14 +267,14 @@ private:
         Step(a.pos);
         switch (a.kind) {
         case Accessor::Field:
-            if (v.kind == Value::Text) Fail(a.pos, QStringLiteral("'%1' is a field, but here the value is a text").arg(a.name));
+            if (v.kind == Value::Text)
+                Fail(a.pos, QStringLiteral("'%1' is a field, but here the value is a text").arg(a.name));
             return Value::OfText(FieldOf(v, a.name));
         case Accessor::Arrow: {
             const auto target = Resolve(Stringify(v));
             return Value::OfText(target ? FieldOf(Value::OfObject(*target), a.name) : QString());
         }
-        case Accessor::Dot:
-            break;
+        case Accessor::Dot: break;
         }
         if (!IsFilter(a.name)) {
             if (v.kind == Value::Text) Fail(a.pos, QStringLiteral("unknown filter '%1'").arg(a.name));
@@ -378,7 +375,8 @@ private:
             std::vector<Value> kept;
             for (Value& v : items) {
                 Step(node.pos);
-                if (condition->Matches([&](const QString& field) { return FieldOf(v, field); })) kept.push_back(std::move(v));
+                if (condition->Matches([&](const QString& field) { return FieldOf(v, field); }))
+                    kept.push_back(std::move(v));
             }
             items = std::move(kept);
         }
@@ -414,17 +412,17 @@ private:
                 found = 0;  // the top of the tree
             } else if (id > 0 && m_store.Exists(id)) {
                 found = dot < 0 ? std::optional<ObjectId>(id)
-                                : m_store.FindByPath(m_store.Field(id, QStringLiteral("_path")).value_or(QString()) + base.mid(dot));
+                                : m_store.FindByPath(m_store.Field(id, QStringLiteral("_path")).value_or(QString()) +
+                                                     base.mid(dot));
             }
-            if (!found) Fail(node.pos, QStringLiteral("bad path '%1': there is no object '%2'").arg(pathText.trimmed(), base));
+            if (!found)
+                Fail(node.pos, QStringLiteral("bad path '%1': there is no object '%2'").arg(pathText.trimmed(), base));
             root = *found;
         }
 
         std::vector<ObjectId> out;
         switch (loop->kind) {
-        case LoopPath::Self:
-            out.push_back(root);
-            return out;
+        case LoopPath::Self: out.push_back(root); return out;
         case LoopPath::Children:
             for (ObjectId id : m_store.Children(root)) {
                 Step(node.pos);
@@ -432,8 +430,7 @@ private:
             }
             return out;
         case LoopPath::All:
-        case LoopPath::Below:
-            break;
+        case LoopPath::Below: break;
         }
         // Every object below root, in tree order, without recursion.
         std::vector<ObjectId> stack = m_store.Children(root);
@@ -454,8 +451,7 @@ private:
         const QStringList fields = SplitList(sortText);
         for (const QString& f : fields)
             for (QChar c : f)
-                if (!(c.isLetterOrNumber() || c == u'_'))
-                    Fail(node.pos, QStringLiteral("bad sort field '%1'").arg(f));
+                if (!(c.isLetterOrNumber() || c == u'_')) Fail(node.pos, QStringLiteral("bad sort field '%1'").arg(f));
         if (fields.isEmpty()) return;
         struct Keyed {
             QStringList keys;

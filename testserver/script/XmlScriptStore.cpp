@@ -68,10 +68,7 @@ bool IsXmlName(const QString& name)
 
 }  // namespace
 
-XmlScriptStore::XmlScriptStore(XmlElement& root) : m_root(&root)
-{
-    Index();
-}
+XmlScriptStore::XmlScriptStore(XmlElement& root) : m_root(&root) { Index(); }
 
 const XmlElement* XmlScriptStore::FieldOf(const Entry& e, const QString& name) const
 {
@@ -154,8 +151,10 @@ void XmlScriptStore::Index()
             }
             if (!attach) e.parent = 0;
         }
-        if (e.parent == 0) m_top.push_back(id);
-        else m_entries[e.parent].children.push_back(id);
+        if (e.parent == 0)
+            m_top.push_back(id);
+        else
+            m_entries[e.parent].children.push_back(id);
     }
 
     // Paths, from the top down.
@@ -192,10 +191,7 @@ void XmlScriptStore::Index()
     }
 }
 
-bool XmlScriptStore::Exists(ObjectId id) const
-{
-    return m_entries.count(id) != 0;
-}
+bool XmlScriptStore::Exists(ObjectId id) const { return m_entries.count(id) != 0; }
 
 std::vector<ObjectId> XmlScriptStore::Children(ObjectId parent) const
 {

@@ -87,12 +87,14 @@ QVariant BridgePage::CallScript(const QString& function, const QStringList& args
 {
     if (url().isEmpty()) return false;
     // Name and arguments travel as JSON literals, never as code.
-    const QString code = QStringLiteral(
-        "(function (n, a) {"
-        " var f = window[n];"
-        " if (typeof f !== 'function') return {known: false};"
-        " try { return {known: true, value: f.apply(window, a)}; } catch (e) { return {known: false}; }"
-        "})(%1, %2)").arg(Json(function), Json(QJsonArray::fromStringList(args)));
+    const QString code =
+        QStringLiteral(
+            "(function (n, a) {"
+            " var f = window[n];"
+            " if (typeof f !== 'function') return {known: false};"
+            " try { return {known: true, value: f.apply(window, a)}; } catch (e) { return {known: false}; }"
+            "})(%1, %2)")
+            .arg(Json(function), Json(QJsonArray::fromStringList(args)));
 
     const QVariantMap answer = Evaluate(this, code, waitMs).value_or(QVariant()).toMap();
     if (!answer.value(QStringLiteral("known")).toBool()) return 0;

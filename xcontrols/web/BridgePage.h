@@ -65,7 +65,7 @@ private:
 
     PageExternal* m_external;
     QString m_marker;
-    QUrl m_base;  // this page's own origin under the page scheme
+    QUrl m_base;     // this page's own origin under the page scheme
     QUrl m_trusted;  // the origin whose main-frame documents get the bridge
-    QUrl m_stored;  // the page kept for the scheme, if any
+    QUrl m_stored;   // the page kept for the scheme, if any
 };

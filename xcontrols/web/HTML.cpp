@@ -41,11 +41,11 @@ void HTML::SetProperties(const XmlElement& element)
 
 QStringList HTML::MethodNames() const
 {
-    static const QStringList names = {
-        QStringLiteral("OpenDocument"), QStringLiteral("ChangeFolder"), QStringLiteral("ExecuteScript"),
-        QStringLiteral("UploadFile"),   QStringLiteral("SelectFile"),   QStringLiteral("GetHost"),
-        QStringLiteral("Refresh"),      QStringLiteral("Resize"),       QStringLiteral("RefreshGrid"),
-        QStringLiteral("HttpRequest")};
+    static const QStringList names = {QStringLiteral("OpenDocument"),  QStringLiteral("ChangeFolder"),
+                                      QStringLiteral("ExecuteScript"), QStringLiteral("UploadFile"),
+                                      QStringLiteral("SelectFile"),    QStringLiteral("GetHost"),
+                                      QStringLiteral("Refresh"),       QStringLiteral("Resize"),
+                                      QStringLiteral("RefreshGrid"),   QStringLiteral("HttpRequest")};
     return names;
 }
 

@@ -16,8 +16,8 @@ QUrl ServerOrigin(const QString& host)
     const QUrl url(text, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty()) return QUrl();
-    if (!url.userInfo().isEmpty() || (!url.path().isEmpty() && url.path() != u"/") || url.hasQuery()
-        || url.hasFragment())
+    if (!url.userInfo().isEmpty() || (!url.path().isEmpty() && url.path() != u"/") || url.hasQuery() ||
+        url.hasFragment())
         return QUrl();
     return PageScheme::OriginOf(url);
 }
@@ -55,27 +55,29 @@ QString JsString(const QString& text)
 
 QWebEngineScript PolicyScript(const QUrl& server)
 {
-    QString sources = QStringLiteral("'self' ") + QString::fromLatin1(PageScheme::Name()) + QStringLiteral(": data: blob:");
+    QString sources =
+        QStringLiteral("'self' ") + QString::fromLatin1(PageScheme::Name()) + QStringLiteral(": data: blob:");
     if (!server.isEmpty()) sources += u' ' + server.toString(QUrl::FullyEncoded);
     const QString policy = QStringLiteral("default-src %1 'unsafe-inline' 'unsafe-eval'").arg(sources);
     QWebEngineScript script;
     script.setName(kPolicyScript);
-    script.setSourceCode(QStringLiteral(
-        "(function () {"
-        "  const policy = %1;"
-        "  const put = function () {"
-        "    const head = document.head;"
-        "    if (!head) return false;"
-        "    const meta = document.createElement('meta');"
-        "    meta.httpEquiv = 'Content-Security-Policy';"
-        "    meta.content = policy;"
-        "    head.insertBefore(meta, head.firstChild);"
-        "    return true;"
-        "  };"
-        "  if (put()) return;"
-        "  const watch = new MutationObserver(function () { if (put()) watch.disconnect(); });"
-        "  watch.observe(document, {childList: true, subtree: true});"
-        "})();").arg(JsString(policy)));
+    script.setSourceCode(
+        QStringLiteral("(function () {"
+                       "  const policy = %1;"
+                       "  const put = function () {"
+                       "    const head = document.head;"
+                       "    if (!head) return false;"
+                       "    const meta = document.createElement('meta');"
+                       "    meta.httpEquiv = 'Content-Security-Policy';"
+                       "    meta.content = policy;"
+                       "    head.insertBefore(meta, head.firstChild);"
+                       "    return true;"
+                       "  };"
+                       "  if (put()) return;"
+                       "  const watch = new MutationObserver(function () { if (put()) watch.disconnect(); });"
+                       "  watch.observe(document, {childList: true, subtree: true});"
+                       "})();")
+            .arg(JsString(policy)));
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::ApplicationWorld);
     script.setRunsOnSubFrames(true);
@@ -87,14 +89,14 @@ class Interceptor : public QWebEngineUrlRequestInterceptor {
 public:
     Interceptor(GuardedPage* page, const QUrl* server)
         : QWebEngineUrlRequestInterceptor(page), m_page(page), m_server(server)
-    {
-    }
+    {}
     void interceptRequest(QWebEngineUrlRequestInfo& info) override
     {
         if (PageGuard::Allows(info.requestUrl(), *m_server)) return;
         info.block(true);
         const QUrl url = info.requestUrl();
-        QMetaObject::invokeMethod(m_page, [page = m_page, url] { emit page->refused(url); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            m_page, [page = m_page, url] { emit page->refused(url); }, Qt::QueuedConnection);
     }
 
 private:

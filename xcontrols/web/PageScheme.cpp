@@ -96,8 +96,8 @@ bool FitsDataUrl(const QByteArray& html)
 {
     qsizetype length = qsizetype(sizeof(kDataUrlPrefix)) - 1;
     for (const char c : html) {
-        const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-                                || c == '-' || c == '.' || c == '_' || c == '~';
+        const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                                c == '-' || c == '.' || c == '_' || c == '~';
         length += unreserved ? 1 : 3;
         if (length > kMaxUrlChars) return false;
     }

@@ -38,10 +38,8 @@ FrameDocuments::ShiftState& ShiftSeam()
 
 FrameDocuments::FrameDocuments(const FrameContext& context, ConnectionSession& session, PluginHost& plugins,
                                ServerCatalogues& catalogues, FrameTree& tree, FramePanes& panes)
-    : m_context(context), m_session(session), m_plugins(plugins), m_catalogues(catalogues), m_tree(tree),
-      m_panes(panes)
-{
-}
+    : m_context(context), m_session(session), m_plugins(plugins), m_catalogues(catalogues), m_tree(tree), m_panes(panes)
+{}
 
 void FrameDocuments::SetShiftState(ShiftState state) { ShiftSeam() = std::move(state); }
 
@@ -171,8 +169,7 @@ std::vector<DocumentKey> FrameDocuments::SelectedKeys() const
 bool FrameDocuments::PublishByKey(int id)
 {
     const ShiftState& shift = ShiftSeam();
-    const bool shiftHeld =
-        shift ? shift() : QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+    const bool shiftHeld = shift ? shift() : QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
     QString text;
     DataStruct publish = MakeCommand(u"PublishDocument");
     publish.value = id;

@@ -23,17 +23,16 @@ void OnWindowThread(QWidget* window, F work)
         if (app && QThread::currentThread() == app->thread()) work();
         return;
     }
-    QMetaObject::invokeMethod(window, std::move(work),
-                              window->thread() == QThread::currentThread() ? Qt::DirectConnection
-                                                                           : Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        window, std::move(work),
+        window->thread() == QThread::currentThread() ? Qt::DirectConnection : Qt::QueuedConnection);
 }
 }  // namespace
 
 FrameMessages::FrameMessages(const FrameContext& context, const ConnectionSession& session, const FrameTree& tree,
                              const FramePanes& panes, const FrameCommandTable& table)
     : m_context(context), m_session(session), m_tree(tree), m_panes(panes), m_table(table)
-{
-}
+{}
 
 void FrameMessages::OnServerMessage(const QString& message)
 {
@@ -52,7 +51,8 @@ void FrameMessages::OnServerMessage(const QString& message)
         });
         return;
     }
-    const XmlElement fields(QStringLiteral("<root>") + Main::ChildText(m, QStringLiteral("text")) + QStringLiteral("</root>"));
+    const XmlElement fields(QStringLiteral("<root>") + Main::ChildText(m, QStringLiteral("text")) +
+                            QStringLiteral("</root>"));
     if (Main::ChildText(fields, QStringLiteral("event")) == u"UpdateDocument") {
         DocumentKey document;
         document.id = Main::StoredInt(Main::ChildText(fields, QStringLiteral("id")));

@@ -50,10 +50,14 @@ QStringList Main::FileDialogFilters(const QString& filter)
 FramePageCommands::FramePageCommands(const FrameContext& context, ConnectionSession& session, PluginHost& plugins,
                                      ServerCatalogues& catalogues, FrameTree& tree, FrameDocuments& documents,
                                      const FrameCommandTable& table)
-    : m_context(context), m_session(session), m_plugins(plugins), m_catalogues(catalogues), m_tree(tree),
-      m_documents(documents), m_table(table)
-{
-}
+    : m_context(context),
+      m_session(session),
+      m_plugins(plugins),
+      m_catalogues(catalogues),
+      m_tree(tree),
+      m_documents(documents),
+      m_table(table)
+{}
 
 int FramePageCommands::ExecuteFrameCommand(int pluginNumber, PluginDataStruct* in, PluginDataStruct* out)
 {
@@ -201,7 +205,8 @@ int FramePageCommands::PageFunction(const XmlElement& call, PluginDataStruct* ou
         const int id = function == u"Refresh" ? CmdRefreshTree : CmdRefreshList;
         // After the page's call has returned: the refresh may replace the page.
         if (m_context.window)
-            QMetaObject::invokeMethod(m_context.window, [this, id] { m_table.RunHost(id); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                m_context.window, [this, id] { m_table.RunHost(id); }, Qt::QueuedConnection);
         SetAnswer(out, ok);
         return 1;
     }
@@ -246,7 +251,7 @@ int FramePageCommands::PageFunction(const XmlElement& call, PluginDataStruct* ou
 }
 
 QString FramePageCommands::PageHttpRequest(const QString& host, const QString& path, const QString& body,
-                                     const QString& header)
+                                           const QString& header)
 {
     // A page reaches the window's own server only, whatever it names.
     if (!IsOwnServer(host, path)) return QString();
@@ -341,7 +346,6 @@ QString FramePageCommands::ExecuteServerScript(const QString& script)
 {
     return Main::ExecuteServerScript(m_catalogues.Session(), script);
 }
-
 
 int FramePageCommands::UploadFile(const DataStruct& request)
 {

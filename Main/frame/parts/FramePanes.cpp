@@ -25,8 +25,7 @@ bool Main::HoldsFocus(const QWidget* w)
 
 FramePanes::FramePanes(const FrameContext& context, ConnectionSession& session, PluginHost& plugins, FrameTree& tree)
     : m_context(context), m_session(session), m_plugins(plugins), m_tree(tree)
-{
-}
+{}
 
 void FramePanes::Build(QBoxLayout* layout, QWidget* treeView)
 {

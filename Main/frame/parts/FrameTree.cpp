@@ -179,10 +179,12 @@ void FrameTree::Reload() { m_feed.LoadFolderTree(); }
 void FrameTree::Register(FrameCommandTable& table)
 {
     using Stage = FrameCommandTable::Stage;
-    table.AddBus(Stage::Receiver, u"GetFolderType",
-                 [this](const DataStruct& in, void* out) { return Bus::ReplyValue(in, out, m_feed.GetFolderType(in.key)); });
-    table.AddBus(Stage::Receiver, u"GetGridIdByTreeId",
-                 [this](const DataStruct& in, void* out) { return Bus::ReplyValue(in, out, m_feed.GetGridId(in.key)); });
+    table.AddBus(Stage::Receiver, u"GetFolderType", [this](const DataStruct& in, void* out) {
+        return Bus::ReplyValue(in, out, m_feed.GetFolderType(in.key));
+    });
+    table.AddBus(Stage::Receiver, u"GetGridIdByTreeId", [this](const DataStruct& in, void* out) {
+        return Bus::ReplyValue(in, out, m_feed.GetGridId(in.key));
+    });
     table.AddBus(Stage::Receiver, u"SetGridIdByTreeId", [this](const DataStruct& in, void*) {
         m_feed.SetGridId(in.key, in.value);
         return 1;

@@ -22,6 +22,7 @@ std::vector<std::pair<int, int>> Entries(const Main::AccessList& list)
 
 TEST(AccessList, ReadsAndWritesBackByTheListRules)
 {
+    // clang-format off
     const ListCase cases[] = {
         {"", "", {}},
         {"12:5,", "12:5", {{12, 5}}},
@@ -44,6 +45,7 @@ TEST(AccessList, ReadsAndWritesBackByTheListRules)
         {"-2147483648:1", "-2147483648:1", {{-2147483647 - 1, 1}}},
         {"2147483648:1", "", {}},
     };
+    // clang-format on
     for (const ListCase& c : cases) {
         SCOPED_TRACE(c.text);
         const Main::AccessList list = Main::ReadAccessList(QString::fromLatin1(c.text));
@@ -73,6 +75,7 @@ TEST(GroupList, ReadsEveryTokenAndWritesInListOrder)
         const char* text;
         std::vector<int> ids;
         const char* written;
+        // clang-format off
     } const cases[] = {
         {"", {}, ""},
         {",5", {0, 5}, "0,5"},         // a leading comma gives group 0, which selects nothing
@@ -81,6 +84,7 @@ TEST(GroupList, ReadsEveryTokenAndWritesInListOrder)
         {" 12 ,x", {12, 0}, "12,0"},
         {"1,99999999999,2", {1, 2}, "1,2"},  // beyond 32 bits: skipped
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const Main::GroupList groups = Main::ReadGroupList(QString::fromLatin1(c.text));
@@ -96,6 +100,7 @@ TEST(UserRights, BoxesOfTheUserAndTheGroupPage)
         bool group;
         std::vector<bool> checks;
         const char* written;
+        // clang-format off
     } const cases[] = {
         {"63", false, {true, true, true, true, true, true}, "63"},
         {"63", true, {true, true, true, true, true}, "31"},
@@ -105,6 +110,7 @@ TEST(UserRights, BoxesOfTheUserAndTheGroupPage)
         {"-1", false, {true, true, true, true, true, true}, "63"},  // other bits are written as 0
         {"96", true, {false, false, false, false, false}, "0"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + (c.group ? " group" : " user"));
         const Main::UserRights rights = Main::ReadUserRights(QString::fromLatin1(c.text));
@@ -139,9 +145,9 @@ TEST(FolderRights, ModeFlagsAndTheBoxTable)
 
 TEST(Records, UserAndGroupRecordsReadAndWriteTheirChildren)
 {
-    const Main::UserRecord user = Main::UserRecord::FromText(QStringLiteral(
-        "<root><_id>14</_id><_login>ann</_login><_name>Ann</_name><_password>abc</_password>"
-        "<_groups>3,8</_groups><_rights>33</_rights><_acl>5:1,</_acl></root>"));
+    const Main::UserRecord user = Main::UserRecord::FromText(
+        QStringLiteral("<root><_id>14</_id><_login>ann</_login><_name>Ann</_name><_password>abc</_password>"
+                       "<_groups>3,8</_groups><_rights>33</_rights><_acl>5:1,</_acl></root>"));
     EXPECT_EQ(user.id, 14);
     EXPECT_EQ(user.login, QStringLiteral("ann"));
     EXPECT_EQ(user.groups, (Main::GroupList{3, 8}));

@@ -79,12 +79,12 @@ TEST_F(ConnectionList, FromAnEmptyStoreOkAsksForAChoiceThenAnAddedConnectionIsSt
     EXPECT_EQ(ChildNames(session), QStringList({"host", "path", "login", "password", "rememberpass", "id"}));
     const ConnectionRecord stored = ConnectionRecord::FromElement(session);
     EXPECT_EQ(stored.host, QStringLiteral(" http://h1 "));  // as typed
-    EXPECT_EQ(stored.path, kDefaultPath);                    // the proposed path, taken at OK
+    EXPECT_EQ(stored.path, kDefaultPath);                   // the proposed path, taken at OK
     EXPECT_EQ(stored.login, QStringLiteral("user"));
     EXPECT_TRUE(stored.password.isEmpty());  // no pass phrase: not remembered
     EXPECT_TRUE(stored.rememberpass.isEmpty());
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}$"))
-                    .match(stored.id).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}$")).match(stored.id).hasMatch());
     EXPECT_EQ(Stored(kProxy), QStringLiteral("<settings></settings>"));
     EXPECT_EQ(Stored(kConnectionCurrent), QStringLiteral("0"));
 
@@ -97,7 +97,8 @@ TEST_F(ConnectionList, FromAnEmptyStoreOkAsksForAChoiceThenAnAddedConnectionIsSt
 
 TEST_F(ConnectionList, ShowsOneSortedLinePerRecordWithTheStoredOrderAsItemData)
 {
-    StoreList({{QStringLiteral("zeta"), QStringLiteral("z")}, {QStringLiteral("alpha"), QStringLiteral("a")},
+    StoreList({{QStringLiteral("zeta"), QStringLiteral("z")},
+               {QStringLiteral("alpha"), QStringLiteral("a")},
                {QStringLiteral("https://h2"), QStringLiteral("b")}});
     ModalScript script;
     script.Then(kList, [](ModalRequest& r) {
@@ -189,7 +190,8 @@ TEST_F(ConnectionList, ShowsItsButtonsWithPicturesAndTooltipsAndSetsItsHelpPage)
 
 TEST_F(ConnectionList, DeletingARecordAboveTheCurrentOneKeepsTheSameServerPreselected)
 {
-    StoreList({{QStringLiteral("a"), QStringLiteral("1")}, {QStringLiteral("b"), QStringLiteral("2")},
+    StoreList({{QStringLiteral("a"), QStringLiteral("1")},
+               {QStringLiteral("b"), QStringLiteral("2")},
                {QStringLiteral("c"), QStringLiteral("3")}});
     Store(kConnectionCurrent, QStringLiteral("2"));
     ModalScript script;
@@ -217,7 +219,8 @@ TEST_F(ConnectionList, DeletingARecordAboveTheCurrentOneKeepsTheSameServerPresel
 
 TEST_F(ConnectionList, DeletingBelowTheCurrentOneOrDecliningTheQuestionKeepsTheCurrentNumber)
 {
-    StoreList({{QStringLiteral("a"), QStringLiteral("1")}, {QStringLiteral("b"), QStringLiteral("2")},
+    StoreList({{QStringLiteral("a"), QStringLiteral("1")},
+               {QStringLiteral("b"), QStringLiteral("2")},
                {QStringLiteral("c"), QStringLiteral("3")}});
     Store(kConnectionCurrent, QStringLiteral("1"));
     ModalScript script;
@@ -245,14 +248,16 @@ protected:
     void SetUp() override
     {
         ConnectionsOnBus::SetUp();
-        StoreList({{QStringLiteral("h1"), QStringLiteral("a")}, {QStringLiteral("h2"), QStringLiteral("b")},
+        StoreList({{QStringLiteral("h1"), QStringLiteral("a")},
+                   {QStringLiteral("h2"), QStringLiteral("b")},
                    {QStringLiteral("h1"), QStringLiteral("c")}});
         Store(kConnectionCurrent, QStringLiteral("1"));
     }
     void Link(const QString& host, const QString& login)
     {
-        system->parameters = QStringLiteral("<root><param>x</param><quor><host>%1</host><login>%2</login>"
-                                            "<value>doc</value></quor></root>")
+        system->parameters = QStringLiteral(
+                                 "<root><param>x</param><quor><host>%1</host><login>%2</login>"
+                                 "<value>doc</value></quor></root>")
                                  .arg(host, login);
     }
 };
@@ -319,8 +324,9 @@ protected:
         XmlElement list(section[kConnections]);
         list.children[0].Set(kPassword, QStringLiteral("secret-a"));
         section[kConnections] = list.ToString();
-        section[kProxy] = QStringLiteral("<settings><url>p:1</url><password>prox-pw</password><useProxy>1</useProxy>"
-                                         "</settings>");
+        section[kProxy] = QStringLiteral(
+            "<settings><url>p:1</url><password>prox-pw</password><useProxy>1</useProxy>"
+            "</settings>");
         ASSERT_TRUE(Main::ChangeConnectionListPassPhrase(section, QString(), QStringLiteral("phrase")));
         Main::LocalDataSetSection(LocalDataStore::kLocalData, section);
         storedBefore = LocalDataStore::StoredText();
@@ -377,9 +383,8 @@ TEST_F(ProtectedList, ChangesInTheDialogKeepTheListSealedAndNothingInTheClear)
     });
     script.Press(kProperties, IDOK, Fill(QStringLiteral("h3"), QStringLiteral("c"), QStringLiteral("secret-c")));
     script.Message(QStringLiteral("connection_delete_confirm"));
-    script.Press(QStringLiteral("IDD_MAIN_PROXY_SETUP"), IDOK, [](QDialog* d) {
-        ModalSeam::SetControlText(d, 1029, QStringLiteral("prox-new"));
-    });
+    script.Press(QStringLiteral("IDD_MAIN_PROXY_SETUP"), IDOK,
+                 [](QDialog* d) { ModalSeam::SetControlText(d, 1029, QStringLiteral("prox-new")); });
     CConnections dialog;
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_TRUE(script.Done());
@@ -457,8 +462,9 @@ TEST_F(ConnectionList, AnOldScrambledListIsReadWithItsPassPhraseAndStoredSealedA
     EXPECT_EQ(r.host, QStringLiteral("h"));
     EXPECT_FALSE(r.id.isEmpty());
     EXPECT_EQ(ConnectionSecrets::Open(QStringLiteral("pw"), r.password), QStringLiteral("old-pw"));
-    EXPECT_EQ(ConnectionSecrets::Open(QStringLiteral("pw"), ProxyRecord::FromElement(XmlElement(Stored(kProxy))).password),
-              QStringLiteral("prox-old"));
+    EXPECT_EQ(
+        ConnectionSecrets::Open(QStringLiteral("pw"), ProxyRecord::FromElement(XmlElement(Stored(kProxy))).password),
+        QStringLiteral("prox-old"));
     EXPECT_EQ(ConnectionRecord::FromElement(dialog.GetSelectedConnection()).password, QStringLiteral("old-pw"));
 }
 
@@ -554,7 +560,8 @@ TEST_F(DamagedList, ChoosingARecordKeepsTheStoredListAndPutsItsTextAsideFirst)
         CConnections dialog;
         ASSERT_EQ(dialog.DoModal(), IDOK);
         EXPECT_TRUE(script.Done());
-        EXPECT_EQ(Main::LoginHost(ConnectionRecord::FromElement(dialog.GetSelectedConnection()).host), QStringLiteral("h3"));
+        EXPECT_EQ(Main::LoginHost(ConnectionRecord::FromElement(dialog.GetSelectedConnection()).host),
+                  QStringLiteral("h3"));
         EXPECT_EQ(Stored(kConnections), damaged);
         EXPECT_EQ(Stored(kConnectionsDamaged), damaged);
         EXPECT_EQ(Stored(kConnectionCurrent), QStringLiteral("1"));  // its place among the records read
@@ -631,7 +638,8 @@ TEST_F(DamagedPassCheck, TheRightPassPhraseIsToldApartByASavedPasswordAndTheChec
     ASSERT_EQ(changing.DoModal(), IDOK);
     EXPECT_EQ(ConnectionRecord::FromElement(changing.GetSelectedConnection()).password, QStringLiteral("secret-a"));
     const XmlElement list = StoredList();
-    EXPECT_EQ(ConnectionSecrets::Open(QStringLiteral("phrase"), list.children[0].text), QStringLiteral("quor-connections"));
+    EXPECT_EQ(ConnectionSecrets::Open(QStringLiteral("phrase"), list.children[0].text),
+              QStringLiteral("quor-connections"));
 }
 
 TEST_F(DamagedPassCheck, WithoutAPasswordToProveItTheUserMayGoOnToTheListAfterARefusal)

@@ -36,7 +36,10 @@ class ModalScript {
 public:
     using Step = std::function<int(ModalRequest&)>;
 
-    ModalScript() { ModalSeam::SetResponder([this](ModalRequest& r) { return Next(r); }); }
+    ModalScript()
+    {
+        ModalSeam::SetResponder([this](ModalRequest& r) { return Next(r); });
+    }
     ~ModalScript() { ModalSeam::SetResponder({}); }
 
     ModalScript& Then(const QString& kind, Step step)
@@ -87,12 +90,13 @@ protected:
         HostBus::BusClearTables();
         system = std::make_unique<SystemWithParameters>();
         HostBus::BusRegister(u"System", system.get());
-        SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
+        SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
+                    HostBus::BusReleaseHandle);
         ASSERT_NE(HostBus::BusFind(u"Main"), 0u);
         // The module's store outlives a test: the keys of the list start empty.
         Main::LocalDataSetSection(LocalDataStore::kLocalData, {{ConnectionKeys::kConnections, QString()},
-                                                         {ConnectionKeys::kConnectionCurrent, QString()},
-                                                         {ConnectionKeys::kProxy, QString()}});
+                                                               {ConnectionKeys::kConnectionCurrent, QString()},
+                                                               {ConnectionKeys::kProxy, QString()}});
     }
     void TearDown() override
     {

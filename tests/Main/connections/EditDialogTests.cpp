@@ -35,8 +35,7 @@ TEST_F(EditDialogs, PropertiesRefuseAnEmptyServerOrPathAndStayOpen)
     ModalScript script;
     script.Then(kProperties, [](ModalRequest& r) {
         EXPECT_EQ(ModalSeam::PressButton(r.dialog, IDOK), -1);
-        EXPECT_TRUE(ModalSeam::Control(r.dialog, CConnectionProperties::kHostId)->hasFocus() ||
-                    !r.dialog->isVisible());
+        EXPECT_TRUE(ModalSeam::Control(r.dialog, CConnectionProperties::kHostId)->hasFocus() || !r.dialog->isVisible());
         ModalSeam::SetControlText(r.dialog, CConnectionProperties::kHostId, QStringLiteral("h"));
         ModalSeam::SetControlText(r.dialog, CConnectionProperties::kPathId, QString());
         EXPECT_EQ(ModalSeam::PressButton(r.dialog, IDOK), -1);
@@ -129,9 +128,10 @@ TEST_F(EditDialogs, EditWithoutASelectionDoesNothing)
 
 TEST_F(EditDialogs, AProxyNotInUseOpensDisabledButFilledAndOkKeepsItsValues)
 {
-    XmlElement record(QStringLiteral("<settings><url>proxy:3128</url><username>pu</username>"
-                                     "<password>pp</password><socksProxy>1</socksProxy><useProxy>0</useProxy>"
-                                     "</settings>"));
+    XmlElement record(
+        QStringLiteral("<settings><url>proxy:3128</url><username>pu</username>"
+                       "<password>pp</password><socksProxy>1</socksProxy><useProxy>0</useProxy>"
+                       "</settings>"));
     CProxySetup dialog;
     dialog.SetRecord(record);
     ModalScript script;
@@ -186,9 +186,8 @@ TEST_F(EditDialogs, CancelInTheProxyDialogStoresNothing)
         ModalSeam::PressButton(r.dialog, CConnections::kProxyId);
         return ModalSeam::PressButton(r.dialog, IDCANCEL);
     });
-    script.Press(kProxySetup, IDCANCEL, [](QDialog* d) {
-        ModalSeam::SetControlText(d, CProxySetup::kUrlId, QStringLiteral("changed"));
-    });
+    script.Press(kProxySetup, IDCANCEL,
+                 [](QDialog* d) { ModalSeam::SetControlText(d, CProxySetup::kUrlId, QStringLiteral("changed")); });
     CConnections dialog;
     dialog.DoModal();
     EXPECT_EQ(LocalDataStore::StoredText(), before);
@@ -305,7 +304,7 @@ TEST(ConnectionTexts, EveryKeyIsInBothLanguagesOfMainLang)
 
     QStringList keys;
     for (const XDialogTemplate& description : {CConnections::Description(), CConnectionProperties::Description(),
-                                                CProxySetup::Description(), EnterPassword::Description()}) {
+                                               CProxySetup::Description(), EnterPassword::Description()}) {
         keys << description.caption;
         for (const XControlTemplate& c : description.controls)
             if (!c.text.isEmpty() && !c.text.startsWith(u'[')) keys << c.text;
@@ -314,7 +313,8 @@ TEST(ConnectionTexts, EveryKeyIsInBothLanguagesOfMainLang)
          << QStringLiteral("connection_delete_confirm") << QStringLiteral("connection_select_or_add_new")
          << QStringLiteral("error_connection_not_defined_server") << QStringLiteral("error_connection_not_defined_path")
          << QStringLiteral("connection_list_damaged") << QStringLiteral("connection_passcheck_renewed")
-         << QStringLiteral("connection_passcheck_damaged") << QStringLiteral("connection_passphrase_not_opening")
+         << QStringLiteral("connection_passcheck_damaged")
+         << QStringLiteral("connection_passphrase_not_opening")
          // the store's messages about a refused seed file
          << QStringLiteral("error_seed_not_regular") << QStringLiteral("error_seed_too_large")
          << QStringLiteral("error_seed_unreadable");

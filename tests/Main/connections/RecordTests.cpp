@@ -20,6 +20,7 @@ TEST(LoginHost, TrimsAndDropsEveryPlainHttpPrefixButKeepsOtherSchemes)
     const struct {
         const char* typed;
         const char* login;
+        // clang-format off
     } cases[] = {
         {" http://h1 ", "h1"},
         {"\thttp://server.example\r\n", "server.example"},
@@ -30,7 +31,9 @@ TEST(LoginHost, TrimsAndDropsEveryPlainHttpPrefixButKeepsOtherSchemes)
         {"plain", "plain"},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(Main::LoginHost(QString::fromUtf8(c.typed)), QString::fromUtf8(c.login)) << c.typed;
+    // clang-format on
+    for (const auto& c : cases)
+        EXPECT_EQ(Main::LoginHost(QString::fromUtf8(c.typed)), QString::fromUtf8(c.login)) << c.typed;
 }
 
 TEST(StoredInt, ReadsTheLeadingNumberLikeTheCRuntime)
@@ -38,8 +41,16 @@ TEST(StoredInt, ReadsTheLeadingNumberLikeTheCRuntime)
     const struct {
         const char* text;
         int value;
-    } cases[] = {{"", 0},   {"0", 0},    {"12", 12},  {"  7", 7},           {"-3", -3},
-                 {"+5", 5}, {"4abc", 4}, {"abc", 0},  {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1}};
+    } cases[] = {{"", 0},
+                 {"0", 0},
+                 {"12", 12},
+                 {"  7", 7},
+                 {"-3", -3},
+                 {"+5", 5},
+                 {"4abc", 4},
+                 {"abc", 0},
+                 {"99999999999", 2147483647},
+                 {"-99999999999", -2147483647 - 1}};
     for (const auto& c : cases) EXPECT_EQ(Main::StoredInt(QString::fromLatin1(c.text)), c.value) << c.text;
 }
 
@@ -57,8 +68,13 @@ TEST(ConnectionId, IsALowerCaseGuidWithoutBracesAndNewEachTime)
 
 TEST(ConnectionRecord, WritesItsChildrenInStoredOrderAndTheCertificateOnlyWhenGiven)
 {
-    ConnectionRecord r{QStringLiteral("h"), QStringLiteral("/p"), QStringLiteral("u"), QString(), QString(),
-                       QStringLiteral("id"), QString()};
+    ConnectionRecord r{QStringLiteral("h"),
+                       QStringLiteral("/p"),
+                       QStringLiteral("u"),
+                       QString(),
+                       QString(),
+                       QStringLiteral("id"),
+                       QString()};
     XmlElement e = r.ToElement();
     EXPECT_EQ(e.name, QStringLiteral("session"));
     EXPECT_EQ(ChildNames(e), QStringList({"host", "path", "login", "password", "rememberpass", "id"}));
@@ -121,6 +137,7 @@ TEST(ConnectionListReading, KeepsTheWholeRecordsOfADamagedListAndCountsWhatIsLos
         bool damaged;
         QStringList names;  // children read, "session:<host>" for records
         int unreadable;
+        // clang-format off
     } cases[] = {
         {"empty", QString(), false, {}, 0},
         {"intact", QStringLiteral("<sessions>") + check + a + b + QStringLiteral("</sessions>"), false,
@@ -144,6 +161,7 @@ TEST(ConnectionListReading, KeepsTheWholeRecordsOfADamagedListAndCountsWhatIsLos
          {"session:a", "session:b"}, 1},
         {"another root", QStringLiteral("<config>") + a + QStringLiteral("</config>"), true, {"session:a"}, 2},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const ConnectionListReading r = Main::ReadConnectionList(c.text);
@@ -151,7 +169,8 @@ TEST(ConnectionListReading, KeepsTheWholeRecordsOfADamagedListAndCountsWhatIsLos
         EXPECT_EQ(r.list.name, QStringLiteral("sessions"));
         QStringList names;
         for (const XmlElement& e : r.list.children)
-            names << (e.name == u"session" ? QStringLiteral("session:") + ConnectionRecord::FromElement(e).host : e.name);
+            names << (e.name == u"session" ? QStringLiteral("session:") + ConnectionRecord::FromElement(e).host
+                                           : e.name);
         EXPECT_EQ(names, c.names);
         EXPECT_EQ(r.unreadable, c.unreadable);
         for (const XmlElement& e : r.list.children)
@@ -164,12 +183,14 @@ TEST(ConnectionListReading, WellFormedMeansOneElementWithPairedTags)
     const struct {
         const char* text;
         bool wellFormed;
+        // clang-format off
     } cases[] = {
         {"<a><b>x</b><c/></a>", true},    {" <a>t&lt;</a>\r\n", true}, {"<a x=\"1\"><b></b></a>", true},
         {"<a><b></a>", false},            {"<a></a><a></a>", false},    {"<a>", false},
         {"text<a></a>", false},           {"<a><b</b></a>", false},     {"<?xml version=\"1.0\"?><a></a>", false},
         {"<a><!-- c --></a>", false},     {"", false},                  {"<a></a>x", false},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(Main::IsWellFormedElement(QString::fromUtf8(c.text)), c.wellFormed);

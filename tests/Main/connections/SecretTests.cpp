@@ -59,9 +59,9 @@ TEST(Sealing, AChangedOrMalformedValueDoesNotOpen)
         QStringLiteral("enc1:"),
         QStringLiteral("enc1:a:b"),
         QStringLiteral("enc1:!!!:###:$$$"),
-        good.section(u':', 0, 2) + QStringLiteral(":AAAA"),                 // shorter than a tag
+        good.section(u':', 0, 2) + QStringLiteral(":AAAA"),  // shorter than a tag
         good + QStringLiteral(":extra"),
-        QStringLiteral("enc1:") + QString(70000, u'A'),                       // far too long to be ours
+        QStringLiteral("enc1:") + QString(70000, u'A'),  // far too long to be ours
     };
     for (const QString& s : bad) EXPECT_EQ(Open(QStringLiteral("k"), s), std::nullopt) << s.left(60).toStdString();
 }
@@ -105,6 +105,7 @@ TEST(Vault, TellsHowAStoredListIsProtected)
         QString connections;
         QString proxy;
         ListProtection protection;
+        // clang-format off
     } cases[] = {
         {QString(), QString(), ListProtection::None},
         {List({QStringLiteral("clear")}), QString(), ListProtection::None},
@@ -114,6 +115,7 @@ TEST(Vault, TellsHowAStoredListIsProtected)
          ListProtection::PassPhrase},
         {scrambled, QString(), ListProtection::Scrambled},
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_EQ(ConnectionVault::ProtectionOf(c.connections, c.proxy), c.protection) << c.connections.toStdString();
 }
@@ -209,6 +211,7 @@ TEST(Vault, ADamagedPassCheckIsToldApartFromAWrongPassPhraseWhereASavedPasswordC
         QString list;
         QString phrase;
         UnlockResult result;
+        // clang-format off
     } cases[] = {
         {"intact, right", List({password}, check), p, UnlockResult::Opened},
         {"intact, wrong", List({password}, check), QStringLiteral("q"), UnlockResult::Refused},
@@ -227,6 +230,7 @@ TEST(Vault, ADamagedPassCheckIsToldApartFromAWrongPassPhraseWhereASavedPasswordC
          List({password, password, Seal(QStringLiteral("q"), QStringLiteral("x"))}, Tampered(check)),
          QStringLiteral("q"), UnlockResult::Refused},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(ConnectionVault::ProtectionOf(c.list, QString()), ListProtection::PassPhrase);
@@ -235,7 +239,8 @@ TEST(Vault, ADamagedPassCheckIsToldApartFromAWrongPassPhraseWhereASavedPasswordC
         const bool unlocked = c.result == UnlockResult::Opened || c.result == UnlockResult::CheckRenewed;
         EXPECT_EQ(vault.HasPassPhrase(), unlocked);
         // A renewed check is a fresh one that opens; an intact one is kept as stored.
-        if (c.result == UnlockResult::CheckRenewed) EXPECT_EQ(Open(p, vault.PassCheck()), QStringLiteral("quor-connections"));
+        if (c.result == UnlockResult::CheckRenewed)
+            EXPECT_EQ(Open(p, vault.PassCheck()), QStringLiteral("quor-connections"));
         if (std::string(c.what) == "intact, right") EXPECT_EQ(vault.PassCheck(), check);
     }
 }
@@ -262,7 +267,8 @@ QStringList StoredPasswords(const QString& connections)
 {
     QStringList passwords;
     for (const XmlElement& e : XmlElement(connections).children)
-        if (e.name == u"session") passwords << (e.Find(QStringLiteral("password")) ? e.Find(QStringLiteral("password"))->text : QString());
+        if (e.name == u"session")
+            passwords << (e.Find(QStringLiteral("password")) ? e.Find(QStringLiteral("password"))->text : QString());
     return passwords;
 }
 
@@ -327,8 +333,9 @@ TEST(PassPhraseChange, AnOldScrambledListIsReadOnceAndSealed)
 
 TEST(PassPhraseChange, ADamagedListIsNotRewritten)
 {
-    const QString damaged = QStringLiteral("<sessions><session><host>a</host><password>x</password></session>"
-                                           "<session><host>b</host><path>/p</session></sessions>");
+    const QString damaged = QStringLiteral(
+        "<sessions><session><host>a</host><password>x</password></session>"
+        "<session><host>b</host><path>/p</session></sessions>");
     ConfigMap section{{QStringLiteral("connections"), damaged}};
     EXPECT_FALSE(Main::ChangeConnectionListPassPhrase(section, QString(), QStringLiteral("p")));
     EXPECT_EQ(section[QStringLiteral("connections")], damaged);

@@ -21,6 +21,7 @@ TEST(FrameCommandTable, AStageFindsOnlyItsOwnRowsByTheWholeName)
         bool found;
         int result;
     };
+    // clang-format off
     const Case cases[] = {
         {Stage::Receiver, u"Alpha", true, 7},
         {Stage::FrameList, u"Alpha", false, -1},  // the other stage
@@ -29,6 +30,7 @@ TEST(FrameCommandTable, AStageFindsOnlyItsOwnRowsByTheWholeName)
         {Stage::Receiver, u"AlphaBeta", false, -1},
         {Stage::FrameList, u"Beta", true, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.name).toStdString());
         DataStruct in = MakeCommand(c.name);
@@ -46,11 +48,14 @@ TEST(FrameCommandTable, AHostCommandRunsUnlessItsUpdateDisablesIt)
     int plain = 0, disabled = 0;
     bool checked = false;
     table.AddHost(1, [&] { ++plain; });
-    table.AddHost(2, [&] { ++disabled; }, [](QAction* ui) { ui->setEnabled(false); });
-    table.AddHost(3, [] {}, [&](QAction* ui) {
-        ui->setCheckable(true);
-        ui->setChecked(checked);
-    });
+    table.AddHost(
+        2, [&] { ++disabled; }, [](QAction* ui) { ui->setEnabled(false); });
+    table.AddHost(
+        3, [] {},
+        [&](QAction* ui) {
+            ui->setCheckable(true);
+            ui->setChecked(checked);
+        });
 
     EXPECT_TRUE(table.RunHost(1));
     EXPECT_EQ(plain, 1);
@@ -77,23 +82,67 @@ class WindowVocabulary : public MainOnBus {};
 // stage as the window always answered, none twice, none in both stages.
 TEST_F(WindowVocabulary, EveryCommandHasOneRowInItsStage)
 {
-    const std::vector<const char16_t*> receiver = {
-        u"AsyncLoadImage", u"Refresh", u"TranslateAccelerators", u"DeleteTrayMessage", u"GetDocumentTypeIcon",
-        u"GetDocumentTypeBitmap", u"GetDocumentTypeName", u"GetCapabilities", u"VellamorExecuteScript",
-        u"GetFolderType", u"DoCloseDocument", u"GetDocument", u"GetDocumentLinks", u"GridRightClick", u"RegetGrid",
-        u"ResetCache", u"GetPlugins", u"EditDocument", u"EditDocumentProperties", u"MoveDocument", u"InsertDocument",
-        u"OnInsertDocument", u"InsertFolder", u"InsertLink", u"DeleteDocument", u"CopyDocument", u"PasteDocument",
-        u"EditContentTemplate", u"EditDesignTemplate", u"PublishDocument", u"ViewPublishDocument", u"ChangeStatus",
-        u"LogView", u"RulesView", u"CVSMarkDocument", u"CVSPutDocument", u"CVSGetDocument", u"UndeleteDocument",
-        u"GetGridIdByTreeId", u"SetGridIdByTreeId", u"DropDocuments", u"GetPreviewPath", u"ExecuteCommand",
-        u"ExecutePlugin", u"OnChangeDocument"};
-    const std::vector<const char16_t*> frameList = {
-        u"GetFocus", u"SwapDocumentsOrder", u"GetCellImage", u"UpdateItem", u"NotifyRClick", u"NotifyRClickHeader",
-        u"NotifyDblClick", u"CommunicatorMessage", u"SelectItem", u"TreeSplitterSelectItem", u"GetUsers",
-        u"EditVellamor", u"SelectMediaBlock", u"GetMediaBlockInfo", u"EditMediaBlock", u"GetMediaBlocksCount",
-        u"VellamorUploadFile", u"ClickTrayBalloon", u"GetDesignTemplates", u"GetContentTemplates", u"GetStatuses",
-        u"GetRolemaps", u"GetPublishPoints", u"GetCodepages", u"PluginConfigure", u"GetMiniGrid", u"GetMiniGridList",
-        u"GetTreeData", u"GetServerVersion", u"GetUserRights", u"RefreshTreeNode"};
+    const std::vector<const char16_t*> receiver = {u"AsyncLoadImage",
+                                                   u"Refresh",
+                                                   u"TranslateAccelerators",
+                                                   u"DeleteTrayMessage",
+                                                   u"GetDocumentTypeIcon",
+                                                   u"GetDocumentTypeBitmap",
+                                                   u"GetDocumentTypeName",
+                                                   u"GetCapabilities",
+                                                   u"VellamorExecuteScript",
+                                                   u"GetFolderType",
+                                                   u"DoCloseDocument",
+                                                   u"GetDocument",
+                                                   u"GetDocumentLinks",
+                                                   u"GridRightClick",
+                                                   u"RegetGrid",
+                                                   u"ResetCache",
+                                                   u"GetPlugins",
+                                                   u"EditDocument",
+                                                   u"EditDocumentProperties",
+                                                   u"MoveDocument",
+                                                   u"InsertDocument",
+                                                   u"OnInsertDocument",
+                                                   u"InsertFolder",
+                                                   u"InsertLink",
+                                                   u"DeleteDocument",
+                                                   u"CopyDocument",
+                                                   u"PasteDocument",
+                                                   u"EditContentTemplate",
+                                                   u"EditDesignTemplate",
+                                                   u"PublishDocument",
+                                                   u"ViewPublishDocument",
+                                                   u"ChangeStatus",
+                                                   u"LogView",
+                                                   u"RulesView",
+                                                   u"CVSMarkDocument",
+                                                   u"CVSPutDocument",
+                                                   u"CVSGetDocument",
+                                                   u"UndeleteDocument",
+                                                   u"GetGridIdByTreeId",
+                                                   u"SetGridIdByTreeId",
+                                                   u"DropDocuments",
+                                                   u"GetPreviewPath",
+                                                   u"ExecuteCommand",
+                                                   u"ExecutePlugin",
+                                                   u"OnChangeDocument"};
+    const std::vector<const char16_t*> frameList = {u"GetFocus",           u"SwapDocumentsOrder",
+                                                    u"GetCellImage",       u"UpdateItem",
+                                                    u"NotifyRClick",       u"NotifyRClickHeader",
+                                                    u"NotifyDblClick",     u"CommunicatorMessage",
+                                                    u"SelectItem",         u"TreeSplitterSelectItem",
+                                                    u"GetUsers",           u"EditVellamor",
+                                                    u"SelectMediaBlock",   u"GetMediaBlockInfo",
+                                                    u"EditMediaBlock",     u"GetMediaBlocksCount",
+                                                    u"VellamorUploadFile", u"ClickTrayBalloon",
+                                                    u"GetDesignTemplates", u"GetContentTemplates",
+                                                    u"GetStatuses",        u"GetRolemaps",
+                                                    u"GetPublishPoints",   u"GetCodepages",
+                                                    u"PluginConfigure",    u"GetMiniGrid",
+                                                    u"GetMiniGridList",    u"GetTreeData",
+                                                    u"GetServerVersion",   u"GetUserRights",
+                                                    u"RefreshTreeNode"};
 
     CChildFrame frame;
     const FrameCommandTable& table = frame.Commands();

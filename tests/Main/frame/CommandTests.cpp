@@ -81,6 +81,7 @@ TEST_F(CommandTest, EachStageAnswersItsOwnAndTheRestFallsThroughToMain)
         const char16_t* command;
         int result;
     };
+    // clang-format off
     const Case cases[] = {
         {u"ResetCache", 1},        // the window's receiver, nothing else
         {u"DropDocuments", 1},
@@ -89,6 +90,7 @@ TEST_F(CommandTest, EachStageAnswersItsOwnAndTheRestFallsThroughToMain)
         {u"NoSuchCommand", 0},
         {u"resetcache", 0},        // names compare case-sensitively
     };
+    // clang-format on
     for (const Case& c : cases) {
         DataStruct out = MakeCommand(u"x");
         EXPECT_EQ(Send(c.command, &out), c.result) << QString::fromUtf16(c.command).toStdString();
@@ -169,6 +171,7 @@ TEST(FileDialogFilters, PagePairsBecomeDialogFilters)
         QString page;
         QStringList dialog;
     };
+    // clang-format off
     const Case cases[] = {
         {"Pictures|*.png;*.jpg|All files|*.*||", {"Pictures (*.png *.jpg)", "All files (*.*)"}},
         {"Text|*.txt", {"Text (*.txt)"}},
@@ -176,6 +179,7 @@ TEST(FileDialogFilters, PagePairsBecomeDialogFilters)
         {"Broken|", {}},
         {"*.pdf", {"*.pdf"}},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(Main::FileDialogFilters(c.page), c.dialog) << c.page.toStdString();
 }
 
@@ -215,15 +219,17 @@ TEST_F(CommandTest, ThePreviewAddressKeepsTheConnectionsScheme)
         const char* path;
         const char* address;
     };
+    // clang-format off
     const Case cases[] = {
         {"127.0.0.1:8580", "/cgi-bin/quor/quorserver", "http://127.0.0.1:8580/cgi-bin/quor/ins?_action=preview&userkey=K&id=42"},
         {"https://cms.example", "/cgi-bin/quor/quorserver", "https://cms.example/cgi-bin/quor/ins?_action=preview&userkey=K&id=42"},
         {"http://cms.example", "quorserver", "http://cms.examplequorserverins?_action=preview&userkey=K&id=42"},
         {"cms.example", "/", "http://cms.example/ins?_action=preview&userkey=K&id=42"},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(ConnectionSession::PreviewAddress(QString::fromLatin1(c.host), QString::fromLatin1(c.path),
-                                              QStringLiteral("K"), 42),
+                                                    QStringLiteral("K"), 42),
                   QString::fromLatin1(c.address));
 
     // Through the bus, with the session's key.
@@ -254,11 +260,13 @@ TEST_F(CommandTest, SwappingDocumentsAsksTheServerAndShowsItsRefusal)
         int fromSource;
         bool sent;
     };
+    // clang-format off
     const Case cases[] = {
         {0, -1, true},   // a grid
         {1, -1, true},   // the tree, two server nodes
         {1, 0, false},   // the tree, a plug-in's node
     };
+    // clang-format on
     for (const Case& c : cases) {
         server.ClearLog();
         QString sort;
@@ -284,7 +292,8 @@ TEST_F(CommandTest, APageGetsTheHostAndRunsScripts)
     EXPECT_EQ(Page(QStringLiteral("GetHost"), {}, &result), Host());
     EXPECT_EQ(result, 1);
     EXPECT_EQ(Page(QStringLiteral("ExecuteScript"),
-                   {QStringLiteral("<root><foreach name=x path='settings.statuses.*'><n><foreach[x]._name></n></foreach></root>")}),
+                   {QStringLiteral(
+                       "<root><foreach name=x path='settings.statuses.*'><n><foreach[x]._name></n></foreach></root>")}),
               QStringLiteral("<root><n>Draft</n><n>Published</n></root>"));
     EXPECT_TRUE(errorBoxes.isEmpty());
     EXPECT_EQ(Page(QStringLiteral("ExecuteScript"), {QStringLiteral("<foreach name=x")}), QString())
@@ -302,6 +311,7 @@ TEST_F(CommandTest, APageReachesOnlyItsOwnServer)
         QString host;
         bool allowed;
     };
+    // clang-format off
     const Case cases[] = {
         {Host(), true},
         {QStringLiteral("http://") + Host(), true},
@@ -313,15 +323,17 @@ TEST_F(CommandTest, APageReachesOnlyItsOwnServer)
         {QStringLiteral("example.org"), false},
         {QString(), false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         server.ClearLog();
-        const QString answer = Page(QStringLiteral("HttpRequest"),
-                                    {c.host, QStringLiteral("/files/page.txt"), QString(), QString()});
+        const QString answer =
+            Page(QStringLiteral("HttpRequest"), {c.host, QStringLiteral("/files/page.txt"), QString(), QString()});
         EXPECT_EQ(answer, c.allowed ? QStringLiteral("hello") : QString()) << c.host.toStdString();
         EXPECT_EQ(Requests(), c.allowed ? 1 : 0) << c.host.toStdString();
     }
     // Host and path make one address: a path may not carry it to another
     // name, port or user part.
+    // clang-format off
     const Case paths[] = {
         {QStringLiteral("/files/page.txt"), true},
         {QStringLiteral("@localhost:%1/files/page.txt").arg(server.Port()), false},
@@ -331,6 +343,7 @@ TEST_F(CommandTest, APageReachesOnlyItsOwnServer)
         {QStringLiteral("/files/page.txt\r\nX-Other: 1"), false},
         {QStringLiteral("/files/page .txt"), false},
     };
+    // clang-format on
     for (const Case& c : paths) {
         server.ClearLog();
         const QString answer = Page(QStringLiteral("HttpRequest"), {Host(), c.host, QString(), QString()});
@@ -366,12 +379,14 @@ TEST_F(CommandTest, APageUploadsOnlyAFileTheUserPickedHere)
         EXPECT_EQ(Requests(), 0) << named.toStdString();
     }
     server.ClearLog();
-    const QString name = Page(QStringLiteral("UploadFile"), {QStringLiteral("100"), token, QStringLiteral("/files/<#_id#>/%file")});
+    const QString name =
+        Page(QStringLiteral("UploadFile"), {QStringLiteral("100"), token, QStringLiteral("/files/<#_id#>/%file")});
     EXPECT_EQ(name, QStringLiteral("/files/100/picked.txt"));
     EXPECT_EQ(Actions(), QStringList{QStringLiteral("uploadFile")});
     // The pick is spent: the same token uploads nothing a second time.
     server.ClearLog();
-    EXPECT_EQ(Page(QStringLiteral("UploadFile"), {QStringLiteral("100"), token, QStringLiteral("/files/%file")}), QString());
+    EXPECT_EQ(Page(QStringLiteral("UploadFile"), {QStringLiteral("100"), token, QStringLiteral("/files/%file")}),
+              QString());
     EXPECT_EQ(Requests(), 0);
 
     // Cancelling the choice gives an empty text.
@@ -382,13 +397,14 @@ TEST_F(CommandTest, APageUploadsOnlyAFileTheUserPickedHere)
 TEST_F(CommandTest, PluginsRunServerProgramsAndReadFolderData)
 {
     int result = 0;
-    const QString echo = Plugin(QStringLiteral("RequestServerPlugin"),
-                                QStringLiteral("<root><program>echo</program><arguments>-a</arguments><text>hi</text></root>"),
-                                &result);
+    const QString echo =
+        Plugin(QStringLiteral("RequestServerPlugin"),
+               QStringLiteral("<root><program>echo</program><arguments>-a</arguments><text>hi</text></root>"), &result);
     EXPECT_EQ(result, 1);
     EXPECT_FALSE(echo.isEmpty());
     EXPECT_TRUE(errorBoxes.isEmpty());
-    EXPECT_EQ(Plugin(QStringLiteral("RequestServerPlugin"), QStringLiteral("<root><program>fail</program></root>")), QString());
+    EXPECT_EQ(Plugin(QStringLiteral("RequestServerPlugin"), QStringLiteral("<root><program>fail</program></root>")),
+              QString());
     ASSERT_EQ(errorBoxes.size(), 1);
     EXPECT_TRUE(errorBoxes[0].startsWith(QStringLiteral("error_execute_plugin|")));
 

@@ -99,10 +99,12 @@ TEST_F(DocumentTest, AFailedReadIsNoRecordAndShowsTheServersTextOnlyWhenAsked)
         int showErrors;
         QStringList boxes;
     };
+    // clang-format off
     const Case cases[] = {
         {"shown", 1, {QStringLiteral("error_document_get|no such document: 999")}},
         {"silent", 0, {}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         errorBoxes.clear();
@@ -141,9 +143,11 @@ TEST_F(DocumentTest, SuccessWithDataCountsAsARead)
 TEST_F(DocumentTest, APluginKeyIsReadByItsPluginWithTheFoldersSettings)
 {
     server.WithStore([](TestServer::ServerStore& s) {
-        s.Root().Child(QStringLiteral("folders")).AddChild(XmlElement(QStringLiteral(
-            "<folder><id>7</id><parent>1</parent><name>Mail</name>"
-            "<plugin><grid><_name>EchoDocs</_name><box>in</box></grid></plugin></folder>")));
+        s.Root()
+            .Child(QStringLiteral("folders"))
+            .AddChild(XmlElement(
+                QStringLiteral("<folder><id>7</id><parent>1</parent><name>Mail</name>"
+                               "<plugin><grid><_name>EchoDocs</_name><box>in</box></grid></plugin></folder>")));
     });
     OpenWindow();
     LoadPlugins({QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("EchoDocs")});
@@ -236,10 +240,12 @@ TEST_F(DocumentTest, ARefusedWriteShowsTheServersTextAndGivesTheEmptyKey)
         DocumentKey parent;
         QString box;
     };
+    // clang-format off
     const Case cases[] = {
         {"update", ServerKey(999), ServerKey(2), QStringLiteral("error_document_update|no such document: 999")},
         {"add", DocumentKey(), ServerKey(998), QStringLiteral("error_document_add|no such folder: 998")},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         errorBoxes.clear();
@@ -258,13 +264,15 @@ TEST_F(DocumentTest, AWriteDropsTheCachedFolderDataOfDocumentAndParent)
     documentInTab.id2 = 5;  // the same document under another folder
     for (const bool refused : {false, true}) {
         SCOPED_TRACE(refused ? "refused" : "written");
-        for (const DocumentKey& k : {ServerKey(100), documentInTab, ServerKey(2), kept}) cache.Store(entry(k), XmlElement());
+        for (const DocumentKey& k : {ServerKey(100), documentInTab, ServerKey(2), kept})
+            cache.Store(entry(k), XmlElement());
         Docs().WriteDocumentText(QStringLiteral("<root/>"), 0, ServerKey(100), ServerKey(2));
         EXPECT_FALSE(cache.Contains(entry(ServerKey(100))));
         EXPECT_FALSE(cache.Contains(entry(documentInTab)));
         EXPECT_FALSE(cache.Contains(entry(ServerKey(2))));
         EXPECT_TRUE(cache.Contains(entry(kept)));
-        if (!refused) server.EnqueueFor(QStringLiteral("writeDocument"), TestServer::ReplyPlan::Status(-2, QStringLiteral("no")));
+        if (!refused)
+            server.EnqueueFor(QStringLiteral("writeDocument"), TestServer::ReplyPlan::Status(-2, QStringLiteral("no")));
     }
 }
 
@@ -291,14 +299,17 @@ TEST_F(DocumentTest, AWriteInTheMediaBlocksFolderReloadsTheMediaBlocks)
 
 TEST_F(DocumentTest, TheLinksOfAFolderComeFromItsNodeOrItsTypeByServerVersion)
 {
-    const QString aboutLinks = QStringLiteral("<_links><link><id>2</id><code>see_also</code><sort>1</sort></link></_links>");
-    const QString typeLinks = QStringLiteral("<_links><link><id>3</id><code>see_also</code><sort>1</sort></link></_links>");
+    const QString aboutLinks =
+        QStringLiteral("<_links><link><id>2</id><code>see_also</code><sort>1</sort></link></_links>");
+    const QString typeLinks =
+        QStringLiteral("<_links><link><id>3</id><code>see_also</code><sort>1</sort></link></_links>");
     struct Case {
         const char* name;
         int version;
         DocumentKey key;
         std::optional<QString> links;
     };
+    // clang-format off
     const Case cases[] = {
         // Below 105 the node's text is the inside of the "_links" element.
         {"104", 104, ServerKey(3), QStringLiteral("<root>") + aboutLinks + QStringLiteral("</root>")},
@@ -308,6 +319,7 @@ TEST_F(DocumentTest, TheLinksOfAFolderComeFromItsNodeOrItsTypeByServerVersion)
         {"105 none", 105, ServerKey(1), QStringLiteral("<root></root>")},
         {"no tree folder", 106, ServerKey(100), std::nullopt},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.SetServerInfo({c.version, 1000, QString()});
@@ -317,7 +329,8 @@ TEST_F(DocumentTest, TheLinksOfAFolderComeFromItsNodeOrItsTypeByServerVersion)
                 // An older server keeps the links as the text of their rows.
                 f.RemoveChildren(QStringLiteral("_links"));
                 if (c.version < 105)
-                    f.Add(QStringLiteral("_links"), QStringLiteral("<link><id>2</id><code>see_also</code><sort>1</sort></link>"));
+                    f.Add(QStringLiteral("_links"),
+                          QStringLiteral("<link><id>2</id><code>see_also</code><sort>1</sort></link>"));
                 else
                     f.AddChild(XmlElement(aboutLinks));
             }
@@ -332,7 +345,8 @@ TEST_F(DocumentTest, TheLinksOfAFolderComeFromItsNodeOrItsTypeByServerVersion)
         DataStruct out = MakeCommand(u"x");
         HostBus::BusSend(frame->OwnHandle(), &in, &out);
         EXPECT_EQ(out.value, c.links ? 1 : 0);
-        EXPECT_EQ(element.ToString(), c.links ? XmlElement(*c.links).ToString() : QStringLiteral("<untouched></untouched>"));
+        EXPECT_EQ(element.ToString(),
+                  c.links ? XmlElement(*c.links).ToString() : QStringLiteral("<untouched></untouched>"));
         EXPECT_EQ(Requests(), 0) << "links come from what the window holds";
         frame.reset();
     }
@@ -377,11 +391,13 @@ TEST_F(DocumentTest, TheCommandTargetsFollowTheFocus)
         QWidget* focus;
         std::vector<DocumentKey> keys;
     };
+    // clang-format off
     const Case cases[] = {
         {"tree", frame->Tree().View(), {ServerKey(2)}},
         {"list", list, {ServerKey(101), ServerKey(100)}},
         {"neither", nullptr, {}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.focus) {
@@ -426,7 +442,8 @@ TEST_F(DocumentTest, APluginsProfileIsNotWrittenAfterAFailedRead)
 {
     OpenWindow();
     LoadPlugins({QStringLiteral("Alpha")});
-    server.WithStore([](TestServer::ServerStore& s) { s.SetProfile(QStringLiteral("<root><gridSort>x</gridSort></root>")); });
+    server.WithStore(
+        [](TestServer::ServerStore& s) { s.SetProfile(QStringLiteral("<root><gridSort>x</gridSort></root>")); });
     server.SetAction(QStringLiteral("readProfile"), [](const TestServer::LoggedRequest&, TestServer::ServerStore&) {
         return TestServer::ReplyPlan::Status(-2, QStringLiteral("profile unavailable"));
     });

@@ -27,8 +27,7 @@ struct WindowlessParts {
           documents(context, session, plugins, catalogues.Catalogues(), tree, panes),
           messages(context, session, tree, panes, table),
           pages(context, session, plugins, catalogues.Catalogues(), tree, documents, table)
-    {
-    }
+    {}
     FrameContext context;
     FrameCommandTable table;
     PluginHost plugins;
@@ -126,8 +125,9 @@ TEST_F(FrameParts, MessagesGoToTheTrayAndAChangedDocumentRefreshesTheList)
     parts.messages.Register(parts.table);
     EXPECT_EQ(RowCount(parts.table), 2u);
 
-    QString message = QStringLiteral("<message><type>note</type><id>4</id><text><event>UpdateDocument</event>"
-                                     "<id>9</id><title>T</title></text></message>");
+    QString message = QStringLiteral(
+        "<message><type>note</type><id>4</id><text><event>UpdateDocument</event>"
+        "<id>9</id><title>T</title></text></message>");
     DataStruct pushed = MakeCommand(u"CommunicatorMessage");
     pushed.payload = &message;
     EXPECT_EQ(RunRow(parts.table, Stage::FrameList, pushed, nullptr), 1);
@@ -193,6 +193,7 @@ TEST_F(FrameParts, APageReachesTheConnectionsServerOnly)
         const char* path;
         bool own;
     };
+    // clang-format off
     const Case cases[] = {
         {"cms.example:8080", "/x", true},
         {"http://CMS.example:8080", "/x", true},
@@ -204,6 +205,7 @@ TEST_F(FrameParts, APageReachesTheConnectionsServerOnly)
         {"cms.example:8080/", "/x", false},
         {"", "/x", false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.host) + " " + c.path);
         EXPECT_EQ(parts.pages.IsOwnServer(QString::fromLatin1(c.host), QString::fromLatin1(c.path)), c.own);

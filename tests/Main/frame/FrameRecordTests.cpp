@@ -34,6 +34,7 @@ TEST(FolderAcl, PairsOfFolderAndRights)
         const char* acl;
         std::vector<std::pair<int, int>> rights;
     };
+    // clang-format off
     const Case cases[] = {
         {"12:3,15:7", {{12, 3}, {15, 7}}},
         {"12:3,15:7,", {{12, 3}, {15, 7}}},   // a trailing comma changes nothing
@@ -45,6 +46,7 @@ TEST(FolderAcl, PairsOfFolderAndRights)
         {"7:x", {{7, 0}}},                    // rights that are no number are 0
         {"9:12abc", {{9, 12}}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const FolderRights rights = Main::ParseFolderAcl(QString::fromLatin1(c.acl));
         ASSERT_EQ(rights.size(), c.rights.size()) << c.acl;
@@ -65,12 +67,14 @@ TEST(PictureAddress, FromTheCellText)
         const char* host;
         const char* path;
     };
+    // clang-format off
     const Case cases[] = {
         {"http://pictures.example/a/b.png", "pictures.example", "/a/b.png"},
         {"/files/a.png", "server:8080", "/files/a.png"},   // the connection's own host
         {"http://word", "server:8080", "word"},            // no slash: the host stays
         {"http:///x.png", "server:8080", "/x.png"},        // a slash at 0 is no host
     };
+    // clang-format on
     for (const Case& c : cases) {
         QString host, path;
         PictureDownloads::PictureAddress(QString::fromLatin1(c.text), QStringLiteral("server:8080"), host, path);

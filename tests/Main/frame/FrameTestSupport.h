@@ -94,7 +94,8 @@ protected:
         ModalSeam::ClearShown();
         system = std::make_unique<FrameSystem>();
         HostBus::BusRegister(u"System", system.get());
-        SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
+        SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
+                    HostBus::BusReleaseHandle);
         ASSERT_NE(HostBus::BusFind(u"Main"), 0u);
         if (modules.communicator) communicator = std::make_unique<LoadedModule>(QStringLiteral("communicator.so"));
         if (modules.tree) tree = std::make_unique<LoadedModule>(QStringLiteral("Tree.so"));
@@ -103,9 +104,9 @@ protected:
         ASSERT_TRUE(server.LoadSeedFile(TestSupport::SourceDir() + QStringLiteral("/testserver/seed.xml")));
         ASSERT_TRUE(server.Start()) << server.Error().toStdString();
         Main::LocalDataSetSection(LocalDataStore::kLocalData, {{ConnectionKeys::kConnections, QString()},
-                                                         {ConnectionKeys::kConnectionCurrent, QString()},
-                                                         {ConnectionKeys::kProxy, QString()},
-                                                         {QStringLiteral("remoteVersion"), QString()}});
+                                                               {ConnectionKeys::kConnectionCurrent, QString()},
+                                                               {ConnectionKeys::kProxy, QString()},
+                                                               {QStringLiteral("remoteVersion"), QString()}});
         StoreConnection(QStringLiteral("admin"));
     }
 
@@ -159,7 +160,8 @@ protected:
                 return ModalSeam::PressButton(r.dialog, IDOK);
             }
             if (r.kind == kErrorBox) {
-                if (auto* box = qobject_cast<CErrorBox*>(r.dialog)) errorBoxes << box->Message() + u'|' + box->Details();
+                if (auto* box = qobject_cast<CErrorBox*>(r.dialog))
+                    errorBoxes << box->Message() + u'|' + box->Details();
                 return int(IDOK);
             }
             return int(IDOK);
@@ -197,7 +199,8 @@ protected:
     QStringList Kinds() const
     {
         QStringList kinds;
-        for (const ModalRequest& r : ModalSeam::Shown()) kinds << (r.kind == u"message" ? QStringLiteral("message:") + r.text : r.kind);
+        for (const ModalRequest& r : ModalSeam::Shown())
+            kinds << (r.kind == u"message" ? QStringLiteral("message:") + r.text : r.kind);
         return kinds;
     }
     static bool WaitFor(const std::function<bool()>& done, int ms = 5000)

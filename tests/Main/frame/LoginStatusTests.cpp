@@ -48,12 +48,14 @@ TEST_F(LoginStatusTest, OnlyARefusalIsShownAndNoneLeavesAWindow)
         int status;
         QStringList boxes;
     };
+    // clang-format off
     const Case cases[] = {
         {"already running", CommStatus::LoginAlreadyRunning, {}},
         {"cancelled", CommStatus::LoginCancelled, {}},
         {"refused", -2, {QStringLiteral("error_connection|refused here")}},
         {"no status", CommStatus::NoStatus, {QStringLiteral("error_connection|refused here")}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         errorBoxes.clear();

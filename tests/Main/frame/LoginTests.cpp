@@ -81,7 +81,8 @@ TEST_F(LoginTest, ARefusedLoginShowsTheServersTextAndClosesTheSessionWithoutLogg
 {
     // The server refuses every challenge with its reason.
     for (int i = 0; i < 6; ++i)
-        server.EnqueueFor(QStringLiteral("challenge"), TestServer::ReplyPlan::Status(-5, QStringLiteral("Closed for maintenance")));
+        server.EnqueueFor(QStringLiteral("challenge"),
+                          TestServer::ReplyPlan::Status(-5, QStringLiteral("Closed for maintenance")));
     AnswerDialogs();
     EXPECT_FALSE(Open());
     ASSERT_EQ(errorBoxes.size(), 1);
@@ -199,11 +200,13 @@ TEST_F(LoginTest, TheServersTimeZoneBelongsToTheWindowNotToTheProcess)
         QString capabilities;
         bool utc;
     };
+    // clang-format off
     const Case cases[] = {
         {QStringLiteral("<capabilities><time_zone>GMT</time_zone></capabilities>"), true},
         {QStringLiteral("<capabilities><time_zone></time_zone></capabilities>"), false},
         {QStringLiteral("<capabilities/>"), false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         server.SetServerInfo({106, 1000, c.capabilities});
         AnswerDialogs();
@@ -234,12 +237,14 @@ TEST_F(LoginTest, TheLoginRunsOncePerWindow)
 
 TEST_F(LoginTest, ALinkOnTheCommandLineChoosesTheConnectionWithoutTheList)
 {
-    system->parameters = QStringLiteral("<root><quor><host>%1</host><login>admin</login><id>5</id></quor></root>").arg(Host());
+    system->parameters =
+        QStringLiteral("<root><quor><host>%1</host><login>admin</login><id>5</id></quor></root>").arg(Host());
     AnswerDialogs();
     const auto frame = Open();
     ASSERT_TRUE(frame);
     EXPECT_EQ(Kinds(), QStringList{kLoginDialog}) << "the link picked the stored connection";
-    EXPECT_EQ(frame->Session().Parameters().Find(QStringLiteral("quor"))->Find(QStringLiteral("id"))->text, QStringLiteral("5"));
+    EXPECT_EQ(frame->Session().Parameters().Find(QStringLiteral("quor"))->Find(QStringLiteral("id"))->text,
+              QStringLiteral("5"));
 }
 
 TEST_F(LoginTest, TheUpdateCheckGetsTheNewerOfTheStoredAndTheProgramsVersion)
@@ -251,11 +256,13 @@ TEST_F(LoginTest, TheUpdateCheckGetsTheNewerOfTheStoredAndTheProgramsVersion)
         int expectedKnown;
         QString expectedStored;
     };
+    // clang-format off
     const Case cases[] = {
         {QStringLiteral("0"), 1760, 0, 1760, QStringLiteral("0")},
         {QStringLiteral("1800"), 1760, 0, 1800, QStringLiteral("1800")},
         {QString(), 1760, 1900, 1760, QStringLiteral("1900")},
     };
+    // clang-format on
     for (const Case& c : cases) {
         Main::LocalDataSetValue(LocalDataStore::kLocalData, QStringLiteral("remoteVersion"), c.stored);
         system->revision = c.revision;
@@ -269,7 +276,8 @@ TEST_F(LoginTest, TheUpdateCheckGetsTheNewerOfTheStoredAndTheProgramsVersion)
         const auto frame = Open();
         ASSERT_TRUE(frame);
         EXPECT_EQ(known, c.expectedKnown);
-        EXPECT_EQ(Main::LocalDataGetValue(LocalDataStore::kLocalData, QStringLiteral("remoteVersion")), c.expectedStored);
+        EXPECT_EQ(Main::LocalDataGetValue(LocalDataStore::kLocalData, QStringLiteral("remoteVersion")),
+                  c.expectedStored);
     }
 }
 
@@ -320,12 +328,12 @@ TEST_P(MissingModuleTest, NoWindowAndOneMessage)
 INSTANTIATE_TEST_SUITE_P(
     Modules, MissingModuleTest,
     ::testing::Values(
-        MissingModule{"Tree", {true, false, true}, {kConnections, kLoginDialog, "message:Tree or Grid not found!"}, true},
-        MissingModule{"Grid", {true, true, false}, {kConnections, kLoginDialog, "message:Tree or Grid not found!"}, true},
-        MissingModule{"Communicator",
-                      {false, true, true},
-                      {kConnections, "message:Unable to load module Communicator"},
-                      false}),
+        MissingModule{
+            "Tree", {true, false, true}, {kConnections, kLoginDialog, "message:Tree or Grid not found!"}, true},
+        MissingModule{
+            "Grid", {true, true, false}, {kConnections, kLoginDialog, "message:Tree or Grid not found!"}, true},
+        MissingModule{
+            "Communicator", {false, true, true}, {kConnections, "message:Unable to load module Communicator"}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -35,7 +35,8 @@ protected:
     QString Call(const QString& expression)
     {
         const std::optional<QVariant> r = BridgePage::Evaluate(
-            html->Page(), QStringLiteral("(function () { var r = %1; return typeof r + ':' + String(r); })()").arg(expression),
+            html->Page(),
+            QStringLiteral("(function () { var r = %1; return typeof r + ':' + String(r); })()").arg(expression),
             20000);
         return r ? r->toString() : QStringLiteral("<no answer>");
     }

@@ -31,6 +31,7 @@ TEST_F(RightSplitterTest, ThePreviewTakesTheStoredHeightWhenItIsUsableElseHalf)
         const char* stored;
         int expected;
     };
+    // clang-format off
     const Case cases[] = {
         {"", 300},     // the first window ever: half of 600
         {"16", 300},   // too small to be a preview
@@ -39,8 +40,10 @@ TEST_F(RightSplitterTest, ThePreviewTakesTheStoredHeightWhenItIsUsableElseHalf)
         {"600", 300},  // not below the splitter's height
         {"abc", 300},
     };
+    // clang-format on
     for (const Case& c : cases) {
-        Main::LocalDataSetValue(LocalDataStore::kLocalData, QStringLiteral("PreviewHeight"), QString::fromLatin1(c.stored));
+        Main::LocalDataSetValue(LocalDataStore::kLocalData, QStringLiteral("PreviewHeight"),
+                                QString::fromLatin1(c.stored));
         auto s = Make(600);
         EXPECT_FALSE(s->ShowPreview(true)) << c.stored;
         EXPECT_EQ(s->PreviewHeight(), c.expected) << c.stored;
@@ -81,7 +84,8 @@ TEST_F(RightSplitterTest, CollapsingSettlesNoHeightSoTheStoredOneSurvives)
     auto s = Make(480);
     EXPECT_TRUE(s->ShowPreview(false));
     s.reset();
-    EXPECT_EQ(Main::LocalDataGetValue(LocalDataStore::kLocalData, QStringLiteral("PreviewHeight")), QStringLiteral("500"));
+    EXPECT_EQ(Main::LocalDataGetValue(LocalDataStore::kLocalData, QStringLiteral("PreviewHeight")),
+              QStringLiteral("500"));
 
     // Not yet given a size: the stored height is taken as it is.
     s = std::make_unique<CRightSplitter>();
@@ -99,7 +103,8 @@ TEST_F(RightSplitterTest, TheHeightTheUserLeavesIsStoredWhenTheWindowGoes)
     s->RecalcLayout();
     EXPECT_EQ(s->PreviewHeight(), 180);
     s.reset();
-    EXPECT_EQ(Main::LocalDataGetValue(LocalDataStore::kLocalData, QStringLiteral("PreviewHeight")), QStringLiteral("180"));
+    EXPECT_EQ(Main::LocalDataGetValue(LocalDataStore::kLocalData, QStringLiteral("PreviewHeight")),
+              QStringLiteral("180"));
 }
 
 TEST_F(RightSplitterTest, TheLowerViewIsReplacedOnlyByAnotherKind)

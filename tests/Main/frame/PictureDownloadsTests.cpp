@@ -68,12 +68,14 @@ TEST_F(PicturesPart, AMissIsQueuedOnceUntilItComesBack)
         const char* cell;
         size_t pending;  // after the request
     };
+    // clang-format off
     const Case cases[] = {
         {"/a.png", 1},                       // the connection's own host
         {"http://other.example/b.png", 2},
         {"/a.png", 2},                       // on its way already
         {"http://server:8080/a.png", 2},     // the same address written out
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cell);
         EXPECT_EQ(pictures->RequestImage(QString::fromLatin1(c.cell), 0xFFFFFF), nullptr);

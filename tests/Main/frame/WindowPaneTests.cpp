@@ -38,7 +38,8 @@ protected:
     // Serves a tree of the given rows instead of the store's.
     void ServeTree(const QString& rows)
     {
-        server.SetAction(QStringLiteral("readTreeXml"), [rows](const TestServer::LoggedRequest&, TestServer::ServerStore&) {
+        server.SetAction(QStringLiteral("readTreeXml"), [rows](const TestServer::LoggedRequest&,
+                                                               TestServer::ServerStore&) {
             return TestServer::ReplyPlan::Data((QStringLiteral("<root>") + rows + QStringLiteral("</root>")).toUtf8());
         });
     }
@@ -76,26 +77,28 @@ TEST_F(WindowPaneTest, TheLayoutHasTheTreeWithItsTabsTheListAndACollapsedLowerPa
 
 TEST_F(WindowPaneTest, EachFolderGetsTheListItsPluginSettingsAsk)
 {
-    ServeTree(QStringLiteral(
-        "<row><id>11</id><parent>0</parent><name>G</name><plugin><grid><_name>GridPlugin</_name></grid>"
-        "<view><_name>ViewPlugin</_name></view></plugin></row>"
-        "<row><id>12</id><parent>0</parent><name>T</name><plugin><tree><_name>TreePlugin</_name></tree>"
-        "<view><_name>ViewPlugin</_name></view></plugin></row>"
-        "<row><id>13</id><parent>0</parent><name>V</name><plugin><view><_name>ViewPlugin</_name>"
-        "<data><url>panel</url></data></view></plugin></row>"
-        "<row><id>14</id><parent>0</parent><name>Plain</name></row>"));
+    ServeTree(
+        QStringLiteral("<row><id>11</id><parent>0</parent><name>G</name><plugin><grid><_name>GridPlugin</_name></grid>"
+                       "<view><_name>ViewPlugin</_name></view></plugin></row>"
+                       "<row><id>12</id><parent>0</parent><name>T</name><plugin><tree><_name>TreePlugin</_name></tree>"
+                       "<view><_name>ViewPlugin</_name></view></plugin></row>"
+                       "<row><id>13</id><parent>0</parent><name>V</name><plugin><view><_name>ViewPlugin</_name>"
+                       "<data><url>panel</url></data></view></plugin></row>"
+                       "<row><id>14</id><parent>0</parent><name>Plain</name></row>"));
     Login();
     struct Case {
         int id;
         CDocumentContainer::Kind kind;
         int source;  // no plug-in is loaded: index -1, plus 1
     };
+    // clang-format off
     const Case cases[] = {
         {11, CDocumentContainer::Kind::PluginGrid, 0},
         {12, CDocumentContainer::Kind::PluginGrid, 0},
         {13, CDocumentContainer::Kind::PluginView, 0},
         {14, CDocumentContainer::Kind::DocumentGrid, -1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         XmlElement data;
         data.Set(QStringLiteral("data"), QStringLiteral("replaced for a view"));

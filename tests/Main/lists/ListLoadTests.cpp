@@ -91,7 +91,8 @@ protected:
     }
     bool Loaded(CGridContainer* list, int ms = 10000)
     {
-        return WaitFor([&] { return !list->Loading() && list->RunningWorkers() == 0 && !list->HasPendingRequest(); }, ms) &&
+        return WaitFor([&] { return !list->Loading() && list->RunningWorkers() == 0 && !list->HasPendingRequest(); },
+                       ms) &&
                (QCoreApplication::processEvents(), !list->Loading());
     }
     // The built-in readGridXml with a delay for one folder.
@@ -216,7 +217,8 @@ TEST_F(ListTest, ClosingAListMidRequestLeavesNothingBehind)
 TEST_F(ListTest, AFailureShowsOneBoxEndsLoadingIsNotCachedAndIsAskedAgain)
 {
     Main::GridTemplateState(session, 30).Set(QStringLiteral("hasFilter"), QStringLiteral("no"));
-    server.EnqueueFor(QStringLiteral("readGridXml"), TestServer::ReplyPlan::Status(-2, QStringLiteral("no list today")));
+    server.EnqueueFor(QStringLiteral("readGridXml"),
+                      TestServer::ReplyPlan::Status(-2, QStringLiteral("no list today")));
     CGridContainer* list = MakeList();
     list->SetFolder(kNews, XmlElement(), 0);
     ASSERT_TRUE(Loaded(list));
@@ -283,9 +285,10 @@ TEST_F(ListTest, EditedCellsAreWrittenOnlyForServerFieldsWithValidNames)
 
     // A field name that names no XML element: nothing is sent, and the
     // column is read-only in the grid.
-    XmlElement reply(QStringLiteral("<root><grid><id>30</id></grid><header><row><name>v</name><fieldname>a-&gt;b</fieldname>"
-                                    "<type>text</type><readonly>0</readonly></row><filter></filter></header><total>1</total>"
-                                    "<data><row><_id>100</_id><v>1</v></row></data></root>"));
+    XmlElement reply(
+        QStringLiteral("<root><grid><id>30</id></grid><header><row><name>v</name><fieldname>a-&gt;b</fieldname>"
+                       "<type>text</type><readonly>0</readonly></row><filter></filter></header><total>1</total>"
+                       "<data><row><_id>100</_id><v>1</v></row></data></root>"));
     list->ApplyData(reply);
     EXPECT_EQ(list->LastColumns().at(0).readOnly, 1);
     GridCell odd = list->LastRows().at(0).at(0);

@@ -40,6 +40,7 @@ TEST(ListRows, CellsFollowTheirColumnTypeColoursAndPictures)
         int imageIndex;
         int id;
     };
+    // clang-format off
     const Case cases[] = {
         {"a text cell", QStringLiteral("<row><_id>5</_id><_type>1001</_type><t>abc</t></row>"), 0, QStringLiteral("abc"), 0,
          0, kSystemColour, 5, 5},
@@ -70,6 +71,7 @@ TEST(ListRows, CellsFollowTheirColumnTypeColoursAndPictures)
         {"a row without _id gets its index", QStringLiteral("<row><t>x</t></row>"), 0, QStringLiteral("x"), 0, 0, kSystemColour,
          0, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto list = Apply(kColumns, c.row, &images);
@@ -87,11 +89,12 @@ TEST(ListRows, CellsFollowTheirColumnTypeColoursAndPictures)
 
 TEST(ListRows, ColumnsTakeTheirKindAlignmentChoicesAndStyles)
 {
-    auto list = Apply(kColumns + QStringLiteral("<row><name>p</name><type>image</type><align>right</align><readonly>0</readonly>"
-                                                "<width>77</width><desc>Pic</desc></row>"),
-                      QStringLiteral("<row><_id>3</_id><t hint=\"tip\" style=\"bold italic\">x</t><d>86400</d></row>"
-                                     "<row><_id>4</_id><t style=\"italic\">y</t></row>"),
-                      nullptr);
+    auto list = Apply(
+        kColumns + QStringLiteral("<row><name>p</name><type>image</type><align>right</align><readonly>0</readonly>"
+                                  "<width>77</width><desc>Pic</desc></row>"),
+        QStringLiteral("<row><_id>3</_id><t hint=\"tip\" style=\"bold italic\">x</t><d>86400</d></row>"
+                       "<row><_id>4</_id><t style=\"italic\">y</t></row>"),
+        nullptr);
     const auto& cols = list->LastColumns();
     ASSERT_EQ(cols.size(), 5u);
     EXPECT_EQ(cols[0].type, kColumnText);
@@ -126,9 +129,10 @@ TEST(ListRows, AnUnchangedHeaderKeepsTheColumnsAndReplacesTheRows)
 {
     auto list = Apply(kColumns, QStringLiteral("<row><_id>1</_id><t>a</t></row>"), nullptr);
     const ColumnDef* before = list->LastColumns().data();
-    list->ApplyData(XmlElement(QStringLiteral("<root><grid><id>30</id></grid><header>") + kColumns +
-                               QStringLiteral("<filter></filter></header><total>1201</total><data><row><_id>2</_id><t>b</t></row>"
-                                              "</data></root>")));
+    list->ApplyData(
+        XmlElement(QStringLiteral("<root><grid><id>30</id></grid><header>") + kColumns +
+                   QStringLiteral("<filter></filter></header><total>1201</total><data><row><_id>2</_id><t>b</t></row>"
+                                  "</data></root>")));
     EXPECT_EQ(list->LastColumns().data(), before) << "the columns were not built again";
     EXPECT_EQ(list->LastRows()[0][0].text, QStringLiteral("b"));
     EXPECT_EQ(list->PageCount(), 3);
@@ -137,8 +141,10 @@ TEST(ListRows, AnUnchangedHeaderKeepsTheColumnsAndReplacesTheRows)
 
 TEST(ListRows, XmlNamesAndColours)
 {
-    for (const char* good : {"title", "_id", "a1", "a-b", "a.b", "Заголовок"}) EXPECT_TRUE(Main::IsXmlName(QString::fromUtf8(good))) << good;
-    for (const char* bad : {"", "a->b", "1a", "-a", "a b", "a<b", "a:b"}) EXPECT_FALSE(Main::IsXmlName(QString::fromUtf8(bad))) << bad;
+    for (const char* good : {"title", "_id", "a1", "a-b", "a.b", "Заголовок"})
+        EXPECT_TRUE(Main::IsXmlName(QString::fromUtf8(good))) << good;
+    for (const char* bad : {"", "a->b", "1a", "-a", "a b", "a<b", "a:b"})
+        EXPECT_FALSE(Main::IsXmlName(QString::fromUtf8(bad))) << bad;
     EXPECT_EQ(Main::GridColour(QStringLiteral("#123456")), 0x563412);
     EXPECT_EQ(Main::GridColour(QStringLiteral("#fff")), 0xFF0F00);
     EXPECT_EQ(Main::GridColour(QStringLiteral("#")), 0);
@@ -170,6 +176,7 @@ TEST_F(BarTest, TypedPageIsClampedCommittedOnceAndSelected)
         int shown;
         int messages;
     };
+    // clang-format off
     const Case cases[] = {
         {"page 2 of 5, 7 typed", 2, 5, "7", 5, 1},
         {"page 5 of 5, 7 typed: still a message", 5, 5, "7", 5, 1},
@@ -178,6 +185,7 @@ TEST_F(BarTest, TypedPageIsClampedCommittedOnceAndSelected)
         {"page 2 of 5, no number", 2, 5, "abc", 2, 0},
         {"page 2 of 5, 0 typed", 2, 5, "0", 2, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CPagesControl pages;
@@ -228,6 +236,7 @@ TEST_F(BarTest, ButtonsMoveWithinThePagesAndAreInertAtTheEnds)
         int after;
         int messages;
     };
+    // clang-format off
     const Case cases[] = {
         {"one page: first", 1, 1, 0, 1, 0}, {"one page: previous", 1, 1, 1, 1, 0},
         {"one page: next", 1, 1, 2, 1, 0},  {"one page: last", 1, 1, 3, 1, 0},
@@ -236,6 +245,7 @@ TEST_F(BarTest, ButtonsMoveWithinThePagesAndAreInertAtTheEnds)
         {"page 3: next", 3, 5, 2, 4, 1},    {"page 3: previous", 3, 5, 1, 2, 1},
         {"page 3: first", 3, 5, 0, 1, 1},   {"page 3: last", 3, 5, 3, 5, 1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CPagesControl pages;

@@ -31,11 +31,13 @@ struct Picture {
     QSize size;
     QColor colour;
 };
+// clang-format off
 const Picture kPictures[] = {
     {"/pictures/a.png", QSize(16, 16), QColor(Qt::red)},
     {"/pictures/b.png", QSize(24, 12), QColor(Qt::green)},
     {"/pictures/c.png", QSize(8, 32), QColor(Qt::blue)},
 };
+// clang-format on
 const char* const kGarbage = "/pictures/garbage.png";
 const char* const kMissing = "/pictures/missing.png";
 
@@ -45,8 +47,7 @@ protected:
     {
         MainBusFixture::SetUp();
         server.WithStore([](TestServer::ServerStore& store) {
-            for (const Picture& p : kPictures)
-                store.SetFile(QLatin1String(p.path), {PngBytes(p.size, p.colour)});
+            for (const Picture& p : kPictures) store.SetFile(QLatin1String(p.path), {PngBytes(p.size, p.colour)});
             TestServer::ServerStore::PlainFile junk;
             junk.garbage = true;
             store.SetFile(QLatin1String(kGarbage), junk);
@@ -82,10 +83,7 @@ protected:
         server.Stop();
     }
 
-    static QString Url(const QString& host, const QString& path)
-    {
-        return FileFetchQueue::SessionHost(host) + path;
-    }
+    static QString Url(const QString& host, const QString& path) { return FileFetchQueue::SessionHost(host) + path; }
     // Serves the queues on worker threads until n results came back; the GUI
     // thread keeps running what the transfers hand to it meanwhile.
     bool ServeUntil(size_t n, std::vector<FileFetchQueue*> which)

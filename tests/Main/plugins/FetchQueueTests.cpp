@@ -72,8 +72,7 @@ TEST_F(FetchQueueTest, OnlyTheSameRequesterHostAndPathIsADuplicate)
     queue.Add(Requester(), ImageReply(), host, QStringLiteral("/A.png"));
     EXPECT_EQ(queue.Pending(), 4u);
 
-    while (queue.ProcessOne()) {
-    }
+    while (queue.ProcessOne()) {}
     // Once served, the same request may be queued again.
     queue.Add(Requester(), ImageReply(), host, QStringLiteral("/a.png"));
     EXPECT_EQ(queue.Pending(), 1u);
@@ -135,7 +134,6 @@ struct Unfetchable {
 };
 void PrintTo(const Unfetchable& c, std::ostream* os) { *os << c.label; }
 
-
 class FetchRefused : public FetchQueueTest, public ::testing::WithParamInterface<Unfetchable> {};
 
 TEST_P(FetchRefused, RecordComesBackEmptyWithoutASession)
@@ -155,17 +153,16 @@ TEST_P(FetchRefused, RecordComesBackEmptyWithoutASession)
     EXPECT_TRUE(results[0].bytes.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Addresses, FetchRefused,
-    ::testing::Values(Unfetchable{"empty_path", "img.example", ""},
-                      Unfetchable{"relative_path", "img.example", "images/x.png"},
-                      Unfetchable{"empty_host", "", "/x.png"},
-                      Unfetchable{"file_scheme", "file://", "/etc/passwd"},
-                      Unfetchable{"ftp_scheme", "ftp://files.example", "/x.png"},
-                      Unfetchable{"scheme_without_server", "http://", "/x.png"},
-                      Unfetchable{"line_break_in_path", "img.example", "/x.png\r\nX-Injected: 1"},
-                      Unfetchable{"control_in_host", "img.example\t", "/x.png"}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Addresses, FetchRefused,
+                         ::testing::Values(Unfetchable{"empty_path", "img.example", ""},
+                                           Unfetchable{"relative_path", "img.example", "images/x.png"},
+                                           Unfetchable{"empty_host", "", "/x.png"},
+                                           Unfetchable{"file_scheme", "file://", "/etc/passwd"},
+                                           Unfetchable{"ftp_scheme", "ftp://files.example", "/x.png"},
+                                           Unfetchable{"scheme_without_server", "http://", "/x.png"},
+                                           Unfetchable{"line_break_in_path", "img.example", "/x.png\r\nX-Injected: 1"},
+                                           Unfetchable{"control_in_host", "img.example\t", "/x.png"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(FetchQueueTest, RefusedSessionGivesTheRecordBackWithoutClosing)
 {
@@ -184,7 +181,8 @@ TEST_F(FetchQueueTest, RefusedSessionGivesTheRecordBackWithoutClosing)
 TEST_F(FetchQueueTest, NoCommunicatorGivesTheRecordBack)
 {
     HostBus::BusClearTables();
-    SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
+    SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
+                HostBus::BusReleaseHandle);
     requester->Register();
     queue.Add(requester->moduleHandle, ImageReply(), QStringLiteral("img.example"), QStringLiteral("/x.png"));
     EXPECT_EQ(queue.ProcessOne(), 1);
@@ -201,12 +199,14 @@ TEST_F(FetchQueueTest, ServerAnswersReachTheRequesterAsTheyCame)
         QByteArray expected;
     };
     const QByteArray garbage("\x00\xff\x13garbage\x89PNG", 15);
+    // clang-format off
     const Row rows[] = {
         {"/missing.png", QByteArray("Not Found"), 404, QByteArray()},
         {"/empty.png", QByteArray(), 200, QByteArray()},
         {"/garbage.png", garbage, 200, garbage},
         {"/unknown.png", QByteArray(), -1, QByteArray()},  // not served at all
     };
+    // clang-format on
     const QString host = QStringLiteral("http://img.example");
     for (const Row& r : rows) {
         if (r.status >= 0) communicator->Serve(host + QLatin1String(r.path), r.bytes, r.status);

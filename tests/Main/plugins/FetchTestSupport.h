@@ -25,10 +25,7 @@ class CommunicatorStandIn : public ListenCom {
 public:
     CommunicatorStandIn() : ListenCom(QStringLiteral("Communicator")) {}
 
-    void Register()
-    {
-        moduleHandle = HostBus::BusRegister(u"Communicator", this);
-    }
+    void Register() { moduleHandle = HostBus::BusRegister(u"Communicator", this); }
 
     // A file at host + path (as the session names them); status other than
     // 200 gives no bytes, like the real session does.
@@ -154,11 +151,12 @@ public:
         QString path;
         QByteArray bytes;
         bool bytesGiven = false;
-        bool lockHeld = false;        // the module lock held by the delivering thread
+        bool lockHeld = false;         // the module lock held by the delivering thread
         bool othersCouldLock = false;  // another thread could take the module lock meanwhile
     };
 
-    explicit RequesterStandIn(const char16_t* name = u"Requester") : ListenCom(QString::fromUtf16(name)), m_name(name) {}
+    explicit RequesterStandIn(const char16_t* name = u"Requester") : ListenCom(QString::fromUtf16(name)), m_name(name)
+    {}
     void Register() { moduleHandle = HostBus::BusRegister(m_name, this); }
 
     int OnBusCommand(BusHandle, const DataStruct* in, void*) override

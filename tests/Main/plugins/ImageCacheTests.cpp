@@ -109,7 +109,6 @@ struct Garbage {
 };
 void PrintTo(const Garbage& c, std::ostream* os) { *os << c.label; }
 
-
 class UndecodableBytes : public ImageCacheTest, public ::testing::WithParamInterface<Garbage> {};
 
 TEST_P(UndecodableBytes, GiveNoPictureAndNoCrash)
@@ -128,15 +127,14 @@ TEST_P(UndecodableBytes, GiveNoPictureAndNoCrash)
     EXPECT_TRUE(map.GetIcon(QStringLiteral("image16x16")).isNull());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bytes, UndecodableBytes,
-    ::testing::Values(Garbage{"text", QByteArray("<html><body>404 Not Found</body></html>")},
-                      Garbage{"random", QByteArray("\x13\x37\x00\xff\xfe\x01garbage", 14)},
-                      Garbage{"png_signature_only", QByteArray("\x89PNG\r\n\x1a\n", 8)},
-                      Garbage{"truncated_png", Encode(Solid(32, 32, Qt::red), "PNG").left(40)},
-                      Garbage{"huge_png", HugePng()},
-                      Garbage{"ico_header_only", QByteArray("\x00\x00\x01\x00\x01\x00", 6)}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Bytes, UndecodableBytes,
+                         ::testing::Values(Garbage{"text", QByteArray("<html><body>404 Not Found</body></html>")},
+                                           Garbage{"random", QByteArray("\x13\x37\x00\xff\xfe\x01garbage", 14)},
+                                           Garbage{"png_signature_only", QByteArray("\x89PNG\r\n\x1a\n", 8)},
+                                           Garbage{"truncated_png", Encode(Solid(32, 32, Qt::red), "PNG").left(40)},
+                                           Garbage{"huge_png", HugePng()},
+                                           Garbage{"ico_header_only", QByteArray("\x00\x00\x01\x00\x01\x00", 6)}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ImageCacheTest, EmptyBytesStoreNothing)
 {
@@ -295,7 +293,8 @@ TEST(FetchedPictures, ReachTheCacheAndTheGui)
     HostBus::BusClearTables();
     LanguageSystemStandIn system;
     system.moduleHandle = HostBus::BusRegister(u"System", &system);
-    SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
+    SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
+                HostBus::BusReleaseHandle);
     CommunicatorStandIn communicator;
     communicator.Register();
     RequesterStandIn frame;

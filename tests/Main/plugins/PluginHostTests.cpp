@@ -85,7 +85,8 @@ protected:
     void AddPlugin(const QString& name, Variant v = Variant::Full)
     {
         QDir().mkpath(PluginsDir());
-        ASSERT_TRUE(QFile::copy(BuiltPlugin(v), PluginsDir() + u'/' + name + QStringLiteral(".so"))) << qPrintable(name);
+        ASSERT_TRUE(QFile::copy(BuiltPlugin(v), PluginsDir() + u'/' + name + QStringLiteral(".so")))
+            << qPrintable(name);
     }
     void AddFile(const QString& name, const QByteArray& bytes)
     {
@@ -107,7 +108,6 @@ struct NumberingCase {
     int libraries;
 };
 void PrintTo(const NumberingCase& c, std::ostream* os) { *os << c.label; }
-
 
 class PluginNumbering : public PluginHostTest, public ::testing::WithParamInterface<NumberingCase> {};
 
@@ -133,18 +133,30 @@ TEST_P(PluginNumbering, IndexesCountOnlyNamedPluginsAndNumbersAreIndexPlusOne)
 INSTANTIATE_TEST_SUITE_P(
     Libraries, PluginNumbering,
     ::testing::Values(
-        NumberingCase{"two named", {{"Alpha", Variant::Full}, {"Beta", Variant::Full}}, {"Alpha", "Beta"},
-                      {{"Alpha", 1}, {"Beta", 2}}, 2},
+        NumberingCase{"two named",
+                      {{"Alpha", Variant::Full}, {"Beta", Variant::Full}},
+                      {"Alpha", "Beta"},
+                      {{"Alpha", 1}, {"Beta", 2}},
+                      2},
         // The first answers an empty name: the second still gets index 0
         // and was told number 1.
-        NumberingCase{"first nameless", {{"Nameless", Variant::Full}, {"Zeta", Variant::Full}}, {"Zeta"},
-                      {{"Zeta", 1}}, 2},
-        NumberingCase{"first refuses its name", {{"Refusing", Variant::Full}, {"Zeta", Variant::Full}}, {"Zeta"},
-                      {{"Zeta", 1}}, 2},
-        NumberingCase{"first without a command export", {{"Aplain", Variant::NoCommand}, {"Beta", Variant::Full}},
-                      {"Beta"}, {{"Beta", 1}}, 2},
-        NumberingCase{"nameless between two", {{"Alpha", Variant::Full}, {"Nameless", Variant::Full}, {"Zeta", Variant::Full}},
-                      {"Alpha", "Zeta"}, {{"Alpha", 1}, {"Zeta", 2}}, 3}),
+        NumberingCase{
+            "first nameless", {{"Nameless", Variant::Full}, {"Zeta", Variant::Full}}, {"Zeta"}, {{"Zeta", 1}}, 2},
+        NumberingCase{"first refuses its name",
+                      {{"Refusing", Variant::Full}, {"Zeta", Variant::Full}},
+                      {"Zeta"},
+                      {{"Zeta", 1}},
+                      2},
+        NumberingCase{"first without a command export",
+                      {{"Aplain", Variant::NoCommand}, {"Beta", Variant::Full}},
+                      {"Beta"},
+                      {{"Beta", 1}},
+                      2},
+        NumberingCase{"nameless between two",
+                      {{"Alpha", Variant::Full}, {"Nameless", Variant::Full}, {"Zeta", Variant::Full}},
+                      {"Alpha", "Zeta"},
+                      {{"Alpha", 1}, {"Zeta", 2}},
+                      3}),
     [](const auto& info) {
         QString s = QString::fromLatin1(info.param.label);
         s.replace(u' ', u'_');
@@ -179,6 +191,7 @@ TEST_F(PluginHostTest, CommandsCarryTextBothWays)
         const char* answerChild;  // child of the answer to look at, or null for the whole text
         const char* answer;
     };
+    // clang-format off
     const Row rows[] = {
         {"TranslateMessage", "<root><type>keyboard</type><key>70</key></root>", 1, nullptr, ""},
         {"TranslateMessage", "<root><type>keyboard</type><key>71</key></root>", 0, nullptr, ""},
@@ -190,6 +203,7 @@ TEST_F(PluginHostTest, CommandsCarryTextBothWays)
         {"GetTree", "<root/>", 0, nullptr, ""},
         {"NoSuchCommand", "", 0, nullptr, ""},
     };
+    // clang-format on
     for (const Row& r : rows) {
         const Exchange e = Send(host, 0, QString::fromLatin1(r.command), QString::fromLatin1(r.text));
         EXPECT_EQ(e.result, r.result) << r.command << " " << r.text;

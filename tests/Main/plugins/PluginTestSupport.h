@@ -36,7 +36,8 @@ protected:
         HostBus::BusClearTables();
         system = std::make_unique<LanguageSystemStandIn>();
         system->moduleHandle = HostBus::BusRegister(u"System", system.get());
-        SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle, HostBus::BusReleaseHandle);
+        SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
+                    HostBus::BusReleaseHandle);
         ASSERT_NE(HostBus::BusFind(u"Main"), 0u);
     }
     void TearDown() override { HostBus::BusClearTables(); }

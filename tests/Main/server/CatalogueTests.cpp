@@ -106,11 +106,13 @@ TEST_F(CatalogueTest, ServerVersionDecidesWhereTypesAndMediaBlocksComeFrom)
         std::vector<int> mediaBlocks;
         QStringList scripts;
     };
+    // clang-format off
     const Case cases[] = {
         {104, {0, 1}, {}, {kImagesScript}},
         {105, {1001, 1002, 1003}, {}, {kTypesScript, kImagesScript}},
         {106, {1001, 1002, 1003}, {1030}, {kTypesScript, kImagesScript, kBlocksScript}},
     };
+    // clang-format on
     for (const Case& k : cases) {
         SCOPED_TRACE(k.version);
         ServerCatalogues& c = Open(k.version);
@@ -204,7 +206,7 @@ TEST_F(CatalogueTest, BuiltInPicturesReplaceServerRecordsAndBadPicturesAreLeftOu
 
     TypeImageSet& broken = c.TypeImages[5];
     EXPECT_EQ(broken.name, QStringLiteral("Broken"));
-    EXPECT_FALSE(broken.images.Contains(kLarge));  // not base64: nothing loaded
+    EXPECT_FALSE(broken.images.Contains(kLarge));                               // not base64: nothing loaded
     EXPECT_EQ(broken.images.GetImage(kSmall, RGB(255, 255, 255), 0), nullptr);  // base64, but no picture
     EXPECT_TRUE(boxes.empty());
 }
@@ -257,8 +259,9 @@ TEST_F(CatalogueTest, FailedListFetchShowsABoxAndIsAskedAgainNextTime)
 TEST_F(CatalogueTest, ListRowsKeepIdZeroAndReadLenientIds)
 {
     ServerCatalogues& c = Open(106);
-    AnswerNextScript(QStringLiteral("<root><element><id>12abc</id><name>A &amp; B</name></element>"
-                                    "<row><name>no id</name></row></root>"));
+    AnswerNextScript(
+        QStringLiteral("<root><element><id>12abc</id><name>A &amp; B</name></element>"
+                       "<row><name>no id</name></row></root>"));
     EXPECT_EQ(Names(c.GetList(ListKind::DesignTemplates)), (QStringList{"12:A & B", "0:no id"}));
     // Kinds without a session command are never asked for.
     EXPECT_TRUE(c.GetList(3).empty());
@@ -272,6 +275,7 @@ TEST_F(CatalogueTest, ListCommandsOfOtherModulesAreAnsweredFromTheLists)
         const char16_t* command;
         QStringList names;
     };
+    // clang-format off
     const Case cases[] = {
         {u"GetDesignTemplates", {"1040:Page"}},
         {u"GetContentTemplates", {"1050:Article form"}},
@@ -280,6 +284,7 @@ TEST_F(CatalogueTest, ListCommandsOfOtherModulesAreAnsweredFromTheLists)
         {u"GetRolemaps", {"1070:Editors & writers"}},
         {u"GetCodepages", {"1251:windows-1251", "65001:utf-8"}},
     };
+    // clang-format on
     for (const Case& k : cases) {
         SCOPED_TRACE(QString::fromUtf16(k.command).toStdString());
         IdNameList list{{99, QStringLiteral("stale")}};
@@ -293,8 +298,8 @@ TEST_F(CatalogueTest, ListCommandsOfOtherModulesAreAnsweredFromTheLists)
         EXPECT_EQ(out.payload, &list);
         EXPECT_EQ(out.value, 5);
     }
-    EXPECT_EQ(Actions(), (QStringList{"quorscript", "quorscript", "quorscript", "quorscript", "quorscript",
-                                      "getCodepages"}));
+    EXPECT_EQ(Actions(),
+              (QStringList{"quorscript", "quorscript", "quorscript", "quorscript", "quorscript", "getCodepages"}));
 
     DataStruct other = MakeCommand(u"GetStatusesList");
     DataStruct out = MakeCommand(u"untouched");

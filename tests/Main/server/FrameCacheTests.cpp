@@ -102,6 +102,7 @@ TEST_F(TimedCacheTest, AFullCacheLosesItsSoonestInWideningBands)
         v.resize(50, b);
         return v;
     };
+    // clang-format off
     const Row rows[] = {
         {"all fresh: the last band (602 s) takes them all", fifty(0), 1},
         {"ten expire within 60 s: only they go", split(550, 10, 0), 41},
@@ -109,6 +110,7 @@ TEST_F(TimedCacheTest, AFullCacheLosesItsSoonestInWideningBands)
         {"ten within 127 s, none within 60 s: they go", split(480, 10, 0), 41},
         {"one stale, the rest fresh: only it goes", split(601, 1, 0), 50},
     };
+    // clang-format on
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         TimedCache c([this] { return now; });
@@ -140,7 +142,8 @@ TEST(GridResponseCache, RequestsDifferByFolderAndByEveryChild)
     cache.Store(Request(2, QStringLiteral("0,500"), 3), Record(QStringLiteral("plug-in")));
     cache.Store(Request(5, QStringLiteral("0,500")), Record(QStringLiteral("other")));
     EXPECT_EQ(cache.Size(), 4u);
-    EXPECT_EQ(cache.Get(Request(2, QStringLiteral("500,500"))).Value(QStringLiteral("_name")), QStringLiteral("page 2"));
+    EXPECT_EQ(cache.Get(Request(2, QStringLiteral("500,500"))).Value(QStringLiteral("_name")),
+              QStringLiteral("page 2"));
     EXPECT_FALSE(cache.Contains(Request(2, QStringLiteral("0,20"))));
 
     // Served until 600 s after the last read; an expired one goes on Contains.

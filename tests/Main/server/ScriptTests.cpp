@@ -10,6 +10,7 @@ TEST(ScriptEscaping, QuotesBackslashesAndElementStartsGetABackslash)
         QString value;
         QString escaped;
     };
+    // clang-format off
     const Case cases[] = {
         {"plain _code 12", "plain _code 12"},
         {"it's", "it\\'s"},
@@ -20,6 +21,7 @@ TEST(ScriptEscaping, QuotesBackslashesAndElementStartsGetABackslash)
         {"a < b <= c", "a \\< b \\<= c"},
         {QString(), QString()},
     };
+    // clang-format on
     for (const Case& c : cases) EXPECT_EQ(Main::EscapeScriptString(c.value), c.escaped) << c.value.toStdString();
 }
 
@@ -38,9 +40,9 @@ TEST(ReplyReading, NumbersAreTheirDecimalPrefix)
 
 TEST(ReplyReading, RowsByPositionFieldsByFirstNameMissingReadsEmpty)
 {
-    XmlElement reply = Main::ParseReply(QStringLiteral(
-        "<root><element><id>1</id><id>2</id><name>A &amp; &lt;B&gt;</name></element>"
-        "<row x=\"9\"><links><link>see</link></links></row><anything/></root>"));
+    XmlElement reply =
+        Main::ParseReply(QStringLiteral("<root><element><id>1</id><id>2</id><name>A &amp; &lt;B&gt;</name></element>"
+                                        "<row x=\"9\"><links><link>see</link></links></row><anything/></root>"));
     ASSERT_EQ(reply.ChildCount(), 3);
     EXPECT_EQ(reply.children[0].Value(QStringLiteral("id")), QStringLiteral("1"));
     EXPECT_EQ(reply.children[0].Value(QStringLiteral("name")), QStringLiteral("A & <B>"));
@@ -70,7 +72,7 @@ TEST_F(ExecuteServerScriptTest, RefusedScriptShowsTheServersMessageAndGivesNothi
 {
     const ServerSession s = Connect(106);
     const QString reply = Main::ExecuteServerScript(s, QStringLiteral("<root><foreach name=x path='settings.nowhere.*'>"
-                                                                "</foreach></root>"));
+                                                                      "</foreach></root>"));
     EXPECT_EQ(reply, QString());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].message, QStringLiteral("The script failed"));
@@ -101,10 +103,11 @@ TEST_F(ExecuteServerScriptTest, EscapedValuesMatchThemselvesInTheServersLanguage
                                 QStringLiteral("<foreach[x]._name>"), QStringLiteral("<[1069]._name>")}) {
         SCOPED_TRACE(name.toStdString());
         const QString condition = QStringLiteral("_name == '") + Main::EscapeScriptString(name) + u'\'';
-        const QString reply = Main::ExecuteServerScript(
-            s, QStringLiteral("<root><foreach name=x path='settings.statuses.*' where=\"") +
-                   Main::EscapeScriptString(condition) + QStringLiteral("\"><id><foreach[x]._id></id></foreach></root>"));
-        const QString expected = name == awkward             ? QStringLiteral("<id>1069</id>")
+        const QString reply =
+            Main::ExecuteServerScript(s, QStringLiteral("<root><foreach name=x path='settings.statuses.*' where=\"") +
+                                             Main::EscapeScriptString(condition) +
+                                             QStringLiteral("\"><id><foreach[x]._id></id></foreach></root>"));
+        const QString expected = name == awkward                  ? QStringLiteral("<id>1069</id>")
                                  : name == QLatin1String("Draft") ? QStringLiteral("<id>1060</id>")
                                                                   : QString();
         EXPECT_EQ(reply, QStringLiteral("<root>") + expected + QStringLiteral("</root>"));

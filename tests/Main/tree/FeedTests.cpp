@@ -66,7 +66,8 @@ TEST_F(FeedTest, ThePictureComesFromTheTypeBelowImageTwoElseFromTheImage)
     };
     QString rows;
     for (const Case& c : cases)
-        rows += QStringLiteral("<row><id>%1</id><type>%2</type><image>%3</image></row>").arg(c.id).arg(c.type).arg(c.image);
+        rows +=
+            QStringLiteral("<row><id>%1</id><type>%2</type><image>%3</image></row>").arg(c.id).arg(c.type).arg(c.image);
     LoadRows(rows);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -84,6 +85,7 @@ TEST_F(FeedTest, LinksComeFromTheRowOrElseFromItsType)
         const char* links;
         int hasLinks;
     };
+    // clang-format off
     const Case cases[] = {
         {1, 1, "", 0},     // blank type links
         {2, 2, "", 1},     // the type's links
@@ -91,6 +93,7 @@ TEST_F(FeedTest, LinksComeFromTheRowOrElseFromItsType)
         {4, 3, "own", 1},  // the folder's own
         {5, 1, " \t", 0},  // blank own links
     };
+    // clang-format on
     QString rows;
     for (const Case& c : cases)
         rows += QStringLiteral("<row><id>%1</id><type>%2</type><$links>%3</$links></row>")
@@ -104,9 +107,8 @@ TEST_F(FeedTest, LinksComeFromTheRowOrElseFromItsType)
 // Roles the row names a plug-in for stay; the others come from the row's type.
 TEST_F(FeedTest, RolesWithoutAPluginNameComeFromTheType)
 {
-    types[3] = {QString(),
-                QStringLiteral("<_plugin><view><_name>TypeView</_name></view><grid><_name>TypeGrid</_name>"
-                               "<columns>4</columns></grid></_plugin>")};
+    types[3] = {QString(), QStringLiteral("<_plugin><view><_name>TypeView</_name></view><grid><_name>TypeGrid</_name>"
+                                          "<columns>4</columns></grid></_plugin>")};
     const auto roleName = [](const FolderNode& n, const char* role) {
         const XmlElement* r = n.pluginSettings.Find(QLatin1String(role));
         const XmlElement* name = r ? r->Find(QStringLiteral("_name")) : nullptr;
@@ -150,9 +152,9 @@ TEST_F(FeedTest, AFolderShownByAViewPluginGetsNoRightsFromTheTree)
 {
     LoadPlugins({QStringLiteral("Alpha")});
     rights[ServerKey(1)] = 77;  // from the user's own list
-    LoadRows(QStringLiteral(
-        "<row><id>1</id><access>16</access><plugin><view><_name>Alpha</_name></view></plugin></row>"
-        "<row><id>2</id><access>16</access><plugin><view><_name>Nobody</_name></view></plugin></row>"));
+    LoadRows(
+        QStringLiteral("<row><id>1</id><access>16</access><plugin><view><_name>Alpha</_name></view></plugin></row>"
+                       "<row><id>2</id><access>16</access><plugin><view><_name>Nobody</_name></view></plugin></row>"));
     EXPECT_EQ(rights[ServerKey(1)], 77);
     EXPECT_EQ(rights[ServerKey(2)], 16) << "a view no plug-in answers to is no view";
     EXPECT_KEY(Node(ServerKey(1)).key, Key(1)) << "a view plug-in does not make the folder the plug-in's";
@@ -160,10 +162,11 @@ TEST_F(FeedTest, AFolderShownByAViewPluginGetsNoRightsFromTheTree)
 
 TEST_F(FeedTest, TheServersRowZeroIsNoFolderAndTheLaterOfTwoKeysIsIndexed)
 {
-    LoadRows(QStringLiteral("<row><id>0</id><name>Top</name><access>5</access></row>"
-                            "<row><id>4</id><name>First</name></row>"
-                            "<other><id>6</id></other>"
-                            "<row><id>4</id><name>Second</name></row>"));
+    LoadRows(
+        QStringLiteral("<row><id>0</id><name>Top</name><access>5</access></row>"
+                       "<row><id>4</id><name>First</name></row>"
+                       "<other><id>6</id></other>"
+                       "<row><id>4</id><name>Second</name></row>"));
     EXPECT_EQ(ListedIds(), std::vector<int>({4, 4}));
     EXPECT_FALSE(feed.IsKnownNode(ServerKey(0)));
     EXPECT_EQ(feed.GetNode(ServerKey(4)).name, "Second");
@@ -177,19 +180,15 @@ struct FilterCase {
 
 TEST_F(FeedTest, TheFilterTakesWholePathsAndPathsBelowAPrefix)
 {
-    const char* const paths[] = {"settings",
-                                 "settings.types",
-                                 "settings.types.article",
-                                 "settingsX",
-                                 "settings.typesX",
-                                 "site",
-                                 "trashcan",
-                                 "settings.trashcan"};
+    const char* const paths[] = {"settings", "settings.types", "settings.types.article", "settingsX", "settings.typesX",
+                                 "site",     "trashcan",       "settings.trashcan"};
     QString rows;
     int id = 1;
-    for (const char* p : paths) rows += QStringLiteral("<row><id>%1</id><path>%2</path></row>").arg(id++).arg(QLatin1String(p));
+    for (const char* p : paths)
+        rows += QStringLiteral("<row><id>%1</id><path>%2</path></row>").arg(id++).arg(QLatin1String(p));
     LoadRows(rows);
 
+    // clang-format off
     const FilterCase cases[] = {
         {"", {"settings", "settings.types", "settings.types.article", "settingsX", "settings.typesX", "site", "trashcan",
               "settings.trashcan"}},
@@ -202,6 +201,7 @@ TEST_F(FeedTest, TheFilterTakesWholePathsAndPathsBelowAPrefix)
         {"*,$, ,x", {}},  // pieces whose exact text is empty are dropped
         {"setting", {}},
     };
+    // clang-format on
     for (const FilterCase& c : cases) {
         SCOPED_TRACE(c.filter);
         tree.items.clear();
@@ -218,9 +218,10 @@ TEST_F(FeedTest, TheFilterTakesWholePathsAndPathsBelowAPrefix)
 
 TEST_F(FeedTest, NodesAreFoundByKeyAndByPath)
 {
-    LoadRows(QStringLiteral("<row><id>1</id><path>settings.types</path><grid>5</grid></row>"
-                            "<row><id>2</id><path>trashcan</path></row>"
-                            "<row><id>3</id><path>settings.types</path></row>"));
+    LoadRows(
+        QStringLiteral("<row><id>1</id><path>settings.types</path><grid>5</grid></row>"
+                       "<row><id>2</id><path>trashcan</path></row>"
+                       "<row><id>3</id><path>settings.types</path></row>"));
     EXPECT_EQ(feed.GetFolderType(ServerKey(1)), 12);
     EXPECT_EQ(feed.GetFolderType(ServerKey(2)), -1);
     EXPECT_EQ(feed.GetFolderType(ServerKey(9)), 0);
@@ -249,8 +250,9 @@ TEST_F(FeedTest, TheTreeKeepsWhatWasOpenAndSelectedAcrossAFeed)
 {
     tree.expanded = {Key(1), Key(2)};
     tree.selected = {Key(3)};
-    LoadRows(QStringLiteral("<row><id>1</id></row><row><id>2</id><parent>1</parent></row>"
-                            "<row><id>3</id><parent>2</parent></row>"));
+    LoadRows(
+        QStringLiteral("<row><id>1</id></row><row><id>2</id><parent>1</parent></row>"
+                       "<row><id>3</id><parent>2</parent></row>"));
     EXPECT_EQ(tree.commands, QStringList({"GetExpandedItems", "GetSelectedNodesId", "SetTreeData", "PasteControls",
                                           "SetExpandedItems", "SelectNodesById"}));
     EXPECT_TRUE(KeyListsEqual(tree.expandedGiven, tree.expanded));

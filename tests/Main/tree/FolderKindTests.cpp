@@ -12,6 +12,7 @@ struct KindCase {
 
 TEST(FolderTypeFromPath, EachRuleGivesItsKind)
 {
+    // clang-format off
     const KindCase cases[] = {
         {"trashcan", -1},
         {"", 0},
@@ -41,11 +42,13 @@ TEST(FolderTypeFromPath, EachRuleGivesItsKind)
         {"settings.scripts", 5},
         {"sites", 0},
     };
+    // clang-format on
     for (const KindCase& c : cases) EXPECT_EQ(Main::FolderTypeFromPath(QString::fromLatin1(c.path)), c.kind) << c.path;
 }
 
 TEST(FolderTypeFromPath, PrefixRulesTakeLongerNamesButTheTypesRuleNeedsADot)
 {
+    // clang-format off
     const KindCase cases[] = {
         {"settings.typesX", 5},
         {"settings.types.", 12},
@@ -60,6 +63,7 @@ TEST(FolderTypeFromPath, PrefixRulesTakeLongerNamesButTheTypesRuleNeedsADot)
         {"trashcan.old", 0},
         {"settingsX", 0},
     };
+    // clang-format on
     for (const KindCase& c : cases) EXPECT_EQ(Main::FolderTypeFromPath(QString::fromLatin1(c.path)), c.kind) << c.path;
 }
 

@@ -47,6 +47,7 @@ TEST_F(ServerFeedTest, TheSeedsFoldersComeWithTheirLinksRightsAndKinds)
         int rights;
         int kind;
     };
+    // clang-format off
     const Case cases[] = {
         {"Site", 1, 0, 8208, 0},
         {"News", 2, 1, 16, 0},   // its type has links
@@ -57,6 +58,7 @@ TEST_F(ServerFeedTest, TheSeedsFoldersComeWithTheirLinksRightsAndKinds)
         {"Images", 1011, 0, 0, 23},
         {"Statuses", 1015, 0, 0, 7},
     };
+    // clang-format on
     // The document types as the window reads them: only what the feed needs.
     types[1002] = {QString(), QString()};
     types[1003] = {QStringLiteral("see_also"), QString()};
@@ -118,10 +120,11 @@ TEST_F(ServerFeedTest, PluginTreesAreGraftedBelowTheirFolders)
     ASSERT_EQ(plugins->FindIndex(QStringLiteral("MappedTree")), 1);
     server.WithStore([](TestServer::ServerStore& s) {
         XmlElement& folders = s.Root().Child(QStringLiteral("folders"));
-        folders.AddChild(XmlElement(QStringLiteral(
-            "<folder><id>50</id><parent>1</parent><name>Mail</name>"
-            "<plugin><tree><_name>MappedTree</_name><box>in</box></tree></plugin></folder>")));
-        folders.AddChild(XmlElement(QStringLiteral("<folder><id>51</id><parent>50</parent><name>Drafts</name></folder>")));
+        folders.AddChild(XmlElement(
+            QStringLiteral("<folder><id>50</id><parent>1</parent><name>Mail</name>"
+                           "<plugin><tree><_name>MappedTree</_name><box>in</box></tree></plugin></folder>")));
+        folders.AddChild(
+            XmlElement(QStringLiteral("<folder><id>51</id><parent>50</parent><name>Drafts</name></folder>")));
     });
     Connect(106);
     Load();
@@ -132,6 +135,7 @@ TEST_F(ServerFeedTest, PluginTreesAreGraftedBelowTheirFolders)
         DocumentKey parent;
         int hasLinks;
     };
+    // clang-format off
     const Case cases[] = {
         // The mapped folder keeps its place below Site; its server child hangs below it.
         {"Mail", Key(50, 1), Key(1), 0},
@@ -139,6 +143,7 @@ TEST_F(ServerFeedTest, PluginTreesAreGraftedBelowTheirFolders)
         // The plug-in's root row, at the top.
         {"MappedTree root", Key(500, 1), Key(1), 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_KEY(KeyOfName(QLatin1String(c.name)), c.key);

@@ -17,8 +17,8 @@
 
 inline void PrintTo(const DocumentKey& k, std::ostream* os)
 {
-    *os << '(' << k.id << ", " << k.source << ", " << k.extra << ", " << k.id2 << ", " << k.source2 << ", "
-        << k.extra2 << ')';
+    *os << '(' << k.id << ", " << k.source << ", " << k.extra << ", " << k.id2 << ", " << k.source2 << ", " << k.extra2
+        << ')';
 }
 
 // A key with every word given, for comparing all six.
@@ -42,12 +42,18 @@ struct TreeObjectStandIn : ListenCom {
     {
         commands << in->Command();
         auto* keys = static_cast<DocumentKeyList*>(in->payload);
-        if (in->Is(u"GetExpandedItems") && keys) *keys = expanded;
-        else if (in->Is(u"GetSelectedNodesId") && keys) *keys = selected;
-        else if (in->Is(u"SetExpandedItems") && keys) expandedGiven = *keys;
-        else if (in->Is(u"SelectNodesById") && keys) selectedGiven = *keys;
-        else if (in->Is(u"SelectNodeById")) selectedOne.push_back(in->key);
-        else if (in->Is(u"SetTreeData") && in->payload) items = *static_cast<const TreeItemList*>(in->payload);
+        if (in->Is(u"GetExpandedItems") && keys)
+            *keys = expanded;
+        else if (in->Is(u"GetSelectedNodesId") && keys)
+            *keys = selected;
+        else if (in->Is(u"SetExpandedItems") && keys)
+            expandedGiven = *keys;
+        else if (in->Is(u"SelectNodesById") && keys)
+            selectedGiven = *keys;
+        else if (in->Is(u"SelectNodeById"))
+            selectedOne.push_back(in->key);
+        else if (in->Is(u"SetTreeData") && in->payload)
+            items = *static_cast<const TreeItemList*>(in->payload);
         return 1;
     }
     QStringList commands;

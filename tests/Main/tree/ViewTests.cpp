@@ -97,8 +97,10 @@ TEST_F(ViewTest, TheViewShowsTheFoldersAndKeepsWhatWasOpenAcrossARefresh)
     control->setCurrentItem(Item(control, "About"));
     // Someone adds a folder; the window reads the tree again.
     server.WithStore([](TestServer::ServerStore& s) {
-        s.Root().Child(QStringLiteral("folders")).AddChild(
-            XmlElement(QStringLiteral("<folder><id>60</id><parent>1</parent><code>events</code><name>Events</name></folder>")));
+        s.Root()
+            .Child(QStringLiteral("folders"))
+            .AddChild(XmlElement(QStringLiteral(
+                "<folder><id>60</id><parent>1</parent><code>events</code><name>Events</name></folder>")));
     });
     Load();
 

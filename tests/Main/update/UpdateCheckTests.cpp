@@ -83,10 +83,7 @@ protected:
         int unused = 0;
         return CheckForUpdate(declined ? declined : &unused, &known, OpenSessionParams(), settings);
     }
-    QStringList Staged() const
-    {
-        return QDir(QDir::tempPath() + QStringLiteral("/QUOR-TEMP")).entryList(QDir::Files);
-    }
+    QStringList Staged() const { return QDir(QDir::tempPath() + QStringLiteral("/QUOR-TEMP")).entryList(QDir::Files); }
     void ExpectOldFiles() const
     {
         EXPECT_EQ(ReadAll(folder + QStringLiteral("/DLL/Probe.so")), QByteArray("old probe"));
@@ -161,7 +158,7 @@ TEST_F(UpdateCheckTest, YesStagesTheVerifiedFilesPrivatelyAndHandsThemToTheHost)
         ASSERT_TRUE(target.startsWith(folder + u'/'));
         EXPECT_EQ(ReadAll(source), release.files.at(relative));
         EXPECT_EQ(QFileInfo(source).absolutePath(), QDir::tempPath() + QStringLiteral("/QUOR-TEMP"));
-        struct stat st{};
+        struct stat st {};
         ASSERT_EQ(::lstat(QFile::encodeName(source).constData(), &st), 0);
         EXPECT_TRUE(S_ISREG(st.st_mode));
         EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -186,6 +183,7 @@ TEST_F(UpdateCheckTest, AnythingNotSignedMatchingAndWholeIsRefusedAndChangesNoth
             r.signature = key.Sign(r.manifest);
         };
     };
+    // clang-format off
     const Case cases[] = {
         {"another key's signature", [](Release&) {}, &other},
         {"a changed manifest",
@@ -204,6 +202,7 @@ TEST_F(UpdateCheckTest, AnythingNotSignedMatchingAndWholeIsRefusedAndChangesNoth
         {"an empty download", [](Release& r) { r.manifest = QByteArray(""); }, nullptr},
         {"no signature", [](Release& r) { r.signature = QByteArray(""); }, nullptr},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         boxes.clear();
@@ -226,12 +225,14 @@ TEST_F(UpdateCheckTest, WithoutAnHttpsAddressAndAnEd25519KeyNothingIsAsked)
         const char* what;
         std::function<void(UpdateSettings&)> change;
     };
+    // clang-format off
     const Case cases[] = {
         {"no address", [](UpdateSettings& s) { s.address.clear(); }},
         {"plain http", [](UpdateSettings& s) { s.address.replace(QStringLiteral("https:"), QStringLiteral("http:")); }},
         {"no key", [](UpdateSettings& s) { s.publicKeyPem.clear(); }},
         {"not a key", [](UpdateSettings& s) { s.publicKeyPem = "-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n"; }},
     };
+    // clang-format on
     const UpdateSettings good = settings;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -279,8 +280,8 @@ TEST(UpdateManifest, TargetsAreBareModuleOrLanguageNamesInDllOrPlugins)
 {
     for (const char* good : {"DLL/Main.so", "Plugins/Mirevo.so", "DLL/Main.lang", "DLL/lib-x_1.2.so"})
         EXPECT_TRUE(Main::Update::IsAllowedTarget(QString::fromLatin1(good))) << good;
-    for (const char* bad : {"../QUOR", "lib/x.so", "DLL/../QUOR.so", "DLL/sub/x.so", "/DLL/x.so", "DLL/x.sh",
-                            "DLL/.so", "QUOR", "DLL/x.so/", "dll/x.so", "DLL/x y.so", "DLL/x.so\n"})
+    for (const char* bad : {"../QUOR", "lib/x.so", "DLL/../QUOR.so", "DLL/sub/x.so", "/DLL/x.so", "DLL/x.sh", "DLL/.so",
+                            "QUOR", "DLL/x.so/", "dll/x.so", "DLL/x y.so", "DLL/x.so\n"})
         EXPECT_FALSE(Main::Update::IsAllowedTarget(QString::fromLatin1(bad))) << bad;
 }
 
@@ -292,6 +293,7 @@ TEST(UpdateManifest, OnlyAWellFormedManifestIsRead)
         QByteArray text;
         bool ok;
     };
+    // clang-format off
     const Case cases[] = {
         {"good", "quor-update 1\nbuild 5\nfile DLL/a.so 3 " + digest + "\n", true},
         {"no header", "build 5\nfile DLL/a.so 3 " + digest + "\n", false},
@@ -307,6 +309,7 @@ TEST(UpdateManifest, OnlyAWellFormedManifestIsRead)
         {"too big", "quor-update 1\nbuild 5\n" + QByteArray(70000, '\n'), false},
         {"empty", QByteArray(), false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QString why;

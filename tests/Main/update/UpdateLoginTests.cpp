@@ -65,7 +65,8 @@ TEST_F(UpdateLoginTest, ABuildDeclinedForGoodIsStoredAndNotOfferedAgain)
         ASSERT_TRUE(frame) << "declining lets the login go on";
     }
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(Main::LocalDataGetValue(LocalDataStore::kLocalData, QStringLiteral("remoteVersion")), QStringLiteral("1801"));
+    EXPECT_EQ(Main::LocalDataGetValue(LocalDataStore::kLocalData, QStringLiteral("remoteVersion")),
+              QStringLiteral("1801"));
     const auto again = Open();
     ASSERT_TRUE(again);
     EXPECT_EQ(asked, 1) << "the same build is not offered again";
@@ -80,7 +81,8 @@ TEST_F(UpdateLoginTest, ABuildDeclinedWithoutTheBoxIsOfferedAtTheNextLogin)
     const auto again = Open();
     ASSERT_TRUE(again);
     EXPECT_EQ(asked, 2);
-    EXPECT_EQ(Main::LocalDataGetValue(LocalDataStore::kLocalData, QStringLiteral("remoteVersion")), QStringLiteral("0"));
+    EXPECT_EQ(Main::LocalDataGetValue(LocalDataStore::kLocalData, QStringLiteral("remoteVersion")),
+              QStringLiteral("0"));
 }
 
 TEST_F(UpdateLoginTest, AnAcceptedUpdateEndsTheLoginWithoutAWindowAndWithoutTheServer)

@@ -41,7 +41,8 @@ public:
         unsigned char sig[64];
         size_t length = sizeof sig;
         EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, m_key);
-        EVP_DigestSign(ctx, sig, &length, reinterpret_cast<const unsigned char*>(text.constData()), size_t(text.size()));
+        EVP_DigestSign(ctx, sig, &length, reinterpret_cast<const unsigned char*>(text.constData()),
+                       size_t(text.size()));
         EVP_MD_CTX_free(ctx);
         return QByteArray(reinterpret_cast<const char*>(sig), int(length));
     }
@@ -52,12 +53,12 @@ private:
 
 // What the update host publishes; the test changes it before publishing.
 struct Release {
-    int versionFile = 0;                  // the build "/version.txt" names
-    int manifestBuild = 0;                // the build the manifest names
-    std::map<QString, QByteArray> files;  // target -> bytes
-    QByteArray manifest;                  // made by Publish from the above unless set
-    QByteArray signature;                 // made by Publish unless set
-    std::map<QString, QByteArray> served; // target -> bytes served instead
+    int versionFile = 0;                   // the build "/version.txt" names
+    int manifestBuild = 0;                 // the build the manifest names
+    std::map<QString, QByteArray> files;   // target -> bytes
+    QByteArray manifest;                   // made by Publish from the above unless set
+    QByteArray signature;                  // made by Publish unless set
+    std::map<QString, QByteArray> served;  // target -> bytes served instead
 };
 
 class UpdateHost {
@@ -113,7 +114,8 @@ inline QString ProgramFolder()
     const QString folder = TestSupport::ScratchDir();
     QDir(folder).mkpath(QStringLiteral("DLL"));
     QDir(folder).mkpath(QStringLiteral("Plugins"));
-    for (const auto& [name, bytes] : {std::pair{"DLL/Probe.so", "old probe"}, std::pair{"Plugins/x.lang", "old texts"}}) {
+    for (const auto& [name, bytes] :
+         {std::pair{"DLL/Probe.so", "old probe"}, std::pair{"Plugins/x.lang", "old texts"}}) {
         QFile f(folder + u'/' + QLatin1String(name));
         if (f.open(QIODevice::WriteOnly)) f.write(bytes);
     }

@@ -131,12 +131,14 @@ TEST(AboutBoxText, VersionAndPageSize)
         const char* height;
         QSize size;
     };
+    // clang-format off
     const Case cases[] = {
         {"400", "300", {400, 300}},   {" 400px", "+300", {400, 300}}, {"0", "300", {}},
         {"400", nullptr, {}},         {nullptr, "300", {}},           {"-400", "300", {}},
         {"wide", "300", {}},          {"", "300", {}},                {"99999999999", "300", {}},
         {"8192", "8192", {8192, 8192}}, {"8193", "10", {}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.width ? c.width : "(none)") + " x " + (c.height ? c.height : "(none)"));
         const QSize got = AboutBox::PageSize(c.width ? QString::fromLatin1(c.width) : QString(),
@@ -214,6 +216,7 @@ TEST_F(AboutBoxTest, NoReadablePageLeavesTheBoxAtItsSizeWithAnErrorText)
         const char* name;
         std::function<void()> prepare;
     };
+    // clang-format off
     const Case cases[] = {
         {"missing", [] {}},
         {"a folder", [this] { QDir(folder).mkpath(QStringLiteral("about/index.html")); }},
@@ -224,6 +227,7 @@ TEST_F(AboutBoxTest, NoReadablePageLeavesTheBoxAtItsSizeWithAnErrorText)
              QFile::link(QStringLiteral("/dev/zero"), folder + QStringLiteral("/about/index.html"));
          }},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QDir(folder + QStringLiteral("/about")).removeRecursively();
@@ -234,8 +238,8 @@ TEST_F(AboutBoxTest, NoReadablePageLeavesTheBoxAtItsSizeWithAnErrorText)
         EXPECT_EQ(box.DoModal(), IDOK);
         ASSERT_TRUE(seen.ready);
         EXPECT_EQ(seen.client, QSize(AboutBox::kWidth, AboutBox::kHeight));
-        const QString expected = QStringLiteral("The about page could not be read: ") + folder
-                                 + QStringLiteral("/about/index.html");
+        const QString expected =
+            QStringLiteral("The about page could not be read: ") + folder + QStringLiteral("/about/index.html");
         EXPECT_EQ(seen.error, expected);
         EXPECT_EQ(seen.body.trimmed(), expected);
     }

@@ -34,15 +34,9 @@ void Announce(const void* address)
     std::fflush(stdout);
 }
 
-void WriteTo(char* address)
-{
-    *reinterpret_cast<volatile char*>(address) = 1;
-}
+void WriteTo(char* address) { *reinterpret_cast<volatile char*>(address) = 1; }
 
-int ReadFrom(const char* address)
-{
-    return *reinterpret_cast<const volatile char*>(address);
-}
+int ReadFrom(const char* address) { return *reinterpret_cast<const volatile char*>(address); }
 
 __attribute__((noinline)) int Recurse(int depth)
 {
@@ -52,10 +46,7 @@ __attribute__((noinline)) int Recurse(int depth)
     return Recurse(depth + 1) + pad[0];
 }
 
-__attribute__((no_sanitize("undefined"))) int Divide(int a, int b)
-{
-    return a / b;
-}
+__attribute__((no_sanitize("undefined"))) int Divide(int a, int b) { return a / b; }
 
 // A mapping cut short under its end: touching it past the file's end is SIGBUS.
 void BusError()
@@ -78,8 +69,8 @@ void MapManyTimes(int count)
     if (fd < 0 || ftruncate(fd, 4096 * 4) != 0) std::abort();
     for (int i = 0; i < count; ++i) {
         // Alternating protections keep the kernel from merging neighbours.
-        if (mmap(nullptr, 4096, (i % 2) ? PROT_READ : PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 4096 * (i % 4))
-            == MAP_FAILED)
+        if (mmap(nullptr, 4096, (i % 2) ? PROT_READ : PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 4096 * (i % 4)) ==
+            MAP_FAILED)
             std::abort();
     }
     unlink(name);
@@ -97,8 +88,10 @@ int main(int argc, char** argv)
     if (how == "write" || how == "read") {
         char* address = UnmappedAddress();
         Announce(address);
-        if (how == "write") WriteTo(address);
-        else g_sink = ReadFrom(address);
+        if (how == "write")
+            WriteTo(address);
+        else
+            g_sink = ReadFrom(address);
     } else if (how == "recursion") {
         g_sink = Recurse(0);
     } else if (how == "threads") {
@@ -106,8 +99,7 @@ int main(int argc, char** argv)
         auto crash = [&ready] {
             char* address = UnmappedAddress();
             ready.fetch_add(1);
-            while (ready.load() < 2) {
-            }
+            while (ready.load() < 2) {}
             WriteTo(address);
         };
         std::thread a(crash), b(crash);

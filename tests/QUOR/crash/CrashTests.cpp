@@ -25,7 +25,7 @@ extern char** environ;
 
 namespace {
 struct ChildRun {
-    int signal = 0;      // the signal that ended the child, 0 when it exited
+    int signal = 0;  // the signal that ended the child, 0 when it exited
     int exitCode = -1;
     QString out, err;
 };
@@ -87,8 +87,7 @@ protected:
         EXPECT_EQ(rc, 0) << "cannot start " << argv[0];
         if (rc != 0) return run;
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
         if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
         run.out = ReadAll(outPath);
@@ -129,8 +128,9 @@ TEST_F(CrashTest, AWriteToAnUnmappedAddressIsReportedAsAWriteAtThatAddress)
     const QString report = OnlyReport();
     EXPECT_TRUE(report.contains(QStringLiteral("Write to location ") + address)) << report.toStdString();
     EXPECT_FALSE(report.contains(QStringLiteral("Read from")));
-    EXPECT_TRUE(report.startsWith(QStringLiteral("quor_crash_child caused a Segmentation Fault (SIGSEGV, "
-                                                 "SEGV_MAPERR (address not mapped))\nin module ")))
+    EXPECT_TRUE(
+        report.startsWith(QStringLiteral("quor_crash_child caused a Segmentation Fault (SIGSEGV, "
+                                         "SEGV_MAPERR (address not mapped))\nin module ")))
         << report.left(200).toStdString();
 }
 
@@ -175,16 +175,18 @@ TEST_F(CrashTest, TheReportHoldsWhatTheUserNeedsInOrder)
     }
     EXPECT_EQ(at, report.size());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("Error occurred at \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d UTC\\."))
-                    .match(report).hasMatch());
+                    .match(report)
+                    .hasMatch());
     // The backtrace names the function that crashed, the mappings hold only files.
     EXPECT_TRUE(report.contains(QStringLiteral("quor_crash_child("))) << report.toStdString();
     const QString maps = report.section(QStringLiteral("\nMapped files:\n"), 1).section(QStringLiteral("\n\n"), 0, 0);
-    for (const QString& line : maps.split(u'\n', Qt::SkipEmptyParts)) EXPECT_TRUE(line.contains(u'/')) << line.toStdString();
+    for (const QString& line : maps.split(u'\n', Qt::SkipEmptyParts))
+        EXPECT_TRUE(line.contains(u'/')) << line.toStdString();
     EXPECT_FALSE(maps.contains(QStringLiteral("[heap]")));
     EXPECT_FALSE(maps.contains(QStringLiteral("[stack]")));
     // One line on stderr names the file.
-    EXPECT_TRUE(run.err.contains(QStringLiteral("quor_crash_child: SIGSEGV; crash report written to ") + crashFolder
-                                 + u'/' + name + u'\n'))
+    EXPECT_TRUE(run.err.contains(QStringLiteral("quor_crash_child: SIGSEGV; crash report written to ") + crashFolder +
+                                 u'/' + name + u'\n'))
         << run.err.toStdString();
 }
 
@@ -195,12 +197,14 @@ TEST_F(CrashTest, EachCrashSignalIsReportedWithItsCodeAndEndsTheProcessWithIt)
         int signal;
         const char* text;
     };
+    // clang-format off
     const Case cases[] = {
         {"abort", SIGABRT, "caused an Abort (SIGABRT, SI_TKILL (sent by tkill or raise))"},
         {"fpe", SIGFPE, "caused an Arithmetic Exception (SIGFPE, FPE_INTDIV (integer divide by zero))"},
         {"ill", SIGILL, "caused an Illegal Instruction (SIGILL, ILL_ILLOPN (illegal operand))"},
         {"bus", SIGBUS, "caused a Bus Error (SIGBUS, BUS_ADRERR (nonexistent physical address))"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         QDir(crashFolder).removeRecursively();
@@ -247,7 +251,8 @@ TEST_F(CrashTest, ALongReportIsWrittenWholeAndEndsWithTheMarker)
     EXPECT_EQ(report.count(QStringLiteral("===== [end of ")), 1);
     EXPECT_TRUE(report.endsWith(QStringLiteral("===== [end of ") + Reports().value(0) + QStringLiteral("] =====\n")));
     // Written in order: the mappings come before the registers.
-    EXPECT_LT(report.lastIndexOf(QStringLiteral("rather-long-file-name")), report.indexOf(QStringLiteral("\nContext:\n")));
+    EXPECT_LT(report.lastIndexOf(QStringLiteral("rather-long-file-name")),
+              report.indexOf(QStringLiteral("\nContext:\n")));
 }
 
 TEST_F(CrashTest, APasswordInTheProcessMemoryIsNowhereInTheReport)
@@ -295,6 +300,7 @@ TEST_F(CrashTest, AFolderThatIsALinkOrNoFolderIsNotUsed)
         const char* name;
         std::function<void(const QString& elsewhere)> prepare;
     };
+    // clang-format off
     const Case cases[] = {
         {"crash folder is a link",
          [this](const QString& elsewhere) {
@@ -314,6 +320,7 @@ TEST_F(CrashTest, AFolderThatIsALinkOrNoFolderIsNotUsed)
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
          }},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QDir(state).removeRecursively();
@@ -324,7 +331,8 @@ TEST_F(CrashTest, AFolderThatIsALinkOrNoFolderIsNotUsed)
         const ChildRun run = Crash({"write"});
         EXPECT_EQ(run.signal, SIGSEGV);
         EXPECT_TRUE(QDir(elsewhere).entryList({QStringLiteral("crash-*")}, QDir::Files).isEmpty());
-        EXPECT_TRUE(QDir(elsewhere + QStringLiteral("/crash")).entryList({QStringLiteral("crash-*")}, QDir::Files).isEmpty());
+        EXPECT_TRUE(
+            QDir(elsewhere + QStringLiteral("/crash")).entryList({QStringLiteral("crash-*")}, QDir::Files).isEmpty());
         EXPECT_TRUE(run.err.contains(QStringLiteral("quor_crash_child: SIGSEGV; no crash report written: ")))
             << run.err.toStdString();
     }
@@ -339,6 +347,7 @@ TEST(CrashFolder, FollowsTheStateHomeOrTheHomeFolder)
         const char* home;
         const char* folder;
     };
+    // clang-format off
     const Case cases[] = {
         {"/s", "/h", "/s/QUOR/crash"},
         {nullptr, "/h", "/h/.local/state/QUOR/crash"},
@@ -346,6 +355,7 @@ TEST(CrashFolder, FollowsTheStateHomeOrTheHomeFolder)
         {"", "/h", "/h/.local/state/QUOR/crash"},
         {nullptr, nullptr, ""},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
         c.state ? qputenv("XDG_STATE_HOME", c.state) : qunsetenv("XDG_STATE_HOME");

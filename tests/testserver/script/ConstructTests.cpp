@@ -14,6 +14,7 @@ struct ConstructCase {
 };
 
 // Loops print ids joined by "," unless the case says otherwise.
+// clang-format off
 const ConstructCase kConstructs[] = {
     // Literal text, including markup that only looks like the language's.
     {"LiteralMarkup", "<root a=\"1\"><row>x &amp; y</row></root>", "<root a=\"1\"><row>x &amp; y</row></root>"},
@@ -152,11 +153,9 @@ const ConstructCase kConstructs[] = {
     {"BaseCleared", "<base[102]><base[]>[<#_id#>]", "[]"},
     {"BaseFromLoop", "<foreach name=x path='site.$'><base[<foreach[x]>]></foreach><#_id#>", "103"},
 };
+// clang-format on
 
-void PrintTo(const ConstructCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const ConstructCase& c, std::ostream* os) { *os << c.name; }
 
 class ScriptConstructs : public ::testing::TestWithParam<ConstructCase> {};
 
@@ -203,6 +202,7 @@ TEST(ScriptQuery, PathForms)
         bool ok;
         LoopPath::Kind kind;
         const char* base;
+        // clang-format off
     } cases[] = {
         {"*", true, LoopPath::All, ""},
         {" settings.types.* ", true, LoopPath::Below, "settings.types"},
@@ -218,6 +218,7 @@ TEST(ScriptQuery, PathForms)
         {"$", false, LoopPath::Self, ""},
         {"a'b", false, LoopPath::Self, ""},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         QString error;
@@ -238,6 +239,7 @@ TEST(ScriptQuery, LikePatterns)
         const char* text;
         const char* pattern;
         bool match;
+        // clang-format off
     } cases[] = {
         {"settings.images.40", "settings.images.%", true},
         {"settings.images", "settings.images.%", false},
@@ -251,6 +253,7 @@ TEST(ScriptQuery, LikePatterns)
         {"a", "", false},
         {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "%a%a%a%a%a%a%a%a%c", false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " like " + c.pattern);
         EXPECT_EQ(LikeMatch(QString::fromUtf8(c.text), QString::fromUtf8(c.pattern)), c.match);

@@ -13,6 +13,7 @@ struct ErrorCase {
     const char* message;  // the whole message
 };
 
+// clang-format off
 const ErrorCase kErrors[] = {
     // Blocks.
     {"UnclosedForeach", "<root><foreach name=x path='site.$'><row/></root>",
@@ -102,11 +103,9 @@ const ErrorCase kErrors[] = {
     {"EvalRuntime", "<set s=\"&lt;[999]>\"><var[s].replace('&lt;', '<').eval>",
      "line 1, column 49: in the evaluated text, line 1, column 1: there is no object '999'"},
 };
+// clang-format on
 
-void PrintTo(const ErrorCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class ScriptErrors : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -128,8 +127,8 @@ INSTANTIATE_TEST_SUITE_P(Language, ScriptErrors, ::testing::ValuesIn(kErrors),
 TEST(ScriptErrorsAtomic, EarlierAssignmentsAreNotKept)
 {
     Seeded s;
-    const ScriptResult r = s.Run(QStringLiteral(
-        "<foreach name=x data='101,102,999'><base[<foreach[x]._value>]><#_ctpl_id=5#></foreach>"));
+    const ScriptResult r =
+        s.Run(QStringLiteral("<foreach name=x data='101,102,999'><base[<foreach[x]._value>]><#_ctpl_id=5#></foreach>"));
     ASSERT_EQ(r.status, -1);
     EXPECT_TRUE(r.text.contains(QStringLiteral("<base[999]>"))) << r.text.toStdString();
     EXPECT_EQ(s.FieldOf(101, "_ctpl_id"), QStringLiteral("<none>"));
@@ -144,8 +143,9 @@ TEST(ScriptLimits, StepsBoundLoops)
     Seeded s;
     RunOptions options;
     options.limits.maxSteps = 5000;
-    const ScriptResult r = s.Run(QStringLiteral(
-        "<foreach name=a path='*'><foreach name=b path='*'><foreach name=c path='*'>.</foreach></foreach></foreach>"), options);
+    const ScriptResult r = s.Run(QStringLiteral("<foreach name=a path='*'><foreach name=b path='*'><foreach name=c "
+                                                "path='*'>.</foreach></foreach></foreach>"),
+                                 options);
     ASSERT_EQ(r.status, -1);
     EXPECT_TRUE(r.text.endsWith(QStringLiteral("the script was stopped after 5000 steps"))) << r.text.toStdString();
 }
@@ -158,13 +158,16 @@ TEST(ScriptLimits, TextSizeBoundsGrowth)
     // Each turn doubles the variable.
     QString data;
     for (int i = 0; i < 40; ++i) data += QStringLiteral("%1,").arg(i);
-    const ScriptResult r = s.Run(QStringLiteral("<set v=ab><foreach name=i data='%1'><set v=<var[v]>~<var[v]>></foreach>").arg(data),
-                                 options);
+    const ScriptResult r = s.Run(
+        QStringLiteral("<set v=ab><foreach name=i data='%1'><set v=<var[v]>~<var[v]>></foreach>").arg(data), options);
     ASSERT_EQ(r.status, -1);
-    EXPECT_TRUE(r.text.endsWith(QStringLiteral("a text of the script grew beyond 100000 characters"))) << r.text.toStdString();
+    EXPECT_TRUE(r.text.endsWith(QStringLiteral("a text of the script grew beyond 100000 characters")))
+        << r.text.toStdString();
 
     const ScriptResult replaced = s.Run(
-        QStringLiteral("<set v=aaaaaaaaaa><foreach name=i data='%1'><set v=<var[v].replace('a', 'aa')>></foreach>").arg(data), options);
+        QStringLiteral("<set v=aaaaaaaaaa><foreach name=i data='%1'><set v=<var[v].replace('a', 'aa')>></foreach>")
+            .arg(data),
+        options);
     ASSERT_EQ(replaced.status, -1);
     EXPECT_TRUE(replaced.text.endsWith(QStringLiteral("grew beyond 100000 characters"))) << replaced.text.toStdString();
 }
@@ -178,21 +181,28 @@ TEST(ScriptLimits, HeldTextsAreBounded)
     QString data;
     for (int i = 0; i < 40; ++i) data += QStringLiteral("%1,").arg(i);
     const QString big = QString(20000, u'x');
-    const ScriptResult vars = s.Run(
-        QStringLiteral("<set big=%1><foreach name=i data='%2'><set <foreach[i]._value>=<var[big]>~y></foreach>").arg(big, data), options);
+    const ScriptResult vars =
+        s.Run(QStringLiteral("<set big=%1><foreach name=i data='%2'><set <foreach[i]._value>=<var[big]>~y></foreach>")
+                  .arg(big, data),
+              options);
     ASSERT_EQ(vars.status, -1);
-    EXPECT_TRUE(vars.text.endsWith(QStringLiteral("variables and assignments hold more than 100000 characters"))) << vars.text.toStdString();
+    EXPECT_TRUE(vars.text.endsWith(QStringLiteral("variables and assignments hold more than 100000 characters")))
+        << vars.text.toStdString();
 
     // Overwriting one variable again and again holds one copy.
-    const ScriptResult same = s.Run(
-        QStringLiteral("<set big=%1><foreach name=i data='%2'><set v=<var[big]>~y></foreach>ok").arg(big, data), options);
+    const ScriptResult same =
+        s.Run(QStringLiteral("<set big=%1><foreach name=i data='%2'><set v=<var[big]>~y></foreach>ok").arg(big, data),
+              options);
     EXPECT_EQ(same.status, 1) << same.text.toStdString();
 
-    const ScriptResult assigned = s.Run(
-        QStringLiteral("<set big=%1><foreach name=i path='site.*'><base[<foreach[i]>]><#_a=<var[big]>#><#_b=<var[big]>#></foreach>").arg(big),
-        options);
+    const ScriptResult assigned =
+        s.Run(QStringLiteral("<set big=%1><foreach name=i "
+                             "path='site.*'><base[<foreach[i]>]><#_a=<var[big]>#><#_b=<var[big]>#></foreach>")
+                  .arg(big),
+              options);
     ASSERT_EQ(assigned.status, -1);
-    EXPECT_TRUE(assigned.text.endsWith(QStringLiteral("hold more than 100000 characters"))) << assigned.text.toStdString();
+    EXPECT_TRUE(assigned.text.endsWith(QStringLiteral("hold more than 100000 characters")))
+        << assigned.text.toStdString();
 }
 
 TEST(ScriptLimits, OutputSizeBoundsTheReply)
@@ -200,8 +210,8 @@ TEST(ScriptLimits, OutputSizeBoundsTheReply)
     Seeded s;
     RunOptions options;
     options.limits.maxText = 1000;
-    const ScriptResult r = s.Run(QStringLiteral("<foreach name=a path='*'><foreach name=b path='*'>0123456789</foreach></foreach>"),
-                                 options);
+    const ScriptResult r = s.Run(
+        QStringLiteral("<foreach name=a path='*'><foreach name=b path='*'>0123456789</foreach></foreach>"), options);
     ASSERT_EQ(r.status, -1);
     EXPECT_TRUE(r.text.endsWith(QStringLiteral("grew beyond 1000 characters"))) << r.text.toStdString();
 }
@@ -210,7 +220,8 @@ TEST(ScriptLimits, NestingIsBounded)
 {
     Seeded s;
     const int n = 5000;
-    const QString ifs = QStringLiteral("<if 1>").repeated(n) + QStringLiteral("x") + QStringLiteral("</if>").repeated(n);
+    const QString ifs =
+        QStringLiteral("<if 1>").repeated(n) + QStringLiteral("x") + QStringLiteral("</if>").repeated(n);
     const QString refs = QStringLiteral("<var[").repeated(n) + QStringLiteral("a") + QStringLiteral("]>").repeated(n);
     const QString strings = QStringLiteral("<set a=") + QStringLiteral("\"<var[").repeated(n);
     const QString loops = QStringLiteral("<foreach name=x data='1'>").repeated(n);
@@ -221,7 +232,8 @@ TEST(ScriptLimits, NestingIsBounded)
     }
 
     // Just inside the bound is fine.
-    const QString ok = QStringLiteral("<if 1>").repeated(99) + QStringLiteral("x") + QStringLiteral("</if>").repeated(99);
+    const QString ok =
+        QStringLiteral("<if 1>").repeated(99) + QStringLiteral("x") + QStringLiteral("</if>").repeated(99);
     const ScriptResult r = s.Run(ok);
     EXPECT_EQ(r.status, 1) << r.text.toStdString();
     EXPECT_EQ(r.text, QStringLiteral("x"));
@@ -235,7 +247,8 @@ TEST(ScriptLimits, EvalOfItselfStops)
     const ScriptResult r = s.Run(QStringLiteral("<[80]._dtpl.eval>"));
     ASSERT_EQ(r.status, -1);
     EXPECT_TRUE(r.text.contains(QStringLiteral("eval nested deeper than 16"))) << r.text.toStdString();
-    EXPECT_TRUE(r.text.startsWith(QStringLiteral("line 1, column 12: in the evaluated text, line 1, column 13"))) << r.text.toStdString();
+    EXPECT_TRUE(r.text.startsWith(QStringLiteral("line 1, column 12: in the evaluated text, line 1, column 13")))
+        << r.text.toStdString();
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ struct RealCase {
     const char* reply;
 };
 
+// clang-format off
 const RealCase kRealScripts[] = {
     {"DocumentTypes",
      kDocumentTypesScript,
@@ -102,11 +103,9 @@ const RealCase kRealScripts[] = {
      "<base[101]><set var_title=\"a\\\"b\\\\c\\\n&lt;d\"><if <var[var_title]>><#_name#>: <var[var_title]></if>",
      "Annual report: a\"b\\c\n&lt;d"},
 };
+// clang-format on
 
-void PrintTo(const RealCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const RealCase& c, std::ostream* os) { *os << c.name; }
 
 class ScriptReal : public ::testing::TestWithParam<RealCase> {};
 
@@ -153,11 +152,12 @@ TEST(ScriptRealMassProperties, AssignsToEachListedObjectAndEverythingBelow)
     Seeded s;
     // Code page win"1251 and URL /docs/"q".html, each quote escaped by the client.
     const char* assignments =
-        "<#_ctpl_id=3#><#_dtpl_id=4#><#_codepage=\"win\\\"1251\"#><#_url=\"/docs/\\\"q\\\".html\"#><#_file=\"/docs/\\\"q\\\".html\"#>";
+        "<#_ctpl_id=3#><#_dtpl_id=4#><#_codepage=\"win\\\"1251\"#><#_url=\"/docs/\\\"q\\\".html\"#><#_file=\"/docs/"
+        "\\\"q\\\".html\"#>";
     const QString a = QString::fromUtf8(assignments);
-    const QString script = QStringLiteral("<foreach name=x data=\"103,102\"><base[<foreach[x]._value>]>") + a
-                           + QStringLiteral("<foreach name=i path=<foreach[x]._value>~\".*\"><base[<foreach[i]._id>]>") + a
-                           + QStringLiteral("</foreach></foreach>");
+    const QString script = QStringLiteral("<foreach name=x data=\"103,102\"><base[<foreach[x]._value>]>") + a +
+                           QStringLiteral("<foreach name=i path=<foreach[x]._value>~\".*\"><base[<foreach[i]._id>]>") +
+                           a + QStringLiteral("</foreach></foreach>");
     const ScriptResult r = s.Run(script);
     ASSERT_EQ(r.status, 1) << r.text.toStdString();
     EXPECT_EQ(r.text, QString());
@@ -182,8 +182,9 @@ TEST(ScriptRealMassProperties, NoAssignmentsChangeNothing)
 {
     Seeded s;
     const QString before = s.root.ToString();
-    const ScriptResult r = s.Run(QStringLiteral(
-        "<foreach name=x data=\"101\"><base[<foreach[x]._value>]><foreach name=i path=<foreach[x]._value>~\".*\"><base[<foreach[i]._id>]></foreach></foreach>"));
+    const ScriptResult r =
+        s.Run(QStringLiteral("<foreach name=x data=\"101\"><base[<foreach[x]._value>]><foreach name=i "
+                             "path=<foreach[x]._value>~\".*\"><base[<foreach[i]._id>]></foreach></foreach>"));
     ASSERT_EQ(r.status, 1) << r.text.toStdString();
     EXPECT_EQ(s.root.ToString(), before);
 }

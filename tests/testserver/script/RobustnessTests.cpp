@@ -10,6 +10,7 @@ namespace {
 using namespace TestServer::Script;
 using ScriptTest::Seeded;
 
+// clang-format off
 const char* const kCorpus[] = {
     "<root><foreach name=x path='settings.types.*'><row><_id><foreach[x].'_id'.xmlescape></_id><_name><foreach[x].'_name'.xmlescape></_name></row></foreach></root>",
     "<root><foreach name=x path='settings.*' where='_path like \"settings.images.%\"'><row><id><foreach[x]._id></id><image48x48><foreach[x].image48x48.xmlescape></image48x48></row></foreach></root>",
@@ -24,12 +25,15 @@ const char* const kCorpus[] = {
     "<set inEditor = 1><set text=\"He said \\\"hi\\\"\\nbye\"><[50]._dtpl.eval(\"inEditor\",\"text\")>",
     "<root><foreach name=x path=\"settings.links.$\" type=folders><link><links><foreach[x].links></links></link></foreach></root>",
 };
+// clang-format on
 
+// clang-format off
 const char* const kPieces[] = {
     "<foreach ", "<foreach name=x path='*'>", "</foreach>", "<foreach[x]", "<#", "#>", "<[", "[", "]", "'", "\"", "\\",
     "~", "->", ".eval", ".xmlescape", ".replace(", ")", ",", "<if ", "</if>", "<set ", "=", "<var[", "<base[", "<", ">",
     "<loop ", "where='", "_id == 1 ||", "(", "path=", "data=", "sort=", "type=", "\n", " ", "%", "*", ".$", "0", "999",
 };
+// clang-format on
 
 struct Outcome {
     int status;
@@ -49,7 +53,8 @@ Outcome RunBounded(Seeded& s, const QString& script)
     const Outcome out{r.status, r.text, timer.elapsed()};
     EXPECT_TRUE(r.status == 1 || r.status == -1) << script.toStdString();
     if (r.status == -1) {
-        EXPECT_TRUE(r.text.startsWith(QStringLiteral("line "))) << script.toStdString() << " -> " << r.text.toStdString();
+        EXPECT_TRUE(r.text.startsWith(QStringLiteral("line ")))
+            << script.toStdString() << " -> " << r.text.toStdString();
         EXPECT_FALSE(r.text.contains(u'\n') || r.text.contains(u'\r')) << r.text.toStdString();
         EXPECT_EQ(s.root.ToString(), before) << script.toStdString();
     }
@@ -88,7 +93,9 @@ TEST(ScriptRobustness, RandomEditsOfRealScripts)
             switch (pick(4)) {
             case 0: script.insert(at, QString::fromUtf8(kPieces[pick(std::size(kPieces))])); break;
             case 1: script.remove(at, qsizetype(pick(12))); break;
-            case 2: script.insert(at, script.mid(qsizetype(pick(size_t(script.size()) + 1)), qsizetype(pick(40)))); break;
+            case 2:
+                script.insert(at, script.mid(qsizetype(pick(size_t(script.size()) + 1)), qsizetype(pick(40))));
+                break;
             default:
                 if (at < script.size()) script[at] = QChar(char16_t(u' ' + pick(95)));
                 break;
@@ -113,8 +120,10 @@ TEST(ScriptRobustness, RandomTextsOfSyntaxCharacters)
         QString script;
         const int length = int(rng() % 120);
         for (int i = 0; i < length; ++i) {
-            if (rng() % 6 == 0) script += QString::fromUtf8(kPieces[rng() % std::size(kPieces)]);
-            else script += alphabet[qsizetype(rng() % alphabet.size())];
+            if (rng() % 6 == 0)
+                script += QString::fromUtf8(kPieces[rng() % std::size(kPieces)]);
+            else
+                script += alphabet[qsizetype(rng() % alphabet.size())];
         }
         RunBounded(s, script);
         if (::testing::Test::HasFailure()) return;
@@ -165,10 +174,13 @@ TEST(ScriptRobustness, DefaultLimitsEndRunawayScripts)
     for (int i = 0; i < 2000; ++i) data += QStringLiteral("%1,").arg(i);
     QElapsedTimer timer;
     timer.start();
-    const ScriptResult big = s.Run(QStringLiteral("<foreach name=i data='%1'><foreach name=x path='site.*'><foreach[x]._id></foreach></foreach>").arg(data));
+    const ScriptResult big = s.Run(
+        QStringLiteral("<foreach name=i data='%1'><foreach name=x path='site.*'><foreach[x]._id></foreach></foreach>")
+            .arg(data));
     EXPECT_EQ(big.status, 1) << big.text.left(200).toStdString();
-    const ScriptResult runaway = s.Run(
-        QStringLiteral("<foreach name=i data='%1'><foreach name=j data='%1'><foreach name=x path='*'>.</foreach></foreach></foreach>").arg(data));
+    const ScriptResult runaway = s.Run(QStringLiteral("<foreach name=i data='%1'><foreach name=j data='%1'><foreach "
+                                                      "name=x path='*'>.</foreach></foreach></foreach>")
+                                           .arg(data));
     EXPECT_EQ(runaway.status, -1);
     EXPECT_TRUE(runaway.text.contains(QStringLiteral("stopped after 2000000 steps"))) << runaway.text.toStdString();
     EXPECT_LT(timer.elapsed(), 30000);

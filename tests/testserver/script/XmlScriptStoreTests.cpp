@@ -39,17 +39,17 @@ TEST(XmlScriptStore, TreeShape)
 
 TEST(XmlScriptStore, ObjectsWithoutAUsableIdAreLeftOut)
 {
-    XmlElement root(QStringLiteral(
-        "<objects>"
-        "<folder><_name>no id</_name><document><_id>5</_id></document></folder>"
-        "<folder><_id>abc</_id></folder>"
-        "<folder><_id>0</_id></folder>"
-        "<folder><_id>-3</_id></folder>"
-        "<folder><_id> 7 </_id><_code>a</_code><document><_id>8</_id></document></folder>"
-        "<document><_id>7</_id><_code>dup</_code><document><_id>9</_id></document></document>"
-        "<document><_id>10</_id><_path>custom.place</_path><document><_id>11</_id></document></document>"
-        "<other><_id>12</_id></other>"
-        "</objects>"));
+    XmlElement root(
+        QStringLiteral("<objects>"
+                       "<folder><_name>no id</_name><document><_id>5</_id></document></folder>"
+                       "<folder><_id>abc</_id></folder>"
+                       "<folder><_id>0</_id></folder>"
+                       "<folder><_id>-3</_id></folder>"
+                       "<folder><_id> 7 </_id><_code>a</_code><document><_id>8</_id></document></folder>"
+                       "<document><_id>7</_id><_code>dup</_code><document><_id>9</_id></document></document>"
+                       "<document><_id>10</_id><_path>custom.place</_path><document><_id>11</_id></document></document>"
+                       "<other><_id>12</_id></other>"
+                       "</objects>"));
     XmlScriptStore store(root);  // the "objects" element itself
     EXPECT_EQ(store.Count(), 4);
     EXPECT_EQ(store.Children(0), (std::vector<ObjectId>{7, 10}));
@@ -61,7 +61,8 @@ TEST(XmlScriptStore, ObjectsWithoutAUsableIdAreLeftOut)
 
 TEST(XmlScriptStore, StoreWithoutObjectsIsEmpty)
 {
-    XmlElement seed(QStringLiteral("<store><users><user><id>1</id><login>admin</login></user></users><folders></folders></store>"));
+    XmlElement seed(
+        QStringLiteral("<store><users><user><id>1</id><login>admin</login></user></users><folders></folders></store>"));
     XmlScriptStore store(seed);
     EXPECT_EQ(store.Count(), 0);
     EXPECT_EQ(seed.Find(QStringLiteral("objects")), nullptr);  // nothing added while looking
@@ -117,19 +118,23 @@ TEST(XmlScriptStore, FlatListsOfTheServerStore)
     EXPECT_FALSE(store.IsFolder(100));
     EXPECT_FALSE(store.Exists(5));  // users are no objects
 
-    const ScriptResult r = RunScript(QStringLiteral(
-        "<root><foreach name=x path=\"1.*\" sort=\"_name\"><row><id><foreach[x]._id></id><name><foreach[x]._name></name></row></foreach></root>"),
+    const ScriptResult r = RunScript(
+        QStringLiteral(
+            "<root><foreach name=x path=\"1.*\" "
+            "sort=\"_name\"><row><id><foreach[x]._id></id><name><foreach[x]._name></name></row></foreach></root>"),
         store);
     ASSERT_EQ(r.status, 1) << r.text.toStdString();
-    EXPECT_EQ(r.text, QStringLiteral("<root><row><id>3</id><name>About us</name></row><row><id>2</id><name>News</name></row>"
-                                     "<row><id>100</id><name>Welcome</name></row></root>"));
+    EXPECT_EQ(r.text,
+              QStringLiteral("<root><row><id>3</id><name>About us</name></row><row><id>2</id><name>News</name></row>"
+                             "<row><id>100</id><name>Welcome</name></row></root>"));
 
     // Writes go into the record; a flat record keeps its id and parent.
     EXPECT_FALSE(store.CanSetField(100, QStringLiteral("id")));
     EXPECT_FALSE(store.CanSetField(100, QStringLiteral("parent")));
     ASSERT_TRUE(RunScript(QStringLiteral("<base[100]><#_url=\"/w.html\"#><#_name=\"Hello\"#>"), store).Ok());
     EXPECT_EQ(field(100, "_name"), QStringLiteral("Hello"));
-    EXPECT_EQ(seed.Find(QStringLiteral("documents"))->children[0].Find(QStringLiteral("_url"))->text, QStringLiteral("/w.html"));
+    EXPECT_EQ(seed.Find(QStringLiteral("documents"))->children[0].Find(QStringLiteral("_url"))->text,
+              QStringLiteral("/w.html"));
     // A new code moves the folder's subtree.
     store.SetField(2, QStringLiteral("code"), QStringLiteral("news"));
     EXPECT_EQ(field(100, "_path"), QStringLiteral("site.news.100"));
@@ -145,8 +150,9 @@ TEST(XmlScriptStore, WritesLandInTheTree)
     EXPECT_EQ(s.FieldOf(102, "_url"), QStringLiteral("/p & q"));
     EXPECT_EQ(s.FieldOf(102, "_name"), QStringLiteral("Plan"));
     EXPECT_EQ(s.FieldOf(70, "links"), QStringLiteral("none"));
-    EXPECT_TRUE(s.root.ToString().contains(
-        QStringLiteral("<document><_id>102</_id><_code>plan</_code><_name>Plan</_name><_sort>10</_sort><_url>/p &amp; q</_url></document>")))
+    EXPECT_TRUE(
+        s.root.ToString().contains(QStringLiteral("<document><_id>102</_id><_code>plan</_code><_name>Plan</"
+                                                  "_name><_sort>10</_sort><_url>/p &amp; q</_url></document>")))
         << s.root.ToString().toStdString();
 }
 
@@ -162,7 +168,8 @@ TEST(XmlScriptStore, NewCodeMovesTheSubtree)
 TEST(XmlScriptStore, WhichFieldsCanBeSet)
 {
     Seeded s;
-    for (const char* name : {"_url", "_ctpl_id", "css", "a-b", "a.b", "_x1"}) EXPECT_TRUE(s.store->CanSetField(101, QString::fromUtf8(name))) << name;
+    for (const char* name : {"_url", "_ctpl_id", "css", "a-b", "a.b", "_x1"})
+        EXPECT_TRUE(s.store->CanSetField(101, QString::fromUtf8(name))) << name;
     for (const char* name : {"_id", "_parent_id", "_path", "folder", "document", "", "1a", "a b", "a<b", "-a"})
         EXPECT_FALSE(s.store->CanSetField(101, QString::fromUtf8(name))) << name;
     EXPECT_FALSE(s.store->CanSetField(999, QStringLiteral("_url")));
@@ -192,7 +199,8 @@ TEST(ScriptStoreBase, FindsPathsByWalking)
         SCOPED_TRACE(path);
         EXPECT_EQ(walking.FindByPath(QString::fromUtf8(path)), s.store->FindByPath(QString::fromUtf8(path)));
     }
-    const ScriptResult r = RunScript(QStringLiteral("<foreach name=x path='site.news.$'><foreach[x]._name></foreach>"), walking);
+    const ScriptResult r =
+        RunScript(QStringLiteral("<foreach name=x path='site.news.$'><foreach[x]._name></foreach>"), walking);
     EXPECT_EQ(r.text, QStringLiteral("First news"));
     // A store that refuses assignments makes them errors.
     const ScriptResult refused = RunScript(QStringLiteral("<base[101]><#_url=1#>"), walking);
@@ -217,17 +225,20 @@ TEST(ScriptSampleSeed, AnswersTheScriptsOfAnOpeningWindow)
     const QStringList scripts = {
         QStringLiteral("<root><foreach name=x path='settings.types.*'><row><_id><foreach[x].'_id'.xmlescape></_id>"
                        "<_subtypes><foreach[x].'_subtypes'.xmlescape></_subtypes></row></foreach></root>"),
-        QStringLiteral("<root><foreach name=x path='settings.*' where='_path like \"settings.images.%\"'><row><id><foreach[x]._id></id>"
+        QStringLiteral("<root><foreach name=x path='settings.*' where='_path like "
+                       "\"settings.images.%\"'><row><id><foreach[x]._id></id>"
                        "<image16x16><foreach[x].image16x16.xmlescape></image16x16></row></foreach></root>"),
-        QStringLiteral("<root><foreach name=x path='settings.mediablocks.*'><row><image_base64><foreach[x]._image->image48x48.xmlescape>"
+        QStringLiteral("<root><foreach name=x "
+                       "path='settings.mediablocks.*'><row><image_base64><foreach[x]._image->image48x48.xmlescape>"
                        "</image_base64></row></foreach></root>"),
         list.arg(QStringLiteral("settings.designtemplates.*")),
         list.arg(QStringLiteral("settings.contenttemplates.*")),
         list.arg(QStringLiteral("settings.statuses.*")),
         list.arg(QStringLiteral("settings.rolemaps.*")),
         list.arg(QStringLiteral("settings.publishpoints.*")),
-        QStringLiteral("<root><foreach name=x path=\"settings.links.$\" type=folders><link><name><foreach[x]._id></name>"
-                       "<links><foreach[x].links></links></link></foreach></root>"),
+        QStringLiteral(
+            "<root><foreach name=x path=\"settings.links.$\" type=folders><link><name><foreach[x]._id></name>"
+            "<links><foreach[x].links></links></link></foreach></root>"),
     };
     for (const QString& script : scripts) {
         SCOPED_TRACE(script.toStdString());
@@ -235,8 +246,10 @@ TEST(ScriptSampleSeed, AnswersTheScriptsOfAnOpeningWindow)
         ASSERT_EQ(r.status, 1) << r.text.toStdString();
         EXPECT_GT(XmlElement(r.text).ChildCount(), 0) << r.text.toStdString();
     }
-    const ScriptResult print = RunScript(
-        QStringLiteral("<set plugin:_id=1070><set script=<['settings.scripts.request_print']._dtpl>><var[script].eval>"), store);
+    const ScriptResult print =
+        RunScript(QStringLiteral(
+                      "<set plugin:_id=1070><set script=<['settings.scripts.request_print']._dtpl>><var[script].eval>"),
+                  store);
     EXPECT_EQ(print.text, QStringLiteral("<html><body><h1>Editors &amp; writers</h1></body></html>"));
 }
 
@@ -245,7 +258,8 @@ TEST(ScriptMessages, StayOnOneLine)
 {
     XmlElement seed(TestSupport::ReadSourceFile(QStringLiteral("testserver/script/seed-objects.xml")));
     XmlScriptStore store(seed);
-    const ScriptResult r = RunScript(QStringLiteral("<foreach name=x path='*' where=\"_id ==\r\nstatus=1\"></foreach>"), store);
+    const ScriptResult r =
+        RunScript(QStringLiteral("<foreach name=x path='*' where=\"_id ==\r\nstatus=1\"></foreach>"), store);
     ASSERT_EQ(r.status, -1);
     EXPECT_FALSE(r.text.contains(u'\n'));
     EXPECT_FALSE(r.text.contains(u'\r'));

@@ -37,16 +37,16 @@ TEST_P(CallScriptCases, AnswerThePagesResultOrZero)
 
 INSTANTIATE_TEST_SUITE_P(
     Page, CallScriptCases,
-    ::testing::Values(ScriptCase{"text_result", "join", {"a", "b"}, QVariant(QStringLiteral("a|b"))},
-                      ScriptCase{"number_result", "count", {"1", "2", "3"}, QVariant(3)},
-                      ScriptCase{"no_result", "nothing", {}, QVariant()},
-                      ScriptCase{"unknown_function", "missing", {}, QVariant(0)},
-                      ScriptCase{"function_throws", "thrower", {}, QVariant(0)},
-                      ScriptCase{"not_a_function", "notAFunction", {}, QVariant(0)},
-                      // Name and arguments are data, never code.
-                      ScriptCase{"name_is_not_code", "join'); evil(); ('", {}, QVariant(0)},
-                      ScriptCase{"arguments_are_not_code", "join", {"'); evil(); ('", "\\"},
-                                 QVariant(QStringLiteral("'); evil(); ('|\\"))}),
+    ::testing::Values(
+        ScriptCase{"text_result", "join", {"a", "b"}, QVariant(QStringLiteral("a|b"))},
+        ScriptCase{"number_result", "count", {"1", "2", "3"}, QVariant(3)},
+        ScriptCase{"no_result", "nothing", {}, QVariant()}, ScriptCase{"unknown_function", "missing", {}, QVariant(0)},
+        ScriptCase{"function_throws", "thrower", {}, QVariant(0)},
+        ScriptCase{"not_a_function", "notAFunction", {}, QVariant(0)},
+        // Name and arguments are data, never code.
+        ScriptCase{"name_is_not_code", "join'); evil(); ('", {}, QVariant(0)},
+        ScriptCase{
+            "arguments_are_not_code", "join", {"'); evil(); ('", "\\"}, QVariant(QStringLiteral("'); evil(); ('|\\"))}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(PageTest, CallScriptBeforeAnyPageAnswersFalse)

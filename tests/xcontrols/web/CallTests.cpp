@@ -54,8 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "<root><function>OpenDocument</function><data><param>5</param></data></root>", "string:ok"},
         CallCase{"through window.external", "window.external.ChangeFolder(17)",
                  "<root><function>ChangeFolder</function><data><param>17</param></data></root>", "string:ok"},
-        CallCase{"no arguments, no data", "quor.Refresh()", "<root><function>Refresh</function></root>",
-                 "string:ok"},
+        CallCase{"no arguments, no data", "quor.Refresh()", "<root><function>Refresh</function></root>", "string:ok"},
         CallCase{"text escaped both ways", "quor.ExecuteScript('<foreach name=x>a & b</foreach>')",
                  "<root><function>ExecuteScript</function><data><param>&lt;foreach name=x&gt;a &amp; b"
                  "&lt;/foreach&gt;</param></data></root>",
@@ -71,8 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "<root><function>Resize</function><data><param>3</param><param>4</param></data></root>",
                  "undefined:undefined"},
         // Only a token the owner gave for a picked file goes out (see GuardTests).
-        CallCase{"upload of a file never picked", "quor.UploadFile(3, '/tmp/a.txt', '*')", "",
-                 "undefined:undefined"}),
+        CallCase{"upload of a file never picked", "quor.UploadFile(3, '/tmp/a.txt', '*')", "", "undefined:undefined"}),
     [](const auto& info) {
         QString name = QString::fromUtf8(info.param.what);
         name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
@@ -83,8 +81,9 @@ TEST_F(PageTest, GetHostAnswersInsideThePageScriptThatAsks)
 {
     owner.answers[QStringLiteral("GetHost")] = kHost;
     // The page's inline script uses the answer at once, while the document is still being parsed.
-    ASSERT_TRUE(Show(QStringLiteral("<html><head><script>document.title = 'host:' + quor.GetHost() + ':' + "
-                                    "(window.external === quor);</script></head><body></body></html>")));
+    ASSERT_TRUE(
+        Show(QStringLiteral("<html><head><script>document.title = 'host:' + quor.GetHost() + ':' + "
+                            "(window.external === quor);</script></head><body></body></html>")));
     EXPECT_EQ(html->Page()->title(), QStringLiteral("host:server.example:true"));
     EXPECT_EQ(owner.texts, QStringList{QStringLiteral("<root><function>GetHost</function></root>")});
 }
@@ -105,15 +104,15 @@ TEST_F(PageTest, AnUnknownFunctionIsNotSent)
 {
     owner.answers[QStringLiteral("OpenDocument")] = QStringLiteral("ok");
     ASSERT_TRUE(Show(QStringLiteral("<html><body></body></html>")));
-    const QVariant got = Eval(QStringLiteral(
-        "(function () {"
-        "  var out = [typeof quor.DeleteEverything];"
-        "  quor.first = 'a'; quor.second = 'b';"  // ids 1 and 2
-        "  ['DeleteEverything', 'second', 'opendocument'].forEach(function (n) {"
-        "    try { quor[n](); out.push('called'); } catch (e) { out.push(e instanceof TypeError); }"
-        "  });"
-        "  return out.join(',');"
-        "})()"));
+    const QVariant got =
+        Eval(QStringLiteral("(function () {"
+                            "  var out = [typeof quor.DeleteEverything];"
+                            "  quor.first = 'a'; quor.second = 'b';"  // ids 1 and 2
+                            "  ['DeleteEverything', 'second', 'opendocument'].forEach(function (n) {"
+                            "    try { quor[n](); out.push('called'); } catch (e) { out.push(e instanceof TypeError); }"
+                            "  });"
+                            "  return out.join(',');"
+                            "})()"));
     EXPECT_EQ(got.toString(), QStringLiteral("string,true,true,true"));
     EXPECT_TRUE(owner.texts.isEmpty());
     EXPECT_EQ(html->FindMethod(QStringLiteral("opendocument")), 0);

@@ -80,6 +80,7 @@ TEST(PageGuardRule, ServerTextsAndTheURLsTheyAllow)
     struct Case {
         const char* host;
         const char* origin;  // "" for none
+        // clang-format off
     } hosts[] = {
         {"server.example", "http://server.example:80"},
         {"Server.Example:8080", "http://server.example:8080"},
@@ -92,6 +93,7 @@ TEST(PageGuardRule, ServerTextsAndTheURLsTheyAllow)
         {"ftp://server.example", ""},
         {"file:///etc", ""},
     };
+    // clang-format on
     for (const Case& c : hosts) {
         SCOPED_TRACE(c.host);
         EXPECT_EQ(PageGuard::ServerOrigin(QString::fromUtf8(c.host)), QUrl(QString::fromUtf8(c.origin)));
@@ -101,6 +103,7 @@ TEST(PageGuardRule, ServerTextsAndTheURLsTheyAllow)
     struct Reach {
         const char* url;
         bool withServer, without;
+        // clang-format off
     } reaches[] = {
         {"http://server.example:8080/x?y", true, false},
         {"http://SERVER.example:8080/", true, false},
@@ -115,6 +118,7 @@ TEST(PageGuardRule, ServerTextsAndTheURLsTheyAllow)
         {"javascript:alert(1)", false, false},
         {"file:///etc/passwd", false, false},
     };
+    // clang-format on
     for (const Reach& r : reaches) {
         SCOPED_TRACE(r.url);
         EXPECT_EQ(PageGuard::Allows(QUrl(QString::fromUtf8(r.url)), server), r.withServer);
@@ -162,8 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "var x = new XMLHttpRequest(); x.open('POST', 'FOREIGN/leak'); x.send(quor.GetHost()); 1"},
             ReachCase{"picture", "new Image().src = 'FOREIGN/leak.png'; 1"},
             ReachCase{"beacon", "navigator.sendBeacon('FOREIGN/leak', 'x'); 1"},
-            ReachCase{"web socket",
-                      "new WebSocket('FOREIGN/ws'.replace('http:', 'ws:')).onerror = function () {}; 1"},
+            ReachCase{"web socket", "new WebSocket('FOREIGN/ws'.replace('http:', 'ws:')).onerror = function () {}; 1"},
             ReachCase{"stylesheet",
                       "var l = document.createElement('link'); l.rel = 'stylesheet'; l.href = 'FOREIGN/leak.css';"
                       " document.head.appendChild(l); 1"},
@@ -192,8 +195,9 @@ INSTANTIATE_TEST_SUITE_P(
 // (or the window's policy) runs: the window's interceptor refuses it.
 TEST_F(Guard, WhatThePagesMarkupNamesElsewhereIsRefused)
 {
-    const QByteArray markup = Script("<html><head><link rel=\"stylesheet\" href=\"FOREIGN/leak.css\"></head>"
-                                     "<body><img src=\"FOREIGN/leak.png\"><p>own</p></body></html>")
+    const QByteArray markup = Script(
+                                  "<html><head><link rel=\"stylesheet\" href=\"FOREIGN/leak.css\"></head>"
+                                  "<body><img src=\"FOREIGN/leak.png\"><p>own</p></body></html>")
                                   .toUtf8();
     own.pages[QStringLiteral("/markup.html")] = markup;
     for (const bool fromServer : {false, true}) {
@@ -215,7 +219,8 @@ TEST_F(Guard, TheOwnServersRedirectToAnotherHostIsRefused)
     EXPECT_EQ(Await(QStringLiteral("fetch('/go').then(function () { return 'read'; })")).left(6),
               QStringLiteral("error:"));
     // The policy reports the address before the redirect.
-    EXPECT_TRUE(WaitFor([&] { return Eval(QStringLiteral("String(violations)")).toString().endsWith(QStringLiteral("/go")); }));
+    EXPECT_TRUE(
+        WaitFor([&] { return Eval(QStringLiteral("String(violations)")).toString().endsWith(QStringLiteral("/go")); }));
     EXPECT_TRUE(foreign.requested.isEmpty());
     refused.clear();
     EXPECT_FALSE(LoadBy([&] { Eval(QStringLiteral("location.href = '/go'")); }));
@@ -246,7 +251,8 @@ TEST_F(Guard, AWindowWithoutServerReachesNoServer)
     ::Eval(bare.Page(), Script("fetch('OWN/data.txt', {mode: 'no-cors'}).catch(function () {}); 1"));
     const QString port = QStringLiteral(":%1").arg(own.serverPort());
     ASSERT_TRUE(WaitFor([&] {
-        return !bareRefused.isEmpty() || ::Eval(bare.Page(), QStringLiteral("String(violations)")).toString().contains(port);
+        return !bareRefused.isEmpty() ||
+               ::Eval(bare.Page(), QStringLiteral("String(violations)")).toString().contains(port);
     }));
     ::Eval(bare.Page(), Script("location.href = 'OWN/page.html'; 1"));
     ASSERT_TRUE(WaitFor([&] { return !bareRefused.isEmpty(); }));
@@ -279,7 +285,8 @@ TEST_F(Guard, TheOwnServerIsReachedForRequestsAndNavigation)
 // Data URLs and the page scheme stay open: a frame of data: loads.
 TEST_F(Guard, DataFramesStillLoad)
 {
-    ASSERT_TRUE(Show(QStringLiteral("<html><body><iframe src=\"data:text/html,<p>inner</p>\"></iframe></body></html>")));
+    ASSERT_TRUE(
+        Show(QStringLiteral("<html><body><iframe src=\"data:text/html,<p>inner</p>\"></iframe></body></html>")));
     EXPECT_EQ(Eval(QStringLiteral("document.querySelector('iframe').contentWindow.length === 0 && "
                                   "document.querySelector('iframe') !== null"))
                   .toBool(),
@@ -309,7 +316,10 @@ protected:
         for (const QString& text : owner.texts) n += text.contains(QStringLiteral("<function>UploadFile<"));
         return n;
     }
-    QString Pick(QWebEnginePage* page) { return ::Eval(page, QStringLiteral("String(quor.SelectFile('*.txt'))")).toString(); }
+    QString Pick(QWebEnginePage* page)
+    {
+        return ::Eval(page, QStringLiteral("String(quor.SelectFile('*.txt'))")).toString();
+    }
 };
 
 TEST_F(PickedFiles, ATokenUploadsOnce)
@@ -331,6 +341,7 @@ TEST_F(PickedFiles, WhatWasNotPickedForThisDocumentIsRefused)
     struct Case {
         const char* what;
         std::function<QString()> token;  // prepares the case, gives the token the page sends
+        // clang-format off
     } cases[] = {
         {"a path", [] { return QStringLiteral("/etc/passwd"); }},
         {"a guessed token", [] { return QStringLiteral("picked:2"); }},
@@ -363,6 +374,7 @@ TEST_F(PickedFiles, WhatWasNotPickedForThisDocumentIsRefused)
              return QStringLiteral("picked:1");
          }},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString token = c.token();

@@ -14,8 +14,9 @@ qsizetype DataUrlLength(const QString& html)
 
 QString Page(const QString& filler)
 {
-    return QStringLiteral("<html><head><title>start</title></head><body><p id=\"t\">%1</p>"
-                          "<script>document.title = 'end:' + quor.GetHost();</script></body></html>")
+    return QStringLiteral(
+               "<html><head><title>start</title></head><body><p id=\"t\">%1</p>"
+               "<script>document.title = 'end:' + quor.GetHost();</script></body></html>")
         .arg(filler);
 }
 
@@ -53,14 +54,13 @@ TEST_P(LargePages, LoadWithTheirBridge)
 
 INSTANTIATE_TEST_SUITE_P(
     Scheme, LargePages,
-    ::testing::Values(
-        LargeCase{"data_url_exactly_at_the_limit", [] { return AsciiPage(0); }, false, "aaa"},
-        LargeCase{"one_character_over", [] { return AsciiPage(1); }, true, "aaa"},
-        LargeCase{"three_megabytes", [] { return Page(QString(3 * 1024 * 1024, u'b')); }, true, "bbb"},
-        // 1 MB of UTF-8, well under 2 MB, but each Cyrillic letter is six characters of data URL.
-        LargeCase{"cyrillic_under_two_megabytes",
-                  [] { return Page(QString::fromUtf8("Привет мир ").repeated(50000)); }, true,
-                  "Привет мир"}),
+    ::testing::Values(LargeCase{"data_url_exactly_at_the_limit", [] { return AsciiPage(0); }, false, "aaa"},
+                      LargeCase{"one_character_over", [] { return AsciiPage(1); }, true, "aaa"},
+                      LargeCase{"three_megabytes", [] { return Page(QString(3 * 1024 * 1024, u'b')); }, true, "bbb"},
+                      // 1 MB of UTF-8, well under 2 MB, but each Cyrillic letter is six characters of data URL.
+                      LargeCase{"cyrillic_under_two_megabytes",
+                                [] { return Page(QString::fromUtf8("Привет мир ").repeated(50000)); }, true,
+                                "Привет мир"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // A stored page is kept only while it is the page shown.

@@ -35,9 +35,9 @@ TEST_F(Properties, ThePageReadsWhatTheOwnerSet)
 
 TEST_F(Properties, WhatThePageWritesReadsBackOnBothSides)
 {
-    const QVariant got = Eval(QStringLiteral(
-        "quor.count = 5; quor.label = 'first'; window.external.label = 'second'; quor.color = 'blue';"
-        "[quor.count, typeof quor.count, quor.label, window.external.color].join(',')"));
+    const QVariant got = Eval(
+        QStringLiteral("quor.count = 5; quor.label = 'first'; window.external.label = 'second'; quor.color = 'blue';"
+                       "[quor.count, typeof quor.count, quor.label, window.external.color].join(',')"));
     EXPECT_EQ(got.toString(), QStringLiteral("5,string,second,blue"));
     const XmlElement node = html->GetProperties();
     EXPECT_EQ(node.name, QStringLiteral("props"));
@@ -59,8 +59,8 @@ TEST_F(Properties, AReadBeforeAnyWriteGivesAnEmptyTextAndMakesTheProperty)
 // A name that is both a method and a property is the method for every kind of use.
 TEST_F(Properties, AMethodNameStaysTheMethod)
 {
-    const QVariant got = Eval(QStringLiteral(
-        "quor.GetHost = 'overwritten'; typeof quor.GetHost + ':' + quor.GetHost()"));
+    const QVariant got =
+        Eval(QStringLiteral("quor.GetHost = 'overwritten'; typeof quor.GetHost + ':' + quor.GetHost()"));
     EXPECT_EQ(got.toString(), QStringLiteral("function:server.example"));
     EXPECT_EQ(PropertyText(html->GetProperties(), QStringLiteral("GetHost")), QStringLiteral("prop"));
 }
@@ -107,23 +107,25 @@ TEST_P(PropertyProbes, MakeNoPropertyAndLeaveTheOthersWorking)
 
 INSTANTIATE_TEST_SUITE_P(
     Bridge, PropertyProbes,
-    ::testing::Values(
-        ProbeCase{"await", "await quor === quor", "true"},
-        ProbeCase{"promise_resolution", "(await Promise.resolve(window.external)) === quor", "true"},
-        ProbeCase{"json", "JSON.stringify({quor: quor})", "{\"quor\":{}}"},
-        // Like any object without a prototype, it has no text of its own.
-        ProbeCase{"string", "String(quor)", "throws:TypeError"},
-        ProbeCase{"concatenation", "'' + quor", "throws:TypeError"},
-        ProbeCase{"spread", "[...quor]", "throws:TypeError"},
-        ProbeCase{"symbols", "[quor[Symbol.toPrimitive], quor[Symbol.iterator], quor[Symbol.toStringTag]]"
-                             ".map(function (v) { return typeof v; }).join()",
-                  "undefined,undefined,undefined"},
-        ProbeCase{"object_members", "[quor.toString, quor.valueOf, quor.constructor, quor.inspect,"
-                                    " quor.hasOwnProperty, quor.__proto__, quor.toLocaleString]"
-                                    ".map(function (v) { return typeof v; }).join()",
-                  "undefined,undefined,undefined,undefined,undefined,undefined,undefined"},
-        // Writing one changes nothing, as writing a method name does.
-        ProbeCase{"written", "(quor.then = 'x', quor.toJSON = 'y', typeof quor.then + ',' + typeof quor.toJSON)",
-                  "undefined,undefined"}),
+    ::testing::Values(ProbeCase{"await", "await quor === quor", "true"},
+                      ProbeCase{"promise_resolution", "(await Promise.resolve(window.external)) === quor", "true"},
+                      ProbeCase{"json", "JSON.stringify({quor: quor})", "{\"quor\":{}}"},
+                      // Like any object without a prototype, it has no text of its own.
+                      ProbeCase{"string", "String(quor)", "throws:TypeError"},
+                      ProbeCase{"concatenation", "'' + quor", "throws:TypeError"},
+                      ProbeCase{"spread", "[...quor]", "throws:TypeError"},
+                      ProbeCase{"symbols",
+                                "[quor[Symbol.toPrimitive], quor[Symbol.iterator], quor[Symbol.toStringTag]]"
+                                ".map(function (v) { return typeof v; }).join()",
+                                "undefined,undefined,undefined"},
+                      ProbeCase{"object_members",
+                                "[quor.toString, quor.valueOf, quor.constructor, quor.inspect,"
+                                " quor.hasOwnProperty, quor.__proto__, quor.toLocaleString]"
+                                ".map(function (v) { return typeof v; }).join()",
+                                "undefined,undefined,undefined,undefined,undefined,undefined,undefined"},
+                      // Writing one changes nothing, as writing a method name does.
+                      ProbeCase{"written",
+                                "(quor.then = 'x', quor.toJSON = 'y', typeof quor.then + ',' + typeof quor.toJSON)",
+                                "undefined,undefined"}),
     [](const auto& info) { return std::string(info.param.what); });
 }  // namespace

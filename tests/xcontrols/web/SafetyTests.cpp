@@ -34,10 +34,10 @@ protected:
     // The leaked marker really is the bridge's: the page the program loaded gets answers with it.
     void ExpectMarkerWorksInOwnPage()
     {
-        EXPECT_EQ(Eval(QStringLiteral("prompt('%1', '{\"c\":\"call\",\"n\":\"GetHost\",\"a\":[]}')")
-                           .arg(LeakedMarker()))
-                      .toString(),
-                  QStringLiteral("sserver.example"));
+        EXPECT_EQ(
+            Eval(QStringLiteral("prompt('%1', '{\"c\":\"call\",\"n\":\"GetHost\",\"a\":[]}')").arg(LeakedMarker()))
+                .toString(),
+            QStringLiteral("sserver.example"));
         owner.texts.clear();
     }
     LocalHttpServer server;
@@ -108,7 +108,7 @@ struct ForeignCase {
     const char* what;
     bool startOnServer;  // the program loaded a server page (else its own HTML)
     const char* foreignHost;
-    bool reachable;      // the window's server (else another host: the window refuses to go there)
+    bool reachable;  // the window's server (else another host: the window refuses to go there)
 };
 void PrintTo(const ForeignCase& c, std::ostream* os) { *os << c.what; }
 
@@ -147,8 +147,7 @@ TEST_P(ForeignPages, APageOfAnotherOriginReachedByNavigationGetsNoBridge)
 
 INSTANTIATE_TEST_SUITE_P(Bridge, ForeignPages,
                          ::testing::Values(ForeignCase{"from_own_html_to_the_server", false, "127.0.0.1", true},
-                                           ForeignCase{"from_a_server_page_to_another_host", true, "localhost",
-                                                       false}),
+                                           ForeignCase{"from_a_server_page_to_another_host", true, "localhost", false}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 // Right-clicking a page shows no browser menu in the page window; a plain

@@ -38,10 +38,10 @@ struct PageOwner : ListenCom {
         static_cast<PluginDataStruct*>(out)->SetText(*it);
         return 1;
     }
-    QMap<QString, QString> answers;        // function -> answer text ("" answers 1 with no text)
+    QMap<QString, QString> answers;  // function -> answer text ("" answers 1 with no text)
     std::function<void(const QString&)> onCall;
-    QStringList texts;                     // the XML of each call, in order
-    QStringList commands;                  // the record's command of each call
+    QStringList texts;     // the XML of each call, in order
+    QStringList commands;  // the record's command of each call
     QList<int> values;
 };
 
@@ -103,16 +103,16 @@ private:
         m_buffers.remove(socket);
         requested << path;
         if (redirects.contains(path)) {
-            socket->write("HTTP/1.1 302 Found\r\nLocation: " + redirects.value(path).toEncoded()
-                          + "\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+            socket->write("HTTP/1.1 302 Found\r\nLocation: " + redirects.value(path).toEncoded() +
+                          "\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
             socket->disconnectFromHost();
             return;
         }
         const bool found = pages.contains(path);
         const QByteArray body = pages.value(path, "not found");
-        socket->write((found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n")
-                      + QByteArray("Content-Type: text/html; charset=utf-8\r\nConnection: close\r\nContent-Length: ")
-                      + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        socket->write((found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n") +
+                      QByteArray("Content-Type: text/html; charset=utf-8\r\nConnection: close\r\nContent-Length: ") +
+                      QByteArray::number(body.size()) + "\r\n\r\n" + body);
         socket->disconnectFromHost();
     }
     QMap<QTcpSocket*, QByteArray> m_buffers;
@@ -142,7 +142,10 @@ protected:
 
     // Runs start, then waits for the page's load to finish; its success.
     bool LoadBy(const std::function<void()>& start) { return LoadBy(html->Page(), start); }
-    bool Show(const QString& body) { return LoadBy([&] { html->ShowHTML(body); }); }
+    bool Show(const QString& body)
+    {
+        return LoadBy([&] { html->ShowHTML(body); });
+    }
     // Runs start, then waits for page's load to finish; its success.
     static bool LoadBy(QWebEnginePage* page, const std::function<void()>& start)
     {
@@ -151,7 +154,10 @@ protected:
         if (!spy.wait(20000)) return false;
         return spy.takeFirst().value(0).toBool();
     }
-    bool Load(const QUrl& url) { return LoadBy([&] { html->Navigate(url); }); }
+    bool Load(const QUrl& url)
+    {
+        return LoadBy([&] { html->Navigate(url); });
+    }
     QVariant Eval(const QString& script) { return ::Eval(html->Page(), script); }
     // The page's private marker, read from its injected script: what a frame
     // or a foreign page would send if the marker ever leaked.
