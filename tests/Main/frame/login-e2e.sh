@@ -6,6 +6,10 @@
 # order and the logout at the end.
 #   tests/Main/frame/login-e2e.sh <build dir>
 #   picture: <build dir>/screenshots/login-window.png
+# Other walks through the window reuse it with E2E_PICTURE (the picture's
+# name), E2E_PICK ("x y" of the folder clicked after opening the top one),
+# E2E_SETTLE (seconds before the photograph), E2E_EXPECT (a pattern the
+# server's requests must match) and E2E_FAILED (what a failed walk says).
 # Exit code 77 (skipped) without xvfb-run, xdotool or import.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
@@ -19,7 +23,9 @@ for f in QUOR quor-testserver DLL/Main.so DLL/communicator.so DLL/Tree.so DLL/Gr
 done
 OUT="$BUILD/screenshots"
 mkdir -p "$OUT"
-SHOT="$OUT/login-window.png"
+SHOT="$OUT/${E2E_PICTURE:-login-window.png}"
+PICK="${E2E_PICK:-70 113}"
+SETTLE="${E2E_SETTLE:-1}"
 rm -f "$SHOT"
 
 WORK="$(mktemp -d)"
@@ -83,8 +89,8 @@ if wait_window "Select connection" shown; then
       # Open the top folder of the tree, as a person would, and pick a folder.
       xdotool mousemove 9 90 click 1
       sleep 0.5
-      xdotool mousemove 70 113 click 1
-      sleep 1
+      xdotool mousemove $PICK click 1
+      sleep "$SETTLE"
       import -window root "$SHOT" && status=0
     fi
   fi
@@ -98,9 +104,9 @@ INNER
 
 if ! env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY \
   QT_QPA_PLATFORM=xcb HOME="$HOME_DIR" TMPDIR="$HOME_DIR/tmp" XDG_RUNTIME_DIR="$HOME_DIR/runtime" \
-  XDG_CONFIG_HOME="$HOME_DIR/config" PROGRAM="$PROGRAM" WORK="$WORK" SHOT="$SHOT" \
+  XDG_CONFIG_HOME="$HOME_DIR/config" PROGRAM="$PROGRAM" WORK="$WORK" SHOT="$SHOT" PICK="$PICK" SETTLE="$SETTLE" \
   xvfb-run -a -n "$((200 + RANDOM % 600))" -s "-screen 0 1100x820x24" bash "$WORK/run.sh"; then
-  echo "the login did not reach the window" >&2
+  echo "${E2E_FAILED:-the login did not reach the window}" >&2
   cat "$WORK/quor.out" >&2 || true
   exit 1
 fi
@@ -110,8 +116,9 @@ wait "$SERVER_PID" || true
 SERVER_PID=""
 actions="$(grep -v '^GET ' "$WORK/server.log" | grep -v '^keepAlive$' | tr '\n' ' ')"
 echo "server heard: $actions"
+EXPECT="${E2E_EXPECT:-challenge login readUser getMessages *logout*}"
 case "$actions" in
-  "challenge login readUser getMessages "*logout*) ;;
+  $EXPECT) ;;
   *) echo "unexpected requests: $actions" >&2; exit 1 ;;
 esac
 test -s "$SHOT"
