@@ -4,22 +4,11 @@
 #include "communicator/CommProgress.h"
 #include "communicator/CommSession.h"
 #include "communicator/CommText.h"
-#include "communicator/MD5Checksum.h"
+#include "codepage/MD5Checksum.h"
 #include "xml/XmlElement.h"
 #include <QLineEdit>
 #include <algorithm>
 #include <thread>
-
-std::optional<QString> Comm::MD5HexOfText(const QString& text)
-{
-    std::optional<QByteArray> bytes = CommText::ToAnsi(text);
-    if (!bytes) return std::nullopt;
-    const qsizetype zero = bytes->indexOf('\0');
-    if (zero >= 0) bytes->truncate(zero);
-    const QString digest = CMD5Checksum::DigestHex(*bytes);
-    bytes->fill('\0');
-    return digest;
-}
 
 std::optional<QString> Comm::LoginDigest(const QString& first, const QString& second)
 {

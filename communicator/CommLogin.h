@@ -5,6 +5,7 @@
 // Stored credentials are tried first (the digest of the password's MD5
 // digits, then of the password itself); when they are missing or refused the
 // user is asked with the login dialog, on the GUI thread.
+#include "codepage/AnsiText.h"
 #include "xcontrols/XDialog.h"
 #include <QString>
 #include <optional>
@@ -13,10 +14,9 @@ class CommSession;
 class ConnectionProgress;
 
 namespace Comm {
-// MD5 of the text's bytes in the configured code page, as 32 lower-case hex
-// digits; the bytes end at the first zero. nullopt when the code page cannot
-// hold one of the characters: such a text is refused, never altered.
-std::optional<QString> MD5HexOfText(const QString& text);
+// MD5 of the text's bytes in the configured code page (nullopt when the code
+// page cannot hold one of its characters): the shared code page library's.
+using AnsiText::MD5HexOfText;
 
 // The two texts interleaved character by character (the shorter padded with
 // blanks at its end), then MD5HexOfText of that.

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Shows the editor's widgets on a virtual X screen and saves what the screen
-# shows as <build dir>/screenshots/vellamor-widgets.png for a reviewer:
-#   tests/Vellamor/screenshot.sh [build dir]   (default: build/asan)
+# Shows the editor's widgets (or, with a program name, that program's
+# windows) on a virtual X screen and saves what the screen shows as
+# <build dir>/screenshots/<picture> for a reviewer:
+#   tests/Vellamor/screenshot.sh [build dir] [program] [picture]
+#   (defaults: build/asan, vellamor-widgets-shot, vellamor-widgets.png)
 # Exit code 77 (skipped) without xvfb-run or import.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -9,7 +11,8 @@ BUILD="$(cd "${1:-$ROOT/build/asan}" && pwd)"
 for tool in xvfb-run import; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }
 done
-SHOT="$BUILD/tests/bin/vellamor-widgets-shot"
+SHOT="$BUILD/tests/bin/${2:-vellamor-widgets-shot}"
+NAME="${3:-vellamor-widgets.png}"
 [ -x "$SHOT" ] || { echo "not built: $SHOT" >&2; exit 1; }
 OUT="$BUILD/screenshots"
 mkdir -p "$OUT"
@@ -36,7 +39,7 @@ INNER
 
 mkdir -m 700 -p "$WORK/runtime"
 env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$WORK/runtime" SHOT="$SHOT" WORK="$WORK" \
-  PICTURE="$OUT/vellamor-widgets.png" \
+  PICTURE="$OUT/$NAME" \
   xvfb-run -a -n "$((200 + RANDOM % 600))" -s "-screen 0 720x500x24" bash "$WORK/run.sh"
-test -s "$OUT/vellamor-widgets.png"
-echo "$OUT/vellamor-widgets.png"
+test -s "$OUT/$NAME"
+echo "$OUT/$NAME"

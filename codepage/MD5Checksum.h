@@ -1,6 +1,6 @@
 #pragma once
-// MD5 of a byte buffer as 32 lower-case hexadecimal digits (login digests and
-// the password fields of user records).
+// MD5 of a byte buffer as 32 lower-case hexadecimal digits (login digests, the
+// password fields of user records and of content templates).
 #include <QByteArray>
 #include <QString>
 #include <cstddef>

@@ -1,0 +1,32 @@
+#pragma once
+// What a template control uses of the editor view that owns it. The view
+// implements this beside its widget base; a control finds it as its nearest
+// enclosing widget that does (tests put a small fake there).
+#include "bus/DataStruct.h"
+#include <QHash>
+
+class QWidget;
+
+// The union of a tab's controls (right = greatest x + width, bottom =
+// greatest y + height); all 0 for a tab without controls.
+struct TabBounds {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+class CTControlHost {
+public:
+    virtual ~CTControlHost() = default;
+    // The bounds of the created controls of a tab (-1: the current tab).
+    virtual TabBounds GetTabBounds(int tab) = 0;
+
+    // Each control enters its own window, its inner control and its label
+    // under its index.
+    QHash<const QWidget*, int> windowIndex;
+    // The index of the control that last got the focus.
+    int currentControl = -1;
+    // The bus handle of the window that embeds the editor.
+    BusHandle ownerHandle = 0;
+};

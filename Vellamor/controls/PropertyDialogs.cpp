@@ -1,0 +1,16 @@
+#include "Vellamor/controls/PropertyDialogs.h"
+#include <utility>
+
+namespace TPropertyDialogs {
+namespace {
+CEditFactory& CEdit()
+{
+    static CEditFactory factory;
+    return factory;
+}
+}  // namespace
+
+CEditFactory SetCEditFactory(CEditFactory factory) { return std::exchange(CEdit(), std::move(factory)); }
+
+std::unique_ptr<CPropertiesCEdit> MakeCEdit(QWidget* parent) { return CEdit() ? CEdit()(parent) : nullptr; }
+}  // namespace TPropertyDialogs

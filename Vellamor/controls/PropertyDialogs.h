@@ -1,0 +1,37 @@
+#pragma once
+// The property dialogs of the control kinds, reached through one factory per
+// kind: a control made without a record asks its kind's factory for the
+// dialog, fills it, runs it and reads it back. Until a kind's dialog is
+// built its factory gives none, and such a control is not created. Tests
+// install a dialog of their own.
+#include "bus/DataStruct.h"
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+// The text field's dialog: filled before the run, read after an IDOK.
+class CPropertiesCEdit {
+public:
+    virtual ~CPropertiesCEdit() = default;
+    // IDOK or IDCANCEL (xcontrols/ModalSeam.h).
+    virtual int DoModal() = 0;
+
+    QString code;
+    QString description;
+    QString defaultText;
+    QString acl;
+    int password = 0;
+    int lineChoice = 0;  // lines - 1
+    int lineCountChanged = 0;
+    BusHandle ownerHandle = 0;
+    int index = 0;
+};
+
+namespace TPropertyDialogs {
+using CEditFactory = std::function<std::unique_ptr<CPropertiesCEdit>(QWidget* parent)>;
+// Returns the factory it replaces; an empty one gives no dialog.
+CEditFactory SetCEditFactory(CEditFactory factory);
+std::unique_ptr<CPropertiesCEdit> MakeCEdit(QWidget* parent);
+}  // namespace TPropertyDialogs

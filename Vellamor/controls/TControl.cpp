@@ -1,0 +1,187 @@
+#include "Vellamor/controls/TControl.h"
+#include "Vellamor/controls/ControlHost.h"
+#include "Vellamor/controls/TemplateNumbers.h"
+#include "xcontrols/XWin.h"
+#include <QEvent>
+#include <QKeyEvent>
+#include <algorithm>
+
+namespace {
+CTControl* OwnerOf(JScriptDispatchEx* self) { return static_cast<CTControl*>(self); }
+
+ScriptResult ValueHandler(JScriptDispatchEx* self, int, unsigned flags, const QVariantList& args, QVariant* result)
+{
+    CTControl* c = OwnerOf(self);
+    if (flags & DISPATCH_PROPERTYGET) {
+        QString value;
+        c->GetValue(value);
+        if (result) *result = value;
+        return ScriptResult::S_OK;
+    }
+    if ((flags & DISPATCH_PROPERTYPUT) && !args.isEmpty() && args.first().metaType().id() == QMetaType::QString) {
+        c->SetValue(args.first().toString());
+        return ScriptResult::S_OK;
+    }
+    return ScriptResult::E_NOTIMPL;
+}
+
+ScriptResult DescriptionHandler(JScriptDispatchEx* self, int, unsigned flags, const QVariantList& args,
+                                QVariant* result)
+{
+    CTControl* c = OwnerOf(self);
+    if (flags & DISPATCH_PROPERTYGET) {
+        if (result) *result = c->description;
+        return ScriptResult::S_OK;
+    }
+    if ((flags & DISPATCH_PROPERTYPUT) && !args.isEmpty() && args.first().metaType().id() == QMetaType::QString) {
+        const QString text = args.first().toString();
+        c->SetCaption(text);
+        c->description = text;
+        return ScriptResult::S_OK;
+    }
+    return ScriptResult::E_NOTIMPL;
+}
+
+QString ChildText(const XmlElement& record, const char* name)
+{
+    const XmlElement* child = record.Find(QString::fromLatin1(name));
+    return child ? child->text : QString();
+}
+}  // namespace
+
+CTControl::CTControl()
+{
+    // The script members every kind has; the handlers find the control from
+    // the script object (JScriptDispatchEx is this object's second base).
+    BindString(QStringLiteral("name"), &description);
+    BindString(QStringLiteral("code"), &code);
+    BindHandler(QStringLiteral("value"), &ValueHandler);
+    BindHandler(QStringLiteral("description"), &DescriptionHandler);
+    BindDouble(QStringLiteral("x"), &x);
+    BindInt(QStringLiteral("y"), &y);
+    BindDouble(QStringLiteral("width"), &width);
+}
+
+CTControl::~CTControl()
+{
+    if (view) {
+        // The view's window map must not keep this control's windows.
+        for (auto it = view->windowIndex.begin(); it != view->windowIndex.end();) {
+            const QWidget* w = it.key();
+            if (w == this || isAncestorOf(w))
+                it = view->windowIndex.erase(it);
+            else
+                ++it;
+        }
+    }
+}
+
+void CTControl::SetDefaultValue(const QString& value, int) { SetValue(value); }
+
+CTControlHost* CTControl::FindView(QWidget* from)
+{
+    for (QWidget* w = from; w; w = w->parentWidget())
+        if (auto* host = dynamic_cast<CTControlHost*>(w)) return host;
+    return nullptr;
+}
+
+TabBounds CTControl::UnionOfTab(const std::vector<CTControl*>& controls, int tab)
+{
+    TabBounds b;
+    bool any = false;
+    for (const CTControl* c : controls) {
+        if (!c || !c->created || c->tabId != tab) continue;
+        const int left = int(c->x);
+        const int right = int(c->x + c->width);
+        const int bottom = c->y + c->height;
+        if (!any) {
+            b = {left, c->y, right, bottom};
+            any = true;
+            continue;
+        }
+        b.left = std::min(b.left, left);
+        b.top = std::min(b.top, c->y);
+        b.right = std::max(b.right, right);
+        b.bottom = std::max(b.bottom, bottom);
+    }
+    return b;
+}
+
+void CTControl::ReadRecord(const XmlElement& record, QString& value)
+{
+    code = ChildText(record, "code");
+    data = ChildText(record, "data");
+    dataParsed = ChildText(record, "data_parsed");
+    value = ChildText(record, "value");
+    description = ChildText(record, "description");
+    acl = ChildText(record, "acl");
+    const QString accessText = ChildText(record, "access");
+    access = accessText.isEmpty() ? 3 : TemplateNumbers::ReadInt(accessText);
+    QString xText = ChildText(record, "x");
+    if (CommaInX()) xText.replace(QLatin1Char(','), QLatin1Char('.'));
+    x = TemplateNumbers::ReadDecimal(xText);
+    y = TemplateNumbers::ReadInt(ChildText(record, "y"));
+    width = TemplateNumbers::ReadDecimal(ChildText(record, "width"));
+    height = TemplateNumbers::ReadInt(ChildText(record, "height"));
+    multilanguage = TemplateNumbers::ReadInt(ChildText(record, "multilanguage"));
+    lang = ChildText(record, "lang");
+    tabId = TemplateNumbers::ReadInt(ChildText(record, "tab_id"));
+    if (const XmlElement* e = record.Find(QStringLiteral("extra")))
+        extra = *e;
+    else
+        extra = XmlElement();
+}
+
+int CTControl::Create(const XmlElement* record, int i, QWidget* parentWindow)
+{
+    parent = parentWindow;
+    view = FindView(parentWindow);
+    QString value;
+    if (record) {
+        ReadRecord(*record, value);
+    } else {
+        if (!RunCreateDialog()) return 0;
+        height = HeightForLines(lines);
+        y = view ? view->GetTabBounds(-1).bottom : 0;
+        x = 0.0;
+        width = DefaultWidth();
+        multilanguage = 0;
+        lang.clear();
+    }
+    index = i;
+    // The control's own window: hidden until the view's layout places it.
+    setParent(parentWindow);
+    hide();
+    XWin::SetId(this, kFirstWindowId + index);
+    XWin::SetStyle(this, WS_CHILD);
+    const int left = int(x);
+    setGeometry(left, y, std::max(0, int(x + width) - left), height);
+    OnCreateWindow();
+    SetCaption(description);
+    SetValue(value);
+    type = Kind();
+    created = 1;
+    return 1;
+}
+
+bool CTControl::KeyDownSwallowed()
+{
+    QVariant answer;
+    if (!FireEvent(QStringLiteral("onkeydown"), &answer)) return false;
+    return answer.metaType().id() == QMetaType::Bool && !answer.toBool();
+}
+
+bool CTControl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && KeyDownSwallowed()) return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void CTControl::keyPressEvent(QKeyEvent* event)
+{
+    if (KeyDownSwallowed()) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

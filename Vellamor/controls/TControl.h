@@ -1,0 +1,135 @@
+#pragma once
+// The base of every template control: a child widget of the editor view's
+// control surface that is also the control's script object. It holds what
+// every kind shares, reads it from the control's record of the content
+// template, publishes the standard script members ("name", "code", "value",
+// "description", "x", "y", "width"), lets a script function stored under
+// "onkeydown" swallow key presses, and declares the operations through which
+// the view creates, edits, measures, fills, reads and colours a control
+// without knowing its kind.
+#include "Vellamor/controls/ScriptDispatch.h"
+#include "bus/DataStruct.h"
+#include "xcontrols/WinStyles.h"
+#include "xml/XmlElement.h"
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+class CTControlHost;
+class QFont;
+class QMenu;
+struct TabBounds;
+
+// The kinds of template control, as the "type" of their records says.
+enum ControlType : int {
+    CT_EDIT = 1,
+    CT_LISTBOX = 2,
+    CT_COMBOBOX = 3,
+    CT_CHECKBOX = 4,
+    CT_FILEBOX = 5,
+    CT_TIME = 6,
+    CT_HTML = 7,
+    CT_BUTTON = 8,
+    CT_TREE = 9,
+    CT_RIGHTS = 10,
+    CT_HTMLCTRL = 11,
+    CT_GROUPBOX = 12,
+    CT_STATIC = 13,
+    CT_VELLAMOR = 14,
+    CT_GRID = 15,
+    CT_DOCUMENTS = 16,
+    CT_COLOR = 17
+};
+
+class CTControl : public QWidget, public JScriptDispatchEx {
+    Q_OBJECT
+public:
+    // A control's window id is this plus its index in the view's list.
+    static constexpr int kFirstWindowId = 8192;
+    static constexpr COLORREF kBackColour = 0xE0E0E0;
+
+    CTControl();
+    ~CTControl() override;
+
+    // Builds the control from its record, or without one from its kind's
+    // property dialog; 1 = created, 0 = cancelled (nothing made).
+    virtual int Create(const XmlElement* record, int index, QWidget* parent);
+    virtual int EditProperties() = 0;
+    virtual void SetFonts(const QFont* normal, const QFont* bold) = 0;
+    virtual void SetCaption(QString text) = 0;
+    virtual void SetIndex(int i) { index = i; }
+    virtual void SetTabId(int tab) { tabId = tab; }
+    virtual void GetValue(QString& out) = 0;
+    virtual void SetDefaultValue(const QString& value, int flag);
+    virtual int SetValue(const QString& value) = 0;
+    virtual int SetValueQuiet(const QString&) { return 0; }
+    virtual int CanClose(int) { return 1; }
+    virtual void AddContextMenuItems(QMenu*) {}
+    virtual int OnContextMenuCommand(unsigned, BusHandle) { return 0; }
+    virtual void SnapHeight(int& width, int& height) = 0;
+    virtual int HeightForLines(int lines) = 0;
+    virtual int LinesForHeight(int height) = 0;
+    virtual int IsModified() { return modified; }
+    virtual void SetModified(int flag) { modified = flag; }
+    virtual void SetBackColor(COLORREF colour) = 0;
+    virtual void Undo() {}
+    virtual void Redo() {}
+
+    // The owning view, or null when the control lies in none.
+    CTControlHost* view = nullptr;
+
+    int created = 0;
+    double x = 0.0;
+    int pixelX = 0;
+    int y = 0;
+    int height = 0;
+    int lines = 0;
+    double width = 0.0;
+    int pixelWidth = 0;
+    int tabId = 0;
+    int type = 0;
+    int multilanguage = 0;
+    QString description;
+    QString code;
+    QString data;
+    QString dataParsed;
+    QString acl;
+    QString lang;
+    std::vector<int> dependents;
+    XmlElement extra;
+    int access = 3;
+    int index = 0;
+    QWidget* parent = nullptr;
+    int modified = 0;
+
+    // The union of the given controls of a tab, as the view answers
+    // GetTabBounds: only created controls count.
+    static TabBounds UnionOfTab(const std::vector<CTControl*>& controls, int tab);
+    // The nearest enclosing view of a widget, or null.
+    static CTControlHost* FindView(QWidget* from);
+
+    // The control's key-down hook: true when a script function stored under
+    // "onkeydown" answered a boolean false (the key is then swallowed).
+    bool KeyDownSwallowed();
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+protected:
+    // The kind's own steps of Create.
+    virtual ControlType Kind() const = 0;
+    // The text field reads "x" with "," as the decimal separator too.
+    virtual bool CommaInX() const { return false; }
+    // Run the kind's property dialog and take its answers (code,
+    // description, data, acl, the kind's own choices, lines); false when it
+    // was not confirmed or there is none.
+    virtual bool RunCreateDialog() = 0;
+    // The kind's default width of a new control, in percent.
+    virtual double DefaultWidth() const { return 100.0; }
+    // Builds the label and the inner control once the control's window exists.
+    virtual void OnCreateWindow() = 0;
+
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void ReadRecord(const XmlElement& record, QString& value);
+};

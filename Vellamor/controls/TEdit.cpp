@@ -1,0 +1,206 @@
+#include "Vellamor/controls/TEdit.h"
+#include "Vellamor/controls/ControlHost.h"
+#include "Vellamor/controls/PropertyDialogs.h"
+#include "Vellamor/controls/TemplateNumbers.h"
+#include "Vellamor/widgets/JEdit.h"
+#include "Vellamor/widgets/JStatic.h"
+#include "codepage/AnsiText.h"
+#include "xcontrols/ModalSeam.h"
+#include "xcontrols/XWin.h"
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextDocument>
+#include <algorithm>
+
+CTEdit::CTEdit() { index = 0; }
+
+bool CTEdit::IsPassword() const
+{
+    const XmlElement* p = extra.Find(QStringLiteral("isPassword"));
+    return p && TemplateNumbers::ReadInt(p->text) != 0;
+}
+
+bool CTEdit::RunCreateDialog()
+{
+    std::unique_ptr<CPropertiesCEdit> dlg = TPropertyDialogs::MakeCEdit(parent);
+    if (!dlg) return false;
+    dlg->ownerHandle = view ? view->ownerHandle : 0;
+    dlg->lineChoice = 0;
+    dlg->index = index;
+    if (dlg->DoModal() != IDOK) return false;
+    code = dlg->code;
+    description = dlg->description;
+    data = dlg->defaultText;
+    acl = dlg->acl;
+    extra.Set(QStringLiteral("default_value"), dlg->defaultText);
+    extra.Set(QStringLiteral("isPassword"), QString::number(dlg->password));
+    lines = dlg->lineChoice + 1;
+    return true;
+}
+
+int CTEdit::EditProperties()
+{
+    std::unique_ptr<CPropertiesCEdit> dlg = TPropertyDialogs::MakeCEdit(parent);
+    if (!dlg) return 0;
+    dlg->code = code;
+    dlg->description = description;
+    const XmlElement* def = extra.Find(QStringLiteral("default_value"));
+    dlg->defaultText = def ? def->text : QString();
+    dlg->acl = acl;
+    dlg->password = IsPassword() ? 1 : 0;
+    dlg->lineChoice = LinesForHeight(height) - 1;
+    dlg->ownerHandle = view ? view->ownerHandle : 0;
+    dlg->index = index;
+    if (dlg->DoModal() != IDOK) return 0;
+    code = dlg->code;
+    description = dlg->description;
+    data = dlg->defaultText;
+    acl = dlg->acl;
+    extra.Set(QStringLiteral("default_value"), dlg->defaultText);
+    extra.Set(QStringLiteral("isPassword"), QString::number(dlg->password));
+    if (dlg->lineCountChanged) height = HeightForLines(dlg->lineChoice + 1);
+    SetCaption(description);
+    return 1;
+}
+
+void CTEdit::SetFonts(const QFont* normal, const QFont* bold)
+{
+    m_normal = normal;
+    m_bold = bold ? bold : normal;
+    if (!normal) return;
+    // The font's height in pixels is the label's; a text line takes that
+    // height in points on the screen.
+    const int fontHeight = normal->pixelSize() > 0 ? normal->pixelSize() : int(normal->pointSizeF() + 0.5);
+    labelHeight = fontHeight;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int dpi = screen ? int(screen->logicalDotsPerInchY() + 0.5) : 96;
+    lineHeight = XWin::MulDiv(fontHeight, dpi, 72);
+}
+
+void CTEdit::OnCreateWindow()
+{
+    m_label = new CJStatic;
+    m_label->Create(description, WS_CHILD | WS_VISIBLE, QRect(), this, 0);
+    m_label->SetBackColor(m_backColour);
+    if (m_bold) m_label->setFont(*m_bold);
+
+    std::uint32_t style = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+    if (height > HeightForLines(1))
+        style |= WS_VSCROLL | ES_MULTILINE | ES_WANTRETURN;
+    else
+        style |= ES_AUTOHSCROLL;
+    if (IsPassword()) style |= ES_PASSWORD;
+    m_edit = new CJEdit;
+    m_edit->Create(style, QRect(), this, kEditId);
+    XWin::SetExStyle(m_edit, WS_EX_CLIENTEDGE);
+    if (QLineEdit* line = m_edit->LineEdit()) line->setMaxLength(kMaxText);
+    if (m_normal) m_edit->setFont(*m_normal);
+    m_edit->Editor()->installEventFilter(this);
+    m_windows = true;
+    if (view) {
+        view->windowIndex.insert(this, index);
+        view->windowIndex.insert(m_edit, index);
+        view->windowIndex.insert(m_label, index);
+    }
+    resizeEvent(nullptr);
+}
+
+void CTEdit::resizeEvent(QResizeEvent*)
+{
+    if (!m_windows) return;
+    const int cx = QWidget::width();
+    const int cy = QWidget::height();
+    m_label->setGeometry(marginX, marginY, std::max(0, cx - 9), labelHeight);
+    m_edit->setGeometry(marginX, labelHeight + 1, std::max(0, cx - 9), std::max(0, cy + 1 + marginY - lineHeight));
+    update();
+}
+
+void CTEdit::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (view) view->currentControl = index;
+    if (!m_windows) return;
+    m_edit->Editor()->setFocus(Qt::OtherFocusReason);
+    if (QLineEdit* line = m_edit->LineEdit())
+        line->selectAll();
+    else if (QPlainTextEdit* text = m_edit->TextEdit())
+        text->selectAll();
+}
+
+bool CTEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    // The edit's own focus reaches us through our filter on it; its keys come
+    // through the edit's parent-first rule (watched = the CJEdit).
+    if (m_windows && watched == m_edit->Editor()) {
+        if (event->type() == QEvent::FocusIn && view) view->currentControl = index;
+        return false;
+    }
+    return CTControl::eventFilter(watched, event);
+}
+
+void CTEdit::SetCaption(QString text)
+{
+    if (m_windows) m_label->setText(text);
+}
+
+void CTEdit::GetValue(QString& out)
+{
+    const QString text = m_windows ? m_edit->GetWindowText() : QString();
+    if (!IsPassword()) {
+        out = text;
+        return;
+    }
+    // A text the code page cannot hold has no digest: CanClose refuses it.
+    out = AnsiText::MD5HexOfText(text).value_or(QString());
+}
+
+int CTEdit::SetValue(const QString& value)
+{
+    if (!m_windows) return 0;
+    m_edit->SetWindowText(value);
+    m_edit->SetModify(false);
+    return 1;
+}
+
+int CTEdit::CanClose(int)
+{
+    if (!IsPassword() || !m_windows) return 1;
+    QString error;
+    if (AnsiText::ToAnsi(m_edit->GetWindowText(), &error)) return 1;
+    ModalSeam::MessageBox(
+        this, QStringLiteral("The password of the field \"%1\" cannot be saved: %2.").arg(description, error),
+        QStringLiteral("QUOR"), MB_OK | MB_ICONERROR);
+    return 0;
+}
+
+void CTEdit::SnapHeight(int&, int& h)
+{
+    const int one = HeightForLines(1);
+    h = std::max(h, one);
+    if (lineHeight > 0) h = one + (h - one) / lineHeight * lineHeight;
+}
+
+int CTEdit::IsModified() { return m_windows ? (m_edit->GetModify() ? 1 : 0) : 1; }
+
+void CTEdit::SetModified(int flag)
+{
+    if (m_windows) m_edit->SetModify(flag != 0);
+}
+
+void CTEdit::SetBackColor(COLORREF colour)
+{
+    m_backColour = colour;
+    if (m_label) m_label->SetBackColor(colour);
+}
+
+void CTEdit::Undo()
+{
+    if (!m_windows) return;
+    if (QLineEdit* line = m_edit->LineEdit())
+        line->undo();
+    else if (QPlainTextEdit* text = m_edit->TextEdit())
+        text->undo();
+}

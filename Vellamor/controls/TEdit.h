@@ -1,0 +1,62 @@
+#pragma once
+// The text field of a content template: a bold label with the description
+// above a one-line or multi-line spell-checked edit. A password field hides
+// its characters, and its value is the MD5 digest of the text in the
+// program's code page; a text the code page cannot hold is refused when the
+// view asks whether the field may be saved, never digested in an altered form.
+#include "Vellamor/controls/TControl.h"
+
+class CJEdit;
+class CJStatic;
+
+class CTEdit : public CTControl {
+    Q_OBJECT
+public:
+    static constexpr int kEditId = 99;
+    static constexpr int kMaxText = 4096000;
+
+    CTEdit();
+
+    int EditProperties() override;
+    void SetFonts(const QFont* normal, const QFont* bold) override;
+    void SetCaption(QString text) override;
+    void GetValue(QString& out) override;
+    int SetValue(const QString& value) override;
+    int CanClose(int closing) override;
+    void SnapHeight(int& width, int& height) override;
+    int HeightForLines(int n) override { return labelHeight + 4 + n * lineHeight; }
+    int LinesForHeight(int h) override { return lineHeight > 0 ? (h - labelHeight - 4) / lineHeight : 1; }
+    int IsModified() override;
+    void SetModified(int flag) override;
+    void SetBackColor(COLORREF colour) override;
+    void Undo() override;
+
+    CJEdit* Edit() const { return m_edit; }
+    CJStatic* Label() const { return m_label; }
+    bool IsPassword() const;
+
+    // Pixel heights of the label and of one text line (from the fonts).
+    int lineHeight = 16;
+    int labelHeight = 16;
+    int marginX = 4;
+    int marginY = 2;
+
+protected:
+    ControlType Kind() const override { return CT_EDIT; }
+    bool CommaInX() const override { return true; }
+    bool RunCreateDialog() override;
+    double DefaultWidth() const override { return 1000.0; }
+    void OnCreateWindow() override;
+
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    CJEdit* m_edit = nullptr;
+    CJStatic* m_label = nullptr;
+    const QFont* m_normal = nullptr;
+    const QFont* m_bold = nullptr;
+    bool m_windows = false;
+    COLORREF m_backColour = kBackColour;
+};

@@ -1,0 +1,251 @@
+// The text field: its heights, one line or several, the modified state, the
+// password digest in the code page, and template numbers under any locale.
+#include "Vellamor/controls/TEdit.h"
+#include "Vellamor/widgets/JEdit.h"
+#include "Vellamor/widgets/JStatic.h"
+#include "Vellamor/controls/TemplateNumbers.h"
+#include "Vellamor/widgets/JEdit.h"
+#include "codepage/AnsiText.h"
+#include "tests/Vellamor/ControlFixture.h"
+#include "tests/Vellamor/WidgetsFixture.h"
+#include "xcontrols/ModalSeam.h"
+#include <QCryptographicHash>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <clocale>
+#include <gtest/gtest.h>
+
+namespace {
+// A text field made from a record on a view, its heights fixed at label 14
+// and line 18 before its window is made.
+class TextField : public CTEdit {
+public:
+    TextField()
+    {
+        labelHeight = 14;
+        lineHeight = 18;
+    }
+    void SetFonts(const QFont*, const QFont*) override {}
+};
+
+CTEdit* MakeField(FakeView& view, int height, const char* password = "0")
+{
+    XmlElement r = Record({{"code", "f"}, {"description", "Field"}, {"height", QString::number(height)}});
+    XmlElement extra;
+    extra.SetName(QStringLiteral("extra"));
+    extra.Add(QStringLiteral("isPassword"), QString::fromLatin1(password));
+    r.AddChild(extra);
+    return static_cast<CTEdit*>(view.Add(new TextField, &r));
+}
+
+TEST(TextField, HeightRulesOfTheLabelAboveFamily)
+{
+    TextField f;
+    EXPECT_EQ(f.HeightForLines(3), 72);
+    EXPECT_EQ(f.LinesForHeight(72), 3);
+    struct Snap {
+        int proposed;
+        int snapped;
+    };
+    // clang-format off
+    const Snap snaps[] = {{50, 36}, {20, 36}, {36, 36}, {53, 36}, {54, 54}, {71, 54}, {72, 72}, {1000, 990}};
+    // clang-format on
+    for (const Snap& s : snaps) {
+        SCOPED_TRACE(s.proposed);
+        int w = 123, h = s.proposed;
+        f.SnapHeight(w, h);
+        EXPECT_EQ(h, s.snapped);
+        EXPECT_EQ(w, 123);
+    }
+    // Every line count comes back, whatever the fonts make of the heights.
+    for (auto [label, line] : {std::pair{14, 18}, std::pair{16, 16}, std::pair{13, 17}, std::pair{20, 27}}) {
+        f.labelHeight = label;
+        f.lineHeight = line;
+        for (int n = 1; n <= 20; ++n) {
+            SCOPED_TRACE(testing::Message() << label << "/" << line << " lines " << n);
+            EXPECT_EQ(f.LinesForHeight(f.HeightForLines(n)), n);
+        }
+    }
+}
+
+TEST(TextField, HeightsComeFromTheFonts)
+{
+    CTEdit f;
+    QFont normal;
+    normal.setPixelSize(14);
+    f.SetFonts(&normal, nullptr);
+    EXPECT_EQ(f.labelHeight, 14);
+    EXPECT_GE(f.lineHeight, 14);  // 14 points on the screen
+}
+
+TEST(TextField, OneLineUpToHeightForLinesOneThenSeveral)
+{
+    FakeView view;
+    const int one = TextField().HeightForLines(1);
+    CTEdit* single = MakeField(view, one);
+    CTEdit* multi = MakeField(view, one + 1);
+    ASSERT_TRUE(single && multi);
+    EXPECT_NE(single->Edit()->LineEdit(), nullptr);
+    EXPECT_EQ(single->Edit()->TextEdit(), nullptr);
+    EXPECT_EQ(single->Edit()->LineEdit()->maxLength(), CTEdit::kMaxText);
+    EXPECT_NE(multi->Edit()->TextEdit(), nullptr);
+    EXPECT_EQ(XWin::Id(single->Edit()), CTEdit::kEditId);
+    EXPECT_TRUE(XWin::ExStyle(single->Edit()) & WS_EX_CLIENTEDGE);
+    EXPECT_EQ(single->Label()->text(), "Field");
+    // Label above, the edit below it, once the layout shows the field.
+    view.show();
+    single->resize(300, one);
+    single->show();
+    EXPECT_EQ(single->Label()->geometry(), QRect(4, 2, 291, 14));
+    EXPECT_EQ(single->Edit()->geometry(), QRect(4, 15, 291, one + 3 - 18));
+}
+
+TEST(TextField, SetValueIsNoChangeTypingIs)
+{
+    FakeView view;
+    for (int lines : {1, 3}) {
+        SCOPED_TRACE(lines);
+        CTEdit* f = MakeField(view, TextField().HeightForLines(lines));
+        EXPECT_EQ(f->SetValue(QStringLiteral("stored")), 1);
+        EXPECT_EQ(f->IsModified(), 0);
+        QString v;
+        f->GetValue(v);
+        EXPECT_EQ(v, "stored");
+        QWidget* editor = f->Edit()->Editor();
+        WidgetTest::Key(editor, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        EXPECT_EQ(f->IsModified(), 1);
+        f->SetModified(0);
+        EXPECT_EQ(f->IsModified(), 0);
+        f->Undo();
+        f->GetValue(v);
+        EXPECT_EQ(v, "stored");
+    }
+    // Before its windows exist the field changes nothing and counts as changed.
+    CTEdit bare;
+    EXPECT_EQ(bare.SetValue(QStringLiteral("a")), 0);
+    EXPECT_EQ(bare.IsModified(), 1);
+    QString v = QStringLiteral("x");
+    bare.GetValue(v);
+    EXPECT_EQ(v, "");
+}
+
+QString Md5(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+TEST(TextField, PasswordIsTheDigestOfItsCodePageBytes)
+{
+    ASSERT_EQ(AnsiText::AnsiCodePage(), QByteArray("WINDOWS-1251"));
+    struct Case {
+        const char* name;
+        QString typed;
+        QString digest;  // empty: refused
+    };
+    const Case cases[] = {
+        {"abc", QStringLiteral("abc"), QStringLiteral("900150983cd24fb0d6963f7d28e17f72")},
+        {"empty", QString(), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e")},
+        {"cyrillic", QStringLiteral("пароль"), Md5("\xEF\xE0\xF0\xEE\xEB\xFC")},
+        {"snowman", QStringLiteral("☃"), QString()},
+        {"snowman in a word", QStringLiteral("ab☃"), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeView view;
+        CTEdit* f = MakeField(view, TextField().HeightForLines(1), "1");
+        ASSERT_TRUE(f->IsPassword());
+        EXPECT_EQ(f->Edit()->LineEdit()->echoMode(), QLineEdit::Password);
+        f->Edit()->SetWindowText(c.typed);
+        ModalSeam::SetResponder(ModalSeam::Pressing(IDOK));
+        ModalSeam::ClearShown();
+        QString v = QStringLiteral("old");
+        f->GetValue(v);
+        EXPECT_EQ(v, c.digest);
+        EXPECT_EQ(f->CanClose(0), c.digest.isEmpty() ? 0 : 1);
+        EXPECT_EQ(ModalSeam::Shown().size(), c.digest.isEmpty() ? 1 : 0);
+        if (c.digest.isEmpty()) {
+            EXPECT_TRUE(ModalSeam::Shown().first().text.contains(QStringLiteral("☃")));
+        }
+        ModalSeam::SetResponder({});
+    }
+    // A plain field never refuses.
+    FakeView view;
+    CTEdit* plain = MakeField(view, TextField().HeightForLines(1));
+    plain->Edit()->SetWindowText(QStringLiteral("☃"));
+    EXPECT_EQ(plain->CanClose(0), 1);
+    QString v;
+    plain->GetValue(v);
+    EXPECT_EQ(v, QStringLiteral("☃"));
+}
+
+// Switches the process to a comma-decimal locale while it lives.
+class CommaLocale {
+public:
+    CommaLocale() : m_qt(QLocale())
+    {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const char* c = std::setlocale(LC_NUMERIC, nullptr);
+        m_c = c ? c : "C";
+        m_switched = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    }
+    ~CommaLocale()
+    {
+        QLocale::setDefault(m_qt);
+        std::setlocale(LC_NUMERIC, m_c.c_str());
+    }
+
+private:
+    QLocale m_qt;
+    std::string m_c;
+    bool m_switched = false;
+};
+
+TEST(TemplateNumbers, WrittenWithAPointAndReadBackUnderACommaLocale)
+{
+    CommaLocale comma;
+    EXPECT_EQ(QLocale().toString(1.5), "1,5");
+    for (double v : {0.0, 12.5, 33.333333, -7.25, 1000.0, 0.000001}) {
+        SCOPED_TRACE(v);
+        const QString written = TemplateNumbers::WriteDecimal(v);
+        EXPECT_FALSE(written.contains(QLatin1Char(',')));
+        EXPECT_DOUBLE_EQ(TemplateNumbers::ReadDecimal(written), v);
+    }
+    // The record reading follows the same rules under that locale.
+    FakeView view;
+    XmlElement r = Record({{"x", "12,5"}, {"width", "33.5"}});
+    CTControl* edit = view.Add(new TextField, &r);
+    EXPECT_DOUBLE_EQ(edit->x, 12.5);
+    EXPECT_DOUBLE_EQ(edit->width, 33.5);
+}
+
+TEST(TemplateNumbers, PrefixesOfHostileTexts)
+{
+    struct Case {
+        const char* text;
+        int asInt;
+        double asDecimal;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"",              0,           0.0},
+        {"  42px",        42,          42.0},
+        {"-3.5",          -3,          -3.5},
+        {"+7",            7,           7.0},
+        {".5",            0,           0.5},
+        {"1e3",           1,           1000.0},
+        {"1e",            1,           1.0},
+        {"99999999999",   2147483647,  99999999999.0},
+        {"-99999999999",  -2147483647 - 1, -99999999999.0},
+        {"--1",           0,           0.0},
+        {"\xD9\xA3",      0,           0.0},  // an Arabic-Indic three is no digit here
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString t = QString::fromUtf8(c.text);
+        EXPECT_EQ(TemplateNumbers::ReadInt(t), c.asInt);
+        EXPECT_DOUBLE_EQ(TemplateNumbers::ReadDecimal(t), c.asDecimal);
+    }
+}
+}  // namespace
