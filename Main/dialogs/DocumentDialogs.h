@@ -4,6 +4,8 @@
 // run and reads back after it. Their pages, controls and server requests
 // come with each dialog's own work; until then a dialog is its members on
 // the common dialog base.
+#include "Main/dialogs/MassPropertiesScript.h"
+#include "Main/dialogs/PropertiesTabCtrl.h"
 #include "Main/server/ServerCatalogues.h"
 #include "Main/server/ServerRecords.h"
 #include "bus/DataStruct.h"
@@ -12,6 +14,7 @@
 #include "xml/XmlElement.h"
 #include <QString>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -75,26 +78,53 @@ protected:
     XmlElement options;
 };
 
+class CDocumentPropertiesMain;
+
+// One document's properties on servers below 105: read at start, shown on
+// one page (CDocumentPropertiesMain), written by that page's OK.
 class CDocumentPropertiesDlg : public XDialog {
 public:
-    explicit CDocumentPropertiesDlg(QWidget* parent = nullptr) : XDialog(parent) {}
+    explicit CDocumentPropertiesDlg(QWidget* parent = nullptr);
+    ~CDocumentPropertiesDlg() override;
+    CPropertiesTabCtrl tabs;
     BusHandle sessionHandle = 0;
     BusHandle frameHandle = 0;
     int documentId = 0;
+    XmlElement record;  // as read
+    CDocumentPropertiesMain* Page() const { return page.get(); }
+
+protected:
+    bool OnInitDialog() override;
+    void DoDataExchange(XDataExchange& dx) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::unique_ptr<CDocumentPropertiesMain> page;
+    TabPageList pages;
 };
 
+// Content and design template, code page and URL of several documents at
+// once; the caller turns Choices() into Main::MassPropertiesScript.
 class CDocumentPropertiesMass : public XDialog {
 public:
-    explicit CDocumentPropertiesMass(QWidget* frame) : XDialog(frame) {}
+    explicit CDocumentPropertiesMass(QWidget* frame);
+    // Filled by the caller.
     IdNameList contentTemplates;
     IdNameList designTemplates;
-    IdNameList codePages;
+    IdNameList codepages;
     // On IDOK.
-    int contentTemplateId = 0;  // above 0: set
-    int designTemplateId = 0;   // above 0: set
-    QString codePage;           // non-empty: set
-    QString url;                // non-empty: set as "_url" and "_file"
-    int forEveryObjectBelow = 0;
+    QString url;                 // empty: unchanged; else "_url" and "_file"
+    QString codepage;            // empty: unchanged
+    int contentTemplateId = -1;  // -1 unchanged, 0 own template, else an id
+    int designTemplateId = -1;
+    int recursive = 0;  // non-zero: also every document below
+    Main::MassPropertiesChoices Choices() const;
+
+protected:
+    bool OnInitDialog() override;
+    void DoDataExchange(XDataExchange& dx) override;
+    bool OnCommand(int id, int code, QWidget* control) override;
+    void OnOK() override;
 };
 
 class CDocumentStatusChange : public XDialog {
