@@ -7,6 +7,7 @@
 #include "tests/Main/frame/FrameTestSupport.h"
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QImage>
 #include <cstdlib>
 #include <ctime>
 
@@ -300,4 +301,27 @@ TEST(LogRecords, SecondsAndLabelsOfHostileReplies)
     EXPECT_EQ(rows[0][0].sortValue, rows[1][0].sortValue);  // both read as 0
     EXPECT_TRUE(labels.count(QStringLiteral("new")));
     EXPECT_EQ(Main::LogQueryText({}), QStringLiteral("<root><fromTime>0</fromTime><toTime>0</toTime></root>"));
+}
+
+// The view with rows as a person sees it; saved as log-view.png when
+// QUOR_SHOT_DIR names a folder (tests/Main/admin/screenshots.sh runs it under Xvfb).
+TEST_F(LogViewTest, APictureOfTheViewWithRows)
+{
+    server.WithStore([](TestServer::ServerStore& s) {
+        TestServer::AddGeneratedLogEntries(s, 40, QDateTime::currentSecsSinceEpoch() - 1200);
+    });
+    QImage picture;
+    size_t rows = 0;
+    onLog = [&](CLogView* v) {
+        v->resize(780, 520);
+        QCoreApplication::processEvents();
+        rows = v->Rows().size();
+        picture = v->grab().toImage();
+        return ModalSeam::PressButton(v, IDOK);
+    };
+    Run();
+    EXPECT_EQ(rows, 40u);
+    ASSERT_FALSE(picture.isNull());
+    const QString dir = qEnvironmentVariable("QUOR_SHOT_DIR");
+    if (!dir.isEmpty()) EXPECT_TRUE(picture.save(dir + QStringLiteral("/log-view.png")));
 }

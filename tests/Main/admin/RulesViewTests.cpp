@@ -6,6 +6,7 @@
 #include "testserver/ServerRulesLogs.h"
 #include "tests/Main/frame/FrameTestSupport.h"
 #include <QComboBox>
+#include <QImage>
 #include <QListWidget>
 
 using namespace FrameTest;
@@ -388,4 +389,21 @@ TEST(RuleRecords, ReadAndWrittenAsTheServerHasThem)
                              "<_script>s</_script></row></root>"));
     EXPECT_TRUE(Main::ReadRuleList(QStringLiteral("not xml <")).empty());
     EXPECT_EQ(Main::ScriptWithCrLf(QStringLiteral("a\r\nb\nc\r")), QStringLiteral("a\r\nb\r\nc"));
+}
+
+// The dialog as a person sees it; saved as rules-dialog.png when QUOR_SHOT_DIR
+// names a folder (tests/Main/admin/screenshots.sh runs it under Xvfb).
+TEST_F(RulesViewTest, APictureOfTheDialog)
+{
+    QImage picture;
+    onRules = [&](CRulesView* v) {
+        SelectRule(v, QStringLiteral("Mail on create"));
+        picture = v->grab().toImage();
+        return ModalSeam::PressButton(v, IDCANCEL);
+    };
+    Run();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_GT(picture.width(), 300);
+    const QString dir = qEnvironmentVariable("QUOR_SHOT_DIR");
+    if (!dir.isEmpty()) EXPECT_TRUE(picture.save(dir + QStringLiteral("/rules-dialog.png")));
 }
