@@ -10,6 +10,9 @@ TEST="$BUILD/tests/bin/test_main_admin_dialogs"
 OUT="$BUILD/screenshots"
 [ -x "$TEST" ] || { echo "not built: $TEST" >&2; exit 1; }
 mkdir -p "$OUT"
-ASAN_OPTIONS=detect_leaks=0 QUOR_SHOT_DIR="$OUT" QUOR_BIN_DIR="$BUILD/bin" QUOR_SOURCE_DIR="$ROOT" QT_QPA_PLATFORM=xcb \
-  xvfb-run -a -s "-screen 0 1024x768x24" "$TEST" --gtest_filter='*APictureOf*'
+# One connection window per process, as under ctest.
+for picture in RulesViewTest.APictureOfTheDialog LogViewTest.APictureOfTheViewWithRows; do
+  ASAN_OPTIONS=detect_leaks=0 QUOR_SHOT_DIR="$OUT" QUOR_BIN_DIR="$BUILD/bin" QUOR_SOURCE_DIR="$ROOT" QT_QPA_PLATFORM=xcb \
+    xvfb-run -a -s "-screen 0 1024x768x24" "$TEST" --gtest_filter="$picture"
+done
 test -s "$OUT/rules-dialog.png" && test -s "$OUT/log-view.png"
