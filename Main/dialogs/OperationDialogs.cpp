@@ -188,7 +188,9 @@ XDialogTemplate CDocumentCopyExt::Description()
     d.name = QStringLiteral("IDD_MAIN_DOCUMENT_COPY_EXT");
     d.caption = QStringLiteral("document_copy_extend");
     d.rect = QRect(0, 0, 280, 132);
-    const auto combo = [](int id, int y, int w) { return XT::ComboBox(id, 90, y, w, 120, CBS_DROPDOWNLIST | WS_VSCROLL); };
+    const auto combo = [](int id, int y, int w) {
+        return XT::ComboBox(id, 90, y, w, 120, CBS_DROPDOWNLIST | WS_VSCROLL);
+    };
     d.controls = {
         XT::GroupBox(QStringLiteral("document_copy_extend_properties"), -1, 7, 7, 266, 96),
         XT::LText(QStringLiteral("content_template"), -1, 15, 22, 72, 8),

@@ -10,7 +10,7 @@
 #include "bus/CommRecords.h"
 #include <QComboBox>
 #include <QListWidget>
-#include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QStringList>
 
 namespace {
@@ -185,8 +185,7 @@ bool CCVSPutDocuments::OnInitDialog()
     Main::SetHelpPage(QStringLiteral("/doc/users/core/repository/store/index.htm"));
     XDialog::OnInitDialog();
     QString script = QStringLiteral("<root>");
-    for (int id : documentIds)
-        script += QStringLiteral("<document id=\"%1\"><#[%1]._name#></document>\n").arg(id);
+    for (int id : documentIds) script += QStringLiteral("<document id=\"%1\"><#[%1]._name#></document>\n").arg(id);
     script += QStringLiteral("</root>");
 
     QString reply;
@@ -204,7 +203,9 @@ bool CCVSPutDocuments::OnInitDialog()
     }
     const XmlElement list(reply);
     if (auto* documents = Item<QListWidget>(1000)) {
+        // Thousands of documents: one repaint and no selection notice per item.
         documents->setUpdatesEnabled(false);
+        const QSignalBlocker quiet(documents);
         for (const XmlElement& e : list.children) {
             auto* item = new QListWidgetItem(e.text, documents);
             item->setData(Qt::UserRole, Main::DecimalValue(e.GetAttribute(QStringLiteral("id"))));
