@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <QStringList>
+#include <cstdint>
 
 namespace {
 
@@ -25,6 +26,23 @@ QString SelectedIds(QListWidget* list)
     for (int i = 0; i < list->count(); ++i)
         if (list->item(i)->isSelected()) ids << QString::number(list->item(i)->data(Qt::UserRole).toInt());
     return ids.join(QLatin1Char(','));
+}
+
+// A revision's "timestamp": seconds since 1970 read as a decimal (white
+// space, a sign, the digits up to the first other character), in 64 bits so
+// a stamp after 2038 keeps its date; out of range reads as 0.
+std::int64_t Seconds(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace()) ++i;
+    const bool negative = i < text.size() && text[i] == u'-';
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) ++i;
+    std::int64_t value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        if (value > (INT64_MAX - 9) / 10) return 0;
+        value = value * 10 + (text[i].unicode() - u'0');
+    }
+    return negative ? -value : value;
 }
 
 bool AnySelected(QListWidget* list)
@@ -98,8 +116,7 @@ bool CCVSGetDocuments::OnInitDialog()
         if (e.name != QLatin1String("revision")) continue;
         RepositoryRevision rev;
         rev.description = e.GetAttribute(QStringLiteral("name"));
-        // Stamps are 64-bit: a revision after 2038 shows its own date.
-        time.SetTime(e.GetAttribute(QStringLiteral("timestamp")).trimmed().toLongLong());
+        time.SetTime(Seconds(e.GetAttribute(QStringLiteral("timestamp"))));
         const QString id = e.GetAttribute(QStringLiteral("id"));
         rev.id = Main::DecimalValue(id);
         rev.label = number + id + time.Format();

@@ -551,3 +551,53 @@ TEST_F(OperationDialogsTest, TheFakeServerRefusesUnknownRevisionsAndDocuments)
         EXPECT_EQ(text, QString::fromLatin1(c.message));
     }
 }
+
+TEST_F(OperationDialogsTest, RevisionTimesAreReadInSixtyFourBits)
+{
+    QString text = QStringLiteral("<root><name>r</name><ids>100</ids></root>");
+    DataStruct in = MakeCommand(u"CreateRevision");
+    in.payload = &text;
+    DataStruct out = in;
+    ASSERT_EQ(HostBus::BusSend(Session(), &in, &out), 1);
+    ASSERT_EQ(out.value, 1);
+    struct Case {
+        const char* stamp;
+        const char* shown;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"0",            "01.01.1970 00:00"},
+        {"2147483748",   "19.01.2038 03:15"},
+        {" 4102444800 ", "01.01.2100 00:00"},
+        {"86400 extra",  "02.01.1970 00:00"},
+        {"none",         "01.01.1970 00:00"},
+    };
+    // clang-format on
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "UTC");
+    tzset();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stamp);
+        QString id;
+        server.WithStore([&](TestServer::ServerStore& s) {
+            XmlElement& rev = s.Root().Child(QStringLiteral("repository")).children[0];
+            rev.Set(QStringLiteral("timestamp"), QString::fromLatin1(c.stamp));
+            id = rev.Find(QStringLiteral("id"))->text;
+        });
+        QStringList labels;
+        Answer(kGet, [&](QDialog* d) {
+            labels = ComboTexts(d, 1029);
+            return ModalSeam::PressButton(d, IDCANCEL);
+        });
+        CCVSGetDocuments get(frame.get());
+        get.sessionHandle = Session();
+        get.documentId = 100;
+        EXPECT_EQ(get.DoModal(), IDCANCEL);
+        EXPECT_EQ(labels, QStringList{"repository_revision_number" + id + QString::fromLatin1(c.shown)});
+    }
+    if (oldTz.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldTz);
+    tzset();
+}
