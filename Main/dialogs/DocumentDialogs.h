@@ -32,39 +32,81 @@ public:
     BusHandle sessionHandle = 0;
 };
 
+// One revision as the get dialog keeps it.
+struct RepositoryRevision {
+    int id = 0;
+    QString label;  // what the revision list shows
+    QString description;
+    IdNameList documents;  // document id and the server's text for it
+};
+
 class CCVSGetDocuments : public XDialog {
 public:
-    explicit CCVSGetDocuments(QWidget* frame) : XDialog(frame) {}
+    explicit CCVSGetDocuments(QWidget* frame);
     BusHandle sessionHandle = 0;
     int documentId = 0;
+    int revisionId = 0;  // the revision shown, the one a restore uses
+    std::vector<RepositoryRevision> revisions;
+    static XDialogTemplate Description();
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
+    void ShowRevision();
 };
 
 class CCVSPutDocuments : public XDialog {
 public:
-    explicit CCVSPutDocuments(QWidget* parent = nullptr) : XDialog(parent) {}
+    explicit CCVSPutDocuments(QWidget* parent = nullptr);
     BusHandle sessionHandle = 0;
     std::vector<int> documentIds;  // the documents to store
+    static XDialogTemplate Description();
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
 };
 
 class CDeleteDocument : public XDialog {
 public:
-    explicit CDeleteDocument(QWidget* parent = nullptr) : XDialog(parent) {}
+    explicit CDeleteDocument(QWidget* parent = nullptr);
     int trashAllowed = 1;  // 0: only "permanent" can be chosen
     QString mode;          // on IDOK: "trashcan", "permanent" or "htmlfile"
+    static XDialogTemplate Description();
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
 };
 
 class CDocumentCopyConflict : public XDialog {
 public:
     static constexpr int kReplace = 1, kCopyAsNew = 3;  // any other result: do not paste
-    explicit CDocumentCopyConflict(QWidget* parent = nullptr) : XDialog(parent) {}
+    explicit CDocumentCopyConflict(QWidget* parent = nullptr);
     QString message;   // shown in static 1126
     int doForAll = 0;  // check box 1005 "document_copy_do_for_all"
+    static XDialogTemplate Description();
+    bool OnCommand(int id, int code, QWidget* control) override;
+
+protected:
+    bool OnInitDialog() override;
 };
+
+namespace Main {
+// The conflict dialog's message for a pasted document whose code exists:
+// "document_copy_dup_code" translated, its %1 the pasted name, %2 the
+// existing one. Names are put in as they are ("50%s" stays "50%s").
+QString DocumentCopyConflictText(const QString& pastedName, const QString& existingName);
+// The decimal values of the texts between separators; empty texts are skipped.
+std::set<int> ParseIdSet(const QString& text, QChar separator);
+}  // namespace Main
 
 class CDocumentCopyExt : public XDialog {
 public:
-    explicit CDocumentCopyExt(QWidget* parent = nullptr) : XDialog(parent) {}
+    explicit CDocumentCopyExt(QWidget* parent = nullptr);
     BusHandle frameHandle = 0;  // asked for its template and code page lists
+    IdNameList codepages;       // what "GetCodepages" answered
+    static XDialogTemplate Description();
     // On IDOK: a copy of the chosen changes, named "root" ("_ctpl_id",
     // "_dtpl_id", "_codepage", "_file", "_url", "_no_modify").
     XmlElement GetOptions() const
@@ -75,6 +117,8 @@ public:
     }
 
 protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
     XmlElement options;
 };
 
@@ -129,11 +173,17 @@ protected:
 
 class CDocumentStatusChange : public XDialog {
 public:
-    explicit CDocumentStatusChange(QWidget* parent = nullptr) : XDialog(parent) {}
+    explicit CDocumentStatusChange(QWidget* parent = nullptr);
     BusHandle frameHandle = 0;
     BusHandle sessionHandle = 0;
     int documentId = 0;
-    QString validStatuses;  // comma-separated ids; empty: the dialog asks "GetValidStatuses"
+    QString allowedStatuses;                   // comma-separated ids; empty: the dialog asks "GetValidStatuses"
+    QString& validStatuses = allowedStatuses;  // the same list under its earlier name
+    static XDialogTemplate Description();
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
 };
 
 class CDocumentTypeSelect : public XDialog {
