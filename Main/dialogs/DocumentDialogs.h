@@ -203,6 +203,7 @@ protected:
     bool OnInitDialog() override;
     void DoDataExchange(XDataExchange& dx) override;
     bool OnCommand(int id, int code, QWidget* control) override;
+    void OnCancel() override;
 
 private:
     void ShowPictures();

@@ -156,6 +156,14 @@ bool CImageTypeDialog::OnCommand(int id, int code, QWidget* control)
     return XDialog::OnCommand(id, code, control);
 }
 
+void CImageTypeDialog::OnCancel()
+{
+    // Nothing chosen here reaches the record.
+    new48.clear();
+    new16.clear();
+    XDialog::OnCancel();
+}
+
 void CImageTypeDialog::ChooseFile(const QString& key, QString& target)
 {
     const QString path = AskForFile(this, FileFilter());

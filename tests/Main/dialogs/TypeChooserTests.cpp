@@ -111,8 +111,12 @@ TEST_F(TypeChooserTest, TheFilterFoldsCaseAnywhereInTheNameAndLeavesTheLocaleAlo
             EXPECT_EQ(int(d.positions.size()), List(d)->count());
         }
         EXPECT_EQ(Ids(d.positions), (std::vector<int>{1001, 1002, 1003, 2001, 2002}));
-        return int(IDCANCEL);
+        // A filtered list answers the ids of the rows it shows.
+        ModalSeam::SetControlText(&d, CDocumentTypeSelect::kFilterId, QStringLiteral("Oje"));
+        List(d)->item(0)->setSelected(true);
+        return ModalSeam::PressButton(&d, IDOK);
     });
+    EXPECT_EQ(chooser.chosen, (std::vector<int>{2002}));
     EXPECT_EQ(std::string(std::setlocale(LC_ALL, nullptr)), localeBefore);
     EXPECT_EQ(QLocale().name(), qlocaleBefore);
 }
@@ -285,6 +289,23 @@ TEST_F(ImageTypeDialogTest, OKWithoutFilesGivesTheNameOnly)
     EXPECT_TRUE(dialog.new48.isEmpty());
     EXPECT_TRUE(dialog.new16.isEmpty());
     EXPECT_TRUE(filters.isEmpty());
+}
+
+TEST_F(ImageTypeDialogTest, CancelDiscardsTheChosenFiles)
+{
+    nextFile = WriteFile(QStringLiteral("red.png"), PngOf(Qt::red, 16));
+    CImageTypeDialog dialog(frame.get());
+    dialog.name = QStringLiteral("Section picture");
+    dialog.pictures = &pictures;
+    const int result = Run<CImageTypeDialog>(dialog, kPictureDialog, [&](CImageTypeDialog& d) {
+        Click(d, CImageTypeDialog::kSmallId);
+        EXPECT_FALSE(d.new16.isEmpty());
+        ModalSeam::SetControlText(&d, CImageTypeDialog::kNameId, QStringLiteral("other"));
+        return ModalSeam::PressButton(&d, IDCANCEL);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_TRUE(dialog.new16.isEmpty());
+    EXPECT_EQ(dialog.name, QStringLiteral("Section picture"));
 }
 
 TEST_F(ImageTypeDialogTest, ATextFileEmptiesTheAreaAndKeepsItsText)

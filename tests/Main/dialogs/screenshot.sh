@@ -10,6 +10,10 @@ OUT="$BUILD/screenshots"
 [ -x "$TEST" ] || { echo "not built: $TEST" >&2; exit 1; }
 mkdir -p "$OUT"
 rm -f "$OUT/type-chooser.png"
+# The X keyboard library reads a string past its end, which the sanitizer's
+# strict string checks of a sanitized build stop at.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0:detect_leaks=0"
+export QUOR_BIN_DIR="${QUOR_BIN_DIR:-$BUILD/bin}" QUOR_SOURCE_DIR="${QUOR_SOURCE_DIR:-$ROOT}"
 QUOR_SHOT_FILE="$OUT/type-chooser.png" QT_QPA_PLATFORM=xcb QTWEBENGINE_DISABLE_SANDBOX=1 \
   xvfb-run -a -s "-screen 0 1024x768x24" "$TEST" --gtest_filter='TypeChooserTest.Screenshot'
 test -s "$OUT/type-chooser.png"
