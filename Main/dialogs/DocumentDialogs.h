@@ -12,7 +12,9 @@
 #include "bus/TreeDataRequest.h"
 #include "xcontrols/XDialog.h"
 #include "xml/XmlElement.h"
+#include <QPixmap>
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -186,35 +188,106 @@ protected:
     void OnOK() override;
 };
 
+// Chooses document types (or items of the same shape: media blocks) or
+// pictures of the window's catalogue, shown 48 x 48 with their names in an
+// icon list; a filter narrows the list by name. Main/dialogs/TypeChooser.cpp.
 class CDocumentTypeSelect : public XDialog {
 public:
-    // An entry offered by the second form: id, name, picture.
-    struct Candidate {
-        int id = 0;
+    static constexpr int kFilterId = 1012, kListId = 1000;
+    // One offered item.
+    struct Entry {
+        int position = 0;  // index in the unfiltered list, and of its picture
+        int picture = 0;   // index in imageList
+        int id = 0;        // what choosing it returns
         QString name;
-        int image = 0;
+        QString lowerName;  // name case-folded, for the filter
     };
-    explicit CDocumentTypeSelect(QWidget* parent = nullptr) : XDialog(parent) {}
-    explicit CDocumentTypeSelect(std::map<int, Candidate> entries, QWidget* parent = nullptr)
-        : XDialog(parent), candidates(std::move(entries))
-    {}
-    QString title;
-    int selectedType = 0;                    // preselected
-    const TypeImageMap* images = nullptr;    // the window's type pictures
-    const DocumentTypeMap* types = nullptr;  // the types offered, or
-    std::set<int> offeredIds;                // the ids offered
-    std::map<int, Candidate> candidates;
-    std::vector<int> chosen;  // on IDOK, in order; the caller uses the first
+
+    explicit CDocumentTypeSelect(QWidget* parent = nullptr);
+    // Type mode over items of that shape.
+    explicit CDocumentTypeSelect(DocumentTypeMap items, QWidget* parent = nullptr);
+    static XDialogTemplate Description();
+
+    // Set by the caller before DoModal.
+    int existing = 0;                // picture mode: offer "image_default" (id 1)
+    TypeImageMap* images = nullptr;  // the window's pictures; not owned
+    DocumentTypeMap items;           // type mode when not empty
+    int current = -1;                // selected when the chooser opens
+    QString caption;                 // the title when not empty
+    // After IDOK: the chosen ids, in list order.
+    std::vector<int> chosen;
+
+    // What the list shows: list row -> id.
+    std::map<int, int> positions;
+    std::vector<Entry> entries;
+    std::vector<QPixmap> imageList;
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
+    bool OnCommand(int id, int code, QWidget* control) override;
+
+private:
+    void BuildEntries();
+    void Refill();
+    void UpdateOk();
 };
 
+// One picture area of the picture dialog: a white field with a size text,
+// covered by the picture at its own size; clicks reach the dialog.
+class CPictureArea : public XWnd {
+public:
+    void SetFill(COLORREF colour, const QString& overlay);
+    void SetBitmap(const QPixmap& picture);
+    const QPixmap& Bitmap() const { return m_bitmap; }
+    const QString& OverlayText() const { return m_overlay; }
+
+protected:
+    bool WindowProc(QEvent* event) override;
+
+private:
+    COLORREF m_fill = 1;
+    QString m_overlay;
+    QPixmap m_bitmap;
+};
+
+// Edits one picture record: its name and its 48 x 48 and 16 x 16 renderings,
+// each taken from a file whose bytes go back unchanged as base64 text.
+// Main/dialogs/ImageTypeDialog.cpp.
 class CImageTypeDialog : public XDialog {
 public:
-    explicit CImageTypeDialog(QWidget* parent = nullptr) : XDialog(parent) {}
+    static constexpr int kNameId = 1012, kLargeId = 1128, kSmallId = 1129;
+    // Files above this size are refused: the wire takes no larger payload.
+    static constexpr qint64 kMaxFileBytes = 256ll * 1024 * 1024;
+    // Asks the user for a file to open (filter in Qt's form); empty when
+    // cancelled. Tests put their own in place of the file dialog.
+    using FileChooser = std::function<QString(QWidget* parent, const QString& filter)>;
+    static FileChooser SetFileChooser(FileChooser chooser);
+    static QString FileFilter();
+    // Standard base64 with "=" padding and a CR LF after every full line of
+    // 76 characters.
+    static QString EncodeBase64Lines(const QByteArray& bytes);
+
+    explicit CImageTypeDialog(QWidget* parent = nullptr);
+    static XDialogTemplate Description();
+
     QString name;
-    ImageMap* images = nullptr;  // current pictures under "image48x48" and "image16x16"
-    // On IDOK: base64 of the new pictures, empty when unchanged.
-    QString image48;
-    QString image16;
+    // After IDOK: base64 of the newly chosen files; empty when unchanged.
+    QString new48;
+    QString new16;
+    CPictureArea picture48;        // 1128
+    CPictureArea picture16;        // 1129
+    ImageMap* pictures = nullptr;  // the caller's, "image48x48" and "image16x16"; may be null
+
+protected:
+    bool OnInitDialog() override;
+    void DoDataExchange(XDataExchange& dx) override;
+    bool OnCommand(int id, int code, QWidget* control) override;
+    void OnCancel() override;
+
+private:
+    void ShowPictures();
+    void ChooseFile(const QString& key, QString& target);
 };
 
 class CInsertDocument : public XDialog {
