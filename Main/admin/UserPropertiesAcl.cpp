@@ -394,8 +394,10 @@ void CUserPropertiesAcl::ParseAcl(const QString& text)
 {
     readAcl = text;
     rights = Main::ReadAccessList(text);
-    if (!currentFolder.IsEmpty()) ShowRights(rights[currentFolder]);
+    // The shown folder's boxes after the refresh: an inheriting folder shows
+    // what it inherits under the new list, not the value the text gave it.
     Refresh();
+    if (!currentFolder.IsEmpty()) ShowRights(rights[currentFolder]);
 }
 
 QString CUserPropertiesAcl::BuildAcl()

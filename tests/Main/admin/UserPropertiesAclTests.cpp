@@ -9,7 +9,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QTreeWidget>
+#include <QTest>
 #include <map>
+#include <set>
 
 using namespace FrameTest;
 using namespace Main;
@@ -151,6 +153,14 @@ TEST_F(AclPageTest, PicturesFollowEachFoldersModeAndWhatItsParentPassesDown)
     EXPECT_EQ(p[1090], 1);
     for (int id : {1, 2, 3, 4, 1000, 1010}) EXPECT_EQ(p[id], 0) << id;
     EXPECT_EQ(page->BuildAcl(), QStringLiteral("1018:%1,1090:1").arg(kSub | 1));
+
+    // The shown folder's boxes follow what it inherits under the list read.
+    Select(1090);
+    page->ParseAcl(QStringLiteral("1018:%1,1090:4").arg(kSub | 0x8001));
+    EXPECT_TRUE(Checked(Box(FolderRight::ReadAll)));
+    EXPECT_TRUE(Checked(Box(FolderRight::ReadOwn)));
+    EXPECT_FALSE(Checked(Box(FolderRight::WriteOwn)));
+    EXPECT_TRUE(Checked(1063));
 }
 
 TEST_F(AclPageTest, OneSetItemImagePerFolderAndRefreshWithTheViewsUpdatesOff)
@@ -341,6 +351,32 @@ TEST_F(AclPageTest, OnlyTheTreesOwnSelectionChangesTheShownFolder)
     DataStruct other = MakeCommand(u"NotifyDblClick");
     other.handle = page->TreeView().Handle();
     EXPECT_EQ(HostBus::BusSend(page->TreeView().OwnerHandle(), &other, nullptr), 0);
+}
+
+// The page with all four pictures in the tree, saved where
+// QUOR_ACL_SCREENSHOT names (acl-screenshot.sh runs it under a virtual X
+// screen); skipped without it.
+TEST_F(AclPageTest, ScreenshotWithAllFourPictures)
+{
+    const QString out = qEnvironmentVariable("QUOR_ACL_SCREENSHOT");
+    if (out.isEmpty()) GTEST_SKIP() << "QUOR_ACL_SCREENSHOT names no file";
+    OpenPage();
+    // Site inherits nothing (0), News passes 1 down (3), About has its own (2),
+    // Settings passes 1 down to its folders (1 each).
+    page->ParseAcl(QStringLiteral("2:%1,3:%2,1000:%3").arg(kSub | 1).arg(kSelf | 0x8007).arg(kSub | 0x401));
+    std::set<int> shown;
+    for (const ImageSent& s : g_images) shown.insert(s.picture);
+    EXPECT_EQ(shown, (std::set<int>{0, 1, 2, 3}));
+    DocumentKeyList all;
+    for (const TreeItem& n : page->Nodes()) all.push_back(n.key);
+    DataStruct expand = MakeCommand(u"SetExpandedItems");
+    expand.payload = &all;
+    page->TreeView().Send(expand);
+    Select(3);
+    host->resize(page->size());
+    QCoreApplication::processEvents();
+    QTest::qWait(200);
+    ASSERT_TRUE(host->grab().save(out));
 }
 
 // A window that hands out a tree of its own making.
