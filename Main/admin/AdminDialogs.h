@@ -3,6 +3,7 @@
 // is constructed and the members the window sets before the modal run and
 // reads back after it. Their controls and requests come with each window's
 // own work; until then a window is its members on the common dialog base.
+#include "Main/admin/PasswordChange.h"
 #include "Main/server/ServerRecords.h"
 #include "bus/DataStruct.h"
 #include "xcontrols/XDialog.h"
@@ -28,12 +29,6 @@ public:
 protected:
     UserListMap users;
     QPointer<QWidget> usersWindow;
-};
-
-class CPasswordChange : public XDialog {
-public:
-    explicit CPasswordChange(QWidget* parent = nullptr) : XDialog(parent) {}
-    QString password;  // on IDOK: the new text, typed twice alike (possibly empty)
 };
 
 class CPropertiesDlg : public XDialog {
