@@ -9,7 +9,7 @@ XDialogTemplate CPublishPointDialog::Description()
     XDialogTemplate d;
     d.name = QStringLiteral("IDD_MAIN_PUBLISH_POINT");
     d.caption = QStringLiteral("publish_point_dlg");
-    d.rect = QRect(0, 0, 260, 222);
+    d.rect = QRect(0, 0, 260, 194);
     d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
     // clang-format off
     d.controls = {
@@ -32,8 +32,8 @@ XDialogTemplate CPublishPointDialog::Description()
         XT::EditText(kPathId, 80, 122, 173, 12, ES_AUTOHSCROLL),
         XT::AutoCheckBox(QStringLiteral("publish_point_properties_file_delete"), kRemoveFilesId, 7, 142, 246, 10),
         XT::AutoCheckBox(QStringLiteral("publish_point_properties_active"), kActiveId, 7, 157, 246, 10),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 149, 201, 50, 14, WS_GROUP),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 203, 201, 50, 14),
+        XT::DefPushButton(QStringLiteral("ok"), IDOK, 149, 173, 50, 14, WS_GROUP),
+        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 203, 173, 50, 14),
     };
     // clang-format on
     return d;

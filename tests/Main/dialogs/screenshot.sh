@@ -9,5 +9,5 @@ SHOT="$BUILD/tests/bin/publish-point-shot"
 OUT="$BUILD/screenshots"
 [ -x "$SHOT" ] || { echo "not built: $SHOT" >&2; exit 1; }
 mkdir -p "$OUT"
-QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24" "$SHOT" "$OUT/publish-point-dialog.png" ru
+QUOR_SOURCE_DIR="$ROOT" QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1024x768x24" "$SHOT" "$OUT/publish-point-dialog.png" ru
 test -s "$OUT/publish-point-dialog.png"
