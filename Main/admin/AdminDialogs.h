@@ -4,6 +4,7 @@
 // reads back after it. Their controls and requests come with each window's
 // own work; until then a window is its members on the common dialog base.
 #include "Main/admin/LogView.h"
+#include "Main/admin/PasswordChange.h"
 #include "Main/admin/RulesView.h"
 #include "Main/server/ServerRecords.h"
 #include "bus/DataStruct.h"
@@ -12,10 +13,6 @@
 #include <QString>
 #include <optional>
 
-class CPasswordChange : public XDialog {
-public:
-    explicit CPasswordChange(QWidget* parent = nullptr) : XDialog(parent) {}
-    QString password;  // on IDOK: the new text, typed twice alike (possibly empty)
 };
 
 class CPropertiesDlg : public XDialog {

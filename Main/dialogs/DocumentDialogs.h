@@ -4,8 +4,10 @@
 // run and reads back after it. Their pages, controls and server requests
 // come with each dialog's own work; until then a dialog is its members on
 // the common dialog base.
+#include "Main/dialogs/DatabaseListDialog.h"
 #include "Main/dialogs/MassPropertiesScript.h"
 #include "Main/dialogs/PropertiesTabCtrl.h"
+#include "Main/dialogs/PublishPointDialog.h"
 #include "Main/server/ServerCatalogues.h"
 #include "Main/server/ServerRecords.h"
 #include "bus/DataStruct.h"
@@ -19,20 +21,6 @@
 #include <memory>
 #include <set>
 #include <vector>
-
-class CCachedFieldsDlg : public XDialog {
-public:
-    explicit CCachedFieldsDlg(QWidget* parent = nullptr) : XDialog(parent) {}
-    BusHandle frameHandle = 0;
-    BusHandle sessionHandle = 0;
-};
-
-class CTagsTableDlg : public XDialog {
-public:
-    explicit CTagsTableDlg(QWidget* parent = nullptr) : XDialog(parent) {}
-    BusHandle frameHandle = 0;
-    BusHandle sessionHandle = 0;
-};
 
 // One revision as the get dialog keeps it.
 struct RepositoryRevision {
@@ -323,14 +311,6 @@ public:
     const TreeImageList* images = nullptr;
     int folderMove = 0;  // 1 when a folder is moved
     DocumentKey target;  // on IDOK
-};
-
-class CPublishPointDialog : public XDialog {
-public:
-    explicit CPublishPointDialog(QWidget* parent = nullptr) : XDialog(parent) {}
-    QString name, host, method, port, htmlRoot, user, password;
-    int active = 0;
-    int remove = 0;
 };
 
 class CSelectDocument : public XDialog {
