@@ -13,8 +13,6 @@
 #include <QString>
 #include <optional>
 
-};
-
 class CPropertiesDlg : public XDialog {
 public:
     explicit CPropertiesDlg(QWidget* frame) : XDialog(frame) {}
