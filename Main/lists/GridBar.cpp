@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 
 // ---------------------------------------------------------------- CFlatButton
 
@@ -224,8 +225,10 @@ int CPagesControl::GetPage()
     while (i < text.size() && text[i].isDigit() && text[i].unicode() < 128 && value < 1000000000)
         value = value * 10 + (text[i++].unicode() - u'0');
     if (i == digits) value = 0;
-    const int page = int(negative ? -value : value);
-    if (page != 0) currentPage = page;
+    // A typed page past either end means that end: the page becomes a
+    // request's row offset, which must stay within the list.
+    const qint64 page = negative ? -value : value;
+    if (page != 0) currentPage = int(std::clamp<qint64>(page, 1, std::max(pageCount, 1)));
     return currentPage;
 }
 
