@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QThread>
+#include <QEventLoop>
+#include <QWebEnginePage>
 #include <QTimer>
 #include <chrono>
 #include <condition_variable>
@@ -627,20 +629,40 @@ void CGridContainer::ApplyHeaderReply(const XmlElement& reply)
     const QString html = filter ? filter->text : QString();
     // A page is made only for a template that has one: a browser per list
     // that shows nothing would cost every list a browser process's work.
-    if (!html.isEmpty())
-        EnsureFilterPage()->ShowHTML(html);
-    else if (auto* page = static_cast<HTML*>(m_filterPage))
-        page->ShowHTML(QString());
+    if (!html.isEmpty() || m_filterPage) ShowFilterHtml(html);
     if (html.isEmpty())
         Main::GridTemplateState(sessionHandle, m_gridTemplateId).Set(QStringLiteral("hasFilter"), QStringLiteral("no"));
     if (!m_filterPage) return;
     const QPointer<CGridContainer> self(this);
-    const QVariant where = static_cast<HTML*>(m_filterPage)->CallScript(QStringLiteral("GetWhere"));
+    const std::optional<QString> where = CallGetWhere();
     if (!self) return;
-    if (where.typeId() == QMetaType::QString) {
-        whereText = where.toString();
+    if (where) {
+        whereText = *where;
         ShowFilterPanel(1);
     }
+}
+
+void CGridContainer::ShowFilterHtml(const QString& html)
+{
+    m_filterLoading = true;
+    EnsureFilterPage()->ShowHTML(html);
+}
+
+std::optional<QString> CGridContainer::CallGetWhere()
+{
+    HTML* page = FilterPage();
+    if (!page) return std::nullopt;
+    // The page is written asynchronously here: its script exists once it
+    // has loaded, so the call waits for that (bounded, like the call itself).
+    if (m_filterLoading) {
+        QEventLoop loop;
+        QTimer::singleShot(kCallScriptWaitMs, &loop, &QEventLoop::quit);
+        connect(page->Page(), &QWebEnginePage::loadFinished, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    const QVariant where = page->CallScript(QStringLiteral("GetWhere"));
+    if (where.typeId() != QMetaType::QString) return std::nullopt;
+    return where.toString();
 }
 
 HTML* CGridContainer::FilterPage() const { return static_cast<HTML*>(m_filterPage); }
@@ -650,6 +672,7 @@ HTML* CGridContainer::EnsureFilterPage()
     if (!m_filterPage) {
         auto* page = new HTML(this);
         page->SetOwner(ownHandle);
+        connect(page->Page(), &QWebEnginePage::loadFinished, this, [this] { m_filterLoading = false; });
         page->hide();
         m_filterPage = page;
         LayOut();
@@ -669,13 +692,7 @@ void CGridContainer::KeepFilterProperties()
         }();
 }
 
-QString CGridContainer::FilterWhere()
-{
-    HTML* page = FilterPage();
-    if (!page) return {};
-    const QVariant where = page->CallScript(QStringLiteral("GetWhere"));
-    return where.typeId() == QMetaType::QString ? where.toString() : QString();
-}
+QString CGridContainer::FilterWhere() { return CallGetWhere().value_or(QString()); }
 
 // ---------------------------------------------------------------- applying a reply
 
@@ -719,7 +736,7 @@ void CGridContainer::ApplyData(const XmlElement& reply)
         const XmlElement* data = state.Find(QStringLiteral("data"));
         page->SetProperties(data ? *data : XmlElement());
         m_filterPropertiesGiven = true;
-        page->ShowHTML(filter->text);
+        ShowFilterHtml(filter->text);
     }
     ShowFilterPanel(ChildText(state, "showfilter") == u"on" ? 1 : 0);
 

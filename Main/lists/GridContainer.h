@@ -25,6 +25,7 @@
 #include "Main/server/FrameCaches.h"
 #include "bus/GridRecords.h"
 #include <map>
+#include <optional>
 
 class QKeyEvent;
 class HTML;
@@ -151,6 +152,9 @@ private:
     // The filter page's where-expression ("GetWhere"); empty when it gives no text.
     QString FilterWhere();
     HTML* EnsureFilterPage();
+    void ShowFilterHtml(const QString& html);
+    // The page's "GetWhere" once the page has loaded; nullopt unless it gives text.
+    std::optional<QString> CallGetWhere();
     void KeepFilterProperties();
 
     const QList<QPixmap>* m_sharedImages = nullptr;
@@ -185,6 +189,7 @@ private:
     bool m_hasPending = false;
     QWidget* m_filterPage = nullptr;  // an HTML page, made when a template brings one
     bool m_filterPropertiesGiven = false;
+    bool m_filterLoading = false;
     int m_filterHeight = 0;
     int m_showFilter = 0;
 };

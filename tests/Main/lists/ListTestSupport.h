@@ -5,6 +5,8 @@
 #include "tests/Main/frame/FrameTestSupport.h"
 #include "tests/Main/MainTestSupport.h"
 #include "Main/lists/GridContainer.h"
+#include "Main/MainBus.h"
+#include <QLineEdit>
 #include "testserver/ServerActions.h"
 #include "bus/BusGlue.h"
 #include <QTest>
@@ -137,4 +139,80 @@ protected:
     std::unique_ptr<Owner> owner;
     std::vector<std::unique_ptr<CGridContainer>> lists;
 };
+
+// The list tools' fixture: the seed's templates for News, Archive and
+// Filtered, and what the server saw.
+const DocumentKey kArchive{5, -1, 0, 0, -1, 0};
+const DocumentKey kFiltered{6, -1, 0, 0, -1, 0};
+
+class ListToolsTest : public ListTest {
+protected:
+    void SetUp() override
+    {
+        ListTest::SetUp();
+        owner->templates = {{2, 30}, {5, 31}, {6, 32}};
+    }
+    CGridContainer* Open(const DocumentKey& folder, const XmlElement& element = XmlElement())
+    {
+        CGridContainer* list = MakeList();
+        list->SetFolder(folder, element, 0);
+        EXPECT_TRUE(Loaded(list));
+        return list;
+    }
+    // The requests of one action the server saw.
+    std::vector<TestServer::LoggedRequest> Sent(const QString& action) const
+    {
+        std::vector<TestServer::LoggedRequest> out;
+        for (const TestServer::LoggedRequest& r : server.Log())
+            if (r.Action() == action) out.push_back(r);
+        return out;
+    }
+    QString LastValue(const QString& action, const QString& key) const
+    {
+        const auto sent = Sent(action);
+        return sent.empty() ? QStringLiteral("<none>") : sent.back().Value(key);
+    }
+    void Search(CGridContainer* list, const QString& text)
+    {
+        list->SearchBox()->edit->setText(text);
+        list->SearchBox()->OnOK();
+        ASSERT_TRUE(Loaded(list));
+    }
+    int Send(CGridContainer* list, DataStruct& d, void* out = nullptr)
+    {
+        return HostBus::BusSend(Bus::FindWindowHandle(list), &d, out);
+    }
+    void SortBy(CGridContainer* list, SortList keys)
+    {
+        DataStruct d = MakeCommand(u"UpdateColumnSort");
+        d.payload = &keys;
+        Send(list, d);
+        ASSERT_TRUE(Loaded(list));
+    }
+    XmlElement Profile() const
+    {
+        QString text;
+        DataStruct ask = MakeCommand(u"ReadProfile");
+        ask.payload = &text;
+        HostBus::BusSend(session, &ask, &ask);
+        return XmlElement(text);
+    }
+    static QString Text(const XmlElement* e) { return e ? e->text : QStringLiteral("<none>"); }
+    // A document of News with that name, in the server's store.
+    void AddNewsDocument(int id, const QString& name)
+    {
+        server.WithStore([&](TestServer::ServerStore& s) {
+            XmlElement d;
+            d.SetName(QStringLiteral("document"));
+            d.Add(QStringLiteral("id"), QString::number(id));
+            d.Add(QStringLiteral("parent"), QStringLiteral("2"));
+            d.Add(QStringLiteral("type"), QStringLiteral("article"));
+            d.Add(QStringLiteral("status"), QStringLiteral("1"));
+            d.Add(QStringLiteral("sort"), QString::number(id));
+            d.Add(QStringLiteral("name"), name);
+            s.Root().Child(QStringLiteral("documents")).AddChild(d);
+        });
+    }
+};
+
 }  // namespace ListTesting

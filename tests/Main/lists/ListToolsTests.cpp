@@ -4,86 +4,15 @@
 // 1 200 documents of the seed's Archive, the filter page of the Filtered
 // template, and what the folder list tells its owner on clicks.
 #include "tests/Main/lists/ListTestSupport.h"
+#include "Main/lists/GridColumns.h"
+#include "xcontrols/ModalSeam.h"
+#include <QListWidget>
 #include "Main/MainBus.h"
-#include "xcontrols/web/HTML.h"
 #include <QLineEdit>
 
 using namespace ListTesting;
 
 namespace {
-
-const DocumentKey kArchive{5, -1, 0, 0, -1, 0};
-const DocumentKey kFiltered{6, -1, 0, 0, -1, 0};
-
-class ListToolsTest : public ListTest {
-protected:
-    void SetUp() override
-    {
-        ListTest::SetUp();
-        owner->templates = {{2, 30}, {5, 31}, {6, 32}};
-    }
-    CGridContainer* Open(const DocumentKey& folder, const XmlElement& element = XmlElement())
-    {
-        CGridContainer* list = MakeList();
-        list->SetFolder(folder, element, 0);
-        EXPECT_TRUE(Loaded(list));
-        return list;
-    }
-    // The requests of one action the server saw.
-    std::vector<TestServer::LoggedRequest> Sent(const QString& action) const
-    {
-        std::vector<TestServer::LoggedRequest> out;
-        for (const TestServer::LoggedRequest& r : server.Log())
-            if (r.Action() == action) out.push_back(r);
-        return out;
-    }
-    QString LastValue(const QString& action, const QString& key) const
-    {
-        const auto sent = Sent(action);
-        return sent.empty() ? QStringLiteral("<none>") : sent.back().Value(key);
-    }
-    void Search(CGridContainer* list, const QString& text)
-    {
-        list->SearchBox()->edit->setText(text);
-        list->SearchBox()->OnOK();
-        ASSERT_TRUE(Loaded(list));
-    }
-    int Send(CGridContainer* list, DataStruct& d, void* out = nullptr)
-    {
-        return HostBus::BusSend(Bus::FindWindowHandle(list), &d, out);
-    }
-    void SortBy(CGridContainer* list, SortList keys)
-    {
-        DataStruct d = MakeCommand(u"UpdateColumnSort");
-        d.payload = &keys;
-        Send(list, d);
-        ASSERT_TRUE(Loaded(list));
-    }
-    XmlElement Profile() const
-    {
-        QString text;
-        DataStruct ask = MakeCommand(u"ReadProfile");
-        ask.payload = &text;
-        HostBus::BusSend(session, &ask, &ask);
-        return XmlElement(text);
-    }
-    static QString Text(const XmlElement* e) { return e ? e->text : QStringLiteral("<none>"); }
-    // A document of News with that name, in the server's store.
-    void AddNewsDocument(int id, const QString& name)
-    {
-        server.WithStore([&](TestServer::ServerStore& s) {
-            XmlElement d;
-            d.SetName(QStringLiteral("document"));
-            d.Add(QStringLiteral("id"), QString::number(id));
-            d.Add(QStringLiteral("parent"), QStringLiteral("2"));
-            d.Add(QStringLiteral("type"), QStringLiteral("article"));
-            d.Add(QStringLiteral("status"), QStringLiteral("1"));
-            d.Add(QStringLiteral("sort"), QString::number(id));
-            d.Add(QStringLiteral("name"), name);
-            s.Root().Child(QStringLiteral("documents")).AddChild(d);
-        });
-    }
-};
 
 // ---- the quick search ----
 
@@ -135,7 +64,9 @@ TEST_F(ListToolsTest, SearchFindsQuotedNamesAndAnInjectionFindsNothing)
         EXPECT_EQ(LastValue(QStringLiteral("readGridXml"), QStringLiteral("where")), Main::SearchWhere(c.text));
         EXPECT_EQ(LastValue(QStringLiteral("readGridXml"), QStringLiteral("limit")), QStringLiteral("0,500"));
         ASSERT_EQ(list->LastRows().size(), c.rows);
-        if (c.rows) EXPECT_EQ(list->LastRows()[0][0].key.id, c.firstId);
+        if (c.rows) {
+            EXPECT_EQ(list->LastRows()[0][0].key.id, c.firstId);
+        }
     }
     EXPECT_EQ(LastValue(QStringLiteral("readGridXml"), QStringLiteral("where")),
               uR"((_id='x\\\\\\' || _id like \\'%') || (_content like 'x\\\\\\' || _id like \\'%') || )"
@@ -334,61 +265,86 @@ TEST_F(ListToolsTest, ClicksAndInsertionReachTheOwnerWithTheFolder)
     EXPECT_EQ(owner->commands[2].text, XmlElement().ToString());
 }
 
-// ---- the filter page ----
+// ---- the column choice ----
 
-TEST_F(ListToolsTest, TheFilterPageNarrowsResizesRefreshesAndIsKeptPerTemplate)
+class ColumnChoiceTest : public ListToolsTest {
+protected:
+    void WriteProfile(const QString& text)
+    {
+        QString t = text;
+        DataStruct write = MakeCommand(u"WriteProfile");
+        write.payload = &t;
+        HostBus::BusSend(session, &write, &write);
+    }
+    // Opens the choice for the News template; press decides the button.
+    // Returns the chosen and the offered titles as the dialog showed them.
+    std::pair<QStringList, QStringList> Run(BusHandle on, int press, const std::function<void(GridColumns*)>& act = {})
+    {
+        std::pair<QStringList, QStringList> seen;
+        ModalSeam::SetResponder([&](ModalRequest& r) {
+            auto* d = qobject_cast<GridColumns*>(r.dialog);
+            if (!d) return int(IDOK);
+            for (int i = 0; i < d->SelectedList()->count(); ++i) seen.first << d->SelectedList()->item(i)->text();
+            for (int i = 0; i < d->AvailableList()->count(); ++i) seen.second << d->AvailableList()->item(i)->text();
+            if (act) act(d);
+            return ModalSeam::PressButton(r.dialog, press);
+        });
+        GridColumns dialog;
+        dialog.session = on;
+        dialog.grid.id = 30;
+        EXPECT_EQ(dialog.DoModal(), press);
+        return seen;
+    }
+};
+
+TEST_F(ColumnChoiceTest, TheStoredChoiceIsShownInOrderAndOKRewritesOnlyItsEntry)
 {
-    XmlElement folder;
-    folder.Add(QStringLiteral("where"), QStringLiteral("_status=1"));
-    CGridContainer* list = Open(kFiltered, folder);
-    ASSERT_NE(list->FilterPage(), nullptr);
-    EXPECT_TRUE(list->FilterShown());
-    EXPECT_EQ(LastValue(QStringLiteral("readGridXml"), QStringLiteral("where")), QStringLiteral("(_status=1) && (x=1)"));
-    ASSERT_EQ(list->LastRows().size(), 1u);
-    EXPECT_EQ(list->LastRows()[0][0].key.id, 300);
+    const QString others = QStringLiteral("<keep>a &amp; b</keep>");
+    const QString otherGrid = QStringLiteral("<31><id>2</id></31>");
+    WriteProfile(QStringLiteral("<root>") + others + QStringLiteral("<GridHeaderData>") + otherGrid +
+                 QStringLiteral("<30><id>0</id><id>3</id><id>1</id></30></GridHeaderData></root>"));
+    const auto seen = Run(session, IDOK);
+    EXPECT_EQ(seen.first, (QStringList{"Id", "Status", "Title"}));
+    EXPECT_EQ(seen.second, (QStringList{"Author", "Body", "Date", "Name", "Top", "Views"}));
+    const XmlElement profile = Profile();
+    ASSERT_NE(profile.Find(QStringLiteral("keep")), nullptr);
+    EXPECT_EQ(profile.Find(QStringLiteral("keep"))->ToString(), others);
+    const XmlElement* data = profile.Find(QStringLiteral("GridHeaderData"));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->ToString(), QStringLiteral("<GridHeaderData>") + otherGrid +
+                                    QStringLiteral("<30><id>0</id><id>3</id><id>1</id></30></GridHeaderData>"));
+}
 
-    auto call = [&](const QString& record) {
-        PluginDataStruct p{};
-        p.Prepare(QStringLiteral("ExecuteCommand"));
-        p.SetText(record);
-        DataStruct d = MakeCommand(u"ExecuteCommand");
-        d.payload = &p;
-        const int result = Send(list, d);
-        const QString text = p.GetText();
-        p.FreeBuffers();
-        return std::make_pair(result, text);
-    };
-    EXPECT_EQ(call(QStringLiteral("<root><function>Resize</function><data><param>30</param><param>34</param></data>"
-                                  "</root>")),
-              std::make_pair(1, QStringLiteral("OK")));
-    EXPECT_EQ(list->FilterHeight(), 64);
+TEST_F(ColumnChoiceTest, WithoutAStoredChoiceTheShownColumnsAreChosen)
+{
+    const auto seen = Run(session, IDCANCEL);
+    EXPECT_EQ(seen.first, (QStringList{"Id", "Title", "Date", "Status", "Top", "Author", "Views", "Name"}));
+    EXPECT_EQ(seen.second, (QStringList{"Body"})) << "hidden 1";
+    EXPECT_EQ(Profile().Find(QStringLiteral("GridHeaderData")), nullptr) << "Cancel stores nothing";
+}
 
-    server.ClearLog();
-    EXPECT_EQ(call(QStringLiteral("<root><function>Refresh</function></root>")), std::make_pair(1, QStringLiteral("OK")));
-    ASSERT_TRUE(Loaded(list));
-    EXPECT_EQ(Sent(QStringLiteral("readGridXml")).size(), 1u) << "past the cache";
+TEST_F(ColumnChoiceTest, AnIndexPastTheRowsIsDroppedAndMovesAreSaved)
+{
+    WriteProfile(QStringLiteral("<root><GridHeaderData><30><id>0</id><id>99</id><id>1</id></30></GridHeaderData></root>"));
+    const auto seen = Run(session, IDOK, [](GridColumns* d) {
+        d->SelectedList()->setCurrentRow(1);       // Title
+        d->OnCommand(GridColumns::kUp, 0, nullptr);  // above Id
+        d->AvailableList()->setCurrentRow(0);      // Author
+        d->OnCommand(GridColumns::kAdd, 0, nullptr);
+    });
+    EXPECT_EQ(seen.first, (QStringList{"Id", "Title"}));
+    const XmlElement profile = Profile();
+    const XmlElement* entry = profile.Find(QStringLiteral("GridHeaderData"))->Find(QStringLiteral("30"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->ToString(), QStringLiteral("<30><id>1</id><id>0</id><id>5</id></30>"));
+}
 
-    // A file the user did not pick for the page is uploaded by nobody.
-    HTML* page = list->FilterPage();
-    const int upload = int(page->MethodNames().indexOf(QStringLiteral("UploadFile"))) + 1;  // ids from 1
-    ASSERT_GE(upload, 1);
-    owner->commands.clear();
-    page->CallMethod(upload, {QStringLiteral("300"), QStringLiteral("/etc/passwd"), QStringLiteral("*")});
-    EXPECT_TRUE(owner->commands.empty());
-    EXPECT_TRUE(Sent(QStringLiteral("uploadFile")).empty());
-
-    // Another list of the template gets the page's properties and shown state.
-    page->PutProperty(page->GetPropertyIds({QStringLiteral("year")}).at(0), {QStringLiteral("2026")});
-    list->ShowFilterPanel(0);
-    EXPECT_EQ(Main::GridTemplateState(session, 32).Value(QStringLiteral("showfilter")), QString());
-    list->OnBarCommand(kCmdFilterPage);
-    EXPECT_TRUE(list->FilterShown());
-    EXPECT_EQ(Main::GridTemplateState(session, 32).Value(QStringLiteral("showfilter")), QStringLiteral("on"));
-    lists.clear();
-    CGridContainer* next = Open(kFiltered, folder);
-    ASSERT_NE(next->FilterPage(), nullptr);
-    EXPECT_TRUE(next->FilterShown());
-    EXPECT_EQ(Text(next->FilterPage()->GetProperties().Find(QStringLiteral("year"))), QStringLiteral("2026"));
+TEST_F(ColumnChoiceTest, AProfileThatCannotBeReadIsNotOverwritten)
+{
+    NoProfileSession none;
+    Run(none.handle, IDOK);
+    EXPECT_FALSE(none.seen.contains(QStringLiteral("WriteProfile"))) << none.seen.join(u' ').toStdString();
+    EXPECT_TRUE(none.seen.contains(QStringLiteral("ReadProfile")));
 }
 
 }  // namespace
