@@ -62,7 +62,10 @@ XDialogTemplate GridColumns::Description()
     return d;
 }
 
-GridColumns::GridColumns(QWidget* parent) : XDialog(Description(), parent) { setObjectName(QStringLiteral("GridColumns")); }
+GridColumns::GridColumns(QWidget* parent) : XDialog(Description(), parent)
+{
+    setObjectName(QStringLiteral("GridColumns"));
+}
 
 QListWidget* GridColumns::AvailableList() const { return Item<QListWidget>(kAvailable); }
 QListWidget* GridColumns::SelectedList() const { return Item<QListWidget>(kSelected); }

@@ -1067,8 +1067,7 @@ void CGridContainer::UpdateColumnSort(const SortList& keys)
         XmlElement profile;
         if (ReadProfileNow(sessionHandle, profile)) {
             profile.SetName(QStringLiteral("root"));
-            XmlElement& entry =
-                profile.Child(QStringLiteral("gridSort")).Child(QString::number(folderKey.id));
+            XmlElement& entry = profile.Child(QStringLiteral("gridSort")).Child(QString::number(folderKey.id));
             entry.Set(QStringLiteral("sortField"), field);
             entry.Set(QStringLiteral("sortRequest"), request);
             QString text = profile.ToString();

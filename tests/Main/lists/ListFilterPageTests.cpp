@@ -18,7 +18,8 @@ TEST_F(ListToolsTest, TheFilterPageNarrowsResizesRefreshesAndIsKeptPerTemplate)
     CGridContainer* list = Open(kFiltered, folder);
     ASSERT_NE(list->FilterPage(), nullptr);
     EXPECT_TRUE(list->FilterShown());
-    EXPECT_EQ(LastValue(QStringLiteral("readGridXml"), QStringLiteral("where")), QStringLiteral("(_status=1) && (x=1)"));
+    EXPECT_EQ(LastValue(QStringLiteral("readGridXml"), QStringLiteral("where")),
+              QStringLiteral("(_status=1) && (x=1)"));
     ASSERT_EQ(list->LastRows().size(), 1u);
     EXPECT_EQ(list->LastRows()[0][0].key.id, 300);
 
@@ -39,7 +40,8 @@ TEST_F(ListToolsTest, TheFilterPageNarrowsResizesRefreshesAndIsKeptPerTemplate)
     EXPECT_EQ(list->FilterHeight(), 64);
 
     server.ClearLog();
-    EXPECT_EQ(call(QStringLiteral("<root><function>Refresh</function></root>")), std::make_pair(1, QStringLiteral("OK")));
+    EXPECT_EQ(call(QStringLiteral("<root><function>Refresh</function></root>")),
+              std::make_pair(1, QStringLiteral("OK")));
     ASSERT_TRUE(Loaded(list));
     EXPECT_EQ(Sent(QStringLiteral("readGridXml")).size(), 1u) << "past the cache";
 

@@ -16,7 +16,6 @@
 namespace ListTesting {
 using namespace FrameTest;
 
-
 const DocumentKey kNews{2, -1, 0, 0, -1, 0};
 const DocumentKey kAbout{3, -1, 0, 0, -1, 0};
 

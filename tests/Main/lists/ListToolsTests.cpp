@@ -6,6 +6,7 @@
 #include "tests/Main/lists/ListTestSupport.h"
 #include "Main/lists/GridColumns.h"
 #include "xcontrols/ModalSeam.h"
+#include <QKeyEvent>
 #include <QListWidget>
 #include "Main/MainBus.h"
 #include <QLineEdit>
@@ -99,10 +100,12 @@ TEST_F(ListToolsTest, SortingAOnePageListSavesTheSortAndAsksForNoRows)
     SortBy(list, {{6, 1}, {1, 0}});  // views descending (a number), then title
     EXPECT_TRUE(Sent(QStringLiteral("readGridXml")).empty());
     const XmlElement profile = Profile();
-    EXPECT_EQ(Text(profile.Find(QStringLiteral("gridSort"))->Find(QStringLiteral("2"))->Find(QStringLiteral("sortField"))),
-              QStringLiteral("views"));
-    EXPECT_EQ(Text(profile.Find(QStringLiteral("gridSort"))->Find(QStringLiteral("2"))->Find(QStringLiteral("sortRequest"))),
-              QStringLiteral("-#views,title"));
+    EXPECT_EQ(
+        Text(profile.Find(QStringLiteral("gridSort"))->Find(QStringLiteral("2"))->Find(QStringLiteral("sortField"))),
+        QStringLiteral("views"));
+    EXPECT_EQ(
+        Text(profile.Find(QStringLiteral("gridSort"))->Find(QStringLiteral("2"))->Find(QStringLiteral("sortRequest"))),
+        QStringLiteral("-#views,title"));
     // The template keeps the sort with the widths.
     ASSERT_EQ(Sent(QStringLiteral("writeGridHeaderSize")).size(), 1u);
     EXPECT_EQ(LastValue(QStringLiteral("writeGridHeaderSize"), QStringLiteral("id")), QStringLiteral("30"));
@@ -265,6 +268,40 @@ TEST_F(ListToolsTest, ClicksAndInsertionReachTheOwnerWithTheFolder)
     EXPECT_EQ(owner->commands[2].text, XmlElement().ToString());
 }
 
+// ---- keys ----
+
+TEST_F(ListToolsTest, CtrlEByItsPositionGoesToTheSearchAndEscBackToTheGrid)
+{
+    CGridContainer* list = Open(kNews);
+    list->show();
+    list->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(list));
+    QLineEdit* edit = list->SearchBox()->edit;
+    struct Case {
+        const char* name;
+        int key;
+        quint32 scan;  // 0: the platform told none
+        Qt::KeyboardModifiers modifiers;
+        bool inSearch;  // where the focus is afterwards
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"Ctrl+E without a position",        Qt::Key_E,      0,  Qt::ControlModifier, true},
+        {"Esc",                              Qt::Key_Escape, 9,  Qt::NoModifier,      false},
+        {"the E position in another layout", Qt::Key_U,      26, Qt::ControlModifier, true},
+        {"Esc without a position",           Qt::Key_Escape, 0,  Qt::NoModifier,      false},
+        {"E without Ctrl",                   Qt::Key_E,      26, Qt::NoModifier,      false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.scan, 0, 0);
+        QCoreApplication::sendEvent(edit->hasFocus() ? static_cast<QWidget*>(edit) : list, &press);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(edit->hasFocus(), c.inSearch);
+    }
+}
+
 // ---- the column choice ----
 
 class ColumnChoiceTest : public ListToolsTest {
@@ -325,11 +362,12 @@ TEST_F(ColumnChoiceTest, WithoutAStoredChoiceTheShownColumnsAreChosen)
 
 TEST_F(ColumnChoiceTest, AnIndexPastTheRowsIsDroppedAndMovesAreSaved)
 {
-    WriteProfile(QStringLiteral("<root><GridHeaderData><30><id>0</id><id>99</id><id>1</id></30></GridHeaderData></root>"));
+    WriteProfile(
+        QStringLiteral("<root><GridHeaderData><30><id>0</id><id>99</id><id>1</id></30></GridHeaderData></root>"));
     const auto seen = Run(session, IDOK, [](GridColumns* d) {
-        d->SelectedList()->setCurrentRow(1);       // Title
+        d->SelectedList()->setCurrentRow(1);         // Title
         d->OnCommand(GridColumns::kUp, 0, nullptr);  // above Id
-        d->AvailableList()->setCurrentRow(0);      // Author
+        d->AvailableList()->setCurrentRow(0);        // Author
         d->OnCommand(GridColumns::kAdd, 0, nullptr);
     });
     EXPECT_EQ(seen.first, (QStringList{"Id", "Title"}));
