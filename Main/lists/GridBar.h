@@ -100,6 +100,8 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    // The leading integer of the edit's text as typed (0 for none).
+    qint64 TypedPage() const;
     void First();
     void Previous();
     void Next();
