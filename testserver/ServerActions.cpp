@@ -651,15 +651,16 @@ ReplyPlan WriteGridHeaderSize(const LoggedRequest& r, ServerStore& s)
 
 ReplyPlan ReadGridPart(const LoggedRequest& r, ServerStore& s, const char* part);
 
-// "readGridHeader": a template with columns answers them as "row" children
-// (each with its "desc", "hidden" …) and its filter page; one without
-// answers the stored header text.
+// "readGridHeader": a template with columns and no stored header text
+// answers its columns as "row" children (each with its "desc", "hidden" …)
+// and its filter page; otherwise the stored header text.
 ReplyPlan ReadGridHeader(const LoggedRequest& r, ServerStore& s)
 {
     XmlElement* g = FindById(List(s, "grids"), IdOf(r));
     if (!g) return NoSuch("grid", IdOf(r));
     const XmlElement* columns = g->Find(QStringLiteral("columns"));
-    if (!columns || columns->children.empty()) return ReadGridPart(r, s, "header");
+    if (!columns || columns->children.empty() || !ChildText(*g, "header").isEmpty())
+        return ReadGridPart(r, s, "header");
     XmlElement out;
     for (const XmlElement& c : columns->children) out.AddChild(c);
     out.Set(QStringLiteral("filter"), ChildText(*g, "filter"));
