@@ -696,6 +696,64 @@ ReplyPlan DeleteGrid(const LoggedRequest& r, ServerStore& s)
 
 // ---- a folder's list as a grid ("readGridXml") ----
 
+// The server puts "where" into a double-quoted attribute of its list
+// element: the text the condition parser sees has that level's escapes
+// taken (a backslash keeps the character after it).
+QString AttributeText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\\' && i + 1 < text.size()) ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+// "writeGridHeaderSize": the widths and sorts of the text ("root" with
+// "width" and "sort", children named by column) go into the template's
+// columns; a column the text names under "width" and not under "sort" has
+// no sort any more. The text itself is kept as "headerSize".
+ReplyPlan WriteGridHeaderSize(const LoggedRequest& r, ServerStore& s)
+{
+    XmlElement* g = FindById(List(s, "grids"), IdOf(r));
+    if (!g) return NoSuch("grid", IdOf(r));
+    const QString text = PayloadOf(r);
+    const XmlElement sizes(text);
+    if (sizes.name.isEmpty()) return Refuse(QStringLiteral("the header sizes are not XML"));
+    const XmlElement* widths = sizes.Find(QStringLiteral("width"));
+    const XmlElement* sorts = sizes.Find(QStringLiteral("sort"));
+    for (XmlElement& column : g->Child(QStringLiteral("columns")).children) {
+        const QString name = ChildText(column, "name");
+        if (name.isEmpty()) continue;
+        if (const XmlElement* w = widths ? widths->Find(name) : nullptr) {
+            column.Set(QStringLiteral("width"), w->text);
+            const XmlElement* so = sorts ? sorts->Find(name) : nullptr;
+            column.Set(QStringLiteral("sort"), so ? so->text : QString());
+        }
+    }
+    g->Set(QStringLiteral("headerSize"), text);
+    return Ok();
+}
+
+ReplyPlan ReadGridPart(const LoggedRequest& r, ServerStore& s, const char* part);
+
+// "readGridHeader": a template with columns and no stored header text
+// answers its columns as "row" children (each with its "desc", "hidden" …)
+// and its filter page; otherwise the stored header text.
+ReplyPlan ReadGridHeader(const LoggedRequest& r, ServerStore& s)
+{
+    XmlElement* g = FindById(List(s, "grids"), IdOf(r));
+    if (!g) return NoSuch("grid", IdOf(r));
+    const XmlElement* columns = g->Find(QStringLiteral("columns"));
+    if (!columns || columns->children.empty() || !ChildText(*g, "header").isEmpty())
+        return ReadGridPart(r, s, "header");
+    XmlElement out;
+    for (const XmlElement& c : columns->children) out.AddChild(c);
+    out.Set(QStringLiteral("filter"), ChildText(*g, "filter"));
+    return With(Xml(out.ToString()), QStringLiteral("default"), ChildText(*g, "default"));
+}
+
 // The type id of a type code: the settings object whose "_code" it is.
 QString TypeIdOf(const XmlElement& objects, const QString& code)
 {
@@ -764,7 +822,7 @@ ReplyPlan ReadGridRows(const LoggedRequest& r, ServerStore& s)
     }
 
     std::optional<Script::Condition> where;
-    if (const QString text = TextOf(r, "where"); !text.trimmed().isEmpty()) {
+    if (const QString text = AttributeText(TextOf(r, "where")); !text.trimmed().isEmpty()) {
         QString error;
         where = Script::Condition::Parse(text, &error);
         if (!where) return Refuse(QStringLiteral("bad where: ") + error);
@@ -786,6 +844,7 @@ ReplyPlan ReadGridRows(const LoggedRequest& r, ServerStore& s)
         for (QString key : order) {
             const bool descending = key.startsWith(u'-');
             if (descending) key = key.mid(1);
+            if (key.startsWith(u'#')) key = key.mid(1);  // a number column: the values compare as numbers anyway
             const int c = Script::CompareForSort(DocumentValue(*a, key), DocumentValue(*b, key));
             if (c != 0) return descending ? c > 0 : c < 0;
         }
@@ -1006,13 +1065,12 @@ void AddContentActions(std::map<QString, Handler>& actions)
     add("createGrid", &CreateGrid);
     add("deleteGrid", &DeleteGrid);
     add("readGridXml", &ReadGridRows);
-    add("readGridHeader", [](const LoggedRequest& r, ServerStore& s) { return ReadGridPart(r, s, "header"); });
+    add("readGridHeader", &ReadGridHeader);
     add("readGridHeaderData", [](const LoggedRequest& r, ServerStore& s) { return ReadGridPart(r, s, "headerData"); });
     add("writeGridHeader", [](const LoggedRequest& r, ServerStore& s) { return WriteGridPart(r, s, "header"); });
     add("writeGridHeaderData",
         [](const LoggedRequest& r, ServerStore& s) { return WriteGridPart(r, s, "headerData"); });
-    add("writeGridHeaderSize",
-        [](const LoggedRequest& r, ServerStore& s) { return WriteGridPart(r, s, "headerSize"); });
+    add("writeGridHeaderSize", &WriteGridHeaderSize);
 
     // Cache and tag tables.
     add("createCacheTable", [](const LoggedRequest& r, ServerStore& s) { return CreateTable(r, s, "cachetables"); });
