@@ -1,6 +1,7 @@
 #include "testserver/ServerActions.h"
 #include "testserver/script/XmlScriptStore.h"
 #include "testserver/script/ScriptQuery.h"
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
@@ -84,6 +85,14 @@ QString ValidStatuses(ServerStore& s)
     for (const XmlElement& st : s.Root().Child(QStringLiteral("settings")).Child(QStringLiteral("statuses")).children)
         ids << ChildText(st, "id");
     return ids.join(QLatin1Char(','));
+}
+
+// The statuses a document may take: its own "validStatuses" field when it
+// has one (a list can leave statuses out), else every status.
+QString ValidStatusesOf(ServerStore& s, const XmlElement& d)
+{
+    const XmlElement* own = d.Find(QStringLiteral("validStatuses"));
+    return own ? own->text : ValidStatuses(s);
 }
 
 // A list of rows <root><row>…</row>…</root> built from elements.
@@ -346,7 +355,7 @@ ReplyPlan SetDocumentStatus(const LoggedRequest& r, ServerStore& s)
     XmlElement* d = FindDocument(s, IntOf(r, "id"));
     if (!d) return NoSuch("document", IntOf(r, "id"));
     const QString status = TextOf(r, "status");
-    if (!ValidStatuses(s).split(QLatin1Char(',')).contains(status))
+    if (!ValidStatusesOf(s, *d).split(QLatin1Char(','), Qt::SkipEmptyParts).contains(status))
         return Refuse(QStringLiteral("status %1 is not allowed").arg(status));
     d->Set(QStringLiteral("status"), status);
     return Ok();
@@ -452,9 +461,68 @@ ReplyPlan CheckTree(ServerStore& s, bool repair)
 
 // ---- revisions ----
 
+// The repository: "<repository><revision><id/><name/><timestamp/>
+// <document>…a copy…</document>…</revision></repository>".
+QString NameOf(const XmlElement& d)
+{
+    const QString plain = ChildText(d, "name");
+    return plain.isEmpty() ? ChildText(d, "_name") : plain;
+}
+
+int DocumentIdOf(const XmlElement& d)
+{
+    const QString plain = ChildText(d, "id");
+    return (plain.isEmpty() ? ChildText(d, "_id") : plain).toInt();
+}
+
+const XmlElement* CopyIn(const XmlElement& revision, int document)
+{
+    for (const XmlElement& c : revision.children)
+        if (c.name == QLatin1String("document") && DocumentIdOf(c) == document) return &c;
+    return nullptr;
+}
+
+// "<root><name>description</name><ids>3,4</ids></root>": copies of the
+// documents kept with the description and the time.
+ReplyPlan StoreRevision(const XmlElement& record, ServerStore& s)
+{
+    XmlElement rev;
+    rev.SetName(QStringLiteral("revision"));
+    const int id = s.NextId();
+    rev.AddInt(QStringLiteral("id"), id);
+    rev.Add(QStringLiteral("name"), ChildText(record, "name"));
+    rev.Add(QStringLiteral("timestamp"), QString::number(QDateTime::currentSecsSinceEpoch()));
+    for (int document : IdList(ChildText(record, "ids"))) {
+        const XmlElement* d = FindDocument(s, document);
+        if (!d) return NoSuch("document", document);
+        XmlElement copy = *d;
+        copy.SetName(QStringLiteral("document"));
+        rev.AddChild(copy);
+    }
+    List(s, "repository").AddChild(rev);
+    return With(Ok(), QStringLiteral("id"), QString::number(id));
+}
+
+// "<root><revision>R</revision><ids>3</ids></root>": the kept fields back
+// on the documents; nothing changes unless every one is in the revision.
+ReplyPlan RestoreRevision(const XmlElement& record, ServerStore& s)
+{
+    const int revision = ChildText(record, "revision").toInt();
+    XmlElement* rev = FindById(List(s, "repository"), revision);
+    if (!rev) return NoSuch("revision", revision);
+    const QList<int> ids = IdList(ChildText(record, "ids"));
+    for (int id : ids) {
+        if (!CopyIn(*rev, id)) return Refuse(QStringLiteral("document %1 is not in revision %2").arg(id).arg(revision));
+        if (!FindDocument(s, id)) return NoSuch("document", id);
+    }
+    for (int id : ids) MergeFields(*FindDocument(s, id), *CopyIn(*rev, id));
+    return Ok();
+}
+
 ReplyPlan CreateRevision(const LoggedRequest& r, ServerStore& s)
 {
     const XmlElement record(PayloadOf(r));
+    if (record.Find(QStringLiteral("ids"))) return StoreRevision(record, s);
     const int document = record.name.isEmpty() ? IdList(PayloadOf(r)).value(0) : ChildText(record, "id").toInt();
     const XmlElement* d = FindDocument(s, document);
     if (!d) return NoSuch("document", document);
@@ -472,6 +540,25 @@ ReplyPlan GetRevisionList(const LoggedRequest& r, ServerStore& s)
 {
     const QString document = QString::number(IdOf(r));
     XmlElement out;
+    out.SetName(QStringLiteral("root"));
+    for (const XmlElement& rev : List(s, "repository").children) {
+        if (!CopyIn(rev, IdOf(r))) continue;
+        XmlElement row;
+        row.SetName(QStringLiteral("revision"));
+        row.SetAttribute(QStringLiteral("id"), ChildText(rev, "id"));
+        row.SetAttribute(QStringLiteral("name"), ChildText(rev, "name"));
+        row.SetAttribute(QStringLiteral("timestamp"), ChildText(rev, "timestamp"));
+        for (const XmlElement& c : rev.children) {
+            if (c.name != QLatin1String("document")) continue;
+            XmlElement doc;
+            doc.SetName(QStringLiteral("document"));
+            doc.SetAttribute(QStringLiteral("id"), QString::number(DocumentIdOf(c)));
+            doc.text = NameOf(c);
+            row.AddChild(doc);
+        }
+        out.AddChild(row);
+    }
+    if (!out.children.empty()) return Xml(out.ToString());
     for (const XmlElement& rev : List(s, "revisions").children) {
         if (ChildText(rev, "document") != document) continue;
         XmlElement row;
@@ -609,6 +696,64 @@ ReplyPlan DeleteGrid(const LoggedRequest& r, ServerStore& s)
 
 // ---- a folder's list as a grid ("readGridXml") ----
 
+// The server puts "where" into a double-quoted attribute of its list
+// element: the text the condition parser sees has that level's escapes
+// taken (a backslash keeps the character after it).
+QString AttributeText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\\' && i + 1 < text.size()) ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+// "writeGridHeaderSize": the widths and sorts of the text ("root" with
+// "width" and "sort", children named by column) go into the template's
+// columns; a column the text names under "width" and not under "sort" has
+// no sort any more. The text itself is kept as "headerSize".
+ReplyPlan WriteGridHeaderSize(const LoggedRequest& r, ServerStore& s)
+{
+    XmlElement* g = FindById(List(s, "grids"), IdOf(r));
+    if (!g) return NoSuch("grid", IdOf(r));
+    const QString text = PayloadOf(r);
+    const XmlElement sizes(text);
+    if (sizes.name.isEmpty()) return Refuse(QStringLiteral("the header sizes are not XML"));
+    const XmlElement* widths = sizes.Find(QStringLiteral("width"));
+    const XmlElement* sorts = sizes.Find(QStringLiteral("sort"));
+    for (XmlElement& column : g->Child(QStringLiteral("columns")).children) {
+        const QString name = ChildText(column, "name");
+        if (name.isEmpty()) continue;
+        if (const XmlElement* w = widths ? widths->Find(name) : nullptr) {
+            column.Set(QStringLiteral("width"), w->text);
+            const XmlElement* so = sorts ? sorts->Find(name) : nullptr;
+            column.Set(QStringLiteral("sort"), so ? so->text : QString());
+        }
+    }
+    g->Set(QStringLiteral("headerSize"), text);
+    return Ok();
+}
+
+ReplyPlan ReadGridPart(const LoggedRequest& r, ServerStore& s, const char* part);
+
+// "readGridHeader": a template with columns and no stored header text
+// answers its columns as "row" children (each with its "desc", "hidden" …)
+// and its filter page; otherwise the stored header text.
+ReplyPlan ReadGridHeader(const LoggedRequest& r, ServerStore& s)
+{
+    XmlElement* g = FindById(List(s, "grids"), IdOf(r));
+    if (!g) return NoSuch("grid", IdOf(r));
+    const XmlElement* columns = g->Find(QStringLiteral("columns"));
+    if (!columns || columns->children.empty() || !ChildText(*g, "header").isEmpty())
+        return ReadGridPart(r, s, "header");
+    XmlElement out;
+    for (const XmlElement& c : columns->children) out.AddChild(c);
+    out.Set(QStringLiteral("filter"), ChildText(*g, "filter"));
+    return With(Xml(out.ToString()), QStringLiteral("default"), ChildText(*g, "default"));
+}
+
 // The type id of a type code: the settings object whose "_code" it is.
 QString TypeIdOf(const XmlElement& objects, const QString& code)
 {
@@ -677,7 +822,7 @@ ReplyPlan ReadGridRows(const LoggedRequest& r, ServerStore& s)
     }
 
     std::optional<Script::Condition> where;
-    if (const QString text = TextOf(r, "where"); !text.trimmed().isEmpty()) {
+    if (const QString text = AttributeText(TextOf(r, "where")); !text.trimmed().isEmpty()) {
         QString error;
         where = Script::Condition::Parse(text, &error);
         if (!where) return Refuse(QStringLiteral("bad where: ") + error);
@@ -699,6 +844,7 @@ ReplyPlan ReadGridRows(const LoggedRequest& r, ServerStore& s)
         for (QString key : order) {
             const bool descending = key.startsWith(u'-');
             if (descending) key = key.mid(1);
+            if (key.startsWith(u'#')) key = key.mid(1);  // a number column: the values compare as numbers anyway
             const int c = Script::CompareForSort(DocumentValue(*a, key), DocumentValue(*b, key));
             if (c != 0) return descending ? c > 0 : c < 0;
         }
@@ -862,10 +1008,15 @@ void AddContentActions(std::map<QString, Handler>& actions)
     add("deleteDocumentList", &DeleteDocumentList);
     add("undeleteDocument", [](const LoggedRequest& r, ServerStore& s) { return Undelete(s, {IntOf(r, "id")}); });
     add("undeleteDocumentList", [=](const LoggedRequest& r, ServerStore& s) { return Undelete(s, payloadIds(r)); });
-    add("restoreDocuments", [=](const LoggedRequest& r, ServerStore& s) { return Undelete(s, payloadIds(r)); });
+    add("restoreDocuments", [=](const LoggedRequest& r, ServerStore& s) {
+        const XmlElement record(PayloadOf(r));
+        return record.Find(QStringLiteral("revision")) ? RestoreRevision(record, s) : Undelete(s, payloadIds(r));
+    });
     add("getValidStatuses", [](const LoggedRequest& r, ServerStore& s) {
-        if (IdOf(r) != 0 && !FindDocument(s, IdOf(r))) return NoSuch("document", IdOf(r));
-        return With(Ok(), QStringLiteral("validStatuses"), ValidStatuses(s));
+        if (IdOf(r) == 0) return With(Ok(), QStringLiteral("validStatuses"), ValidStatuses(s));
+        const XmlElement* d = FindDocument(s, IdOf(r));
+        if (!d) return NoSuch("document", IdOf(r));
+        return With(Ok(), QStringLiteral("validStatuses"), ValidStatusesOf(s, *d));
     });
     add("setDocumentStatus", &SetDocumentStatus);
     add("swapDocuments", &SwapDocuments);
@@ -914,13 +1065,12 @@ void AddContentActions(std::map<QString, Handler>& actions)
     add("createGrid", &CreateGrid);
     add("deleteGrid", &DeleteGrid);
     add("readGridXml", &ReadGridRows);
-    add("readGridHeader", [](const LoggedRequest& r, ServerStore& s) { return ReadGridPart(r, s, "header"); });
+    add("readGridHeader", &ReadGridHeader);
     add("readGridHeaderData", [](const LoggedRequest& r, ServerStore& s) { return ReadGridPart(r, s, "headerData"); });
     add("writeGridHeader", [](const LoggedRequest& r, ServerStore& s) { return WriteGridPart(r, s, "header"); });
     add("writeGridHeaderData",
         [](const LoggedRequest& r, ServerStore& s) { return WriteGridPart(r, s, "headerData"); });
-    add("writeGridHeaderSize",
-        [](const LoggedRequest& r, ServerStore& s) { return WriteGridPart(r, s, "headerSize"); });
+    add("writeGridHeaderSize", &WriteGridHeaderSize);
 
     // Cache and tag tables.
     add("createCacheTable", [](const LoggedRequest& r, ServerStore& s) { return CreateTable(r, s, "cachetables"); });

@@ -1,6 +1,7 @@
 #include "testserver/ServerStore.h"
 #include "testserver/script/XmlScriptStore.h"
 #include <QFile>
+#include <algorithm>
 
 namespace TestServer {
 namespace {
@@ -33,6 +34,7 @@ bool ServerStore::Load(const QString& xmlText)
             m_files[f.GetAttribute(QStringLiteral("path"))] = file;
         }
     }
+    FillFolders();
     m_lastId = 0;
     ScanIds(m_root);
     return true;
@@ -151,6 +153,32 @@ QString ServerStore::TreeXml()
         walk.insert(walk.end(), children.rbegin(), children.rend());
     }
     return out.ToString();
+}
+
+void ServerStore::FillFolders()
+{
+    // A folder's "fill" N stands for N plain documents in it, numbered from
+    // 100000 + folder id * 10000: big lists without a big seed.
+    XmlElement& documents = m_root.Child(QStringLiteral("documents"));
+    for (const XmlElement& folder : m_root.Child(QStringLiteral("folders")).children) {
+        const XmlElement* fill = folder.Find(QStringLiteral("fill"));
+        const XmlElement* id = folder.Find(QStringLiteral("id"));
+        if (!fill || !id) continue;
+        const int count = std::clamp(fill->text.toInt(), 0, 10000);
+        const int base = 100000 + id->text.toInt() * 10000;
+        for (int i = 1; i <= count; ++i) {
+            XmlElement d;
+            d.SetName(QStringLiteral("document"));
+            d.Add(QStringLiteral("id"), QString::number(base + i));
+            d.Add(QStringLiteral("parent"), id->text);
+            d.Add(QStringLiteral("type"), QStringLiteral("article"));
+            d.Add(QStringLiteral("status"), QStringLiteral("1"));
+            d.Add(QStringLiteral("sort"), QString::number(i));
+            d.Add(QStringLiteral("name"), QStringLiteral("Item %1").arg(i, 4, 10, QChar(u'0')));
+            d.Child(QStringLiteral("fields")).Add(QStringLiteral("price"), QString::number(i * 37 % 1000));
+            documents.AddChild(d);
+        }
+    }
 }
 
 }  // namespace TestServer

@@ -81,6 +81,7 @@ public:
     int FileLatency() const { return m_fileLatencyMs; }
 
 private:
+    void FillFolders();
     void ScanIds(const XmlElement& e);
 
     XmlElement m_root;

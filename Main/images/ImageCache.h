@@ -80,6 +80,8 @@ public:
     QIcon GetIcon(const QString& key);
     const QImage* GetImage(const QString& key, COLORREF background, int overlay);
     QPixmap GetBitmap(const QString& key, COLORREF background, int overlay);
+    // The key goes, and every rendering made of its picture.
+    void Erase(const QString& key) { m_entries.erase(key); }
     void Clear() { m_entries.clear(); }
     size_t Size() const { return m_entries.size(); }
 

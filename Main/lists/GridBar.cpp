@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 
 // ---------------------------------------------------------------- CFlatButton
 
@@ -211,9 +212,9 @@ void CPagesControl::SetPage(int page)
                       QStringLiteral(" %1").arg(pageCount));
 }
 
-int CPagesControl::GetPage()
+qint64 CPagesControl::TypedPage() const
 {
-    if (!edit) return currentPage;
+    if (!edit) return 0;
     const QString text = edit->text();
     qsizetype i = 0;
     while (i < text.size() && text[i] == u' ') ++i;
@@ -224,8 +225,16 @@ int CPagesControl::GetPage()
     while (i < text.size() && text[i].isDigit() && text[i].unicode() < 128 && value < 1000000000)
         value = value * 10 + (text[i++].unicode() - u'0');
     if (i == digits) value = 0;
-    const int page = int(negative ? -value : value);
-    if (page != 0) currentPage = page;
+    return negative ? -value : value;
+}
+
+int CPagesControl::GetPage()
+{
+    if (!edit) return currentPage;
+    // A typed page past either end means that end: the page becomes a
+    // request's row offset, which must stay within the list.
+    const qint64 page = TypedPage();
+    if (page != 0) currentPage = int(std::clamp<qint64>(page, 1, std::max(pageCount, 1)));
     return currentPage;
 }
 
@@ -268,10 +277,12 @@ void CPagesControl::EditGainedFocus()
 
 void CPagesControl::EditLostFocus()
 {
+    // Any other number typed is a page change, also one past the end that
+    // comes back to the page shown.
     const int held = currentPage;
-    const int page = GetPage();
-    SetPage(page);
-    if (page != held) emit Command(kCmdPageChanged);
+    const qint64 typed = TypedPage();
+    SetPage(GetPage());
+    if (typed != 0 && typed != held) emit Command(kCmdPageChanged);
 }
 
 void CPagesControl::OnOK()

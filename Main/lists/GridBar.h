@@ -84,8 +84,8 @@ public:
 
     // Clamped to 1..pageCount; shows "page <of> count". Sends nothing.
     void SetPage(int page);
-    // The leading integer of the edit's text (0 for none); a non-zero one
-    // becomes the current page. Not clamped.
+    // The leading integer of the edit's text (0 for none); a non-zero one,
+    // clamped to 1..pageCount, becomes the current page.
     int GetPage();
     // Enter and Esc while the edit has the focus.
     void OnOK();
@@ -100,6 +100,8 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    // The leading integer of the edit's text as typed (0 for none).
+    qint64 TypedPage() const;
     void First();
     void Previous();
     void Next();

@@ -3,13 +3,18 @@
 #include "Main/ErrorBox.h"
 #include "Main/MainBus.h"
 #include "bus/BusGlue.h"
+#include "xcontrols/web/HTML.h"
 #include <QCoreApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPointer>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QThread>
+#include <QEventLoop>
+#include <QWebEnginePage>
 #include <QTimer>
 #include <chrono>
 #include <condition_variable>
@@ -288,6 +293,52 @@ std::int32_t Main::GridColour(const QString& text)
     return std::int32_t((v & 0xFF) << 16 | (v & 0xFF00) | v >> 16);
 }
 
+QString Main::SearchWhere(const QString& text)
+{
+    if (text.isEmpty()) return {};
+    QString t = text;
+    t.replace(u'\\', QStringLiteral("\\\\\\\\"));
+    t.replace(u'"', QStringLiteral("\\\""));
+    t.replace(u'\'', QStringLiteral("\\\\'"));
+    return QStringLiteral("(_id='") + t + QStringLiteral("') || (_content like '") + t +
+           QStringLiteral("') || (_name like '") + t + QStringLiteral("')");
+}
+
+QString Main::SortRequest(const XmlElement& header, const SortList& keys, QString* sortField)
+{
+    QString request;
+    for (const SortKey& k : keys) {
+        if (k.column < 0 || k.column >= header.ChildCount()) continue;
+        const XmlElement& col = header.children[k.column];
+        const QString field = ChildText(col, "fieldname");
+        if (request.isEmpty()) {
+            if (sortField) *sortField = field;
+        } else {
+            request += u',';
+        }
+        const bool number = ChildText(col, "type") == u"number";
+        request += (k.descending ? (number ? QStringLiteral("-#") : QStringLiteral("-"))
+                                 : (number ? QStringLiteral("#") : QString())) +
+                   field;
+    }
+    return request;
+}
+
+QString Main::HeaderSizes(const XmlElement& header)
+{
+    XmlElement root;
+    XmlElement& width = root.Child(QStringLiteral("width"));
+    XmlElement& sort = root.Child(QStringLiteral("sort"));
+    for (const XmlElement& col : header.children) {
+        const QString name = ChildText(col, "name");
+        // A name that cannot name an element would spoil the whole text.
+        if (!Main::IsXmlName(name)) continue;
+        width.Add(name, ChildText(col, "width"));
+        if (const QString s = ChildText(col, "sort"); !s.isEmpty()) sort.Add(name, s);
+    }
+    return root.ToString();
+}
+
 // ---------------------------------------------------------------- construction
 
 CGridContainer::CGridContainer(Kind kind, QWidget* parent) : CDocumentContainer(kind, parent)
@@ -296,10 +347,14 @@ CGridContainer::CGridContainer(Kind kind, QWidget* parent) : CDocumentContainer(
     CreateGridView();
     m_pages = new CPagesControl(this);
     m_find = new CFindControl(this);
-    // Searching and paging belong to the list tools; until they are here the
-    // bars show the list's state and take no input.
-    m_find->setEnabled(false);
-    m_pages->setEnabled(false);
+    connect(m_find, &CFindControl::Command, this, &CGridContainer::OnBarCommand);
+    connect(m_pages, &CPagesControl::Command, this, &CGridContainer::OnBarCommand);
+    // Ctrl+E and Esc reach the list from wherever the focus is inside it.
+    m_find->edit->installEventFilter(this);
+    if (innerView) {
+        innerView->installEventFilter(this);
+        for (QWidget* w : innerView->findChildren<QWidget*>()) w->installEventFilter(this);
+    }
     m_pages->show();
     m_find->show();
     LayOut();
@@ -307,6 +362,8 @@ CGridContainer::CGridContainer(Kind kind, QWidget* parent) : CDocumentContainer(
 
 CGridContainer::~CGridContainer()
 {
+    // The page's properties outlive the list: the template's next list gets them.
+    KeepFilterProperties();
     LiveContainers().erase(ownHandle);
     // A reply of a worker still running finds no list any more; give the
     // workers a short while, then let them go (Main's "Exit" waits for them).
@@ -345,7 +402,13 @@ void CGridContainer::LayOut()
     if (m_find) m_find->move(w - m_find->width(), 21 - m_find->height() / 2);
     const int n = m_pages ? m_pages->sizeHint().height() : 0;
     if (m_pages) m_pages->setGeometry(0, h - n, std::max(0, w - 1), n);
-    const int y = kStripHeight;
+    int y = kStripHeight;
+    if (m_filterPage) {
+        const int fh = m_showFilter ? std::clamp(m_filterHeight, 0, std::max(0, h - n - y)) : 0;
+        m_filterPage->setGeometry(0, y, std::max(0, w - 1), fh);
+        m_filterPage->setVisible(fh > 0);
+        y += fh;
+    }
     if (innerView) innerView->setGeometry(0, y, std::max(0, w - 1), std::max(0, h - n - y));
 }
 
@@ -456,6 +519,7 @@ void CGridContainer::RequestData()
     r.Set(QStringLiteral("limit"), QStringLiteral("%1,%2").arg((m_currentPage - 1) * kPageSize).arg(kPageSize));
     r.Set(QStringLiteral("fields"), m_fields);
     m_lastDataRequest = KeyedElement(folderKey, r);
+    KeepFilterProperties();
 
     GridResponseCache& cache = Main::FolderDataCache(sessionHandle);
     if (m_reloadFlag) cache.Remove(m_lastDataRequest);
@@ -561,12 +625,74 @@ void CGridContainer::EndLoading()
 
 void CGridContainer::ApplyHeaderReply(const XmlElement& reply)
 {
-    // The filter page belongs to the list tools; what the header tells of it
-    // is kept for the template.
     const XmlElement* filter = Path(reply, {QStringLiteral("header"), QStringLiteral("filter")});
-    if (!filter || filter->text.isEmpty())
+    const QString html = filter ? filter->text : QString();
+    // A page is made only for a template that has one: a browser per list
+    // that shows nothing would cost every list a browser process's work.
+    if (!html.isEmpty() || m_filterPage) ShowFilterHtml(html);
+    if (html.isEmpty())
         Main::GridTemplateState(sessionHandle, m_gridTemplateId).Set(QStringLiteral("hasFilter"), QStringLiteral("no"));
+    if (!m_filterPage) return;
+    const QPointer<CGridContainer> self(this);
+    const std::optional<QString> where = CallGetWhere();
+    if (!self) return;
+    if (where) {
+        whereText = *where;
+        ShowFilterPanel(1);
+    }
 }
+
+void CGridContainer::ShowFilterHtml(const QString& html)
+{
+    m_filterLoading = true;
+    EnsureFilterPage()->ShowHTML(html);
+}
+
+std::optional<QString> CGridContainer::CallGetWhere()
+{
+    HTML* page = FilterPage();
+    if (!page) return std::nullopt;
+    // The page is written asynchronously here: its script exists once it
+    // has loaded, so the call waits for that (bounded, like the call itself).
+    if (m_filterLoading) {
+        QEventLoop loop;
+        QTimer::singleShot(kCallScriptWaitMs, &loop, &QEventLoop::quit);
+        connect(page->Page(), &QWebEnginePage::loadFinished, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    const QVariant where = page->CallScript(QStringLiteral("GetWhere"));
+    if (where.typeId() != QMetaType::QString) return std::nullopt;
+    return where.toString();
+}
+
+HTML* CGridContainer::FilterPage() const { return static_cast<HTML*>(m_filterPage); }
+
+HTML* CGridContainer::EnsureFilterPage()
+{
+    if (!m_filterPage) {
+        auto* page = new HTML(this);
+        page->SetOwner(ownHandle);
+        connect(page->Page(), &QWebEnginePage::loadFinished, this, [this] { m_filterLoading = false; });
+        page->hide();
+        m_filterPage = page;
+        LayOut();
+    }
+    return static_cast<HTML*>(m_filterPage);
+}
+
+void CGridContainer::KeepFilterProperties()
+{
+    // Only a page that was given the template's properties has them to keep:
+    // a new page's empty node would wipe what an earlier list left.
+    if (auto* page = FilterPage(); page && m_filterPropertiesGiven)
+        Main::GridTemplateState(sessionHandle, m_gridTemplateId).Child(QStringLiteral("data")) = [&] {
+            XmlElement data = page->GetProperties();
+            data.SetName(QStringLiteral("data"));
+            return data;
+        }();
+}
+
+QString CGridContainer::FilterWhere() { return CallGetWhere().value_or(QString()); }
 
 // ---------------------------------------------------------------- applying a reply
 
@@ -601,7 +727,18 @@ void CGridContainer::ApplyData(const XmlElement& reply)
         m_lastHeader = h;
         InitGridFromHeader(h, 1);
     }
-    if (!hasFilter) m_find->filterButton->hide();
+    XmlElement& state = Main::GridTemplateState(sessionHandle, m_gridTemplateId);
+    if (!hasFilter) {
+        m_find->filterButton->hide();
+    } else if (m_writeFilterPage) {
+        m_find->filterButton->show();
+        HTML* page = EnsureFilterPage();
+        const XmlElement* data = state.Find(QStringLiteral("data"));
+        page->SetProperties(data ? *data : XmlElement());
+        m_filterPropertiesGiven = true;
+        ShowFilterHtml(filter->text);
+    }
+    ShowFilterPanel(ChildText(state, "showfilter") == u"on" ? 1 : 0);
 
     SendGrid(u"SetImageList", 0, &m_imageLists);
     const std::map<int, int>* map = m_sharedImageMap;
@@ -856,9 +993,222 @@ int CGridContainer::OnBusCommand(BusHandle, const DataStruct* in, void* out)
         }
         return result;
     }
-    if (in->Is(u"UpdateColumnSort") || in->Is(u"UpdateColumnWidth")) return 1;  // kept by the list tools
+    if (in->Is(u"UpdateColumnSort")) {
+        if (const auto* keys = static_cast<const SortList*>(in->payload)) UpdateColumnSort(SortList(*keys));
+        return 1;
+    }
+    if (in->Is(u"UpdateColumnWidth")) {
+        UpdateColumnWidth(in->value, in->value2);
+        return 1;
+    }
+    if (in->Is(u"ExecuteCommand")) return ExecuteCommand(in, out);
     if (!ownerHandle) return 0;
     DataStruct forward = *in;
     forward.handle = gridHandle;
     return Bus::Send(ownerHandle, &forward, out);
+}
+
+// ---------------------------------------------------------------- the list tools
+
+void CGridContainer::OnBarCommand(int id)
+{
+    if (id == kCmdSearch)
+        Search();
+    else if (id == kCmdPageChanged)
+        ChangePage();
+    else if (id == kCmdFilterPage)
+        ShowFilterPanel(m_showFilter ? 0 : 1);
+}
+
+void CGridContainer::Search()
+{
+    if (!innerView) return;
+    whereText = Main::SearchWhere(m_find->Text());
+    m_currentPage = 1;
+    Reload(1);
+}
+
+void CGridContainer::ChangePage()
+{
+    m_currentPage = m_pages->GetPage();
+    SetFolder(DocumentKey(), XmlElement(), 0);
+}
+
+// Reads the profile again; false when the session has none to give.
+namespace {
+bool ReadProfileNow(BusHandle session, XmlElement& profile)
+{
+    QString text;
+    DataStruct ask = MakeCommand(u"ReadProfile");
+    ask.payload = &text;
+    ask.value = 0;
+    if (!session || !Bus::Send(session, &ask, &ask) || ask.value != 1) return false;
+    profile = XmlElement(text);
+    return true;
+}
+}  // namespace
+
+void CGridContainer::UpdateColumnSort(const SortList& keys)
+{
+    for (XmlElement& col : m_header.children) col.Set(QStringLiteral("sort"), QString());
+    SortList taken;
+    for (const SortKey& k : keys) {
+        if (k.column < 0 || k.column >= m_header.ChildCount()) continue;
+        m_header.children[k.column].Set(QStringLiteral("sort"),
+                                        k.descending ? QStringLiteral("desc") : QStringLiteral("asc"));
+        m_currentPage = 1;
+        taken.push_back(k);
+    }
+    QString field;
+    const QString request = Main::SortRequest(m_header, taken, &field);
+    if (!request.isEmpty()) {
+        // A profile that could not be read is not overwritten by one that
+        // holds only the sort.
+        XmlElement profile;
+        if (ReadProfileNow(sessionHandle, profile)) {
+            profile.SetName(QStringLiteral("root"));
+            XmlElement& entry = profile.Child(QStringLiteral("gridSort")).Child(QString::number(folderKey.id));
+            entry.Set(QStringLiteral("sortField"), field);
+            entry.Set(QStringLiteral("sortRequest"), request);
+            QString text = profile.ToString();
+            DataStruct write = MakeCommand(u"WriteProfile");
+            write.payload = &text;
+            if (sessionHandle) Bus::Send(sessionHandle, &write, &write);
+            m_profile = profile;
+        }
+        if (m_pageCount > 1) {
+            folderElement.Set(QStringLiteral("sort"), request);
+            Reload(1);
+        }
+    }
+    SaveHeaderSizes();
+}
+
+void CGridContainer::UpdateColumnWidth(int column, int width)
+{
+    if (column < 0 || column >= m_header.ChildCount()) return;
+    m_header.children[column].Set(QStringLiteral("width"), QString::number(width));
+    SaveHeaderSizes();
+}
+
+void CGridContainer::SaveHeaderSizes()
+{
+    if (folderKey.source != -1 && m_gridTemplateId == 0) return;
+    QString text = Main::HeaderSizes(m_header);
+    // The next load fetches the new header.
+    Main::FolderDataCache(sessionHandle).ForgetFolder(folderKey);
+    DataStruct write = MakeCommand(u"WriteGridHeaderSize");
+    write.value = m_gridTemplateId;
+    write.payload = &text;
+    DataStruct reply = write;
+    reply.value = 0;
+    if (sessionHandle) Bus::Send(sessionHandle, &write, &reply);
+    if (reply.value != 1) Main::ShowErrorBox(this, QStringLiteral("error_grid_header_save"), text);
+}
+
+void CGridContainer::ShowFilterPanel(int show)
+{
+    m_showFilter = show;
+    LayOut();
+    Main::GridTemplateState(sessionHandle, m_gridTemplateId)
+        .Set(QStringLiteral("showfilter"), show ? QStringLiteral("on") : QString());
+}
+
+int CGridContainer::ExecuteCommand(const DataStruct* in, void* out)
+{
+    auto* call = static_cast<PluginDataStruct*>(in->payload);
+    if (!call) return 0;
+    const XmlElement record(call->GetText());
+    const QString function = ChildText(record, "function");
+    if (function == u"Resize") {
+        const XmlElement* data = record.Find(QStringLiteral("data"));
+        const int a = data && data->ChildCount() > 0 ? IntText(data->children[0].text) : 0;
+        const int b = data && data->ChildCount() > 1 ? IntText(data->children[1].text) : 0;
+        m_filterHeight = std::clamp<qint64>(qint64(a) + b, 0, 0x7fffffff);
+        ShowFilterPanel(m_showFilter);
+        call->SetText(QStringLiteral("OK"));
+        return 1;
+    }
+    if (function == u"Refresh") {
+        whereText = FilterWhere();
+        Load(DocumentKey(), XmlElement(), 1, 0);
+        call->SetText(QStringLiteral("OK"));
+        return 1;
+    }
+    if (!ownerHandle) return 0;
+    return Bus::Send(ownerHandle, in, out);
+}
+
+bool CGridContainer::HandleListKey(QKeyEvent* e)
+{
+    // By the key's position where the platform tells it (xcb: 26 is the E
+    // key, 9 is Esc), else by the key.
+    const quint32 scan = e->nativeScanCode();
+    const bool isE = scan ? scan == 26 : e->key() == Qt::Key_E;
+    const bool isEsc = scan ? scan == 9 : e->key() == Qt::Key_Escape;
+    if (isE && (e->modifiers() & Qt::ControlModifier)) {
+        m_find->edit->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
+    if (isEsc) {
+        SetFocus();
+        return true;
+    }
+    return false;
+}
+
+void CGridContainer::keyPressEvent(QKeyEvent* e)
+{
+    if (!HandleListKey(e)) CDocumentContainer::keyPressEvent(e);
+}
+
+bool CGridContainer::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::KeyPress && HandleListKey(static_cast<QKeyEvent*>(e))) return true;
+    return CDocumentContainer::eventFilter(watched, e);
+}
+
+// ---------------------------------------------------------------- the folder list
+
+int CMainDocumentGridContainer::OnBusCommand(BusHandle handle, const DataStruct* in, void* out)
+{
+    if (!in) return 0;
+    if (in->Is(u"NotifyRClick")) {
+        ReportRightClick(in->value2 == 0);
+        return 1;
+    }
+    if (in->Is(u"NotifyRClickHeader")) {
+        if (!ownerHandle) return 0;
+        DataStruct forward = *in;
+        forward.handle = ownHandle;
+        forward.value = folderKey.id;
+        forward.value2 = folderKey.source;
+        return Bus::Send(ownerHandle, &forward, out);
+    }
+    if (in->Is(u"InsertDocument")) {
+        XmlElement root;
+        DataStruct insert = MakeCommand(u"InsertDocument");
+        insert.key = folderKey;
+        insert.payload = &root;
+        DataStruct reply = insert;
+        if (ownerHandle) Bus::Send(ownerHandle, &insert, &reply);
+        return 1;
+    }
+    DataStruct forward = *in;
+    forward.handle = gridHandle;
+    return CGridContainer::OnBusCommand(handle, &forward, out);
+}
+
+void CMainDocumentGridContainer::ReportRightClick(bool hit)
+{
+    std::vector<DocumentKey> selected;
+    GetSelectedDocuments(selected);
+    DataStruct click = MakeCommand(u"GridRightClick");
+    click.handle = gridHandle;
+    click.key = GetCurrentDocument();
+    click.secondKey = folderKey;
+    click.value = hit ? 0 : 1;
+    click.payload = &selected;
+    DataStruct reply = click;
+    if (ownerHandle) Bus::Send(ownerHandle, &click, &reply);
 }

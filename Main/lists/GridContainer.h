@@ -25,6 +25,10 @@
 #include "Main/server/FrameCaches.h"
 #include "bus/GridRecords.h"
 #include <map>
+#include <optional>
+
+class QKeyEvent;
+class HTML;
 
 // What a worker is handed: its own copy, shared with nothing.
 struct GridRequest {
@@ -48,6 +52,20 @@ int RunningGridWorkers();
 bool IsXmlName(const QString& name);
 // "#rrggbb" as a COLORREF (red in the low byte); a digit that is none counts 0.
 std::int32_t GridColour(const QString& text);
+// The where-expression of a quick search: the text matched against the id,
+// the content and the name. The text travels inside a single-quoted string
+// of a condition that the server reads from a double-quoted attribute, so a
+// backslash is doubled for both levels, a double quote gets one backslash
+// and an apostrophe two. Empty text: empty expression.
+QString SearchWhere(const QString& text);
+// The sort request text of sort keys over header rows ("fieldname", "type"):
+// keys in order, "," between, "-" for descending and "#" for a number
+// column before the field name. sortField receives the first key's field.
+// Keys naming no row are skipped.
+QString SortRequest(const XmlElement& header, const SortList& keys, QString* sortField = nullptr);
+// The header sizes text: "root" with "width" (one child per named column)
+// and "sort" (one per column with a sort).
+QString HeaderSizes(const XmlElement& header);
 }  // namespace Main
 
 class CGridContainer : public CDocumentContainer {
@@ -72,6 +90,24 @@ public:
     int UpdateItem(const GridCell& cell);
 
     int OnBusCommand(BusHandle handle, const DataStruct* in, void* out) override;
+
+    // The list tools: a bar's command (page change, search, filter page).
+    void OnBarCommand(int id);
+    void Search();
+    void ChangePage();
+    void UpdateColumnSort(const SortList& keys);
+    void UpdateColumnWidth(int column, int width);
+    void SaveHeaderSizes();
+    void ShowFilterPanel(int show);
+    // A page call of the filter page ("Resize", "Refresh", others to the owner).
+    int ExecuteCommand(const DataStruct* in, void* out);
+    int FilterHeight() const { return m_filterHeight; }
+    // The template's filter page; null until a template brings one.
+    HTML* FilterPage() const;
+    bool FilterShown() const { return m_showFilter != 0; }
+    int CurrentPage() const { return m_currentPage; }
+    // Ctrl+E (by key position) to the search edit, Esc to the grid; true when taken.
+    bool HandleListKey(QKeyEvent* e);
 
     // A worker's outcome on the GUI thread (also "GetHeader"/"GetData" sent
     // on the bus): taken when it answers the latest request.
@@ -106,11 +142,20 @@ protected:
 
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void LayOut();
     int SendGrid(const char16_t* command, int value = 0, void* payload = nullptr, int value2 = 0);
     void EndLoading();
+    // The filter page's where-expression ("GetWhere"); empty when it gives no text.
+    QString FilterWhere();
+    HTML* EnsureFilterPage();
+    void ShowFilterHtml(const QString& html);
+    // The page's "GetWhere" once the page has loaded; nullopt unless it gives text.
+    std::optional<QString> CallGetWhere();
+    void KeepFilterProperties();
 
     const QList<QPixmap>* m_sharedImages = nullptr;
     const std::map<int, int>* m_sharedImageMap = nullptr;
@@ -142,6 +187,11 @@ private:
     int m_inFlight = 0;  // workers whose reply has not reached the GUI thread
     GridRequest m_pending;
     bool m_hasPending = false;
+    QWidget* m_filterPage = nullptr;  // an HTML page, made when a template brings one
+    bool m_filterPropertiesGiven = false;
+    bool m_filterLoading = false;
+    int m_filterHeight = 0;
+    int m_showFilter = 0;
 };
 
 // The folder document list of the connection window.
@@ -149,4 +199,9 @@ class CMainDocumentGridContainer : public CGridContainer {
     Q_OBJECT
 public:
     explicit CMainDocumentGridContainer(QWidget* parent = nullptr);
+    // The right click in the grid, the right click on its header and the
+    // insertion of a document concern the folder; the rest is the list's.
+    int OnBusCommand(BusHandle handle, const DataStruct* in, void* out) override;
+    // hit: the click was on a row.
+    void ReportRightClick(bool hit);
 };

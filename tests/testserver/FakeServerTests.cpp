@@ -74,7 +74,7 @@ TEST_F(FakeServerTest, UsersAndFoldersComeFromTheSeed)
         {"action=readTreeXml\nid=1", "name",
          {"Settings", "Document types", "Images", "Media blocks", "Design templates", "Content templates",
           "Statuses", "Role maps", "Publish points", "Links", "Related", "Scripts", "Site", "News", "About",
-          "Recycle bin"}},
+          "Archive", "Filtered", "Recycle bin"}},
     };
     // clang-format on
     for (const Case& c : cases) {

@@ -1,0 +1,184 @@
+#include "Main/admin/LogView.h"
+#include "Main/MainBus.h"
+#include "Main/dialogs/DialogRequest.h"
+#include <QComboBox>
+#include <QDateTime>
+#include <QDateTimeEdit>
+
+namespace {
+constexpr int kGroupId = 1141;
+constexpr QRect kGridPlace(10, 108, 736, 366);
+
+struct ColumnSpec {
+    const char* caption;
+    int width;
+};
+// clang-format off
+constexpr ColumnSpec kColumns[] = {
+    {"logs_time", 100}, {"logs_user", 60}, {"logs_event", 130}, {"logs_object", 130}, {"logs_properties", 395},
+};
+// clang-format on
+
+QDateTimeEdit* Picker(const XDialog* dialog, int id) { return dialog->Item<QDateTimeEdit>(id); }
+}  // namespace
+
+XDialogTemplate CLogView::Description()
+{
+    XDialogTemplate d;
+    d.name = QStringLiteral("IDD_MAIN_LOG_WINDOW");
+    d.caption = QStringLiteral("logs_view_events");
+    d.rect = QRect(0, 0, 504, 300);
+    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+    d.controls = {
+        XT::GroupBox(QStringLiteral("logs_properties"), kGroupId, 7, 3, 490, 50),
+        XT::LText(QStringLiteral("logs_date_from"), -1, 14, 14, 90, 8),
+        XT::Control(QString(), kFromId, QStringLiteral("SysDateTimePick32"), WS_TABSTOP | DTS_UPDOWN, 14, 24, 90, 13),
+        XT::LText(QStringLiteral("logs_date_to"), -1, 110, 14, 90, 8),
+        XT::Control(QString(), kToId, QStringLiteral("SysDateTimePick32"), WS_TABSTOP | DTS_UPDOWN, 110, 24, 90, 13),
+        XT::LText(QStringLiteral("user"), -1, 206, 14, 90, 8),
+        XT::ComboBox(kUserId, 206, 24, 90, 120, CBS_DROPDOWNLIST | WS_VSCROLL),
+        XT::LText(QStringLiteral("logs_event"), -1, 302, 14, 100, 8),
+        XT::ComboBox(kEventId, 302, 24, 100, 120, CBS_DROPDOWNLIST | WS_VSCROLL),
+        XT::PushButton(QStringLiteral("logs_retrieve"), kRetrieveId, 410, 23, 80, 14),
+        XT::DefPushButton(QStringLiteral("cancel"), IDOK, 410, 38, 80, 12),
+    };
+    return d;
+}
+
+CLogView::CLogView(QWidget* frame) : XDialog(Description(), frame)
+{
+    for (const auto& [name, key] : Main::LogEventKeys()) eventTexts.emplace(name, Main::GetTranslation(key));
+}
+
+CLogView::~CLogView() { m_grid.Destroy(); }
+
+void CLogView::SetUsers(const UserListMap& all, QWidget* window)
+{
+    users.clear();
+    for (const auto& [id, entry] : all)
+        if (entry.type != QStringLiteral("group")) users.emplace(id, entry);
+    usersWindow = window;
+}
+
+void CLogView::DoDataExchange(XDataExchange& dx)
+{
+    XDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDOK, m_ok);
+    DDX_Control(dx, kRetrieveId, m_retrieve);
+}
+
+int CLogView::GridCommand(const char16_t* command, int value, int value2, void* payload)
+{
+    DataStruct d = MakeCommand(command);
+    d.value = value;
+    d.value2 = value2;
+    d.payload = payload;
+    return m_grid.Send(d);
+}
+
+bool CLogView::OnInitDialog()
+{
+    Main::SetHelpPage(QStringLiteral("/doc/users/start/audit/index.htm"));
+    XDialog::OnInitDialog();
+    for (int id : {kFromId, kToId})
+        if (QDateTimeEdit* p = Picker(this, id)) {
+            p->setDisplayFormat(QStringLiteral("dd.MM.yyyy HH:mm"));
+            p->setTimeSpec(Qt::LocalTime);
+        }
+
+    if (m_grid.Create(QStringLiteral("Grid"), u"GetRuntimeClassView", this, kGridPlace, this)) {
+        m_grid.Frame()->setFocus();
+        std::vector<ColumnDef> columns;
+        for (const ColumnSpec& c : kColumns) {
+            ColumnDef def;
+            def.width = c.width;
+            def.caption = Translate(QString::fromLatin1(c.caption));
+            def.readOnly = 1;
+            columns.push_back(def);
+        }
+        GridCommand(u"InitGrid", 0, 100, &columns);
+        std::vector<GridRow> none;
+        GridCommand(u"SetGridData", 0, 0, &none);
+        GridCommand(u"SelectRow", 1);
+    }
+
+    if (auto* userCombo = Item<QComboBox>(kUserId)) {
+        userCombo->clear();
+        userCombo->addItem(Translate(QStringLiteral("logs_users_all")), 0);
+        // Inserted at 1 in ascending id: the users end up by descending id.
+        for (const auto& [id, entry] : users) {
+            if (entry.type == QStringLiteral("group")) continue;
+            userCombo->insertItem(1, entry.login.isEmpty() ? entry.name : entry.login, entry.id);
+        }
+        userCombo->setCurrentIndex(0);
+    }
+    if (auto* eventCombo = Item<QComboBox>(kEventId)) {
+        eventCombo->clear();
+        eventKeys.assign(1, QString());
+        eventCombo->addItem(Translate(QStringLiteral("logs_events_all")));
+        for (const auto& [name, label] : eventTexts) {
+            eventCombo->addItem(label);
+            eventKeys.push_back(name);
+        }
+        eventCombo->setCurrentIndex(0);
+    }
+
+    const QDateTime now = QDateTime::currentDateTime();
+    if (QDateTimeEdit* to = Picker(this, kToId)) to->setDateTime(now);
+    const int document = DocumentId();
+    if (document != 0) setWindowTitle(Translate(QStringLiteral("logs_view_document")) + QString::number(document));
+    if (QDateTimeEdit* from = Picker(this, kFromId)) from->setDateTime(now.addSecs(document != 0 ? -2592000 : -3600));
+
+    ReadLogs();
+    return false;
+}
+
+void CLogView::ReadLogs()
+{
+    Main::LogQuery query;
+    if (const auto* userCombo = Item<QComboBox>(kUserId); userCombo && userCombo->currentIndex() > 0)
+        query.userId = userCombo->currentData().toInt();
+    if (const auto* eventCombo = Item<QComboBox>(kEventId)) {
+        const int i = eventCombo->currentIndex();
+        if (i > 0 && i < int(eventKeys.size())) query.event = eventKeys[size_t(i)];
+    }
+    query.documentId = DocumentId();
+    if (const QDateTimeEdit* from = Picker(this, kFromId)) query.fromTime = from->dateTime().toSecsSinceEpoch();
+    if (const QDateTimeEdit* to = Picker(this, kToId)) query.toTime = to->dateTime().toSecsSinceEpoch();
+
+    Main::DialogRequest r;
+    r.session = sessionHandle;
+    r.command = QStringLiteral("ReadLogs");
+    r.text = Main::LogQueryText(query);
+    r.errorKey = QStringLiteral("error_logs_get");
+    const Main::DialogReply reply = r.Run(this);
+    if (!reply.ok) return;  // the grid keeps its rows
+    m_rows = Main::LogRows(reply.text, eventTexts);
+    std::vector<GridRow> rows = m_rows;
+    GridCommand(u"SetGridData", 0, 0, &rows);
+    GridCommand(u"Resort");
+}
+
+bool CLogView::OnCommand(int id, int code, QWidget* control)
+{
+    if (id == kRetrieveId && code == BN_CLICKED) ReadLogs();
+    return XDialog::OnCommand(id, code, control);
+}
+
+int CLogView::OnBusCommand(BusHandle, const DataStruct* in, void* out)
+{
+    // Only the view's own grid is answered; its edits are always refused.
+    if (!in || !m_grid.IsFrom(*in)) return 0;
+    if (in->Is(u"UpdateItem")) {
+        DataStruct reply = Bus::FreshReply();
+        reply.value = 0;
+        Bus::CopyReply(reply, out);
+    }
+    return 1;
+}
+
+void CLogView::resizeEvent(QResizeEvent* event)
+{
+    XDialog::resizeEvent(event);
+    if (QWidget* frame = m_grid.Frame()) frame->setGeometry(10, 108, width() - 20, height() - 118);
+}

@@ -1,0 +1,77 @@
+#include "Main/admin/PasswordChange.h"
+#include "Main/connections/ConnectionSecrets.h"
+#include <QLineEdit>
+
+XDialogTemplate CPasswordChange::Description()
+{
+    XDialogTemplate d;
+    d.name = QStringLiteral("IDD_MAIN_PASSWORD_CHANGE");
+    d.caption = QStringLiteral("password_change_title");
+    d.rect = QRect(0, 0, 220, 84);
+    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    // clang-format off
+    d.controls = {
+        XT::GroupBox(QStringLiteral("password_change_group"), -1, 7, 4, 206, 54),
+        XT::LText(QStringLiteral("password_change_new"), -1, 15, 19, 90, 8),
+        XT::EditText(kFirstId, 108, 17, 97, 12, ES_PASSWORD | ES_AUTOHSCROLL),
+        XT::LText(QStringLiteral("password_change_repeat"), -1, 15, 37, 90, 8),
+        XT::EditText(kRepeatId, 108, 35, 97, 12, ES_PASSWORD | ES_AUTOHSCROLL),
+        XT::DefPushButton(QStringLiteral("ok"), IDOK, 109, 64, 50, 14, WS_GROUP),
+        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 163, 64, 50, 14),
+    };
+    // clang-format on
+    return d;
+}
+
+CPasswordChange::CPasswordChange(QWidget* parent) : XDialog(Description(), parent) {}
+
+CPasswordChange::~CPasswordChange()
+{
+    ConnectionSecrets::Wipe(newPassword);
+    ClearEntries();
+}
+
+void CPasswordChange::ClearEntries()
+{
+    for (int id : {kFirstId, kRepeatId})
+        if (auto* field = qobject_cast<QLineEdit*>(GetDlgItem(id))) field->clear();
+}
+
+void CPasswordChange::DoDataExchange(XDataExchange& dx)
+{
+    XDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDOK, m_ok);
+    DDX_Control(dx, IDCANCEL, m_cancel);
+}
+
+bool CPasswordChange::OnInitDialog()
+{
+    XDialog::OnInitDialog();
+    if (QWidget* first = GetDlgItem(kFirstId)) first->setFocus();
+    return false;  // the focus is set
+}
+
+void CPasswordChange::OnOK()
+{
+    QString first = GetDlgItemText(kFirstId);
+    QString repeat = GetDlgItemText(kRepeatId);
+    const bool same = first == repeat;
+    ConnectionSecrets::Wipe(repeat);
+    if (!same) {
+        ConnectionSecrets::Wipe(first);
+        ModalSeam::MessageBox(this, Translate(QStringLiteral("password_change_mismatch")), windowTitle(), MB_OK);
+        if (QWidget* field = GetDlgItem(kFirstId)) field->setFocus();
+        return;
+    }
+    ConnectionSecrets::Wipe(newPassword);
+    newPassword = first;
+    ConnectionSecrets::Wipe(first);
+    ClearEntries();
+    EndDialog(IDOK);
+}
+
+void CPasswordChange::OnCancel()
+{
+    ClearEntries();
+    XDialog::OnCancel();
+}

@@ -1,0 +1,106 @@
+#include "Main/admin/RuleRecord.h"
+#include "Main/admin/AdminRecords.h"
+#include "xml/XmlElement.h"
+
+namespace {
+QString TextOf(const XmlElement& e, const char* name)
+{
+    const XmlElement* c = e.Find(QString::fromLatin1(name));
+    return c ? c->text : QString();
+}
+std::int32_t NumberOf(const XmlElement& e, const char* name) { return Main::DecimalValue(TextOf(e, name)); }
+}  // namespace
+
+Main::RuleList Main::ReadRuleList(const QString& replyText)
+{
+    RuleList rules;
+    const XmlElement root(replyText);
+    for (const XmlElement& e : root.children) {
+        RuleRecord r;
+        r.id = NumberOf(e, "_id");
+        r.documentId = NumberOf(e, "_document_id");
+        r.userId = NumberOf(e, "_user_id");
+        r.active = NumberOf(e, "_active");
+        r.order = NumberOf(e, "_order");
+        r.name = TextOf(e, "_name");
+        r.scope = TextOf(e, "_scope");
+        r.eventName = TextOf(e, "_event_name");
+        r.metadata = TextOf(e, "_metadata");
+        r.script = TextOf(e, "_script");
+        rules.push_back(std::move(r));
+    }
+    return rules;
+}
+
+QString Main::WriteRuleList(const RuleList& rules)
+{
+    XmlElement root;
+    for (const RuleRecord& r : rules) {
+        if (!r.modified) continue;
+        XmlElement row;
+        row.SetName(QStringLiteral("row"));
+        if (r.id != 0) row.AddInt(QStringLiteral("_id"), r.id);
+        row.AddInt(QStringLiteral("_document_id"), r.documentId);
+        if (r.userId != 0) row.AddInt(QStringLiteral("_user_id"), r.userId);
+        row.AddInt(QStringLiteral("_active"), r.active);
+        row.AddInt(QStringLiteral("_order"), r.order);
+        if (r.deleted != 0) row.AddInt(QStringLiteral("_deleted"), r.deleted);
+        row.Add(QStringLiteral("_name"), r.name);
+        row.Add(QStringLiteral("_scope"), r.scope);
+        row.Add(QStringLiteral("_event_name"), r.eventName);
+        row.Add(QStringLiteral("_metadata"), r.metadata);
+        row.Add(QStringLiteral("_script"), r.script);
+        root.AddChild(row);
+    }
+    return root.ToString();
+}
+
+bool Main::AnyModified(const RuleList& rules)
+{
+    for (const RuleRecord& r : rules)
+        if (r.modified) return true;
+    return false;
+}
+
+Main::RuleChoices Main::RuleEvents()
+{
+    return {{QString(), QStringLiteral("rules_events_all")},
+            {QStringLiteral("createDocument"), QStringLiteral("rules_events_create")},
+            {QStringLiteral("publishDocument"), QStringLiteral("rules_events_publish")},
+            {QStringLiteral("writeDocument"), QStringLiteral("rules_events_change")},
+            {QStringLiteral("deleteDocument"), QStringLiteral("rules_events_delete")}};
+}
+
+Main::RuleChoices Main::RuleObjects(int serverVersion)
+{
+    const bool old = serverVersion < 105;
+    RuleChoices c = {{QString(), QStringLiteral("rules_objects_all")},
+                     {QStringLiteral("self"), QStringLiteral("rules_objects_self")},
+                     {QStringLiteral("childDocument"), QStringLiteral("rules_objects_documents")}};
+    if (old) c.push_back({QStringLiteral("childFolder"), QStringLiteral("rules_objects_folders")});
+    c.push_back({QStringLiteral("grandChildDocument"), QStringLiteral("rules_objects_subdocuments")});
+    if (old) c.push_back({QStringLiteral("grandChildFolder"), QStringLiteral("rules_objects_subfolders")});
+    return c;
+}
+
+int Main::ChoiceIndex(const RuleChoices& choices, const QString& key)
+{
+    for (size_t i = 0; i < choices.size(); ++i)
+        if (choices[i].key == key) return int(i);
+    return 0;
+}
+
+QString Main::ScriptForEditing(const QString& script)
+{
+    QString s = script;
+    s.replace(QStringLiteral("&apos;"), QStringLiteral("'"));
+    return s;
+}
+
+QString Main::ScriptWithCrLf(const QString& text)
+{
+    QString s = text;
+    s.remove(u'\r');
+    s.replace(u'\n', QStringLiteral("\r\n"));
+    return s;
+}

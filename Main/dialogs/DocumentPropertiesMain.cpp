@@ -1,0 +1,310 @@
+#include "Main/dialogs/DocumentPropertiesMain.h"
+#include "Main/MainBus.h"
+#include "Main/dialogs/DialogRequest.h"
+#include "Main/dialogs/DocumentDialogs.h"
+#include "Main/server/ServerScripts.h"
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QStringList>
+#include <set>
+
+namespace {
+
+enum : int {
+    kListId = 1001,
+    kNameId = 1012,
+    kCodeId = 1013,
+    kUrlId = 1014,
+    kTabsId = 1016,
+    kContentTemplateId = 1026,
+    kDesignTemplateId = 1027,
+    kCodepageId = 1028,
+    kPathId = 1040,
+    kPublishGroupId = 1081,
+};
+
+QString Field(const XmlElement& record, const char* name)
+{
+    const XmlElement* f = record.Find(QString::fromLatin1(name));
+    return f ? f->text : QString();
+}
+
+XDialogTemplate PageDescription()
+{
+    XDialogTemplate d;
+    d.name = QStringLiteral("IDD_MAIN_DOCUMENT_PROPERTIES_MAIN");
+    d.rect = QRect(0, 0, 300, 232);
+    d.style = DS_SETFONT | WS_CHILD;
+    const std::uint32_t list = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+    d.controls = {
+        XT::LText(QStringLiteral("document_name"), -1, 7, 7, 50, 8),
+        XT::EditText(kNameId, 60, 5, 233, 12, ES_AUTOHSCROLL),
+        XT::Control(QString(), kTabsId, QStringLiteral("SysTabControl32"), WS_CHILD | WS_VISIBLE, 7, 22, 286, 180),
+        // Tab 0.
+        XT::GroupBox(QStringLiteral("document_properties_paths"), 1070, 14, 40, 272, 62),
+        XT::LText(QStringLiteral("document_path"), 1072, 21, 53, 70, 8),
+        XT::EditText(kPathId, 95, 51, 184, 12, ES_AUTOHSCROLL | ES_READONLY),
+        XT::LText(QStringLiteral("document_properties_code"), 1073, 21, 69, 70, 8),
+        XT::EditText(kCodeId, 95, 67, 184, 12, ES_AUTOHSCROLL),
+        XT::LText(QStringLiteral("document_properties_url"), 1074, 21, 85, 70, 8),
+        XT::EditText(kUrlId, 95, 83, 184, 12, ES_AUTOHSCROLL),
+        XT::GroupBox(QStringLiteral("document_properties"), 1071, 14, 106, 272, 62),
+        XT::LText(QStringLiteral("content_template"), 1075, 21, 119, 70, 8),
+        XT::ComboBox(kContentTemplateId, 95, 117, 184, 100, list),
+        XT::LText(QStringLiteral("design_template"), 1076, 21, 135, 70, 8),
+        XT::ComboBox(kDesignTemplateId, 95, 133, 184, 100, list),
+        XT::LText(QStringLiteral("document_charset"), 1077, 21, 151, 70, 8),
+        XT::ComboBox(kCodepageId, 95, 149, 184, 100, list),
+        // Tab 1, right of tab 0 in the template; moved over it at start.
+        XT::GroupBox(QStringLiteral("properties_stripe_main_pp_groupbox"), kPublishGroupId, 310, 40, 272, 150),
+        XT::LText(QStringLiteral("properties_stripe_main_pp_description"), 1082, 317, 52, 258, 18),
+        XT::ListBox(kListId, 317, 74, 258, 110, LBS_MULTIPLESEL | WS_VSCROLL),
+        XT::DefPushButton(QStringLiteral("ok"), IDOK, 189, 210, 50, 14, WS_GROUP),
+        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 243, 210, 50, 14),
+    };
+    return d;
+}
+
+XDialogTemplate DialogDescription()
+{
+    XDialogTemplate d;
+    d.name = QStringLiteral("IDD_MAIN_DOCUMENT_PROPERTIES");
+    d.caption = QStringLiteral("properties");
+    d.rect = QRect(0, 0, 316, 256);
+    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    d.controls = {
+        XT::Control(QString(), CPropertiesTabCtrl::kControlId, QStringLiteral("SysTabControl32"), WS_CHILD | WS_VISIBLE,
+                    4, 4, 308, 248),
+    };
+    return d;
+}
+
+}  // namespace
+
+// ---- the page ---------------------------------------------------------------
+
+CDocumentPropertiesMain::CDocumentPropertiesMain(QWidget* parent) : XDialog(PageDescription(), parent)
+{
+    tabControls = {{1070, 1071, 1072, 1073, 1074, 1075, 1076, 1077, kPathId, kCodeId, kUrlId, kContentTemplateId,
+                    kDesignTemplateId, kCodepageId},
+                   {kPublishGroupId, 1082, kListId}};
+}
+
+void CDocumentPropertiesMain::DoDataExchange(XDataExchange& dx)
+{
+    XDialog::DoDataExchange(dx);
+    DDX_Control(dx, kTabsId, innerTabs);
+}
+
+XDialog* CDocumentPropertiesMain::Owner() const { return qobject_cast<XDialog*>(parentWidget()); }
+
+bool CDocumentPropertiesMain::OnInitDialog()
+{
+    XDialog::OnInitDialog();
+    if (auto* name = Item<QLineEdit>(kNameId)) {
+        name->setText(Field(record, "_name"));
+        name->selectAll();
+        name->setFocus();
+    }
+    SetDlgItemText(kPathId, Field(record, "_path"));
+    if (auto* code = Item<QLineEdit>(kCodeId)) {
+        code->setText(Field(record, "_code"));
+        code->setModified(false);
+    }
+    SetDlgItemText(kUrlId, Field(record, "_url"));
+
+    const QString own = Translate(QStringLiteral("own_template"));
+    const QString type = Translate(QStringLiteral("type_template"));
+    FillTemplateCombo(Item<QComboBox>(kContentTemplateId), Main::FrameList(frameHandle, u"GetContentTemplates"),
+                      Main::ReplyInt(Field(record, "_ctpl_id")), own, type);
+    FillTemplateCombo(Item<QComboBox>(kDesignTemplateId), Main::FrameList(frameHandle, u"GetDesignTemplates"),
+                      Main::ReplyInt(Field(record, "_dtpl_id")), own, type);
+
+    codepages = Main::FrameList(frameHandle, u"GetCodepages");
+    if (auto* combo = Item<QComboBox>(kCodepageId)) {
+        combo->clear();
+        int selected = -1;
+        const QString current = Field(record, "_codepage");
+        for (size_t i = 0; i < codepages.size(); ++i) {
+            combo->addItem(codepages[i].name, int(i));
+            if (codepages[i].name == current) selected = int(i);
+        }
+        combo->setCurrentIndex(selected);
+    }
+
+    if (XDialog* owner = Owner())
+        owner->setWindowTitle(Translate(QStringLiteral("document_properties")) +
+                              QStringLiteral(" #%1").arg(Main::ReplyInt(Field(record, "_id"))));
+
+    FillPublishPoints(Main::FrameList(frameHandle, u"GetPublishPoints"), Field(record, "_publish_points"));
+
+    innerTabs.InsertItem(0, Translate(QStringLiteral("properties_stripe_main_main_tab")));
+    innerTabs.InsertItem(1, Translate(QStringLiteral("properties_stripe_main_pp_tab")));
+    innerTabs.SetCurSel(0);
+    LayoutPluginTab();
+
+    if (readFailed) {
+        // Nothing was read, so there is nothing to write back: OK would put
+        // empty fields over the document.
+        for (QWidget* w : findChildren<QWidget*>())
+            if (XWin::Id(w) != IDCANCEL && XWin::Id(w) > 0) w->setEnabled(false);
+    }
+    return false;
+}
+
+void CDocumentPropertiesMain::FillTemplateCombo(QComboBox* combo, const IdNameList& entries, int selected,
+                                                const QString& ownTemplate, const QString& typeTemplate)
+{
+    if (!combo) return;
+    combo->clear();
+    combo->addItem(ownTemplate, 0);
+    combo->addItem(typeTemplate, 1);
+    int position = selected < 2 ? selected : -1;
+    for (const IdNamePair& e : entries) {
+        combo->addItem(e.name, e.id);
+        if (e.id == selected) position = combo->count() - 1;
+    }
+    if (selected >= 2 && position < 0) {
+        combo->addItem(QString::number(selected), selected);
+        position = combo->count() - 1;
+    }
+    combo->setCurrentIndex(position < 0 ? -1 : position);
+}
+
+void CDocumentPropertiesMain::FillPublishPoints(const IdNameList& entries, const QString& text)
+{
+    auto* list = Item<QListWidget>(kListId);
+    if (!list) return;
+    list->clear();
+    std::set<int> ids;
+    if (!text.isEmpty()) {
+        for (qsizetype from = 0;;) {
+            ids.insert(Main::ReplyInt(text.mid(from, 16)));
+            const qsizetype comma = text.indexOf(u',', from);
+            if (comma < 0) break;
+            from = comma + 1;
+        }
+    }
+    for (const IdNamePair& e : entries) {
+        auto* item = new QListWidgetItem(e.name, list);
+        item->setData(Qt::UserRole, e.id);
+        item->setSelected(ids.count(e.id) > 0);
+    }
+}
+
+void CDocumentPropertiesMain::ShowTab(int tab, bool show)
+{
+    if (tab < 0 || size_t(tab) >= tabControls.size()) return;
+    for (int id : tabControls[size_t(tab)])
+        if (QWidget* w = GetDlgItem(id)) w->setVisible(show);
+}
+
+void CDocumentPropertiesMain::LayoutPluginTab()
+{
+    const QWidget* group = GetDlgItem(kPublishGroupId);
+    if (!group) return;
+    const int offset = group->geometry().left() - 21;
+    for (int id : tabControls[1]) {
+        QWidget* w = GetDlgItem(id);
+        if (!w) continue;
+        w->hide();
+        w->move(w->x() - offset, w->y());
+    }
+}
+
+bool CDocumentPropertiesMain::OnCommand(int id, int code, QWidget* control)
+{
+    if (id == kTabsId && code == int(TCN_SELCHANGE)) {
+        ShowTab(currentTab, false);
+        currentTab = innerTabs.GetCurSel();
+        ShowTab(currentTab, true);
+        return true;
+    }
+    return XDialog::OnCommand(id, code, control);
+}
+
+void CDocumentPropertiesMain::OnOK()
+{
+    if (readFailed) return;
+    XmlElement out;
+    out.SetName(QStringLiteral("root"));
+    out.Set(QStringLiteral("_name"), GetDlgItemText(kNameId));
+    if (auto* code = Item<QLineEdit>(kCodeId); code && code->isModified())
+        out.Set(QStringLiteral("_code"), code->text());
+    out.Set(QStringLiteral("_url"), GetDlgItemText(kUrlId));
+    out.Set(QStringLiteral("_file"), GetDlgItemText(kUrlId));
+    if (auto* c = Item<QComboBox>(kContentTemplateId); c && c->currentIndex() >= 0)
+        out.SetInt(QStringLiteral("_ctpl_id"), c->currentData().toInt());
+    if (auto* c = Item<QComboBox>(kDesignTemplateId); c && c->currentIndex() >= 0)
+        out.SetInt(QStringLiteral("_dtpl_id"), c->currentData().toInt());
+    if (auto* c = Item<QComboBox>(kCodepageId);
+        c && c->currentIndex() >= 0 && size_t(c->currentIndex()) < codepages.size())
+        out.Set(QStringLiteral("_codepage"), codepages[size_t(c->currentIndex())].name);
+    QStringList points;
+    if (auto* list = Item<QListWidget>(kListId))
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->isSelected()) points << QString::number(list->item(i)->data(Qt::UserRole).toInt());
+    out.Set(QStringLiteral("_publish_points"), points.join(u','));
+
+    Main::DialogRequest write;
+    write.session = sessionHandle;
+    write.command = QStringLiteral("WriteDocument");
+    write.value = documentId;
+    write.value2 = 0;
+    write.context = 1;
+    write.text = out.ToString();
+    write.errorKey = QStringLiteral("error_document_save");
+    if (!write.Run(this).ok) return;  // the page stays open with the edits
+    if (XDialog* owner = Owner()) owner->EndDialog(IDOK);
+}
+
+void CDocumentPropertiesMain::OnCancel()
+{
+    if (XDialog* owner = Owner()) owner->EndDialog(IDCANCEL);
+}
+
+// ---- the dialog -------------------------------------------------------------
+
+CDocumentPropertiesDlg::CDocumentPropertiesDlg(QWidget* parent) : XDialog(DialogDescription(), parent) {}
+
+CDocumentPropertiesDlg::~CDocumentPropertiesDlg() = default;
+
+void CDocumentPropertiesDlg::DoDataExchange(XDataExchange& dx)
+{
+    XDialog::DoDataExchange(dx);
+    DDX_Control(dx, CPropertiesTabCtrl::kControlId, tabs);
+}
+
+bool CDocumentPropertiesDlg::OnInitDialog()
+{
+    XDialog::OnInitDialog();
+    Main::SetHelpPage(QStringLiteral("/doc/users/core/operations/documents/properties/index.htm"));
+
+    Main::DialogRequest read;
+    read.session = sessionHandle;
+    read.command = QStringLiteral("ReadDocument");
+    read.value = documentId;
+    read.errorKey = QStringLiteral("error_document_get");
+    const Main::DialogReply reply = read.Run(this);
+    record = reply.ok ? XmlElement(reply.text) : XmlElement();
+
+    page = std::make_unique<CDocumentPropertiesMain>(this);
+    page->sessionHandle = sessionHandle;
+    page->frameHandle = frameHandle;
+    page->record = record;
+    page->documentId = documentId;
+    page->readFailed = !reply.ok;
+    page->Create(this);
+    pages.clear();
+    pages.push_back({Translate(QStringLiteral("document_properties")), page.get()});
+    tabs.SetPages(pages);
+    return false;
+}
+
+void CDocumentPropertiesDlg::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0xE0, 0xE0, 0xE0));
+}

@@ -1,0 +1,90 @@
+// The audit log view's work on the GUI thread for 100 000 entries: the
+// "ReadLogs" reply text parsed into grid rows (times formatted, events
+// labelled, the time's sort values), handed to the built "Grid" module's
+// view with "SetGridData" and sorted by the time column with "Resort". The
+// request itself is the server's time.
+#include "Main/admin/LogRecords.h"
+#include "QUOR/HostBus.h"
+#include "bus/BusApi.h"
+#include "xcontrols/EmbeddedView.h"
+#include <QWidget>
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+
+namespace {
+
+struct SystemStandIn : ListenCom {
+    SystemStandIn() : ListenCom(QStringLiteral("System")) {}
+    int OnBusCommand(BusHandle, const DataStruct*, void*) override { return 1; }
+};
+
+struct Owner : CCatcher {
+    int OnBusCommand(BusHandle, const DataStruct*, void*) override { return 1; }
+};
+
+QString Reply(int count)
+{
+    static const char* events[] = {"documentRead", "documentWrite", "userLogin", "documentCreate", "whoKnows"};
+    QString text = QStringLiteral("<root>");
+    text.reserve(count * 170);
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral(
+                    "<row><time>%1</time><userName>user%2</userName><event>%3</event>"
+                    "<documentName>%4</documentName><fields>id=%5; name=Document %5</fields></row>")
+                    .arg(1765000000 + (i * 7919) % count)
+                    .arg(i % 40)
+                    .arg(QLatin1String(events[i % 5]))
+                    .arg(i % 3 ? QStringLiteral("Document %1").arg(i) : QString())
+                    .arg(i);
+    return text + QStringLiteral("</root>");
+}
+
+int Send(EmbeddedView& grid, const char16_t* command, int value = 0, int value2 = 0, void* payload = nullptr)
+{
+    DataStruct d = MakeCommand(command);
+    d.value = value;
+    d.value2 = value2;
+    d.payload = payload;
+    return grid.Send(d);
+}
+
+void BM_LogReplyToSortedGrid(benchmark::State& state)
+{
+    HostBus::BusClearTables();
+    static SystemStandIn system;
+    HostBus::BusRegister(u"System", &system);
+    SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
+                HostBus::BusReleaseHandle);
+    static void* library = dlopen(LOGVIEW_BENCH_BIN_DIR "/DLL/Grid.so", RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        state.SkipWithError(dlerror());
+        return;
+    }
+    reinterpret_cast<SetPointersFn>(dlsym(library, "SetPointers"))(HostBus::BusSend, HostBus::BusRegister,
+                                                                   HostBus::BusFind, HostBus::BusAllocateHandle,
+                                                                   HostBus::BusReleaseHandle);
+    QWidget dialog;
+    dialog.resize(756, 484);
+    Owner owner;
+    EmbeddedView grid;
+    if (!grid.Create(QStringLiteral("Grid"), u"GetRuntimeClassView", &dialog, QRect(10, 108, 736, 366), &owner)) {
+        state.SkipWithError("no grid view");
+        return;
+    }
+    std::vector<ColumnDef> columns(5);
+    for (ColumnDef& c : columns) c.width = 100, c.readOnly = 1;
+    Send(grid, u"InitGrid", 0, 100, &columns);
+    Send(grid, u"SetSort", 0, 0);
+    const QString text = Reply(int(state.range(0)));
+    std::map<QString, QString> labels;
+    for (const auto& [name, key] : Main::LogEventKeys()) labels.emplace(name, key);
+    for (auto _ : state) {
+        std::vector<GridRow> rows = Main::LogRows(text, labels);
+        Send(grid, u"SetGridData", 0, 0, &rows);
+        Send(grid, u"Resort");
+    }
+    state.counters["rows"] = double(state.range(0));
+}
+BENCHMARK(BM_LogReplyToSortedGrid)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,327 @@
+// The audit log view of a logged-in window against the fake server: the
+// time range it opens with, the query its filters make, the user filter,
+// the rows and their cells, a refusal, and the grid's notifications.
+#include "Main/admin/LogView.h"
+#include "Main/MainBus.h"
+#include "testserver/ServerRulesLogs.h"
+#include "tests/Main/frame/FrameTestSupport.h"
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QImage>
+#include <cstdlib>
+#include <ctime>
+
+using namespace FrameTest;
+
+namespace {
+
+// Local time is UTC while a test runs.
+class UtcZone {
+public:
+    UtcZone()
+    {
+        if (const char* old = std::getenv("TZ")) m_old = old;
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+    ~UtcZone()
+    {
+        if (m_old)
+            setenv("TZ", m_old->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::optional<std::string> m_old;
+};
+
+class LogViewTest : public FrameOnBus {
+protected:
+    void SetUp() override
+    {
+        FrameOnBus::SetUp();
+        AnswerDialogs();
+        frame = Open();
+        ASSERT_TRUE(frame);
+        server.ClearLog();
+        ModalSeam::ClearShown();
+        ModalSeam::SetResponder([this](ModalRequest& r) -> int {
+            if (r.kind == u"IDD_MAIN_LOG_WINDOW" && onLog) return onLog(static_cast<CLogView*>(r.dialog));
+            if (r.kind == kErrorBox) {
+                if (auto* box = qobject_cast<CErrorBox*>(r.dialog))
+                    errorBoxes << box->Message() + u'|' + box->Details();
+            }
+            return int(IDOK);
+        });
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        FrameOnBus::TearDown();
+    }
+
+    void Run(std::optional<int> document = std::nullopt, const UserListMap& users = {})
+    {
+        CLogView view(frame.get());
+        view.sessionHandle = frame->Session().Handle();
+        view.SetUsers(users, frame.get());
+        view.documentId = document;
+        view.DoModal();
+    }
+    void AddEntries(const std::vector<TestServer::LogEntry>& entries)
+    {
+        server.WithStore([&](TestServer::ServerStore& s) {
+            for (const auto& e : entries) TestServer::AddLogEntry(s, e);
+        });
+    }
+    // The queries of every "readLogs" the server received.
+    std::vector<XmlElement> Queries() const
+    {
+        std::vector<XmlElement> queries;
+        for (const TestServer::LoggedRequest& r : server.Log())
+            if (r.Action() == u"readLogs") queries.emplace_back(QString::fromUtf8(r.request.payload));
+        return queries;
+    }
+    static std::int64_t Number(const XmlElement& e, const char* name)
+    {
+        const XmlElement* c = e.Find(QString::fromLatin1(name));
+        return c ? c->text.toLongLong() : -1;
+    }
+
+    UtcZone utc;
+    std::unique_ptr<CChildFrame> frame;
+    std::function<int(CLogView*)> onLog;
+};
+
+QStringList ChildNames(const XmlElement& e)
+{
+    QStringList names;
+    for (const XmlElement& c : e.children) names << c.name;
+    return names;
+}
+
+}  // namespace
+
+TEST_F(LogViewTest, TheSystemLogOpensOnTheLastHourAndADocumentsOnThirtyDaysWithItsTitle)
+{
+    struct Case {
+        std::optional<int> document;
+        std::int64_t range;
+        QString title;
+    } const cases[] = {
+        {std::nullopt, 3600, QStringLiteral("logs_view_events")},
+        {0, 3600, QStringLiteral("logs_view_events")},
+        {12, 2592000, Main::GetTranslation(QStringLiteral("logs_view_document")) + QStringLiteral("12")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document.value_or(-1));
+        server.ClearLog();
+        QString title;
+        onLog = [&](CLogView* v) {
+            title = v->windowTitle();
+            return ModalSeam::PressButton(v, IDOK);
+        };
+        const std::int64_t before = QDateTime::currentSecsSinceEpoch();
+        Run(c.document);
+        const auto queries = Queries();
+        ASSERT_EQ(queries.size(), 1u);
+        const std::int64_t to = Number(queries[0], "toTime");
+        EXPECT_EQ(to - Number(queries[0], "fromTime"), c.range);
+        EXPECT_GE(to, before - 60);  // the pickers show minutes
+        if (c.document.value_or(0)) EXPECT_EQ(title, c.title);
+    }
+}
+
+TEST_F(LogViewTest, TheQueryHoldsExactlyTheChildrenItsFiltersCallFor)
+{
+    UserListMap users;
+    users[1] = {1, QStringLiteral("user"), QStringLiteral("admin"), QStringLiteral("Administrator")};
+    users[2] = {2, QStringLiteral("user"), QStringLiteral("editor"), QStringLiteral("Editor")};
+    struct Case {
+        std::optional<int> document;
+        int user, event;
+        QStringList children;
+        QString userId, eventName;
+    } const cases[] = {
+        {std::nullopt, 0, 0, {"fromTime", "toTime"}, "", ""},
+        {12, 0, 0, {"documentId", "fromTime", "toTime"}, "", ""},
+        {std::nullopt, 1, 0, {"userId", "fromTime", "toTime"}, "2", ""},              // descending ids: editor first
+        {std::nullopt, 0, 1, {"event", "fromTime", "toTime"}, "", "documentCreate"},  // the first name in order
+        {12, 2, 8, {"userId", "event", "documentId", "fromTime", "toTime"}, "1", "error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.children.join(u',').toStdString());
+        server.ClearLog();
+        onLog = [&](CLogView* v) {
+            ModalSeam::SelectControlItem(v, CLogView::kUserId, c.user);
+            ModalSeam::SelectControlItem(v, CLogView::kEventId, c.event);
+            ModalSeam::PressButton(v, CLogView::kRetrieveId);
+            return ModalSeam::PressButton(v, IDOK);
+        };
+        Run(c.document, users);
+        const auto queries = Queries();
+        ASSERT_EQ(queries.size(), 2u);
+        EXPECT_EQ(ChildNames(queries[1]), c.children);
+        if (!c.userId.isEmpty()) EXPECT_EQ(queries[1].Find(QStringLiteral("userId"))->text, c.userId);
+        if (!c.eventName.isEmpty()) EXPECT_EQ(queries[1].Find(QStringLiteral("event"))->text, c.eventName);
+        if (c.document) EXPECT_EQ(queries[1].Find(QStringLiteral("documentId"))->text, QStringLiteral("12"));
+    }
+}
+
+TEST_F(LogViewTest, TheUserFilterListsNoGroupsUsersByDescendingIdALoginOrElseTheName)
+{
+    UserListMap users;
+    users[3] = {3, QStringLiteral("user"), QStringLiteral("carol"), QStringLiteral("Carol")};
+    users[5] = {5, QStringLiteral("group"), QStringLiteral("Editors"), QStringLiteral("Editors")};
+    users[7] = {7, QStringLiteral("user"), QString(), QStringLiteral("Nameonly")};
+    users[9] = {9, QStringLiteral("user"), QStringLiteral("zed"), QStringLiteral("Zed")};
+    QStringList items;
+    QList<int> ids;
+    onLog = [&](CLogView* v) {
+        auto* combo = v->Item<QComboBox>(CLogView::kUserId);
+        for (int i = 1; i < combo->count(); ++i) {
+            items << combo->itemText(i);
+            ids << combo->itemData(i).toInt();
+        }
+        return ModalSeam::PressButton(v, IDOK);
+    };
+    Run(std::nullopt, users);
+    EXPECT_EQ(items, (QStringList{"zed", "Nameonly", "carol"}));
+    EXPECT_EQ(ids, (QList<int>{9, 7, 3}));
+}
+
+TEST_F(LogViewTest, RowsShowTheirCellsAndTheTimeSortsByItsNumber)
+{
+    // 2 Jan 2020 reads before 1 Feb 2020 in time, after it as text.
+    AddEntries({
+        {1580515200, 1, QStringLiteral("admin"), QStringLiteral("documentWrite"), 12, QStringLiteral("News"),
+         QStringLiteral("a=1")},
+        {1577923200, 2, QStringLiteral("editor"), QStringLiteral("whoKnows"), 12, QString(), QStringLiteral("b=2")},
+        {std::int64_t(1) << 31 | 100, 1, QStringLiteral("admin"), QStringLiteral("userLogin"), 12, QString(),
+         QString()},
+    });
+    std::vector<GridRow> rows;
+    onLog = [&](CLogView* v) {
+        // A range over all three.
+        v->Item<QDateTimeEdit>(CLogView::kFromId)->setDateTime(QDateTime::fromSecsSinceEpoch(1500000000));
+        v->Item<QDateTimeEdit>(CLogView::kToId)->setDateTime(QDateTime::fromSecsSinceEpoch(std::int64_t(1) << 32));
+        ModalSeam::PressButton(v, CLogView::kRetrieveId);
+        rows = v->Rows();
+        return ModalSeam::PressButton(v, IDOK);
+    };
+    Run(12);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][0].text, QStringLiteral("01/02/20 00:00:00"));
+    EXPECT_EQ(rows[1][0].text, QStringLiteral("02/01/20 00:00:00"));
+    EXPECT_EQ(rows[2][0].text, QStringLiteral("19/01/38 03:15:48"));
+    EXPECT_LT(rows[1][0].sortValue, rows[0][0].sortValue);
+    EXPECT_LT(rows[0][0].sortValue, rows[2][0].sortValue);
+    EXPECT_GT(rows[1][0].sortValue, 0);
+    EXPECT_EQ(rows[0][1].text, QStringLiteral("admin"));
+    EXPECT_EQ(rows[0][2].text, Main::GetTranslation(QStringLiteral("logs_event_document_write")));
+    EXPECT_EQ(rows[0][3].text, QStringLiteral("News"));
+    EXPECT_EQ(rows[0][4].text, QStringLiteral("a=1"));
+    EXPECT_EQ(rows[1][2].text, QString());                 // an unknown event
+    EXPECT_EQ(rows[1][3].text, QStringLiteral("editor"));  // no document name: the user
+    for (const GridRow& row : rows)
+        for (size_t i = 1; i < row.size(); ++i) EXPECT_EQ(row[i].sortValue, 0);
+}
+
+TEST_F(LogViewTest, ARefusalKeepsTheRowsAndShowsTheServersText)
+{
+    AddEntries({{QDateTime::currentSecsSinceEpoch() - 60, 1, QStringLiteral("admin"), QStringLiteral("userLogin"), 0,
+                 QString(), QString()}});
+    size_t before = 0, after = 0;
+    onLog = [&](CLogView* v) {
+        before = v->Rows().size();
+        server.EnqueueFor(QStringLiteral("readLogs"), TestServer::ReplyPlan::Status(-2, QStringLiteral("log busy")));
+        ModalSeam::PressButton(v, CLogView::kRetrieveId);
+        after = v->Rows().size();
+        return ModalSeam::PressButton(v, IDOK);
+    };
+    Run();
+    EXPECT_EQ(before, 1u);
+    EXPECT_EQ(after, 1u);
+    EXPECT_EQ(errorBoxes, QStringList{"error_logs_get|log busy"});
+}
+
+TEST_F(LogViewTest, GridEditsAreRefusedAndOnlyTheOwnGridIsAnswered)
+{
+    int fromGrid = -1, fromOther = -1, value = -1;
+    onLog = [&](CLogView* v) {
+        const BusHandle owner = Bus::FindWindowHandle(v->GridFrame());
+        EXPECT_NE(owner, 0u);
+        DataStruct edit = MakeCommand(u"UpdateItem");
+        edit.handle = v->GridHandle();
+        DataStruct reply = edit;
+        reply.value = 1;
+        fromGrid = Bus::Send(owner, &edit, &reply);
+        value = reply.value;
+        DataStruct stranger = MakeCommand(u"UpdateItem");
+        stranger.handle = v->GridHandle() + 1;
+        fromOther = Bus::Send(owner, &stranger, nullptr);
+        return ModalSeam::PressButton(v, IDOK);
+    };
+    Run();
+    EXPECT_EQ(fromGrid, 1);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(fromOther, 0);
+}
+
+TEST_F(LogViewTest, AUserWithoutTheLogRightGetsTheServersRefusal)
+{
+    server.WithStore([](TestServer::ServerStore& s) {
+        for (XmlElement& u : s.Root().Child(QStringLiteral("users")).children)
+            if (u.name == u"user") u.Set(QStringLiteral("rights"), QStringLiteral("47"));  // all but 16
+    });
+    onLog = [&](CLogView* v) { return ModalSeam::PressButton(v, IDOK); };
+    Run();
+    ASSERT_EQ(errorBoxes.size(), 1);
+    EXPECT_TRUE(errorBoxes[0].startsWith(QStringLiteral("error_logs_get|")));
+}
+
+TEST(LogRecords, SecondsAndLabelsOfHostileReplies)
+{
+    struct Case {
+        const char* text;
+        std::int64_t seconds;
+    } const cases[] = {
+        {" 42x", 42}, {"-5", -5}, {"", 0}, {"abc", 0}, {"99999999999999999999", 0}, {"4294967396", 4294967396}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Main::ReadSeconds(QString::fromLatin1(c.text)), c.seconds);
+    }
+    std::map<QString, QString> labels;
+    EXPECT_TRUE(Main::LogRows(QStringLiteral("<root"), labels).empty());
+    const auto rows = Main::LogRows(QStringLiteral("<root><e><event>new</event></e><e/></root>"), labels);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].size(), 5u);
+    EXPECT_EQ(rows[0][0].sortValue, rows[1][0].sortValue);  // both read as 0
+    EXPECT_TRUE(labels.count(QStringLiteral("new")));
+    EXPECT_EQ(Main::LogQueryText({}), QStringLiteral("<root><fromTime>0</fromTime><toTime>0</toTime></root>"));
+}
+
+// The view with rows as a person sees it; saved as log-view.png when
+// QUOR_SHOT_DIR names a folder (tests/Main/admin/screenshots.sh runs it under Xvfb).
+TEST_F(LogViewTest, APictureOfTheViewWithRows)
+{
+    server.WithStore([](TestServer::ServerStore& s) {
+        TestServer::AddGeneratedLogEntries(s, 40, QDateTime::currentSecsSinceEpoch() - 1200);
+    });
+    QImage picture;
+    size_t rows = 0;
+    onLog = [&](CLogView* v) {
+        v->resize(780, 520);
+        QCoreApplication::processEvents();
+        rows = v->Rows().size();
+        picture = v->grab().toImage();
+        return ModalSeam::PressButton(v, IDOK);
+    };
+    Run();
+    EXPECT_EQ(rows, 40u);
+    ASSERT_FALSE(picture.isNull());
+    const QString dir = qEnvironmentVariable("QUOR_SHOT_DIR");
+    if (!dir.isEmpty()) EXPECT_TRUE(picture.save(dir + QStringLiteral("/log-view.png")));
+}

@@ -1,0 +1,409 @@
+// The rules dialog of a logged-in window against the fake server: the
+// filters by server version and by event and object, what OK writes for new,
+// changed, switched and deleted rules, the rule editor's texts and its
+// cancel question, and a refused write that keeps the dialog and its edits.
+#include "Main/admin/RulesView.h"
+#include "testserver/ServerRulesLogs.h"
+#include "tests/Main/frame/FrameTestSupport.h"
+#include <QComboBox>
+#include <QImage>
+#include <QListWidget>
+
+using namespace FrameTest;
+
+namespace {
+
+constexpr int kFolder = 12;
+
+class RulesViewTest : public FrameOnBus {
+protected:
+    void SetUp() override
+    {
+        FrameOnBus::SetUp();
+        AnswerDialogs();
+        frame = Open();
+        ASSERT_TRUE(frame);
+        // Two stored rules of the folder, one of another object.
+        server.WithStore([](TestServer::ServerStore& s) {
+            XmlElement& rules = s.Root().Child(QStringLiteral("rules"));
+            rules.AddChild(Rule(501, kFolder, "Mail on create", "createDocument", "self", 1, "send &apos;new&apos;"));
+            rules.AddChild(Rule(502, kFolder, "Odd event", "strangeEvent", "childDocument", 0, "odd"));
+            rules.AddChild(Rule(503, 99, "Elsewhere", "writeDocument", "self", 1, "x"));
+        });
+        server.ClearLog();
+        ModalSeam::ClearShown();
+        ModalSeam::SetResponder([this](ModalRequest& r) -> int {
+            if (r.kind == u"IDD_MAIN_RULES" && onRules) return onRules(static_cast<CRulesView*>(r.dialog));
+            if (r.kind == u"IDD_MAIN_RULE_EDIT" && onEdit) return onEdit(static_cast<CRuleEdit*>(r.dialog));
+            if (r.kind == u"message") {
+                messages << r.text;
+                return messageAnswer;
+            }
+            if (r.kind == kErrorBox) {
+                if (auto* box = qobject_cast<CErrorBox*>(r.dialog))
+                    errorBoxes << box->Message() + u'|' + box->Details();
+                return int(IDOK);
+            }
+            return int(IDCANCEL);
+        });
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        FrameOnBus::TearDown();
+    }
+
+    static XmlElement Rule(int id, int document, const char* name, const char* event, const char* scope, int active,
+                           const char* script)
+    {
+        XmlElement r;
+        r.SetName(QStringLiteral("rule"));
+        r.AddInt(QStringLiteral("_id"), id);
+        r.AddInt(QStringLiteral("_document_id"), document);
+        r.AddInt(QStringLiteral("_active"), active);
+        r.AddInt(QStringLiteral("_order"), 10);
+        r.Add(QStringLiteral("_name"), QString::fromUtf8(name));
+        r.Add(QStringLiteral("_scope"), QString::fromUtf8(scope));
+        r.Add(QStringLiteral("_event_name"), QString::fromUtf8(event));
+        r.Add(QStringLiteral("_metadata"), QStringLiteral("m"));
+        r.Add(QStringLiteral("_script"), QString::fromUtf8(script));
+        return r;
+    }
+
+    int Run(int version = 106)
+    {
+        CRulesView view(version, frame.get());
+        view.sessionHandle = frame->Session().Handle();
+        view.documentId = kFolder;
+        return view.DoModal();
+    }
+
+    static QStringList Listed(CRulesView* v)
+    {
+        QStringList names;
+        auto* list = v->Item<QListWidget>(CRulesView::kListId);
+        for (int i = 0; i < list->count(); ++i) names << list->item(i)->text();
+        return names;
+    }
+    // As the user picks: the choice, then the combo box's activation.
+    static void Select(CRulesView* v, int event, int object)
+    {
+        for (auto [id, index] : {std::pair{CRulesView::kEventId, event}, std::pair{CRulesView::kObjectId, object}}) {
+            ModalSeam::SelectControlItem(v, id, index);
+            auto* combo = v->Item<QComboBox>(id);
+            Q_EMIT combo->activated(index);
+        }
+    }
+    static void SelectRule(CRulesView* v, const QString& name)
+    {
+        auto* list = v->Item<QListWidget>(CRulesView::kListId);
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text() == name) ModalSeam::SelectControlItem(v, CRulesView::kListId, i);
+    }
+
+    // The rows of every "writeRules" the server received.
+    std::vector<XmlElement> Writes() const
+    {
+        std::vector<XmlElement> writes;
+        for (const TestServer::LoggedRequest& r : server.Log())
+            if (r.Action() == u"writeRules") writes.emplace_back(QString::fromUtf8(r.request.payload));
+        return writes;
+    }
+    // The server's rules of the folder, by name.
+    std::map<QString, XmlElement> Stored()
+    {
+        std::map<QString, XmlElement> stored;
+        server.WithStore([&](TestServer::ServerStore& s) {
+            for (const XmlElement& r : s.Root().Child(QStringLiteral("rules")).children)
+                if (r.Find(QStringLiteral("_document_id"))->text == QString::number(kFolder))
+                    stored.emplace(r.Find(QStringLiteral("_name"))->text, r);
+        });
+        return stored;
+    }
+
+    std::unique_ptr<CChildFrame> frame;
+    std::function<int(CRulesView*)> onRules;
+    std::function<int(CRuleEdit*)> onEdit;
+    QStringList messages;
+    int messageAnswer = IDOK;
+};
+
+QString Text(const XmlElement& e, const char* name)
+{
+    const XmlElement* c = e.Find(QString::fromLatin1(name));
+    return c ? c->text : QStringLiteral("<none>");
+}
+
+}  // namespace
+
+TEST_F(RulesViewTest, TheServerVersionDecidesTheObjectChoices)
+{
+    struct Case {
+        int version;
+        int objects;
+    } const cases[] = {{104, 6}, {105, 4}, {106, 4}, {99, 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        int shown = -1;
+        onRules = [&](CRulesView* v) {
+            shown = v->Item<QComboBox>(CRulesView::kObjectId)->count();
+            return ModalSeam::PressButton(v, IDCANCEL);
+        };
+        EXPECT_EQ(Run(c.version), IDCANCEL);
+        EXPECT_EQ(shown, c.objects);
+        EXPECT_EQ(CRulesView(c.version, nullptr).Objects().size(), size_t(c.objects));
+    }
+}
+
+TEST_F(RulesViewTest, FiltersListRulesOfTheirEventAndObjectAndAnUnknownEventOnlyUnderAll)
+{
+    struct Case {
+        int event, object;
+        QStringList listed;
+    } const cases[] = {
+        {0, 0, {"Mail on create", "Odd event"}},
+        {1, 0, {"Mail on create"}},  // createDocument
+        {2, 0, {}},
+        {3, 0, {}},
+        {4, 0, {}},
+        {0, 1, {"Mail on create"}},  // self
+        {0, 2, {"Odd event"}},       // childDocument
+        {1, 2, {}},
+    };
+    onRules = [&](CRulesView* v) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.event << "/" << c.object);
+            Select(v, c.event, c.object);
+            EXPECT_EQ(Listed(v), c.listed);
+            EXPECT_EQ(v->Item<QListWidget>(CRulesView::kListId)->isEnabled(), !c.listed.isEmpty());
+        }
+        return ModalSeam::PressButton(v, IDCANCEL);
+    };
+    Run();
+    EXPECT_EQ(Actions(), QStringList{"readRules"});
+    EXPECT_EQ(server.Log().front().Value(QStringLiteral("document_id")), QStringLiteral("12"));
+}
+
+TEST_F(RulesViewTest, ANewRuleTakesTheFiltersAndOkStoresWhatTheDialogHolds)
+{
+    onEdit = [](CRuleEdit* e) {
+        // The editor opens on the filters' choices.
+        EXPECT_EQ(e->Item<QComboBox>(CRuleEdit::kEventId)->currentIndex(), 2);
+        EXPECT_EQ(e->Item<QComboBox>(CRuleEdit::kObjectId)->currentIndex(), 2);
+        ModalSeam::SetControlText(e, CRuleEdit::kNameId, QStringLiteral("Publish note"));
+        ModalSeam::SetControlText(e, CRuleEdit::kScriptId, QStringLiteral("line one\nline two\r\nthree"));
+        return ModalSeam::PressButton(e, IDOK);
+    };
+    onRules = [&](CRulesView* v) {
+        Select(v, 2, 2);  // publishDocument, childDocument
+        ModalSeam::PressButton(v, CRulesView::kAddId);
+        EXPECT_EQ(Listed(v), QStringList{"Publish note"});
+        EXPECT_EQ(v->IsDlgButtonChecked(CRulesView::kActiveId), BST_CHECKED);
+        return ModalSeam::PressButton(v, IDOK);
+    };
+    EXPECT_EQ(Run(), IDOK);
+    const auto writes = Writes();
+    ASSERT_EQ(writes.size(), 1u);
+    ASSERT_EQ(writes[0].children.size(), 1);
+    const XmlElement& row = writes[0].children[0];
+    EXPECT_FALSE(row.Find(QStringLiteral("_id")));
+    EXPECT_FALSE(row.Find(QStringLiteral("_deleted")));
+    EXPECT_FALSE(row.Find(QStringLiteral("_user_id")));
+    EXPECT_EQ(Text(row, "_document_id"), QStringLiteral("12"));
+    EXPECT_EQ(Text(row, "_order"), QStringLiteral("55"));
+    EXPECT_EQ(Text(row, "_active"), QStringLiteral("1"));
+    EXPECT_EQ(Text(row, "_event_name"), QStringLiteral("publishDocument"));
+    EXPECT_EQ(Text(row, "_scope"), QStringLiteral("childDocument"));
+    EXPECT_EQ(Text(row, "_script"), QStringLiteral("line one\r\nline two\r\nthree"));
+
+    // The server's rules of the folder are the dialog's: the new one stored with an id.
+    const auto stored = Stored();
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_NE(Text(stored.at(QStringLiteral("Publish note")), "_id").toInt(), 0);
+    EXPECT_EQ(Text(stored.at(QStringLiteral("Publish note")), "_script"),
+              QStringLiteral("line one\r\nline two\r\nthree"));
+}
+
+TEST_F(RulesViewTest, DeletingAStoredRuleSendsDeletedAndANewOneNothing)
+{
+    messageAnswer = IDOK;
+    onEdit = [](CRuleEdit* e) {
+        ModalSeam::SetControlText(e, CRuleEdit::kNameId, QStringLiteral("Short-lived"));
+        return ModalSeam::PressButton(e, IDOK);
+    };
+    onRules = [&](CRulesView* v) {
+        ModalSeam::PressButton(v, CRulesView::kAddId);
+        SelectRule(v, QStringLiteral("Short-lived"));
+        ModalSeam::PressButton(v, CRulesView::kDeleteId);
+        SelectRule(v, QStringLiteral("Odd event"));
+        ModalSeam::PressButton(v, CRulesView::kDeleteId);
+        EXPECT_EQ(Listed(v), QStringList{"Mail on create"});
+        return ModalSeam::PressButton(v, IDOK);
+    };
+    EXPECT_EQ(Run(), IDOK);
+    EXPECT_EQ(messages, (QStringList{"rules_delete_confirm", "rules_delete_confirm"}));
+    const auto writes = Writes();
+    ASSERT_EQ(writes.size(), 1u);
+    ASSERT_EQ(writes[0].children.size(), 1);
+    EXPECT_EQ(Text(writes[0].children[0], "_id"), QStringLiteral("502"));
+    EXPECT_EQ(Text(writes[0].children[0], "_deleted"), QStringLiteral("1"));
+    const auto stored = Stored();
+    EXPECT_EQ(stored.size(), 1u);
+    EXPECT_TRUE(stored.count(QStringLiteral("Mail on create")));
+}
+
+TEST_F(RulesViewTest, NothingModifiedSendsNothingAndTheActiveBoxClickedTwiceIsSent)
+{
+    struct Case {
+        const char* name;
+        int clicks;
+        bool deleteCancelled;
+        int writes;
+    } const cases[] = {{"untouched", 0, false, 0}, {"delete cancelled", 0, true, 0}, {"clicked twice", 2, false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.ClearLog();
+        messageAnswer = IDCANCEL;
+        onRules = [&](CRulesView* v) {
+            SelectRule(v, QStringLiteral("Mail on create"));
+            for (int i = 0; i < c.clicks; ++i) ModalSeam::PressButton(v, CRulesView::kActiveId);
+            if (c.deleteCancelled) ModalSeam::PressButton(v, CRulesView::kDeleteId);
+            return ModalSeam::PressButton(v, IDOK);
+        };
+        EXPECT_EQ(Run(), IDOK);
+        const auto writes = Writes();
+        ASSERT_EQ(int(writes.size()), c.writes);
+        if (c.writes) {
+            ASSERT_EQ(writes[0].children.size(), 1);
+            EXPECT_EQ(Text(writes[0].children[0], "_id"), QStringLiteral("501"));
+            EXPECT_EQ(Text(writes[0].children[0], "_active"), QStringLiteral("1"));
+            EXPECT_EQ(Text(writes[0].children[0], "_metadata"), QStringLiteral("m"));
+        }
+    }
+}
+
+TEST_F(RulesViewTest, TheEditorShowsApostrophesAndAsksOnCancelOnlyAfterAScriptEdit)
+{
+    QString shownScript, display;
+    struct Case {
+        const char* name;
+        int edited;  // 0 nothing, 1 the name, 2 the script
+        int answer;  // to the question
+        bool asked;
+        bool closed;
+    } const cases[] = {
+        {"untouched", 0, IDOK, false, true},
+        {"name edited", 1, IDOK, false, true},
+        {"script edited, OK", 2, IDOK, true, true},
+        {"script edited, Cancel", 2, IDCANCEL, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        messageAnswer = c.answer;
+        bool closed = false;
+        onEdit = [&](CRuleEdit* e) {
+            shownScript = e->GetDlgItemText(CRuleEdit::kScriptId);
+            if (c.edited == 1) ModalSeam::SetControlText(e, CRuleEdit::kNameId, QStringLiteral("renamed"));
+            if (c.edited == 2) ModalSeam::SetControlText(e, CRuleEdit::kScriptId, QStringLiteral("changed"));
+            const int code = ModalSeam::PressButton(e, IDCANCEL);
+            closed = code == IDCANCEL;
+            return closed ? code : (messageAnswer = IDOK, ModalSeam::PressButton(e, IDCANCEL));
+        };
+        onRules = [&](CRulesView* v) {
+            SelectRule(v, QStringLiteral("Mail on create"));
+            display = v->GetDlgItemText(CRulesView::kShownId);
+            ModalSeam::PressButton(v, CRulesView::kChangeId);
+            return ModalSeam::PressButton(v, IDCANCEL);
+        };
+        Run();
+        EXPECT_EQ(shownScript, QStringLiteral("send 'new'"));
+        EXPECT_TRUE(display.endsWith(QStringLiteral("send &apos;new&apos;")));
+        EXPECT_EQ(messages.contains(QStringLiteral("rule_edit_cancel")), c.asked);
+        EXPECT_EQ(closed, c.closed);
+    }
+    EXPECT_TRUE(Writes().empty());
+}
+
+TEST_F(RulesViewTest, ARefusedWriteShowsTheServersTextAndKeepsTheDialogWithItsEdits)
+{
+    onEdit = [](CRuleEdit* e) {
+        ModalSeam::SetControlText(e, CRuleEdit::kNameId, QStringLiteral("Kept"));
+        return ModalSeam::PressButton(e, IDOK);
+    };
+    int firstPress = 0;
+    bool keptAfterRefusal = false;
+    onRules = [&](CRulesView* v) {
+        ModalSeam::PressButton(v, CRulesView::kAddId);
+        server.EnqueueFor(QStringLiteral("writeRules"),
+                          TestServer::ReplyPlan::Status(-2, QStringLiteral("rules locked")));
+        firstPress = ModalSeam::PressButton(v, IDOK);
+        keptAfterRefusal = Listed(v).contains(QStringLiteral("Kept")) && Main::AnyModified(v->Rules());
+        return ModalSeam::PressButton(v, IDOK);
+    };
+    EXPECT_EQ(Run(), IDOK);
+    EXPECT_EQ(firstPress, -1);
+    EXPECT_TRUE(keptAfterRefusal);
+    EXPECT_EQ(errorBoxes, QStringList{"error_rules_save|rules locked"});
+    EXPECT_EQ(Writes().size(), 2u);
+    EXPECT_TRUE(Stored().count(QStringLiteral("Kept")));
+}
+
+TEST_F(RulesViewTest, AUserWithoutTheRulesRightGetsTheServersRefusal)
+{
+    server.WithStore([](TestServer::ServerStore& s) {
+        for (XmlElement& u : s.Root().Child(QStringLiteral("users")).children)
+            if (u.name == u"user") u.Set(QStringLiteral("rights"), QStringLiteral("59"));  // all but 4
+    });
+    onRules = [&](CRulesView* v) {
+        EXPECT_TRUE(Listed(v).isEmpty());
+        return ModalSeam::PressButton(v, IDCANCEL);
+    };
+    Run();
+    ASSERT_EQ(errorBoxes.size(), 1);
+    EXPECT_TRUE(errorBoxes[0].startsWith(QStringLiteral("error_rules_get|")));
+}
+
+// The records apart from the dialog: what is read and what is written.
+TEST(RuleRecords, ReadAndWrittenAsTheServerHasThem)
+{
+    const Main::RuleList read = Main::ReadRuleList(QStringLiteral(
+        "<root><anything><_id>7</_id><_document_id>3</_document_id><_user_id>2</_user_id><_active>1</_active>"
+        "<_order>x</_order><_name>n</_name><_scope>self</_scope><_event_name>e</_event_name>"
+        "<_metadata>md</_metadata><_script>s</_script><_deleted>1</_deleted></anything></root>"));
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].id, 7);
+    EXPECT_EQ(read[0].userId, 2);
+    EXPECT_EQ(read[0].order, 0);    // no digits
+    EXPECT_EQ(read[0].deleted, 0);  // never read
+    EXPECT_EQ(read[0].modified, 0);
+    EXPECT_EQ(Main::WriteRuleList(read), QStringLiteral("<root></root>"));
+
+    Main::RuleList rules = read;
+    rules[0].modified = 1;
+    rules[0].deleted = 1;
+    EXPECT_EQ(Main::WriteRuleList(rules),
+              QStringLiteral("<root><row><_id>7</_id><_document_id>3</_document_id><_user_id>2</_user_id>"
+                             "<_active>1</_active><_order>0</_order><_deleted>1</_deleted><_name>n</_name>"
+                             "<_scope>self</_scope><_event_name>e</_event_name><_metadata>md</_metadata>"
+                             "<_script>s</_script></row></root>"));
+    EXPECT_TRUE(Main::ReadRuleList(QStringLiteral("not xml <")).empty());
+    EXPECT_EQ(Main::ScriptWithCrLf(QStringLiteral("a\r\nb\nc\r")), QStringLiteral("a\r\nb\r\nc"));
+}
+
+// The dialog as a person sees it; saved as rules-dialog.png when QUOR_SHOT_DIR
+// names a folder (tests/Main/admin/screenshots.sh runs it under Xvfb).
+TEST_F(RulesViewTest, APictureOfTheDialog)
+{
+    QImage picture;
+    onRules = [&](CRulesView* v) {
+        SelectRule(v, QStringLiteral("Mail on create"));
+        picture = v->grab().toImage();
+        return ModalSeam::PressButton(v, IDCANCEL);
+    };
+    Run();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_GT(picture.width(), 300);
+    const QString dir = qEnvironmentVariable("QUOR_SHOT_DIR");
+    if (!dir.isEmpty()) EXPECT_TRUE(picture.save(dir + QStringLiteral("/rules-dialog.png")));
+}

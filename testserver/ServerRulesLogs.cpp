@@ -1,0 +1,145 @@
+#include "testserver/ServerRulesLogs.h"
+#include <QStringList>
+#include <optional>
+
+namespace TestServer {
+namespace {
+
+QString ChildText(const XmlElement& e, const QString& name)
+{
+    const XmlElement* c = e.Find(name);
+    return c ? c->text : QString();
+}
+
+XmlElement& List(ServerStore& s, const char* name) { return s.Root().Child(QString::fromLatin1(name)); }
+
+ReplyPlan Refuse(const QString& why) { return ReplyPlan::Status(-2, why); }
+
+bool HasRight(ServerStore& s, const QString& login, int bit)
+{
+    for (const XmlElement& u : List(s, "users").children)
+        if (u.name == QLatin1String("user") && !login.isEmpty() && ChildText(u, QStringLiteral("login")) == login)
+            return (ChildText(u, QStringLiteral("rights")).toInt() & bit) != 0;
+    return false;
+}
+
+ReplyPlan ReadRules(const LoggedRequest& r, ServerStore& s)
+{
+    const QString document = r.Value(QStringLiteral("document_id"));
+    XmlElement out;
+    for (const XmlElement& rule : List(s, "rules").children) {
+        if (!document.isEmpty() && ChildText(rule, QStringLiteral("_document_id")) != document) continue;
+        XmlElement row = rule;
+        row.SetName(QStringLiteral("row"));
+        out.AddChild(row);
+    }
+    return ReplyPlan::Data(out.ToString().toUtf8());
+}
+
+ReplyPlan WriteRules(const LoggedRequest& r, ServerStore& s)
+{
+    const XmlElement request(QString::fromUtf8(r.request.payload));
+    if (request.name != QLatin1String("root")) return Refuse(QStringLiteral("the rules are not XML"));
+    XmlElement& rules = List(s, "rules");
+    for (const XmlElement& row : request.children) {
+        const QString id = ChildText(row, QStringLiteral("_id"));
+        int at = -1;
+        for (int i = 0; !id.isEmpty() && i < rules.children.size(); ++i)
+            if (ChildText(rules.children[i], QStringLiteral("_id")) == id) at = i;
+        if (!id.isEmpty() && at < 0) return Refuse(QStringLiteral("no such rule: %1").arg(id));
+        if (ChildText(row, QStringLiteral("_deleted")) == QLatin1String("1")) {
+            if (at >= 0) rules.RemoveChildAt(at);
+            continue;
+        }
+        XmlElement stored = row;
+        stored.SetName(QStringLiteral("rule"));
+        if (at >= 0) {
+            rules.children[at] = stored;
+            continue;
+        }
+        XmlElement created;
+        created.SetName(QStringLiteral("rule"));
+        created.AddInt(QStringLiteral("_id"), s.NextId());
+        for (const XmlElement& c : stored.children) created.AddChild(c);
+        rules.AddChild(created);
+    }
+    ReplyPlan ok = ReplyPlan::Status(1);
+    ok.head.push_back({QStringLiteral("validStatuses"), QString()});
+    return ok;
+}
+
+ReplyPlan ReadLogs(const LoggedRequest& r, ServerStore& s)
+{
+    const XmlElement query(QString::fromUtf8(r.request.payload));
+    if (query.name != QLatin1String("root")) return Refuse(QStringLiteral("the query is not XML"));
+    auto number = [&](const char* name) -> std::optional<qint64> {
+        const XmlElement* c = query.Find(QString::fromLatin1(name));
+        if (!c) return std::nullopt;
+        return c->text.toLongLong();
+    };
+    const auto from = number("fromTime"), to = number("toTime"), user = number("userId"),
+               document = number("documentId");
+    const XmlElement* event = query.Find(QStringLiteral("event"));
+    XmlElement out;
+    for (const XmlElement& e : List(s, "logs").children) {
+        const qint64 time = ChildText(e, QStringLiteral("time")).toLongLong();
+        if ((from && time < *from) || (to && time > *to)) continue;
+        if (user && ChildText(e, QStringLiteral("userId")).toLongLong() != *user) continue;
+        if (document && ChildText(e, QStringLiteral("documentId")).toLongLong() != *document) continue;
+        if (event && ChildText(e, QStringLiteral("event")) != event->text) continue;
+        XmlElement row;
+        row.SetName(QStringLiteral("row"));
+        for (const char* name : {"time", "userName", "event", "documentName", "fields"})
+            row.Add(QString::fromLatin1(name), ChildText(e, QString::fromLatin1(name)));
+        out.AddChild(row);
+    }
+    return ReplyPlan::Data(out.ToString().toUtf8());
+}
+
+}  // namespace
+
+void AddRuleAndLogActions(std::map<QString, FakeServer::ActionHandler>& actions, SessionLogin loginOf)
+{
+    auto guarded = [loginOf](int bit, ReplyPlan (*handler)(const LoggedRequest&, ServerStore&)) {
+        return [loginOf, bit, handler](const LoggedRequest& r, ServerStore& s) {
+            if (!HasRight(s, loginOf(r), bit)) return Refuse(QStringLiteral("Access denied."));
+            return handler(r, s);
+        };
+    };
+    actions[QStringLiteral("readRules")] = guarded(4, &ReadRules);
+    actions[QStringLiteral("writeRules")] = guarded(4, &WriteRules);
+    actions[QStringLiteral("readLogs")] = guarded(16, &ReadLogs);
+}
+
+void AddLogEntry(ServerStore& store, const LogEntry& entry)
+{
+    XmlElement e;
+    e.SetName(QStringLiteral("entry"));
+    e.Add(QStringLiteral("time"), QString::number(entry.time));
+    e.AddInt(QStringLiteral("userId"), entry.userId);
+    e.Add(QStringLiteral("userName"), entry.userName);
+    e.Add(QStringLiteral("event"), entry.event);
+    e.AddInt(QStringLiteral("documentId"), entry.documentId);
+    e.Add(QStringLiteral("documentName"), entry.documentName);
+    e.Add(QStringLiteral("fields"), entry.fields);
+    List(store, "logs").AddChild(e);
+}
+
+void AddGeneratedLogEntries(ServerStore& store, int n, std::int64_t firstTime)
+{
+    static const QStringList events = {QStringLiteral("documentRead"), QStringLiteral("documentWrite"),
+                                       QStringLiteral("userLogin"), QStringLiteral("documentCreate")};
+    for (int i = 0; i < n; ++i) {
+        LogEntry e;
+        e.time = firstTime + i;
+        e.userId = 1 + i % 2;
+        e.userName = e.userId == 1 ? QStringLiteral("admin") : QStringLiteral("editor");
+        e.event = events[i % events.size()];
+        e.documentId = 12 + i % 2;
+        e.documentName = QStringLiteral("Document %1").arg(e.documentId);
+        e.fields = QStringLiteral("entry %1").arg(i);
+        AddLogEntry(store, e);
+    }
+}
+
+}  // namespace TestServer
