@@ -4,7 +4,7 @@
 #include "communicator/CommProgress.h"
 #include "communicator/CommSession.h"
 #include "communicator/CommText.h"
-#include "codepage/MD5Checksum.h"
+#include "bus/MD5Checksum.h"
 #include "xml/XmlElement.h"
 #include <QLineEdit>
 #include <algorithm>

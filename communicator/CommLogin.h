@@ -5,7 +5,7 @@
 // Stored credentials are tried first (the digest of the password's MD5
 // digits, then of the password itself); when they are missing or refused the
 // user is asked with the login dialog, on the GUI thread.
-#include "codepage/AnsiText.h"
+#include "bus/AnsiText.h"
 #include "xcontrols/XDialog.h"
 #include <QString>
 #include <optional>

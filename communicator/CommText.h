@@ -1,7 +1,7 @@
 #pragma once
 // Text conversions of the Communicator: QString inside, UTF-8 on the wire, and
 // the ANSI code page for the few values the server or a proxy expects in it.
-#include "codepage/AnsiText.h"
+#include "bus/AnsiText.h"
 #include <QByteArray>
 #include <QString>
 #include <optional>

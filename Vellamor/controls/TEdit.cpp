@@ -4,7 +4,7 @@
 #include "Vellamor/controls/TemplateNumbers.h"
 #include "Vellamor/widgets/JEdit.h"
 #include "Vellamor/widgets/JStatic.h"
-#include "codepage/AnsiText.h"
+#include "bus/AnsiText.h"
 #include "xcontrols/ModalSeam.h"
 #include "xcontrols/XWin.h"
 #include <QFocusEvent>

@@ -5,7 +5,7 @@
 #include "Vellamor/widgets/JStatic.h"
 #include "Vellamor/controls/TemplateNumbers.h"
 #include "Vellamor/widgets/JEdit.h"
-#include "codepage/AnsiText.h"
+#include "bus/AnsiText.h"
 #include "tests/Vellamor/ControlFixture.h"
 #include "tests/Vellamor/WidgetsFixture.h"
 #include "xcontrols/ModalSeam.h"

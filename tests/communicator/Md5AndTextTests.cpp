@@ -1,6 +1,6 @@
 // MD5 digests against RFC 1321 and the text conversions of the Communicator.
 #include "communicator/CommText.h"
-#include "codepage/MD5Checksum.h"
+#include "bus/MD5Checksum.h"
 #include <gtest/gtest.h>
 
 namespace {

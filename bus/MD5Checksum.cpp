@@ -1,4 +1,4 @@
-#include "codepage/MD5Checksum.h"
+#include "bus/MD5Checksum.h"
 #include <openssl/evp.h>
 
 CMD5Checksum::CMD5Checksum() : m_ctx(EVP_MD_CTX_new())

@@ -1,5 +1,5 @@
-#include "codepage/AnsiText.h"
-#include "codepage/MD5Checksum.h"
+#include "bus/AnsiText.h"
+#include "bus/MD5Checksum.h"
 #include <QDebug>
 #include <iconv.h>
 #include <cerrno>
