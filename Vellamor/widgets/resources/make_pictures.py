@@ -96,8 +96,8 @@ def main():
     for name, mask in LETTERS.items():
         px = [[INK if ch == "#" else KEY for ch in row] for row in mask]
         write_png(os.path.join(here, "bitmaps", "IDB_VELLAMOR_DHTML_" + name + ".png"), px)
-    for name, spec in JUSTIFY.items():
-        write_png(os.path.join(here, "bitmaps", "IDB_VELLAMOR_DHTML_" + name + ".png"), lines(spec))
+    for name, rows in JUSTIFY.items():
+        write_png(os.path.join(here, "bitmaps", "IDB_VELLAMOR_DHTML_" + name + ".png"), lines(rows))
 
 
 if __name__ == "__main__":
