@@ -20,7 +20,8 @@ CChildFrame::CChildFrame(FrameHost* host)
       m_documents(m_context, m_session, m_plugins, m_catalogues.Catalogues(), m_tree, m_panes),
       m_messages(m_context, m_session, m_tree, m_panes, m_commands),
       m_pages(m_context, m_session, m_plugins, m_catalogues.Catalogues(), m_tree, m_documents, m_commands),
-      m_treeData(m_tree.Feed(), m_tree.TreeImages())
+      m_treeData(m_tree.Feed(), m_tree.TreeImages()),
+      m_notifications(m_context, m_session, m_tree, [this](BusHandle target) { Refresh(target); })
 {
     setObjectName(QStringLiteral("CChildFrame"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -40,6 +41,7 @@ CChildFrame::CChildFrame(FrameHost* host)
     m_pages.Register(m_commands);
     m_clipboard.Register(m_commands);
     m_treeData.Register(m_commands);
+    m_notifications.Register(m_commands);
 
     // A session that closes takes the catalogues' requests with it.
     m_session.SetSessionClosed([this](BusHandle closed) {

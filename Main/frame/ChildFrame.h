@@ -16,6 +16,7 @@
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/FrameHost.h"
 #include "Main/frame/parts/FrameMessages.h"
+#include "Main/frame/parts/FrameNotifications.h"
 #include "Main/frame/parts/FramePageCommands.h"
 #include "Main/frame/parts/FramePanes.h"
 #include "Main/frame/parts/FrameTree.h"
@@ -72,6 +73,7 @@ public:
     FramePageCommands& Pages() { return m_pages; }
     FrameClipboard& Clipboard() { return m_clipboard; }
     FrameTreeData& TreeData() { return m_treeData; }
+    FrameNotifications& Notifications() { return m_notifications; }
     PluginHost& Plugins() { return m_plugins; }
     QStatusBar* StatusBar() const { return m_statusBar; }
 
@@ -101,5 +103,6 @@ private:
     FramePageCommands m_pages;
     FrameClipboard m_clipboard;
     FrameTreeData m_treeData;
+    FrameNotifications m_notifications;
     QStatusBar* m_statusBar = nullptr;
 };

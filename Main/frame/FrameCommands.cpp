@@ -41,8 +41,8 @@ void CChildFrame::RegisterOwnCommands()
           u"CVSPutDocument", u"CVSGetDocument", u"UndeleteDocument"})
         t.AddBus(Stage::Receiver, name, ValueZero);
 
-    for (const char16_t* name : {u"GetFocus", u"NotifyRClick", u"NotifyRClickHeader", u"NotifyDblClick",
-                                 u"ClickTrayBalloon", u"PluginConfigure"})
+    for (const char16_t* name :
+         {u"GetFocus", u"NotifyRClick", u"NotifyDblClick", u"ClickTrayBalloon", u"PluginConfigure"})
         t.AddBus(Stage::FrameList, name, Handled);
     for (const char16_t* name : {u"EditVellamor", u"SelectMediaBlock", u"GetMediaBlockInfo", u"EditMediaBlock",
                                  u"GetMiniGrid", u"GetMiniGridList"})

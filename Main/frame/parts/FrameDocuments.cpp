@@ -1,4 +1,5 @@
 #include "Main/frame/parts/FrameDocuments.h"
+#include "Main/frame/HeldKeys.h"
 #include "bus/BusGlue.h"
 #include "bus/PluginApi.h"
 #include "Main/ErrorBox.h"
@@ -29,19 +30,12 @@ std::optional<XmlElement> ParsedElement(const QString& text)
     return e;
 }
 
-FrameDocuments::ShiftState& ShiftSeam()
-{
-    static FrameDocuments::ShiftState state;
-    return state;
-}
 }  // namespace
 
 FrameDocuments::FrameDocuments(const FrameContext& context, ConnectionSession& session, PluginHost& plugins,
                                ServerCatalogues& catalogues, FrameTree& tree, FramePanes& panes)
     : m_context(context), m_session(session), m_plugins(plugins), m_catalogues(catalogues), m_tree(tree), m_panes(panes)
 {}
-
-void FrameDocuments::SetShiftState(ShiftState state) { ShiftSeam() = std::move(state); }
 
 // ---------------------------------------------------------------- reading
 
@@ -168,8 +162,7 @@ std::vector<DocumentKey> FrameDocuments::SelectedKeys() const
 
 bool FrameDocuments::PublishByKey(int id)
 {
-    const ShiftState& shift = ShiftSeam();
-    const bool shiftHeld = shift ? shift() : QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+    const bool shiftHeld = Main::HeldModifiers().testFlag(Qt::ShiftModifier);
     QString text;
     DataStruct publish = MakeCommand(u"PublishDocument");
     publish.value = id;

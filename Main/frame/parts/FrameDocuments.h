@@ -63,11 +63,6 @@ public:
     // "GetDocument" and "GetDocumentLinks" (the window's receiver).
     void Register(FrameCommandTable& table);
 
-    // Whether Shift is held at the moment of publishing; tests put their own
-    // in place of the keyboard's (empty: the keyboard's).
-    using ShiftState = std::function<bool()>;
-    static void SetShiftState(ShiftState state);
-
 private:
     const FrameContext& m_context;
     ConnectionSession& m_session;

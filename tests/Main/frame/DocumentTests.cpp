@@ -3,6 +3,7 @@
 // what a write sends and what it drops, the links a folder's lower pane is
 // built from, the command targets and publishing one document.
 #include "tests/Main/frame/FrameTestSupport.h"
+#include "Main/frame/HeldKeys.h"
 #include "Main/server/FrameCaches.h"
 #include <QDir>
 #include <QFile>
@@ -36,7 +37,7 @@ protected:
     }
     void TearDown() override
     {
-        FrameDocuments::SetShiftState({});
+        Main::SetHeldModifiers({});
         frame.reset();
         FrameOnBus::TearDown();
     }
@@ -419,7 +420,7 @@ TEST_F(DocumentTest, PublishingOneDocumentSendsTheModeWhileShiftIsHeld)
     for (const bool shift : {false, true}) {
         SCOPED_TRACE(shift ? "shift" : "no shift");
         server.ClearLog();
-        FrameDocuments::SetShiftState([shift] { return shift; });
+        Main::SetHeldModifiers([shift] { return shift ? Qt::ShiftModifier : Qt::NoModifier; });
         EXPECT_TRUE(Docs().PublishByKey(100));
         ASSERT_EQ(Actions(), QStringList{QStringLiteral("publishDocument")});
         EXPECT_EQ(server.Log().back().Value(QStringLiteral("mode")), shift ? QStringLiteral("1") : QString());
@@ -430,7 +431,7 @@ TEST_F(DocumentTest, PublishingOneDocumentSendsTheModeWhileShiftIsHeld)
 TEST_F(DocumentTest, ARefusedPublishShowsTheServersTextAndGivesFalse)
 {
     OpenWindow();
-    FrameDocuments::SetShiftState([] { return false; });
+    Main::SetHeldModifiers([] { return Qt::KeyboardModifiers(); });
     EXPECT_FALSE(Docs().PublishByKey(999));
     EXPECT_EQ(errorBoxes, QStringList{QStringLiteral("error_document_publish|no such document: 999")});
 }
