@@ -9,6 +9,7 @@
 #include "bus/BusGlue.h"
 #include "bus/CommRecords.h"
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <QStringList>
@@ -220,14 +221,23 @@ bool CCVSPutDocuments::OnInitDialog()
     }
     const XmlElement list(reply);
     if (auto* documents = Item<QListWidget>(1000)) {
-        // Thousands of documents: one repaint and no selection notice per item.
+        // Thousands of documents: the rows go in as one insertion and are
+        // selected as one range (selecting item by item merges ranges at a
+        // cost that grows with the square of the count).
         documents->setUpdatesEnabled(false);
         const QSignalBlocker quiet(documents);
-        for (const XmlElement& e : list.children) {
-            auto* item = new QListWidgetItem(e.text, documents);
-            item->setData(Qt::UserRole, Main::DecimalValue(e.GetAttribute(QStringLiteral("id"))));
-            item->setSelected(true);
-        }
+        QStringList names;
+        names.reserve(list.ChildCount());
+        for (const XmlElement& e : list.children) names << e.text;
+        const int first = documents->count();
+        documents->addItems(names);
+        for (int i = 0; i < list.ChildCount(); ++i)
+            documents->item(first + i)->setData(
+                Qt::UserRole, Main::DecimalValue(list.children[i].GetAttribute(QStringLiteral("id"))));
+        if (documents->count() > first)
+            documents->selectionModel()->select(QItemSelection(documents->model()->index(first, 0),
+                                                               documents->model()->index(documents->count() - 1, 0)),
+                                                QItemSelectionModel::Select);
         documents->setUpdatesEnabled(true);
     }
     if (QWidget* edit = GetDlgItem(1027)) edit->setFocus();
