@@ -24,7 +24,7 @@ CContainer::CContainer(QWidget* parent) : QFrame(parent)
             [this](int action) { emit scrollRequested(action, m_bar->sliderPosition()); });
     connect(m_bar, &QAbstractSlider::sliderReleased, this,
             [this] { emit scrollRequested(-1, m_bar->sliderPosition()); });
-    PlaceChildren();
+    Arrange();
 }
 
 int CContainer::ClientWidth() const { return m_client->width(); }
@@ -35,19 +35,24 @@ void CContainer::SetVScroll(bool on)
     if (on == m_vscroll) return;
     m_vscroll = on;
     XWin::ModifyStyle(this, on ? 0 : WS_VSCROLL, on ? WS_VSCROLL : 0);
-    PlaceChildren();
+    Arrange();
     update();
 }
 
 void CContainer::ScrollContents(int dy)
 {
-    if (dy != 0) m_client->scroll(0, dy);
+    if (dy == 0) return;
+    // Every control window moves, shown or not (QWidget::scroll leaves the
+    // children of a window that is not on screen where they are).
+    for (QObject* o : m_client->children())
+        if (auto* w = qobject_cast<QWidget*>(o)) w->move(w->x(), w->y() + dy);
+    m_client->update();
 }
 
 void CContainer::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
-    PlaceChildren();
+    Arrange();
 }
 
 void CContainer::wheelEvent(QWheelEvent* event)
@@ -60,7 +65,7 @@ void CContainer::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
-void CContainer::PlaceChildren()
+void CContainer::Arrange()
 {
     const QRect inside = contentsRect();
     const int barWidth = m_vscroll ? m_bar->sizeHint().width() : 0;

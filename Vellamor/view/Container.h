@@ -26,6 +26,10 @@ public:
 
     // Moves every control window by dy pixels (the content scrolls).
     void ScrollContents(int dy);
+    // Places the client and the scroll bar inside the frame; the resize
+    // handler does it, and whoever sizes a container not yet on screen
+    // (whose resize is delivered only when it shows).
+    void Arrange();
 
 signals:
     // A scroll bar action (QAbstractSlider::SliderAction) or the end of a
@@ -37,8 +41,6 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    void PlaceChildren();
-
     QWidget* m_client = nullptr;
     QScrollBar* m_bar = nullptr;
     bool m_vscroll = true;

@@ -427,6 +427,7 @@ void CContentView::OnSize(int cx, int cy)
         container->setGeometry(40, 8, cx - 48, containerHeight);
     else
         container->setGeometry(8, 8, cx - 16, containerHeight);
+    container->Arrange();
     if (frame) {
         // clang-format off
         const struct { int command, x, width; } places[] = {
