@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <algorithm>
+#include <climits>
 
 namespace {
 const QString kFullScreen = QStringLiteral("fullscreen");
@@ -39,6 +40,13 @@ QString TextOf(const XmlElement& e, const QString& name)
     const XmlElement* c = e.Find(name);
     return c ? c->text : QString();
 }
+
+// Positions come from templates, which may hold any number: sums and
+// products are taken wide and kept within half the int range, so no later
+// difference overflows.
+int Clamped(qint64 v) { return int(std::clamp<qint64>(v, INT_MIN / 2, INT_MAX / 2)); }
+int BottomOf(const CTControl* c) { return Clamped(qint64(c->y) + c->height); }
+int PercentOf(double percent, int W) { return int(std::clamp(percent * W / 100, -1e9, 1e9)); }
 
 bool IsFullScreenHtmlView(const CTControl* c)
 {
@@ -241,19 +249,19 @@ void CContentView::CollapseHidden(int j)
     const CTControl* hidden = controls[size_t(j)];
     if (hidden->access != 0) return;
     const int top = hidden->y;
-    const int bottom = hidden->y + hidden->height;
+    const int bottom = BottomOf(hidden);
     int newBottom = top;
     std::vector<CTControl*> below;
     for (CTControl* c : controls) {
         if (c == hidden || !c->created || c->tabId != hidden->tabId) continue;
-        const int cBottom = c->y + c->height;
+        const int cBottom = BottomOf(c);
         if (c->y >= bottom)
             below.push_back(c);
         else if ((c->y >= top && c->y < bottom) || (c->y < top && cBottom > top))
             newBottom = std::max(newBottom, cBottom);
     }
     if (newBottom >= bottom) return;
-    for (CTControl* c : below) c->y -= bottom - newBottom;
+    for (CTControl* c : below) c->y = Clamped(qint64(c->y) - (qint64(bottom) - newBottom));
 }
 
 void CContentView::FocusFirstControl()
@@ -362,8 +370,8 @@ void CContentView::LayoutControls()
             c->hide();
             continue;
         }
-        int px = int(c->x * W / 100);
-        int pw = std::min(int(c->width * W / 100), W - px);
+        int px = PercentOf(c->x, W);
+        int pw = std::min(PercentOf(c->width, W), W - px);
         if (!designMode && IsFullScreenHtmlView(c)) {
             px = 0;
             c->y = 0;
@@ -374,8 +382,9 @@ void CContentView::LayoutControls()
         c->pixelWidth = pw;
         // Group frames stay behind the controls inside them.
         if (c->type != CT_GROUPBOX) c->raise();
-        bottom = std::max(bottom, c->y + c->height);
-        c->setGeometry(px, c->y - scrollPosition, std::max(0, pw), std::max(0, c->height));
+        bottom = std::max(bottom, BottomOf(c));
+        c->setGeometry(px, Clamped(qint64(c->y) - scrollPosition), std::clamp(pw, 0, QWIDGETSIZE_MAX),
+                       std::clamp(c->height, 0, QWIDGETSIZE_MAX));
         c->show();
         c->setEnabled((c->access & 2) || designMode || c->type == CT_HTMLCTRL);
     }
@@ -396,7 +405,7 @@ void CContentView::LayoutControls()
 int CContentView::GetTotalHeight() const
 {
     int total = 0;
-    for (const CTControl* c : controls) total = std::max(total, c->y + c->height);
+    for (const CTControl* c : controls) total = std::max(total, BottomOf(c));
     return total;
 }
 

@@ -364,3 +364,39 @@ TEST_F(EditorLoad, AControlWithNoAccessGivesItsHeightToTheControlsBelow)
     }
 }
 }  // namespace
+
+namespace {
+TEST_F(EditorLoad, HostileNumbersAndTextsLoadLayOutAndWriteBack)
+{
+    auto view = MakeView();
+    const QString longCaption(5000, QChar(u'x'));
+    // clang-format off
+    const XmlElement tmpl = Template({
+        {"0", ControlRecord({{"type", "1"}, {"code", "huge"}, {"x", "1e308"}, {"width", "1e308"},
+                             {"y", "99999999999"}, {"height", "99999999999"}, {"access", "00"}})},
+        {"1", ControlRecord({{"type", "2"}, {"code", "negative"}, {"x", "-1e308"}, {"width", "-50"},
+                             {"y", "-99999999999"}, {"height", "-99999999999"}})},
+        {"2", ControlRecord({{"type", "abc"}, {"code", "no kind"}})},
+        {"3", ControlRecord({{"type", "-1"}, {"code", "below"}})},
+        {"4", ControlRecord({{"type", "18"}, {"code", "above"}})},
+        {"5", ControlRecord({{"type", "1"}, {"code", "long tab"}, {"tab", longCaption}, {"y", "2147483647"}})},
+        {"6", ControlRecord({{"type", "1"}, {"code", "<#huge#><#"}, {"data", "<#<#huge#>#><#"}, {"y", "10"}})},
+    });
+    // clang-format on
+    ASSERT_EQ(Load(*view, tmpl), 1);
+    EXPECT_EQ(view->controls.size(), 4u);
+    EXPECT_GT(view->GetTotalHeight(), 0);
+    view->OnSurfaceScroll(CContentView::kBottom, 0);
+    view->OnSurfaceScroll(CContentView::kLineDown, 0);
+    view->SetEditMode(1);
+    for (int tab = 0; tab < view->tabStrip->GetItemCount(); ++tab) {
+        view->tabStrip->SetCurSel(tab);
+        view->OnTabChange();
+    }
+    const TabBounds b = view->GetTabBounds(0);
+    EXPECT_GE(b.bottom, b.top);
+    XmlElement written;
+    view->BuildTemplate(written);
+    EXPECT_EQ(written.ChildCount(), 4);
+}
+}  // namespace
