@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <algorithm>
+#include <climits>
 
 namespace {
 CTControl* OwnerOf(JScriptDispatchEx* self) { return static_cast<CTControl*>(self); }
@@ -41,6 +42,11 @@ ScriptResult DescriptionHandler(JScriptDispatchEx* self, int, unsigned flags, co
     }
     return ScriptResult::E_NOTIMPL;
 }
+
+// Records may hold any number: whole-number parts and sums are kept within
+// half the int range, so no sum or difference of them overflows.
+int Whole(double v) { return int(std::clamp(v, double(INT_MIN / 2), double(INT_MAX / 2))); }
+int Sum(int a, int b) { return int(std::clamp<long long>(static_cast<long long>(a) + b, INT_MIN / 2, INT_MAX / 2)); }
 
 QString ChildText(const XmlElement& record, const char* name)
 {
@@ -91,9 +97,9 @@ TabBounds CTControl::UnionOfTab(const std::vector<CTControl*>& controls, int tab
     bool any = false;
     for (const CTControl* c : controls) {
         if (!c || !c->created || c->tabId != tab) continue;
-        const int left = int(c->x);
-        const int right = int(c->x + c->width);
-        const int bottom = c->y + c->height;
+        const int left = Whole(c->x);
+        const int right = Whole(c->x + c->width);
+        const int bottom = Sum(c->y, c->height);
         if (!any) {
             b = {left, c->y, right, bottom};
             any = true;
@@ -154,8 +160,9 @@ int CTControl::Create(const XmlElement* record, int i, QWidget* parentWindow)
     hide();
     XWin::SetId(this, kFirstWindowId + index);
     XWin::SetStyle(this, WS_CHILD);
-    const int left = int(x);
-    setGeometry(left, y, std::max(0, int(x + width) - left), height);
+    const int left = Whole(x);
+    setGeometry(left, Sum(y, 0), std::clamp(Whole(x + width) - left, 0, QWIDGETSIZE_MAX),
+                std::clamp(height, 0, QWIDGETSIZE_MAX));
     OnCreateWindow();
     SetCaption(description);
     SetValue(value);

@@ -1,0 +1,556 @@
+#include "Vellamor/view/ContentView.h"
+#include "Vellamor/controls/TEdit.h"
+#include "Vellamor/controls/TemplateNumbers.h"
+#include "Vellamor/view/Container.h"
+#include "Vellamor/view/ContentFrame.h"
+#include "Vellamor/view/EditorBus.h"
+#include "Vellamor/view/TPlaceholder.h"
+#include "Vellamor/view/TemplateRecords.h"
+#include "Vellamor/view/Title.h"
+#include "Vellamor/widgets/MyToolbar.h"
+#include "bus/BusGlue.h"
+#include "bus/BusReply.h"
+#include "xcontrols/XButton.h"
+#include "xcontrols/XFonts.h"
+#include "xcontrols/XTabCtrl.h"
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <algorithm>
+#include <climits>
+
+namespace {
+const QString kFullScreen = QStringLiteral("fullscreen");
+
+// Captions and command ids of the buttons, in the order they are made.
+struct ButtonRow {
+    const char* key;
+    int id;
+};
+// clang-format off
+constexpr ButtonRow kButtons[] = {
+    {"save", CContentView::kSave},
+    {"save_and_close", CContentView::kSaveAndClose},
+    {"save_publish_and_close", CContentView::kSavePublishAndClose},
+    {"close", CContentView::kClose},
+};
+// clang-format on
+
+QString TextOf(const XmlElement& e, const QString& name)
+{
+    const XmlElement* c = e.Find(name);
+    return c ? c->text : QString();
+}
+
+// Positions come from templates, which may hold any number: sums and
+// products are taken wide and kept within half the int range, so no later
+// difference overflows.
+int Clamped(qint64 v) { return int(std::clamp<qint64>(v, INT_MIN / 2, INT_MAX / 2)); }
+int BottomOf(const CTControl* c) { return Clamped(qint64(c->y) + c->height); }
+int PercentOf(double percent, int W) { return int(std::clamp(percent * W / 100, -1e9, 1e9)); }
+
+bool IsFullScreenHtmlView(const CTControl* c)
+{
+    return c->type == CT_HTMLCTRL && TextOf(c->extra, kFullScreen) == QLatin1String("1");
+}
+}  // namespace
+
+CContentView::CContentView(QWidget* parent) : QWidget(parent)
+{
+    frame = qobject_cast<CContentFrame*>(parent);
+    ownHandle = Bus::RegisterWindow(this, nullptr);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(224, 224, 224));
+    setPalette(pal);
+    setAutoFillBackground(true);
+}
+
+CContentView::~CContentView()
+{
+    ClearControls();
+    Bus::UnregisterWindowOf(this);
+}
+
+QWidget* CContentView::Button(int command) const
+{
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (kButtons[i].id == command && buttons[i]) return buttons[i]->GetSafeHwnd();
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- initial update
+
+void CContentView::OnInitialUpdate()
+{
+    if (initialised) return;
+    QFont normal = XFonts::DefaultGuiFont();
+    normal.setPixelSize(14);
+    QFont bold = normal;
+    bold.setWeight(QFont::Bold);
+    fonts = {normal, normal, QFont(), normal, bold};
+
+    caption = new CTitle(this);
+    caption->topLineColour = 0;
+    caption->bottomLineColour = 0xFFFFFF;
+    caption->backgroundColour = 0xE0E0E0;
+    caption->textColour = 0;
+    caption->SetFonts(fonts[0]);
+    caption->show();
+
+    surface = new QWidget(this);
+    XWin::SetClassName(surface, QStringLiteral("Static"));
+    surface->show();
+
+    tabStrip = new XTabCtrl;
+    tabStrip->setParent(this);
+    tabStrip->Create(WS_CHILD | WS_VISIBLE, QRect(), caption, kTabStripId);
+    tabStrip->Tabs()->setFont(fonts[0]);
+    tabStrip->InsertItem(0, Vellamor::GetTranslation(QStringLiteral("properties")));
+
+    container = new CContainer(surface);
+    connect(container, &CContainer::scrollRequested, this, [this](int action, int position) {
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepSub: OnSurfaceScroll(kLineUp, position); break;
+        case QAbstractSlider::SliderSingleStepAdd: OnSurfaceScroll(kLineDown, position); break;
+        case QAbstractSlider::SliderPageStepSub: OnSurfaceScroll(kPageUp, position); break;
+        case QAbstractSlider::SliderPageStepAdd: OnSurfaceScroll(kPageDown, position); break;
+        case QAbstractSlider::SliderMove: OnSurfaceScroll(kThumbTrack, position); break;
+        case QAbstractSlider::SliderToMaximum: OnSurfaceScroll(kBottom, position); break;
+        case -1: OnSurfaceScroll(kThumbPosition, position); break;
+        default: container->ScrollBar()->setSliderPosition(scrollPosition); break;
+        }
+    });
+    container->show();
+
+    // The control palette belongs to design mode; it stays empty and hidden
+    // until that mode has its controls to place.
+    controlPalette = new CMyToolbar(this);
+    controlPalette->hide();
+
+    initialised = 1;
+
+    if (frame) {
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            buttons[i] = new XButton;
+            buttons[i]->setParent(this);
+            buttons[i]->Create(Vellamor::GetTranslation(QString::fromLatin1(kButtons[i].key)), WS_CHILD | WS_VISIBLE,
+                               QRect(), this, kButtons[i].id);
+            buttons[i]->GetSafeHwnd()->setFont(fonts[1]);
+        }
+    }
+    OnSize(width(), height());
+}
+
+void CContentView::SetEditMode(int mode)
+{
+    designMode = mode;
+    if (initialised) ApplyEditMode();
+}
+
+void CContentView::ApplyEditMode()
+{
+    if (designMode) {
+        controlPalette->show();
+        if (QWidget* b = Button(kSavePublishAndClose)) b->hide();
+    } else {
+        controlPalette->hide();
+        // A template made of one HTML view is a page with its own buttons.
+        for (const ButtonRow& row : kButtons)
+            if (QWidget* b = Button(row.id)) b->setVisible(singleHtmlView != 1);
+    }
+    OnSize(width(), height());
+}
+
+// ---------------------------------------------------------------- loading
+
+int CContentView::OnLoadContentTemplate(const DataStruct& record)
+{
+    ownerHandle = record.handle;
+    return LoadTemplate(static_cast<const XmlElement*>(record.payload));
+}
+
+int CContentView::LoadTemplate(const XmlElement* tmpl)
+{
+    singleHtmlView = -1;
+    QString answer;
+    DataStruct ask = MakeCommand(u"GetCapabilities");
+    ask.handle = ownHandle;
+    ask.payload = &answer;
+    Bus::Send(ownerHandle, &ask, nullptr);
+    capabilities = answer.isEmpty() ? XmlElement() : XmlElement(answer);
+    if (!initialised || !tmpl) return 0;
+
+    const XmlElement* defaults = tmpl->Find(QStringLiteral("defaultValues"));
+    defaultValues = defaults ? *defaults : XmlElement();
+    defaultValues.RemoveChildren(QStringLiteral("_type"));
+
+    ClearControls();
+    QHash<QString, int> tabOf;
+    const int count = tmpl->ChildCount();
+    for (int i = 0; i < count; ++i) {
+        const XmlElement* found = tmpl->Find(QString::number(i));
+        if (!found || found->ChildCount() == 0) continue;
+        XmlElement record = *found;
+        if (TextOf(record, QStringLiteral("access")) == QLatin1String("0")) continue;
+
+        const QString tab = TextOf(record, QStringLiteral("tab"));
+        auto t = tabOf.constFind(tab);
+        if (t == tabOf.constEnd()) t = tabOf.insert(tab, tabStrip->InsertItem(tabStrip->GetItemCount(), tab));
+        record.Set(QStringLiteral("tab_id"), QString::number(*t));
+
+        const QString code = TextOf(record, QStringLiteral("code"));
+        const bool dirty = TextOf(record, QStringLiteral("dirty")) == QLatin1String("on");
+        if (dirty && !defaultValues.HasChild(code)) defaultValues.Add(code, TextOf(record, QStringLiteral("value")));
+        if (documentKey.IsEmpty()) {
+            if (const XmlElement* def = defaultValues.Find(code)) {
+                record.Set(QStringLiteral("value"), def->text);
+                record.Set(QStringLiteral("dirty"), QStringLiteral("on"));
+            }
+        }
+
+        const size_t before = controls.size();
+        AddControl(TemplateNumbers::ReadInt(TextOf(record, QStringLiteral("type"))), &record);
+        if (controls.size() > before) {
+            CTControl* c = controls.back();
+            if (TextOf(record, QStringLiteral("dirty")) == QLatin1String("on")) c->SetModified(1);
+            codeIndex.insert(code, c->index);
+        }
+    }
+    if (tabStrip->GetItemCount() == 0)
+        tabStrip->InsertItem(0, Vellamor::GetTranslation(QStringLiteral("tabcontrol_data")));
+    if (tabStrip->GetCurSel() < 0) tabStrip->SetCurSel(0);
+
+    if (!designMode) {
+        FindDependencies();
+        for (int j = 0; j < int(controls.size()); ++j) CollapseHidden(j);
+    }
+    LayoutControls();
+    FocusFirstControl();
+    saveResult = 0;
+    templateModified = 0;
+    return 1;
+}
+
+void CContentView::FindDependencies()
+{
+    for (int j = 0; j < int(controls.size()); ++j) {
+        CTControl* c = controls[size_t(j)];
+        if (c->type == CT_BUTTON) continue;
+        for (const QString& name : TemplateRecords::ScriptNames(c->data)) {
+            const auto k = codeIndex.constFind(name);
+            if (k != codeIndex.constEnd() && *k != j) controls[size_t(*k)]->dependents.push_back(j);
+        }
+    }
+}
+
+void CContentView::CollapseHidden(int j)
+{
+    // A control the user may not even see gives its height to the controls
+    // below it, unless something beside it still covers that height.
+    const CTControl* hidden = controls[size_t(j)];
+    if (hidden->access != 0) return;
+    const int top = hidden->y;
+    const int bottom = BottomOf(hidden);
+    int newBottom = top;
+    std::vector<CTControl*> below;
+    for (CTControl* c : controls) {
+        if (c == hidden || !c->created || c->tabId != hidden->tabId) continue;
+        const int cBottom = BottomOf(c);
+        if (c->y >= bottom)
+            below.push_back(c);
+        else if ((c->y >= top && c->y < bottom) || (c->y < top && cBottom > top))
+            newBottom = std::max(newBottom, cBottom);
+    }
+    if (newBottom >= bottom) return;
+    for (CTControl* c : below) c->y = Clamped(qint64(c->y) - (qint64(bottom) - newBottom));
+}
+
+void CContentView::FocusFirstControl()
+{
+    CTControl* first = nullptr;
+    double bestY = 999999, bestX = 999999;
+    for (CTControl* c : controls) {
+        if (!c->created || c->tabId != currentTab) continue;
+        if (c->y < bestY || (c->y == bestY && c->x < bestX)) {
+            bestY = c->y;
+            bestX = c->x;
+            first = c;
+        }
+    }
+    if (first) first->setFocus(Qt::OtherFocusReason);
+}
+
+void CContentView::ClearControls()
+{
+    // The index goes first: each control would otherwise look through all of
+    // it for its own windows as it goes.
+    windowIndex.clear();
+    for (CTControl* c : controls) delete c;
+    if (initialised) tabStrip->Tabs()->DeleteAllItems();
+    controls.clear();
+    codeIndex.clear();
+}
+
+int CContentView::AddControl(int type, const XmlElement* record)
+{
+    if (type < CT_EDIT || type > CT_COLOR) return 1;
+    const int index = int(controls.size());
+    CTControl* c = type == CT_EDIT ? static_cast<CTControl*>(new CTEdit)
+                                   : static_cast<CTControl*>(new CTPlaceholder(ControlType(type)));
+    c->SetTabId(currentTab);
+    c->SetIndex(index);
+    c->SetFonts(&fonts[3], &fonts[4]);
+    if (!c->Create(record, index, container ? container->Client() : this)) {
+        delete c;
+        return 1;
+    }
+    controls.push_back(c);
+    if (type == CT_HTMLCTRL)
+        singleHtmlView = singleHtmlView == -1 ? 1 : 0;
+    else
+        singleHtmlView = 0;
+    if (!record) {
+        // A control placed by the author lands at the bottom of its tab:
+        // scroll there so it comes into view.
+        SetScrollPosition(std::max(contentHeight, 0), true);
+        LayoutControls();
+    }
+    templateModified = 1;
+    return 1;
+}
+
+void CContentView::BuildTemplate(XmlElement& target) const
+{
+    if (!initialised) return;
+    target.SetName(QStringLiteral("root"));
+    int number = 0;
+    for (int tab = 0; tab < tabStrip->GetItemCount(); ++tab) {
+        TCITEM item;
+        tabStrip->Tabs()->GetItem(tab, &item);
+        const QString caption = item.text.left(512).trimmed();
+        for (const CTControl* c : controls) {
+            if (!c->created || c->tabId != tab) continue;
+            XmlElement record;
+            if (auto* kept = dynamic_cast<const CTPlaceholder*>(c))
+                record = TemplateRecords::KeptRecord(kept->Record(), caption);
+            else
+                record = TemplateRecords::ControlRecord(*c, caption);
+            record.SetName(QString::number(number++));
+            target.children.append(std::move(record));
+        }
+    }
+}
+
+// ---------------------------------------------------------------- layout
+
+void CContentView::LayoutControls()
+{
+    if (!initialised) return;
+    currentTab = std::max(0, tabStrip->GetCurSel());
+    bool fullScreen = false;
+    if (!designMode)
+        for (const CTControl* c : controls)
+            if (c->created && c->tabId == currentTab && (c->access & 1) && IsFullScreenHtmlView(c)) fullScreen = true;
+
+    if (fullScreen)
+        container->SetVScroll(false);
+    else if (!container->HasVScroll())
+        container->SetVScroll(true);
+
+    // The whole client in full screen (the page brings its own margins).
+    const int W = fullScreen ? container->ClientWidth() : container->ClientWidth() - 2;
+    layoutWidth = W;
+    layoutHeight = container->ClientHeight();
+    caption->setGeometry(0, 0, width(), kCaptionHeight);
+
+    int bottom = 0;
+    for (CTControl* c : controls) {
+        const bool hidden = c->tabId != currentTab || !c->created || (!designMode && !(c->access & 1)) ||
+                            (!c->lang.isEmpty() && c->lang != language);
+        if (hidden) {
+            c->hide();
+            continue;
+        }
+        int px = PercentOf(c->x, W);
+        int pw = std::min(PercentOf(c->width, W), W - px);
+        if (!designMode && IsFullScreenHtmlView(c)) {
+            px = 0;
+            c->y = 0;
+            c->height = layoutHeight;
+            pw = W;
+        }
+        c->pixelX = px;
+        c->pixelWidth = pw;
+        // Group frames stay behind the controls inside them.
+        if (c->type != CT_GROUPBOX) c->raise();
+        bottom = std::max(bottom, BottomOf(c));
+        c->setGeometry(px, Clamped(qint64(c->y) - scrollPosition), std::clamp(pw, 0, QWIDGETSIZE_MAX),
+                       std::clamp(c->height, 0, QWIDGETSIZE_MAX));
+        c->show();
+        c->setEnabled((c->access & 2) || designMode || c->type == CT_HTMLCTRL);
+    }
+    if (fullScreen) return;
+
+    QScrollBar* bar = container->ScrollBar();
+    const int page = container->height();
+    bar->setRange(0, std::max(0, bottom - page));
+    bar->setPageStep(std::max(1, page));
+    bar->setEnabled(bottom > page);
+    contentHeight = bottom;
+    const int position = std::clamp(scrollPosition, 0, bar->maximum());
+    bar->setValue(position);
+    container->ScrollContents(scrollPosition - position);
+    scrollPosition = position;
+}
+
+int CContentView::GetTotalHeight() const
+{
+    int total = 0;
+    for (const CTControl* c : controls) total = std::max(total, BottomOf(c));
+    return total;
+}
+
+TabBounds CContentView::GetTabBounds(int tab) { return CTControl::UnionOfTab(controls, tab < 0 ? currentTab : tab); }
+
+void CContentView::SetLanguage(int value)
+{
+    language = value == 1 ? QStringLiteral("ru") : QStringLiteral("en");
+    LayoutControls();
+}
+
+void CContentView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    OnSize(width(), height());
+}
+
+void CContentView::OnSize(int cx, int cy)
+{
+    Vellamor::SetHelpPage(designMode ? QStringLiteral("/doc/users/vellamor/create/index.htm")
+                                     : QStringLiteral("/doc/users/vellamor/htmlcontrol/edit/index.htm"));
+    if (!initialised) return;
+    surface->setGeometry(0, kCaptionHeight, cx, cy - 55);
+    const int h = tabStrip->GetItemRect(0).height();
+    tabStrip->GetSafeHwnd()->setGeometry(64, 53 - h, cx - 64, h + 4);
+    const int containerHeight = frame ? cy - 103 : cy - 72;
+    if (designMode)
+        container->setGeometry(40, 8, cx - 48, containerHeight);
+    else
+        container->setGeometry(8, 8, cx - 16, containerHeight);
+    container->Arrange();
+    if (frame) {
+        // clang-format off
+        const struct { int command, x, width; } places[] = {
+            {kSavePublishAndClose, cx - 508, 175},
+            {kSaveAndClose, cx - 326, 137},
+            {kSave, cx - 182, 85},
+            {kClose, cx - 89, 80},
+        };
+        // clang-format on
+        for (const auto& p : places)
+            if (QWidget* b = Button(p.command)) b->setGeometry(p.x, cy - 31, p.width, 23);
+    }
+    LayoutControls();
+}
+
+void CContentView::OnTabChange()
+{
+    currentTab = std::max(0, tabStrip->GetCurSel());
+    LayoutControls();
+    for (CTControl* c : controls) {
+        if (c->tabId != currentTab) continue;
+        container->setFocus(Qt::OtherFocusReason);
+        c->setFocus(Qt::OtherFocusReason);
+        break;
+    }
+}
+
+void CContentView::SetScrollPosition(int position, bool setBar)
+{
+    container->ScrollContents(scrollPosition - position);
+    scrollPosition = position;
+    if (setBar) container->ScrollBar()->setSliderPosition(position);
+}
+
+void CContentView::OnSurfaceScroll(int code, int position)
+{
+    if (!initialised) return;
+    const int visible = container->height();
+    const int p = scrollPosition;
+    switch (code) {
+    case kLineUp: SetScrollPosition(std::max(p - 30, 0), true); break;
+    case kLineDown: SetScrollPosition(std::max(std::min(contentHeight - visible, p + 30), 0), true); break;
+    case kPageUp: SetScrollPosition(std::max(p - visible, 0), true); break;
+    case kPageDown: SetScrollPosition(std::max(std::min(contentHeight - visible, p + visible), 0), true); break;
+    case kThumbPosition:
+        scrollPosition = position;
+        container->ScrollBar()->setSliderPosition(position);
+        LayoutControls();
+        break;
+    case kThumbTrack: SetScrollPosition(position, false); break;
+    case kBottom:
+        scrollPosition = std::max(contentHeight, 0);
+        container->ScrollBar()->setSliderPosition(scrollPosition);
+        LayoutControls();
+        break;
+    default: container->ScrollBar()->setSliderPosition(p); break;
+    }
+}
+
+// ---------------------------------------------------------------- commands and keys
+
+bool CContentView::OnCommand(int id, int code, QWidget*)
+{
+    if (id == kTabStripId) {
+        if (code == TCN_SELCHANGE) OnTabChange();
+        return true;
+    }
+    if (code != BN_CLICKED) return false;
+    switch (id) {
+    case kSave: Save(); return true;
+    case kClose: Exit(0); return true;
+    case kSaveAndClose:
+    case kSavePublishAndClose:
+        Save();
+        if (saveResult == 0) Exit(1);
+        return true;
+    default: return false;
+    }
+}
+
+void CContentView::Save()
+{
+    if (!ownerHandle) return;
+    // Nothing can be written yet: the values and the template go to the
+    // owner once saving is in place. Until then nothing counts as saved, so
+    // no close that waits for a save goes ahead.
+    saveResult = 1;
+}
+
+void CContentView::Exit(int)
+{
+    if (!ownerHandle) return;
+    if (saveResult == 0) saveAttempted = 0;
+    DataStruct d = MakeCommand(u"VellamorExit");
+    d.handle = ownHandle;
+    d.value = saveAttempted;
+    DataStruct reply = Bus::FreshReply();
+    Bus::Send(ownerHandle, &d, &reply);
+    if (reply.value == 1 && frame) {
+        frame->mayClose = 1;
+        frame->PostClose();
+    }
+}
+
+int CContentView::TranslateKey(QKeyEvent* key)
+{
+    DataStruct d = MakeCommand(u"TranslateAccelerators");
+    d.payload = key;
+    const int owner = Bus::Send(ownerHandle, &d, nullptr);
+    if (key->modifiers() & Qt::ControlModifier) {
+        if (key->key() == Qt::Key_1 || key->key() == Qt::Key_2) {
+            SetLanguage(key->key() == Qt::Key_1 ? 1 : 2);
+            return 1;
+        }
+    }
+    return owner;
+}

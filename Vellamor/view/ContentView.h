@@ -1,0 +1,121 @@
+#pragma once
+// The editor itself: one content template shown as a form of template
+// controls on tabs, for filling in a document (fill-in mode) or for laying the
+// template out (design mode). It builds its tabs and controls from a
+// template, lays them out by their percent and pixel positions, and writes
+// the template back. Reports go to its owner's handle, which it takes from
+// "LoadContentTemplate".
+#include "Vellamor/controls/ControlHost.h"
+#include "bus/DataStruct.h"
+#include "xcontrols/XWin.h"
+#include "xml/XmlElement.h"
+#include <QFont>
+#include <QHash>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <vector>
+
+class CContainer;
+class CContentFrame;
+class CMyToolbar;
+class CTControl;
+class CTitle;
+class QKeyEvent;
+class XButton;
+class XTabCtrl;
+
+class CContentView : public QWidget, public CTControlHost, public XCommandTarget {
+    Q_OBJECT
+public:
+    static constexpr int kTabStripId = 4352;
+    static constexpr int kCaptionHeight = 56;
+    // The command buttons (present only when the view lies in a frame).
+    enum Command { kSave = 4097, kClose = 4098, kSaveAndClose = 4099, kSavePublishAndClose = 4100 };
+    // What the surface's scroll bar asks for.
+    enum ScrollCode { kLineUp, kLineDown, kPageUp, kPageDown, kThumbPosition, kThumbTrack, kTop, kBottom };
+
+    explicit CContentView(QWidget* parent = nullptr);
+    ~CContentView() override;
+
+    // Builds the caption strip, surface, tab strip, container, palette and,
+    // in a frame, the command buttons; only then can a template load.
+    void OnInitialUpdate();
+    // Shows the windows of the current mode and lays out again.
+    void ApplyEditMode();
+    // "SetEditMode": the mode takes effect at once once initialised.
+    void SetEditMode(int mode);
+
+    // "LoadContentTemplate": the record's handle becomes the owner.
+    int OnLoadContentTemplate(const DataStruct& record);
+    // 1 loaded; 0 before the initial update or without a template.
+    int LoadTemplate(const XmlElement* tmpl);
+    void ClearControls();
+    // Creates one control of the kind from its record (null: from the kind's
+    // property dialog); always 1, also when nothing was created.
+    int AddControl(int type, const XmlElement* record);
+    // The template as this view holds it: records renumbered from "0", tab
+    // by tab. Nothing before the initial update.
+    void BuildTemplate(XmlElement& target) const;
+
+    void LayoutControls();
+    int GetTotalHeight() const;
+    TabBounds GetTabBounds(int tab) override;
+    QString GetHost() const { return host; }
+    // 1: Russian; anything else: English.
+    void SetLanguage(int value);
+    void OnSize(int cx, int cy);
+    void OnTabChange();
+    void OnSurfaceScroll(int code, int position);
+
+    // Saving and closing through the owner.
+    void Save();
+    void Exit(int force);
+    // The view's part of the frame's key handling: 1 = handled.
+    int TranslateKey(QKeyEvent* key);
+
+    bool OnCommand(int id, int code, QWidget* control) override;
+
+    // Window parts (null until the initial update).
+    CContentFrame* frame = nullptr;
+    CTitle* caption = nullptr;
+    QWidget* surface = nullptr;
+    XTabCtrl* tabStrip = nullptr;
+    CContainer* container = nullptr;
+    CMyToolbar* controlPalette = nullptr;
+    // save, save_and_close, save_publish_and_close, close (when in a frame).
+    std::array<XButton*, 4> buttons{};
+    QWidget* Button(int command) const;
+
+    int saveAttempted = 0;
+    XmlElement capabilities;
+    BusHandle ownHandle = 0;
+    QString host;
+    int initialised = 0;
+    int currentTab = 0;
+    int designMode = 0;
+    int templateModified = 0;
+    int saveResult = 0;
+    DocumentKey documentKey;
+    int singleHtmlView = -1;
+    // 0, 1 and 3 normal, 4 bold (2 unused): the caption and tab strip take the
+    // first, the buttons the second, the controls the fourth and fifth.
+    std::array<QFont, 5> fonts;
+    std::vector<CTControl*> controls;
+    QHash<QString, int> codeIndex;
+    int layoutWidth = 0;
+    int layoutHeight = 0;
+    int contentHeight = 0;
+    int scrollPosition = 0;
+    XmlElement defaultValues;
+    QString language = QStringLiteral("ru");
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void FindDependencies();
+    void CollapseHidden(int j);
+    void FocusFirstControl();
+    void SetScrollPosition(int position, bool setBar);
+};

@@ -1,0 +1,52 @@
+#pragma once
+// What the editor view tests share: the module's name and its real listener
+// on the host's bus tables, an owner that answers the editor's reports as a
+// test scripts it, views at a known size, and templates written as tables.
+#include "Vellamor/view/ContentView.h"
+#include "bus/Catcher.h"
+#include "xml/XmlElement.h"
+#include <QString>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <memory>
+#include <utility>
+#include <vector>
+
+// The window that embeds an editor: records each report and answers
+// "GetCapabilities" and "VellamorExit" as told.
+struct EditorOwner : ListenCom {
+    EditorOwner() : ListenCom(QStringLiteral("EditorOwner")) {}
+    int OnBusCommand(BusHandle, const DataStruct* in, void* out) override;
+
+    std::vector<QString> commands;
+    std::vector<BusHandle> senders;
+    std::vector<int> values;
+    QString capabilities;
+    int exitAnswer = 1;
+    int acceleratorAnswer = 0;
+    BusHandle handle = 0;
+};
+
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A view that has had its initial update, laid out at that size.
+    std::unique_ptr<CContentView> MakeView(int cx = 800, int cy = 600);
+    // Resizes the view so its layout width is exactly W.
+    static void SetLayoutWidth(CContentView& view, int W);
+    // Loads the template with the owner as the view's owner.
+    int Load(CContentView& view, const XmlElement& tmpl);
+
+    EditorOwner owner;
+};
+
+// A control record from name/text pairs; "extra" children are given as
+// their own pairs.
+XmlElement ControlRecord(std::initializer_list<std::pair<const char*, QString>> fields,
+                         std::initializer_list<std::pair<const char*, QString>> extra = {});
+// A template from numbered records.
+XmlElement Template(std::initializer_list<std::pair<QString, XmlElement>> records);
+// The control whose code that is, or null.
+CTControl* ControlOf(const CContentView& view, const QString& code);

@@ -1,0 +1,402 @@
+// Loading a content template into the editor view and writing it back: tabs,
+// numbering, numbers, kept records, access levels, defaults of a new
+// document, script dependencies and the collapse of hidden controls.
+#include "Vellamor/controls/TControl.h"
+#include "Vellamor/view/TPlaceholder.h"
+#include "Vellamor/view/TemplateRecords.h"
+#include "xcontrols/XTabCtrl.h"
+#include "tests/Vellamor/EditorFixture.h"
+
+namespace {
+QString Text(const XmlElement& e, const char* name)
+{
+    const XmlElement* c = e.Find(QString::fromLatin1(name));
+    return c ? c->text : QStringLiteral("<none>");
+}
+
+QStringList TabCaptions(const CContentView& view)
+{
+    QStringList captions;
+    for (int i = 0; i < view.tabStrip->GetItemCount(); ++i) {
+        TCITEM item;
+        view.tabStrip->Tabs()->GetItem(i, &item);
+        captions << item.text.trimmed();
+    }
+    return captions;
+}
+
+XmlElement Empty(const char* name)
+{
+    XmlElement e;
+    e.SetName(QString::fromLatin1(name));
+    return e;
+}
+
+using EditorLoad = EditorTest;
+
+TEST_F(EditorLoad, RecordsAreReadByNumberAndWrittenFromZeroInTabOrder)
+{
+    auto view = MakeView();
+    // Six children, so "5" is tried; "1", "3" and "4" have no children.
+    XmlElement tmpl = Template({
+        {"0", ControlRecord({{"type", "1"}, {"code", "first"}, {"tab", "A"}, {"y", "0"}, {"height", "40"}})},
+        {"1", XmlElement()},
+        {"2", ControlRecord({{"type", "1"}, {"code", "second"}, {"tab", "B"}, {"y", "0"}, {"height", "40"}})},
+        {"3", XmlElement()},
+        {"4", XmlElement()},
+        {"5", ControlRecord({{"type", "2"}, {"code", "third"}, {"tab", " A"}, {"y", "50"}, {"height", "40"}})},
+    });
+    // " A" is a tab of its own while loading (captions are compared as they are).
+    ASSERT_EQ(Load(*view, tmpl), 1);
+    ASSERT_EQ(view->controls.size(), 3u);
+    EXPECT_EQ(TabCaptions(*view), (QStringList{"A", "B", "A"}));
+
+    tmpl = Template({
+        {"0", ControlRecord({{"type", "1"}, {"code", "first"}, {"tab", "A"}, {"y", "0"}, {"height", "40"}})},
+        {"1", XmlElement()},
+        {"2", ControlRecord({{"type", "1"}, {"code", "second"}, {"tab", "B"}, {"y", "0"}, {"height", "40"}})},
+        {"3", XmlElement()},
+        {"4", XmlElement()},
+        {"5", ControlRecord({{"type", "2"}, {"code", "third"}, {"tab", "A"}, {"y", "50"}, {"height", "40"}})},
+    });
+    ASSERT_EQ(Load(*view, tmpl), 1);
+    EXPECT_EQ(TabCaptions(*view), (QStringList{"A", "B"}));
+    XmlElement written;
+    view->BuildTemplate(written);
+    EXPECT_EQ(written.name, "root");
+    ASSERT_EQ(written.ChildCount(), 3);
+    const char* expected[][2] = {{"0", "first"}, {"1", "third"}, {"2", "second"}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(written.children[i].name, QString::fromLatin1(expected[i][0]));
+        EXPECT_EQ(Text(written.children[i], "code"), QString::fromLatin1(expected[i][1]));
+    }
+    EXPECT_EQ(Text(written.children[1], "tab"), "A");
+    EXPECT_EQ(Text(written.children[2], "tab"), "B");
+
+    // With only two children, "5" is never tried.
+    ASSERT_EQ(Load(*view, Template({{"0", ControlRecord({{"type", "1"}, {"code", "a"}})},
+                                    {"5", ControlRecord({{"type", "1"}, {"code", "b"}})}})),
+              1);
+    EXPECT_EQ(view->controls.size(), 1u);
+}
+
+TEST_F(EditorLoad, WrittenRecordsKeepTheFormatsOrderAndNumbers)
+{
+    auto view = MakeView();
+    ASSERT_EQ(Load(*view, Template({{"0", ControlRecord({{"type", "1"},
+                                                         {"code", "title"},
+                                                         {"description", "Title"},
+                                                         {"data", "<#x#>"},
+                                                         {"value", "not written"},
+                                                         {"x", "12.5"},
+                                                         {"y", "30"},
+                                                         {"width", "50"},
+                                                         {"height", "40"},
+                                                         {"tab", "  Main  "},
+                                                         {"acl", "1:3,2:1"},
+                                                         {"multilanguage", "1"},
+                                                         {"lang", "ru"},
+                                                         {"access", "3"}},
+                                                        {{"isPassword", "0"}, {"color", "red"}})}})),
+              1);
+    XmlElement written;
+    view->BuildTemplate(written);
+    ASSERT_EQ(written.ChildCount(), 1);
+    const XmlElement& r = written.children[0];
+    QStringList names;
+    for (const XmlElement& c : r.children) names << c.name;
+    EXPECT_EQ(names, (QStringList{"type", "code", "description", "data", "x", "y", "width", "height", "tab", "acl",
+                                  "multilanguage", "extra"}));
+    EXPECT_EQ(Text(r, "x"), "12.500000");
+    EXPECT_EQ(Text(r, "width"), "50.000000");
+    EXPECT_EQ(Text(r, "tab"), "Main");
+    EXPECT_EQ(Text(r, "acl"), "1:3,2:1");
+    EXPECT_EQ(Text(r, "multilanguage"), "1");
+    // The kinds' own properties go back whatever they are.
+    EXPECT_EQ(r.Find("extra")->ToString(), "<extra><isPassword>0</isPassword><color>red</color></extra>");
+}
+
+TEST_F(EditorLoad, NumbersReadAsDecimalsWithAPointAndPlaceholdersGiveTheirRecordBack)
+{
+    struct Case {
+        const char* type;
+        const char* x;
+        double read;
+        const char* written;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"1", "12.5", 12.5, "12.500000"},
+        {"1", "7",    7.0,  "7.000000"},
+        {"1", "12,5", 12.5, "12.500000"},  // the text field takes a comma as the point
+        {"2", "12,5", 12.0, "12,5"},       // elsewhere the number stops at it; the record goes back as it came
+        {"5", "12.5", 12.5, "12.5"},
+        {"17", "",    0.0,  ""},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.x);
+        auto view = MakeView();
+        ASSERT_EQ(Load(*view, Template({{"0", ControlRecord({{"type", c.type}, {"code", "c"}, {"x", c.x}})}})), 1);
+        ASSERT_EQ(view->controls.size(), 1u);
+        EXPECT_DOUBLE_EQ(view->controls[0]->x, c.read);
+        XmlElement written;
+        view->BuildTemplate(written);
+        ASSERT_EQ(written.ChildCount(), 1);
+        EXPECT_EQ(Text(written.children[0], "x"), QString::fromLatin1(c.written));
+    }
+}
+
+TEST_F(EditorLoad, PlaceholdersKeepValueAndRecordAndAreNeverModified)
+{
+    auto view = MakeView();
+    const XmlElement record = ControlRecord({{"type", "3"},
+                                             {"code", "choice"},
+                                             {"description", "Choice"},
+                                             {"data", "1:one\n2:two"},
+                                             {"value", "2"},
+                                             {"x", "10"},
+                                             {"y", "5"},
+                                             {"width", "80"},
+                                             {"height", "40"},
+                                             {"tab", "T"},
+                                             {"acl", "4:1"},
+                                             {"multilanguage", "0"},
+                                             {"dirty", "on"}},
+                                            {{"list_source", "<#other#>"}, {"sort", "1"}});
+    view->documentKey.id = 7;  // a stored document: no defaults
+    ASSERT_EQ(Load(*view, Template({{"0", record}})), 1);
+    ASSERT_EQ(view->controls.size(), 1u);
+    CTControl* c = view->controls[0];
+    EXPECT_NE(dynamic_cast<CTPlaceholder*>(c), nullptr);
+    EXPECT_EQ(c->type, CT_COMBOBOX);
+    QString value;
+    c->GetValue(value);
+    EXPECT_EQ(value, "2");
+    EXPECT_EQ(c->IsModified(), 0);  // "dirty" cannot make it so
+    c->SetModified(1);
+    EXPECT_EQ(c->IsModified(), 0);
+
+    XmlElement written;
+    view->BuildTemplate(written);
+    ASSERT_EQ(written.ChildCount(), 1);
+    XmlElement expected = TemplateRecords::KeptRecord(record, QStringLiteral("T"));
+    expected.SetName(QStringLiteral("0"));
+    EXPECT_EQ(written.children[0].ToString(), expected.ToString());
+    EXPECT_EQ(Text(written.children[0], "data"), "1:one\n2:two");
+    EXPECT_EQ(written.children[0].Find("extra")->ToString(),
+              "<extra><list_source>&lt;#other#&gt;</list_source><sort>1</sort></extra>");
+}
+
+TEST_F(EditorLoad, BeforeTheInitialUpdateNothingLoadsOrIsWritten)
+{
+    CContentView view;
+    view.resize(600, 400);
+    EXPECT_EQ(Load(view, Template({{"0", ControlRecord({{"type", "1"}, {"code", "a"}})}})), 0);
+    EXPECT_TRUE(view.controls.empty());
+    EXPECT_TRUE(view.findChildren<QWidget*>().isEmpty());
+    // The owner was asked for its capabilities all the same.
+    EXPECT_EQ(owner.commands, std::vector<QString>{"GetCapabilities"});
+    XmlElement written;
+    written.SetName(QStringLiteral("untouched"));
+    view.BuildTemplate(written);
+    EXPECT_EQ(written.name, "untouched");
+    EXPECT_EQ(written.ChildCount(), 0);
+
+    auto ready = MakeView();
+    EXPECT_EQ(ready->LoadTemplate(nullptr), 0);
+}
+
+TEST_F(EditorLoad, AccessDecidesWhetherAControlIsMadeShownAndEditable)
+{
+    struct Case {
+        const char* access;
+        bool made;
+        int level;
+        bool shown;
+        bool enabled;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"0",  false, 0, false, false},
+        {"",   true,  3, true,  true},
+        {"3",  true,  3, true,  true},
+        {"1",  true,  1, true,  false},
+        {"2",  true,  2, false, false},
+        {"00", true,  0, false, false},  // not exactly "0": made, but neither shown nor editable
+    };
+    // clang-format on
+    for (int design = 0; design < 2; ++design) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "access '" << c.access << "' design " << design);
+            auto view = MakeView();
+            view->SetEditMode(design);
+            XmlElement record = ControlRecord({{"type", "1"}, {"code", "f"}, {"height", "40"}});
+            if (*c.access || c.level == 3) record.Add(QStringLiteral("access"), QString::fromLatin1(c.access));
+            ASSERT_EQ(Load(*view, Template({{"0", record}})), 1);
+            ASSERT_EQ(view->controls.size(), c.made ? 1u : 0u);
+            if (!c.made) continue;
+            CTControl* f = view->controls[0];
+            EXPECT_EQ(f->access, c.level);
+            // Design mode shows and enables every control of the tab.
+            EXPECT_EQ(!f->isHidden(), design || c.shown);
+            if (!f->isHidden()) EXPECT_EQ(f->isEnabled(), design || c.enabled);
+        }
+    }
+}
+
+TEST_F(EditorLoad, ATemplateWithoutControlsGetsOneDataTab)
+{
+    const XmlElement templates[] = {
+        Template({{"0", ControlRecord({{"type", "1"}, {"access", "0"}, {"tab", "A"}})},
+                  {"1", ControlRecord({{"type", "2"}, {"access", "0"}, {"tab", "B"}})}}),
+        Template({{"defaultValues", ControlRecord({{"a", "1"}})}}),
+        Template({{"0", ControlRecord({{"type", "99"}, {"tab", "A"}})}}),  // a kind nobody knows: its tab stays
+        XmlElement(),
+    };
+    const QStringList expected[] = {{"tabcontrol_data"}, {"tabcontrol_data"}, {"A"}, {"tabcontrol_data"}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        auto view = MakeView();
+        ASSERT_EQ(Load(*view, templates[i]), 1);
+        EXPECT_TRUE(view->controls.empty());
+        EXPECT_EQ(TabCaptions(*view), expected[i]);
+        EXPECT_EQ(view->tabStrip->GetCurSel(), 0);
+    }
+}
+
+TEST_F(EditorLoad, ANewDocumentStartsWithItsDefaultsModified)
+{
+    XmlElement defaults = ControlRecord({{"title", "Untitled"}, {"_type", "5"}});
+    defaults.SetName(QStringLiteral("defaultValues"));
+    auto tmpl = [&] {
+        return Template({{"0", ControlRecord({{"type", "1"}, {"code", "title"}, {"value", "from record"}})},
+                         {"1", ControlRecord({{"type", "1"}, {"code", "note"}, {"value", "typed"}, {"dirty", "on"}})},
+                         {"2", ControlRecord({{"type", "1"}, {"code", "plain"}, {"value", "as is"}})},
+                         {"defaultValues", defaults}});
+    };
+    struct Case {
+        int documentId;
+        const char* title;
+        int titleModified;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {0, "Untitled",    1},  // new document: the default wins and counts as a change
+        {9, "from record", 0},  // stored document: its own value, unchanged
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.documentId);
+        auto view = MakeView();
+        view->documentKey.id = c.documentId;
+        ASSERT_EQ(Load(*view, tmpl()), 1);
+        QString value;
+        ControlOf(*view, "title")->GetValue(value);
+        EXPECT_EQ(value, QString::fromLatin1(c.title));
+        EXPECT_EQ(ControlOf(*view, "title")->IsModified(), c.titleModified);
+        // "dirty" "on" arrives modified, and its value becomes a default.
+        EXPECT_EQ(ControlOf(*view, "note")->IsModified(), 1);
+        EXPECT_EQ(ControlOf(*view, "plain")->IsModified(), 0);
+        EXPECT_EQ(view->defaultValues.Find("note")->text, "typed");
+        EXPECT_FALSE(view->defaultValues.HasChild("_type"));
+    }
+}
+
+TEST_F(EditorLoad, ScriptNamesMakeDependentsOnceAndNeverOfThemselves)
+{
+    auto view = MakeView();
+    ASSERT_EQ(Load(*view, Template({
+                              {"0", ControlRecord({{"type", "1"}, {"code", "a"}})},
+                              {"1", ControlRecord({{"type", "2"}, {"code", "b"}, {"data", "<#a#> and <#a#> <#b#>"}})},
+                              {"2", ControlRecord({{"type", "8"}, {"code", "-"}, {"data", "<#a#>"}})},  // a button
+                              {"3", ControlRecord({{"type", "3"}, {"code", "c"}, {"data", "<#self#><#a#><#nobody#>"}})},
+                              {"4", ControlRecord({{"type", "1"}, {"code", "self"}, {"data", "<#self#>"}})},
+                          })),
+              1);
+    EXPECT_EQ(ControlOf(*view, "a")->dependents, (std::vector<int>{1, 3}));
+    EXPECT_TRUE(ControlOf(*view, "b")->dependents.empty());
+    EXPECT_EQ(ControlOf(*view, "self")->dependents, (std::vector<int>{3}));
+    EXPECT_EQ(TemplateRecords::ScriptNames("x<#a#>y<#b#><#a#><#open"), (QStringList{"a", "b"}));
+
+    // Design mode runs no scripts: nobody depends on anybody.
+    auto design = MakeView();
+    design->SetEditMode(1);
+    ASSERT_EQ(Load(*design, Template({{"0", ControlRecord({{"type", "1"}, {"code", "a"}})},
+                                      {"1", ControlRecord({{"type", "1"}, {"code", "b"}, {"data", "<#a#>"}})}})),
+              1);
+    EXPECT_TRUE(ControlOf(*design, "a")->dependents.empty());
+}
+
+TEST_F(EditorLoad, AControlWithNoAccessGivesItsHeightToTheControlsBelow)
+{
+    struct Case {
+        const char* besideY;  // a control beside the hidden one (empty: none)
+        const char* besideHeight;
+        int belowY;  // where the control below the hidden one ends up
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"",   "",   20},  // the whole 40 pixels go
+        {"10", "20", 40},  // something beside still reaches 30
+        {"0",  "60", 60},  // something beside covers it all: nothing moves
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.besideY);
+        auto view = MakeView();
+        XmlElement tmpl = Template({
+            {"0", ControlRecord({{"type", "1"}, {"code", "hidden"}, {"access", "00"}, {"y", "10"}, {"height", "40"}})},
+            {"1", ControlRecord({{"type", "1"}, {"code", "below"}, {"y", "60"}, {"height", "30"}})},
+            {"2", ControlRecord({{"type", "1"}, {"code", "other tab"}, {"tab", "B"}, {"y", "60"}, {"height", "30"}})},
+        });
+        if (*c.besideY)
+            tmpl.AddChild(Template({{"3", ControlRecord({{"type", "1"},
+                                                         {"code", "beside"},
+                                                         {"x", "50"},
+                                                         {"y", c.besideY},
+                                                         {"height", c.besideHeight}})}})
+                              .children[0]);
+        ASSERT_EQ(Load(*view, tmpl), 1);
+        EXPECT_EQ(ControlOf(*view, "below")->y, c.belowY);
+        EXPECT_EQ(ControlOf(*view, "other tab")->y, 60);
+    }
+}
+}  // namespace
+
+namespace {
+TEST_F(EditorLoad, HostileNumbersAndTextsLoadLayOutAndWriteBack)
+{
+    auto view = MakeView();
+    const QString longCaption(5000, QChar(u'x'));
+    // clang-format off
+    const XmlElement tmpl = Template({
+        {"0", ControlRecord({{"type", "1"}, {"code", "huge"}, {"x", "1e308"}, {"width", "1e308"},
+                             {"y", "99999999999"}, {"height", "99999999999"}, {"access", "00"}})},
+        {"1", ControlRecord({{"type", "2"}, {"code", "negative"}, {"x", "-1e308"}, {"width", "-50"},
+                             {"y", "-99999999999"}, {"height", "-99999999999"}})},
+        {"2", ControlRecord({{"type", "abc"}, {"code", "no kind"}})},
+        {"3", ControlRecord({{"type", "-1"}, {"code", "below"}})},
+        {"4", ControlRecord({{"type", "18"}, {"code", "above"}})},
+        {"5", ControlRecord({{"type", "1"}, {"code", "long tab"}, {"tab", longCaption}, {"y", "2147483647"}})},
+        {"6", ControlRecord({{"type", "1"}, {"code", "<#huge#><#"}, {"data", "<#<#huge#>#><#"}, {"y", "10"}})},
+    });
+    // clang-format on
+    ASSERT_EQ(Load(*view, tmpl), 1);
+    EXPECT_EQ(view->controls.size(), 4u);
+    EXPECT_GT(view->GetTotalHeight(), 0);
+    view->OnSurfaceScroll(CContentView::kBottom, 0);
+    view->OnSurfaceScroll(CContentView::kLineDown, 0);
+    view->SetEditMode(1);
+    for (int tab = 0; tab < view->tabStrip->GetItemCount(); ++tab) {
+        view->tabStrip->SetCurSel(tab);
+        view->OnTabChange();
+    }
+    const TabBounds b = view->GetTabBounds(0);
+    EXPECT_GE(b.bottom, b.top);
+    XmlElement written;
+    view->BuildTemplate(written);
+    EXPECT_EQ(written.ChildCount(), 4);
+}
+}  // namespace
