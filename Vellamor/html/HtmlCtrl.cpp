@@ -17,7 +17,7 @@ constexpr char kBodyCode[] = "document.body ? document.body.innerHTML : null";
 
 class CHtmlCtrl::EditPage : public GuardedPage {
 public:
-    EditPage(CHtmlCtrl* view) : GuardedPage(view), m_view(view)
+    explicit EditPage(CHtmlCtrl* view) : GuardedPage(view), m_view(view)
     {
         settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
         PageScheme::InstallAppHandler(profile());
@@ -100,11 +100,14 @@ void CHtmlCtrl::OnLoadFinished()
     // Not waited for: the page answers once the engine is done reporting the
     // load, and a hidden view's page may take seconds; the user goes on meanwhile.
     const quint64 serial = ++m_loads->serial;
+    m_loads->declared = false;
     m_page->runJavaScript(QString::fromLatin1(kBodyCode), QWebEngineScript::ApplicationWorld,
                           [loads = m_loads, serial, self = QPointer<CHtmlCtrl>(this)](const QVariant& body) {
                               // Gone, closing, or a later document took over.
                               if (!self || !loads->alive || loads->serial != serial) return;
-                              if (body.typeId() == QMetaType::QString) self->m_snapshot = body.toString();
+                              // A declaration made meanwhile holds over the load's own.
+                              if (!loads->declared && body.typeId() == QMetaType::QString)
+                                  self->m_snapshot = body.toString();
                               emit self->pageReady();
                               QMetaObject::invokeMethod(
                                   self,
@@ -123,6 +126,7 @@ bool CHtmlCtrl::IsModified()
 
 void CHtmlCtrl::SetModified(bool modified)
 {
+    m_loads->declared = true;
     if (modified) {
         m_snapshot = kNeverEqual;
         return;

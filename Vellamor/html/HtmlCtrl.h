@@ -72,7 +72,8 @@ private:
     bool m_newDocument = false;  // a document started since the last page ready
     struct Loads {
         bool alive = true;
-        quint64 serial = 0;  // of the last document whose snapshot is asked for
+        quint64 serial = 0;     // of the last document whose snapshot is asked for
+        bool declared = false;  // SetModified was called since
     };
     std::shared_ptr<Loads> m_loads = std::make_shared<Loads>();
 };
