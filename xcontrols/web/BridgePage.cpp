@@ -103,6 +103,11 @@ QVariant BridgePage::CallScript(const QString& function, const QStringList& args
 
 std::optional<QVariant> BridgePage::Evaluate(QWebEnginePage* page, const QString& code, int waitMs)
 {
+    return Evaluate(page, code, QWebEngineScript::MainWorld, waitMs);
+}
+
+std::optional<QVariant> BridgePage::Evaluate(QWebEnginePage* page, const QString& code, quint32 world, int waitMs)
+{
     // The answer may come after the wait gave up; it then lands here, not on a dead frame.
     struct Pending {
         bool done = false;
@@ -112,7 +117,7 @@ std::optional<QVariant> BridgePage::Evaluate(QWebEnginePage* page, const QString
     auto pending = std::make_shared<Pending>();
     QEventLoop loop;
     pending->loop = &loop;
-    page->runJavaScript(code, QWebEngineScript::MainWorld, [pending](const QVariant& value) {
+    page->runJavaScript(code, world, [pending](const QVariant& value) {
         pending->done = true;
         pending->value = value;
         if (pending->loop) pending->loop->quit();

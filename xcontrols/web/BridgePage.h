@@ -50,6 +50,12 @@ public:
     // Runs code in page's main world and waits at most waitMs (the event loop
     // runs without user input): the script's value, nullopt when it did not come.
     static std::optional<QVariant> Evaluate(QWebEnginePage* page, const QString& code, int waitMs);
+    // The same in the script world world (a QWebEngineScript::ScriptWorldId or
+    // a number of the program's own): QWebEngineScript::ApplicationWorld runs
+    // the program's code apart from the page's scripts, and even on a page
+    // whose own scripts are switched off. A call made while the page cannot
+    // answer (inside a context menu event of its view) gets nullopt after waitMs.
+    static std::optional<QVariant> Evaluate(QWebEnginePage* page, const QString& code, quint32 world, int waitMs);
 
 protected:
     bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,

@@ -5,6 +5,7 @@
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 
 namespace PageGuard {
@@ -108,6 +109,8 @@ private:
 GuardedPage::GuardedPage(QObject* parent) : QWebEnginePage(parent), m_interceptor(new Interceptor(this, &m_server))
 {
     setUrlRequestInterceptor(m_interceptor);
+    // A link of a scheme the engine does not know never goes to the desktop's handlers.
+    settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     scripts().insert(PolicyScript(m_server));
     // Nothing is opened for a window the page asks for; whatever it names is refused.
     connect(this, &QWebEnginePage::newWindowRequested, this,

@@ -12,6 +12,7 @@ namespace PageScheme {
 namespace {
 constexpr char kScheme[] = "quor-page";
 constexpr char kHostPrefix[] = "page-";
+constexpr char kAppScheme[] = "app";
 // Chromium's longest URL; setHtml fails on a page whose data URL is longer.
 constexpr qsizetype kMaxUrlChars = 2 * 1024 * 1024;
 constexpr char kDataUrlPrefix[] = "data:text/html;charset=UTF-8,";
@@ -48,6 +49,14 @@ public:
         body->open(QIODevice::ReadOnly);
         job->reply("text/html;charset=UTF-8", body);
     }
+};
+
+// Whatever reaches the "app" scheme is refused: its links are commands that
+// the navigation filter takes before any request is made.
+class RefuseAll : public QWebEngineUrlSchemeHandler {
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    void requestStarted(QWebEngineUrlRequestJob* job) override { job->fail(QWebEngineUrlRequestJob::RequestDenied); }
 };
 
 int DefaultPort(const QString& scheme)
@@ -117,6 +126,15 @@ void Release(const QUrl& url)
 {
     if (url.scheme() == QLatin1String(kScheme)) Pages().remove(Key(url));
 }
+
+QByteArray AppName() { return kAppScheme; }
+
+void InstallAppHandler(QWebEngineProfile* profile)
+{
+    if (!profile || profile->urlSchemeHandler(kAppScheme)) return;
+    if (QWebEngineUrlScheme::schemeByName(kAppScheme).name().isEmpty()) return;  // not registered: not accepted
+    profile->installUrlSchemeHandler(kAppScheme, new RefuseAll(profile));
+}
 }  // namespace PageScheme
 
 void WebBridgeEarlyInit()
@@ -128,5 +146,10 @@ void WebBridgeEarlyInit()
     // http pictures upgraded, and a local one could not load them at all.
     scheme.setFlags({});
     QWebEngineUrlScheme::registerScheme(scheme);
+    // "app:Beep": no host, the command is the path.
+    QWebEngineUrlScheme app(PageScheme::AppName());
+    app.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    app.setFlags({});
+    QWebEngineUrlScheme::registerScheme(app);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }

@@ -13,7 +13,7 @@ class QWebEngineProfile;
 
 // Call once at start-up, before the QApplication is created: Qt WebEngine
 // accepts schemes only then, and needs shared OpenGL contexts set before the
-// application exists.
+// application exists. It registers "quor-page" and "app".
 void WebBridgeEarlyInit();
 
 namespace PageScheme {
@@ -42,4 +42,13 @@ bool FitsDataUrl(const QByteArray& html);
 QUrl Store(QWebEngineProfile* profile, const QUrl& base, const QByteArray& html);
 // Forgets a stored page; nothing for an address that is not stored.
 void Release(const QUrl& url);
+
+// "app": the scheme of the command links in the editor's pages ("app:Beep").
+// It is registered so that following such a link is an ordinary navigation
+// that the page's navigation filter sees and stops; a scheme the engine does
+// not know would be handed on to the desktop instead.
+QByteArray AppName();
+// Installs on profile, once, the handler of "app": it serves nothing and
+// refuses whatever reaches it.
+void InstallAppHandler(QWebEngineProfile* profile);
 }  // namespace PageScheme

@@ -3,7 +3,9 @@
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
-CWebBrowser2::CWebBrowser2(QWidget* parent) : QWidget(parent), m_control(new QWebEngineView(this))
+CWebBrowser2::CWebBrowser2(QWidget* parent) : CWebBrowser2(parent, new QWebEngineView) {}
+
+CWebBrowser2::CWebBrowser2(QWidget* parent, QWebEngineView* control) : QWidget(parent), m_control(control)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

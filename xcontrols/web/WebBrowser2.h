@@ -23,6 +23,9 @@ public:
     void SetServer(const QString& host);
 
 protected:
+    // A window around a control of the caller's own kind (a view that
+    // handles its context menu, say); the window takes ownership of control.
+    CWebBrowser2(QWidget* parent, QWebEngineView* control);
     // Puts page into the control in place of the one it had; page should be
     // a child of WebControl().
     void SetPage(GuardedPage* page);
