@@ -61,21 +61,22 @@ ReplyPlan ReadGridList(const LoggedRequest& r, ServerStore& s)
     return With(ReplyPlan::Data(out.ToString().toUtf8()), QStringLiteral("id"), QString::number(current));
 }
 
-// A copy of the template beside it, under the same folder; without an id an
+// A copy of the template beside it, under the same folder. An id that names
+// no template but a folder gives that folder an empty template; no id, an
 // empty template that no folder lists.
 ReplyPlan CreateGrid(const LoggedRequest& r, ServerStore& s)
 {
     XmlElement& grids = List(s, "grids");
     const int source = IdOf(r);
     XmlElement g;
-    if (source != 0) {
-        const XmlElement* from = FindById(grids, source);
-        if (!from) return NoSuchGrid(source);
+    if (const XmlElement* from = source ? FindById(grids, source) : nullptr) {
         g = *from;
         g.Set(QStringLiteral("name"), ChildText(*from, "name") + QStringLiteral(" (copy)"));
-    } else {
+    } else if (source == 0 || FindById(List(s, "folders"), source)) {
         g.SetName(QStringLiteral("grid"));
-        g.Set(QStringLiteral("parent"), QStringLiteral("0"));
+        g.SetInt(QStringLiteral("parent"), source);
+    } else {
+        return NoSuchGrid(source);
     }
     const int id = s.NextId();
     g.SetInt(QStringLiteral("id"), id);

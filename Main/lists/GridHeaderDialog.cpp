@@ -446,7 +446,14 @@ bool CGridHeaderDlg::Save()
     return write.Run(this).ok;
 }
 
-void CGridHeaderDlg::OnOK() { Save(); }
+void CGridHeaderDlg::OnOK()
+{
+    // Saved from the page, the template keeps the name the editor shows now,
+    // not an empty one from before the editor's first OK.
+    if (auto* owner = qobject_cast<CGridHeaderDialog*>(parentWidget()))
+        templateName = owner->GetDlgItemText(CGridHeaderDialog::kTemplateName);
+    Save();
+}
 
 void CGridHeaderDlg::OnCancel()
 {

@@ -457,6 +457,26 @@ TEST_F(GridTemplateTest, TheFolderListShowsTheWrittenTemplatesColumns)
     EXPECT_TRUE(first->Find(QStringLiteral("c5"))->text.isEmpty());
 }
 
+TEST_F(GridTemplateTest, EnterInAFieldSavesUnderTheShownNameAndKeepsTheEditorOpen)
+{
+    AddTemplate(40, 2, QStringLiteral("T"));
+    bool stillOpen = false;
+    onEditor = [&](CGridHeaderDialog& e) {
+        e.show();
+        e.SetDlgItemText(CGridHeaderDialog::kTemplateName, QStringLiteral("Renamed"));
+        auto* title = Page(e).Item<QLineEdit>(CGridHeaderDlg::kName);
+        title->setFocus();
+        QTest::keyClick(title, Qt::Key_Return);
+        stillOpen = e.isVisible();
+        e.hide();
+        return ModalSeam::PressButton(&e, IDCANCEL);
+    };
+    EXPECT_EQ(RunEditor(40, 105, QStringLiteral("Prices")), IDCANCEL);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(Count(QStringLiteral("writeGridHeaderData")), 1);
+    EXPECT_EQ(StoredGrid(40, "name"), QStringLiteral("Renamed"));
+}
+
 // ---- the editor when the server refuses ------------------------------------
 
 TEST_F(GridTemplateTest, ARefusedSaveIsShownAndTheEditorKeepsItsEdits)
