@@ -360,6 +360,7 @@ void CreateGrid(CommSession& s, const QString& action, const DataStruct& in, voi
     const CommRequest r = s.RunWriteAction(t, id, data);
     DataStruct reply = Reply(in);
     const int status = r.GetStatus();
+    if (status < 1) Bus::SetPayloadText(in, data);  // the server's message, for the caller to show
     reply.value = status < 1 ? status : id;
     Bus::CopyReply(reply, out);
 }

@@ -2,6 +2,7 @@
 #include "testserver/script/TemplateScript.h"
 #include "testserver/script/XmlScriptStore.h"
 #include "testserver/ServerActions.h"
+#include "testserver/ServerGrids.h"
 #include "testserver/ServerRulesLogs.h"
 #include <httplib.h>
 #include <chrono>
@@ -289,10 +290,12 @@ FakeServer::FakeServer(Options options) : d(std::make_unique<Impl>())
         const auto it = impl->keyLogin.find(r.Value(QStringLiteral("userkey")));
         return ReadUserByLogin(s, it == impl->keyLogin.end() ? QString() : it->second);
     };
-    AddRuleAndLogActions(d->actions, [impl = d.get()](const LoggedRequest& r) {
+    const SessionLogin loginOf = [impl = d.get()](const LoggedRequest& r) {
         const auto it = impl->keyLogin.find(r.Value(QStringLiteral("userkey")));
         return it == impl->keyLogin.end() ? QString() : it->second;
-    });
+    };
+    AddRuleAndLogActions(d->actions, loginOf);
+    AddGridTemplateActions(d->actions, loginOf);
 }
 
 FakeServer::~FakeServer() { Stop(); }

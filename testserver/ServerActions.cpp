@@ -662,38 +662,6 @@ ReplyPlan DeleteUser(const LoggedRequest& r, ServerStore& s)
 
 // ---- grids ----
 
-ReplyPlan ReadGridList(const LoggedRequest& r, ServerStore& s)
-{
-    const QString parent = QString::number(IdOf(r));
-    const XmlElement& grids = List(s, "grids");
-    QString first;
-    for (const XmlElement& g : grids.children)
-        if (ChildText(g, "parent") == parent && first.isEmpty()) first = ChildText(g, "id");
-    ReplyPlan p = Xml(Rows(grids, [&](const XmlElement& g) { return ChildText(g, "parent") == parent; }));
-    return first.isEmpty() ? p : With(p, QStringLiteral("id"), first);
-}
-
-ReplyPlan CreateGrid(const LoggedRequest& r, ServerStore& s)
-{
-    XmlElement g;
-    g.SetName(QStringLiteral("grid"));
-    const int id = s.NextId();
-    g.AddInt(QStringLiteral("id"), id);
-    g.AddInt(QStringLiteral("parent"), IdOf(r));
-    g.Add(QStringLiteral("default"), QStringLiteral("0"));
-    List(s, "grids").AddChild(g);
-    return With(Ok(), QStringLiteral("id"), QString::number(id));
-}
-
-ReplyPlan DeleteGrid(const LoggedRequest& r, ServerStore& s)
-{
-    XmlElement& grids = List(s, "grids");
-    const int i = IndexById(grids, IdOf(r));
-    if (i < 0) return NoSuch("grid", IdOf(r));
-    grids.RemoveChildAt(i);
-    return Ok();
-}
-
 // ---- a folder's list as a grid ("readGridXml") ----
 
 // The server puts "where" into a double-quoted attribute of its list
@@ -882,7 +850,9 @@ ReplyPlan ReadGridRows(const LoggedRequest& r, ServerStore& s)
             for (const XmlElement* c : columns) {
                 const QString name = ChildText(*c, "name");
                 if (name == u"_id" || name == u"_type" || name == u"_image" || name.isEmpty()) continue;
-                row.Add(name, DocumentValue(d, name));
+                // A written template names its columns c0, c1 …: the value is its field's.
+                const QString field = ChildText(*c, "fieldname");
+                row.Add(name, DocumentValue(d, field.isEmpty() ? name : field));
             }
             data.AddChild(row);
         }
@@ -1061,15 +1031,10 @@ void AddContentActions(std::map<QString, Handler>& actions)
     });
 
     // Grids.
-    add("readGridList", &ReadGridList);
-    add("createGrid", &CreateGrid);
-    add("deleteGrid", &DeleteGrid);
     add("readGridXml", &ReadGridRows);
     add("readGridHeader", &ReadGridHeader);
     add("readGridHeaderData", [](const LoggedRequest& r, ServerStore& s) { return ReadGridPart(r, s, "headerData"); });
     add("writeGridHeader", [](const LoggedRequest& r, ServerStore& s) { return WriteGridPart(r, s, "header"); });
-    add("writeGridHeaderData",
-        [](const LoggedRequest& r, ServerStore& s) { return WriteGridPart(r, s, "headerData"); });
     add("writeGridHeaderSize", &WriteGridHeaderSize);
 
     // Cache and tag tables.

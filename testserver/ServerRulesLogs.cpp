@@ -15,14 +15,6 @@ XmlElement& List(ServerStore& s, const char* name) { return s.Root().Child(QStri
 
 ReplyPlan Refuse(const QString& why) { return ReplyPlan::Status(-2, why); }
 
-bool HasRight(ServerStore& s, const QString& login, int bit)
-{
-    for (const XmlElement& u : List(s, "users").children)
-        if (u.name == QLatin1String("user") && !login.isEmpty() && ChildText(u, QStringLiteral("login")) == login)
-            return (ChildText(u, QStringLiteral("rights")).toInt() & bit) != 0;
-    return false;
-}
-
 ReplyPlan ReadRules(const LoggedRequest& r, ServerStore& s)
 {
     const QString document = r.Value(QStringLiteral("document_id"));
@@ -97,6 +89,14 @@ ReplyPlan ReadLogs(const LoggedRequest& r, ServerStore& s)
 }
 
 }  // namespace
+
+bool HasRight(ServerStore& s, const QString& login, int bit)
+{
+    for (const XmlElement& u : List(s, "users").children)
+        if (u.name == QLatin1String("user") && !login.isEmpty() && ChildText(u, QStringLiteral("login")) == login)
+            return (ChildText(u, QStringLiteral("rights")).toInt() & bit) != 0;
+    return false;
+}
 
 void AddRuleAndLogActions(std::map<QString, FakeServer::ActionHandler>& actions, SessionLogin loginOf)
 {

@@ -15,6 +15,8 @@ namespace TestServer {
 
 // The login a request's session key belongs to; empty for none.
 using SessionLogin = std::function<QString(const LoggedRequest&)>;
+// Whether the user with that login holds the rights bit.
+bool HasRight(ServerStore& s, const QString& login, int bit);
 void AddRuleAndLogActions(std::map<QString, FakeServer::ActionHandler>& actions, SessionLogin loginOf);
 
 // One log entry as the store keeps it ("logs" → "entry").
