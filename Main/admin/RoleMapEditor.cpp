@@ -267,7 +267,7 @@ void CRoleMapEditor::EditScripts(GridCell cell)
     edit.condition = rows[size_t(index)].condition;
     edit.action = rows[size_t(index)].action;
     if (edit.DoModal() != IDOK) return;
-    // The rows may not have changed while the editor ran, but look again.
+    // The row is looked up again after the modal run.
     if (index >= int(rows.size())) return;
     Main::RoleMapRow& row = rows[size_t(index)];
     const auto store = [&](QString& script, const QString& text, Main::RoleMapColumn column) {
