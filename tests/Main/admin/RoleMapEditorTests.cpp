@@ -211,7 +211,6 @@ protected:
     // The seed's map as the store keeps it now, read back as a record.
     Main::RoleMapRows StoredRows()
     {
-        CRoleMapEditor probe(frame.get());
         Main::RoleMapRows rows;
         const auto keep = onEditor;
         onEditor = [&](CRoleMapEditor* e) {
@@ -502,92 +501,96 @@ TEST_F(RoleMapEditorTest, SavedAndReopenedTheRowsComeGroupedBySourceInTableOrder
     EXPECT_EQ(rows[1].condition, QStringLiteral("<#_name#>"));  // the scripts went along
 }
 
-TEST_F(RoleMapEditorTest, RefusalsOfTheServer)
+// Nothing read, nothing may be written over the stored map: the box, then
+// only Cancel.
+TEST_F(RoleMapEditorTest, AReadThatFailsLeavesOnlyCancel)
 {
     using TestServer::ReplyPlan;
-    // A refused read: the box, then only Cancel; nothing is written.
-    {
-        SCOPED_TRACE("readDocument");
-        server.EnqueueFor(QStringLiteral("readDocument"), ReplyPlan::Status(-2, QStringLiteral("locked away")));
-        bool ok = true, add = true, loaded = true;
+    struct Case {
+        const char* what;
+        ReplyPlan plan;
+        QString details;  // empty: any
+    };
+    const QByteArray record = "<root><_name>Cut</_name><states></states></root>";
+    const Case cases[] = {
+        {"refused", ReplyPlan::Status(-2, QStringLiteral("locked away")), QStringLiteral("locked away")},
+        {"no record", ReplyPlan::Data("<root"), QString()},
+        {"cut short", ReplyPlan::Cut(ReplyPlan::Data(record), 40), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        errorBoxes.clear();
+        server.ClearLog();
+        server.EnqueueFor(QStringLiteral("readDocument"), c.plan);
+        bool ok = true, add = true, name = true, loaded = true, saved = true;
         int pressed = 0;
         onEditor = [&](CRoleMapEditor* e) {
             ok = e->GetDlgItem(IDOK)->isEnabled();
             add = e->GetDlgItem(CRoleMapEditor::kAddId)->isEnabled();
+            name = e->GetDlgItem(CRoleMapEditor::kNameId)->isEnabled();
             loaded = e->Loaded();
             pressed = ModalSeam::PressButton(e, IDOK);
-            EXPECT_FALSE(e->Save());
+            saved = e->Save();
             return ModalSeam::PressButton(e, IDCANCEL);
         };
         EXPECT_EQ(Run(), int(IDCANCEL));
-        EXPECT_FALSE(ok || add || loaded);
+        EXPECT_FALSE(ok || add || name || loaded || saved);
         EXPECT_EQ(pressed, -1);
-        EXPECT_EQ(errorBoxes, QStringList{"error_role_get|locked away"});
+        ASSERT_EQ(errorBoxes.size(), 1);
+        EXPECT_TRUE(errorBoxes[0].startsWith(QStringLiteral("error_role_get|"))) << errorBoxes[0].toStdString();
+        if (!c.details.isEmpty()) {
+            EXPECT_EQ(errorBoxes[0], QStringLiteral("error_role_get|") + c.details);
+        }
         EXPECT_EQ(Logged(QStringLiteral("writeDocument")).size(), 0);
     }
-    // A reply that is no record counts as a refused read.
-    {
-        SCOPED_TRACE("garbage");
-        errorBoxes.clear();
-        server.EnqueueFor(QStringLiteral("readDocument"), ReplyPlan::Data("<root"));
-        bool loaded = true;
-        onEditor = [&](CRoleMapEditor* e) {
-            loaded = e->Loaded();
-            return ModalSeam::PressButton(e, IDCANCEL);
-        };
-        Run();
-        EXPECT_FALSE(loaded);
-        ASSERT_EQ(errorBoxes.size(), 1);
-        EXPECT_TRUE(errorBoxes[0].startsWith(QStringLiteral("error_role_get|")));
-    }
-    // A refused write: the server's text, the editor open with its edits.
-    {
-        SCOPED_TRACE("writeDocument");
-        errorBoxes.clear();
-        server.EnqueueFor(QStringLiteral("writeDocument"), ReplyPlan::Status(-2, QStringLiteral("disk full")));
-        int first = 0;
-        std::string kept;
-        onEditor = [&](CRoleMapEditor* e) {
-            ModalSeam::PressButton(e, CRoleMapEditor::kAddId);
-            Update(e, e->GridHandle(), 5, 0, kDraft, nullptr);
-            Update(e, e->GridHandle(), 5, 1, kEditors, nullptr);
-            Update(e, e->GridHandle(), 5, 2, kDraft, nullptr);
-            Update(e, e->GridHandle(), 4, 1, kReviewers, nullptr);
-            first = ModalSeam::PressButton(e, IDOK);
-            kept = Describe(e->Rows());
-            return ModalSeam::PressButton(e, IDOK);
-        };
-        EXPECT_EQ(Run(), int(IDOK));
-        EXPECT_EQ(first, -1);
-        EXPECT_EQ(kept, "1060>1061/10 1060>1061/11 1061>1060/11 1061>1060/11 1060>1060/10 ");
-        EXPECT_EQ(errorBoxes, QStringList{"error_role_save|disk full"});
-        EXPECT_EQ(Logged(QStringLiteral("writeDocument")).size(), 2);
-        EXPECT_EQ(Describe(StoredRows()), "1060>1061/10 1060>1061/11 1060>1060/10 1061>1060/11 1061>1060/11 ");
-    }
-    // Refused groups: the group column offers no choice at all, and nothing is said.
-    {
-        SCOPED_TRACE("readAllGroups");
-        errorBoxes.clear();
-        messages.clear();
-        server.EnqueueFor(QStringLiteral("readAllGroups"), ReplyPlan::Status(-2, QStringLiteral("no groups")));
-        IdNameList groups{{1, "x"}};
-        int choices = -1;
-        QStringList texts;
-        onEditor = [&](CRoleMapEditor* e) {
-            groups = e->Groups();
-            texts = GridTexts(e);
-            ClickCell(e, 1, 0);
-            if (QComboBox* list = CellList(e)) choices = list->count();
-            return ModalSeam::PressButton(e, IDCANCEL);
-        };
-        Run();
-        EXPECT_TRUE(groups.empty());
-        EXPECT_EQ(choices, 0);
-        ASSERT_EQ(texts.size(), 5);  // as the write above left the map
-        EXPECT_EQ(texts[0], QStringLiteral("Draft||Published||"));
-        EXPECT_TRUE(errorBoxes.isEmpty());
-        EXPECT_TRUE(messages.isEmpty());
-    }
+}
+
+TEST_F(RoleMapEditorTest, ARefusedWriteShowsTheServersTextAndKeepsTheEditorOpenWithItsEdits)
+{
+    server.EnqueueFor(QStringLiteral("writeDocument"), TestServer::ReplyPlan::Status(-2, QStringLiteral("disk full")));
+    int first = 0;
+    std::string kept;
+    onEditor = [&](CRoleMapEditor* e) {
+        ModalSeam::PressButton(e, CRoleMapEditor::kAddId);
+        Update(e, e->GridHandle(), 5, 0, kDraft, nullptr);
+        Update(e, e->GridHandle(), 5, 1, kEditors, nullptr);
+        Update(e, e->GridHandle(), 5, 2, kDraft, nullptr);
+        Update(e, e->GridHandle(), 4, 1, kReviewers, nullptr);
+        first = ModalSeam::PressButton(e, IDOK);
+        kept = Describe(e->Rows());
+        return ModalSeam::PressButton(e, IDOK);
+    };
+    EXPECT_EQ(Run(), int(IDOK));
+    EXPECT_EQ(first, -1);
+    EXPECT_EQ(kept, "1060>1061/10 1060>1061/11 1061>1060/11 1061>1060/11 1060>1060/10 ");
+    EXPECT_EQ(errorBoxes, QStringList{"error_role_save|disk full"});
+    EXPECT_EQ(Logged(QStringLiteral("writeDocument")).size(), 2);
+    EXPECT_EQ(Describe(StoredRows()), "1060>1061/10 1060>1061/11 1060>1060/10 1061>1060/11 1061>1060/11 ");
+}
+
+TEST_F(RoleMapEditorTest, RefusedGroupsLeaveTheGroupColumnWithoutChoicesAndSayNothing)
+{
+    server.EnqueueFor(QStringLiteral("readAllGroups"), TestServer::ReplyPlan::Status(-2, QStringLiteral("no groups")));
+    IdNameList groups{{1, "x"}};
+    int choices = -1, statusChoices = -1;
+    QStringList texts;
+    onEditor = [&](CRoleMapEditor* e) {
+        groups = e->Groups();
+        texts = GridTexts(e);
+        ClickCell(e, 1, 0);
+        if (QComboBox* list = CellList(e)) choices = list->count();
+        ClickCell(e, 2, 0);
+        if (QComboBox* list = CellList(e)) statusChoices = list->count();
+        return ModalSeam::PressButton(e, IDCANCEL);
+    };
+    Run();
+    EXPECT_TRUE(groups.empty());
+    EXPECT_EQ(choices, 0);
+    EXPECT_EQ(statusChoices, 3);
+    ASSERT_EQ(texts.size(), 4);
+    EXPECT_EQ(texts[0], QStringLiteral("Draft||Published||"));
+    EXPECT_TRUE(errorBoxes.isEmpty());
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 // The editor with the seeded rows as a person sees it, in English, saved
