@@ -1026,9 +1026,8 @@ void AddContentActions(std::map<QString, Handler>& actions)
     add("createUser", &CreateUser);
     add("writeUser", &WriteUser);
     add("deleteUser", &DeleteUser);
-    add("readAllGroups", [](const LoggedRequest&, ServerStore& s) {
-        return Xml(Rows(List(s, "users"), [](const XmlElement& e) { return e.name == QLatin1String("group"); }));
-    });
+    // The groups as the client reads them: "_id" and "_name" of each row.
+    add("readAllGroups", [](const LoggedRequest&, ServerStore& s) { return Xml(s.UserListXml(QStringLiteral("groups"))); });
 
     // Grids.
     add("readGridXml", &ReadGridRows);

@@ -5,6 +5,7 @@
 // own work; until then a window is its members on the common dialog base.
 #include "Main/admin/LogView.h"
 #include "Main/admin/PasswordChange.h"
+#include "Main/admin/RoleMapEditor.h"
 #include "Main/admin/RulesView.h"
 #include "Main/server/ServerRecords.h"
 #include "bus/DataStruct.h"
@@ -18,12 +19,4 @@ public:
     explicit CPropertiesDlg(QWidget* frame) : XDialog(frame) {}
     BusHandle sessionHandle = 0;
     BusHandle frameHandle = 0;
-};
-
-class CRoleMapEditor : public XDialog {
-public:
-    explicit CRoleMapEditor(QWidget* frame) : XDialog(frame) {}
-    BusHandle sessionHandle = 0;
-    BusHandle frameHandle = 0;
-    int roleMapId = 0;  // the role map document
 };

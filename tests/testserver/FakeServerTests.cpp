@@ -69,8 +69,9 @@ TEST_F(FakeServerTest, UsersAndFoldersComeFromTheSeed)
     // clang-format off
     const std::vector<Case> cases = {
         {"action=readUserList\ntype=users", "_name", {"Administrator", "Editor"}},
-        {"action=readUserList\ntype=groups", "_name", {"Editors"}},
-        {"action=readUserList", "_name", {"Administrator", "Editor", "Editors"}},
+        {"action=readUserList\ntype=groups", "_name", {"Editors", "Reviewers"}},
+        {"action=readUserList", "_name", {"Administrator", "Editor", "Editors", "Reviewers"}},
+        {"action=readAllGroups", "_name", {"Editors", "Reviewers"}},
         {"action=readTreeXml\nid=1", "name",
          {"Settings", "Document types", "Images", "Media blocks", "Design templates", "Content templates",
           "Statuses", "Role maps", "Publish points", "Links", "Related", "Scripts", "Site", "News", "About",

@@ -313,7 +313,7 @@ TEST_F(CatalogueTest, UsersAndGroupsComeWithNamesAsMissingLogins)
     const UserListMap users = c.LoadUserList();
     EXPECT_EQ(Actions(), QStringList{"readUserList"});
     EXPECT_TRUE(server.LastRequest().request.Values(QStringLiteral("type")).isEmpty());  // both kinds
-    ASSERT_EQ(Keys(users), (std::vector<int>{1, 2, 10}));
+    ASSERT_EQ(Keys(users), (std::vector<int>{1, 2, 10, 11}));
     EXPECT_EQ(users.at(1).login, QStringLiteral("admin"));
     EXPECT_EQ(users.at(1).name, QStringLiteral("Administrator"));
     EXPECT_EQ(users.at(1).type, QStringLiteral("user"));
@@ -327,7 +327,7 @@ TEST_F(CatalogueTest, UsersAndGroupsComeWithNamesAsMissingLogins)
     in.payload = &text;
     EXPECT_EQ(Main::AnswerCatalogueCommand(c, &in, nullptr), 1);
     EXPECT_EQ(text, c.userListText);
-    EXPECT_EQ(XmlElement(text).ChildCount(), 3);
+    EXPECT_EQ(XmlElement(text).ChildCount(), 4);
     EXPECT_TRUE(boxes.empty());
 }
 

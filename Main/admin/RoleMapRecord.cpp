@@ -1,0 +1,194 @@
+#include "Main/admin/RoleMapRecord.h"
+#include "Main/admin/AdminRecords.h"
+#include "xml/XmlElement.h"
+#include <map>
+#include <unordered_map>
+
+namespace {
+QString ChildTextOf(const XmlElement& e, const QString& name)
+{
+    const XmlElement* c = e.Find(name);
+    return c ? c->text : QString();
+}
+
+std::int32_t NumberAttribute(const XmlElement& e, const QString& name)
+{
+    return Main::DecimalValue(e.GetAttribute(name));
+}
+
+std::unordered_map<int, QString> NamesById(const IdNameList& list)
+{
+    std::unordered_map<int, QString> names;
+    for (const IdNamePair& p : list) names.emplace(p.id, p.name);
+    return names;
+}
+
+QString NameOf(const std::unordered_map<int, QString>& names, int id)
+{
+    const auto it = names.find(id);
+    return it == names.end() ? QString() : it->second;
+}
+
+std::vector<GridCell> Choices(const IdNameList& list)
+{
+    std::vector<GridCell> cells;
+    cells.reserve(list.size());
+    for (const IdNamePair& p : list) {
+        GridCell c;
+        c.text = p.name;
+        c.sortValue = p.id;
+        cells.push_back(std::move(c));
+    }
+    return cells;
+}
+}  // namespace
+
+std::optional<Main::RoleMapRecord> Main::ReadRoleMap(const QString& text)
+{
+    const XmlElement root(text);
+    if (root.name.isEmpty()) return std::nullopt;
+    RoleMapRecord record;
+    record.name = ChildTextOf(root, QStringLiteral("_name"));
+    const XmlElement* states = root.Find(QStringLiteral("states"));
+    if (!states) return record;
+    const QString status = QStringLiteral("status");
+    for (const XmlElement& from : states->children) {
+        const std::int32_t source = NumberAttribute(from, status);
+        for (const XmlElement& to : from.children) {
+            RoleMapRow row;
+            row.fromStatus = source;
+            row.toStatus = NumberAttribute(to, status);
+            row.role = NumberAttribute(to, QStringLiteral("role"));
+            row.condition = ChildTextOf(to, QStringLiteral("condition"));
+            row.action = ChildTextOf(to, QStringLiteral("action"));
+            record.rows.push_back(std::move(row));
+        }
+    }
+    return record;
+}
+
+QString Main::WriteRoleMap(const RoleMapRecord& record)
+{
+    XmlElement root;
+    root.SetName(QStringLiteral("root"));
+    root.Add(QStringLiteral("_name"), record.name);
+    std::map<std::int32_t, XmlElement> froms;  // ascending by source status
+    for (const RoleMapRow& row : record.rows) {
+        auto [it, added] = froms.try_emplace(row.fromStatus);
+        XmlElement& from = it->second;
+        if (added) {
+            from.SetName(QStringLiteral("from"));
+            from.SetAttribute(QStringLiteral("status"), QString::number(row.fromStatus));
+        }
+        XmlElement to;
+        to.SetName(QStringLiteral("to"));
+        to.SetAttribute(QStringLiteral("status"), QString::number(row.toStatus));
+        to.SetAttribute(QStringLiteral("role"), QString::number(row.role));
+        to.Add(QStringLiteral("condition"), row.condition);
+        to.Add(QStringLiteral("action"), row.action);
+        from.AddChild(to);
+    }
+    XmlElement states;
+    states.SetName(QStringLiteral("states"));
+    for (const auto& [status, from] : froms) states.AddChild(from);
+    root.AddChild(states);
+    return root.ToString();
+}
+
+int Main::FirstIncompleteRow(const RoleMapRows& rows)
+{
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (!rows[i].IsComplete()) return int(i);
+    return -1;
+}
+
+bool Main::IsBlankScript(const QString& script)
+{
+    for (QChar c : script)
+        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n') return false;
+    return true;
+}
+
+std::vector<ColumnDef> Main::RoleMapColumns(const std::function<QString(const QString&)>& translate)
+{
+    struct Spec {
+        const char* caption;
+        std::int32_t width, type, alignment;
+    };
+    // clang-format off
+    static constexpr Spec kSpecs[] = {
+        {"role_grid_status_from", 194, kColumnChoice,   kAlignLeft},
+        {"role_grid_role",        193, kColumnChoice,   kAlignLeft},
+        {"role_grid_status_to",   194, kColumnChoice,   kAlignLeft},
+        {"role_grid_condition",    60, kColumnCheckBox, kAlignCentre},
+        {"role_grid_action",       60, kColumnCheckBox, kAlignCentre},
+    };
+    // clang-format on
+    std::vector<ColumnDef> columns;
+    for (const Spec& s : kSpecs) {
+        ColumnDef d;
+        d.width = s.width;
+        d.caption = translate ? translate(QString::fromLatin1(s.caption)) : QString::fromLatin1(s.caption);
+        d.type = s.type;
+        d.alignment = s.alignment;
+        columns.push_back(std::move(d));
+    }
+    return columns;
+}
+
+DocumentKey Main::RoleMapRowKey(int index)
+{
+    DocumentKey key;
+    key.id = index + 1;
+    return key;
+}
+
+int Main::RoleMapRowIndex(const DocumentKey& key, int count)
+{
+    const std::int64_t index = std::int64_t(key.id) - 1;
+    return index >= 0 && index < count ? int(index) : -1;
+}
+
+std::vector<GridRow> Main::RoleMapGridRows(const RoleMapRows& rows, const IdNameList& statuses,
+                                           const IdNameList& groups)
+{
+    const auto statusNames = NamesById(statuses);
+    const auto groupNames = NamesById(groups);
+    std::vector<GridRow> grid;
+    grid.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const RoleMapRow& r = rows[i];
+        GridRow cells(5);
+        for (GridCell& c : cells) c.key = RoleMapRowKey(int(i));
+        cells[kFromColumn].text = NameOf(statusNames, r.fromStatus);
+        cells[kFromColumn].sortValue = r.fromStatus;
+        cells[kRoleColumn].text = NameOf(groupNames, r.role);
+        cells[kRoleColumn].sortValue = r.role;
+        cells[kToColumn].text = NameOf(statusNames, r.toStatus);
+        cells[kToColumn].sortValue = r.toStatus;
+        cells[kConditionColumn].sortValue = r.condition.isEmpty() ? 0 : 1;
+        cells[kActionColumn].sortValue = r.action.isEmpty() ? 0 : 1;
+        grid.push_back(std::move(cells));
+    }
+    return grid;
+}
+
+ComboControlMap Main::RoleMapChoices(const IdNameList& statuses, const IdNameList& groups)
+{
+    ComboControlMap map;
+    map[kFromColumn] = Choices(statuses);
+    map[kRoleColumn] = Choices(groups);
+    map[kToColumn] = Choices(statuses);
+    return map;
+}
+
+IdNameList Main::ReadGroupChoices(const QString& reply, const QString& noGroupLabel)
+{
+    IdNameList groups;
+    groups.push_back({0, noGroupLabel});
+    const XmlElement root(reply);
+    for (const XmlElement& g : root.children)
+        groups.push_back(
+            {DecimalValue(ChildTextOf(g, QStringLiteral("_id"))), ChildTextOf(g, QStringLiteral("_name"))});
+    return groups;
+}

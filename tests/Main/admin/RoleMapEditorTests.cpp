@@ -1,0 +1,617 @@
+// The role map editor of a logged-in window on the fake server, with the
+// built Grid module: the seeded map as it opens, edits made through the
+// grid's own cell editors (drop-down choices, the script cells), rows added
+// and deleted, the rows refused at OK, saving and reopening, and the
+// server's refusals.
+#include "Main/MainBus.h"
+#include "Main/admin/RoleMapEditor.h"
+#include "Main/dialogs/DialogRequest.h"
+#include "tests/Main/frame/FrameTestSupport.h"
+#include <QAbstractScrollArea>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QtEndian>
+
+using namespace FrameTest;
+
+namespace {
+const QString kEditor = QStringLiteral("IDD_MAIN_ROLEMAP_EDITOR");
+const QString kScripts = QStringLiteral("IDD_MAIN_ROLEMAP_CONDITION_EDITOR");
+constexpr int kSeedMap = 1070;
+constexpr int kDraft = 1060, kPublished = 1061, kEditors = 10, kReviewers = 11;
+
+// Records what a grid view reports to its owner.
+struct GridRecorder : CCatcher {
+    int OnBusCommand(BusHandle, const DataStruct* in, void*) override
+    {
+        if (in && in->Is(u"UpdateItem") && in->payload) updates.push_back(*static_cast<const GridCell*>(in->payload));
+        return 1;
+    }
+    std::vector<GridCell> updates;
+};
+
+// The texts of Main.lang's section "Main" in one language.
+QMap<QString, QString> MainTexts(const char* language)
+{
+    QFile file(TestSupport::SourceDir() + QStringLiteral("/Main/Main.lang"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray bytes = file.readAll();
+    QString text;
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+        text += QChar(qFromLittleEndian<quint16>(bytes.constData() + i));
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    const XmlElement languages(text);
+    QMap<QString, QString> texts;
+    if (const XmlElement* lang = languages.Find(QString::fromLatin1(language)))
+        if (const XmlElement* main = lang->Find(QStringLiteral("Main")))
+            for (const XmlElement& e : main->children) texts[e.name] = e.text;
+    return texts;
+}
+
+std::string Describe(const Main::RoleMapRows& rows)
+{
+    std::string s;
+    for (const Main::RoleMapRow& r : rows)
+        s += std::to_string(r.fromStatus) + ">" + std::to_string(r.toStatus) + "/" + std::to_string(r.role) + " ";
+    return s;
+}
+
+class RoleMapEditorTest : public FrameOnBus {
+protected:
+    void SetUp() override
+    {
+        FrameOnBus::SetUp();
+        system->translations[QStringLiteral("role_not_defined")] = QStringLiteral("(no group)");
+        system->translations[QStringLiteral("status_absent")] = QStringLiteral("(no status)");
+        system->translations[QStringLiteral("rolemap_row_incomplete")] = QStringLiteral("Row %1 (%2) is incomplete.");
+        AnswerDialogs();
+        frame = Open();
+        ASSERT_TRUE(frame);
+        Main::FrameList(frame->OwnHandle(), u"GetStatuses");  // read once, so the log holds the editor's requests
+        server.ClearLog();
+        ModalSeam::ClearShown();
+        ModalSeam::SetResponder([this](ModalRequest& r) -> int {
+            if (r.kind == kEditor) {
+                auto* editor = static_cast<CRoleMapEditor*>(r.dialog);
+                editor->show();
+                QCoreApplication::processEvents();
+                const int result = onEditor ? onEditor(editor) : ModalSeam::PressButton(editor, IDCANCEL);
+                return result == -1 ? ModalSeam::PressButton(editor, IDCANCEL) : result;
+            }
+            if (r.kind == kScripts) return onScripts ? onScripts(r.dialog) : int(IDCANCEL);
+            if (r.kind == kErrorBox) {
+                if (auto* box = qobject_cast<CErrorBox*>(r.dialog))
+                    errorBoxes << box->Message() + u'|' + box->Details();
+                return int(IDOK);
+            }
+            if (r.kind == u"message") messages << r.text;
+            return int(IDOK);
+        });
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        FrameOnBus::TearDown();
+    }
+
+    int Run(int id = kSeedMap)
+    {
+        CRoleMapEditor editor(frame.get());
+        editor.documentId = id;
+        editor.sessionHandle = frame->Session().Handle();
+        editor.frameHandle = frame->OwnHandle();
+        return editor.DoModal();
+    }
+    QList<TestServer::LoggedRequest> Logged(const QString& action) const
+    {
+        QList<TestServer::LoggedRequest> out;
+        for (const TestServer::LoggedRequest& r : server.Log())
+            if (r.Action() == action) out << r;
+        return out;
+    }
+    static QString Label(const char* key) { return Main::GetTranslation(QString::fromLatin1(key)); }
+
+    // The grid's rows as it holds them, cells joined by "|".
+    static QStringList GridTexts(CRoleMapEditor* e)
+    {
+        QGuiApplication::clipboard()->clear();
+        for (const char16_t* command : {u"SelectAll", u"CopySelectedDocumentsData"}) {
+            DataStruct d = MakeCommand(command);
+            Bus::Send(e->GridHandle(), &d, nullptr);
+        }
+        QString text = QGuiApplication::clipboard()->text();
+        text.replace(u'\t', u'|');
+        QStringList rows = text.split(QStringLiteral("\r\n"));
+        if (!rows.isEmpty() && rows.back().isEmpty()) rows.pop_back();
+        return rows;
+    }
+    // A click in the middle of a data cell, as the user makes it.
+    static void ClickCell(CRoleMapEditor* e, int column, int row)
+    {
+        auto* view = qobject_cast<QAbstractScrollArea*>(e->GridView());
+        ASSERT_TRUE(view);
+        // The widest column (the first) takes the room the columns leave;
+        // stretched anew, it does so for the view's present width.
+        DataStruct stretch = MakeCommand(u"Stretch");
+        Bus::Send(e->GridHandle(), &stretch, nullptr);
+        int kWidths[] = {194, 193, 194, 60, 60};
+        kWidths[0] += std::max(0, view->viewport()->width() - 701);
+        const int rowHeight = QFontMetrics(QFont()).height() + 5;
+        int x = rowHeight / 2;  // the row-marker column
+        for (int c = 0; c < column; ++c) x += kWidths[c];
+        x += kWidths[column] / 2;
+        const QPointF at(x, 23 + row * rowHeight + rowHeight / 2);
+        QWidget* vp = view->viewport();
+        for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent m(type, at, vp->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(vp, &m);
+        }
+        QCoreApplication::processEvents();
+    }
+    // The drop-down the grid shows in the current cell.
+    static QComboBox* CellList(CRoleMapEditor* e)
+    {
+        for (QComboBox* c : e->GridView()->findChildren<QComboBox*>())
+            if (c->isVisible()) return c;
+        return nullptr;
+    }
+    // Chooses entry index in the drop-down of that cell; the grid commits it at once.
+    static void Choose(CRoleMapEditor* e, int column, int row, int index)
+    {
+        ClickCell(e, column, row);
+        QComboBox* list = CellList(e);
+        ASSERT_TRUE(list);
+        list->setCurrentIndex(index);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    // Whether the grid holds a script cell as checked: a click toggles it,
+    // and what the grid reports then (to a recorder standing in as owner)
+    // is the opposite of what it held.
+    static bool GridChecked(CRoleMapEditor* e, int column, int row)
+    {
+        ClickCell(e, 0, row == 0 ? 1 : 0);  // elsewhere first, so the cell is loaded afresh
+        GridRecorder recorder;
+        const BusHandle stand = Bus::RegisterWindow(e->GridView(), &recorder);
+        auto point = [&](BusHandle owner) {
+            DataStruct d = MakeCommand(u"SetParentHObject");
+            d.handle = owner;
+            Bus::Send(e->GridHandle(), &d, nullptr);
+        };
+        point(stand);
+        ClickCell(e, column, row);
+        point(e->OwnHandle());
+        Bus::UnregisterWindow(stand);
+        EXPECT_EQ(recorder.updates.size(), 1u);
+        return !recorder.updates.empty() && recorder.updates[0].sortValue == 0;
+    }
+    // An "UpdateItem" as a grid view sends it.
+    static int Update(CRoleMapEditor* e, BusHandle from, int keyId, int column, int value, int* replyValue)
+    {
+        GridCell cell;
+        cell.key.id = keyId;
+        cell.column = column;
+        cell.sortValue = value;
+        DataStruct d = MakeCommand(u"UpdateItem");
+        d.handle = from;
+        d.payload = &cell;
+        DataStruct reply = d;
+        reply.value = -7;
+        const int handled = Bus::Send(e->OwnHandle(), &d, &reply);
+        if (replyValue) *replyValue = reply.value;
+        return handled;
+    }
+    // The seed's map as the store keeps it now, read back as a record.
+    Main::RoleMapRows StoredRows()
+    {
+        Main::RoleMapRows rows;
+        const auto keep = onEditor;
+        onEditor = [&](CRoleMapEditor* e) {
+            rows = e->Rows();
+            return ModalSeam::PressButton(e, IDCANCEL);
+        };
+        Run();
+        onEditor = keep;
+        return rows;
+    }
+
+    std::unique_ptr<CChildFrame> frame;
+    std::function<int(CRoleMapEditor*)> onEditor;
+    std::function<int(QDialog*)> onScripts;
+    QStringList messages;
+};
+
+}  // namespace
+
+TEST_F(RoleMapEditorTest, TheSeededMapOpensWithEveryRowTheChoiceListsAndTheNameSelected)
+{
+    QStringList texts;
+    Main::RoleMapRows rows;
+    IdNameList statuses, groups;
+    QString name, selected;
+    bool deleteEnabled = false, okEnabled = false;
+    onEditor = [&](CRoleMapEditor* e) {
+        texts = GridTexts(e);
+        rows = e->Rows();
+        statuses = e->Statuses();
+        groups = e->Groups();
+        name = e->GetDlgItemText(CRoleMapEditor::kNameId);
+        selected = e->Item<QLineEdit>(CRoleMapEditor::kNameId)->selectedText();
+        deleteEnabled = e->GetDlgItem(CRoleMapEditor::kDeleteId)->isEnabled();
+        okEnabled = e->GetDlgItem(IDOK)->isEnabled();
+        return ModalSeam::PressButton(e, IDCANCEL);
+    };
+    EXPECT_EQ(Run(), int(IDCANCEL));
+    EXPECT_EQ(name, QStringLiteral("Editors & writers"));
+    EXPECT_EQ(selected, name);
+    EXPECT_EQ(Describe(rows), "1060>1061/10 1060>1061/11 1061>1060/11 1061>1060/0 ");
+    EXPECT_EQ(rows[0].condition, QStringLiteral("<#_name#>"));
+    EXPECT_EQ(rows[2].action, QStringLiteral("<set _sort=1>"));
+    // The row without a group is shown, so it can be mended or deleted.
+    const QStringList expected{"Draft|Editors|Published||", "Draft|Reviewers|Published||",
+                               "Published|Reviewers|Draft||", "Published|(no group)|Draft||"};
+    EXPECT_EQ(texts, expected);
+    EXPECT_EQ(statuses, (IdNameList{{0, QStringLiteral("(no status)")}, {kDraft, "Draft"}, {kPublished, "Published"}}));
+    EXPECT_EQ(groups,
+              (IdNameList{{0, QStringLiteral("(no group)")}, {kEditors, "Editors"}, {kReviewers, "Reviewers"}}));
+    EXPECT_TRUE(deleteEnabled);
+    EXPECT_TRUE(okEnabled);
+    // Cancel writes nothing and asks nothing.
+    EXPECT_EQ(Logged(QStringLiteral("writeDocument")).size(), 0);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(errorBoxes.isEmpty());
+    const QStringList reads{"readAllGroups", "readDocument"};
+    EXPECT_EQ(Actions(), reads);
+}
+
+TEST_F(RoleMapEditorTest, TheRowWithoutAGroupIsRefusedAtOkUntilAGroupIsChosen)
+{
+    int firstOk = 0;
+    QStringList firstWrites;
+    onEditor = [&](CRoleMapEditor* e) {
+        firstOk = ModalSeam::PressButton(e, IDOK);
+        firstWrites = QStringList{QString::number(Logged(QStringLiteral("writeDocument")).size())};
+        Choose(e, 1, 3, 1);  // the fourth row: Editors
+        return ModalSeam::PressButton(e, IDOK);
+    };
+    EXPECT_EQ(Run(), int(IDOK));
+    EXPECT_EQ(firstOk, -1);  // the editor stayed open
+    EXPECT_EQ(firstWrites, QStringList{"0"});
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("4"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("Published → Draft, (no group)"))) << messages[0].toStdString();
+    const auto writes = Logged(QStringLiteral("writeDocument"));
+    ASSERT_EQ(writes.size(), 1);
+    EXPECT_EQ(writes[0].Value(QStringLiteral("id")), QStringLiteral("1070"));
+    EXPECT_EQ(writes[0].Value(QStringLiteral("unblock")), QStringLiteral("no"));
+    EXPECT_EQ(writes[0].Value(QStringLiteral("nocheck")), QStringLiteral("yes"));
+    EXPECT_EQ(Describe(StoredRows()), "1060>1061/10 1060>1061/11 1061>1060/11 1061>1060/10 ");
+}
+
+TEST_F(RoleMapEditorTest, ADropDownChoiceChangesOnlyThatRowsFieldAndTheGridKeepsItsText)
+{
+    struct Case {
+        int column, row, index;
+        std::string rows;
+        QString gridRow;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {0, 1, 2, "1060>1061/10 1061>1061/11 1061>1060/11 1061>1060/0 ", "Published|Reviewers|Published||"},
+        {1, 0, 2, "1060>1061/11 1060>1061/11 1061>1060/11 1061>1060/0 ", "Draft|Reviewers|Published||"},
+        {2, 2, 0, "1060>1061/10 1060>1061/11 1061>0/11 1061>1060/0 ",    "Published|Reviewers|(no status)||"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        std::string rows;
+        QStringList texts;
+        onEditor = [&](CRoleMapEditor* e) {
+            Choose(e, c.column, c.row, c.index);
+            rows = Describe(e->Rows());
+            texts = GridTexts(e);
+            return ModalSeam::PressButton(e, IDCANCEL);
+        };
+        Run();
+        EXPECT_EQ(rows, c.rows);
+        ASSERT_EQ(texts.size(), 4);
+        EXPECT_EQ(texts[c.row], c.gridRow);
+    }
+}
+
+TEST_F(RoleMapEditorTest, OnlyTheOwnGridsUpdatesForRowsItHoldsAreTaken)
+{
+    struct Case {
+        const char* what;
+        bool fromGrid;
+        int keyId, column, value;
+        int handled, reply;
+        std::string rows;
+    };
+    const std::string seeded = "1060>1061/10 1060>1061/11 1061>1060/11 1061>1060/0 ";
+    // clang-format off
+    const Case cases[] = {
+        {"a status",            true,  2, 0, 77, 1, 1, "1060>1061/10 77>1061/11 1061>1060/11 1061>1060/0 "},
+        {"a group",             true,  4, 1, 9,  1, 1, "1060>1061/10 1060>1061/11 1061>1060/11 1061>1060/9 "},
+        {"another column",      true,  1, 7, 5,  1, 1, seeded},
+        {"past the last row",   true,  5, 0, 5,  1, 0, seeded},
+        {"no row: the empty key", true, 0, 0, 5, 1, 0, seeded},
+        {"a negative row",      true, -3, 0, 5,  1, 0, seeded},
+        {"another sender",      false, 1, 0, 5,  0, -7, seeded},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int handled = -1, reply = -1;
+        std::string rows;
+        onEditor = [&](CRoleMapEditor* e) {
+            handled = Update(e, c.fromGrid ? e->GridHandle() : e->GridHandle() + 1, c.keyId, c.column, c.value, &reply);
+            rows = Describe(e->Rows());
+            return ModalSeam::PressButton(e, IDCANCEL);
+        };
+        Run();
+        EXPECT_EQ(handled, c.handled);
+        EXPECT_EQ(reply, c.reply);
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
+TEST_F(RoleMapEditorTest, AScriptCellOpensTheScriptEditorAndBlankScriptsAreStoredEmpty)
+{
+    struct Case {
+        const char* what;
+        int column;
+        QString condition, action;  // typed
+        bool pressOk;
+        QString storedCondition, storedAction;
+        bool conditionChecked, actionChecked;
+    };
+    const QString blanks = QStringLiteral(" \t\n \n");
+    // clang-format off
+    const Case cases[] = {
+        {"blank condition",       3, blanks, "run", true,  "",                "run",            false, true},
+        {"blank action",          4, "ok\nthen", blanks, true, "ok\r\nthen",  "",               true,  false},
+        {"cancel changes nothing", 3, "x",    "y",   false, "<#_name#>",       "",               true,  false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString shownCondition, shownAction, storedCondition, storedAction;
+        bool conditionChecked = false, actionChecked = false;
+        int opened = 0;
+        onScripts = [&](QDialog* d) {
+            ++opened;
+            shownCondition =
+                ModalSeam::Control(d, CRoleMapConditionEdit::kConditionId)->property("plainText").toString();
+            ModalSeam::SetControlText(d, CRoleMapConditionEdit::kConditionId, c.condition);
+            ModalSeam::SetControlText(d, CRoleMapConditionEdit::kActionId, c.action);
+            return ModalSeam::PressButton(d, c.pressOk ? IDOK : IDCANCEL);
+        };
+        onEditor = [&](CRoleMapEditor* e) {
+            ClickCell(e, c.column, 0);
+            storedCondition = e->Rows()[0].condition;
+            storedAction = e->Rows()[0].action;
+            onScripts = nullptr;  // the probing clicks below open it again: cancelled
+            conditionChecked = GridChecked(e, 3, 0);
+            actionChecked = GridChecked(e, 4, 0);
+            return ModalSeam::PressButton(e, IDCANCEL);
+        };
+        Run();
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(shownCondition, QStringLiteral("<#_name#>"));
+        EXPECT_EQ(storedCondition, c.storedCondition);
+        EXPECT_EQ(storedAction, c.storedAction);
+        EXPECT_EQ(conditionChecked, c.conditionChecked);
+        EXPECT_EQ(actionChecked, c.actionChecked);
+    }
+}
+
+TEST_F(RoleMapEditorTest, ANewRowShowsTheEntriesForNothingChosenAndDeleteFollowsTheCurrentRow)
+{
+    std::vector<bool> deleteEnabled;
+    QStringList afterAdd;
+    std::string afterNoCurrent, afterDelete;
+    onEditor = [&](CRoleMapEditor* e) {
+        auto canDelete = [&] { deleteEnabled.push_back(e->GetDlgItem(CRoleMapEditor::kDeleteId)->isEnabled()); };
+        // Down to no rows: the first row made current, then deleted, four times.
+        for (int i = 0; i < 4; ++i) {
+            ClickCell(e, 0, 0);
+            ModalSeam::PressButton(e, CRoleMapEditor::kDeleteId);
+        }
+        canDelete();
+        ModalSeam::PressButton(e, CRoleMapEditor::kAddId);
+        canDelete();
+        afterAdd = GridTexts(e);
+        ModalSeam::PressButton(e, CRoleMapEditor::kAddId);
+        // After the rows were sent again no row is current: delete deletes nothing.
+        ModalSeam::PressButton(e, CRoleMapEditor::kDeleteId);
+        afterNoCurrent = Describe(e->Rows());
+        // The second row made current and deleted.
+        Choose(e, 0, 1, 1);
+        ClickCell(e, 1, 1);
+        ModalSeam::PressButton(e, CRoleMapEditor::kDeleteId);
+        afterDelete = Describe(e->Rows());
+        return ModalSeam::PressButton(e, IDCANCEL);
+    };
+    Run();
+    EXPECT_EQ(deleteEnabled, (std::vector<bool>{false, true}));
+    EXPECT_EQ(afterAdd, QStringList{"(no status)|(no group)|(no status)||"});
+    EXPECT_EQ(afterNoCurrent, "0>0/0 0>0/0 ");
+    EXPECT_EQ(afterDelete, "0>0/0 ");
+}
+
+TEST_F(RoleMapEditorTest, UnknownIdsShowEmptyAndAreWrittenBackAsTheyWere)
+{
+    server.WithStore([](TestServer::ServerStore& s) {
+        s.Root()
+            .Child(QStringLiteral("documents"))
+            .AddChild(XmlElement(QStringLiteral(
+                "<document><id>900</id><parent>2</parent><name>Map</name><fields><states>"
+                "<from status=\"4242\"><to status=\"1060\" role=\"77\"><condition></condition><action>a</action></to>"
+                "</from><from status=\"1061\"><to status=\"1060\" role=\"10\"/></from></states></fields></document>")));
+    });
+    QStringList texts;
+    onEditor = [&](CRoleMapEditor* e) {
+        texts = GridTexts(e);
+        return ModalSeam::PressButton(e, IDOK);
+    };
+    EXPECT_EQ(Run(900), int(IDOK));
+    EXPECT_EQ(texts, (QStringList{"||Draft||", "Published|Editors|Draft||"}));
+    const auto writes = Logged(QStringLiteral("writeDocument"));
+    ASSERT_EQ(writes.size(), 1);
+    EXPECT_EQ(
+        QString::fromUtf8(writes[0].request.payload).toStdString(),
+        "<root><_name>Map</_name><states>"
+        "<from status=\"1061\"><to status=\"1060\" role=\"10\"><condition></condition><action></action></to></from>"
+        "<from status=\"4242\"><to status=\"1060\" role=\"77\"><condition></condition><action>a</action></to></from>"
+        "</states></root>");
+}
+
+TEST_F(RoleMapEditorTest, SavedAndReopenedTheRowsComeGroupedBySourceInTableOrder)
+{
+    onEditor = [&](CRoleMapEditor* e) {
+        // A row from Published added last, then the first row's source changed to Published.
+        ModalSeam::PressButton(e, CRoleMapEditor::kAddId);
+        Choose(e, 0, 4, 2);
+        Choose(e, 1, 4, 1);
+        Choose(e, 2, 4, 1);
+        Choose(e, 1, 3, 2);
+        Choose(e, 0, 0, 2);
+        ModalSeam::SetControlText(e, CRoleMapEditor::kNameId, QStringLiteral("Renamed"));
+        return ModalSeam::PressButton(e, IDOK);
+    };
+    EXPECT_EQ(Run(), int(IDOK));
+    QString name;
+    Main::RoleMapRows rows;
+    onEditor = [&](CRoleMapEditor* e) {
+        name = e->Name();
+        rows = e->Rows();
+        return ModalSeam::PressButton(e, IDCANCEL);
+    };
+    Run();
+    EXPECT_EQ(name, QStringLiteral("Renamed"));
+    EXPECT_EQ(Describe(rows), "1060>1061/11 1061>1061/10 1061>1060/11 1061>1060/11 1061>1060/10 ");
+    EXPECT_EQ(rows[1].condition, QStringLiteral("<#_name#>"));  // the scripts went along
+}
+
+// Nothing read, nothing may be written over the stored map: the box, then
+// only Cancel.
+TEST_F(RoleMapEditorTest, AReadThatFailsLeavesOnlyCancel)
+{
+    using TestServer::ReplyPlan;
+    struct Case {
+        const char* what;
+        ReplyPlan plan;
+        QString details;  // empty: any
+    };
+    const QByteArray record = "<root><_name>Cut</_name><states></states></root>";
+    const Case cases[] = {
+        {"refused", ReplyPlan::Status(-2, QStringLiteral("locked away")), QStringLiteral("locked away")},
+        {"no record", ReplyPlan::Data("<root"), QString()},
+        {"cut short", ReplyPlan::Cut(ReplyPlan::Data(record), 40), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        errorBoxes.clear();
+        server.ClearLog();
+        server.EnqueueFor(QStringLiteral("readDocument"), c.plan);
+        bool ok = true, add = true, name = true, loaded = true, saved = true;
+        int pressed = 0;
+        onEditor = [&](CRoleMapEditor* e) {
+            ok = e->GetDlgItem(IDOK)->isEnabled();
+            add = e->GetDlgItem(CRoleMapEditor::kAddId)->isEnabled();
+            name = e->GetDlgItem(CRoleMapEditor::kNameId)->isEnabled();
+            loaded = e->Loaded();
+            pressed = ModalSeam::PressButton(e, IDOK);
+            saved = e->Save();
+            return ModalSeam::PressButton(e, IDCANCEL);
+        };
+        EXPECT_EQ(Run(), int(IDCANCEL));
+        EXPECT_FALSE(ok || add || name || loaded || saved);
+        EXPECT_EQ(pressed, -1);
+        ASSERT_EQ(errorBoxes.size(), 1);
+        EXPECT_TRUE(errorBoxes[0].startsWith(QStringLiteral("error_role_get|"))) << errorBoxes[0].toStdString();
+        if (!c.details.isEmpty()) {
+            EXPECT_EQ(errorBoxes[0], QStringLiteral("error_role_get|") + c.details);
+        }
+        EXPECT_EQ(Logged(QStringLiteral("writeDocument")).size(), 0);
+    }
+}
+
+TEST_F(RoleMapEditorTest, ARefusedWriteShowsTheServersTextAndKeepsTheEditorOpenWithItsEdits)
+{
+    server.EnqueueFor(QStringLiteral("writeDocument"), TestServer::ReplyPlan::Status(-2, QStringLiteral("disk full")));
+    int first = 0;
+    std::string kept;
+    onEditor = [&](CRoleMapEditor* e) {
+        ModalSeam::PressButton(e, CRoleMapEditor::kAddId);
+        Update(e, e->GridHandle(), 5, 0, kDraft, nullptr);
+        Update(e, e->GridHandle(), 5, 1, kEditors, nullptr);
+        Update(e, e->GridHandle(), 5, 2, kDraft, nullptr);
+        Update(e, e->GridHandle(), 4, 1, kReviewers, nullptr);
+        first = ModalSeam::PressButton(e, IDOK);
+        kept = Describe(e->Rows());
+        return ModalSeam::PressButton(e, IDOK);
+    };
+    EXPECT_EQ(Run(), int(IDOK));
+    EXPECT_EQ(first, -1);
+    EXPECT_EQ(kept, "1060>1061/10 1060>1061/11 1061>1060/11 1061>1060/11 1060>1060/10 ");
+    EXPECT_EQ(errorBoxes, QStringList{"error_role_save|disk full"});
+    EXPECT_EQ(Logged(QStringLiteral("writeDocument")).size(), 2);
+    EXPECT_EQ(Describe(StoredRows()), "1060>1061/10 1060>1061/11 1060>1060/10 1061>1060/11 1061>1060/11 ");
+}
+
+TEST_F(RoleMapEditorTest, RefusedGroupsLeaveTheGroupColumnWithoutChoicesAndSayNothing)
+{
+    server.EnqueueFor(QStringLiteral("readAllGroups"), TestServer::ReplyPlan::Status(-2, QStringLiteral("no groups")));
+    IdNameList groups{{1, "x"}};
+    int choices = -1, statusChoices = -1;
+    QStringList texts;
+    onEditor = [&](CRoleMapEditor* e) {
+        groups = e->Groups();
+        texts = GridTexts(e);
+        ClickCell(e, 1, 0);
+        if (QComboBox* list = CellList(e)) choices = list->count();
+        ClickCell(e, 2, 0);
+        if (QComboBox* list = CellList(e)) statusChoices = list->count();
+        return ModalSeam::PressButton(e, IDCANCEL);
+    };
+    Run();
+    EXPECT_TRUE(groups.empty());
+    EXPECT_EQ(choices, 0);
+    EXPECT_EQ(statusChoices, 3);
+    ASSERT_EQ(texts.size(), 4);
+    EXPECT_EQ(texts[0], QStringLiteral("Draft||Published||"));
+    EXPECT_TRUE(errorBoxes.isEmpty());
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// The editor with the seeded rows as a person sees it, in English, saved
+// where QUOR_ROLEMAP_SCREENSHOT names (role-map-screenshot.sh runs it under a
+// virtual X screen); skipped without it.
+TEST_F(RoleMapEditorTest, ScreenshotWithTheSeededRows)
+{
+    const QString file = qEnvironmentVariable("QUOR_ROLEMAP_SCREENSHOT");
+    if (file.isEmpty()) GTEST_SKIP() << "QUOR_ROLEMAP_SCREENSHOT names no file";
+    const QMap<QString, QString> english = MainTexts("en");
+    for (auto it = english.begin(); it != english.end(); ++it) system->translations[it.key()] = it.value();
+    QImage picture;
+    onEditor = [&](CRoleMapEditor* e) {
+        // The host translates group boxes too; the stand-in only labels.
+        for (QGroupBox* box : e->findChildren<QGroupBox*>()) box->setTitle(english.value(box->title(), box->title()));
+        ClickCell(e, 1, 3);  // the row without a group, its drop-down open in the cell
+        QCoreApplication::processEvents();
+        picture = e->grab().toImage();
+        return ModalSeam::PressButton(e, IDCANCEL);
+    };
+    Run();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_TRUE(picture.save(file));
+}
