@@ -66,18 +66,21 @@ bool CSelectDocument::FromGrid(const DataStruct& in) const
     return grid && grid->GridHandle() != 0 && in.handle == grid->GridHandle();
 }
 
-void CSelectDocument::SelectDocument(const DocumentKey& document, const DocumentKey& folderKey)
+void CSelectDocument::SelectDocument(const DocumentKey& documentKey, const DocumentKey& folderKey)
 {
+    // Copies: the dialog passes its own members, which the tree's report changes.
+    const DocumentKey document = documentKey;
     current = document;
     folder = folderKey;
+    const DocumentKey start = folder;
     if (treeView.IsCreated()) {
         // The tree reports the folder back ("SelectItem"), which shows it in the list.
         DataStruct select = MakeCommand(u"SelectNodeById");
-        select.key = folderKey;
+        select.key = start;
         treeView.Send(select);
-    } else if (grid && !folderKey.IsEmpty()) {
+    } else if (grid && !start.IsEmpty()) {
         // No tree to report it: the list shows the folder all the same.
-        grid->SetFolder(folderKey, XmlElement(), 0);
+        grid->SetFolder(start, XmlElement(), 0);
     }
     if (!document.IsEmpty()) {
         // The named document stays the choice over its folder's report.
@@ -170,6 +173,10 @@ int CSelectDocument::OnBusCommand(BusHandle, const DataStruct* in, void* out)
         } else if (!FromGrid(*in)) {
             // Only the dialog's own tree and list choose.
             return 0;
+        } else if (in->key.IsEmpty()) {
+            // The list lost its current row (a folder being loaded): that
+            // chooses nothing and keeps the folder clicked last.
+            return Bus::ReplyValue(*in, out, 1);
         }
         current = in->key;
         return Bus::ReplyValue(*in, out, 1);
