@@ -4,6 +4,7 @@
 // folder texts, the anchors, and no tree data or no "Tree" module at all.
 #include "Main/dialogs/MoveDocuments.h"
 #include "tests/Main/dialogs/ChooserTestSupport.h"
+#include "tests/Main/dialogs/LangTexts.h"
 #include <QAbstractButton>
 #include <QLabel>
 #include <algorithm>
@@ -233,4 +234,20 @@ TEST_F(MoveDocumentsTest, WithoutTheTreeModuleALineSaysSoAndOkStaysDisabled)
         return int(IDCANCEL);
     });
     EXPECT_TRUE(d.target.IsEmpty());
+}
+
+TEST_F(MoveDocumentsTest, Screenshot)
+{
+    const QString file = qEnvironmentVariable("QUOR_MOVE_SHOT_FILE");
+    if (file.isEmpty()) GTEST_SKIP() << "QUOR_MOVE_SHOT_FILE not set";
+    const QMap<QString, QString> texts = MainLangTexts("ru");
+    for (auto it = texts.begin(); it != texts.end(); ++it) system->translations[it.key()] = it.value();
+    CMoveDocuments d(frame.get());
+    HandOver(d);
+    Run(d, [&](CMoveDocuments& dlg) {
+        EXPECT_TRUE(ClickFolder(dlg.TreeView().View(), QStringLiteral("Reports")));
+        QTest::qWait(300);
+        EXPECT_TRUE(dlg.grab().save(file));
+        return int(IDCANCEL);
+    });
 }

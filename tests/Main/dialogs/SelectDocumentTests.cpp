@@ -6,6 +6,7 @@
 #include "Main/dialogs/SelectDocument.h"
 #include "Main/lists/GridContainer.h"
 #include "tests/Main/dialogs/ChooserTestSupport.h"
+#include "tests/Main/dialogs/LangTexts.h"
 #include <QAbstractScrollArea>
 #include <algorithm>
 
@@ -275,6 +276,8 @@ TEST_F(SelectDocumentTest, Screenshot)
 {
     const QString file = qEnvironmentVariable("QUOR_SHOT_FILE");
     if (file.isEmpty()) GTEST_SKIP() << "QUOR_SHOT_FILE not set";
+    const QMap<QString, QString> texts = MainLangTexts("ru");
+    for (auto it = texts.begin(); it != texts.end(); ++it) system->translations[it.key()] = it.value();
     auto d = Make();
     d->SelectDocument(Key(205), Key(2));
     Run(*d, [&](CSelectDocument& dlg) {
