@@ -5,13 +5,15 @@ void AnchorLayout::Add(QWidget* dialog, QWidget* control, unsigned flags)
     if (!dialog || !control) return;
     const QPoint topLeft = control->mapTo(dialog, QPoint(0, 0));
     m_items.append(AnchorItem{control, QRect(topLeft, control->size()), flags});
-    m_reference = dialog->frameGeometry();
+    // The client area: the frame's decorations come only when the window is
+    // first shown, which changes no control's place.
+    m_reference = dialog->geometry();
 }
 
 void AnchorLayout::Resize(QWidget* dialog)
 {
     if (!dialog) return;
-    const QRect now = dialog->frameGeometry();
+    const QRect now = dialog->geometry();
     const int dW = now.width() - m_reference.width();
     const int dH = now.height() - m_reference.height();
     for (const AnchorItem& item : m_items) {

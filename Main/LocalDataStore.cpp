@@ -12,6 +12,10 @@
 #include <QtEndian>
 
 namespace {
+// Texts kept by the store are its own copies: a caller's text may be a
+// literal of another module, whose memory goes when that module is unloaded.
+QString Owned(const QString& text) { return QString(text.constData(), text.size()); }
+
 const QString kOrganisation = QStringLiteral("QUOR Solutions");
 const QString kApplication = QStringLiteral("QUOR");
 const QString kValueName = QStringLiteral("settings");
@@ -174,8 +178,9 @@ void LocalDataStore::EnsureLoaded(const QString& section)
     ReportSeedProblem();
 }
 
-QString LocalDataStore::GetValue(const QString& section, const QString& key)
+QString LocalDataStore::GetValue(const QString& sectionName, const QString& keyName)
 {
+    const QString section = Owned(sectionName), key = Owned(keyName);
     QString value;
     {
         std::lock_guard lock(m_lock);
@@ -186,8 +191,9 @@ QString LocalDataStore::GetValue(const QString& section, const QString& key)
     return value;
 }
 
-ConfigMap LocalDataStore::GetSection(const QString& section)
+ConfigMap LocalDataStore::GetSection(const QString& sectionName)
 {
+    const QString section = Owned(sectionName);
     ConfigMap values;
     {
         std::lock_guard lock(m_lock);
@@ -198,25 +204,27 @@ ConfigMap LocalDataStore::GetSection(const QString& section)
     return values;
 }
 
-void LocalDataStore::SetValue(const QString& section, const QString& key, const QString& value)
+void LocalDataStore::SetValue(const QString& sectionName, const QString& keyName, const QString& value)
 {
+    const QString section = Owned(sectionName), key = Owned(keyName);
     {
         std::lock_guard lock(m_lock);
         EnsureLoadedLocked(section);
-        m_sections[section][key] = value;
+        m_sections[section][key] = Owned(value);
         m_dirty[section] = true;
         SaveLocked();
     }
     ReportSeedProblem();
 }
 
-void LocalDataStore::SetSection(const QString& section, const ConfigMap& values)
+void LocalDataStore::SetSection(const QString& sectionName, const ConfigMap& values)
 {
+    const QString section = Owned(sectionName);
     {
         std::lock_guard lock(m_lock);
         EnsureLoadedLocked(section);
         ConfigMap& target = m_sections[section];
-        for (const auto& [key, value] : values) target[key] = value;
+        for (const auto& [key, value] : values) target[Owned(key)] = Owned(value);
         m_dirty[section] = true;
         SaveLocked();
     }

@@ -5,9 +5,12 @@
 // come with each dialog's own work; until then a dialog is its members on
 // the common dialog base.
 #include "Main/dialogs/DatabaseListDialog.h"
+#include "Main/dialogs/LinkPropertiesDialog.h"
 #include "Main/dialogs/MassPropertiesScript.h"
+#include "Main/dialogs/MoveDocuments.h"
 #include "Main/dialogs/PropertiesTabCtrl.h"
 #include "Main/dialogs/PublishPointDialog.h"
+#include "Main/dialogs/SelectDocument.h"
 #include "Main/server/ServerCatalogues.h"
 #include "Main/server/ServerRecords.h"
 #include "bus/DataStruct.h"
@@ -290,46 +293,6 @@ public:
 
 protected:
     XmlElement result;
-};
-
-class CLinkPropertiesDialog : public XDialog {
-public:
-    struct LinkEntry {
-        QString name;
-        QString code;
-        int sort = 0;
-    };
-    explicit CLinkPropertiesDialog(QWidget* parent = nullptr) : XDialog(parent) {}
-    QString name;
-    std::vector<LinkEntry> links;
-};
-
-class CMoveDocuments : public XDialog {
-public:
-    explicit CMoveDocuments(QWidget* parent = nullptr) : XDialog(parent) {}
-    TreeItemList folders;  // what the window answers to "GetTreeData"
-    const TreeImageList* images = nullptr;
-    int folderMove = 0;  // 1 when a folder is moved
-    DocumentKey target;  // on IDOK
-};
-
-class CSelectDocument : public XDialog {
-public:
-    explicit CSelectDocument(QWidget* frame) : XDialog(frame) {}
-    BusHandle sessionHandle = 0;
-    QString treeFilter;  // handed to the window's FillTree
-    void SelectDocument(const DocumentKey& document, const DocumentKey& folder)
-    {
-        currentDocument = document;
-        startFolder = folder;
-    }
-    // On IDOK.
-    DocumentKey currentDocument;
-    DocumentKeyList chosenDocuments;
-    int lastFolderId = 0;
-
-protected:
-    DocumentKey startFolder;
 };
 
 class CStripePropertiesDlg : public XDialog {

@@ -442,6 +442,12 @@ void CGridContainer::paintEvent(QPaintEvent*)
 
 // ---------------------------------------------------------------- loading
 
+int CGridContainer::SetCurrentDocument(const DocumentKey& key)
+{
+    if (m_loading) m_reselect = key;
+    return CDocumentContainer::SetCurrentDocument(key);
+}
+
 void CGridContainer::SetFolder(const DocumentKey& key, const XmlElement& folder, int flag)
 {
     m_lastFlag = flag;

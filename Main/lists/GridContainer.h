@@ -77,6 +77,9 @@ public:
     ~CGridContainer() override;
 
     void SetSharedImages(const QList<QPixmap>* images, const std::map<int, int>* typeImages) override;
+    // While the folder's rows are on their way the key is kept and its row
+    // made current when they arrive.
+    int SetCurrentDocument(const DocumentKey& key) override;
     void SetFolder(const DocumentKey& key, const XmlElement& folder, int flag) override;
     virtual void Load(const DocumentKey& key, const XmlElement& folder, int reloadFlag, int writeFilterPage);
 

@@ -3,6 +3,7 @@
 #include "Main/ErrorBox.h"
 #include "tests/Main/MainTestSupport.h"
 #include "xcontrols/ModalSeam.h"
+#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -145,6 +146,18 @@ TEST_F(Anchors, ControlsKeepTheirDistancesToTheEdgesTheyFollow)
     dialog.resize(250, 180);  // below the recorded size: controls move up and left
     layout.Resize(&dialog);
     EXPECT_EQ(corner->geometry(), QRect(170, 140, 70, 25));
+}
+
+TEST_F(Anchors, ShowingTheWindowWithItsFrameMovesNothing)
+{
+    // Recorded before the window has a frame, as a dialog records in its
+    // initialisation; showing it adds the frame, not a change of size.
+    dialog.show();
+    QCoreApplication::processEvents();
+    ASSERT_NE(dialog.frameGeometry().size(), dialog.size()) << "the platform gives the window no frame";
+    layout.Resize(&dialog);
+    EXPECT_EQ(stretch->geometry(), QRect(10, 10, 200, 100));
+    EXPECT_EQ(corner->geometry(), QRect(220, 160, 70, 25));
 }
 
 TEST_F(Anchors, NoFlagsKeepsPlaceAndSize)

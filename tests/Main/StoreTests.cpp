@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
+#include <algorithm>
 #include <functional>
 #include <unistd.h>
 
@@ -171,6 +172,32 @@ TEST_F(Store, OtherSectionsLiveInMemoryOnly)
     store.SetValue(kLocal, QStringLiteral("proxy"), QString());
     EXPECT_FALSE(LocalDataStore::StoredText().contains(QStringLiteral("<k>")));
     EXPECT_EQ(LocalDataStore(seedPath).GetSection(QStringLiteral("Session")).size(), 0u);
+}
+
+// A module's literal texts live in that module's memory, which goes when the
+// module is unloaded: the store keeps copies, never the caller's memory.
+TEST_F(Store, KeepsItsOwnCopiesOfTheCallersTexts)
+{
+    // clang-format off
+    struct Case { const char* name; std::function<void(LocalDataStore&, const QString&, const QString&, const QString&)> call; QString expected; };
+    const Case cases[] = {
+        {"a read that enters the key", [](LocalDataStore& s, const QString& sec, const QString& k, const QString&) { s.GetValue(sec, k); }, QString()},
+        {"a value",   [](LocalDataStore& s, const QString& sec, const QString& k, const QString& v) { s.SetValue(sec, k, v); }, QStringLiteral("vvv")},
+        {"a section", [](LocalDataStore& s, const QString& sec, const QString& k, const QString& v) { s.SetSection(sec, {{k, v}}); }, QStringLiteral("vvv")},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalDataStore store(seedPath);
+        QChar memory[3][3] = {{u'S', u'e', u's'}, {u'k', u'k', u'k'}, {u'v', u'v', u'v'}};
+        c.call(store, QString::fromRawData(memory[0], 3), QString::fromRawData(memory[1], 3),
+               QString::fromRawData(memory[2], 3));
+        for (auto& text : memory) std::fill(std::begin(text), std::end(text), QChar(u'#'));
+        const ConfigMap section = store.GetSection(QStringLiteral("Ses"));
+        ASSERT_EQ(section.size(), 1u);
+        EXPECT_EQ(section.begin()->first, QStringLiteral("kkk"));
+        EXPECT_EQ(section.begin()->second, c.expected);
+    }
 }
 
 TEST_F(Store, SetSectionKeepsKeysTheMapLacks)

@@ -18,9 +18,19 @@ int FrameTreeData::Fill(TreeDataRequest* request) const
     return 1;
 }
 
+int FrameTreeData::FillTree(const FillTreeRequest* request) const
+{
+    if (!request || !request->tree) return 0;
+    m_feed.FillTree(request->tree, request->filter);
+    return 1;
+}
+
 void FrameTreeData::Register(FrameCommandTable& table)
 {
     table.AddBus(FrameCommandTable::Stage::FrameList, u"GetTreeData", [this](const DataStruct& in, void* out) {
         return Bus::ReplyValue(in, out, Fill(static_cast<TreeDataRequest*>(in.payload)));
+    });
+    table.AddBus(FrameCommandTable::Stage::FrameList, u"FillTree", [this](const DataStruct& in, void* out) {
+        return Bus::ReplyValue(in, out, FillTree(static_cast<const FillTreeRequest*>(in.payload)));
     });
 }

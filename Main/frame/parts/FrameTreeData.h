@@ -15,7 +15,11 @@ public:
     // list emptied. 1, or 0 without a record.
     int Fill(TreeDataRequest* request) const;
 
-    // "GetTreeData".
+    // Feeds the view the nodes the filter lets through; 1, or 0 without a
+    // record or a view.
+    int FillTree(const FillTreeRequest* request) const;
+
+    // "GetTreeData", "FillTree".
     void Register(FrameCommandTable& table);
 
 private:

@@ -142,7 +142,7 @@ TEST_F(WindowVocabulary, EveryCommandHasOneRowInItsStage)
                                                     u"PluginConfigure",    u"GetMiniGrid",
                                                     u"GetMiniGridList",    u"GetTreeData",
                                                     u"GetServerVersion",   u"GetUserRights",
-                                                    u"RefreshTreeNode"};
+                                                    u"RefreshTreeNode",    u"FillTree"};
 
     CChildFrame frame;
     const FrameCommandTable& table = frame.Commands();

@@ -1,5 +1,6 @@
 // "GetTreeData" through a logged-in window: the folders of its tree feed,
-// its tree pictures, the expanded list emptied.
+// its tree pictures, the expanded list emptied; "FillTree" refusing what it
+// cannot feed.
 #include "bus/TreeDataRequest.h"
 #include "tests/Main/frame/FrameTestSupport.h"
 
@@ -68,4 +69,21 @@ TEST_F(TreeDataTest, TheWindowHandsOutItsFoldersAndPictures)
 
     // Without a record: 0.
     EXPECT_EQ(Ask(nullptr), 0);
+}
+
+TEST_F(TreeDataTest, FillTreeNeedsARecordAndAView)
+{
+    AnswerDialogs();
+    frame = Open();
+    ASSERT_TRUE(frame);
+    FillTreeRequest noView;
+    for (FillTreeRequest* request : {static_cast<FillTreeRequest*>(nullptr), &noView}) {
+        SCOPED_TRACE(request ? "no view" : "no record");
+        DataStruct d = MakeCommand(u"FillTree");
+        d.payload = request;
+        DataStruct reply = d;
+        reply.value = -99;
+        EXPECT_EQ(HostBus::BusSend(frame->OwnHandle(), &d, &reply), 1);
+        EXPECT_EQ(reply.value, 0);
+    }
 }
