@@ -1,4 +1,6 @@
 #include "testserver/FakeServer.h"
+#include <QUrl>
+#include <QUrlQuery>
 #include "testserver/script/TemplateScript.h"
 #include "testserver/script/XmlScriptStore.h"
 #include "testserver/ServerActions.h"
@@ -65,6 +67,8 @@ struct FakeServer::Impl {
     void AddLoginActions();
     void AddMessageActions();
     std::optional<ReplyPlan> KeyRefusal(const LoggedRequest& r) const;
+    // "ins?_action=preview..." beside the script.
+    bool IsPreviewPath(const QByteArray& target) const;
     void Handle(const httplib::Request& req, const std::string& body, httplib::Response& res);
     bool Stopping() const;
 };
@@ -168,6 +172,15 @@ std::optional<ReplyPlan> FakeServer::Impl::KeyRefusal(const LoggedRequest& r) co
     return std::nullopt;
 }
 
+bool FakeServer::Impl::IsPreviewPath(const QByteArray& target) const
+{
+    const QByteArray script = options.scriptPath.toUtf8();
+    const QByteArray folder = script.left(script.lastIndexOf('/') + 1);
+    const QUrl url = QUrl::fromEncoded(target);
+    return url.path().toUtf8() == folder + "ins" &&
+           QUrlQuery(url.query()).queryItemValue(QStringLiteral("_action")) == QLatin1String("preview");
+}
+
 void FakeServer::Impl::Handle(const httplib::Request& req, const std::string& body, httplib::Response& res)
 {
     LoggedRequest entry;
@@ -198,6 +211,14 @@ void FakeServer::Impl::Handle(const httplib::Request& req, const std::string& bo
             queue.pop_front();
         } else if (defaultPlan) {
             plan = *defaultPlan;
+        } else if (IsPreviewPath(entry.path)) {
+            // The preview page is the server's own, for a live session only:
+            // its address carries the session key.
+            const QUrlQuery query(QUrl::fromEncoded(entry.path).query());
+            if (!liveKeys.count(query.queryItemValue(QStringLiteral("userkey"))))
+                plan = ReplyPlan::HttpError(403);
+            else
+                plan = PreviewPlan(store, query.queryItemValue(QStringLiteral("id")).toInt());
         } else if (entry.path != scriptPath) {
             plan = PlainFilePlan(store, entry.path);
         } else if (std::optional<ReplyPlan> refusal = KeyRefusal(entry)) {
@@ -264,7 +285,7 @@ void FakeServer::Impl::Handle(const httplib::Request& req, const std::string& bo
                                  });
         return;
     }
-    res.set_content(*reply, "text/plain; charset=utf-8");
+    res.set_content(*reply, plan.contentType.isEmpty() ? "text/plain; charset=utf-8" : plan.contentType.toStdString());
 }
 
 bool FakeServer::Impl::Stopping() const

@@ -965,6 +965,28 @@ ReplyPlan PlainFilePlan(const ServerStore& store, const QByteArray& target)
     return p;
 }
 
+ReplyPlan PreviewPlan(ServerStore& store, int id)
+{
+    const Script::XmlScriptStore objects(store.Root());
+    ReplyPlan p = ReplyPlan::Raw(QByteArray());
+    p.contentType = QByteArrayLiteral("text/html; charset=utf-8");
+    if (id <= 0 || !objects.Exists(id)) {
+        p.httpStatus = 404;
+        p.rawBody = QByteArrayLiteral("<html><body><h1>No such document</h1></body></html>");
+        return p;
+    }
+    const QString name = objects.Field(id, QStringLiteral("_name")).value_or(QString());
+    QString html = QStringLiteral("<html><head><title>%1</title></head><body><h1 id=\"name\">%1</h1><dl>")
+                       .arg(name.toHtmlEscaped());
+    if (const XmlElement* e = objects.ObjectElement(id))
+        if (const XmlElement* fields = e->Find(QStringLiteral("fields")))
+            for (const XmlElement& f : fields->children)
+                html += QStringLiteral("<dt>%1</dt><dd>%2</dd>").arg(f.name.toHtmlEscaped(), f.text.toHtmlEscaped());
+    html += QStringLiteral("</dl></body></html>");
+    p.rawBody = html.toUtf8();
+    return p;
+}
+
 void AddContentActions(std::map<QString, Handler>& actions)
 {
     auto add = [&](const char* action, Handler h) { actions.emplace(QString::fromLatin1(action), std::move(h)); };

@@ -15,6 +15,10 @@ void AddContentActions(std::map<QString, FakeServer::ActionHandler>& actions);
 // stored under it (the target with or without its query), else 404.
 ReplyPlan PlainFilePlan(const ServerStore& store, const QByteArray& target);
 
+// The page the server renders to preview document id ("ins?_action=preview"):
+// its name and its fields as HTML; 404 for an unknown document.
+ReplyPlan PreviewPlan(ServerStore& store, int id);
+
 // Where an upload lands: the mask with "<#_id#>" replaced by the document id
 // and "%file" by the file's base name; "/files/<id>/<name>" without a mask.
 QString UploadPath(const QString& mask, int id, const QString& name);

@@ -36,6 +36,7 @@ struct ReplyPlan {
     bool corruptPayload = false;                    // announce the payload, send bytes that are not bzip2
     bool bodyWithoutHead = false;                   // the payload bytes are the whole body
     std::optional<QByteArray> rawBody;              // exactly these bytes as the body
+    QByteArray contentType;                         // of a raw body; empty: plain text
 
     // Hostile answers (for the client's defences; a plan sets at most one):
     bool endless = false;      // the head, then filler bytes until the client hangs up

@@ -1,5 +1,6 @@
 #include "Main/lists/DocumentContainer.h"
 #include "Main/lists/GridContainer.h"
+#include "Main/lists/PluginLists.h"
 #include "bus/BusGlue.h"
 #include "bus/ChildFrameInfo.h"
 #include "Main/MainBus.h"
@@ -130,50 +131,6 @@ void CDocumentContainer::focusInEvent(QFocusEvent* e)
     SetFocus();
 }
 
-// ---------------------------------------------------------------- plug-in placeholders
-
-namespace {
-// What a placeholder answers: its folder, a selection, a refresh; the grid's
-// reports go on to the owner.
-int PlaceholderCommand(CDocumentContainer& c, const DataStruct* in, void* out)
-{
-    if (!in) return 0;
-    if (in->Is(u"GetCurrentDirectory")) {
-        if (out) static_cast<DataStruct*>(out)->key = c.FolderKey();
-        return 1;
-    }
-    if (in->Is(u"SelectDocument")) {
-        c.SetCurrentDocument(in->key);
-        return 1;
-    }
-    if (in->Is(u"Refresh")) {
-        c.Reload(1);
-        return 1;
-    }
-    if (c.ownerHandle && (in->Is(u"SelectItem") || in->Is(u"GetCellImage") || in->Is(u"NotifyDblClick") ||
-                          in->Is(u"SwapDocumentsOrder") || in->Is(u"NotifyRClickHeader")))
-        return Bus::Send(c.ownerHandle, in, out);
-    return 0;
-}
-}  // namespace
-
-CMainPluginGridContainer::CMainPluginGridContainer(QWidget* parent) : CDocumentContainer(Kind::PluginGrid, parent)
-{
-    CreateGridView();
-}
-
-CMainPluginView::CMainPluginView(QWidget* parent) : CDocumentContainer(Kind::PluginView, parent) { CreateGridView(); }
-
-int CMainPluginGridContainer::OnBusCommand(BusHandle, const DataStruct* in, void* out)
-{
-    return PlaceholderCommand(*this, in, out);
-}
-
-int CMainPluginView::OnBusCommand(BusHandle, const DataStruct* in, void* out)
-{
-    return PlaceholderCommand(*this, in, out);
-}
-
 // ---------------------------------------------------------------- upper right pane
 
 CViewTitle::CViewTitle(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("CViewTitle")); }
@@ -210,15 +167,3 @@ void CViewTitle::resizeEvent(QResizeEvent* e)
     if (m_inner) m_inner->setGeometry(0, 0, e->size().width(), e->size().height());
     QWidget::resizeEvent(e);
 }
-
-// ---------------------------------------------------------------- lower right pane
-
-CPreviewPane::CPreviewPane(QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("CPreviewPane"));
-    m_own = Bus::RegisterWindow(this, this);
-}
-
-CPreviewPane::~CPreviewPane() { Bus::UnregisterWindowOf(this); }
-
-void CPreviewPane::ShowDocument(bool, const DocumentKey&, const DocumentKey& document) { m_document = document; }

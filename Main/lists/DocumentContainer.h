@@ -1,14 +1,14 @@
 #pragma once
 // The document lists as the connection window sees them: the upper right
-// pane (`CViewTitle`, which holds one list at a time), the lists a folder
-// gets (`CDocumentContainer` and its kinds) and the lower right pane
-// (`CPreviewPane`). Every list owns a bus sub-handle for its window.
+// pane (`CViewTitle`, which holds one list at a time) and the lists a folder
+// gets (`CDocumentContainer` and its kinds). Every list owns a bus
+// sub-handle for its window.
 //
 // `CDocumentContainer` is the base the window and the preview drive every
 // list through; its forwarding operations go to the inner grid view of the
 // module "Grid". The folder list proper is `CMainDocumentGridContainer`
-// (Main/lists/GridContainer.h); the plug-in kinds show an empty grid view
-// until plug-in lists are built.
+// (Main/lists/GridContainer.h), the plug-in kinds are in
+// Main/lists/PluginLists.h, the lower right pane in Main/lists/PreviewPane.h.
 #include "bus/Catcher.h"
 #include "bus/DocumentKey.h"
 #include "xml/XmlElement.h"
@@ -85,21 +85,6 @@ private:
     Kind m_kind;
 };
 
-// The plug-in kinds: an empty grid view that keeps its folder and passes the
-// grid's reports on to the owner.
-class CMainPluginGridContainer : public CDocumentContainer {
-    Q_OBJECT
-public:
-    explicit CMainPluginGridContainer(QWidget* parent = nullptr);
-    int OnBusCommand(BusHandle handle, const DataStruct* in, void* out) override;
-};
-class CMainPluginView : public CDocumentContainer {
-    Q_OBJECT
-public:
-    explicit CMainPluginView(QWidget* parent = nullptr);
-    int OnBusCommand(BusHandle handle, const DataStruct* in, void* out) override;
-};
-
 // The upper right pane: holds one document list at a time; the list paints
 // the title.
 class CViewTitle : public QWidget {
@@ -120,22 +105,4 @@ protected:
 
 private:
     QPointer<QWidget> m_inner;
-};
-
-// The lower right pane: shows a document with the links of its type.
-class CPreviewPane : public QWidget, public CCatcher {
-    Q_OBJECT
-public:
-    explicit CPreviewPane(QWidget* parent = nullptr);
-    ~CPreviewPane() override;
-
-    BusHandle frameHandle = 0;
-    BusHandle sessionHandle = 0;
-
-    void ShowDocument(bool switchedOn, const DocumentKey& folder, const DocumentKey& document);
-    DocumentKey ShownDocument() const { return m_document; }
-
-private:
-    BusHandle m_own = 0;
-    DocumentKey m_document;
 };

@@ -721,9 +721,7 @@ void CGridContainer::ApplyData(const XmlElement& reply)
     m_imageLists[1] = ColumnImageList{const_cast<GridImageList*>(m_sharedImages), 16, 16};
 
     const int total = IntText(ChildText(reply, "total"));
-    m_pageCount = int((qint64(std::max(total, 0)) + kPageSize - 1) / kPageSize);
-    m_pages->pageCount = std::max(m_pageCount, 1);
-    m_pages->SetPage(m_currentPage);
+    SetPageCount(int((qint64(std::max(total, 0)) + kPageSize - 1) / kPageSize));
 
     const XmlElement emptyHeader;
     const XmlElement& h = header ? *header : emptyHeader;
@@ -753,6 +751,19 @@ void CGridContainer::ApplyData(const XmlElement& reply)
     const XmlElement* data = reply.Find(QStringLiteral("data"));
     BuildRows(data ? *data : XmlElement(), 0, -1, 1);
     SetCurrentDocument(m_reselect);
+}
+
+void CGridContainer::SetPageCount(int count)
+{
+    m_pageCount = count;
+    m_pages->pageCount = std::max(m_pageCount, 1);
+    m_pages->SetPage(m_currentPage);
+}
+
+void CGridContainer::SetLoadingShown(bool on)
+{
+    m_loading = on;
+    SendGrid(u"SetLoading", on ? 1 : 0);
 }
 
 void CGridContainer::InitGridFromHeader(const XmlElement& header, int keepSort)

@@ -148,9 +148,15 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
+    // What the plug-in grid, which loads on the GUI thread from a plug-in,
+    // shares of the loading state.
+    int SendGrid(const char16_t* command, int value = 0, void* payload = nullptr, int value2 = 0);
+    void SetPageCount(int count);
+    void SetTemplateId(int id) { m_gridTemplateId = id; }
+    void SetLoadingShown(bool on);
+
 private:
     void LayOut();
-    int SendGrid(const char16_t* command, int value = 0, void* payload = nullptr, int value2 = 0);
     void EndLoading();
     // The filter page's where-expression ("GetWhere"); empty when it gives no text.
     QString FilterWhere();

@@ -160,3 +160,22 @@ protected:
     std::unique_ptr<SystemStandIn> system;
     BusHandle main = 0;
 };
+
+#ifdef QUOR_TEST_PLUGIN_DIR
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+// A scratch program folder whose Plugins/ holds copies of the test plug-in
+// under these names (a test plug-in's name is its file's base name); the
+// program folder to load them from, in name order.
+inline QString TestPluginProgram(const QStringList& names)
+{
+    const QString program = TestSupport::ScratchDir();
+    QDir().mkpath(program + QStringLiteral("/Plugins"));
+    for (const QString& name : names)
+        EXPECT_TRUE(QFile::copy(QStringLiteral(QUOR_TEST_PLUGIN_DIR "/TestPlugin_full.so"),
+                                program + QStringLiteral("/Plugins/") + name + QStringLiteral(".so")))
+            << name.toStdString();
+    return program;
+}
+#endif

@@ -75,7 +75,7 @@ TEST_F(FakeServerTest, UsersAndFoldersComeFromTheSeed)
         {"action=readTreeXml\nid=1", "name",
          {"Settings", "Document types", "Images", "Media blocks", "Design templates", "Content templates",
           "Statuses", "Role maps", "Publish points", "Links", "Related", "Scripts", "Site", "News", "About",
-          "Archive", "Filtered", "Recycle bin"}},
+          "Archive", "Filtered", "Comments", "Recycle bin"}},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -507,7 +507,8 @@ TEST_F(FakeServerTest, DocumentsAreRecordsInTheServersFieldNames)
     // So are a type's, kept as their text.
     const XmlElement type(QString::fromUtf8(Post(server.Url(), "action=readDocument\nid=1003").parsed.payload));
     EXPECT_EQ(type.Find("_links")->ToString(),
-              "<_links><link><id>3</id><code>see_also</code><sort>1</sort></link></_links>");
+              "<_links><link><id>3</id><code>see_also</code><sort>1</sort></link>"
+                               "<link><id>70</id><code>article</code><sort>2</sort></link></_links>");
 }
 
 TEST_F(FakeServerTest, CreateAndWriteTakeTheSameNamesAndRefuseTheServersOwnData)

@@ -3,13 +3,18 @@
 #include "Main/frame/HeldKeys.h"
 #include "Main/frame/parts/ConnectionSession.h"
 #include "Main/frame/parts/FrameTree.h"
+#include "Main/lists/GridAssign.h"
 #include "Main/lists/GridColumns.h"
 #include "Main/MainBus.h"
 #include "bus/BusGlue.h"
 
 FrameNotifications::FrameNotifications(const FrameContext& context, ConnectionSession& session, FrameTree& tree,
                                        Refresh refresh)
-    : m_context(context), m_session(session), m_tree(tree), m_refresh(std::move(refresh))
+    : m_context(context),
+      m_session(session),
+      m_tree(tree),
+      m_refresh(std::move(refresh)),
+      m_templateChoice(&Main::RunGridAssign)
 {}
 
 void FrameNotifications::ReadGridTemplates(XmlElement& templates, int folderId, int& current) const

@@ -31,7 +31,8 @@ public:
     // leaves both empty.
     void ReadGridTemplates(XmlElement& templates, int folderId, int& current) const;
 
-    // The template choice the window offers; none: only the column choice.
+    // The template choice the window offers (Main::RunGridAssign unless a
+    // test puts its own); none: only the column choice.
     void SetTemplateChoice(TemplateChoice choice) { m_templateChoice = std::move(choice); }
 
     // "NotifyRClickHeader".

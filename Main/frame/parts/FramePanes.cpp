@@ -1,6 +1,7 @@
 #include "Main/frame/parts/FramePanes.h"
 #include "Main/frame/parts/ConnectionSession.h"
 #include "Main/lists/DocumentContainer.h"
+#include "Main/lists/PreviewPane.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/parts/FrameTree.h"
 #include "Main/MainBus.h"

@@ -51,15 +51,7 @@ protected:
     }
     FrameDocuments& Docs() { return frame->Documents(); }
     // Copies of the test plug-in under these names, loaded in name order.
-    void LoadPlugins(const QStringList& names)
-    {
-        const QString program = TestSupport::ScratchDir();
-        QDir().mkpath(program + QStringLiteral("/Plugins"));
-        for (const QString& name : names)
-            ASSERT_TRUE(QFile::copy(QStringLiteral(QUOR_TEST_PLUGIN_DIR "/TestPlugin_full.so"),
-                                    program + QStringLiteral("/Plugins/") + name + QStringLiteral(".so")));
-        frame->Plugins().LoadAll(program);
-    }
+    void LoadPlugins(const QStringList& names) { frame->Plugins().LoadAll(TestPluginProgram(names)); }
     // The record the server last received, parsed.
     XmlElement SentRecord() const { return XmlElement(QString::fromUtf8(server.Log().back().request.payload)); }
 
@@ -303,7 +295,8 @@ TEST_F(DocumentTest, TheLinksOfAFolderComeFromItsNodeOrItsTypeByServerVersion)
     const QString aboutLinks =
         QStringLiteral("<_links><link><id>2</id><code>see_also</code><sort>1</sort></link></_links>");
     const QString typeLinks =
-        QStringLiteral("<_links><link><id>3</id><code>see_also</code><sort>1</sort></link></_links>");
+        QStringLiteral("<_links><link><id>3</id><code>see_also</code><sort>1</sort></link>"
+                               "<link><id>70</id><code>article</code><sort>2</sort></link></_links>");
     struct Case {
         const char* name;
         int version;

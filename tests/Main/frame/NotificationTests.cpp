@@ -79,10 +79,12 @@ protected:
         d.value2 = -1;
         HostBus::BusSend(frame->OwnHandle(), &d, nullptr);
     }
+    // Reads of the News list (the preview below it lists other folders).
     int ListReads() const
     {
         int n = 0;
-        for (const TestServer::LoggedRequest& r : server.Log()) n += r.Action() == u"readGridXml";
+        for (const TestServer::LoggedRequest& r : server.Log())
+            n += r.Action() == u"readGridXml" && r.Value(QStringLiteral("id")) == u"2";
         return n;
     }
 

@@ -2,6 +2,7 @@
 // builds, which list a folder gets, how selections in the tree schedule the
 // list and switch the lower pane, and the tree's tabs.
 #include "tests/Main/frame/FrameTestSupport.h"
+#include "Main/lists/PreviewPane.h"
 #include "bus/ChildFrameInfo.h"
 #include <QTabBar>
 #include <cstring>

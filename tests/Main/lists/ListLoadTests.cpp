@@ -22,7 +22,7 @@ TEST_F(ListTest, SelectingNewsInTheWindowAsksOnceAndRevisitsFromTheCache)
     auto list = [&] { return qobject_cast<CGridContainer*>(frame->Panes().CurrentList()); };
     ASSERT_TRUE(WaitFor([&] { return list() && list()->FolderKey() == kNews && list()->LastRows().size() == 30; }));
     // The template's header once (limit 0), then the first page.
-    EXPECT_EQ(GridRequests(), (QStringList{QStringLiteral("2|0|"), QStringLiteral("2|0,500|")}));
+    EXPECT_EQ(GridRequests(kNews.id), (QStringList{QStringLiteral("2|0|"), QStringLiteral("2|0,500|")}));
     EXPECT_EQ(list()->title, QStringLiteral("News"));
     EXPECT_EQ(CellText(list(), 0, 1), QStringLiteral("Welcome"));
     EXPECT_EQ(list()->GridTemplateId(), 30);
@@ -31,18 +31,18 @@ TEST_F(ListTest, SelectingNewsInTheWindowAsksOnceAndRevisitsFromTheCache)
     select.key = kAbout;
     HostBus::BusSend(frame->OwnHandle(), &select, nullptr);
     ASSERT_TRUE(WaitFor([&] { return list() && list()->FolderKey() == kAbout && !list()->Loading(); }));
-    const int asked = GridRequests().size();
+    const int asked = GridRequests(kNews.id).size();
     select.key = kNews;
     HostBus::BusSend(frame->OwnHandle(), &select, nullptr);
     ASSERT_TRUE(WaitFor([&] { return list() && list()->FolderKey() == kNews && list()->LastRows().size() == 30; }));
     QTest::qWait(50);
-    EXPECT_EQ(GridRequests().size(), asked) << GridRequests().join(u' ').toStdString();
+    EXPECT_EQ(GridRequests(kNews.id).size(), asked) << GridRequests(kNews.id).join(u' ').toStdString();
 
     // "Refresh" asks again.
     DataStruct refresh = MakeCommand(u"Refresh");
     HostBus::BusSend(list()->OwnHandle(), &refresh, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return GridRequests().size() == asked + 1 && !list()->Loading(); }));
-    EXPECT_EQ(GridRequests().last(), QStringLiteral("2|0,500|"));
+    ASSERT_TRUE(WaitFor([&] { return GridRequests(kNews.id).size() == asked + 1 && !list()->Loading(); }));
+    EXPECT_EQ(GridRequests(kNews.id).last(), QStringLiteral("2|0,500|"));
     EXPECT_EQ(list()->LastRows().size(), 30u);
 }
 

@@ -99,12 +99,13 @@ protected:
         lists.push_back(std::move(list));
         return lists.back().get();
     }
-    // The readGridXml requests the server saw, as "id|limit|fields".
-    QStringList GridRequests() const
+    // The readGridXml requests the server saw, as "id|limit|fields"; with a
+    // folder, only those of that folder (a window's preview lists others).
+    QStringList GridRequests(int folder = 0) const
     {
         QStringList out;
         for (const TestServer::LoggedRequest& r : server.Log())
-            if (r.Action() == u"readGridXml")
+            if (r.Action() == u"readGridXml" && (folder == 0 || r.Value(QStringLiteral("id")).toInt() == folder))
                 out << r.Value(QStringLiteral("id")) + u'|' + r.Value(QStringLiteral("limit")) + u'|' +
                            r.Value(QStringLiteral("fields"));
         return out;

@@ -7,6 +7,7 @@
 #include "bus/PluginApi.h"
 #include "xml/XmlElement.h"
 #include <QFileInfo>
+#include <QLabel>
 #include <QString>
 #include <QStringList>
 #include <dlfcn.h>
@@ -19,6 +20,12 @@ int g_hostId = 0;
 int g_number = 0;
 int g_setMasterCalls = 0;
 QStringList g_log;  // commands whose answer is not read, as "command:id"
+// What the plug-in's lists answer; "SetListAnswers" changes them.
+int g_listTotal = 1234;
+int g_listGridId = 0;
+QString g_listEditable = QStringLiteral("yes");
+QString g_listUpdate = QStringLiteral("no");
+int g_views = 0;
 
 QString OwnBaseName()
 {
@@ -126,6 +133,75 @@ TEST_PLUGIN_EXPORT int ExecutePluginCommand(PluginDataStruct* in, PluginDataStru
         return 1;
     }
     if (command == u"DeleteDocument") return id.toInt() != 0 ? 1 : 0;
+
+    // A plug-in's lists: the grid (two columns, three rows a page from the
+    // page's offset) and the view (a window of its own in the one given).
+    if (command == u"SetListAnswers") {
+        auto text = [&](const char* name, const QString& fallback) {
+            const XmlElement* e = request.Find(QString::fromLatin1(name));
+            return e ? e->text : fallback;
+        };
+        g_listTotal = text("total", QString::number(g_listTotal)).toInt();
+        g_listGridId = text("grid_id", QString::number(g_listGridId)).toInt();
+        g_listEditable = text("editable", g_listEditable);
+        g_listUpdate = text("update", g_listUpdate);
+        return 1;
+    }
+    if (command == u"GetGridHeader") {
+        g_log << command + u':' + in->GetText();
+        Answer(out, QStringLiteral("<header total=\"%1\" grid_id=\"%2\">"
+                                   "<row><name>_id</name><fieldname>_id</fieldname><desc>Id</desc>"
+                                   "<type>number</type><width>60</width></row>"
+                                   "<row><name>title</name><fieldname>title</fieldname><desc>Title</desc>"
+                                   "<type>text</type><width>200</width></row></header>")
+                        .arg(g_listTotal)
+                        .arg(g_listGridId));
+        return 1;
+    }
+    if (command == u"GetDirectoryList") {
+        g_log << command + u':' + in->GetText();
+        const XmlElement* filter = request.Find(QStringLiteral("filter"));
+        const XmlElement* folder = filter && filter->ChildCount() > 0 ? &filter->children[0] : nullptr;
+        const XmlElement* limit = folder ? folder->Find(QStringLiteral("limit")) : nullptr;
+        const int offset = limit ? limit->text.section(u',', 0, 0).toInt() : 0;
+        XmlElement rows;
+        rows.SetName(QStringLiteral("data"));
+        for (int i = 1; i <= 3; ++i) {
+            XmlElement row;
+            row.SetName(QStringLiteral("row"));
+            row.AddInt(QStringLiteral("_id"), offset + i);
+            row.Add(QStringLiteral("title"), QStringLiteral("Row %1").arg(offset + i));
+            rows.AddChild(row);
+        }
+        Answer(out, rows.ToString());
+        return 1;
+    }
+    if (command == u"IsGridEditable") {
+        Answer(out, g_listEditable);
+        return 1;
+    }
+    if (command == u"UpdateItem") {
+        g_log << command + u':' + in->GetText();
+        Answer(out, g_listUpdate);
+        return 1;
+    }
+    if (command == u"DropGridCache") {
+        g_log << command;
+        return 1;
+    }
+    if (command == u"CreateView") {
+        auto* parent = static_cast<QWidget*>(in->hwnd);
+        if (!parent) return 0;
+        auto* view = new QLabel(QStringLiteral("%1 view %2").arg(OwnBaseName(), id), parent);
+        view->setObjectName(QStringLiteral("PluginWindow%1").arg(++g_views));
+        g_log << command + u':' + id + u':' + view->objectName();
+        if (out) out->hwnd = view;
+        return 1;
+    }
+    if (command == u"ShowData") {
+        g_log << command + u':' + in->GetText();
+        return 1;
+    }
 
     // What the tests ask about the plug-in itself.
     if (command == u"GetMaster") {

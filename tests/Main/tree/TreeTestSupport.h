@@ -117,13 +117,8 @@ protected:
     // their place in name order).
     void LoadPlugins(const QStringList& names)
     {
-        const QString program = TestSupport::ScratchDir();
-        QDir().mkpath(program + QStringLiteral("/Plugins"));
-        for (const QString& name : names)
-            ASSERT_TRUE(QFile::copy(QStringLiteral(QUOR_TEST_PLUGIN_DIR "/TestPlugin_full.so"),
-                                    program + QStringLiteral("/Plugins/") + name + QStringLiteral(".so")));
         plugins = std::make_unique<PluginHost>();
-        plugins->LoadAll(program);
+        plugins->LoadAll(TestPluginProgram(names));
         sources.plugins = plugins.get();
     }
     // What a plug-in was asked about its tree ("GetRootMappedTree:1", "GetTree:MappedTree" …).

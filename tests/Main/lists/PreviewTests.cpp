@@ -1,0 +1,403 @@
+// The preview pane under a logged-in window's lists against the fake server:
+// the HTML tab and one list tab per link of the folder, what the list tabs
+// ask and what their reports become; and the plug-in lists, grid and view,
+// answered by the test plug-in through the window. A program with the page
+// scheme registered first: the HTML tab is a real page.
+#include "tests/Main/lists/ListTestSupport.h"
+#include "Main/lists/PluginLists.h"
+#include "Main/lists/PreviewPane.h"
+#include "Main/server/FrameCaches.h"
+#include "xcontrols/MenuSeam.h"
+#include "xcontrols/XTabWindow.h"
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+#include <QUrl>
+#include <httplib.h>
+
+using namespace ListTesting;
+
+namespace {
+
+const DocumentKey kComments{70, -1, 0, 0, -1, 0};
+
+// Stands for the window where a test needs to see what the pane or a list
+// sends it; what it does not record goes on to the real window.
+class Recorder : public QObject, public CCatcher {
+public:
+    explicit Recorder(BusHandle window) : m_window(window) { handle = Bus::RegisterWindow(this, this); }
+    ~Recorder() override { Bus::UnregisterWindowOf(this); }
+    int OnBusCommand(BusHandle, const DataStruct* in, void* out) override
+    {
+        for (const char16_t* name : {u"EditDocument", u"InsertLink", u"InsertDocument", u"SwapDocumentsOrder",
+                                     u"DeleteDocument", u"NotifyRClick", u"SelectItem"}) {
+            if (!in->Is(name)) continue;
+            Seen s{*in, {}, {}};
+            if (in->Is(u"InsertLink") && in->payload) s.text = static_cast<const XmlElement*>(in->payload)->ToString();
+            if (in->Is(u"SwapDocumentsOrder") && in->payload) s.text = *static_cast<const QString*>(in->payload);
+            if (in->Is(u"DeleteDocument") && in->payload)
+                s.ids = *static_cast<const std::vector<std::int32_t>*>(in->payload);
+            seen.push_back(s);
+            if (out) static_cast<DataStruct*>(out)->value = answer;
+            return 1;
+        }
+        return Bus::Send(m_window, in, out);
+    }
+    struct Seen {
+        DataStruct record;
+        QString text;
+        std::vector<std::int32_t> ids;
+    };
+    std::vector<Seen> Named(const char16_t* name) const
+    {
+        std::vector<Seen> out;
+        for (const Seen& s : seen)
+            if (s.record.Is(name)) out.push_back(s);
+        return out;
+    }
+    BusHandle handle = 0;
+    int answer = 1;
+    std::vector<Seen> seen;
+
+private:
+    BusHandle m_window;
+};
+
+class PreviewTest : public ListTest {
+protected:
+    void SetUp() override
+    {
+        ListTest::SetUp();
+        frame = Open();
+        ASSERT_TRUE(frame);
+        frame->resize(1000, 700);
+        frame->show();
+        Main::DocumentCache(frame->Session().Handle()).Clear();
+    }
+    void TearDown() override
+    {
+        MenuSeam::SetResponder({});
+        pane.reset();
+        ListTest::TearDown();
+    }
+    // A pane of the window's own (the window's lower pane is one too).
+    CPreviewPane* MakePane(BusHandle frameHandle = 0)
+    {
+        pane = std::make_unique<CPreviewPane>();
+        pane->resize(800, 300);
+        pane->frameHandle = frameHandle ? frameHandle : frame->OwnHandle();
+        pane->sessionHandle = frame->Session().Handle();
+        pane->show();
+        return pane.get();
+    }
+    QStringList Captions() const
+    {
+        QStringList out;
+        for (const PreviewTab& t : pane->Tabs()) out << t.caption;
+        return out;
+    }
+    void Select(int index)
+    {
+        pane->TabControl().SetCurSel(index);
+        pane->OnTabSelChange();
+    }
+    CGridContainer* ListTab(int index) const { return qobject_cast<CGridContainer*>(pane->PageWindow(index)); }
+    QString LastWhere(int folder) const
+    {
+        QString where = QStringLiteral("<none>");
+        for (const TestServer::LoggedRequest& r : server.Log())
+            if (r.Action() == u"readGridXml" && r.Value(QStringLiteral("id")).toInt() == folder)
+                where = r.Value(QStringLiteral("where"));
+        return where;
+    }
+    int Count(const char* action) const
+    {
+        int n = 0;
+        for (const TestServer::LoggedRequest& r : server.Log()) n += r.Action() == QLatin1String(action);
+        return n;
+    }
+    // Copies of the test plug-in loaded into the window.
+    void LoadPlugins(const QStringList& names) { frame->Plugins().LoadAll(TestPluginProgram(names)); }
+    QString PluginCall(int index, const QString& command, const QString& text = QString())
+    {
+        PluginDataStruct in{};
+        PluginDataStruct out{};
+        in.Prepare(command);
+        out.Prepare(command);
+        if (!text.isEmpty()) in.SetText(text);
+        frame->Plugins().Call(index, &in, &out);
+        const QString answer = out.GetText();
+        in.FreeBuffers();
+        out.FreeBuffers();
+        return answer;
+    }
+    QStringList PluginLog(int index, const QString& command)
+    {
+        const XmlElement log(PluginCall(index, QStringLiteral("GetLog")));
+        QStringList out;
+        for (const QString& entry : log.Find(QStringLiteral("log"))->text.split(u'|', Qt::SkipEmptyParts))
+            if (entry.startsWith(command)) out << entry;
+        return out;
+    }
+
+    std::unique_ptr<CPreviewPane> pane;
+};
+
+// ---- the tabs of a document ----
+
+TEST_F(PreviewTest, ANewsDocumentGetsThePageAndOneListPerLinkOfTheFolder)
+{
+    MakePane();
+    pane->ShowDocument(true, kNews, ServerKey(100));
+    ASSERT_EQ(Captions(),
+              (QStringList{QStringLiteral("preview_html"), QStringLiteral("About"), QStringLiteral("Comments")}));
+    EXPECT_EQ(pane->Tabs()[2].code, QStringLiteral("article"));
+    EXPECT_EQ(pane->Tabs()[2].folderKey, kComments);
+    // The page tab is selected and asks the server for the document's page.
+    ASSERT_TRUE(WaitFor([&] {
+        for (const TestServer::LoggedRequest& r : server.Log())
+            if (r.path.contains("ins?_action=preview") && r.path.contains("id=100")) return true;
+        return false;
+    }));
+    EXPECT_EQ(Count("readGridXml"), 0) << "list tabs load when they are shown";
+
+    // The comments tab lists the comments on the document.
+    Select(2);
+    CGridContainer* comments = ListTab(2);
+    ASSERT_NE(comments, nullptr);
+    ASSERT_TRUE(Loaded(comments));
+    EXPECT_EQ(LastWhere(70), QStringLiteral("article has 100"));
+    ASSERT_EQ(comments->LastRows().size(), 2u);
+    EXPECT_EQ(comments->LastRows()[0][0].key.id, 400);
+
+    // The next document of the folder keeps the tab windows and reloads the list.
+    QWidget* before = pane->PageWindow(2);
+    server.ClearLog();
+    pane->ShowDocument(true, kNews, ServerKey(200));
+    EXPECT_EQ(pane->PageWindow(2), before);
+    ASSERT_TRUE(Loaded(comments));
+    EXPECT_EQ(LastWhere(70), QStringLiteral("article has 200"));
+    ASSERT_EQ(comments->LastRows().size(), 1u);
+    EXPECT_EQ(comments->LastRows()[0][0].key.id, 402);
+    EXPECT_EQ(Count("readDocument"), 0) << "the linked folders' records come from the cache";
+
+    // No document: the list tabs stay unloaded.
+    server.ClearLog();
+    pane->ShowDocument(false, kNews, DocumentKey());
+    Select(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Count("readGridXml"), 0);
+}
+
+TEST_F(PreviewTest, ThePageOfADocumentNeedsALiveSessionKey)
+{
+    MakePane();
+    QString address;
+    DataStruct path = MakeCommand(u"GetPreviewPath");
+    path.key = ServerKey(100);
+    path.payload = &address;
+    HostBus::BusSend(frame->OwnHandle(), &path, nullptr);
+    ASSERT_FALSE(address.isEmpty());
+    auto get = [&](const QString& address) {
+        const QUrl url(address);
+        httplib::Client client(url.host().toStdString(), url.port());
+        const auto r = client.Get(url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).toStdString());
+        return r ? std::make_pair(r->status, QString::fromStdString(r->body)) : std::make_pair(0, QString());
+    };
+    const auto live = get(address);
+    EXPECT_EQ(live.first, 200);
+    EXPECT_TRUE(live.second.contains(QStringLiteral("Welcome")));
+    QString forged = address;
+    forged.replace(QRegularExpression(QStringLiteral("userkey=[^&]*")), QStringLiteral("userkey=forged"));
+    EXPECT_EQ(get(forged).first, 403);
+}
+
+TEST_F(PreviewTest, AnEmptyOrFailedLinkedFolderRecordGetsNoTabAndIsAskedForAgain)
+{
+    MakePane();
+    // The first read of About fails: no tab, nothing kept.
+    server.EnqueueFor(QStringLiteral("readDocument"), TestServer::ReplyPlan::Status(-2, QStringLiteral("busy")));
+    pane->ShowDocument(false, kNews, ServerKey(100));
+    EXPECT_EQ(Captions(), QStringList{QStringLiteral("Comments")});
+    pane->ShowDocument(false, kNews, ServerKey(200));
+    EXPECT_EQ(Captions(), (QStringList{QStringLiteral("About"), QStringLiteral("Comments")}));
+
+    // A folder without links and no page: no tabs at all.
+    pane->ShowDocument(false, DocumentKey{5, -1, 0, 0, -1, 0}, ServerKey(100));
+    EXPECT_TRUE(pane->Tabs().empty());
+}
+
+TEST_F(PreviewTest, ALinkedFolderOfAPluginTheHostDoesNotKnowGetsSourceZero)
+{
+    server.WithStore([](TestServer::ServerStore& s) {
+        for (XmlElement& f : s.Root().Child(QStringLiteral("folders")).children)
+            if (f.Find(QStringLiteral("id"))->text == u"70")
+                f.AddChild(XmlElement(
+                    QStringLiteral("<plugin><grid><name>Nowhere</name><data><x>1</x></data></grid></plugin>")));
+    });
+    MakePane();
+    pane->ShowDocument(false, kNews, ServerKey(100));
+    ASSERT_EQ(pane->Tabs().size(), 2u);
+    const PreviewTab& tab = pane->Tabs()[1];
+    EXPECT_EQ(tab.view, PreviewTab::View::PluginGrid);
+    EXPECT_EQ(tab.folderKey.source, 0);
+    EXPECT_EQ(tab.viewData.ToString(), QStringLiteral("<root><data><x>1</x></data></root>"));
+    EXPECT_NE(qobject_cast<CMainPluginGridContainer*>(pane->PageWindow(1)), nullptr);
+}
+
+// ---- what the list tabs report ----
+
+TEST_F(PreviewTest, ALinkTabsReportsBecomeTheLinkedListsOperations)
+{
+    Recorder window(frame->OwnHandle());
+    MakePane(window.handle);
+    pane->ShowDocument(false, kNews, ServerKey(100));
+    Select(1);  // Comments
+    ASSERT_TRUE(Loaded(ListTab(1)));
+    const BusHandle tab = pane->OwnHandle();
+
+    DataStruct dbl = MakeCommand(u"NotifyDblClick");
+    dbl.handle = 77;
+    dbl.key = ServerKey(400);
+    HostBus::BusSend(tab, &dbl, nullptr);
+    ASSERT_EQ(window.Named(u"EditDocument").size(), 1u);
+    EXPECT_EQ(window.Named(u"EditDocument")[0].record.key, ServerKey(400));
+    EXPECT_EQ(window.Named(u"EditDocument")[0].record.secondKey, kComments);
+    EXPECT_EQ(window.Named(u"EditDocument")[0].record.handle, 77u);
+
+    DataStruct insert = MakeCommand(u"InsertDocument");
+    DataStruct reply = insert;
+    EXPECT_EQ(HostBus::BusSend(tab, &insert, &reply), 1);
+    ASSERT_EQ(window.Named(u"InsertLink").size(), 1u);
+    EXPECT_EQ(window.Named(u"InsertLink")[0].text,
+              QStringLiteral("<root><_parent_id>70</_parent_id><article>100</article></root>"));
+
+    DataStruct swap = MakeCommand(u"SwapDocumentsOrder");
+    HostBus::BusSend(tab, &swap, nullptr);
+    ASSERT_EQ(window.Named(u"SwapDocumentsOrder").size(), 1u);
+    EXPECT_EQ(window.Named(u"SwapDocumentsOrder")[0].text, QStringLiteral("2"));
+
+    DataStruct select = MakeCommand(u"SelectItem");
+    select.key = ServerKey(401);
+    EXPECT_EQ(HostBus::BusSend(tab, &select, nullptr), 1);
+    EXPECT_TRUE(window.Named(u"SelectItem").empty()) << "a link tab's selection changes nothing";
+
+    // The selected tab's documents come with its folder.
+    const DocumentInFolder current = pane->GetCurrentDocument();
+    EXPECT_EQ(current.folder, kComments);
+}
+
+// ---- the plug-in lists ----
+
+class PluginListTest : public PreviewTest {
+protected:
+    void SetUp() override
+    {
+        PreviewTest::SetUp();
+        LoadPlugins({QStringLiteral("Lists")});
+        ASSERT_EQ(frame->Plugins().FindIndex(QStringLiteral("Lists")), 0);
+    }
+    // A plug-in folder below News, as the window keys it (source: index + 1).
+    DocumentKey PluginFolder() const { return DocumentKey{9, 1, 0, 0, -1, 0}; }
+};
+
+TEST_F(PluginListTest, ThePluginGridPagesThroughItsRowsAndKeepsItsFolderId)
+{
+    CMainPluginGridContainer grid;
+    grid.ownerHandle = frame->OwnHandle();
+    grid.sessionHandle = frame->Session().Handle();
+    grid.resize(600, 400);
+    XmlElement folder;
+    folder.Add(QStringLiteral("where"), QStringLiteral("w"));
+    grid.SetFolder(PluginFolder(), folder, 1);
+    EXPECT_EQ(PluginLog(0, QStringLiteral("DropGridCache")).size(), 1);
+    EXPECT_EQ(grid.PageCount(), 3);  // 1234 rows
+    ASSERT_EQ(grid.LastRows().size(), 3u);
+    EXPECT_EQ(grid.LastRows()[0][0].key, (DocumentKey{1, 1, 0, 0, -1, 0}));
+    EXPECT_EQ(grid.LastRows()[0][1].text, QStringLiteral("Row 1"));
+    const QStringList first = PluginLog(0, QStringLiteral("GetDirectoryList"));
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_TRUE(first[0].contains(QStringLiteral("<id>9</id>")));
+    EXPECT_TRUE(first[0].contains(QStringLiteral("<where>w</where><limit>0,500</limit><custom></custom>")))
+        << first[0].toStdString();
+
+    // Page 2: the filter holds only "limit" and "custom"; the id stays the folder's.
+    grid.Navigator()->SetPage(2);
+    grid.OnBarCommand(kCmdPageChanged);
+    const QStringList lists = PluginLog(0, QStringLiteral("GetDirectoryList"));
+    ASSERT_EQ(lists.size(), 2);
+    EXPECT_TRUE(lists[1].contains(QStringLiteral("<id>9</id>")));
+    EXPECT_TRUE(lists[1].contains(QStringLiteral("<limit>500,500</limit><custom></custom></")))
+        << lists[1].toStdString();
+    EXPECT_FALSE(lists[1].contains(QStringLiteral("<where>")));
+    EXPECT_EQ(grid.LastRows()[0][1].text, QStringLiteral("Row 501"));
+
+    // A template id of 0: no widths are saved.
+    server.ClearLog();
+    DataStruct width = MakeCommand(u"UpdateColumnWidth");
+    width.value = 1;
+    width.value2 = 250;
+    HostBus::BusSend(grid.OwnHandle(), &width, nullptr);
+    EXPECT_EQ(Count("writeGridHeaderSize"), 0);
+}
+
+TEST_F(PluginListTest, AnEditIsKeptOnlyWhenThePluginSaysYes)
+{
+    CMainPluginGridContainer grid;
+    grid.ownerHandle = frame->OwnHandle();
+    grid.sessionHandle = frame->Session().Handle();
+    grid.SetFolder(PluginFolder(), XmlElement(), 0);
+    for (const char* answer : {"no", "yes"}) {
+        SCOPED_TRACE(answer);
+        PluginCall(0, QStringLiteral("SetListAnswers"),
+                   QStringLiteral("<root><update>%1</update></root>").arg(QLatin1String(answer)));
+        GridCell cell;
+        cell.key = DocumentKey{2, 1, 0, 0, -1, 0};
+        cell.column = 1;
+        cell.row = 1;
+        cell.text = QStringLiteral("new");
+        DataStruct edit = MakeCommand(u"UpdateItem");
+        edit.payload = &cell;
+        DataStruct reply = edit;
+        reply.value = 9;
+        EXPECT_EQ(HostBus::BusSend(grid.OwnHandle(), &edit, &reply), 1);
+        EXPECT_EQ(reply.value, QLatin1String(answer) == u"yes" ? 1 : 0);
+        EXPECT_TRUE(PluginLog(0, QStringLiteral("UpdateItem"))
+                        .last()
+                        .contains(QStringLiteral("<id>2</id><col>1</col><row>1</row><value>new</value>")));
+    }
+}
+
+TEST_F(PluginListTest, ThePluginViewClosesItsWindowBeforeTheNextAndRunsItsMenu)
+{
+    Recorder window(frame->OwnHandle());
+    CMainPluginView view;
+    view.ownerHandle = window.handle;
+    view.resize(500, 300);
+    view.show();
+    view.SetFolder(PluginFolder(), XmlElement(), 0);
+    QPointer<QWidget> first = view.PluginWindow();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->geometry(), QRect(0, 0, 500, 300));
+    view.SetFolder(DocumentKey{10, 1, 0, 0, -1, 0}, XmlElement(), 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull()) << "the window of the folder before is gone";
+    ASSERT_NE(view.PluginWindow(), nullptr);
+    EXPECT_EQ(PluginLog(0, QStringLiteral("CreateView")).size(), 2);
+
+    // A dismissed menu sends nothing; "delete" sends the ids and reloads after a yes.
+    MenuSeam::SetResponder(MenuSeam::Choosing(0));
+    view.RunContextMenu(true, QPoint(10, 10));
+    EXPECT_TRUE(window.Named(u"DeleteDocument").empty());
+    MenuSeam::SetResponder(MenuSeam::Choosing(20));
+    view.RunContextMenu(true, QPoint(10, 10));
+    ASSERT_EQ(window.Named(u"DeleteDocument").size(), 1u);
+    EXPECT_EQ(window.Named(u"DeleteDocument")[0].record.value, 10);
+    EXPECT_EQ(PluginLog(0, QStringLiteral("CreateView")).size(), 3) << "reloaded after the delete";
+    // Without a row under the click the document commands are not offered.
+    const auto items = CMainPluginView::ContextMenuItems(false);
+    EXPECT_EQ(items.size(), 2u);
+}
+
+}  // namespace
