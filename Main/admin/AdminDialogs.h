@@ -5,6 +5,7 @@
 // own work; until then a window is its members on the common dialog base.
 #include "Main/admin/LogView.h"
 #include "Main/admin/PasswordChange.h"
+#include "Main/admin/PropertiesDlg.h"
 #include "Main/admin/RulesView.h"
 #include "Main/server/ServerRecords.h"
 #include "bus/DataStruct.h"
@@ -12,13 +13,6 @@
 #include <QPointer>
 #include <QString>
 #include <optional>
-
-class CPropertiesDlg : public XDialog {
-public:
-    explicit CPropertiesDlg(QWidget* frame) : XDialog(frame) {}
-    BusHandle sessionHandle = 0;
-    BusHandle frameHandle = 0;
-};
 
 class CRoleMapEditor : public XDialog {
 public:
