@@ -248,6 +248,12 @@ bool CUserProperties::OnInitDialog()
     aclPage->frameHandle = frameHandle;
     aclPage->Create(this);
     pages.push_back({Translate(QStringLiteral("user_tab_access")), aclPage.get()});
+    // Hidden for good until their tab is chosen: a page made before the sheet
+    // is shown would otherwise be shown with it, over the first one.
+    for (const TabPage& p : pages) {
+        p.page->hide();
+        p.page->setEnabled(false);
+    }
     tabs.SetPages(pages);
     if (recordId != 0) Load();
     return false;

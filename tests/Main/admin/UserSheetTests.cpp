@@ -5,11 +5,14 @@
 // record that could not be read, a refused create, a refused delete.
 #include "Main/admin/PropertiesDlg.h"
 #include "Main/admin/UserProperties.h"
+#include "tests/Main/dialogs/LangTexts.h"
 #include "tests/Main/frame/FrameTestSupport.h"
 #include <QAbstractButton>
 #include <QCryptographicHash>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 using namespace FrameTest;
@@ -39,6 +42,15 @@ QString Child(const XmlElement& e, const char* name)
 {
     const XmlElement* c = e.Find(QString::fromLatin1(name));
     return c ? c->text : QStringLiteral("<none>");
+}
+
+// The static texts and group boxes too, as the host translates a dialog.
+void TranslateAll(QWidget* w, const QMap<QString, QString>& texts)
+{
+    for (QWidget* child : XWin::Children(w)) {
+        if (XWin::ClassName(child) != u"Edit") XWin::SetText(child, texts.value(XWin::Text(child), XWin::Text(child)));
+        TranslateAll(child, texts);
+    }
 }
 
 class UserSheetTest : public FrameOnBus {
@@ -285,6 +297,10 @@ TEST_F(UserSheetTest, AGroupIsWrittenWithItsNameAsLoginAndFiveRights)
     handlers[kUserSheet] = [](QDialog* d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("group_properties"));
         CGroupPropertiesMain* page = Sheet(d)->GroupPage();
+        // Shown, the sheet shows the first tab's page only.
+        d->show();
+        EXPECT_TRUE(page->isVisible());
+        EXPECT_FALSE(Sheet(d)->AclPage()->isVisible());
         page->SetDlgItemText(CGroupPropertiesMain::kNameId, QStringLiteral("Reviewers"));
         page->CheckDlgButton(1008, 1);
         page->CheckDlgButton(1014, 1);
@@ -297,7 +313,9 @@ TEST_F(UserSheetTest, AGroupIsWrittenWithItsNameAsLoginAndFiveRights)
     EXPECT_EQ(Child(created[0], "_login"), QStringLiteral("Reviewers"));
     EXPECT_EQ(Child(created[0], "_rights"), QStringLiteral("18"));
     for (const TestServer::LoggedRequest& r : server.Log())
-        if (r.Action() == u"createUser") EXPECT_EQ(r.Value(QStringLiteral("type")), QStringLiteral("group"));
+        if (r.Action() == u"createUser") {
+            EXPECT_EQ(r.Value(QStringLiteral("type")), QStringLiteral("group"));
+        }
     EXPECT_GE(recordId, 1);
     EXPECT_EQ(Child(Stored(recordId), "name"), QStringLiteral("Reviewers"));
 }
@@ -507,6 +525,69 @@ TEST_F(UserSheetTest, DeleteAsksAndTellsWhyTheServerKeptARecord)
         EXPECT_EQ(after.contains(QStringLiteral("kim")), !c.gone);
         EXPECT_EQ(errorBoxes, c.errorBox.isEmpty() ? QStringList() : QStringList{c.errorBox});
     }
+}
+
+// A press on a list makes it the one the buttons act on, framed; a second
+// press changes nothing.
+TEST_F(UserSheetTest, APressOnAListMakesItTheOneTheButtonsActOn)
+{
+    Login();
+    messageAnswer = IDCANCEL;
+    handlers[kSheet] = [&](QDialog* d) {
+        CPropertiesUsers* page = static_cast<CPropertiesDlg*>(d)->UsersPage();
+        auto* users = page->Item<QListWidget>(CPropertiesUsers::kUsersId);
+        auto* groups = page->Item<QListWidget>(CPropertiesUsers::kGroupsId);
+        EXPECT_EQ(page->activeList, CPropertiesUsers::kUsersId);
+        EXPECT_EQ(Entries(page, CPropertiesUsers::kGroupsId), (QStringList{"Authors", "Editors"}));
+        Select(page, CPropertiesUsers::kUsersId, QStringLiteral("kim"));
+        Select(page, CPropertiesUsers::kGroupsId, QStringLiteral("Authors"));
+        for (int press = 0; press < 2; ++press) {
+            QTest::mousePress(groups->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+            EXPECT_EQ(page->activeList, CPropertiesUsers::kGroupsId);
+            EXPECT_EQ(groups->frameShape(), QFrame::Box);
+            EXPECT_NE(users->frameShape(), QFrame::Box);
+        }
+        page->OnDelete();
+        return int(IDCANCEL);
+    };
+    RunSheet();
+    EXPECT_EQ(messages, QStringList{"group_delete_confirm"});
+}
+
+// Under a virtual X screen (users-screenshot.sh): the administration sheet
+// with kim's user sheet over it, as the screen shows them.
+TEST_F(UserSheetTest, ScreenshotOfTheUserSheetOverTheAdministrationSheet)
+{
+    const QString out = qEnvironmentVariable("QUOR_USERS_SCREENSHOT");
+    if (out.isEmpty()) GTEST_SKIP() << "QUOR_USERS_SCREENSHOT names no file";
+    Login();
+    const QMap<QString, QString> english = MainLangTexts("en");
+    system->translations = english;
+    bool saved = false;
+    handlers[kUserSheet] = [&](QDialog* d) {
+        EXPECT_TRUE(Sheet(d)->UserPage()->isVisible() || !d->isVisible());
+        d->show();
+        EXPECT_TRUE(Sheet(d)->UserPage()->isVisible()) << "the first tab's page";
+        EXPECT_FALSE(Sheet(d)->AclPage()->isVisible()) << "not the second's over it";
+        TranslateAll(d, english);
+        d->move(d->parentWidget()->window()->pos() + QPoint(150, 90));
+        Sheet(d)->UserPage()->SetDlgItemText(CUserPropertiesMain::kPasswordId, QStringLiteral("secret"));
+        QTest::qWait(400);
+        saved = QGuiApplication::primaryScreen()->grabWindow(0).save(out);
+        return int(IDCANCEL);
+    };
+    handlers[kSheet] = [&](QDialog* d) {
+        d->show();
+        d->move(20, 20);
+        TranslateAll(d, english);
+        QTest::qWait(200);
+        CPropertiesUsers* page = static_cast<CPropertiesDlg*>(d)->UsersPage();
+        Select(page, CPropertiesUsers::kUsersId, QStringLiteral("kim"));
+        page->OnProperties();
+        return int(IDCANCEL);
+    };
+    RunSheet();
+    EXPECT_TRUE(saved);
 }
 
 }  // namespace
