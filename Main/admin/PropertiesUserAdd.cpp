@@ -97,7 +97,7 @@ bool CPropertiesAddBase::OnInitDialog()
     const int top = group ? kGroupGridTop : kUserGridTop;
     // The grid's place is fixed in pixels; the dialog grows to hold it and
     // its buttons below it.
-    resize(std::max(width(), kGridLeft * 2 + kGridWidth), std::max(height(), top + kGridHeight + 44));
+    setFixedSize(std::max(width(), kGridLeft * 2 + kGridWidth), std::max(height(), top + kGridHeight + 44));
     const int buttonsTop = top + kGridHeight + 12;
     if (QWidget* ok = GetDlgItem(IDOK)) ok->move(width() - 2 * (ok->width() + 8), buttonsTop);
     if (QWidget* cancel = GetDlgItem(IDCANCEL)) cancel->move(width() - cancel->width() - 8, buttonsTop);

@@ -6,6 +6,8 @@
 #include "Main/admin/PropertiesUserAdd.h"
 #include "tests/Main/frame/FrameTestSupport.h"
 #include <QCryptographicHash>
+#include <QScreen>
+#include <QTest>
 
 using namespace FrameTest;
 
@@ -168,6 +170,15 @@ protected:
 TEST_F(OldUserDialogTest, EachFolderIsARowIndentedThreeBlanksPerLevelWithTheRecordsRights)
 {
     onDialog = [](CPropertiesAddBase* d) {
+        // Shown, the dialog holds the grid at its place with the buttons below it.
+        d->show();
+        if (!d->GridFrame()) {
+            ADD_FAILURE() << "no grid";
+            return int(IDCANCEL);
+        }
+        EXPECT_EQ(d->GridFrame()->geometry(), QRect(10, 180, 450, 175));
+        EXPECT_LT(d->GridFrame()->geometry().bottom(), d->GetDlgItem(IDOK)->geometry().top());
+        EXPECT_LE(d->GetDlgItem(IDCANCEL)->geometry().bottom(), d->height());
         const std::vector<GridRow>& rows = d->GridRows();
         EXPECT_EQ(rows[size_t(RowOf(d, 1))][0].text, QStringLiteral("Site"));
         EXPECT_EQ(rows[size_t(RowOf(d, 2))][0].text, QStringLiteral("   News"));
@@ -379,4 +390,24 @@ TEST_F(OldUserDialogTest, ANewUserNeedsMatchingPasswordsAndARefusedSaveKeepsTheD
     EXPECT_GE(recordId, 1);
 }
 
+}  // namespace
+
+namespace {
+// Under a virtual X screen, by hand: QUOR_OLD_USER_SCREENSHOT=<file> with
+// QT_QPA_PLATFORM=xcb saves the old servers' user dialog as the screen shows it.
+TEST_F(OldUserDialogTest, ScreenshotOfTheUserDialog)
+{
+    const QString out = qEnvironmentVariable("QUOR_OLD_USER_SCREENSHOT");
+    if (out.isEmpty()) GTEST_SKIP() << "QUOR_OLD_USER_SCREENSHOT names no file";
+    bool saved = false;
+    onDialog = [&](CPropertiesAddBase* d) {
+        d->show();
+        d->move(20, 20);
+        QTest::qWait(400);
+        saved = d->screen()->grabWindow(0).save(out);
+        return int(IDCANCEL);
+    };
+    Run(false, 1);
+    EXPECT_TRUE(saved);
+}
 }  // namespace
