@@ -6,6 +6,7 @@
 #include "testserver/ServerActions.h"
 #include "testserver/ServerGrids.h"
 #include "testserver/ServerRulesLogs.h"
+#include "testserver/ServerUsers.h"
 #include <httplib.h>
 #include <chrono>
 #include <condition_variable>
@@ -127,15 +128,14 @@ void FakeServer::Impl::AddLoginActions()
         // A challenge key serves one login.
         if (!openChallenges.erase(challenge))
             return ReplyPlan::Status(-2, QStringLiteral("The login key is not valid; ask for a new one."));
+        // A user set up by a client has only the digest of its password: it
+        // answers with the digest form alone.
         const std::optional<QString> password = s.PasswordOf(r.Value(QStringLiteral("login")));
+        const std::optional<QString> md5 = s.PasswordDigestOf(r.Value(QStringLiteral("login")));
         const QString sent = r.Value(QStringLiteral("password"));
-        bool accepted = false;
-        if (password) {
-            const std::optional<QString> md5 = ServerMd5OfText(*password);
-            const std::optional<QString> d2 = md5 ? ServerLoginDigest(*md5, challenge) : std::nullopt;
-            const std::optional<QString> d1 = ServerLoginDigest(*password, challenge);
-            accepted = (d2 && sent == *d2) || (d1 && sent == *d1);
-        }
+        const std::optional<QString> d2 = md5 ? ServerLoginDigest(*md5, challenge) : std::nullopt;
+        const std::optional<QString> d1 = password ? ServerLoginDigest(*password, challenge) : std::nullopt;
+        const bool accepted = (d2 && sent == *d2) || (d1 && sent == *d1);
         if (!accepted) return ReplyPlan::Status(-2, QStringLiteral("Wrong login or password."));
         const QString key = NewServerKey();
         sessionKeys << key;
@@ -143,7 +143,7 @@ void FakeServer::Impl::AddLoginActions()
         keyLogin[key] = r.Value(QStringLiteral("login"));
         // What the client's feedback socket sends during this login: its address
         // is where pushed messages for this key go.
-        if (const std::optional<QString> d1 = ServerLoginDigest(*password, challenge)) keyDigest[key] = d1->toLatin1();
+        if (d1) keyDigest[key] = d1->toLatin1();
         ReplyPlan plan = ReplyPlan::Status(1);
         plan.head = {{QStringLiteral("userkey"), key}};
         return plan;
@@ -303,6 +303,10 @@ FakeServer::FakeServer(Options options) : d(std::make_unique<Impl>())
     d->AddLoginActions();
     d->AddMessageActions();
     AddContentActions(d->actions);
+    AddUserActions(d->actions, [impl = d.get()](const LoggedRequest& r) {
+        const auto it = impl->keyLogin.find(r.Value(QStringLiteral("userkey")));
+        return it == impl->keyLogin.end() ? QString() : it->second;
+    });
     // Id 0 asks for the record of the user the session key belongs to.
     ActionHandler byId = d->actions[QStringLiteral("readUser")];
     d->actions[QStringLiteral("readUser")] = [impl = d.get(), byId](const LoggedRequest& r, ServerStore& s) {

@@ -105,6 +105,7 @@ QString Rows(const XmlElement& list, const std::function<bool(const XmlElement&)
         row.SetName(QStringLiteral("row"));
         row.RemoveChildren(QStringLiteral("password"));
         row.RemoveChildren(QStringLiteral("_password"));
+        row.RemoveChildren(QStringLiteral("digest"));
         out.AddChild(row);
     }
     return out.ToString();
@@ -1092,6 +1093,7 @@ QString UserRecordXml(const XmlElement& user)
     XmlElement copy = user;
     copy.RemoveChildren(QStringLiteral("password"));
     copy.RemoveChildren(QStringLiteral("_password"));
+    copy.RemoveChildren(QStringLiteral("digest"));
     copy.Set(QStringLiteral("_id"), ChildText(user, "id"));
     copy.Set(QStringLiteral("_login"), ChildText(user, "login"));
     copy.Set(QStringLiteral("_name"), ChildText(user, "name"));
@@ -1099,6 +1101,7 @@ QString UserRecordXml(const XmlElement& user)
              user.name == QLatin1String("group") ? QStringLiteral("group") : QStringLiteral("user"));
     copy.Set(QStringLiteral("_rights"), ChildText(user, "rights"));
     copy.Set(QStringLiteral("_acl"), ChildText(user, "acl"));
+    if (user.name != QLatin1String("group")) copy.Set(QStringLiteral("_groups"), ChildText(user, "groups"));
     return copy.ToString();
 }
 

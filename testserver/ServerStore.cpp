@@ -1,4 +1,5 @@
 #include "testserver/ServerStore.h"
+#include "testserver/ServerLogin.h"
 #include "testserver/script/XmlScriptStore.h"
 #include <QFile>
 #include <algorithm>
@@ -96,15 +97,33 @@ QString ServerStore::UserListXml(const QString& type) const
     return out.ToString();
 }
 
+namespace {
+const XmlElement* UserByLogin(const XmlElement& root, const QString& login)
+{
+    if (login.isEmpty()) return nullptr;
+    if (const XmlElement* users = root.Find(QStringLiteral("users"))) {
+        for (const XmlElement& u : users->children)
+            if (u.name == QLatin1String("user") && ChildText(u, QStringLiteral("login")) == login) return &u;
+    }
+    return nullptr;
+}
+}  // namespace
+
 std::optional<QString> ServerStore::PasswordOf(const QString& login) const
 {
-    if (login.isEmpty()) return std::nullopt;
-    if (const XmlElement* users = m_root.Find(QStringLiteral("users"))) {
-        for (const XmlElement& u : users->children)
-            if (u.name == QLatin1String("user") && ChildText(u, QStringLiteral("login")) == login)
-                return ChildText(u, QStringLiteral("password"));
-    }
-    return std::nullopt;
+    const XmlElement* u = UserByLogin(m_root, login);
+    // Without a password of its own, only the digest answers: an empty
+    // password must not.
+    if (!u || (!u->Find(QStringLiteral("password")) && u->Find(QStringLiteral("digest")))) return std::nullopt;
+    return ChildText(*u, QStringLiteral("password"));
+}
+
+std::optional<QString> ServerStore::PasswordDigestOf(const QString& login) const
+{
+    const XmlElement* u = UserByLogin(m_root, login);
+    if (!u) return std::nullopt;
+    if (const XmlElement* digest = u->Find(QStringLiteral("digest"))) return digest->text;
+    return ServerMd5OfText(ChildText(*u, QStringLiteral("password")));
 }
 
 QString ServerStore::TreeXml()
@@ -119,12 +138,21 @@ QString ServerStore::TreeXml()
     };
     XmlElement out;
     out.SetName(QStringLiteral("root"));
-    std::vector<Script::ObjectId> walk;
+    // Each row also carries its place in a nested numbering: "sort" as the
+    // walk enters the folder, "right" as it leaves it, so the folders below
+    // one are those whose "sort" lies between its "sort" and "right".
+    // A negative entry on the walk is the leaving of that folder's row.
+    std::vector<std::pair<Script::ObjectId, int>> walk;
+    int counter = 1;
     const std::vector<Script::ObjectId> top = objects.Children(0);
-    walk.assign(top.rbegin(), top.rend());
+    for (auto it = top.rbegin(); it != top.rend(); ++it) walk.push_back({*it, -1});
     while (!walk.empty()) {
-        const Script::ObjectId id = walk.back();
+        const auto [id, leaving] = walk.back();
         walk.pop_back();
+        if (leaving >= 0) {
+            out.children[leaving].Set(QStringLiteral("right"), QString::number(counter++));
+            continue;
+        }
         if (!objects.IsFolder(id)) continue;
         XmlElement row;
         row.SetName(QStringLiteral("row"));
@@ -148,9 +176,11 @@ QString ServerStore::TreeXml()
         // The roles of the folder's plug-ins travel as child elements.
         row.AddChild(XmlElement(QStringLiteral("<plugin>") + field(id, QStringLiteral("_plugin")) +
                                 QStringLiteral("</plugin>")));
+        row.Add(QStringLiteral("sort"), QString::number(counter++));
         out.AddChild(row);
+        walk.push_back({id, out.ChildCount() - 1});
         const std::vector<Script::ObjectId> children = objects.Children(id);
-        walk.insert(walk.end(), children.rbegin(), children.rend());
+        for (auto it = children.rbegin(); it != children.rend(); ++it) walk.push_back({*it, -1});
     }
     return out.ToString();
 }

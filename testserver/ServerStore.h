@@ -54,8 +54,12 @@ public:
     // (a flat folder may name all but "_links" without the underscore).
     QString TreeXml();
 
-    // The password of the user with that login; nullopt when there is none.
+    // The password of the user with that login; nullopt when there is none
+    // (no such user, or one that has only the digest of its password).
     std::optional<QString> PasswordOf(const QString& login) const;
+    // The MD5 digits of that user's password: its stored "digest", else the
+    // digest of its password; nullopt for no such user.
+    std::optional<QString> PasswordDigestOf(const QString& login) const;
 
     QString Profile() const { return m_profile; }
     void SetProfile(const QString& text) { m_profile = text; }

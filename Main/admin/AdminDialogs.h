@@ -5,6 +5,7 @@
 // own work; until then a window is its members on the common dialog base.
 #include "Main/admin/LogView.h"
 #include "Main/admin/PasswordChange.h"
+#include "Main/admin/PropertiesDlg.h"
 #include "Main/admin/RoleMapEditor.h"
 #include "Main/admin/RulesView.h"
 #include "Main/server/ServerRecords.h"
@@ -14,9 +15,3 @@
 #include <QString>
 #include <optional>
 
-class CPropertiesDlg : public XDialog {
-public:
-    explicit CPropertiesDlg(QWidget* frame) : XDialog(frame) {}
-    BusHandle sessionHandle = 0;
-    BusHandle frameHandle = 0;
-};

@@ -561,3 +561,88 @@ TEST_F(FakeServerTest, CreateAndWriteTakeTheSameNamesAndRefuseTheServersOwnData)
 }
 
 }  // namespace
+
+namespace {
+
+Reply PostWithPayload(const QString& url, const QByteArray& head, const QByteArray& raw)
+{
+    const QByteArray packed = TestServer::Pack(raw);
+    return Post(url, head + "\npacked-length=" + QByteArray::number(packed.size()) +
+                         "\nraw-length=" + QByteArray::number(raw.size()) + "\n\n" + packed);
+}
+
+QString LoginStatus(FakeServer& server, const QString& login, const std::function<QString(const QString&)>& digest)
+{
+    const QString k = Post(server.Url(), "action=challenge").parsed.Value("userkey");
+    return Post(server.Url(), ("action=login\nlogin=" + login + "\npassword=" + digest(k) + "\nuserkey=" + k).toUtf8())
+        .parsed.Value("status");
+}
+
+}  // namespace
+
+// A user a client sets up is kept with the digest of its password only: it
+// logs in with that digest's form alone (never with an empty password), its
+// record never carries it, and a write without "_password" keeps it.
+TEST_F(FakeServerTest, AUserKeptByItsPasswordsDigestLogsInWithIt)
+{
+    const QString digest = Md5("k1m");
+    const Reply created = PostWithPayload(server.Url(), "action=createUser\ntype=user",
+                                          ("<root><_acl>2:1</_acl><_login>kim</_login><_name>Kim</_name><_password>" +
+                                           digest + "</_password><_groups>10</_groups><_rights>5</_rights></root>")
+                                              .toUtf8());
+    ASSERT_EQ(created.parsed.Value("status"), "1");
+    const QString id = created.parsed.Value("id");
+    struct Case {
+        const char* name;
+        std::function<QString(const QString&)> digest;
+        QString status;
+    };
+    const std::vector<Case> cases = {
+        {"the digest's form", [&](const QString& k) { return Digest(digest, k); }, "1"},
+        {"the password's own form: unknown to the server", [](const QString& k) { return Digest("k1m", k); }, "-2"},
+        {"an empty password", [](const QString& k) { return Digest("", k); }, "-2"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LoginStatus(server, "kim", c.digest), c.status) << c.name;
+
+    const XmlElement record(
+        QString::fromUtf8(Post(server.Url(), ("action=readUser\nid=" + id).toUtf8()).parsed.payload));
+    EXPECT_EQ(record.Find(QStringLiteral("_groups"))->text, QStringLiteral("10"));
+    EXPECT_EQ(record.Find(QStringLiteral("_rights"))->text, QStringLiteral("5"));
+    EXPECT_FALSE(record.ToString().contains(digest)) << record.ToString().toStdString();
+
+    ASSERT_EQ(PostWithPayload(server.Url(), ("action=writeUser\nid=" + id).toUtf8(),
+                              "<root><_login>kim</_login><_name>Kim K</_name></root>")
+                  .parsed.Value("status"),
+              "1");
+    EXPECT_EQ(LoginStatus(server, "kim", cases[0].digest), "1") << "the password stays";
+    // The login is taken now, by a user and by a group alike.
+    for (const char* type : {"user", "group"})
+        EXPECT_EQ(PostWithPayload(server.Url(), QByteArray("action=createUser\ntype=") + type,
+                                  "<root><_login>kim</_login><_name>kim</_name></root>")
+                      .parsed.Value("status"),
+                  "-2")
+            << type;
+}
+
+// Tree rows carry nested numbers: a folder's descendants, and only they,
+// have a "sort" strictly between its "sort" and "right".
+TEST_F(FakeServerTest, TreeRowsCarryNestedNumbers)
+{
+    const XmlElement rows(QString::fromUtf8(Post(server.Url(), "action=readTreeXml\nid=1").parsed.payload));
+    QMap<int, int> parent, sort, right;
+    for (const XmlElement& r : rows.children) {
+        const int id = r.Find(QStringLiteral("id"))->text.toInt();
+        parent[id] = r.Find(QStringLiteral("parent"))->text.toInt();
+        sort[id] = r.Find(QStringLiteral("sort"))->text.toInt();
+        right[id] = r.Find(QStringLiteral("right"))->text.toInt();
+        EXPECT_LT(sort[id], right[id]) << id;
+    }
+    ASSERT_GT(sort.size(), 5);
+    const auto below = [&](int id, int ancestor) {
+        for (int p = parent.value(id); p != 0 && parent.contains(p); p = parent.value(p))
+            if (p == ancestor) return true;
+        return false;
+    };
+    for (int a : sort.keys())
+        for (int b : sort.keys()) EXPECT_EQ(sort[b] > sort[a] && sort[b] < right[a], below(b, a)) << a << " over " << b;
+}

@@ -1,0 +1,256 @@
+#include "Main/admin/PropertiesDlg.h"
+#include "Main/MainBus.h"
+#include "Main/admin/PropertiesUserAdd.h"
+#include "Main/admin/UserProperties.h"
+#include "Main/dialogs/DialogRequest.h"
+#include "bus/BusGlue.h"
+#include <QEvent>
+#include <QListWidget>
+
+using namespace Main;
+
+namespace {
+
+QString Field(const XmlElement& record, const char* name)
+{
+    const XmlElement* c = record.Find(QString::fromLatin1(name));
+    return c ? c->text : QString();
+}
+
+int FrameValue(BusHandle frame, const char16_t* command)
+{
+    if (!frame) return 0;
+    DataStruct in = MakeCommand(command);
+    DataStruct out = in;
+    out.value = 0;
+    return Bus::Send(frame, &in, &out) ? out.value : 0;
+}
+
+}  // namespace
+
+// ---- the users and groups page --------------------------------------------------
+
+XDialogTemplate CPropertiesUsers::Description()
+{
+    XDialogTemplate d;
+    d.name = QStringLiteral("IDD_MAIN_PROPERTIES_USERS");
+    d.rect = QRect(0, 0, 290, 196);
+    d.style = WS_CHILD | DS_CONTROL | DS_SETFONT;
+    d.controls = {
+        XT::GroupBox(QStringLiteral("users"), 1019, 6, 4, 136, 166),
+        XT::ListBox(kUsersId, 12, 16, 124, 148, LBS_SORT | WS_VSCROLL),
+        XT::GroupBox(QStringLiteral("groups"), 1020, 148, 4, 136, 166),
+        XT::ListBox(kGroupsId, 154, 16, 124, 148, LBS_SORT | WS_VSCROLL),
+        XT::PushButton(QStringLiteral("user_add"), kAddId, 6, 176, 54, 14),
+        XT::PushButton(QStringLiteral("user_delete"), kDeleteId, 64, 176, 54, 14),
+        XT::PushButton(QStringLiteral("properties"), kPropertiesId, 122, 176, 54, 14),
+        XT::PushButton(QStringLiteral("close"), IDCANCEL, 230, 176, 54, 14),
+    };
+    return d;
+}
+
+CPropertiesUsers::CPropertiesUsers(QWidget* parent) : XDialog(Description(), parent) {}
+
+void CPropertiesUsers::DoDataExchange(XDataExchange& dx)
+{
+    XDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDCANCEL, closeButton);
+    DDX_Control(dx, kAddId, addButton);
+    DDX_Control(dx, kDeleteId, deleteButton);
+    DDX_Control(dx, kPropertiesId, propertiesButton);
+}
+
+bool CPropertiesUsers::OnInitDialog()
+{
+    XDialog::OnInitDialog();
+    ReadUsers(-1);
+    ReadGroups(-1);
+    serverVersion = FrameValue(frameHandle, u"GetServerVersion");
+    if (QWidget* users = GetDlgItem(kUsersId)) users->setFocus();
+    userRights = FrameValue(frameHandle, u"GetUserRights");
+    if (QWidget* users = GetDlgItem(kUsersId)) users->setEnabled(userRights & UserRight::CreateUsers);
+    if (QWidget* list = GetDlgItem(kGroupsId)) list->setEnabled(userRights & UserRight::CreateGroups);
+    for (int id : {kUsersId, kGroupsId})
+        if (auto* list = Item<QListWidget>(id)) list->viewport()->installEventFilter(this);
+    SetActiveList(kUsersId);
+    return false;
+}
+
+bool CPropertiesUsers::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        for (int id : {kUsersId, kGroupsId})
+            if (auto* list = Item<QListWidget>(id); list && watched == list->viewport()) SetActiveList(id);
+    }
+    return XDialog::eventFilter(watched, event);
+}
+
+void CPropertiesUsers::SetActiveList(int id)
+{
+    activeList = id;
+    // The list the buttons act on carries a frame of its own.
+    for (int listId : {kUsersId, kGroupsId})
+        if (auto* list = Item<QListWidget>(listId)) {
+            const bool active = listId == id;
+            list->setFrameShape(active ? QFrame::Box : QFrame::StyledPanel);
+            list->setLineWidth(active ? 2 : 1);
+        }
+}
+
+void CPropertiesUsers::ReadList(int listId, int selectId)
+{
+    auto* list = Item<QListWidget>(listId);
+    if (!list) return;
+    list->clear();
+    const bool users = listId == kUsersId;
+    DialogRequest read;
+    read.session = sessionHandle;
+    read.command = QStringLiteral("ReadUserList");
+    read.text = users ? QStringLiteral("users") : QStringLiteral("groups");
+    read.success = [](int) { return true; };  // an empty or failed list stays empty
+    const DialogReply reply = read.Run(this);
+    const XmlElement root(reply.text);
+    if (!users) groups.clear();
+    for (const XmlElement& e : root.children) {
+        const int id = DecimalValue(Field(e, "_id"));
+        const QString text = Field(e, users ? "_login" : "_name");
+        auto* item = new QListWidgetItem(text);
+        item->setData(Qt::UserRole, id);
+        list->addItem(item);
+        if (!users) groups.push_back({id, text});
+    }
+    for (int i = 0; i < list->count(); ++i)
+        if (selectId != -1 && list->item(i)->data(Qt::UserRole).toInt() == selectId) {
+            list->setCurrentRow(i);
+            break;
+        }
+}
+
+void CPropertiesUsers::ReadUsers(int selectId) { ReadList(kUsersId, selectId); }
+void CPropertiesUsers::ReadGroups(int selectId) { ReadList(kGroupsId, selectId); }
+
+int CPropertiesUsers::SelectedId(int listId) const
+{
+    const auto* list = Item<QListWidget>(listId);
+    if (!list) return -1;
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : selected.front()->data(Qt::UserRole).toInt();
+}
+
+std::optional<int> CPropertiesUsers::RunRecordDialog(bool group, int id)
+{
+    if (serverVersion < kSheetVersion) {
+        std::unique_ptr<CPropertiesAddBase> dialog;
+        if (group) {
+            dialog = std::make_unique<CPropertiesGroupAdd>(this);
+        } else {
+            auto user = std::make_unique<CPropertiesUserAdd>(this);
+            user->groups = groups;
+            dialog = std::move(user);
+        }
+        dialog->sessionHandle = sessionHandle;
+        dialog->recordId = id == 0 ? -1 : id;
+        if (dialog->DoModal() != IDOK) return std::nullopt;
+        return dialog->recordId;
+    }
+    CUserProperties sheet(this);
+    sheet.frameHandle = frameHandle;
+    sheet.sessionHandle = sessionHandle;
+    sheet.groups = groups;
+    sheet.isGroup = group ? 1 : 0;
+    sheet.recordId = id;
+    if (sheet.DoModal() != IDOK) return std::nullopt;
+    return sheet.recordId;
+}
+
+void CPropertiesUsers::OnAdd()
+{
+    const bool users = activeList == kUsersId;
+    const UserRights needed = users ? UserRight::CreateUsers : UserRight::CreateGroups;
+    if (!(userRights & needed)) return;
+    if (const std::optional<int> id = RunRecordDialog(!users, 0)) users ? ReadUsers(*id) : ReadGroups(*id);
+}
+
+void CPropertiesUsers::OnProperties()
+{
+    const int id = SelectedId(activeList);
+    if (id == -1) return;
+    const bool users = activeList == kUsersId;
+    if (const std::optional<int> written = RunRecordDialog(!users, id)) users ? ReadUsers(id) : ReadGroups(id);
+}
+
+void CPropertiesUsers::OnDelete()
+{
+    const int id = SelectedId(activeList);
+    if (id == -1) return;
+    const bool users = activeList == kUsersId;
+    const QString text =
+        Translate(users ? QStringLiteral("user_delete_confirm") : QStringLiteral("group_delete_confirm"));
+    const QString caption = Translate(users ? QStringLiteral("user_delete") : QStringLiteral("group_delete"));
+    if (ModalSeam::MessageBox(this, text, caption, MB_OKCANCEL) != IDOK) return;
+    DialogRequest remove;
+    remove.session = sessionHandle;
+    remove.command = QStringLiteral("DeleteUser");
+    remove.value = id;
+    remove.value2 = 1;
+    // A record the server kept shows up again below; why it kept it is told.
+    remove.errorKey = users ? QStringLiteral("error_user_delete") : QStringLiteral("error_group_delete");
+    remove.Run(this);
+    users ? ReadUsers(-1) : ReadGroups(-1);
+}
+
+bool CPropertiesUsers::OnCommand(int id, int code, QWidget* control)
+{
+    if (code == BN_CLICKED) {
+        if (id == kAddId) OnAdd();
+        if (id == kDeleteId) OnDelete();
+        if (id == kPropertiesId) OnProperties();
+    }
+    return XDialog::OnCommand(id, code, control);
+}
+
+void CPropertiesUsers::OnCancel()
+{
+    // Close, or Esc on the page: the whole sheet ends.
+    if (auto* sheet = qobject_cast<XDialog*>(parentWidget())) sheet->EndDialog(IDCANCEL);
+}
+
+// ---- the sheet --------------------------------------------------------------------
+
+XDialogTemplate CPropertiesDlg::Description()
+{
+    XDialogTemplate d;
+    d.name = QStringLiteral("IDD_MAIN_PROPERTIES");
+    d.caption = QStringLiteral("user_settings");
+    d.rect = QRect(0, 0, 302, 222);
+    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    d.controls = {
+        XT::Control(QString(), CPropertiesTabCtrl::kControlId, QStringLiteral("SysTabControl32"), WS_CHILD | WS_VISIBLE,
+                    4, 4, 294, 214),
+    };
+    return d;
+}
+
+CPropertiesDlg::CPropertiesDlg(QWidget* frame) : XDialog(Description(), frame) {}
+
+CPropertiesDlg::~CPropertiesDlg() = default;
+
+void CPropertiesDlg::DoDataExchange(XDataExchange& dx)
+{
+    XDialog::DoDataExchange(dx);
+    DDX_Control(dx, CPropertiesTabCtrl::kControlId, tabs);
+}
+
+bool CPropertiesDlg::OnInitDialog()
+{
+    Main::SetHelpPage(QStringLiteral("/doc/users/start/users/admin/index.htm"));
+    XDialog::OnInitDialog();
+    usersPage = std::make_unique<CPropertiesUsers>(this);
+    usersPage->sessionHandle = sessionHandle;
+    usersPage->frameHandle = frameHandle;
+    usersPage->Create(this);
+    pages.clear();
+    pages.push_back({Translate(QStringLiteral("users")), usersPage.get()});
+    tabs.SetPages(pages);
+    return false;
+}

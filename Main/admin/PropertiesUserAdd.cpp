@@ -1,0 +1,472 @@
+#include "Main/admin/PropertiesUserAdd.h"
+#include "Main/ErrorBox.h"
+#include "Main/MainBus.h"
+#include "Main/dialogs/DialogRequest.h"
+#include "bus/BusReply.h"
+#include <QLineEdit>
+#include <QListWidget>
+
+using namespace Main;
+
+namespace {
+
+constexpr int kAccessTextId = 1100;
+constexpr int kGridLeft = 10, kGridWidth = 450, kGridHeight = 175;
+constexpr int kUserGridTop = 180, kGroupGridTop = 97;
+
+QString Field(const XmlElement& record, const char* name)
+{
+    const XmlElement* c = record.Find(QString::fromLatin1(name));
+    return c ? c->text : QString();
+}
+
+void SetField(XmlElement& record, const QString& name, const QString& text)
+{
+    record.RemoveChildren(name);
+    record.Add(name, text);
+}
+
+DocumentKey FolderKey(int id)
+{
+    DocumentKey k;
+    k.id = id;
+    return k;
+}
+
+// What a change of a rights cell does: the bits it sets or keeps, and the
+// other cells of the row that follow it.
+struct CellRule {
+    int column;
+    int setWhenChecked;
+    std::vector<int> checkAlso;
+    int clearWhenUnchecked;
+    std::vector<int> clearAlso;
+};
+// clang-format off
+const CellRule kRules[] = {
+    {CPropertiesAddBase::ReadColumn,     1,         {},     1 | 2 | 4 | 8, {2, 3, 4}},
+    {CPropertiesAddBase::WriteOwnColumn, 1 | 2,     {1},    2 | 4,         {3}},
+    {CPropertiesAddBase::WriteAllColumn, 1 | 2 | 4, {1, 2}, 4,             {}},
+    {CPropertiesAddBase::PublishColumn,  1 | 8,     {1},    8,             {}},
+};
+// clang-format on
+
+}  // namespace
+
+int CPropertiesAddBase::BitOf(int column)
+{
+    switch (column) {
+    case ReadColumn: return kRead;
+    case WriteOwnColumn: return kWriteOwn;
+    case WriteAllColumn: return kWriteAll;
+    case PublishColumn: return kPublish;
+    default: return 0;
+    }
+}
+
+CPropertiesAddBase::CPropertiesAddBase(const XDialogTemplate& description, QWidget* parent, bool isGroup,
+                                       EmbeddedViewBus bus)
+    : XDialog(description, parent), group(isGroup), grid(bus)
+{}
+
+CPropertiesAddBase::~CPropertiesAddBase()
+{
+    // The dialog's receiver goes before the view: a late report finds nobody.
+    grid.Destroy();
+}
+
+void CPropertiesAddBase::DoDataExchange(XDataExchange& dx)
+{
+    XDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDOK, okButton);
+    DDX_Control(dx, IDCANCEL, cancelButton);
+}
+
+int CPropertiesAddBase::GridCommand(const char16_t* command, int value, void* payload)
+{
+    DataStruct d = MakeCommand(command);
+    d.value = value;
+    d.payload = payload;
+    return grid.Send(d);
+}
+
+bool CPropertiesAddBase::OnInitDialog()
+{
+    XDialog::OnInitDialog();
+    PrepareFields();
+    const int top = group ? kGroupGridTop : kUserGridTop;
+    // The grid's place is fixed in pixels; the dialog grows to hold it and
+    // its buttons below it.
+    setFixedSize(std::max(width(), kGridLeft * 2 + kGridWidth), std::max(height(), top + kGridHeight + 44));
+    const int buttonsTop = top + kGridHeight + 12;
+    if (QWidget* ok = GetDlgItem(IDOK)) ok->move(width() - 2 * (ok->width() + 8), buttonsTop);
+    if (QWidget* cancel = GetDlgItem(IDCANCEL)) cancel->move(width() - cancel->width() - 8, buttonsTop);
+    if (QWidget* heading = GetDlgItem(kAccessTextId)) heading->move(kGridLeft, top - heading->height() - 4);
+
+    if (grid.Create(QStringLiteral("Grid"), u"GetRuntimeClassView", this,
+                    QRect(kGridLeft, top, kGridWidth, kGridHeight), this)) {
+        std::vector<ColumnDef> columns;
+        // clang-format off
+        const struct { const char* key; int width; } spec[] = {
+            {"user_rights_folder", 330}, {"user_rights_read", 25}, {"user_rights_write_own", 25},
+            {"user_rights_write_all", 25}, {"user_rights_publish", 25},
+        };
+        // clang-format on
+        for (const auto& c : spec) {
+            ColumnDef def;
+            def.width = c.width;
+            def.caption = Translate(QString::fromLatin1(c.key));
+            def.type = columns.empty() ? kColumnText : kColumnCheckBox;
+            def.readOnly = columns.empty() && !group ? 1 : 0;
+            columns.push_back(def);
+        }
+        DataStruct init = MakeCommand(u"InitGrid");
+        init.value = 0;
+        init.value2 = 5;
+        init.payload = &columns;
+        grid.Send(init);
+    }
+
+    if (recordId != -1 && !LoadRecord()) MarkReadFailed();
+    ReadFolders();
+    if (QWidget* field = GetDlgItem(FocusId())) field->setFocus();
+    return false;
+}
+
+void CPropertiesAddBase::ReadFolders()
+{
+    DialogRequest read;
+    read.session = sessionHandle;
+    read.command = QStringLiteral("ReadTree");
+    read.errorKey = QStringLiteral("error_folders_get");
+    const DialogReply reply = read.Run(this);
+    rows.clear();
+    gridRows.clear();
+    if (reply.ok) {
+        const XmlElement tree(reply.text);
+        std::map<int, int> depth;
+        for (const XmlElement& e : tree.children) {
+            // Only the rows become grid rows, so a row's place in the grid is
+            // its place among the rows.
+            if (e.name != QLatin1String("row")) continue;
+            FolderRow row;
+            row.id = DecimalValue(Field(e, "id"));
+            row.sort = DecimalValue(Field(e, "sort"));
+            row.right = DecimalValue(Field(e, "right"));
+            const int parent = DecimalValue(Field(e, "parent"));
+            const auto p = depth.find(parent);
+            const int parentDepth = p == depth.end() ? 0 : p->second;
+            depth[row.id] = parentDepth + 1;
+            const auto r = rights.find(row.id);
+            const int value = r == rights.end() ? 0 : r->second;
+            GridRow cells(5);
+            for (GridCell& c : cells) c.key = FolderKey(row.id);
+            cells[0].text = QString(3 * parentDepth, u' ') + Field(e, "name");
+            for (int column = ReadColumn; column <= PublishColumn; ++column)
+                cells[size_t(column)].sortValue = (value & BitOf(column)) ? 1 : 0;
+            rows.push_back(row);
+            gridRows.push_back(std::move(cells));
+        }
+    }
+    std::vector<GridRow> copy = gridRows;
+    GridCommand(u"SetGridData", 0, &copy);
+    if (!group) GridCommand(u"SelectRow", 1);
+    GridCommand(u"ImmediateSave", 1);
+}
+
+void CPropertiesAddBase::SendWholeGrid()
+{
+    std::vector<GridRow> copy = gridRows;
+    GridCommand(u"SetGridData", 0, &copy);
+    if (sorted) GridCommand(u"Resort");
+}
+
+void CPropertiesAddBase::ShowCells(int row, const std::vector<int>& columns)
+{
+    const int value = rights[rows[size_t(row)].id];
+    for (int column : columns) {
+        GridCell& mine = gridRows[size_t(row)][size_t(column)];
+        mine.sortValue = (value & BitOf(column)) ? 1 : 0;
+        if (sorted) continue;  // the caller sends every row again
+        GridCell cell;
+        cell.row = row;
+        cell.column = column;
+        cell.sortValue = mine.sortValue;
+        GridCommand(u"SetGridElement", 0, &cell);
+    }
+}
+
+int CPropertiesAddBase::OnCellChanged(const GridCell& cell)
+{
+    // The cell's row is its place as delivered, which sorting does not change.
+    if (cell.row < 0 || size_t(cell.row) >= rows.size() || BitOf(cell.column) == 0) return 0;
+    const CellRule* rule = nullptr;
+    for (const CellRule& r : kRules)
+        if (r.column == cell.column) rule = &r;
+    if (!rule) return 0;
+    const bool checked = cell.sortValue == 1;
+    int& value = rights[rows[size_t(cell.row)].id];
+    value = checked ? (value | rule->setWhenChecked) : (value & ~rule->clearWhenUnchecked);
+    gridRows[size_t(cell.row)][size_t(cell.column)].sortValue = checked ? 1 : 0;
+    ShowCells(cell.row, checked ? rule->checkAlso : rule->clearAlso);
+    if (!sorted) return 1;
+    // Places changed since the rows went out: they go again, this cell with them.
+    SendWholeGrid();
+    return 0;
+}
+
+void CPropertiesAddBase::OnDoubleClick(const DataStruct& in)
+{
+    if (in.value2 < ReadColumn || in.value2 > PublishColumn) return;
+    int clicked = -1;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].id == in.key.id) clicked = int(i);
+    if (clicked < 0) return;
+    const FolderRow& top = rows[size_t(clicked)];
+    const auto r = rights.find(top.id);
+    const int value = r == rights.end() ? 0 : r->second;
+    std::vector<int> changed;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].sort > top.sort && rows[i].sort < top.right) changed.push_back(int(i));
+    const bool whole = sorted || int(changed.size()) >= kWholeGridFrom;
+    const bool wasSorted = sorted;
+    sorted = whole;  // ShowCells then only updates the rows kept here
+    for (int row : changed) {
+        rights[rows[size_t(row)].id] = value;
+        ShowCells(row, {ReadColumn, WriteOwnColumn, WriteAllColumn, PublishColumn});
+    }
+    sorted = wasSorted;
+    if (whole) SendWholeGrid();
+}
+
+int CPropertiesAddBase::OnBusCommand(BusHandle, const DataStruct* in, void* out)
+{
+    if (!in || !grid.IsFrom(*in)) return 0;
+    if (in->Is(u"NotifyDblClick")) {
+        if (!readFailed) OnDoubleClick(*in);
+        return 1;
+    }
+    if (in->Is(u"UpdateItem")) {
+        DataStruct reply = *in;
+        const auto* cell = static_cast<const GridCell*>(in->payload);
+        reply.value = cell && !readFailed ? OnCellChanged(*cell) : 0;
+        Bus::CopyReply(reply, out);
+        return 1;
+    }
+    if (in->Is(u"UpdateColumnSort")) {
+        sorted = true;
+        return 1;
+    }
+    return 0;
+}
+
+void CPropertiesAddBase::Refuse(const char* key, int focusId)
+{
+    ModalSeam::MessageBox(this, Translate(QString::fromLatin1(key)), windowTitle(), MB_OK);
+    if (QWidget* w = GetDlgItem(focusId)) w->setFocus();
+}
+
+void CPropertiesAddBase::MarkReadFailed()
+{
+    // Nothing was read, so nothing may be written: only Cancel is left.
+    readFailed = true;
+    QWidget* cancel = GetDlgItem(IDCANCEL);
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w != cancel) w->setEnabled(false);
+}
+
+void CPropertiesAddBase::OnOK()
+{
+    if (readFailed) return;
+    XmlElement record;
+    record.SetName(QStringLiteral("root"));
+    record.Add(QStringLiteral("_acl"), WriteAccessList(rights));
+    if (!SaveFields(record)) return;
+
+    DialogRequest write;
+    write.session = sessionHandle;
+    write.text = record.ToString();
+    const bool create = recordId == -1;
+    if (create) {
+        write.command = QStringLiteral("CreateUser");
+        write.value = group ? 1 : 0;
+        write.success = [](int status) { return status >= 1; };
+    } else {
+        write.command = QStringLiteral("WriteUser");
+        write.value = recordId;
+        write.success = [](int status) { return status == 1; };
+    }
+    // The session hands the record back with the password's digest in it:
+    // that text is shown nowhere.
+    DialogReply reply = write.Run(this);
+    write.text.clear();
+    reply.text.clear();
+    if (!reply.ok) {
+        const char* key = create ? (group ? "error_group_create" : "error_user_create")
+                                 : (group ? "error_group_save" : "error_user_save");
+        Main::ShowErrorBox(this, QString::fromLatin1(key), QString());
+        return;
+    }
+    if (create) recordId = reply.status;
+    ClearSecrets();
+    EndDialog(IDOK);
+}
+
+void CPropertiesAddBase::OnCancel()
+{
+    ClearSecrets();
+    XDialog::OnCancel();
+}
+
+// ---- the user dialog ------------------------------------------------------------
+
+XDialogTemplate CPropertiesUserAdd::Description()
+{
+    XDialogTemplate d;
+    d.name = QStringLiteral("IDD_MAIN_PROPERTIES_USER");
+    d.caption = QStringLiteral("user_properties");
+    d.rect = QRect(0, 0, 310, 100);
+    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    d.controls = {
+        XT::LText(QStringLiteral("user_login"), -1, 7, 9, 60, 8),
+        XT::EditText(kLoginId, 70, 7, 95, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+        XT::LText(QStringLiteral("user_realname"), -1, 7, 24, 60, 8),
+        XT::EditText(kNameId, 70, 22, 95, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+        XT::LText(QStringLiteral("user_main_password"), -1, 7, 39, 60, 8),
+        XT::EditText(kPasswordId, 70, 37, 95, 12, ES_PASSWORD | ES_AUTOHSCROLL | WS_TABSTOP),
+        XT::LText(QStringLiteral("user_password_retry"), -1, 7, 54, 60, 8),
+        XT::EditText(kRepeatId, 70, 52, 95, 12, ES_PASSWORD | ES_AUTOHSCROLL | WS_TABSTOP),
+        XT::GroupBox(QStringLiteral("groups"), -1, 175, 3, 128, 66),
+        XT::ListBox(kGroupsId, 180, 13, 118, 52, LBS_MULTIPLESEL | WS_VSCROLL),
+        XT::LText(QStringLiteral("user_access"), kAccessTextId, 7, 72, 200, 8),
+        XT::DefPushButton(QStringLiteral("ok"), IDOK, 196, 84, 50, 14, WS_GROUP),
+        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 252, 84, 50, 14),
+    };
+    return d;
+}
+
+CPropertiesUserAdd::CPropertiesUserAdd(QWidget* parent, EmbeddedViewBus bus)
+    : CPropertiesAddBase(Description(), parent, false, bus)
+{}
+
+void CPropertiesUserAdd::PrepareFields()
+{
+    // The groups are listed before the record selects its own.
+    if (auto* list = Item<QListWidget>(kGroupsId)) {
+        list->clear();
+        for (const IdNamePair& g : groups) {
+            auto* item = new QListWidgetItem(g.name);
+            item->setData(Qt::UserRole, g.id);
+            list->addItem(item);
+        }
+    }
+}
+
+bool CPropertiesUserAdd::LoadRecord()
+{
+    DialogRequest read;
+    read.session = sessionHandle;
+    read.command = QStringLiteral("ReadUser");
+    read.value = recordId;
+    const DialogReply reply = read.Run(this);
+    if (!reply.ok) {
+        ModalSeam::MessageBox(this, QStringLiteral("Error executing script: ReadUser"), windowTitle(), MB_OK);
+        return false;
+    }
+    const XmlElement record(reply.text);
+    rights = ReadAccessListById(Field(record, "_acl"));
+    SetDlgItemText(kLoginId, Field(record, "_login"));
+    SetDlgItemText(kNameId, Field(record, "_name"));
+    if (auto* list = Item<QListWidget>(kGroupsId)) {
+        const GroupList member = ReadGroupList(Field(record, "_groups"));
+        for (int i = 0; i < list->count(); ++i) {
+            const int id = list->item(i)->data(Qt::UserRole).toInt();
+            list->item(i)->setSelected(std::find(member.begin(), member.end(), id) != member.end());
+        }
+    }
+    return true;
+}
+
+bool CPropertiesUserAdd::SaveFields(XmlElement& record)
+{
+    const QString login = GetDlgItemText(kLoginId);
+    if (login.isEmpty()) {
+        Refuse("error_user_not_defined_login", kLoginId);
+        return false;
+    }
+    SetField(record, QStringLiteral("_login"), login);
+    SetField(record, QStringLiteral("_name"), GetDlgItemText(kNameId));
+    const QString password = GetDlgItemText(kPasswordId);
+    if (password != GetDlgItemText(kRepeatId)) {
+        Refuse("error_user_passwords_not_match", kPasswordId);
+        return false;
+    }
+    if (password.isEmpty() && recordId == -1) {
+        Refuse("error_user_not_defined_password", kPasswordId);
+        return false;
+    }
+    // Both empty: the stored password stays as it is.
+    if (!password.isEmpty()) SetField(record, QStringLiteral("_password"), password);
+    GroupList member;
+    if (auto* list = Item<QListWidget>(kGroupsId))
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->isSelected()) member.push_back(list->item(i)->data(Qt::UserRole).toInt());
+    SetField(record, QStringLiteral("_groups"), WriteGroupList(member));
+    return true;
+}
+
+void CPropertiesUserAdd::ClearSecrets()
+{
+    for (int id : {kPasswordId, kRepeatId})
+        if (auto* e = Item<QLineEdit>(id)) e->clear();
+}
+
+// ---- the group dialog -----------------------------------------------------------
+
+XDialogTemplate CPropertiesGroupAdd::Description()
+{
+    XDialogTemplate d;
+    d.name = QStringLiteral("IDD_MAIN_PROPERTIES_GROUP");
+    d.caption = QStringLiteral("group_properties");
+    d.rect = QRect(0, 0, 310, 60);
+    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    d.controls = {
+        XT::LText(QStringLiteral("group_name"), -1, 7, 9, 60, 8),
+        XT::EditText(kNameId, 70, 7, 130, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+        XT::LText(QStringLiteral("group_access"), kAccessTextId, 7, 28, 200, 8),
+        XT::DefPushButton(QStringLiteral("ok"), IDOK, 196, 42, 50, 14, WS_GROUP),
+        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 252, 42, 50, 14),
+    };
+    return d;
+}
+
+CPropertiesGroupAdd::CPropertiesGroupAdd(QWidget* parent, EmbeddedViewBus bus)
+    : CPropertiesAddBase(Description(), parent, true, bus)
+{}
+
+bool CPropertiesGroupAdd::LoadRecord()
+{
+    DialogRequest read;
+    read.session = sessionHandle;
+    read.command = QStringLiteral("ReadUser");
+    read.value = recordId;
+    read.errorKey = QStringLiteral("error_group_get");
+    const DialogReply reply = read.Run(this);
+    if (!reply.ok) return false;
+    const XmlElement record(reply.text);
+    rights = ReadAccessListById(Field(record, "_acl"));
+    SetDlgItemText(kNameId, Field(record, "_name"));
+    return true;
+}
+
+bool CPropertiesGroupAdd::SaveFields(XmlElement& record)
+{
+    const QString name = GetDlgItemText(kNameId);
+    if (name.isEmpty()) {
+        Refuse("error_group_not_defined_name", kNameId);
+        return false;
+    }
+    SetField(record, QStringLiteral("_name"), name);
+    SetField(record, QStringLiteral("_login"), name);
+    return true;
+}

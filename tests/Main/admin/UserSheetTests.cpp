@@ -1,0 +1,593 @@
+// The administration sheet and the user and group sheet of a logged-in
+// window on the fake server: what a new or edited record carries (and in
+// which order), that passwords are write-only and go only as digests, who
+// may add, the dialogs of each server generation, and the failures: a
+// record that could not be read, a refused create, a refused delete.
+#include "Main/admin/PropertiesDlg.h"
+#include "Main/admin/UserProperties.h"
+#include "tests/Main/dialogs/LangTexts.h"
+#include "tests/Main/frame/FrameTestSupport.h"
+#include <QAbstractButton>
+#include <QCryptographicHash>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+
+using namespace FrameTest;
+
+namespace {
+
+constexpr int kKim = 50;
+constexpr int kAuthors = 11;
+const QString kSheet = QStringLiteral("IDD_MAIN_PROPERTIES");
+const QString kUserSheet = QStringLiteral("IDD_MAIN_USER_PROPERTIES");
+const QString kOldUser = QStringLiteral("IDD_MAIN_PROPERTIES_USER");
+const QString kOldGroup = QStringLiteral("IDD_MAIN_PROPERTIES_GROUP");
+
+QString Md5(const QString& text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+QStringList ChildNames(const XmlElement& e)
+{
+    QStringList names;
+    for (const XmlElement& c : e.children) names << c.name;
+    return names;
+}
+
+QString Child(const XmlElement& e, const char* name)
+{
+    const XmlElement* c = e.Find(QString::fromLatin1(name));
+    return c ? c->text : QStringLiteral("<none>");
+}
+
+// The static texts and group boxes too, as the host translates a dialog.
+void TranslateAll(QWidget* w, const QMap<QString, QString>& texts)
+{
+    for (QWidget* child : XWin::Children(w)) {
+        if (XWin::ClassName(child) != u"Edit") XWin::SetText(child, texts.value(XWin::Text(child), XWin::Text(child)));
+        TranslateAll(child, texts);
+    }
+}
+
+class UserSheetTest : public FrameOnBus {
+protected:
+    void SetUp() override
+    {
+        FrameOnBus::SetUp();
+        // A second group, and kim, whose password is stored only as its digest.
+        server.WithStore([](TestServer::ServerStore& s) {
+            XmlElement& users = s.Root().Child(QStringLiteral("users"));
+            users.AddChild(XmlElement(QStringLiteral("<group><id>11</id><name>Authors</name></group>")));
+            users.AddChild(XmlElement(QStringLiteral("<user><id>50</id><login>kim</login><digest>%1</digest>"
+                                                     "<name>Kim</name><rights>5</rights><groups>10</groups>"
+                                                     "<acl>2:536870913</acl></user>")
+                                          .arg(Md5(QStringLiteral("k1m")))));
+        });
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        FrameOnBus::TearDown();
+    }
+
+    // Logs in as that user; every dialog then goes to the handlers.
+    void Login(const QString& login = QStringLiteral("admin"), int version = 106)
+    {
+        server.SetServerInfo({version, 1000, QString()});
+        StoreConnection(login);
+        AnswerDialogs(login);
+        frame = Open();
+        ASSERT_TRUE(frame) << Kinds().join(u',').toStdString() << Actions().join(u',').toStdString()
+                           << errorBoxes.join(u',').toStdString();
+        ASSERT_FALSE(frame->Session().LoginFailed());
+        server.ClearLog();
+        ModalSeam::ClearShown();
+        ModalSeam::SetResponder([this](ModalRequest& r) -> int {
+            if (r.kind == u"message") {
+                messages << r.text;
+                return messageAnswer;
+            }
+            if (r.kind == kErrorBox) {
+                if (auto* box = qobject_cast<CErrorBox*>(r.dialog))
+                    errorBoxes << box->Message() + u'|' + box->Details();
+                return int(IDOK);
+            }
+            const auto it = handlers.find(r.kind);
+            return it != handlers.end() ? it->second(r.dialog) : int(IDCANCEL);
+        });
+    }
+
+    // Whether a fresh window logs in with that login and password.
+    bool LogsIn(const QString& login, const QString& password)
+    {
+        const ModalResponder mine = ModalSeam::SetResponder({});
+        StoreConnection(login);
+        AnswerDialogs(password);
+        auto other = Open();
+        const bool ok = other && !other->Session().LoginFailed();
+        other.reset();
+        ModalSeam::SetResponder(mine);
+        return ok;
+    }
+
+    int RunSheet()
+    {
+        CPropertiesDlg sheet(frame.get());
+        sheet.sessionHandle = frame->Session().Handle();
+        sheet.frameHandle = frame->OwnHandle();
+        return sheet.DoModal();
+    }
+    int RunUserSheet(int id, bool group = false)
+    {
+        CUserProperties sheet(frame.get());
+        sheet.sessionHandle = frame->Session().Handle();
+        sheet.frameHandle = frame->OwnHandle();
+        sheet.groups = {{10, QStringLiteral("Editors")}, {kAuthors, QStringLiteral("Authors")}};
+        sheet.isGroup = group;
+        sheet.recordId = id;
+        const int result = sheet.DoModal();
+        recordId = sheet.recordId;
+        return result;
+    }
+
+    // The record of every request of that action, in order.
+    std::vector<XmlElement> Sent(const char* action) const
+    {
+        std::vector<XmlElement> sent;
+        for (const TestServer::LoggedRequest& r : server.Log())
+            if (r.Action() == QLatin1String(action)) sent.emplace_back(QString::fromUtf8(r.request.payload));
+        return sent;
+    }
+    XmlElement Stored(int id)
+    {
+        XmlElement found;
+        server.WithStore([&](TestServer::ServerStore& s) {
+            for (const XmlElement& u : s.Root().Child(QStringLiteral("users")).children)
+                if (Child(u, "id") == QString::number(id)) found = u;
+        });
+        return found;
+    }
+    static QStringList Entries(CPropertiesUsers* page, int listId)
+    {
+        QStringList texts;
+        auto* list = page->Item<QListWidget>(listId);
+        for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+        return texts;
+    }
+    static QString Selected(CPropertiesUsers* page, int listId)
+    {
+        const auto items = page->Item<QListWidget>(listId)->selectedItems();
+        return items.isEmpty() ? QString() : items.front()->text();
+    }
+    static void Select(CPropertiesUsers* page, int listId, const QString& text)
+    {
+        auto* list = page->Item<QListWidget>(listId);
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text() == text) list->setCurrentRow(i);
+    }
+    // Everything shown to the user since the last ClearShown, as one text.
+    static QString AllShown()
+    {
+        QString all;
+        for (const ModalRequest& r : ModalSeam::Shown()) all += r.caption + r.text + r.texts.join(u' ');
+        return all;
+    }
+
+    std::unique_ptr<CChildFrame> frame;
+    std::map<QString, std::function<int(QDialog*)>> handlers;
+    QStringList messages;
+    int messageAnswer = IDOK;
+    int recordId = 0;
+};
+
+CUserProperties* Sheet(QDialog* d) { return static_cast<CUserProperties*>(d); }
+
+TEST_F(UserSheetTest, ANewUserIsStoredWithItsFieldsInOrderSelectedAndLogsInWithTheTypedPassword)
+{
+    Login();
+    handlers[kUserSheet] = [](QDialog* d) {
+        CUserPropertiesMain* page = Sheet(d)->UserPage();
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("user_properties"));
+        EXPECT_EQ(Sheet(d)->tabs.Pages().size(), 2u);
+        page->SetDlgItemText(CUserPropertiesMain::kLoginId, QStringLiteral("kim2"));
+        page->SetDlgItemText(CUserPropertiesMain::kNameId, QStringLiteral("Kim Two"));
+        page->SetDlgItemText(CUserPropertiesMain::kPasswordId, QStringLiteral("k1m"));
+        page->SetDlgItemText(CUserPropertiesMain::kRepeatId, QStringLiteral("k1m"));
+        auto* groups = page->Item<QListWidget>(CUserPropertiesMain::kGroupsId);
+        EXPECT_EQ(groups->count(), 2);  // in the server's order, not sorted
+        EXPECT_EQ(groups->item(0)->text(), QStringLiteral("Editors"));
+        groups->item(0)->setSelected(true);
+        groups->item(1)->setSelected(true);
+        page->CheckDlgButton(1005, 1);  // create users
+        page->CheckDlgButton(1010, 1);  // rules
+        Sheet(d)->AclPage()->ParseAcl(QStringLiteral("2:%1").arg(0x20000000 | 0x401));
+        return ModalSeam::PressButton(d, IDOK);
+    };
+    QString selected;
+    handlers[kSheet] = [&](QDialog* d) {
+        CPropertiesUsers* page = static_cast<CPropertiesDlg*>(d)->UsersPage();
+        page->OnAdd();
+        selected = Selected(page, CPropertiesUsers::kUsersId);
+        return int(IDCANCEL);
+    };
+    RunSheet();
+    EXPECT_EQ(selected, QStringLiteral("kim2"));
+
+    const std::vector<XmlElement> created = Sent("createUser");
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(ChildNames(created[0]), (QStringList{"_acl", "_login", "_name", "_password", "_groups", "_rights"}));
+    EXPECT_EQ(Child(created[0], "_password"), Md5(QStringLiteral("k1m"))) << "only the digest travels";
+    EXPECT_EQ(Child(created[0], "_groups"), QStringLiteral("10,11"));
+    EXPECT_EQ(Child(created[0], "_rights"), QStringLiteral("5"));
+    EXPECT_TRUE(Child(created[0], "_acl").startsWith(QStringLiteral("2:%1").arg(0x20000000 | 0x401)));
+    EXPECT_FALSE(AllShown().contains(QStringLiteral("k1m")));
+    EXPECT_FALSE(AllShown().contains(Md5(QStringLiteral("k1m"))));
+    EXPECT_TRUE(LogsIn(QStringLiteral("kim2"), QStringLiteral("k1m")));
+    EXPECT_FALSE(LogsIn(QStringLiteral("kim2"), QStringLiteral("wrong")));
+}
+
+TEST_F(UserSheetTest, PasswordsAreNeverShownAndOnlyATypedPairChangesThem)
+{
+    Login();
+    struct Case {
+        const char* name;
+        QString password, repeat;
+        QString message;     // the refusal, or empty
+        QString sent;        // "_password" sent, "<none>" for none
+        QString worksAfter;  // a password kim logs in with afterwards
+    };
+    // clang-format off
+    const std::vector<Case> cases = {
+        {"untouched: no password sent",   "",    "",    "",                          "<none>",  "k1m"},
+        {"a pair typed: its digest",      "n3w", "n3w", "",                          Md5("n3w"), "n3w"},
+        {"a mismatch: refused",           "abc", "abd", "user_passwords_dont_match", "",        "n3w"},
+        {"only the repetition: refused",  "",    "n3w", "user_passwords_dont_match", "",        "n3w"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.ClearLog();
+        messages.clear();
+        ModalSeam::ClearShown();
+        handlers[kUserSheet] = [&](QDialog* d) {
+            CUserPropertiesMain* page = Sheet(d)->UserPage();
+            // What was read: never a password.
+            EXPECT_EQ(page->GetDlgItemText(CUserPropertiesMain::kLoginId), QStringLiteral("kim"));
+            EXPECT_EQ(page->GetDlgItemText(CUserPropertiesMain::kPasswordId), QString());
+            EXPECT_EQ(page->GetDlgItemText(CUserPropertiesMain::kRepeatId), QString());
+            EXPECT_EQ(page->Item<QListWidget>(CUserPropertiesMain::kGroupsId)->selectedItems().size(), 1);
+            page->SetDlgItemText(CUserPropertiesMain::kPasswordId, c.password);
+            page->SetDlgItemText(CUserPropertiesMain::kRepeatId, c.repeat);
+            const int result = ModalSeam::PressButton(d, IDOK);
+            if (result != -1) return result;
+            EXPECT_EQ(page->GetDlgItemText(CUserPropertiesMain::kPasswordId), c.password) << "entries kept";
+            return ModalSeam::PressButton(d, IDCANCEL);
+        };
+        const int result = RunUserSheet(kKim);
+        const std::vector<XmlElement> writes = Sent("writeUser");
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(result, IDCANCEL);
+            EXPECT_EQ(messages, QStringList{c.message});
+            EXPECT_TRUE(writes.empty());
+        } else {
+            EXPECT_EQ(result, IDOK);
+            ASSERT_EQ(writes.size(), 1u);
+            EXPECT_EQ(Child(writes[0], "_password"), c.sent);
+            // Nothing of the record was lost on the way.
+            EXPECT_EQ(Child(writes[0], "_rights"), QStringLiteral("5"));
+            EXPECT_EQ(Child(writes[0], "_groups"), QStringLiteral("10"));
+            EXPECT_EQ(Child(writes[0], "_acl"), QStringLiteral("2:536870913"));
+        }
+        if (!c.password.isEmpty()) {
+            EXPECT_FALSE(AllShown().contains(c.password));
+            EXPECT_FALSE(AllShown().contains(Md5(c.password)));
+        }
+        EXPECT_TRUE(LogsIn(QStringLiteral("kim"), c.worksAfter));
+    }
+    EXPECT_FALSE(LogsIn(QStringLiteral("kim"), QStringLiteral("k1m"))) << "the old password is gone";
+}
+
+TEST_F(UserSheetTest, AGroupIsWrittenWithItsNameAsLoginAndFiveRights)
+{
+    Login();
+    handlers[kUserSheet] = [](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("group_properties"));
+        CGroupPropertiesMain* page = Sheet(d)->GroupPage();
+        // Shown, the sheet shows the first tab's page only.
+        d->show();
+        EXPECT_TRUE(page->isVisible());
+        EXPECT_FALSE(Sheet(d)->AclPage()->isVisible());
+        page->SetDlgItemText(CGroupPropertiesMain::kNameId, QStringLiteral("Reviewers"));
+        page->CheckDlgButton(1008, 1);
+        page->CheckDlgButton(1014, 1);
+        return ModalSeam::PressButton(d, IDOK);
+    };
+    ASSERT_EQ(RunUserSheet(0, true), IDOK);
+    const std::vector<XmlElement> created = Sent("createUser");
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(ChildNames(created[0]), (QStringList{"_acl", "_name", "_login", "_rights"}));
+    EXPECT_EQ(Child(created[0], "_login"), QStringLiteral("Reviewers"));
+    EXPECT_EQ(Child(created[0], "_rights"), QStringLiteral("18"));
+    for (const TestServer::LoggedRequest& r : server.Log())
+        if (r.Action() == u"createUser") {
+            EXPECT_EQ(r.Value(QStringLiteral("type")), QStringLiteral("group"));
+        }
+    EXPECT_GE(recordId, 1);
+    EXPECT_EQ(Child(Stored(recordId), "name"), QStringLiteral("Reviewers"));
+}
+
+TEST_F(UserSheetTest, EnterInAnEmptyGroupNameKeepsTheSheetOpen)
+{
+    Login();
+    bool openAfterEnter = false;
+    handlers[kUserSheet] = [&](QDialog* d) {
+        d->show();  // the default button answers Enter only while shown
+        auto* name = Sheet(d)->GroupPage()->Item<QLineEdit>(CGroupPropertiesMain::kNameId);
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_Return);
+        openAfterEnter = d->isVisible() && d->result() == 0;
+        return ModalSeam::PressButton(d, IDCANCEL);
+    };
+    EXPECT_EQ(RunUserSheet(0, true), IDCANCEL);
+    EXPECT_TRUE(openAfterEnter);
+    EXPECT_EQ(messages, QStringList{"group_no_name"});
+    EXPECT_TRUE(Sent("createUser").empty());
+}
+
+TEST_F(UserSheetTest, ARecordThatCouldNotBeReadLeavesOnlyCancel)
+{
+    Login();
+    for (const bool group : {false, true}) {
+        SCOPED_TRACE(group ? "group" : "user");
+        server.ClearLog();
+        messages.clear();
+        server.EnqueueFor(QStringLiteral("readUser"), TestServer::ReplyPlan::Status(-2, QStringLiteral("no")));
+        handlers[kUserSheet] = [](QDialog* d) {
+            EXPECT_TRUE(Sheet(d)->ReadFailed());
+            EXPECT_FALSE(Sheet(d)->GetDlgItem(IDOK)->isEnabled());
+            // Enter, or OK however it comes: nothing is written.
+            d->show();
+            QTest::keyClick(d, Qt::Key_Return);
+            QMetaObject::invokeMethod(d, "accept");
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_EQ(d->result(), 0);
+            return ModalSeam::PressButton(d, IDCANCEL);
+        };
+        EXPECT_EQ(RunUserSheet(group ? 10 : kKim, group), IDCANCEL);
+        EXPECT_EQ(messages, QStringList{"Error executing script: ReadUser"});
+        EXPECT_TRUE(Sent("writeUser").empty());
+    }
+    EXPECT_EQ(Child(Stored(kKim), "rights"), QStringLiteral("5"));
+}
+
+TEST_F(UserSheetTest, ARefusedCreateKeepsTheSheetOpenWithItsEntries)
+{
+    Login();
+    struct Case {
+        const char* name;
+        TestServer::ReplyPlan plan;
+    };
+    const std::vector<Case> cases = {
+        {"refused", TestServer::ReplyPlan::Status(-2, QStringLiteral("taken"))},
+        {"status 0", TestServer::ReplyPlan::Status(0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        errorBoxes.clear();
+        server.EnqueueFor(QStringLiteral("createUser"), c.plan);
+        handlers[kUserSheet] = [](QDialog* d) {
+            CUserPropertiesMain* page = Sheet(d)->UserPage();
+            page->SetDlgItemText(CUserPropertiesMain::kLoginId, QStringLiteral("lee"));
+            page->SetDlgItemText(CUserPropertiesMain::kPasswordId, QStringLiteral("pw"));
+            page->SetDlgItemText(CUserPropertiesMain::kRepeatId, QStringLiteral("pw"));
+            EXPECT_EQ(ModalSeam::PressButton(d, IDOK), -1);
+            EXPECT_EQ(page->GetDlgItemText(CUserPropertiesMain::kLoginId), QStringLiteral("lee"));
+            return ModalSeam::PressButton(d, IDCANCEL);
+        };
+        EXPECT_EQ(RunUserSheet(0), IDCANCEL);
+        EXPECT_EQ(recordId, 0);
+        ASSERT_EQ(errorBoxes.size(), 1);
+        // The session hands the sent record back: it is shown nowhere.
+        EXPECT_EQ(errorBoxes[0], QStringLiteral("error_user_create|"));
+    }
+    // And a login in use is refused by the server itself.
+    server.ClearLog();
+    handlers[kUserSheet] = [](QDialog* d) {
+        CUserPropertiesMain* page = Sheet(d)->UserPage();
+        page->SetDlgItemText(CUserPropertiesMain::kLoginId, QStringLiteral("kim"));
+        page->SetDlgItemText(CUserPropertiesMain::kPasswordId, QStringLiteral("pw"));
+        page->SetDlgItemText(CUserPropertiesMain::kRepeatId, QStringLiteral("pw"));
+        EXPECT_EQ(ModalSeam::PressButton(d, IDOK), -1);
+        return ModalSeam::PressButton(d, IDCANCEL);
+    };
+    EXPECT_EQ(RunUserSheet(0), IDCANCEL);
+    EXPECT_TRUE(LogsIn(QStringLiteral("kim"), QStringLiteral("k1m")));
+}
+
+TEST_F(UserSheetTest, EachServerGenerationGetsItsDialogs)
+{
+    struct Case {
+        int version;
+        QString user, group;
+    };
+    const std::vector<Case> cases = {{99, kOldUser, kOldGroup}, {100, kUserSheet, kUserSheet}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        frame.reset();
+        Login(QStringLiteral("admin"), c.version);
+        QStringList shown;
+        for (const QString& kind : {kOldUser, kOldGroup, kUserSheet})
+            handlers[kind] = [&shown, kind](QDialog*) {
+                shown << kind;
+                return int(IDCANCEL);
+            };
+        handlers[kSheet] = [](QDialog* d) {
+            CPropertiesUsers* page = static_cast<CPropertiesDlg*>(d)->UsersPage();
+            EXPECT_EQ(page->serverVersion >= 100, page->serverVersion != 99);
+            page->SetActiveList(CPropertiesUsers::kUsersId);
+            page->OnAdd();
+            page->SetActiveList(CPropertiesUsers::kGroupsId);
+            page->OnAdd();
+            return int(IDCANCEL);
+        };
+        RunSheet();
+        EXPECT_EQ(shown, (QStringList{c.user, c.group}));
+    }
+}
+
+TEST_F(UserSheetTest, WithoutRightsTheListsAreDisabledAndTheServerRefusesToo)
+{
+    Login(QStringLiteral("editor"));
+    QStringList kinds;
+    handlers[kSheet] = [&](QDialog* d) {
+        CPropertiesUsers* page = static_cast<CPropertiesDlg*>(d)->UsersPage();
+        EXPECT_FALSE(page->GetDlgItem(CPropertiesUsers::kUsersId)->isEnabled());
+        EXPECT_FALSE(page->GetDlgItem(CPropertiesUsers::kGroupsId)->isEnabled());
+        page->OnAdd();
+        page->SetActiveList(CPropertiesUsers::kGroupsId);
+        page->OnAdd();
+        return int(IDCANCEL);
+    };
+    RunSheet();
+    for (const ModalRequest& r : ModalSeam::Shown()) kinds << r.kind;
+    EXPECT_EQ(kinds, QStringList{kSheet}) << "Add opened nothing";
+
+    // The server checks for itself: a create sent directly is refused.
+    for (const int group : {0, 1}) {
+        QString record =
+            QStringLiteral("<root><_login>x%1</_login><_name>x</_name><_password>pw</_password></root>").arg(group);
+        DataStruct in = MakeCommand(u"CreateUser");
+        in.value = group;
+        in.payload = &record;
+        DataStruct out = in;
+        Bus::Send(frame->Session().Handle(), &in, &out);
+        EXPECT_EQ(out.value, -2) << group;
+    }
+    QString mine = QStringLiteral("<root><_rights>63</_rights><_password>e2</_password></root>");
+    DataStruct in = MakeCommand(u"WriteUser");
+    in.value = 2;
+    in.payload = &mine;
+    DataStruct out = in;
+    Bus::Send(frame->Session().Handle(), &in, &out);
+    EXPECT_EQ(out.value, -2) << "not even one's own record by its id";
+    EXPECT_EQ(Child(Stored(2), "rights"), QStringLiteral("0"));
+}
+
+TEST_F(UserSheetTest, DeleteAsksAndTellsWhyTheServerKeptARecord)
+{
+    Login();
+    struct Case {
+        const char* name;
+        int answer;
+        std::optional<TestServer::ReplyPlan> plan;
+        bool sent;
+        bool gone;
+        QString errorBox;
+    };
+    const std::vector<Case> cases = {
+        {"cancelled", IDCANCEL, std::nullopt, false, false, ""},
+        {"refused", IDOK, TestServer::ReplyPlan::Status(-2, QStringLiteral("kim owns documents")), true, false,
+         "error_user_delete|kim owns documents"},
+        {"deleted", IDOK, std::nullopt, true, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.ClearLog();
+        errorBoxes.clear();
+        messages.clear();
+        messageAnswer = c.answer;
+        if (c.plan) server.EnqueueFor(QStringLiteral("deleteUser"), *c.plan);
+        QStringList after;
+        handlers[kSheet] = [&](QDialog* d) {
+            CPropertiesUsers* page = static_cast<CPropertiesDlg*>(d)->UsersPage();
+            page->OnDelete();  // nothing selected: nothing asked
+            EXPECT_TRUE(messages.isEmpty());
+            Select(page, CPropertiesUsers::kUsersId, QStringLiteral("kim"));
+            page->OnDelete();
+            after = Entries(page, CPropertiesUsers::kUsersId);
+            return int(IDCANCEL);
+        };
+        RunSheet();
+        EXPECT_EQ(messages, QStringList{"user_delete_confirm"});
+        const bool sent = Actions().contains(QStringLiteral("deleteUser"));
+        EXPECT_EQ(sent, c.sent);
+        if (sent) {
+            for (const TestServer::LoggedRequest& r : server.Log())
+                if (r.Action() == u"deleteUser") {
+                    EXPECT_EQ(r.Value(QStringLiteral("id")), QString::number(kKim));
+                    EXPECT_TRUE(r.request.Values(QStringLiteral("target")).isEmpty()) << "for good";
+                }
+        }
+        EXPECT_EQ(after.contains(QStringLiteral("kim")), !c.gone);
+        EXPECT_EQ(errorBoxes, c.errorBox.isEmpty() ? QStringList() : QStringList{c.errorBox});
+    }
+}
+
+// A press on a list makes it the one the buttons act on, framed; a second
+// press changes nothing.
+TEST_F(UserSheetTest, APressOnAListMakesItTheOneTheButtonsActOn)
+{
+    Login();
+    messageAnswer = IDCANCEL;
+    handlers[kSheet] = [&](QDialog* d) {
+        CPropertiesUsers* page = static_cast<CPropertiesDlg*>(d)->UsersPage();
+        auto* users = page->Item<QListWidget>(CPropertiesUsers::kUsersId);
+        auto* groups = page->Item<QListWidget>(CPropertiesUsers::kGroupsId);
+        EXPECT_EQ(page->activeList, CPropertiesUsers::kUsersId);
+        EXPECT_EQ(Entries(page, CPropertiesUsers::kGroupsId), (QStringList{"Authors", "Editors"}));
+        Select(page, CPropertiesUsers::kUsersId, QStringLiteral("kim"));
+        Select(page, CPropertiesUsers::kGroupsId, QStringLiteral("Authors"));
+        for (int press = 0; press < 2; ++press) {
+            QTest::mousePress(groups->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+            EXPECT_EQ(page->activeList, CPropertiesUsers::kGroupsId);
+            EXPECT_EQ(groups->frameShape(), QFrame::Box);
+            EXPECT_NE(users->frameShape(), QFrame::Box);
+        }
+        page->OnDelete();
+        return int(IDCANCEL);
+    };
+    RunSheet();
+    EXPECT_EQ(messages, QStringList{"group_delete_confirm"});
+}
+
+// Under a virtual X screen (users-screenshot.sh): the administration sheet
+// with kim's user sheet over it, as the screen shows them.
+TEST_F(UserSheetTest, ScreenshotOfTheUserSheetOverTheAdministrationSheet)
+{
+    const QString out = qEnvironmentVariable("QUOR_USERS_SCREENSHOT");
+    if (out.isEmpty()) GTEST_SKIP() << "QUOR_USERS_SCREENSHOT names no file";
+    Login();
+    const QMap<QString, QString> english = MainLangTexts("en");
+    system->translations = english;
+    bool saved = false;
+    handlers[kUserSheet] = [&](QDialog* d) {
+        EXPECT_TRUE(Sheet(d)->UserPage()->isVisible() || !d->isVisible());
+        d->show();
+        EXPECT_TRUE(Sheet(d)->UserPage()->isVisible()) << "the first tab's page";
+        EXPECT_FALSE(Sheet(d)->AclPage()->isVisible()) << "not the second's over it";
+        TranslateAll(d, english);
+        d->move(d->parentWidget()->window()->pos() + QPoint(150, 90));
+        Sheet(d)->UserPage()->SetDlgItemText(CUserPropertiesMain::kPasswordId, QStringLiteral("secret"));
+        QTest::qWait(400);
+        saved = QGuiApplication::primaryScreen()->grabWindow(0).save(out);
+        return int(IDCANCEL);
+    };
+    handlers[kSheet] = [&](QDialog* d) {
+        d->show();
+        d->move(20, 20);
+        TranslateAll(d, english);
+        QTest::qWait(200);
+        CPropertiesUsers* page = static_cast<CPropertiesDlg*>(d)->UsersPage();
+        Select(page, CPropertiesUsers::kUsersId, QStringLiteral("kim"));
+        page->OnProperties();
+        return int(IDCANCEL);
+    };
+    RunSheet();
+    EXPECT_TRUE(saved);
+}
+
+}  // namespace
