@@ -375,6 +375,7 @@ struct Attribute {
     QStringView name;
     QStringView value;
     QStringView raw;  // name through the end of the value, as written
+    bool unquoted = false;
 };
 
 class PasteFilter {
@@ -451,6 +452,7 @@ private:
                     qsizetype k = j;
                     while (k < n && !IsSpace(s[k]) && s[k] != u'>') ++k;
                     a.value = s.mid(j, k - j);
+                    a.unquoted = true;
                     end = k;
                 } else {
                     end = j;  // "name=>": an empty value
@@ -488,13 +490,20 @@ private:
 
         out += u'<';
         out += name;
+        bool unquotedLast = false;
         for (const Attribute& a : attrs) {
             if (StartsWithNoCase(a.name, 0, u"on")) continue;
             if (IsAddressAttribute(a.name) && IsScriptAddress(a.value)) continue;
+            // A name can begin with "=" only after a valueless attribute;
+            // once an attribute between them is gone, it would be read as
+            // that attribute's value. It means nothing: it goes.
+            if (a.name.startsWith(u'=')) continue;
             out += u' ';
             out += a.raw;
+            unquotedLast = a.unquoted;
         }
-        if (selfClosing) out += u'/';
+        // After an unquoted value a slash would join the value.
+        if (selfClosing) out += unquotedLast ? QStringView(u" /") : QStringView(u"/");
         out += u'>';
 
         if (inRawText || !IsRawTextElement(name)) return after;

@@ -9,6 +9,9 @@
 
 using namespace HtmlCleanup;
 
+// Failures show the texts, not their code units.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace {
 
 struct Case {
@@ -155,6 +158,9 @@ TEST(FilterPastedHtml, ReadsTagsTheWayBrowsersDo)
          "<img src=x></script>"},
         {"tag cut short at the end", "<p>x<img src=x onerror=alert(1)", "<p>x"},
         {"quoted value cut short", "<p>x<img title=\"a onerror=alert(1)>", "<p>x"},
+        {"a removed handler must not join a value to the attribute before it",
+         R"x(<a href onclick=1 ="javascript:alert(1)">x</a>)x", "<a href>x</a>"},
+        {"slash after an unquoted value stays apart from it", "<a title=y />", "<a title=y />"},
     };
     // clang-format on
     for (const Case& c : cases) {
