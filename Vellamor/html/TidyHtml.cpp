@@ -100,7 +100,9 @@ public:
 QString TidyHtml(const QString& text, bool asXml)
 {
     if (text.isEmpty()) return text;
-    if (NestingDepth(text, kMaxNesting) > kMaxNesting) return TrimAscii(text);
+    // Tidy reads a zero-terminated string: anything after a NUL would be
+    // lost without a word.
+    if (text.contains(QChar(u'\0')) || NestingDepth(text, kMaxNesting) > kMaxNesting) return TrimAscii(text);
     TidyRun run;
     if (!run.doc) return TrimAscii(text);
 

@@ -256,9 +256,10 @@ TEST(TidyHtml, KeepsItsMessagesOffTheTerminal)
     EXPECT_EQ(written, 0);
 }
 
-TEST(TidyHtml, InputNestedTooDeeplyComesBackAsItIs)
+TEST(TidyHtml, InputTidyCannotReadWholeComesBackAsItIs)
 {
-    // Tidy recurses per level: hostile nesting must not reach it.
+    // Tidy recurses per level, so hostile nesting must not reach it; and it
+    // reads up to the first NUL only.
     struct Row {
         const char* name;
         QString in;
@@ -272,6 +273,7 @@ TEST(TidyHtml, InputNestedTooDeeplyComesBackAsItIs)
         {"nesting within bounds", QStringLiteral("<div>").repeated(500) + u'x' + QStringLiteral("</div>").repeated(500), true},
         {"many siblings", QStringLiteral("<p>x<br>y<img src=a></p>").repeated(5000), true},
         {"paragraphs left open", QStringLiteral("<p>x").repeated(5000), true},
+        {"a NUL, after which Tidy would read nothing", QStringLiteral("<p>a<br>") + QChar(0) + QStringLiteral("b</p>"), false},
     };
     // clang-format on
     for (const Row& row : rows) {
