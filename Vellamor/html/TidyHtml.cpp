@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QStringView>
+#include <cstddef>
+#include <cstdlib>
 #include <vector>
 #include <tidy/tidy.h>
 #include <tidy/tidybuffio.h>
@@ -73,10 +75,89 @@ int NestingDepth(QStringView s, int limit)
 // nests anywhere near it, and Tidy still runs well within any thread's stack.
 constexpr int kMaxNesting = 1000;
 
-// Owns one Tidy document and the buffers it writes into, whatever happens.
+// Tidy's allocations for one document. This library leaks a few blocks on
+// some malformed input (attributes cut by a processing instruction, for
+// one); the editor tidies on every paste and every save, so whatever Tidy
+// has not freed when its document is released is freed here. Each block
+// carries a link header (16 bytes, keeping malloc's alignment).
+class TrackingAllocator : public TidyAllocator {
+public:
+    TrackingAllocator()
+    {
+        static const TidyAllocatorVtbl table = {&Alloc, &Realloc, &Free, &Panic};
+        vtbl = &table;
+        head.prev = head.next = &head;
+    }
+    ~TrackingAllocator()
+    {
+        while (head.next != &head) {
+            Block* b = head.next;
+            Unlink(b);
+            std::free(b);
+        }
+    }
+    TrackingAllocator(const TrackingAllocator&) = delete;
+    TrackingAllocator& operator=(const TrackingAllocator&) = delete;
+
+private:
+    struct alignas(std::max_align_t) Block {
+        Block* prev;
+        Block* next;
+    };
+
+    static TrackingAllocator* Self(TidyAllocator* a) { return static_cast<TrackingAllocator*>(a); }
+    static Block* Header(void* p) { return static_cast<Block*>(p) - 1; }
+
+    void Link(Block* b)
+    {
+        b->prev = &head;
+        b->next = head.next;
+        head.next->prev = b;
+        head.next = b;
+    }
+    static void Unlink(Block* b)
+    {
+        b->prev->next = b->next;
+        b->next->prev = b->prev;
+    }
+
+    // Tidy does not check for a failed allocation; like its own allocator,
+    // this one does not return without memory.
+    static void* TIDY_CALL Alloc(TidyAllocator* a, size_t bytes)
+    {
+        auto* b = static_cast<Block*>(std::malloc(sizeof(Block) + bytes));
+        if (!b) std::abort();
+        Self(a)->Link(b);
+        return b + 1;
+    }
+    static void* TIDY_CALL Realloc(TidyAllocator* a, void* p, size_t bytes)
+    {
+        if (!p) return Alloc(a, bytes);
+        Block* old = Header(p);
+        Unlink(old);
+        auto* b = static_cast<Block*>(std::realloc(old, sizeof(Block) + bytes));
+        if (!b) std::abort();
+        Self(a)->Link(b);
+        return b + 1;
+    }
+    static void TIDY_CALL Free(TidyAllocator*, void* p)
+    {
+        if (!p) return;
+        Block* b = Header(p);
+        Unlink(b);
+        std::free(b);
+    }
+    // Only reached on a broken tree inside Tidy.
+    static void TIDY_CALL Panic(TidyAllocator*, ctmbstr) { std::abort(); }
+
+    Block head;
+};
+
+// Owns one Tidy document, its allocations and the buffers it writes into,
+// whatever happens.
 class TidyRun {
 public:
-    TidyRun() : doc(tidyCreate())
+    TidyRun() : doc(tidyCreateWithAllocator(&memory))
     {
         tidyBufInit(&output);
         tidyBufInit(&diagnostics);
@@ -90,6 +171,10 @@ public:
     TidyRun(const TidyRun&) = delete;
     TidyRun& operator=(const TidyRun&) = delete;
 
+private:
+    TrackingAllocator memory;  // outlives the document
+
+public:
     TidyDoc doc;
     TidyBuffer output;
     TidyBuffer diagnostics;

@@ -282,3 +282,12 @@ TEST(TidyHtml, InputTidyCannotReadWholeComesBackAsItIs)
         EXPECT_EQ(out != row.in, row.tidied);
     }
 }
+
+TEST(TidyHtml, LeavesNoMemoryBehindOnMalformedInput)
+{
+    // This library loses blocks on input like this one (found by fuzzing);
+    // the leak checker of the sanitizer build fails the test if they stay.
+    const QString in = U("<p russia<a href=jav russia<a href=javascript:t:x&#\"a<?xml href=\r\r\r\r</p\x1e");
+    EXPECT_TRUE(TidyHtml(in, true).startsWith(U("<p ")));
+    EXPECT_TRUE(TidyHtml(in, false).startsWith(U("<p ")));
+}
