@@ -2,6 +2,8 @@
 
 #include <QStringView>
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace HtmlCleanup {
 namespace {

@@ -4,6 +4,7 @@
 #include <QStringView>
 #include <cstddef>
 #include <cstdlib>
+#include <initializer_list>
 #include <vector>
 #include <tidy/tidy.h>
 #include <tidy/tidybuffio.h>
