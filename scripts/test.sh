@@ -2,7 +2,7 @@
 # Sets up what is missing, builds and runs every test:
 #   1. the whole tree under AddressSanitizer + UndefinedBehaviorSanitizer, all tests (ctest);
 #   2. the bus's threaded test under ThreadSanitizer;
-#   3. the XML parser fuzzer for a short bounded time.
+#   3. the XML parser and HTML clean-up fuzzers for a short bounded time.
 # Usage: scripts/test.sh            (everything)
 #        QUOR_FUZZ_SECONDS=0 scripts/test.sh   (skip the fuzz run)
 set -euo pipefail
@@ -56,6 +56,13 @@ if [ "$FUZZ_SECONDS" != 0 ]; then
     exit 1
   fi
   grep -E "^stat::number_of_executed_units|Done [0-9]+ runs" build/fuzz-xml.log || true
+  echo "== fuzzing the HTML clean-up for ${FUZZ_SECONDS}s"
+  if ! QUOR_FUZZ_BUILD="$ROOT/build/fuzz" bash fuzz/run-htmlclean.sh "$FUZZ_SECONDS" >build/fuzz-htmlclean.log 2>&1; then
+    tail -60 build/fuzz-htmlclean.log
+    echo "fuzzing the HTML clean-up found a fault (log: build/fuzz-htmlclean.log)"
+    exit 1
+  fi
+  grep -E "^stat::number_of_executed_units|Done [0-9]+ runs" build/fuzz-htmlclean.log || true
 fi
 
 # Last, so its summary closes the output.
