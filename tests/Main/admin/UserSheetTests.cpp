@@ -20,7 +20,7 @@ using namespace FrameTest;
 namespace {
 
 constexpr int kKim = 50;
-constexpr int kAuthors = 11;
+constexpr int kAuthors = 12;
 const QString kSheet = QStringLiteral("IDD_MAIN_PROPERTIES");
 const QString kUserSheet = QStringLiteral("IDD_MAIN_USER_PROPERTIES");
 const QString kOldUser = QStringLiteral("IDD_MAIN_PROPERTIES_USER");
@@ -61,7 +61,7 @@ protected:
         // A second group, and kim, whose password is stored only as its digest.
         server.WithStore([](TestServer::ServerStore& s) {
             XmlElement& users = s.Root().Child(QStringLiteral("users"));
-            users.AddChild(XmlElement(QStringLiteral("<group><id>11</id><name>Authors</name></group>")));
+            users.AddChild(XmlElement(QStringLiteral("<group><id>12</id><name>Authors</name></group>")));
             users.AddChild(XmlElement(QStringLiteral("<user><id>50</id><login>kim</login><digest>%1</digest>"
                                                      "<name>Kim</name><rights>5</rights><groups>10</groups>"
                                                      "<acl>2:536870913</acl></user>")
@@ -198,7 +198,7 @@ TEST_F(UserSheetTest, ANewUserIsStoredWithItsFieldsInOrderSelectedAndLogsInWithT
         page->SetDlgItemText(CUserPropertiesMain::kPasswordId, QStringLiteral("k1m"));
         page->SetDlgItemText(CUserPropertiesMain::kRepeatId, QStringLiteral("k1m"));
         auto* groups = page->Item<QListWidget>(CUserPropertiesMain::kGroupsId);
-        EXPECT_EQ(groups->count(), 2);  // in the server's order, not sorted
+        EXPECT_EQ(groups->count(), 3);  // in the server's order, not sorted
         EXPECT_EQ(groups->item(0)->text(), QStringLiteral("Editors"));
         groups->item(0)->setSelected(true);
         groups->item(1)->setSelected(true);
@@ -301,7 +301,7 @@ TEST_F(UserSheetTest, AGroupIsWrittenWithItsNameAsLoginAndFiveRights)
         d->show();
         EXPECT_TRUE(page->isVisible());
         EXPECT_FALSE(Sheet(d)->AclPage()->isVisible());
-        page->SetDlgItemText(CGroupPropertiesMain::kNameId, QStringLiteral("Reviewers"));
+        page->SetDlgItemText(CGroupPropertiesMain::kNameId, QStringLiteral("Proofreaders"));
         page->CheckDlgButton(1008, 1);
         page->CheckDlgButton(1014, 1);
         return ModalSeam::PressButton(d, IDOK);
@@ -310,14 +310,14 @@ TEST_F(UserSheetTest, AGroupIsWrittenWithItsNameAsLoginAndFiveRights)
     const std::vector<XmlElement> created = Sent("createUser");
     ASSERT_EQ(created.size(), 1u);
     EXPECT_EQ(ChildNames(created[0]), (QStringList{"_acl", "_name", "_login", "_rights"}));
-    EXPECT_EQ(Child(created[0], "_login"), QStringLiteral("Reviewers"));
+    EXPECT_EQ(Child(created[0], "_login"), QStringLiteral("Proofreaders"));
     EXPECT_EQ(Child(created[0], "_rights"), QStringLiteral("18"));
     for (const TestServer::LoggedRequest& r : server.Log())
         if (r.Action() == u"createUser") {
             EXPECT_EQ(r.Value(QStringLiteral("type")), QStringLiteral("group"));
         }
     EXPECT_GE(recordId, 1);
-    EXPECT_EQ(Child(Stored(recordId), "name"), QStringLiteral("Reviewers"));
+    EXPECT_EQ(Child(Stored(recordId), "name"), QStringLiteral("Proofreaders"));
 }
 
 TEST_F(UserSheetTest, EnterInAnEmptyGroupNameKeepsTheSheetOpen)
@@ -538,7 +538,7 @@ TEST_F(UserSheetTest, APressOnAListMakesItTheOneTheButtonsActOn)
         auto* users = page->Item<QListWidget>(CPropertiesUsers::kUsersId);
         auto* groups = page->Item<QListWidget>(CPropertiesUsers::kGroupsId);
         EXPECT_EQ(page->activeList, CPropertiesUsers::kUsersId);
-        EXPECT_EQ(Entries(page, CPropertiesUsers::kGroupsId), (QStringList{"Authors", "Editors"}));
+        EXPECT_EQ(Entries(page, CPropertiesUsers::kGroupsId), (QStringList{"Authors", "Editors", "Reviewers"}));
         Select(page, CPropertiesUsers::kUsersId, QStringLiteral("kim"));
         Select(page, CPropertiesUsers::kGroupsId, QStringLiteral("Authors"));
         for (int press = 0; press < 2; ++press) {
