@@ -7,6 +7,8 @@
 #include "bus/BusGlue.h"
 #include "bus/BusReply.h"
 #include "bus/GridRecords.h"
+#include "bus/ChildFrameInfo.h"
+#include "testserver/FakeServer.h"
 #include "testserver/ServerStore.h"
 #include "tests/Vellamor/EditorFixture.h"
 #include "tests/support/TestSupport.h"
@@ -14,6 +16,7 @@
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QSettings>
 #include <dlfcn.h>
 #include <functional>
 
@@ -82,15 +85,22 @@ struct UsersOwner : ListenCom {
     std::vector<BusHandle> asked;
 };
 
-void* GridModule()
+// A built module of bin/DLL, loaded once for the whole program.
+void* BuiltModule(const char* file)
 {
-    static void* library = [] {
-        const QByteArray path = (TestSupport::BinDir() + QStringLiteral("/DLL/Grid.so")).toLocal8Bit();
-        void* lib = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
-        EXPECT_NE(lib, nullptr) << dlerror();
-        return lib;
-    }();
-    return library;
+    const QByteArray path = (TestSupport::BinDir() + QStringLiteral("/DLL/")).toLocal8Bit() + file;
+    void* lib = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
+    EXPECT_NE(lib, nullptr) << dlerror();
+    return lib;
+}
+
+void Attach(void* lib)
+{
+    ASSERT_NE(lib, nullptr);
+    auto setPointers = reinterpret_cast<SetPointersFn>(dlsym(lib, "SetPointers"));
+    ASSERT_NE(setPointers, nullptr);
+    setPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
+                HostBus::BusReleaseHandle);
 }
 
 class AccessDialog : public EditorTest {
@@ -116,12 +126,8 @@ protected:
     }
     void AttachGrid()
     {
-        void* lib = GridModule();
-        ASSERT_NE(lib, nullptr);
-        auto setPointers = reinterpret_cast<SetPointersFn>(dlsym(lib, "SetPointers"));
-        ASSERT_NE(setPointers, nullptr);
-        setPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
-                    HostBus::BusReleaseHandle);
+        static void* grid = BuiltModule("Grid.so");
+        Attach(grid);
     }
 
     // Runs the dialog on acl; during the run, act works on it as the user
@@ -380,6 +386,81 @@ TEST_F(AccessDialog, WithoutGridOrUsersTheListComesBackAsGiven)
                       QString());
         }
     }
+}
+
+TEST_F(AccessDialog, TheUsersComeFromAConnectionWindowLoggedInToTheServer)
+{
+    AttachGrid();
+    static void* main = BuiltModule("Main.so");
+    static void* communicator = BuiltModule("communicator.so");
+    static void* tree = BuiltModule("Tree.so");
+    Attach(main);
+    Attach(communicator);
+    Attach(tree);
+    TestServer::FakeServer server;
+    ASSERT_TRUE(server.LoadSeedFile(TestSupport::SourceDir() + QStringLiteral("/testserver/seed.xml")));
+    ASSERT_TRUE(server.Start()) << server.Error().toStdString();
+
+    // One stored connection to the server; the connection list and the
+    // login are answered as the user would.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, TestSupport::ScratchDir());
+    XmlElement sessions;
+    sessions.SetName(QStringLiteral("sessions"));
+    XmlElement& session = sessions.Child(QStringLiteral("session"));
+    session.Set(QStringLiteral("host"), QStringLiteral("127.0.0.1:%1").arg(server.Port()));
+    session.Set(QStringLiteral("path"), server.ScriptPath());
+    session.Set(QStringLiteral("login"), QStringLiteral("admin"));
+    session.Set(QStringLiteral("id"), QStringLiteral("00000000-0000-4000-8000-00000000d3e0"));
+    XmlElement config;
+    config.SetName(QStringLiteral("config"));
+    config.Set(QStringLiteral("connections"), sessions.ToString());
+    config.Set(QStringLiteral("connectionCurrent"), QStringLiteral("0"));
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("QUOR Solutions"), QStringLiteral("QUOR"))
+        .setValue(QStringLiteral("settings"), config.ToString());
+    QStringList shown;
+    ModalSeam::SetResponder([&](ModalRequest& r) {
+        if (r.kind == u"IDD_COMMUNICATOR_LOGIN_WINDOW")
+            ModalSeam::SetControlText(r.dialog, 3003, QStringLiteral("admin"));
+        shown << (r.kind == u"message" ? r.text : r.kind);
+        return r.dialog ? ModalSeam::PressButton(r.dialog, IDOK) : int(IDOK);
+    });
+
+    QString name = QStringLiteral("ChildFrame");
+    DataStruct ask = MakeCommand(u"GetRuntimeClass");
+    ask.payload = &name;
+    ChildFrameInfo info;
+    ASSERT_EQ(HostBus::BusSend(HostBus::BusFind(u"Main"), &ask, &info), 1);
+    ASSERT_NE(info.create, nullptr);
+    // The window takes its handle first thing: the bus's next number under Main.
+    const BusHandle window = HostBus::BusFind(u"Main") | (HostBus::BusCounter() + 1);
+    std::unique_ptr<QWidget> frame(info.create(nullptr));
+    ASSERT_TRUE(frame) << shown.join(u'|').toStdString();
+    EXPECT_EQ(shown, (QStringList{"IDD_MAIN_CONNECTIONS", "IDD_COMMUNICATOR_LOGIN_WINDOW"}));
+    ModalSeam::SetResponder({});
+
+    QString list;
+    DataStruct getUsers = MakeCommand(u"GetUsers");
+    getUsers.payload = &list;
+    ASSERT_EQ(HostBus::BusSend(window, &getUsers, nullptr), 1);
+    ASSERT_TRUE(list.contains(QStringLiteral("editor"))) << "logged in: " << list.toStdString();
+
+    ownerHandle = window;
+    const QString acl = Run(QStringLiteral("2:1,55:3"), [&](CPropertiesAccess& d) {
+        EXPECT_EQ(d.RowCount(), 3);
+        ClickBox(d, 2);  // write for admin
+        return IDOK;
+    });
+    EXPECT_EQ(acl, QStringLiteral("1:3,2:1,55:3"));
+    ASSERT_EQ(log.rows.size(), 3u);
+    EXPECT_EQ(log.rows[0][0].text, QStringLiteral("admin"));
+    EXPECT_EQ(log.rows[1][0].text, QStringLiteral("editor"));
+    EXPECT_EQ(log.rows[1][1].sortValue, 1);
+    EXPECT_EQ(log.rows[2][0].text, QStringLiteral("Group: Editors"));
+
+    frame.reset();
+    DataStruct exit = MakeCommand(u"Exit");
+    HostBus::BusSend(HostBus::BusFind(u"Communicator"), &exit, nullptr);
+    server.Stop();
 }
 
 }  // namespace
