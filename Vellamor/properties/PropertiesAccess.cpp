@@ -96,7 +96,7 @@ bool CPropertiesAccess::OnInitDialog()
     DataStruct immediate = MakeCommand(u"ImmediateSave");
     immediate.value = 1;
     gridView.Send(immediate);
-    return true;
+    return false;  // the focus is in the grid
 }
 
 int CPropertiesAccess::OnBusCommand(BusHandle, const DataStruct* in, void* out)
