@@ -411,6 +411,45 @@ int CContentView::GetTotalHeight() const
 
 TabBounds CContentView::GetTabBounds(int tab) { return CTControl::UnionOfTab(controls, tab < 0 ? currentTab : tab); }
 
+bool CContentView::CheckControlCode(QString code, QString& error, int index) const
+{
+    // A code is a name in values records, in server scripts between "<#" and
+    // "#>" and in the script object model: it must be unique among the
+    // controls still on the template (a deleted one gives its code up), and
+    // must not shadow a word the server's script elements take as their own.
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const CTControl* c = controls[i];
+        if (!c || !c->created || int(i) == index) continue;
+        if (c->code == code) {
+            error = Vellamor::GetTranslation(QStringLiteral("control_code_exists"));
+            return false;
+        }
+    }
+    // clang-format off
+    static constexpr const char16_t* kReserved[] = {
+        u"name", u"path", u"type", u"where", u"sort", u"data", u"limit", u"documents", u"folders", u"content",
+        u"host", u"base", u"user", u"pass", u"step", u"to", u"fields", u"from", u"subj", u"port", u"attach",
+        u"charset", u"id", u"dtpl", u"file", u"mode", u"instant", u"queue", u"query", u"cmd", u"args"};
+    // clang-format on
+    for (const char16_t* word : kReserved) {
+        if (code == QStringView(word)) {
+            error = Vellamor::GetTranslation(QStringLiteral("control_code_reserved"));
+            return false;
+        }
+    }
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const char16_t u = code[i].unicode();
+        const bool allowed =
+            (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u'_';
+        if (allowed) continue;
+        // A character beyond the basic plane is shown whole, not as half a pair.
+        const qsizetype n = code[i].isHighSurrogate() && i + 1 < code.size() && code[i + 1].isLowSurrogate() ? 2 : 1;
+        error = Vellamor::GetTranslation(QStringLiteral("control_code_bad_character")) + u'"' + code.mid(i, n) + u'"';
+        return false;
+    }
+    return true;
+}
+
 void CContentView::SetLanguage(int value)
 {
     language = value == 1 ? QStringLiteral("ru") : QStringLiteral("en");

@@ -57,6 +57,11 @@ public:
     // The template as this view holds it: records renumbered from "0", tab
     // by tab. Nothing before the initial update.
     void BuildTemplate(XmlElement& target) const;
+    // Whether code may name the control at index (a new control passes the
+    // list's length or -1) among the present controls: not taken by another
+    // one, not a reserved word of the server's scripts, only ASCII letters,
+    // digits and "_". On false, error holds the translated message.
+    bool CheckControlCode(QString code, QString& error, int index) const;
 
     void LayoutControls();
     int GetTotalHeight() const;
