@@ -226,6 +226,7 @@ TEST_F(AccessDialog, TheGridListsTheServersUsersAndGroupsWithTheirRights)
         {"admin",          1, 1},
         {"editor",         0, 0},
         {"Group: Editors", 1, 0},
+        {"Group: Reviewers", 0, 0},
     };
     // clang-format on
     ASSERT_EQ(log.rows.size(), std::size(rows));
@@ -317,7 +318,7 @@ TEST_F(AccessDialog, GrantingAllEmptiesTheListAndEveryBox)
     const QString acl = Run(QStringLiteral("1:3,2:1,99:2"), [&](CPropertiesAccess& d) {
         EXPECT_EQ(ModalSeam::PressButton(&d, CPropertiesAccess::kGrantAll), -1);
         EXPECT_EQ(d.accessMap.Entries().size(), 0u);
-        EXPECT_EQ(log.elements.size(), 6u) << "both boxes of the three rows";
+        EXPECT_EQ(log.elements.size(), 8u) << "both boxes of the four rows";
         for (const GridCell& c : log.elements) EXPECT_EQ(c.sortValue, 0);
         return IDOK;
     });
@@ -446,12 +447,12 @@ TEST_F(AccessDialog, TheUsersComeFromAConnectionWindowLoggedInToTheServer)
 
     ownerHandle = window;
     const QString acl = Run(QStringLiteral("2:1,55:3"), [&](CPropertiesAccess& d) {
-        EXPECT_EQ(d.RowCount(), 3);
+        EXPECT_EQ(d.RowCount(), 4);
         ClickBox(d, 2);  // write for admin
         return IDOK;
     });
     EXPECT_EQ(acl, QStringLiteral("1:3,2:1,55:3"));
-    ASSERT_EQ(log.rows.size(), 3u);
+    ASSERT_EQ(log.rows.size(), 4u);
     EXPECT_EQ(log.rows[0][0].text, QStringLiteral("admin"));
     EXPECT_EQ(log.rows[1][0].text, QStringLiteral("editor"));
     EXPECT_EQ(log.rows[1][1].sortValue, 1);
