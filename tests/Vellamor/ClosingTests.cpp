@@ -107,9 +107,13 @@ TEST_F(Closing, ExitAsksAboutUnsavedChanges)
         Pump();
         EXPECT_EQ(Shown(), QStringList{"exit|save_confirm"});
         EXPECT_EQ(owner.commands, c.reports);
-        if (c.exitValue >= 0 && !owner.values.empty()) EXPECT_EQ(owner.values.back(), c.exitValue);
+        if (c.exitValue >= 0 && !owner.values.empty()) {
+            EXPECT_EQ(owner.values.back(), c.exitValue);
+        }
         EXPECT_EQ(f.alive.isNull(), c.closes);
-        if (!c.closes) EXPECT_EQ(f.frame->mayClose, 0);
+        if (!c.closes) {
+            EXPECT_EQ(f.frame->mayClose, 0);
+        }
         boxAnswer = IDOK;
     }
 }

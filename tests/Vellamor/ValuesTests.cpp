@@ -7,6 +7,7 @@
 #include "bus/BusReply.h"
 #include "tests/Vellamor/ValuesFixture.h"
 #include <QDir>
+#include <QFile>
 
 namespace {
 using Values = ValuesTest;
@@ -91,6 +92,11 @@ TEST_F(Values, OnlyFilesTheUserChoseHereAreReadAndUploaded)
     const QString amp = MakeFile(QStringLiteral("x&y.txt"), "amp");
     const QString stranger = MakeFile(QStringLiteral("never-attached.txt"), "secret");
     const QString spacedEscaped = QString(spaced).replace(u' ', QStringLiteral("%20"));
+    // Too big to upload: the size is checked before anything is read (a
+    // sparse file costs no disk).
+    const QString huge = MakeFile(QStringLiteral("huge.bin"));
+    ASSERT_TRUE(QFile::resize(huge, LocalFiles::kMaxBytes + 1));
+    const QString subFolder = folder.filePath(QStringLiteral("sub dir"));
     struct Case {
         const char* what;
         QString attached;
@@ -105,6 +111,8 @@ TEST_F(Values, OnlyFilesTheUserChoseHereAreReadAndUploaded)
         {"an attached file",              stranger, "file://" + stranger,                stranger},
         {"%20 through the escape rule",   spaced,  "file://" + spacedEscaped,           spacedEscaped},
         {"&amp; replaced in the name",    amp,     QString(amp).replace("&", "&amp;"), amp},
+        {"an attached file too big",      huge,    huge,                                {}},
+        {"an attached folder",            subFolder, subFolder,                         {}},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -159,6 +167,7 @@ TEST_F(Values, ARefusedStepFailsTheSaveAndKeepsTheChanges)
 {
     struct Case {
         const char* what;
+        bool fresh;  // a new document, with a file attached to upload
         std::function<void(EditorOwner&, CContentView&)> arrange;
         std::vector<QString> reports;
         QString box;
@@ -167,19 +176,21 @@ TEST_F(Values, ARefusedStepFailsTheSaveAndKeepsTheChanges)
     const std::vector<QString> created = {"GetServerVersion", "GetServerVersion", "VellamorCreateDocument"};
     const Case cases[] = {
         {"the owner refuses the upload",
+         true,
          [&](EditorOwner& t, CContentView& v) {
              t.answers["VellamorUploadFile"] = 0;
              v.AttachFile(file);
          },
          {"GetServerVersion", "GetServerVersion", "VellamorCreateDocument", "VellamorUploadFile"},
          "|error_upload_file\r\ndisk full"},
-        {"the document is created without a key",
+        {"the document is created without a key", true,
          [&](EditorOwner& t, CContentView& v) {
              t.createdKey = DocumentKey{};
              v.AttachFile(file);
          },
          created, "|error_upload_file"},
         {"the page's value is no XML",
+         false,
          [&](EditorOwner&, CContentView& v) {
              StandIn(v, "page")->xmlValue = QStringLiteral("<a><b></a>");
              v.controls.back()->SetModified(1);
@@ -187,6 +198,7 @@ TEST_F(Values, ARefusedStepFailsTheSaveAndKeepsTheChanges)
          {"GetServerVersion"},
          "|Not a valid XML"},
         {"the owner refuses the save",
+         false,
          [&](EditorOwner& t, CContentView& v) {
              t.answers["VellamorSaveDocument"] = 0;
              ControlOf(v, "title")->SetValue(QStringLiteral("changed"));
@@ -199,12 +211,10 @@ TEST_F(Values, ARefusedStepFailsTheSaveAndKeepsTheChanges)
         SCOPED_TRACE(c.what);
         owner.answers.clear();
         owner.createdKey = DocumentKey{77, -1, 0, 0, -1, 0};
-        const bool fresh = std::string(c.what).find("upload") != std::string::npos ||
-                           std::string(c.what).find("created") != std::string::npos;
         auto view = Open(Template({{"0", ControlRecord({{"type", "1"}, {"code", "title"}})},
                                    {"1", ControlRecord({{"type", "5"}, {"code", "file"}})},
                                    {"2", ControlRecord({{"type", "11"}, {"code", "page"}})}}),
-                         fresh ? DocumentKey{} : kExisting);
+                         c.fresh ? DocumentKey{} : kExisting);
         ControlOf(*view, "title")->SetModified(1);
         c.arrange(owner, *view);
         Shown();
@@ -213,11 +223,11 @@ TEST_F(Values, ARefusedStepFailsTheSaveAndKeepsTheChanges)
         EXPECT_EQ(owner.commands, c.reports);
         EXPECT_EQ(Shown(), c.box.isEmpty() ? QStringList() : QStringList{c.box});
         EXPECT_EQ(ControlOf(*view, "title")->IsModified(), 1);
-        if (fresh) {
+        if (c.fresh) {
             EXPECT_EQ(StandIn(*view, "file")->IsModified(), 1);
             EXPECT_EQ(StandIn(*view, "file")->value, file);  // no stored name
+            EXPECT_EQ(view->documentKey.IsEmpty(), owner.createdKey.IsEmpty());
         }
-        if (std::string(c.what).find("key") != std::string::npos) EXPECT_TRUE(view->documentKey.IsEmpty());
     }
 }
 
@@ -357,6 +367,15 @@ TEST_F(Values, TheViewCommandsReachValuesAndSaving)
     attach.payload = &file;
     EXPECT_EQ(HostBus::BusSend(h, &attach, &reply), 1);
     EXPECT_EQ(reply.value, 1);
+
+    // "Close" with unsaved changes asks, and answers 1 whatever the user says.
+    boxAnswer = IDCANCEL;
+    DataStruct close = MakeCommand(u"Close");
+    DataStruct untouched = MakeCommand(u"untouched");
+    EXPECT_EQ(HostBus::BusSend(h, &close, &untouched), 1);
+    EXPECT_TRUE(untouched.Is(u"untouched"));
+    EXPECT_EQ(Shown(), QStringList{"exit|save_confirm"});
+    EXPECT_EQ(owner.Count("VellamorExit"), 0);
 
     owner.answers["VellamorSaveDocument"] = 0;
     DataStruct save = MakeCommand(u"Save");
