@@ -289,6 +289,7 @@ void CContentView::ClearControls()
     // The index goes first: each control would otherwise look through all of
     // it for its own windows as it goes.
     windowIndex.clear();
+    ++m_generation;
     for (CTControl* c : controls) delete c;
     if (initialised) tabStrip->Tabs()->DeleteAllItems();
     controls.clear();

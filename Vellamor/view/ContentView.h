@@ -166,6 +166,8 @@ private:
     void RefreshTarget(int target);
 
     std::unique_ptr<CContentViewScript> m_script;
+    // Counts the times the controls were thrown away.
+    int m_generation = 0;
     // The controls whose scripts are running: a script answer that reaches
     // one of them again stops there instead of going round for ever.
     std::vector<int> m_runningScripts;

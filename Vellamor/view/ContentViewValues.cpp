@@ -56,11 +56,13 @@ int CContentView::GetValues(XmlElement* values, int upload)
     if (!values) return 0;
     if (documentKey.IsEmpty()) *values = defaultValues;
     const int version = ServerVersion();
-    // A script or an upload may rebuild the list while this runs: by index.
-    for (size_t i = 0; i < controls.size(); ++i) {
+    // An owner that loads another template while answering a report takes
+    // the controls away: the collection ends there.
+    const int generation = m_generation;
+    for (size_t i = 0; i < controls.size() && generation == m_generation; ++i) {
         CTControl* c = controls[i];
         if (!c->created || !(c->access & 2)) continue;
-        if (!c->CanClose(0)) return 0;
+        if (!c->CanClose(0) || generation != m_generation) return 0;
         if (!c->IsModified() || c->type == CT_BUTTON) continue;
         QString text;
         c->GetValue(text);
@@ -80,7 +82,7 @@ int CContentView::GetValues(XmlElement* values, int upload)
                 const Upload done = held ? SendUpload(*bytes, name, mask, 0) : UploadUserFile(name, mask, 0);
                 // The document must not name a file the server does not
                 // hold: a refused upload fails the whole collection.
-                if (done == Upload::Refused) return 0;
+                if (done == Upload::Refused || generation != m_generation) return 0;
                 if (done == Upload::Uploaded) {
                     text = name;
                     c->SetDefaultValue(text, 0);
@@ -118,7 +120,7 @@ int CContentView::GetValues(XmlElement* values, int upload)
                 if (upload) {
                     QString name = text.mid(start, end - start);
                     const Upload done = UploadUserFile(name, mask, 1);
-                    if (done == Upload::Refused) return 0;
+                    if (done == Upload::Refused || generation != m_generation) return 0;
                     if (done == Upload::Uploaded) text.replace(start, end - start, name);
                 }
                 quote = text.indexOf(kFileAddress, quote + 2);
@@ -131,7 +133,7 @@ int CContentView::GetValues(XmlElement* values, int upload)
             values->Set(c->code + QStringLiteral(":text"), shown);
         }
     }
-    return 1;
+    return generation == m_generation ? 1 : 0;
 }
 
 int CContentView::SetValues(const XmlElement* values)
@@ -338,6 +340,7 @@ int CContentView::AskPublish(int now)
 
 void CContentView::PublishDocument(int closeAfter)
 {
+    if (!ownerHandle) return;
     Save();
     if (saveResult != 0) return;
     if (AskPublish(closeAfter ? 0 : 1) == 1 && closeAfter) Exit(1);

@@ -39,6 +39,7 @@ int EditorOwner::OnBusCommand(BusHandle, const DataStruct* in, void* out)
     }
     payloads.push_back(payload);
 
+    if (during) during(command);
     const auto listed = answers.find(command);
     const int answer = listed == answers.end() ? 1 : listed->second;
     if (in->Is(u"GetCapabilities")) {

@@ -48,6 +48,8 @@ struct EditorOwner : ListenCom {
     QString uploadRefusal = QStringLiteral("disk full");
     // Runs the text of "VellamorExecuteScript" in place; false: it failed.
     std::function<bool(QString&)> runScript;
+    // Called with each report before it is answered.
+    std::function<void(const QString& command)> during;
     BusHandle handle = 0;
 };
 

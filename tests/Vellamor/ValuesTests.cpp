@@ -231,6 +231,24 @@ TEST_F(Values, ARefusedStepFailsTheSaveAndKeepsTheChanges)
     }
 }
 
+TEST_F(Values, AnOwnerThatReloadsTheEditorDuringAnUploadEndsTheSave)
+{
+    const XmlElement tmpl = Template({{"0", ControlRecord({{"type", "5"}, {"code", "file"}})},
+                                      {"1", ControlRecord({{"type", "1"}, {"code", "after"}})}});
+    auto view = Open(tmpl, kExisting);
+    view->AttachFile(MakeFile(QStringLiteral("a.txt")));
+    ControlOf(*view, "after")->SetModified(1);
+    owner.during = [&](const QString& command) {
+        if (command == "VellamorUploadFile")
+            Load(*view, Template({{"0", ControlRecord({{"type", "1"}, {"code", "x"}})}}));
+    };
+    view->Save();
+    owner.during = nullptr;
+    EXPECT_EQ(view->saveResult, 1);
+    EXPECT_EQ(owner.Count("VellamorSaveDocument"), 0);
+    EXPECT_NE(ControlOf(*view, "x"), nullptr);
+}
+
 TEST_F(Values, ThePageOfAnHtmlViewIsMergedIntoTheValues)
 {
     struct Case {
