@@ -23,6 +23,33 @@ int GetTotalHeight(CContentView& view, const DataStruct& d, void* out)
     return Bus::ReplyValue(d, out, view.GetTotalHeight());
 }
 
+int GetValues(CContentView& view, const DataStruct& d, void* out)
+{
+    return Bus::ReplyValue(d, out, view.GetValues(static_cast<XmlElement*>(d.payload), 1));
+}
+
+int Save(CContentView& view, const DataStruct& d, void* out)
+{
+    view.Save();
+    return Bus::ReplyValue(d, out, view.saveResult);
+}
+
+int Close(CContentView& view, const DataStruct&, void*)
+{
+    view.Exit(0);
+    return 1;
+}
+
+int AttachFile(CContentView& view, const DataStruct& d, void* out)
+{
+    return Bus::ReplyValue(d, out, d.payload ? view.AttachFile(Bus::PayloadText(d)) : 0);
+}
+
+int SetValues(CContentView& view, const DataStruct& d, void*)
+{
+    return view.SetValues(static_cast<const XmlElement*>(d.payload));
+}
+
 int SetEditMode(CContentView& view, const DataStruct& d, void*)
 {
     view.SetEditMode(d.value);
@@ -63,13 +90,16 @@ struct ViewCommand {
     const char16_t* name;
     ViewCommandFn run;
 };
-// In the order they are compared. "GetValues", "Save", "Close", "AttachFile"
-// and "SetValues" join once the editor saves values; until then they reach
-// no row and answer 0.
+// In the order they are compared.
 // clang-format off
 const ViewCommand kViewCommands[] = {
     {u"LoadContentTemplate", &LoadContentTemplate},
     {u"GetTotalHeight",      &GetTotalHeight},
+    {u"GetValues",           &GetValues},
+    {u"Save",                &Save},
+    {u"Close",               &Close},
+    {u"AttachFile",          &AttachFile},
+    {u"SetValues",           &SetValues},
     {u"SetEditMode",         &SetEditMode},
     {u"SetLanguage",         &SetLanguage},
     {u"SetHost",             &SetHost},

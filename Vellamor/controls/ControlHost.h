@@ -4,6 +4,7 @@
 // enclosing widget that does (tests put a small fake there).
 #include "bus/DataStruct.h"
 #include <QHash>
+#include <QString>
 
 class QWidget;
 
@@ -21,6 +22,20 @@ public:
     virtual ~CTControlHost() = default;
     // The bounds of the created controls of a tab (-1: the current tab).
     virtual TabBounds GetTabBounds(int tab) = 0;
+    // Uploads a local file a control refers to (kind 0: a file box's file,
+    // 1: a file linked from HTML text); on success name holds the stored
+    // name. 1 uploaded.
+    virtual int UploadLocalFile(QString& name, const QString& mask, int kind)
+    {
+        (void)name, (void)mask, (void)kind;
+        return 0;
+    }
+    // A control changed or was clicked (empty mode), or a script asked it to
+    // refresh: runs its scripts and those of its dependents.
+    virtual void RunChangeScript(int index, const QString& mode) { (void)index, (void)mode; }
+    // A file the user chose in this editor (a file dialog of a control):
+    // only such files are ever read for upload.
+    virtual void NoteUserFile(const QString& path) { (void)path; }
 
     // Each control enters its own window, its inner control and its label
     // under its index.

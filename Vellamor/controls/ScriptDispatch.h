@@ -16,7 +16,16 @@
 class JScriptDispatchEx;
 
 // The answers of the script object, as the script host knows them.
-enum class ScriptResult { S_OK, E_NOTIMPL, DISP_E_TYPEMISMATCH };
+enum class ScriptResult {
+    S_OK,
+    E_NOTIMPL,
+    DISP_E_TYPEMISMATCH,
+    DISP_E_UNKNOWNNAME,
+    DISP_E_MEMBERNOTFOUND,
+    DISP_E_BADINDEX,
+    E_INVALIDARG,
+    E_NOINTERFACE
+};
 
 // Call kinds; a call may carry both get and put.
 enum : unsigned { DISPATCH_METHOD = 1, DISPATCH_PROPERTYGET = 2, DISPATCH_PROPERTYPUT = 4 };
@@ -68,3 +77,7 @@ private:
 
     std::map<QString, JScriptMember> m_members;
 };
+
+// A script object handed to a script (the editor's object answers its
+// controls' objects so).
+Q_DECLARE_METATYPE(JScriptDispatchEx*)

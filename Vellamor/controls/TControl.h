@@ -16,6 +16,7 @@
 #include <vector>
 
 class CTControlHost;
+class QByteArray;
 class QFont;
 class QMenu;
 struct TabBounds;
@@ -74,6 +75,27 @@ public:
     virtual void SetBackColor(COLORREF colour) = 0;
     virtual void Undo() {}
     virtual void Redo() {}
+
+    // What the view asks of particular kinds while it collects values and
+    // runs scripts; every other kind keeps these answers.
+    // The file box: the bytes of the file it holds (null: none), and taking
+    // a local file the user chose (1: it took a name).
+    virtual const QByteArray* FileBytes() const { return nullptr; }
+    virtual int SetFile(const QString&) { return 0; }
+    // The HTML view: its page's XML value.
+    virtual void GetXmlValue(QString& out) { out.clear(); }
+    // Lists: the chosen items' values and display texts, each joined by ",".
+    virtual void GetSelection(QString& value, QString& text)
+    {
+        value.clear();
+        text.clear();
+    }
+    // Lists, linked documents and trees rebuild their items from a script
+    // answer (lines of parts separated by ":").
+    virtual void SetItems(const QString&) {}
+    virtual void SetTreeData(const QString&) {}
+    virtual int ItemCount() const { return 0; }
+    virtual void SelectFirstItem() {}
 
     // The owning view, or null when the control lies in none.
     CTControlHost* view = nullptr;

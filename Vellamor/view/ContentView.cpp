@@ -7,6 +7,7 @@
 #include "Vellamor/view/TPlaceholder.h"
 #include "Vellamor/view/TemplateRecords.h"
 #include "Vellamor/view/Title.h"
+#include "Vellamor/view/ViewScript.h"
 #include "Vellamor/widgets/MyToolbar.h"
 #include "bus/BusGlue.h"
 #include "bus/BusReply.h"
@@ -17,6 +18,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace {
 const QString kFullScreen = QStringLiteral("fullscreen");
@@ -48,13 +50,16 @@ int Clamped(qint64 v) { return int(std::clamp<qint64>(v, INT_MIN / 2, INT_MAX / 
 int BottomOf(const CTControl* c) { return Clamped(qint64(c->y) + c->height); }
 int PercentOf(double percent, int W) { return int(std::clamp(percent * W / 100, -1e9, 1e9)); }
 
+// Kinds built apart from the view register here; the rest are placeholders.
+std::array<CContentView::KindFactory, CT_COLOR + 1> g_kinds{};
+
 bool IsFullScreenHtmlView(const CTControl* c)
 {
     return c->type == CT_HTMLCTRL && TextOf(c->extra, kFullScreen) == QLatin1String("1");
 }
 }  // namespace
 
-CContentView::CContentView(QWidget* parent) : QWidget(parent)
+CContentView::CContentView(QWidget* parent) : QWidget(parent), m_script(std::make_unique<CContentViewScript>(*this))
 {
     frame = qobject_cast<CContentFrame*>(parent);
     ownHandle = Bus::RegisterWindow(this, nullptr);
@@ -284,6 +289,7 @@ void CContentView::ClearControls()
     // The index goes first: each control would otherwise look through all of
     // it for its own windows as it goes.
     windowIndex.clear();
+    ++m_generation;
     for (CTControl* c : controls) delete c;
     if (initialised) tabStrip->Tabs()->DeleteAllItems();
     controls.clear();
@@ -294,8 +300,11 @@ int CContentView::AddControl(int type, const XmlElement* record)
 {
     if (type < CT_EDIT || type > CT_COLOR) return 1;
     const int index = int(controls.size());
-    CTControl* c = type == CT_EDIT ? static_cast<CTControl*>(new CTEdit)
-                                   : static_cast<CTControl*>(new CTPlaceholder(ControlType(type)));
+    CTControl* c = nullptr;
+    if (const KindFactory make = g_kinds[size_t(type)]) c = make();
+    if (!c)
+        c = type == CT_EDIT ? static_cast<CTControl*>(new CTEdit)
+                            : static_cast<CTControl*>(new CTPlaceholder(ControlType(type)));
     c->SetTabId(currentTab);
     c->SetIndex(index);
     c->SetFonts(&fonts[3], &fonts[4]);
@@ -316,6 +325,12 @@ int CContentView::AddControl(int type, const XmlElement* record)
     }
     templateModified = 1;
     return 1;
+}
+
+CContentView::KindFactory CContentView::SetKindFactory(int type, KindFactory make)
+{
+    if (type < CT_EDIT || type > CT_COLOR) return nullptr;
+    return std::exchange(g_kinds[size_t(type)], make);
 }
 
 void CContentView::BuildTemplate(XmlElement& target) const
@@ -533,63 +548,4 @@ void CContentView::OnSurfaceScroll(int code, int position)
         break;
     default: container->ScrollBar()->setSliderPosition(p); break;
     }
-}
-
-// ---------------------------------------------------------------- commands and keys
-
-bool CContentView::OnCommand(int id, int code, QWidget*)
-{
-    if (id == kTabStripId) {
-        if (code == TCN_SELCHANGE) OnTabChange();
-        return true;
-    }
-    if (code != BN_CLICKED) return false;
-    switch (id) {
-    case kSave: Save(); return true;
-    case kClose: Exit(0); return true;
-    case kSaveAndClose:
-    case kSavePublishAndClose:
-        Save();
-        if (saveResult == 0) Exit(1);
-        return true;
-    default: return false;
-    }
-}
-
-void CContentView::Save()
-{
-    if (!ownerHandle) return;
-    // Nothing can be written yet: the values and the template go to the
-    // owner once saving is in place. Until then nothing counts as saved, so
-    // no close that waits for a save goes ahead.
-    saveResult = 1;
-}
-
-void CContentView::Exit(int)
-{
-    if (!ownerHandle) return;
-    if (saveResult == 0) saveAttempted = 0;
-    DataStruct d = MakeCommand(u"VellamorExit");
-    d.handle = ownHandle;
-    d.value = saveAttempted;
-    DataStruct reply = Bus::FreshReply();
-    Bus::Send(ownerHandle, &d, &reply);
-    if (reply.value == 1 && frame) {
-        frame->mayClose = 1;
-        frame->PostClose();
-    }
-}
-
-int CContentView::TranslateKey(QKeyEvent* key)
-{
-    DataStruct d = MakeCommand(u"TranslateAccelerators");
-    d.payload = key;
-    const int owner = Bus::Send(ownerHandle, &d, nullptr);
-    if (key->modifiers() & Qt::ControlModifier) {
-        if (key->key() == Qt::Key_1 || key->key() == Qt::Key_2) {
-            SetLanguage(key->key() == Qt::Key_1 ? 1 : 2);
-            return 1;
-        }
-    }
-    return owner;
 }

@@ -6,6 +6,7 @@
 // the template back. Reports go to its owner's handle, which it takes from
 // "LoadContentTemplate".
 #include "Vellamor/controls/ControlHost.h"
+#include "Vellamor/view/LocalFiles.h"
 #include "bus/DataStruct.h"
 #include "xcontrols/XWin.h"
 #include "xml/XmlElement.h"
@@ -14,10 +15,12 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <vector>
 
 class CContainer;
 class CContentFrame;
+class CContentViewScript;
 class CMyToolbar;
 class CTControl;
 class CTitle;
@@ -54,6 +57,10 @@ public:
     // Creates one control of the kind from its record (null: from the kind's
     // property dialog); always 1, also when nothing was created.
     int AddControl(int type, const XmlElement* record);
+    // What makes a new control of a kind; kinds without one are the text
+    // field (1) and the placeholder. Module-wide; returns the previous one.
+    using KindFactory = CTControl* (*)();
+    static KindFactory SetKindFactory(int type, KindFactory make);
     // The template as this view holds it: records renumbered from "0", tab
     // by tab. Nothing before the initial update.
     void BuildTemplate(XmlElement& target) const;
@@ -73,11 +80,44 @@ public:
     void OnTabChange();
     void OnSurfaceScroll(int code, int position);
 
+    // Values: collected into values (uploading the files of file boxes and
+    // HTML fields when upload is set); 1 complete, 0 a control refused, an
+    // upload failed or a page's value was no XML.
+    int GetValues(XmlElement* values, int upload);
+    // Every control but the buttons takes its value from values (or from
+    // its "defaultValues" child when that names it); always 1.
+    int SetValues(const XmlElement* values);
+    // A local file for the document (kind 0: a file box's, 1: linked from an
+    // HTML field's text); on success name holds the stored name. Only files
+    // the user chose in this editor are read. 1 uploaded.
+    int UploadLocalFile(QString& name, const QString& mask, int kind) override;
+    int UploadFile(const QByteArray& bytes, QString& name, const QString& mask, int kind);
+    // A file the user hands to the editor: the file boxes that take pasted
+    // files get it, or else the first file box. 1 when a box took it.
+    int AttachFile(const QString& fileName);
+    void NoteUserFile(const QString& path) override;
+
     // Saving and closing through the owner.
     void Save();
     void Exit(int force);
+    // Save, then publish now (closeAfter 0) or when the editor closes (1,
+    // and then close).
+    void PublishDocument(int closeAfter);
     // The view's part of the frame's key handling: 1 = handled.
     int TranslateKey(QKeyEvent* key);
+
+    // Control scripts: values of other controls put in, sent to the owner
+    // when the server must run them, and the answer's directives carried out.
+    void PrepareScript(QString& script);
+    void ExecuteScript(QString& script);
+    void ApplyScriptResult(const QString& answer);
+    // After a change or click (empty mode) or a "refresh" directive: the
+    // control's own scripts, then the data scripts of its dependents ("self":
+    // its own data script instead; "view": an HTML view takes its new page
+    // without running it).
+    void RunChangeScript(int index, const QString& mode) override;
+    // The editor's script object: the controls by code.
+    CContentViewScript& ScriptObject() { return *m_script; }
 
     bool OnCommand(int id, int code, QWidget* control) override;
 
@@ -114,11 +154,29 @@ public:
     int scrollPosition = 0;
     XmlElement defaultValues;
     QString language = QStringLiteral("ru");
+    // The files the user attached or picked in this editor.
+    LocalFiles userFiles;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    enum class Upload { NoFile, Uploaded, Refused };
+    Upload UploadUserFile(QString& name, const QString& mask, int kind);
+    Upload SendUpload(const QByteArray& bytes, QString& name, const QString& mask, int kind);
+    int ServerVersion();
+    void ExitAfterSave();
+    int AskPublish(int now);
+    void ApplyDoDirectives(const QString& answer);
+    void RefreshTarget(int target);
+
+    std::unique_ptr<CContentViewScript> m_script;
+    // Counts the times the controls were thrown away.
+    int m_generation = 0;
+    // The controls whose scripts are running: a script answer that reaches
+    // one of them again stops there instead of going round for ever.
+    std::vector<int> m_runningScripts;
+
     void FindDependencies();
     void CollapseHidden(int j);
     void FocusFirstControl();

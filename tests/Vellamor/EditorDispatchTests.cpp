@@ -134,8 +134,8 @@ TEST_F(EditorDispatch, WhatAnswersZeroLeavesTheOutRecordAlone)
         {module, u"Exit"},            // shut-down changes nothing
         {module, u"NoSuchCommand"},
         {frame.ownHandle, u"NoSuchCommand"},
-        {frame.ownHandle, u"Save"},  // values and saving come later
-        {frame.ownHandle, u"GetValues"},
+        {module, u"Save"},  // view commands reach only views
+        {module, u"GetValues"},
         {module | 0xFFFF, u"GetTotalHeight"},  // a handle never given out
         {owner.handle, u"GetTotalHeight"},     // another module's handle: its own answer
     };
@@ -255,7 +255,9 @@ TEST_F(EditorDispatch, CtrlEnterSavesFirstAndOtherKeysGoToTheOwnerOnce)
     QWidget* edit = static_cast<CTEdit*>(frame.view->controls[0])->Edit()->Editor();
     owner.commands.clear();
 
-    // Nothing can be saved yet, so nothing closes.
+    // The owner refuses the save, so nothing closes.
+    owner.answers["VellamorSaveDocument"] = 0;
+    frame.view->controls[0]->SetModified(1);
     Key(edit, Qt::Key_Return, Qt::ControlModifier);
     Pump();
     EXPECT_TRUE(std::find(owner.commands.begin(), owner.commands.end(), "VellamorExit") == owner.commands.end());

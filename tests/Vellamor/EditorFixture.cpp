@@ -5,7 +5,10 @@
 #include "Vellamor/view/Container.h"
 #include "bus/BusGlue.h"
 #include "bus/BusReply.h"
+#include "bus/CommRecords.h"
+#include "bus/KeyRecords.h"
 #include <QCoreApplication>
+#include <algorithm>
 
 // The editor's code runs here as module code: its name and real listener.
 QString ModuleName = QStringLiteral("Vellamor");
@@ -16,16 +19,72 @@ ListenCom* BusModuleListener() { return &g_app; }
 
 int EditorOwner::OnBusCommand(BusHandle, const DataStruct* in, void* out)
 {
-    commands.push_back(in->Command());
+    const QString command = in->Command();
+    commands.push_back(command);
     senders.push_back(in->handle);
     values.push_back(in->value);
+    values2.push_back(in->value2);
+    QString payload;
+    if (in->payload &&
+        (in->Is(u"VellamorCreateDocument") || in->Is(u"VellamorSaveDocument") || in->Is(u"VellamorSaveTemplate")))
+        payload = static_cast<const XmlElement*>(in->payload)->ToString();
+    else if (in->payload && in->Is(u"VellamorUploadFile")) {
+        const auto* p = static_cast<const UploadFileParams*>(in->payload);
+        payload = *p->name + u'|' + *p->mask + u'|' + QString::number(p->size);
+    } else if (in->payload && in->Is(u"VellamorExecuteScript"))
+        payload = Bus::PayloadText(*in);
+    else if (in->payload && in->Is(u"TranslateAccelerators")) {
+        const auto* k = static_cast<const KeyMessage*>(in->payload);
+        payload = QStringLiteral("%1 %2 %3").arg(k->message, 0, 16).arg(k->key, 0, 16).arg(k->modifiers, 0, 16);
+    }
+    payloads.push_back(payload);
+
+    if (during) during(command);
+    const auto listed = answers.find(command);
+    const int answer = listed == answers.end() ? 1 : listed->second;
     if (in->Is(u"GetCapabilities")) {
         Bus::SetPayloadText(*in, capabilities);
         return 1;
     }
+    if (in->Is(u"GetServerVersion")) return Bus::ReplyValue(*in, out, serverVersion);
     if (in->Is(u"VellamorExit")) return Bus::ReplyValue(*in, out, exitAnswer);
     if (in->Is(u"TranslateAccelerators")) return acceleratorAnswer;
+    if (in->Is(u"VellamorCreateDocument") || in->Is(u"VellamorSaveDocument")) {
+        DataStruct reply = *in;
+        reply.value = answer;
+        reply.key = answer == 1 ? createdKey : DocumentKey{};
+        Bus::CopyReply(reply, out);
+        return 1;
+    }
+    if (in->Is(u"VellamorUploadFile")) {
+        auto* p = static_cast<UploadFileParams*>(in->payload);
+        if (answer == 1)
+            *p->name = storedName;
+        else
+            *p->reply = uploadRefusal;
+        return Bus::ReplyValue(*in, out, answer);
+    }
+    if (in->Is(u"VellamorExecuteScript")) {
+        QString* script = Bus::PayloadString(*in);
+        const bool ran = script && runScript ? runScript(*script) : true;
+        return Bus::ReplyValue(*in, out, ran ? answer : 0);
+    }
+    if (in->Is(u"VellamorSaveTemplate") || in->Is(u"VellamorPublishDocument")) return Bus::ReplyValue(*in, out, answer);
     return 1;
+}
+
+void EditorOwner::Clear()
+{
+    commands.clear();
+    senders.clear();
+    values.clear();
+    values2.clear();
+    payloads.clear();
+}
+
+int EditorOwner::Count(const char* command) const
+{
+    return int(std::count(commands.begin(), commands.end(), QString::fromLatin1(command)));
 }
 
 void EditorTest::SetUp()
