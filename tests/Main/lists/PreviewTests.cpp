@@ -288,6 +288,40 @@ TEST_F(PreviewTest, ALinkTabsReportsBecomeTheLinkedListsOperations)
     EXPECT_EQ(current.folder, kComments);
 }
 
+// The window with News's list and the preview of its first document: the
+// page tab showing the server's page and the linked lists' tabs. Saved where
+// QUOR_LISTS_SCREENSHOT names (lists-shot.sh runs it under a virtual X
+// screen); skipped without it.
+TEST_F(PreviewTest, ScreenshotOfTheWindowWithAPreview)
+{
+    const QString out = qEnvironmentVariable("QUOR_LISTS_SCREENSHOT");
+    if (out.isEmpty()) GTEST_SKIP() << "QUOR_LISTS_SCREENSHOT names no file";
+    frame->resize(1000, 700);
+    DataStruct select = MakeCommand(u"SelectItem");
+    select.handle = frame->Tree().Handle();
+    select.key = kNews;
+    HostBus::BusSend(frame->OwnHandle(), &select, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !frame->Tree().ListTimerPending(); }));
+    auto* list = qobject_cast<CGridContainer*>(frame->Panes().CurrentList());
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(Loaded(list));
+    frame->OnCommand(CChildFrame::CmdPreview);  // the page tab too
+    DataStruct row = MakeCommand(u"SelectItem");
+    row.handle = list->GridHandle();
+    row.key = ServerKey(100);
+    HostBus::BusSend(list->OwnHandle(), &row, nullptr);
+    CPreviewPane* preview = frame->Panes().GetPreviewPane();
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return preview->ShownDocument() == ServerKey(100) && preview->Tabs().size() == 3; }));
+    ASSERT_TRUE(WaitFor([&] {
+        for (const TestServer::LoggedRequest& r : server.Log())
+            if (r.path.contains("ins?_action=preview")) return true;
+        return false;
+    }));
+    QTest::qWait(1500);  // the page paints
+    ASSERT_TRUE(frame->grab().save(out));
+}
+
 // ---- the plug-in lists ----
 
 class PluginListTest : public PreviewTest {
