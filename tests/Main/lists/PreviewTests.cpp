@@ -9,9 +9,14 @@
 #include "Main/server/FrameCaches.h"
 #include "xcontrols/MenuSeam.h"
 #include "xcontrols/XTabWindow.h"
+#include "xcontrols/web/BridgePage.h"
+#include "xcontrols/web/WebBrowser2.h"
+#include <QDesktopServices>
+#include <QWebEngineView>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QUrl>
 #include <httplib.h>
@@ -246,6 +251,61 @@ TEST_F(PreviewTest, ALinkedFolderOfAPluginTheHostDoesNotKnowGetsSourceZero)
     EXPECT_NE(qobject_cast<CMainPluginGridContainer*>(pane->PageWindow(1)), nullptr);
 }
 
+// What the desktop was asked to open.
+class DesktopOpener : public QObject {
+    Q_OBJECT
+public slots:
+    void Open(const QUrl& url) { opened << url; }
+
+public:
+    QList<QUrl> opened;
+};
+
+// The page tab's address carries the session key: the view has no context
+// menu, and a link the user follows to another host opens outside it.
+TEST_F(PreviewTest, APageLinkToAnotherHostOpensInTheDesktopBrowserNotInThePane)
+{
+    server.WithStore([](TestServer::ServerStore& s) {
+        s.SetFile(QStringLiteral("/page.html"),
+                  {QByteArrayLiteral("<html><body><a id=out href='http://elsewhere.invalid/x'>out</a>"
+                                     "<a id=js href='javascript:void(0)'>js</a></body></html>"),
+                   0, 200, false});
+    });
+    MakePane();
+    pane->ShowDocument(true, kNews, ServerKey(100));
+    auto* page = qobject_cast<CWebBrowser2*>(pane->PageWindow(0));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->WebControl()->contextMenuPolicy(), Qt::NoContextMenu);
+    DesktopOpener desktop;
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &desktop, "Open");
+    const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); });
+    const QUrl own(server.Host() + QStringLiteral("/page.html"));
+    page->Navigate(own);
+    ASSERT_TRUE(WaitFor([&] { return page->WebControl()->url() == own && !page->WebControl()->title().isEmpty(); }));
+    ASSERT_TRUE(WaitFor([&] {
+        const auto ready =
+            BridgePage::Evaluate(page->WebControl()->page(), QStringLiteral("document.readyState"), 2000);
+        return ready && ready->toString() == u"complete";
+    }));
+    // A real click on the link, where the page shows it.
+    const auto rect =
+        BridgePage::Evaluate(page->WebControl()->page(),
+                             QStringLiteral("(function(){var r=document.getElementById('out').getBoundingClientRect();"
+                                            "return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()"),
+                             2000);
+    ASSERT_TRUE(rect);
+    const QStringList at = rect->toString().split(u',');
+    ASSERT_EQ(at.size(), 2);
+    QWidget* surface = page->WebControl()->focusProxy();
+    ASSERT_NE(surface, nullptr);
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(at[0].toInt(), at[1].toInt()));
+    EXPECT_TRUE(WaitFor([&] { return !desktop.opened.isEmpty(); }));
+    ASSERT_EQ(desktop.opened.size(), 1);
+    EXPECT_EQ(desktop.opened[0], QUrl(QStringLiteral("http://elsewhere.invalid/x")));
+    QTest::qWait(200);
+    EXPECT_EQ(page->WebControl()->url(), own) << "the pane stays on the server's page";
+}
+
 // ---- what the list tabs report ----
 
 TEST_F(PreviewTest, ALinkTabsReportsBecomeTheLinkedListsOperations)
@@ -403,6 +463,21 @@ TEST_F(PluginListTest, AnEditIsKeptOnlyWhenThePluginSaysYes)
     }
 }
 
+TEST_F(PluginListTest, ThePluginGridsInsertCommandAsksTheOwner)
+{
+    Recorder window(frame->OwnHandle());
+    CMainPluginGridContainer grid;
+    grid.ownerHandle = window.handle;
+    grid.sessionHandle = frame->Session().Handle();
+    grid.SetFolder(PluginFolder(), XmlElement(), 0);
+    EXPECT_TRUE(grid.OnWindowCommand(4096));
+    ASSERT_EQ(window.Named(u"InsertDocument").size(), 1u);
+    EXPECT_EQ(window.Named(u"InsertDocument")[0].record.key, PluginFolder());
+    EXPECT_TRUE(grid.OnWindowCommand(4351)) << "the plug-in's own range is taken";
+    EXPECT_EQ(window.Named(u"InsertDocument").size(), 1u);
+    EXPECT_FALSE(grid.OnWindowCommand(4352));
+}
+
 TEST_F(PluginListTest, ThePluginViewClosesItsWindowBeforeTheNextAndRunsItsMenu)
 {
     Recorder window(frame->OwnHandle());
@@ -435,3 +510,5 @@ TEST_F(PluginListTest, ThePluginViewClosesItsWindowBeforeTheNextAndRunsItsMenu)
 }
 
 }  // namespace
+
+#include "PreviewTests.moc"
