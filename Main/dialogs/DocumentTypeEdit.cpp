@@ -138,6 +138,9 @@ bool DocumentTypeEdit::OnInitDialog()
     Main::DialogRequest read;
     read.session = sessionHandle;
     read.command = QStringLiteral("ReadGridList");
+    // The session answers the head's "id" (0 without one) for a list it
+    // read, and the server's negative status for a refusal.
+    read.success = [](int status) { return status >= 0; };
     const Main::DialogReply reply = read.Run(this);
     if (reply.ok)
         for (const XmlElement& row : Main::ParseReply(reply.text).children)
@@ -267,7 +270,7 @@ void DocumentTypeEdit::SelectTab(int tab)
     tabs.Select(tab);
     // Showing a tab shows all of it; only one row of link fields may show.
     if (page)
-        if (QWidget* list = page->GetDlgItem(Page::kLinkList); list && list->isVisible()) page->ShowLinkMode();
+        if (QWidget* list = page->GetDlgItem(Page::kLinkList); list && !list->isHidden()) page->ShowLinkMode();
 }
 
 bool DocumentTypeEdit::OnCommand(int id, int code, QWidget* control)

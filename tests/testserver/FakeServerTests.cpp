@@ -73,7 +73,7 @@ TEST_F(FakeServerTest, UsersAndFoldersComeFromTheSeed)
         {"action=readUserList", "_name", {"Administrator", "Editor", "Editors"}},
         {"action=readTreeXml\nid=1", "name",
          {"Settings", "Document types", "Images", "Media blocks", "Design templates", "Content templates",
-          "Statuses", "Role maps", "Publish points", "Links", "Related", "Scripts", "Site", "News", "About",
+          "Statuses", "Role maps", "Publish points", "Links", "Related", "Partners", "Scripts", "Site", "News", "About",
           "Archive", "Filtered", "Recycle bin"}},
     };
     // clang-format on
