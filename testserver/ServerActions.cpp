@@ -127,7 +127,7 @@ void MergeFields(XmlElement& target, const XmlElement& record)
 // Documents and folders, flat ("documents", "folders") or nested settings
 // objects, answer as records in the server's field names: the fields every
 // object has, in this order, then the object's own fields (a flat
-// document's "fields", a nested object's plain-named fields).
+// document's "fields", a nested object's other fields).
 
 const QStringList& RecordFields()
 {
@@ -210,9 +210,10 @@ ReplyPlan ReadDocument(const LoggedRequest& r, ServerStore& s)
             record.AddChild(f);
         }
     } else {
+        // Every other field too, "_"-named ones (a type's "_subtypes",
+        // "_image") included; the objects below are no fields.
         for (const XmlElement& f : element->children) {
-            if (f.name.startsWith(u'_') || f.name == QLatin1String("folder") || f.name == QLatin1String("document") ||
-                record.Find(f.name))
+            if (f.name == QLatin1String("folder") || f.name == QLatin1String("document") || record.Find(f.name))
                 continue;
             record.AddChild(f);
         }
@@ -662,14 +663,17 @@ ReplyPlan DeleteUser(const LoggedRequest& r, ServerStore& s)
 
 // ---- grids ----
 
+// A folder's grid templates; without a folder (id 0) every one the server has.
 ReplyPlan ReadGridList(const LoggedRequest& r, ServerStore& s)
 {
-    const QString parent = QString::number(IdOf(r));
+    const int id = IdOf(r);
+    const QString parent = QString::number(id);
     const XmlElement& grids = List(s, "grids");
+    auto listed = [&](const XmlElement& g) { return id == 0 || ChildText(g, "parent") == parent; };
     QString first;
     for (const XmlElement& g : grids.children)
-        if (ChildText(g, "parent") == parent && first.isEmpty()) first = ChildText(g, "id");
-    ReplyPlan p = Xml(Rows(grids, [&](const XmlElement& g) { return ChildText(g, "parent") == parent; }));
+        if (listed(g) && first.isEmpty()) first = ChildText(g, "id");
+    ReplyPlan p = Xml(Rows(grids, listed));
     return first.isEmpty() ? p : With(p, QStringLiteral("id"), first);
 }
 

@@ -103,10 +103,10 @@ std::vector<XControlTemplate> LinksTab()
         XT::PushButton(QStringLiteral("select_folder"), Page::kSelectFolder, 60, 64, 36, 12),
         XT::EditText(Page::kFolderName, 100, 64, 82, 12, ES_AUTOHSCROLL | ES_READONLY),
         XT::EditText(Page::kLinkCode, 186, 64, 86, 12, ES_AUTOHSCROLL),
-        XT::PushButton(QStringLiteral("add"), Page::kLinkAdd, 14, 82, 56, 14),
-        XT::PushButton(QStringLiteral("delete"), Page::kLinkDelete, 74, 82, 56, 14),
+        XT::PushButton(QStringLiteral("add"), Page::kLinkAdd, 14, 66, 56, 14),
+        XT::PushButton(QStringLiteral("delete"), Page::kLinkDelete, 74, 66, 56, 14),
         XT::Control(QString(), Page::kLinkList, QStringLiteral("SysListView32"),
-                    LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 14, 100, 258, 94),
+                    LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 14, 84, 258, 110),
     };
 }
 

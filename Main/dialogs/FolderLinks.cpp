@@ -177,7 +177,8 @@ void FolderLinks::SetUpColumns(QTreeWidget* list, const std::function<QString(co
     if (!list) return;
     list->setColumnCount(2);
     list->setHeaderLabels({translate(QStringLiteral("link_name")), translate(QStringLiteral("link_code"))});
-    const int width = list->viewport()->width();
+    // The list's own width: it may not be laid out or shown yet.
+    const int width = list->width();
     list->header()->setStretchLastSection(true);
     list->setColumnWidth(0, width / 2);
 }

@@ -7,7 +7,9 @@
 #include "Main/dialogs/StripePluginsPage.h"
 #include "Main/plugins/PluginHost.h"
 #include "bus/BusGlue.h"
+#include "tests/Main/dialogs/LangTexts.h"
 #include "tests/Main/frame/FrameTestSupport.h"
+#include <QGroupBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -740,13 +742,17 @@ TEST_F(TypeEditorTest, Screenshot)
 {
     const QString file = qEnvironmentVariable("QUOR_SHOT_FILE");
     if (file.isEmpty()) GTEST_SKIP() << "QUOR_SHOT_FILE not set";
+    // The English texts, as the host gives them; group boxes too.
+    system->translations = MainLangTexts("en");
     LoadPlugins({{QStringLiteral("CatalogueGrid"), QStringLiteral("<root><GridData>yes</GridData></root>")},
                  {QStringLiteral("Panel"), QStringLiteral("<root><GridView>yes</GridView></root>")}});
     DocumentTypeEdit d(frame.get());
     XmlElement record = Stored(1004);
     record.Set(QStringLiteral("_image"), QStringLiteral("1021"));
     SetUpEditor(d, record, 0);
-    Run(d, [&](DocumentTypeEdit& e, Page&) {
+    Run(d, [&](DocumentTypeEdit& e, Page& p) {
+        for (QGroupBox* box : p.findChildren<QGroupBox*>())
+            box->setTitle(system->translations.value(box->title(), box->title()));
         e.show();
         XTabWindow* tabs = e.Item<XTabWindow>(DocumentTypeEdit::kTabs);
         for (int tab = 0; tab < 4; ++tab) {
