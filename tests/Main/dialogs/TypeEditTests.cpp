@@ -685,6 +685,47 @@ TEST_F(TypeEditorTest, ALibraryIsLinkedOnceWhateverItsMountPointAndADirectLinkTa
                              "<link><id>3</id><code>about_us</code><sort></sort></link></_links>"));
 }
 
+TEST_F(TypeEditorTest, BrokenOrRefusedLinkRepliesLeaveNamesAndLibrariesMissingWithoutAMessage)
+{
+    using TestServer::ReplyPlan;
+    // clang-format off
+    struct Case {
+        const char* name; std::vector<std::pair<QString, ReplyPlan>> plans; QStringList rows; QStringList libraries;
+    } const cases[] = {
+        {"names cut short", {{"quorscript", ReplyPlan::Data("<root><link><id>2</id><name>Ne")}},
+         {"Related (1090)|See also (see_also)", "Partners (1091)|Suppliers (suppliers)", " (2)|feed"},
+         {"Related", "Partners"}},
+        {"names refused", {{"quorscript", ReplyPlan::Status(-1, "line 1, column 1: no")}},
+         {"Related (1090)|See also (see_also)", "Partners (1091)|Suppliers (suppliers)", "2 (2)|feed"},
+         {"Related", "Partners"}},
+        {"libraries not XML", {{"quorscript", ReplyPlan::Data("<root></root>")}, {"quorscript", ReplyPlan::Data("no libraries")}},
+         {"1090 (1090)|see_also", "1091 (1091)|suppliers", "2 (2)|feed"}, {}},
+        // The names script names the libraries too; a refused read leaves its mount points out.
+        {"a library refused", {{"readDocument", ReplyPlan::Status(-2, "no such document")}},
+         {"Related (1090)|see_also", "Partners (1091)|Suppliers (suppliers)", "News (2)|feed"}, {"Partners"}},
+        {"a library without mount points", {{"readDocument", ReplyPlan::Data("<root><_name>Bare</_name><links>x</links></root>")}},
+         {"Bare (1090)|see_also", "Partners (1091)|Suppliers (suppliers)", "News (2)|feed"}, {"Bare", "Partners"}},
+    };
+    // clang-format on
+    const XmlElement record = Stored(1004);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocumentTypeEdit d(frame.get());
+        SetUpEditor(d, record, 0);
+        ModalSeam::ClearShown();
+        for (const auto& [action, plan] : c.plans) server.EnqueueFor(action, plan);
+        Run(d, [&](DocumentTypeEdit& e, Page& p) {
+            EXPECT_EQ(Rows(p.Item<QTreeWidget>(Page::kLinkList)), c.rows);
+            EXPECT_EQ(Items(p.Item<QComboBox>(Page::kLibrary)), c.libraries);
+            return Pressing(e, IDOK);
+        });
+        EXPECT_FALSE(Kinds().contains(kErrorBox));
+        // What is stored stays, whatever could be shown.
+        EXPECT_EQ(d.GetRecord().Find(QStringLiteral("_links"))->ToString(),
+                  record.Find(QStringLiteral("_links"))->ToString());
+    }
+}
+
 TEST_F(TypeEditorTest, StoredLinkIdsReachTheNameScriptOnlyAsIntegers)
 {
     // clang-format off
