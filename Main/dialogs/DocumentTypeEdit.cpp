@@ -101,14 +101,15 @@ bool DocumentTypeEdit::OnInitDialog()
                        u')');
 
     QWidget* tabWindow = tabControl.GetSafeHwnd();
-    page = std::make_unique<DocumentTypeEditProperties>(tabWindow);
+    delete page.data();
+    page = new DocumentTypeEditProperties(tabWindow);
     page->frame = frameHandle;
     page->existing = existing;
     page->plugins.record = PluginElement(record);
     page->Create(tabWindow);
     type = IntField(record, "_type");
 
-    tabs.host = page.get();
+    tabs.host = page.data();
     tabs.ownsHost = 0;
     tabs.tabControl = tabWindow;
     tabs.groupBoxIds = {Page::kPropertiesGroup, Page::kDisplayGroup, Page::kLinksGroup, Page::kPluginsGroup};

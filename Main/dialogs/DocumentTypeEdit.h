@@ -15,6 +15,7 @@
 #include "Main/dialogs/PluginRoles.h"
 #include "xcontrols/XTabCtrl.h"
 #include <QPixmap>
+#include <QPointer>
 #include <QStringList>
 #include <memory>
 #include <vector>
@@ -140,7 +141,7 @@ public:
     QStringList hiddenSubtypes;
 
     XmlElement GetRecord() const { return record; }
-    DocumentTypeEditProperties* Page() const { return page.get(); }
+    DocumentTypeEditProperties* Page() const { return page.data(); }
     GroupBoxTabs& Tabs() { return tabs; }
     CPictureArea& Picture() { return picture; }
 
@@ -159,7 +160,9 @@ private:
     void SelectTab(int tab);
 
     GroupBoxTabs tabs;
-    std::unique_ptr<DocumentTypeEditProperties> page;
+    // A child of the tab control, which the dialog's window owns: it goes with
+    // that window (a second run builds both anew).
+    QPointer<DocumentTypeEditProperties> page;
     XTabCtrl tabControl;
     CPictureArea picture;
 };

@@ -362,6 +362,20 @@ TEST_F(TypeEditorTest, CancelLeavesTheRecordAsGiven)
     EXPECT_EQ(d.GetRecord().ToString(), given.ToString());
 }
 
+TEST_F(TypeEditorTest, ASecondRunBuildsThePageAnew)
+{
+    DocumentTypeEdit d(frame.get());
+    SetUpEditor(d, Stored(1004), 0);
+    EXPECT_EQ(Run(d, [&](DocumentTypeEdit& e, Page&) { return Pressing(e, IDCANCEL); }), IDCANCEL);
+    const int result = Run(d, [&](DocumentTypeEdit& e, Page& p) {
+        EXPECT_EQ(Rows(p.Item<QTreeWidget>(Page::kLinkList)).size(), 3);
+        ModalSeam::SetControlText(&e, DocumentTypeEdit::kName, QStringLiteral("Catalogue 2"));
+        return Pressing(e, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(Child(d.GetRecord(), "_name"), QStringLiteral("Catalogue 2"));
+}
+
 TEST_F(TypeEditorTest, UnknownSubtypesStayBehindTheShownOnes)
 {
     DocumentTypeMap types;
