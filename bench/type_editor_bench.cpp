@@ -37,6 +37,12 @@ struct Setup {
         if (!server.LoadSeedFile(QStringLiteral(TYPE_EDITOR_BENCH_SOURCE_DIR "/testserver/seed.xml"))) return;
         // The seed's two libraries and 48 more, each with two mount points.
         server.WithStore([](TestServer::ServerStore& store) {
+            // The fake server indexes its whole store for every request: the
+            // seed's 1 200 generated documents would make that indexing, not
+            // the editor, the largest cost (about 3 ms a request).
+            XmlElement& documents = store.Root().Child(QStringLiteral("documents"));
+            for (int i = documents.ChildCount() - 1; i >= 0; --i)
+                if (documents.children[i].Value(QStringLiteral("id")).toInt() >= 100000) documents.RemoveChildAt(i);
             for (XmlElement& objects : store.Root().children) {
                 if (objects.name != u"objects") continue;
                 for (XmlElement& settings : objects.children)
