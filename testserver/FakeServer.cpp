@@ -58,6 +58,7 @@ struct FakeServer::Impl {
     std::set<QString> liveKeys;
     std::set<QString> expiredKeys;
     bool requireLogin = false;
+    int latencyMs = 0;  // added to every answer of the script path
     bool announceUdp = true;
     UdpReceiver udp;
     std::map<QString, QString> keyLogin;      // session key → login
@@ -228,6 +229,7 @@ void FakeServer::Impl::Handle(const httplib::Request& req, const std::string& bo
             plan = it != actions.end() ? it->second(entry, store)
                                        : ReplyPlan::Status(-2, QStringLiteral("unknown action \"%1\"").arg(action));
         }
+        if (entry.path == scriptPath) plan.delayMs += latencyMs;
         generation = releaseGeneration;
         changed.notify_all();
     }
@@ -415,6 +417,12 @@ void FakeServer::SetDefaultPlan(std::optional<ReplyPlan> plan)
 {
     std::lock_guard l(d->lock);
     d->defaultPlan = std::move(plan);
+}
+
+void FakeServer::SetLatency(int ms)
+{
+    std::lock_guard l(d->lock);
+    d->latencyMs = ms > 0 ? ms : 0;
 }
 
 void FakeServer::SetAction(const QString& action, ActionHandler handler)

@@ -68,6 +68,9 @@ public:
     void Enqueue(ReplyPlan plan);
     // Every request after the queue is answered with this plan while it is set.
     void SetDefaultPlan(std::optional<ReplyPlan> plan);
+    // Every answer of the script path comes this much later, whatever
+    // answers it (a server far away); 0 by default.
+    void SetLatency(int ms);
     // Replaces (or adds) the answer to one action.
     void SetAction(const QString& action, ActionHandler handler);
     // The next request for this action is answered with this plan; these

@@ -128,7 +128,7 @@ void MergeFields(XmlElement& target, const XmlElement& record)
 // Documents and folders, flat ("documents", "folders") or nested settings
 // objects, answer as records in the server's field names: the fields every
 // object has, in this order, then the object's own fields (a flat
-// document's "fields", a nested object's plain-named fields).
+// document's "fields", a nested object's other fields).
 
 const QStringList& RecordFields()
 {
@@ -211,9 +211,10 @@ ReplyPlan ReadDocument(const LoggedRequest& r, ServerStore& s)
             record.AddChild(f);
         }
     } else {
+        // Every other field too, "_"-named ones (a type's "_subtypes",
+        // "_image") included; the objects below are no fields.
         for (const XmlElement& f : element->children) {
-            if (f.name.startsWith(u'_') || f.name == QLatin1String("folder") || f.name == QLatin1String("document") ||
-                record.Find(f.name))
+            if (f.name == QLatin1String("folder") || f.name == QLatin1String("document") || record.Find(f.name))
                 continue;
             record.AddChild(f);
         }

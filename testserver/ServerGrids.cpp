@@ -49,8 +49,9 @@ ReplyPlan ReadGridList(const LoggedRequest& r, ServerStore& s)
     const int folderId = IdOf(r);
     const QString parent = QString::number(folderId);
     XmlElement out;
+    // Without a folder (id 0): every template the server has.
     for (const XmlElement& g : List(s, "grids").children) {
-        if (ChildText(g, "parent") != parent) continue;
+        if (folderId != 0 && ChildText(g, "parent") != parent) continue;
         XmlElement& row = out.ChildAt(out.Add(QStringLiteral("row"), QString()));
         row.Add(QStringLiteral("name"), ChildText(g, "name"));
         row.Add(QStringLiteral("id"), ChildText(g, "id"));

@@ -322,18 +322,4 @@ protected:
     QString recordText;
 };
 
-class DocumentTypeEdit : public XDialog {
-public:
-    explicit DocumentTypeEdit(QWidget* parent = nullptr) : XDialog(parent) {}
-    BusHandle sessionHandle = 0;
-    BusHandle frameHandle = 0;
-    int existing = 0;  // 1: an existing folder's or document's properties
-    XmlElement record;
-    const TypeImageMap* images = nullptr;
-    const DocumentTypeMap* types = nullptr;
-    IdNameList designTemplates;
-    IdNameList contentTemplates;
-    IdNameList roleMaps;
-    IdNameList codePages;
-    XmlElement GetRecord() const { return record; }
-};
+// The document type editor: Main/dialogs/DocumentTypeEdit.h.

@@ -74,8 +74,8 @@ TEST_F(FakeServerTest, UsersAndFoldersComeFromTheSeed)
         {"action=readAllGroups", "_name", {"Editors", "Reviewers"}},
         {"action=readTreeXml\nid=1", "name",
          {"Settings", "Document types", "Images", "Media blocks", "Design templates", "Content templates",
-          "Statuses", "Role maps", "Publish points", "Links", "Related", "Scripts", "Site", "News", "About",
-          "Archive", "Filtered", "Comments", "Recycle bin"}},
+          "Statuses", "Role maps", "Publish points", "Links", "Related", "Partners", "Scripts", "Site", "News",
+          "About", "Archive", "Filtered", "Comments", "Recycle bin"}},
     };
     // clang-format on
     for (const Case& c : cases) {

@@ -120,7 +120,7 @@ protected:
 };
 
 // The fake server's tree: Site (1) with News (2) and About (3), Recycle bin
-// (4); Settings (1000) > Links (1018) > Related (1090).
+// (4); Settings (1000) > Links (1018) > Related (1090), Partners (1091).
 TEST_F(AclPageTest, PicturesFollowEachFoldersModeAndWhatItsParentPassesDown)
 {
     OpenPage();
@@ -152,7 +152,7 @@ TEST_F(AclPageTest, PicturesFollowEachFoldersModeAndWhatItsParentPassesDown)
     EXPECT_EQ(p[1018], 3);
     EXPECT_EQ(p[1090], 1);
     for (int id : {1, 2, 3, 4, 1000, 1010}) EXPECT_EQ(p[id], 0) << id;
-    EXPECT_EQ(page->BuildAcl(), QStringLiteral("1018:%1,1090:1").arg(kSub | 1));
+    EXPECT_EQ(page->BuildAcl(), QStringLiteral("1018:%1,1090:1,1091:1").arg(kSub | 1));
 
     // The shown folder's boxes follow what it inherits under the list read.
     Select(1090);
@@ -303,7 +303,7 @@ TEST_F(AclPageTest, ParseThenBuildKeepsWhatTheTreeCannotJudge)
     const Case cases[] = {
         {"a folder the tree lacks is kept",       QStringLiteral("9999:5"),  QStringLiteral("9999:5")},
         {"no flag in the tree: inherited value",  QStringLiteral("2:7"),     QString()},
-        {"no flag below an explicit folder",      QStringLiteral("1018:%1,1090:7").arg(kSub | 1), QStringLiteral("1018:%1,1090:1").arg(kSub | 1)},
+        {"no flag below an explicit folder",      QStringLiteral("1018:%1,1090:7").arg(kSub | 1), QStringLiteral("1018:%1,1090:1,1091:1").arg(kSub | 1)},
         {"both flags are kept as read",           QStringLiteral("3:%1").arg(both), QStringLiteral("3:%1").arg(both)},
         {"both flags pass down nothing of their own",
                                                   QStringLiteral("1:%1").arg(both), QStringLiteral("1:%1").arg(both)},

@@ -22,7 +22,7 @@ TEST_F(LoginTest, ALoginOpensTheWindowTitledLoginAtHost)
     // The login's requests, then the catalogues the window reads for its panes.
     EXPECT_EQ(Actions(), (QStringList{"challenge", "login", "readUser", "getMessages", "quorscript", "quorscript",
                                       "quorscript", "readTreeXml", "readUserList"}));
-    EXPECT_EQ(frame->Catalogues().DocumentTypes.size(), 3u);
+    EXPECT_EQ(frame->Catalogues().DocumentTypes.size(), 4u);
     EXPECT_EQ(frame->Catalogues().MediaBlocks.size(), 1u);
     EXPECT_FALSE(frame->Catalogues().UserList.empty());
     EXPECT_EQ(Kinds(), (QStringList{kConnections, kLoginDialog}));

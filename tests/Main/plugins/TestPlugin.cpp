@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <dlfcn.h>
+#include <map>
 
 #define TEST_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -26,6 +27,8 @@ int g_listGridId = 0;
 QString g_listEditable = QStringLiteral("yes");
 QString g_listUpdate = QStringLiteral("no");
 int g_views = 0;
+// What "SetRoles" set: question or "Configure" -> answer mode.
+std::map<QString, QString> g_roles;
 
 QString OwnBaseName()
 {
@@ -200,6 +203,28 @@ TEST_PLUGIN_EXPORT int ExecutePluginCommand(PluginDataStruct* in, PluginDataStru
     }
     if (command == u"ShowData") {
         g_log << command + u':' + in->GetText();
+    // The role questions: unset ones are not answered; "yes" and "no" as
+    // the "result" of a "root" element.
+    if (command == u"GridData" || command == u"GridView" || command == u"Tree") {
+        const auto role = g_roles.find(command);
+        if (role == g_roles.end()) return 0;
+        Answer(out, Root(QStringLiteral("result"), role->second));
+        return 1;
+    }
+    // "set": the settings come back with "configured" = this plug-in's name
+    // (and "_type" as it came); "decline": not answered; "garbage": text
+    // that is no XML. The request is logged.
+    if (command == u"Configure") {
+        g_log << QStringLiteral("Configure:") + in->GetText();
+        const auto mode = g_roles.find(command);
+        if (mode == g_roles.end() || mode->second == u"decline") return 0;
+        if (mode->second == u"garbage") {
+            Answer(out, QStringLiteral("settings changed, no element here"));
+            return 1;
+        }
+        XmlElement settings = request;
+        settings.Set(QStringLiteral("configured"), OwnBaseName());
+        Answer(out, settings.ToString());
         return 1;
     }
 
@@ -217,6 +242,11 @@ TEST_PLUGIN_EXPORT int ExecutePluginCommand(PluginDataStruct* in, PluginDataStru
         return 1;
     }
     if (command == u"CallMaster") return CallMaster(in, out);
+    if (command == u"SetRoles") {
+        g_roles.clear();
+        for (const XmlElement& role : request.children) g_roles[role.name] = role.text;
+        return 1;
+    }
 
     // Folder trees: only "Mapped*" plug-ins have one. Their root row and the
     // sub-tree below any folder mapped to them are fixed; the log keeps the

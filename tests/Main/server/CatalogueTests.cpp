@@ -60,7 +60,7 @@ TEST_F(CatalogueTest, WindowOpeningSendsTheThreeScriptsByteForByteAndReadsTheSto
     EXPECT_EQ(ScriptsSent(), (QStringList{kTypesScript, kImagesScript, kBlocksScript}));
     EXPECT_TRUE(boxes.empty());
 
-    ASSERT_EQ(Keys(c.DocumentTypes), (std::vector<int>{1001, 1002, 1003}));
+    ASSERT_EQ(Keys(c.DocumentTypes), (std::vector<int>{1001, 1002, 1003, 1004}));
     const DocumentTypeInfo& section = c.DocumentTypes[1002];
     EXPECT_EQ(section.name, QStringLiteral("Section"));
     EXPECT_EQ(section.image, 1020);
@@ -109,8 +109,8 @@ TEST_F(CatalogueTest, ServerVersionDecidesWhereTypesAndMediaBlocksComeFrom)
     // clang-format off
     const Case cases[] = {
         {104, {0, 1}, {}, {kImagesScript}},
-        {105, {1001, 1002, 1003}, {}, {kTypesScript, kImagesScript}},
-        {106, {1001, 1002, 1003}, {1030}, {kTypesScript, kImagesScript, kBlocksScript}},
+        {105, {1001, 1002, 1003, 1004}, {}, {kTypesScript, kImagesScript}},
+        {106, {1001, 1002, 1003, 1004}, {1030}, {kTypesScript, kImagesScript, kBlocksScript}},
     };
     // clang-format on
     for (const Case& k : cases) {

@@ -1,0 +1,138 @@
+// Opening the document type editor for a type with three links on a server
+// with 50 link libraries that answers every request 5 ms late (and, for
+// comparison, at once): the grid
+// list, the linked folders' names, the libraries, and one read per library,
+// each a request of the built Communicator (bin/DLL/communicator.so) to the
+// fake server. Aim: under 1.5 times the sum of the latencies ("ratio").
+#include "Main/dialogs/DocumentTypeEdit.h"
+#include "QUOR/HostBus.h"
+#include "bus/BusApi.h"
+#include "bus/CommRecords.h"
+#include "testserver/FakeServer.h"
+#include <QElapsedTimer>
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+
+namespace {
+
+constexpr int kLibraries = 50;
+
+struct SystemStandIn : ListenCom {
+    SystemStandIn() : ListenCom(QStringLiteral("System")) {}
+    int OnBusCommand(BusHandle, const DataStruct*, void*) override { return 1; }
+};
+
+struct Setup {
+    Setup()
+    {
+        HostBus::BusClearTables();
+        HostBus::BusRegister(u"System", &system);
+        SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
+                    HostBus::BusReleaseHandle);
+        library = dlopen(TYPE_EDITOR_BENCH_BIN_DIR "/DLL/communicator.so", RTLD_NOW | RTLD_LOCAL);
+        if (!library) return;
+        reinterpret_cast<SetPointersFn>(dlsym(library, "SetPointers"))(HostBus::BusSend, HostBus::BusRegister,
+                                                                       HostBus::BusFind, HostBus::BusAllocateHandle,
+                                                                       HostBus::BusReleaseHandle);
+        if (!server.LoadSeedFile(QStringLiteral(TYPE_EDITOR_BENCH_SOURCE_DIR "/testserver/seed.xml"))) return;
+        // The seed's two libraries and 48 more, each with two mount points.
+        server.WithStore([](TestServer::ServerStore& store) {
+            // The fake server indexes its whole store for every request: the
+            // seed's 1 200 generated documents would make that indexing, not
+            // the editor, the largest cost (about 3 ms a request).
+            XmlElement& documents = store.Root().Child(QStringLiteral("documents"));
+            for (int i = documents.ChildCount() - 1; i >= 0; --i)
+                if (documents.children[i].Value(QStringLiteral("id")).toInt() >= 100000) documents.RemoveChildAt(i);
+            for (XmlElement& objects : store.Root().children) {
+                if (objects.name != u"objects") continue;
+                for (XmlElement& settings : objects.children)
+                    for (XmlElement& folder : settings.children)
+                        if (folder.name == u"folder" && folder.Value(QStringLiteral("_code")) == u"links")
+                            for (int i = 0; i < kLibraries - 2; ++i)
+                                folder.AddChild(XmlElement(
+                                    QStringLiteral("<folder><_id>%1</_id><_name>Library %2</_name><links><link>"
+                                                   "<code>a%2</code><name>A</name><sort>1</sort></link><link>"
+                                                   "<code>b%2</code><name>B</name><sort>2</sort></link></links>"
+                                                   "</folder>")
+                                        .arg(5000 + i)
+                                        .arg(i)));
+            }
+        });
+        if (!server.Start()) return;
+        OpenSessionParams params;
+        params.host = server.Host();
+        params.path = server.ScriptPath();
+        DataStruct open = MakeCommand(u"OpenSession");
+        open.value = int(sizeof params);
+        open.payload = &params;
+        DataStruct opened;
+        HostBus::BusSend(HostBus::BusFind(u"Communicator"), &open, &opened);
+        session = opened.handle;
+        // The seed's administrator, so no login dialog is asked for.
+        const QString login = QStringLiteral("admin"), password = QStringLiteral("admin"), id = QStringLiteral("bench");
+        QString status;
+        LoginParams credentials{&login, &password, &status, &id};
+        DataStruct logIn = MakeCommand(u"Login");
+        logIn.value = int(sizeof credentials);
+        logIn.value2 = 1;
+        logIn.payload = &credentials;
+        DataStruct loggedIn = logIn;
+        HostBus::BusSend(session, &logIn, &loggedIn);
+        if (loggedIn.value != 1) session = 0;
+        if (!session) return;
+        QString text;
+        DataStruct read = MakeCommand(u"ReadDocument");
+        read.value = 1004;
+        read.payload = &text;
+        DataStruct reply = read;
+        HostBus::BusSend(session, &read, &reply);
+        record = XmlElement(text);
+        record.SetName(QStringLiteral("root"));
+    }
+    SystemStandIn system;
+    void* library = nullptr;
+    TestServer::FakeServer server;
+    BusHandle session = 0;
+    XmlElement record;
+};
+
+void BM_OpenTypeEditorWith50Libraries(benchmark::State& state)
+{
+    static Setup setup;
+    if (!setup.session || setup.record.Find(QStringLiteral("_links")) == nullptr) {
+        state.SkipWithError("no session or no record");
+        return;
+    }
+    const int latencyMs = int(state.range(0));
+    setup.server.SetLatency(latencyMs);
+    ModalSeam::SetResponder([](ModalRequest&) { return int(IDCANCEL); });
+    qint64 elapsedNs = 0;
+    int requests = 0;
+    size_t libraries = 0;
+    for (auto _ : state) {
+        setup.server.ClearLog();
+        QElapsedTimer clock;
+        clock.start();
+        DocumentTypeEdit editor;
+        editor.sessionHandle = setup.session;
+        editor.record = setup.record;
+        editor.DoModal();
+        elapsedNs += clock.nsecsElapsed();
+        requests += setup.server.RequestCount();
+        libraries = editor.Page()->links.libraries.size();
+    }
+    ModalSeam::SetResponder({});
+    setup.server.SetLatency(0);
+    const double latencyNs = double(requests) * latencyMs * 1e6;
+    state.counters["requests"] = double(requests) / double(state.iterations());
+    state.counters["libraries"] = double(libraries);
+    state.counters["ratio"] = latencyNs > 0 ? double(elapsedNs) / latencyNs : 0;
+}
+BENCHMARK(BM_OpenTypeEditorWith50Libraries)
+    ->Arg(5)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
+
+}  // namespace
