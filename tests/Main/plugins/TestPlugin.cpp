@@ -203,6 +203,9 @@ TEST_PLUGIN_EXPORT int ExecutePluginCommand(PluginDataStruct* in, PluginDataStru
     }
     if (command == u"ShowData") {
         g_log << command + u':' + in->GetText();
+        return 1;
+    }
+
     // The role questions: unset ones are not answered; "yes" and "no" as
     // the "result" of a "root" element.
     if (command == u"GridData" || command == u"GridView" || command == u"Tree") {
