@@ -82,8 +82,8 @@ private:
 
     int m_hostId;
     std::vector<Plugin> m_commands;  // by plug-in index
-    std::vector<void*> m_libraries;                  // every library loaded, in load order
-    std::map<QString, int> m_names;                  // name -> plug-in index
+    std::vector<void*> m_libraries;  // every library loaded, in load order
+    std::map<QString, int> m_names;  // name -> plug-in index
     QObject* m_owner = nullptr;
 };
 

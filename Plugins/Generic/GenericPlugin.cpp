@@ -64,8 +64,7 @@ QString YesRoot(bool yes = true)
     return root.ToString();
 }
 
-XmlElement DocumentRequest(const char* command, int id, int folder, const XmlElement& data,
-                           const XmlElement& settings)
+XmlElement DocumentRequest(const char* command, int id, int folder, const XmlElement& data, const XmlElement& settings)
 {
     XmlElement text = RequestText();
     text.AddInt(QStringLiteral("id"), id);
@@ -184,8 +183,8 @@ int GenericPlugin::HandleCommand(const PluginDataStruct* request, PluginDataStru
     const int id = IntChild(r, "id");
     if (directory || header) {
         const XmlElement filter = CopyAs(ChildOf(&r, "filter"), QStringLiteral("filter"));
-        PluginSide::Answer(answer, directory ? RequestDirectoryList(id, settings, filter)
-                                             : RequestGridHeader(id, settings, filter));
+        PluginSide::Answer(
+            answer, directory ? RequestDirectoryList(id, settings, filter) : RequestGridHeader(id, settings, filter));
         return 1;
     }
     if (update) {
@@ -199,8 +198,8 @@ int GenericPlugin::HandleCommand(const PluginDataStruct* request, PluginDataStru
     }
     const XmlElement data = CopyAs(ChildOf(&r, "data"), QStringLiteral("data"));
     const int folder = IntChild(r, "folder");
-    const XmlElement document = open ? RequestOpenDocument(id, folder, data, settings)
-                                     : RequestSaveDocument(id, folder, data, settings);
+    const XmlElement document =
+        open ? RequestOpenDocument(id, folder, data, settings) : RequestSaveDocument(id, folder, data, settings);
     PluginSide::Answer(answer, document.ToString());
     return 1;
 }

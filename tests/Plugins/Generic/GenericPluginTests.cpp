@@ -58,10 +58,7 @@ protected:
         ModalSeam::ClearShown();
         MainBusFixture::TearDown();
     }
-    Exchange Ask(const QString& command, const QString& text = QString())
-    {
-        return Send(host, index, command, text);
-    }
+    Exchange Ask(const QString& command, const QString& text = QString()) { return Send(host, index, command, text); }
 
     FrameStandIn frame;
     PluginHost host;
@@ -82,9 +79,9 @@ TEST_F(GenericTest, AnswersItsNameAndNoOtherSpellingOfACommand)
     EXPECT_EQ(name.result, 1);
     EXPECT_EQ(name.text, QStringLiteral("Generic"));
 
-    for (const char* wrong : {"getname", "GetNameX", "GetNam", "GETNAME", "Generic", "", "getDirectoryList",
-                              "IsGridEditable ", "Tree", "Menu", "DropGridCache", "CreateView", "ShowData",
-                              "GridView", "RightClick", "RequestPlugin"}) {
+    for (const char* wrong :
+         {"getname", "GetNameX", "GetNam", "GETNAME", "Generic", "", "getDirectoryList", "IsGridEditable ", "Tree",
+          "Menu", "DropGridCache", "CreateView", "ShowData", "GridView", "RightClick", "RequestPlugin"}) {
         SCOPED_TRACE(wrong);
         const Exchange e = Ask(QString::fromLatin1(wrong), QStringLiteral("<root><id>1</id></root>"));
         EXPECT_EQ(e.result, 0);
@@ -221,8 +218,8 @@ TEST_F(GenericTest, EachCommandReadsTheProgramsAnswerItsOwnWay)
         SCOPED_TRACE(r.label);
         frame.calls.clear();
         frame.answers = {r.program};
-        const Exchange e = Ask(QString::fromLatin1(r.command), QStringLiteral("<root><id>2</id>") + kSettings +
-                                                                   QStringLiteral("</root>"));
+        const Exchange e = Ask(QString::fromLatin1(r.command),
+                               QStringLiteral("<root><id>2</id>") + kSettings + QStringLiteral("</root>"));
         EXPECT_EQ(e.result, 1);
         EXPECT_EQ(e.text, r.answer);
         EXPECT_EQ(frame.calls.size(), 1u);
@@ -233,8 +230,8 @@ TEST_F(GenericTest, EachCommandReadsTheProgramsAnswerItsOwnWay)
 
 TEST_F(GenericTest, ConfigureChangesOnlyTheScriptOnOkAndNothingOnCancel)
 {
-    const QString settings =
-        QStringLiteral("<grid><_name>Generic</_name><_type>grid</_type><script>old-program</script><extra>7</extra></grid>");
+    const QString settings = QStringLiteral(
+        "<grid><_name>Generic</_name><_type>grid</_type><script>old-program</script><extra>7</extra></grid>");
     QString shownScript;
     QStringList shownTexts;
     for (const int button : {int(IDOK), int(IDCANCEL)}) {
@@ -251,7 +248,8 @@ TEST_F(GenericTest, ConfigureChangesOnlyTheScriptOnOkAndNothingOnCancel)
         ASSERT_EQ(shown.size(), 1);
         EXPECT_EQ(shown[0].kind, QStringLiteral("IDD_GENERIC_CONFIGURE"));
         EXPECT_EQ(shown[0].caption, QStringLiteral("Settings"));
-        EXPECT_TRUE(shownTexts.contains(QStringLiteral("Какой скрипт будем запускать?"))) << shownTexts.join(u'|').toStdString();
+        EXPECT_TRUE(shownTexts.contains(QStringLiteral("Какой скрипт будем запускать?")))
+            << shownTexts.join(u'|').toStdString();
         EXPECT_EQ(shownScript, QStringLiteral("old-program"));
         if (button == IDOK) {
             EXPECT_EQ(e.result, 1);
@@ -263,9 +261,8 @@ TEST_F(GenericTest, ConfigureChangesOnlyTheScriptOnOkAndNothingOnCancel)
         }
     }
     // Settings without a script get one.
-    ModalSeam::SetResponder(ModalSeam::Pressing(IDOK, [](QDialog* d) {
-        ModalSeam::SetControlText(d, 3000, QStringLiteral("echo"));
-    }));
+    ModalSeam::SetResponder(
+        ModalSeam::Pressing(IDOK, [](QDialog* d) { ModalSeam::SetControlText(d, 3000, QStringLiteral("echo")); }));
     EXPECT_EQ(Ask(QStringLiteral("Configure"), QStringLiteral("<grid><_name>Generic</_name></grid>")).text,
               QStringLiteral("<grid><_name>Generic</_name><script>echo</script></grid>"));
     EXPECT_TRUE(frame.calls.empty());
@@ -368,7 +365,7 @@ TEST_F(GenericTest, AThousandCommandsFreeEveryBufferOnce)
     // here; the test counts that every request reached the window.
     const QString request = QStringLiteral("<root><id>2</id><col>1</col><value>v</value>") + kSettings +
                             QStringLiteral("<data><title>T</title></data></root>");
-    const char* commands[] = {"GetDirectoryList", "GetGridHeader", "UpdateItem", "DeleteDocuments",
+    const char* commands[] = {"GetDirectoryList", "GetGridHeader", "UpdateItem",     "DeleteDocuments",
                               "OpenDocument",     "SaveDocument",  "IsGridEditable", "GetName"};
     int sent = 0;
     for (int i = 0; i < 1000; ++i) {
