@@ -81,6 +81,7 @@ int Configure(const XmlElement& settings, PluginDataStruct* answer)
     dialog.script = TextChild(settings, "script");
     if (dialog.DoModal() != IDOK) return 0;
     XmlElement edited = settings;
+    if (edited.name.isEmpty()) edited.SetName(QStringLiteral("root"));  // no settings came: a fresh element
     edited.Set(QStringLiteral("script"), dialog.script);
     PluginSide::Answer(answer, edited.ToString());
     return 1;

@@ -265,6 +265,8 @@ TEST_F(GenericTest, ConfigureChangesOnlyTheScriptOnOkAndNothingOnCancel)
         ModalSeam::Pressing(IDOK, [](QDialog* d) { ModalSeam::SetControlText(d, 3000, QStringLiteral("echo")); }));
     EXPECT_EQ(Ask(QStringLiteral("Configure"), QStringLiteral("<grid><_name>Generic</_name></grid>")).text,
               QStringLiteral("<grid><_name>Generic</_name><script>echo</script></grid>"));
+    EXPECT_EQ(Ask(QStringLiteral("Configure"), QStringLiteral("no settings")).text,
+              QStringLiteral("<root><script>echo</script></root>"));
     EXPECT_TRUE(frame.calls.empty());
 }
 
