@@ -908,13 +908,104 @@ ReplyPlan DeleteTable(const LoggedRequest& r, ServerStore& s, const char* listNa
 
 // ---- server programs ----
 
-// "echo" answers its arguments and data; "fail" refuses; anything else is unknown.
-ReplyPlan ExecPlugin(const LoggedRequest& r, ServerStore&)
+// "demo-grid": one list kept in the store ("programs"/"demo-grid", rows of
+// "_id", "title", "author"), answered in the forms Main's plug-in list reads.
+// The payload is the request element "text" with "command" and the ids.
+const char* const kDemoColumns[] = {"_id", "title", "author"};
+
+XmlElement& DemoRows(ServerStore& s)
+{
+    return s.Root().Child(QStringLiteral("programs")).Child(QStringLiteral("demo-grid"));
+}
+
+XmlElement* DemoRow(ServerStore& s, int id)
+{
+    for (XmlElement& row : DemoRows(s).children)
+        if (ChildText(row, "_id").toInt() == id) return &row;
+    return nullptr;
+}
+
+QString DemoResult(bool yes)
+{
+    XmlElement root;
+    root.Add(QStringLiteral("result"), yes ? QStringLiteral("yes") : QStringLiteral("no"));
+    return root.ToString();
+}
+
+ReplyPlan DemoGrid(const LoggedRequest& r, ServerStore& s)
+{
+    const XmlElement text(PayloadOf(r));
+    const QString command = ChildText(text, "command");
+    const int id = ChildText(text, "id").toInt();
+    if (command == QLatin1String("GetGridHeader")) {
+        static const char* const titles[] = {"Id", "Title", "Author"};
+        XmlElement header;
+        header.SetName(QStringLiteral("header"));
+        header.SetAttribute(QStringLiteral("total"), QString::number(DemoRows(s).ChildCount()));
+        header.SetAttribute(QStringLiteral("grid_id"), QStringLiteral("0"));
+        for (int i = 0; i < 3; ++i) {
+            XmlElement column;
+            column.SetName(QStringLiteral("row"));
+            column.Add(QStringLiteral("name"), QString::fromLatin1(kDemoColumns[i]));
+            column.Add(QStringLiteral("fieldname"), QString::fromLatin1(kDemoColumns[i]));
+            column.Add(QStringLiteral("desc"), QString::fromLatin1(titles[i]));
+            column.Add(QStringLiteral("type"), i == 0 ? QStringLiteral("number") : QStringLiteral("text"));
+            column.Add(QStringLiteral("width"), i == 0 ? QStringLiteral("60") : QStringLiteral("200"));
+            header.AddChild(column);
+        }
+        return Xml(header.ToString());
+    }
+    if (command == QLatin1String("GetDirectoryList")) {
+        XmlElement rows = DemoRows(s);
+        rows.SetName(QStringLiteral("data"));
+        return Xml(rows.ToString());
+    }
+    if (command == QLatin1String("UpdateItem")) {
+        // "col" counts the header's columns; the id column stays.
+        const int col = ChildText(text, "col").toInt();
+        XmlElement* row = DemoRow(s, id);
+        if (!row || col < 1 || col > 2) return Xml(DemoResult(false));
+        row->Set(QString::fromLatin1(kDemoColumns[col]), ChildText(text, "value"));
+        return Xml(DemoResult(true));
+    }
+    if (command == QLatin1String("DeleteDocument")) {
+        XmlElement& rows = DemoRows(s);
+        for (int i = 0; i < rows.ChildCount(); ++i) {
+            if (ChildText(rows.children[i], "_id").toInt() != id) continue;
+            rows.RemoveChildAt(i);
+            return Xml(DemoResult(true));
+        }
+        return Xml(DemoResult(false));
+    }
+    if (command == QLatin1String("OpenDocument")) {
+        const XmlElement* row = DemoRow(s, id);
+        if (!row) return Refuse(QStringLiteral("no such row: %1").arg(id));
+        XmlElement document = *row;
+        document.SetName(QStringLiteral("root"));
+        document.Set(QStringLiteral("_name"), ChildText(*row, "title"));
+        return Xml(document.ToString());
+    }
+    if (command == QLatin1String("SaveDocument")) {
+        XmlElement* row = DemoRow(s, id);
+        const XmlElement* data = text.Find(QStringLiteral("data"));
+        if (!row || !data) return Xml(DemoResult(false));
+        for (int i = 1; i < 3; ++i)
+            if (const XmlElement* field = data->Find(QString::fromLatin1(kDemoColumns[i])))
+                row->Set(field->name, field->text);
+        return Xml(DemoResult(true));
+    }
+    return Refuse(QStringLiteral("demo-grid: unknown command: %1").arg(command));
+}
+
+// Only the programs listed here run: "echo" answers its arguments and data,
+// "fail" refuses, "demo-grid" keeps one list; anything else is unknown.
+ReplyPlan ExecPlugin(const LoggedRequest& r, ServerStore& s)
 {
     const QString name = TextOf(r, "name");
     if (name == QLatin1String("echo")) return Xml(TextOf(r, "argv") + QLatin1Char('|') + PayloadOf(r));
     if (name == QLatin1String("fail")) return Refuse(QStringLiteral("the program failed: %1").arg(TextOf(r, "argv")));
-    return Refuse(QStringLiteral("no such server program: %1").arg(name));
+    if (name == QLatin1String("demo-grid")) return DemoGrid(r, s);
+    return Refuse(QStringLiteral("unknown program"));
 }
 
 ReplyPlan UploadFile(const LoggedRequest& r, ServerStore& s)

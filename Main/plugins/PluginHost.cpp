@@ -13,10 +13,12 @@
 namespace {
 std::atomic<int> g_lastHostId{0};
 
-// Host id -> host, for the plug-ins' calls back.
+// Host id -> host, for the plug-ins' calls back; and per loaded library the
+// host that announced itself to it last.
 struct PluginHostRegistry {
     std::mutex lock;
     std::map<int, PluginHost*> hosts;
+    std::map<void*, int> announced;
 };
 PluginHostRegistry& Registry()
 {
@@ -55,6 +57,14 @@ PluginHost::~PluginHost()
     }
     m_commands.clear();
     m_names.clear();
+    for (void* library : m_libraries) {
+        // A library that goes away with this host must not look announced to
+        // one loaded later at the same address.
+        PluginHostRegistry& registry = Registry();
+        std::lock_guard lock(registry.lock);
+        const auto it = registry.announced.find(library);
+        if (it != registry.announced.end() && it->second == m_hostId) registry.announced.erase(it);
+    }
     for (void* library : m_libraries) dlclose(library);
     m_libraries.clear();
 }
@@ -107,15 +117,37 @@ void PluginHost::LoadOne(const QString& path)
 
     // The number the library gets if it turns out to be a named plug-in.
     const int number = int(m_commands.size()) + 1;
-    if (auto setMaster = Export<SetMasterPointerFn>(library, kSetMasterPointerName))
-        setMaster(&ExecuteMasterCommand, m_hostId, number);
+    const auto setMaster = Export<SetMasterPointerFn>(library, kSetMasterPointerName);
+    if (setMaster) Announce(library, setMaster, m_hostId, number);
 
     auto command = Export<ExecutePluginCommandFn>(library, kExecutePluginCommandName);
     if (!command) return;
     const QString name = AskName(command);
     if (name.isEmpty()) return;
     m_names[name] = int(m_commands.size());
-    m_commands.push_back(command);
+    m_commands.push_back({command, setMaster, library, number});
+}
+
+void PluginHost::Announce(void* library, SetMasterPointerFn setMaster, int hostId, int number)
+{
+    setMaster(&ExecuteMasterCommand, hostId, number);
+    PluginHostRegistry& registry = Registry();
+    std::lock_guard lock(registry.lock);
+    registry.announced[library] = hostId;
+}
+
+void PluginHost::Announce(const Plugin& plugin) const
+{
+    if (!plugin.setMaster) return;
+    {
+        PluginHostRegistry& registry = Registry();
+        std::lock_guard lock(registry.lock);
+        const auto it = registry.announced.find(plugin.library);
+        if (it != registry.announced.end() && it->second == m_hostId) return;
+    }
+    // Plug-in calls run on the GUI thread only, so nobody announces between
+    // this look and the call below.
+    Announce(plugin.library, plugin.setMaster, m_hostId, plugin.number);
 }
 
 QString PluginHost::AskName(ExecutePluginCommandFn command)
@@ -140,13 +172,15 @@ int PluginHost::FindIndex(const QString& name) const
 QString PluginHost::GetName(int index) const
 {
     if (index < 0 || size_t(index) >= m_commands.size()) return QString();
-    return AskName(m_commands[size_t(index)]);
+    return AskName(m_commands[size_t(index)].command);
 }
 
 int PluginHost::Call(int index, PluginDataStruct* in, PluginDataStruct* out) const
 {
     if (index < 0 || size_t(index) >= m_commands.size()) return 0;
-    return m_commands[size_t(index)](in, out);
+    const Plugin& plugin = m_commands[size_t(index)];
+    Announce(plugin);
+    return plugin.command(in, out);
 }
 
 extern "C" int ExecuteMasterCommand(int hostId, int pluginNumber, PluginDataStruct* in, PluginDataStruct* out)

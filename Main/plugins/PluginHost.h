@@ -67,10 +67,23 @@ public:
 private:
     static QString AskName(ExecutePluginCommandFn command);
 
+    // A plug-in keeps one set of master values for the whole process, those
+    // of the last SetMasterPointer. Before this host calls a library that
+    // another host announced itself to last, it announces itself again, so
+    // the plug-in's calls back reach the window it is serving.
+    struct Plugin {
+        ExecutePluginCommandFn command = nullptr;
+        SetMasterPointerFn setMaster = nullptr;  // null: the library takes no master
+        void* library = nullptr;
+        int number = 0;  // what SetMasterPointer was given: index + 1
+    };
+    void Announce(const Plugin& plugin) const;
+    static void Announce(void* library, SetMasterPointerFn setMaster, int hostId, int number);
+
     int m_hostId;
-    std::vector<ExecutePluginCommandFn> m_commands;  // by plug-in index
-    std::vector<void*> m_libraries;                  // every library loaded, in load order
-    std::map<QString, int> m_names;                  // name -> plug-in index
+    std::vector<Plugin> m_commands;  // by plug-in index
+    std::vector<void*> m_libraries;  // every library loaded, in load order
+    std::map<QString, int> m_names;  // name -> plug-in index
     QObject* m_owner = nullptr;
 };
 

@@ -120,7 +120,15 @@ int FramePageCommands::ExecuteFrameCommand(int pluginNumber, PluginDataStruct* i
         ServerPluginParams params;
         params.name = Main::ChildText(request, QStringLiteral("program"));
         params.arguments = Main::ChildText(request, QStringLiteral("arguments"));
-        params.text = Main::ChildText(request, QStringLiteral("text"));
+        // The request element goes on as the plug-in wrote it: its markup,
+        // never the parsed text, whose decoded entities would turn an escaped
+        // value into markup of the request.
+        if (const XmlElement* carried = request.Find(QStringLiteral("text"))) {
+            if (carried->children.empty())
+                params.text = carried->text;
+            else
+                for (const XmlElement& child : carried->children) params.text += child.ToString();
+        }
         DataStruct run = MakeCommand(u"RequestServerPlugin");
         run.payload = &params;
         DataStruct reply = run;

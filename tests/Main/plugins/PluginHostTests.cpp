@@ -316,9 +316,10 @@ TEST_F(PluginHostTest, PluginWithoutSetMasterPointerIsCalledButCannotCallBack)
     EXPECT_TRUE(frame.calls.empty());
 }
 
-TEST_F(PluginHostTest, ASecondWindowLoadingTheSameLibraryTakesItsCallsBack)
+TEST_F(PluginHostTest, WindowsSharingALibraryEachTakeTheirOwnCallsBack)
 {
     AddPlugin(QStringLiteral("Alpha"));
+    AddPlugin(QStringLiteral("Beta"));
     FrameStandIn first;
     FrameStandIn second;
     PluginHost host1;
@@ -328,13 +329,31 @@ TEST_F(PluginHostTest, ASecondWindowLoadingTheSameLibraryTakesItsCallsBack)
     host2.SetOwner(&second);
     host2.LoadAll(program);
 
-    // One library in the process; the plug-in keeps the last host it was given.
-    const Exchange state = Send(host1, 0, QStringLiteral("GetMaster"));
-    EXPECT_EQ(ChildText(state.text, QStringLiteral("host")).toInt(), host2.HostId());
-    EXPECT_EQ(ChildText(state.text, QStringLiteral("calls")), QStringLiteral("2"));
-    Send(host1, 0, QStringLiteral("CallMaster"), QStringLiteral("Refresh"));
-    EXPECT_TRUE(first.calls.empty());
-    EXPECT_EQ(second.calls.size(), 1u);
+    // One library in the process, and it keeps one set of master values: the
+    // second window announced itself last at loading, so the first window
+    // announces itself again before it calls.
+    const Exchange state = Send(host1, 1, QStringLiteral("GetMaster"));
+    EXPECT_EQ(ChildText(state.text, QStringLiteral("host")).toInt(), host1.HostId());
+    EXPECT_EQ(ChildText(state.text, QStringLiteral("calls")), QStringLiteral("3"));
+    Send(host1, 1, QStringLiteral("CallMaster"), QStringLiteral("Refresh"));
+    Send(host2, 1, QStringLiteral("CallMaster"), QStringLiteral("Refresh"));
+    Send(host2, 1, QStringLiteral("CallMaster"), QStringLiteral("Refresh"));
+    ASSERT_EQ(first.calls.size(), 1u);
+    EXPECT_EQ(first.calls[0].number, 2);
+    EXPECT_EQ(second.calls.size(), 2u);
+    // Calls in a row from one window announce nothing more.
+    EXPECT_EQ(ChildText(Send(host2, 1, QStringLiteral("GetMaster")).text, QStringLiteral("calls")),
+              QStringLiteral("4"));
+
+    // Once a window is gone, the other's calls still reach it.
+    {
+        FrameStandIn third;
+        PluginHost host3;
+        host3.SetOwner(&third);
+        host3.LoadAll(program);
+    }
+    Send(host1, 1, QStringLiteral("CallMaster"), QStringLiteral("Refresh"));
+    EXPECT_EQ(first.calls.size(), 2u);
 }
 
 TEST_F(PluginHostTest, DestructionUnloadsTheLibraries)
