@@ -69,6 +69,10 @@ CRuvelDateWnd::CRuvelDateWnd(QWidget* parent)
         b->setFlat(true);
         b->setFocusPolicy(Qt::NoFocus);
         b->setFont(m_boldFont);
+        // The arrows stand on the title bar: drawn in its text colour.
+        QPalette pal = b->palette();
+        pal.setColor(QPalette::ButtonText, ColourOf(kTitleText));
+        b->setPalette(pal);
         b->setGeometry(2, 2, 15, 15);
         connect(b, &QPushButton::clicked, this, [this, step] { MoveMonth(step); });
         return b;
