@@ -325,6 +325,16 @@ void CRuvelDateCtrl::TakeDigit(int digit)
 
 bool CRuvelDateCtrl::event(QEvent* e)
 {
+    if (e->type() == QEvent::ShortcutOverride) {
+        // Plain keys the field uses are not shortcuts of the window around it.
+        auto* key = static_cast<QKeyEvent*>(e);
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        const int k = key->key();
+        if (plain && (k == Qt::Key_Space || (set && k != Qt::Key_Tab && k != Qt::Key_Backtab && k != Qt::Key_Escape))) {
+            e->accept();
+            return true;
+        }
+    }
     if (e->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(e);
         if (HandleKey(key->key(), key->modifiers())) {

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QStringList>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -241,6 +242,15 @@ TEST_F(DateFieldTest, TextIsReadAsTheCLibraryReadsIntegers)
         EXPECT_EQ(field->Button(CRuvelDateCtrl::kSetBoxId)->isChecked(), *c.read != 0);
         delete field;
     }
+    // From a hostile server: a piece of endless digits stops at the int
+    // range; a long list comes back as it went in.
+    Make(kGmt, 1, QString(100000, u'9') + QStringLiteral(",-") + QString(100000, u'7'));
+    EXPECT_EQ(field->GetText(), "2147483647,-2147483648");
+    QStringList many;
+    for (int i = 1; i <= 50000; ++i) many << QString::number(i * 40000 - 1000000001);
+    field->SetText(many.join(u','));
+    EXPECT_EQ(field->GetText(), many.join(u','));
+    EXPECT_EQ(field->CounterText(), "1/50000");
 }
 
 TEST_F(DateFieldTest, LoadingIsNoChangeButTheSetBoxIs)
@@ -294,7 +304,9 @@ TEST_F(DateFieldTest, TabAndShiftTabMovePartsAndLeaveAtEitherEnd)
             field->HandleKey(c.shift ? Qt::Key_Backtab : Qt::Key_Tab, c.shift ? Qt::ShiftModifier : Qt::NoModifier),
             c.used);
         EXPECT_EQ(field->currentPart, c.to);
-        if (c.used) EXPECT_EQ(field->fresh, 1);
+        if (c.used) {
+            EXPECT_EQ(field->fresh, 1);
+        }
         delete field;
     }
     // A field that is not set leaves at once.
