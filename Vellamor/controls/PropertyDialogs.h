@@ -29,9 +29,29 @@ public:
     int index = 0;
 };
 
+// The date and time field's dialog: data is "on" when the field shows the
+// time of day as well, empty for a date alone.
+class CPropertiesCTimeCtrl {
+public:
+    virtual ~CPropertiesCTimeCtrl() = default;
+    // IDOK or IDCANCEL (xcontrols/ModalSeam.h).
+    virtual int DoModal() = 0;
+
+    QString code;
+    QString description;
+    QString data;
+    QString acl;
+    BusHandle ownerHandle = 0;
+    int index = 0;
+};
+
 namespace TPropertyDialogs {
 using CEditFactory = std::function<std::unique_ptr<CPropertiesCEdit>(QWidget* parent)>;
 // Returns the factory it replaces; an empty one gives no dialog.
 CEditFactory SetCEditFactory(CEditFactory factory);
 std::unique_ptr<CPropertiesCEdit> MakeCEdit(QWidget* parent);
+
+using CTimeCtrlFactory = std::function<std::unique_ptr<CPropertiesCTimeCtrl>(QWidget* parent)>;
+CTimeCtrlFactory SetCTimeCtrlFactory(CTimeCtrlFactory factory);
+std::unique_ptr<CPropertiesCTimeCtrl> MakeCTimeCtrl(QWidget* parent);
 }  // namespace TPropertyDialogs

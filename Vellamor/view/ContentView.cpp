@@ -1,5 +1,6 @@
 #include "Vellamor/view/ContentView.h"
 #include "Vellamor/controls/TEdit.h"
+#include "Vellamor/controls/TTimeCtrl.h"
 #include "Vellamor/controls/TemplateNumbers.h"
 #include "Vellamor/view/Container.h"
 #include "Vellamor/view/ContentFrame.h"
@@ -9,6 +10,7 @@
 #include "Vellamor/view/Title.h"
 #include "Vellamor/view/ViewScript.h"
 #include "Vellamor/widgets/MyToolbar.h"
+#include "Vellamor/widgets/RuvelDateCtrl.h"
 #include "bus/BusGlue.h"
 #include "bus/BusReply.h"
 #include "xcontrols/XButton.h"
@@ -302,12 +304,14 @@ int CContentView::AddControl(int type, const XmlElement* record)
     const int index = int(controls.size());
     CTControl* c = nullptr;
     if (const KindFactory make = g_kinds[size_t(type)]) c = make();
-    if (!c)
-        c = type == CT_EDIT ? static_cast<CTControl*>(new CTEdit)
-                            : static_cast<CTControl*>(new CTPlaceholder(ControlType(type)));
+    if (!c && type == CT_EDIT) c = new CTEdit;
+    if (!c && type == CT_TIME) c = new CTTimeCtrl;
+    if (!c) c = new CTPlaceholder(ControlType(type));
     c->SetTabId(currentTab);
     c->SetIndex(index);
     c->SetFonts(&fonts[3], &fonts[4]);
+    if (auto* time = dynamic_cast<CTTimeCtrl*>(c))
+        time->dateField->SetTimeZone(TextOf(capabilities, QStringLiteral("time_zone")));
     if (!c->Create(record, index, container ? container->Client() : this)) {
         delete c;
         return 1;

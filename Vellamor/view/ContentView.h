@@ -58,7 +58,8 @@ public:
     // property dialog); always 1, also when nothing was created.
     int AddControl(int type, const XmlElement* record);
     // What makes a new control of a kind; kinds without one are the text
-    // field (1) and the placeholder. Module-wide; returns the previous one.
+    // field (1), the date field (6, its zone from the server's "time_zone")
+    // and the placeholder. Module-wide; returns the previous one.
     using KindFactory = CTControl* (*)();
     static KindFactory SetKindFactory(int type, KindFactory make);
     // The template as this view holds it: records renumbered from "0", tab
