@@ -11,6 +11,7 @@
 #include "Main/dialogs/PropertiesTabCtrl.h"
 #include "Main/dialogs/PublishPointDialog.h"
 #include "Main/dialogs/SelectDocument.h"
+#include "Main/dialogs/UserEdit.h"
 #include "Main/server/ServerCatalogues.h"
 #include "Main/server/ServerRecords.h"
 #include "bus/DataStruct.h"
@@ -302,24 +303,6 @@ public:
     BusHandle frameHandle = 0;
     DocumentKey folderKey;  // empty for a new folder; then the created folder's key
     DocumentKey parentKey;  // for a new folder
-};
-
-class CUserEdit : public XDialog {
-public:
-    explicit CUserEdit(QWidget* frame) : XDialog(frame) {}
-    BusHandle sessionHandle = 0;
-    BusHandle frameHandle = 0;
-    DocumentKey firstKey;  // the document's key; new after a creation
-    DocumentKey secondKey;
-    // An embedded record.
-    QString caption;
-    int mediaBlockId = 0;
-    QString mediaBlockName;
-    void SetText(const QString& text) { recordText = text; }
-    QString GetText() const { return recordText; }
-
-protected:
-    QString recordText;
 };
 
 class DocumentTypeEdit : public XDialog {
