@@ -214,6 +214,7 @@ TEST_F(UserEditTest, TheCallersTextIsEditedThroughTheFolderTemplateWithoutWriteO
     const int result = Run(*d, [&](CUserEdit& dlg) {
         EXPECT_TRUE(dlg.EditorReady());
         EXPECT_NE(dlg.viewHandle, 0u);
+        EXPECT_EQ(dlg.Editor().OwnerHandle(), 0u) << "the view reports to the window, not to us";
         // The values came from the text, not from record 40.
         EXPECT_EQ(Field(dlg, 0)->text(), QStringLiteral("petrov"));
         EXPECT_EQ(Field(dlg, 2)->text(), QStringLiteral("Pyotr"));
