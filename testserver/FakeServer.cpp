@@ -6,6 +6,7 @@
 #include "testserver/ServerActions.h"
 #include "testserver/ServerGrids.h"
 #include "testserver/ServerRulesLogs.h"
+#include "testserver/ServerUserRecords.h"
 #include "testserver/ServerUsers.h"
 #include <httplib.h>
 #include <chrono>
@@ -305,6 +306,7 @@ FakeServer::FakeServer(Options options) : d(std::make_unique<Impl>())
     d->AddLoginActions();
     d->AddMessageActions();
     AddContentActions(d->actions);
+    AddUserRecordActions(d->actions);
     AddUserActions(d->actions, [impl = d.get()](const LoggedRequest& r) {
         const auto it = impl->keyLogin.find(r.Value(QStringLiteral("userkey")));
         return it == impl->keyLogin.end() ? QString() : it->second;

@@ -11,8 +11,7 @@ bool EmbeddedView::Create(const QString& module, QStringView runtimeCommand, QWi
                           CCatcher* owner)
 {
     Destroy();
-    if (!m_bus.send || !m_bus.find || !m_bus.registerWindow || !m_bus.unregisterWindow || !parent || !owner)
-        return false;
+    if (!m_bus.send || !m_bus.find || !m_bus.registerWindow || !m_bus.unregisterWindow || !parent) return false;
     const BusHandle module_ = m_bus.find(module);
     if (!module_) return false;
 
@@ -41,14 +40,20 @@ bool EmbeddedView::Create(const QString& module, QStringView runtimeCommand, QWi
         delete frame;
         return false;
     }
-    const BusHandle ownerHandle = m_bus.registerWindow(frame, owner);
-    if (!ownerHandle) {
-        delete frame;
-        return false;
-    }
     m_frame = frame;
     m_window = view;
     m_view = reply.handle;
+    // A view that learns its owner from a later command of its own needs
+    // no receiver of ours.
+    if (!owner) return true;
+    const BusHandle ownerHandle = m_bus.registerWindow(frame, owner);
+    if (!ownerHandle) {
+        m_frame.clear();
+        m_window.clear();
+        m_view = 0;
+        delete frame;
+        return false;
+    }
     m_owner = ownerHandle;
 
     DataStruct parentOf = MakeCommand(u"SetParentHObject");

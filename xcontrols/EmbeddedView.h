@@ -49,7 +49,9 @@ public:
     EmbeddedView& operator=(const EmbeddedView&) = delete;
 
     // Makes the view of module in a child frame of parent at rect (parent's
-    // coordinates) and makes owner its receiver. runtimeCommand is
+    // coordinates) and makes owner its receiver; with a null owner nobody is
+    // registered and no "SetParentHObject" is sent (a view that takes its
+    // owner from a command of its own, as the editor's does). runtimeCommand is
     // "GetRuntimeClass" or "GetRuntimeClassView". False, with nothing made,
     // when the module is missing or any step fails. A second Create first
     // destroys the view made before.

@@ -11,6 +11,7 @@
 #include "Main/dialogs/PropertiesTabCtrl.h"
 #include "Main/dialogs/PublishPointDialog.h"
 #include "Main/dialogs/SelectDocument.h"
+#include "Main/dialogs/UserEdit.h"
 #include "Main/server/ServerCatalogues.h"
 #include "Main/server/ServerRecords.h"
 #include "bus/DataStruct.h"
@@ -304,22 +305,3 @@ public:
     DocumentKey parentKey;  // for a new folder
 };
 
-class CUserEdit : public XDialog {
-public:
-    explicit CUserEdit(QWidget* frame) : XDialog(frame) {}
-    BusHandle sessionHandle = 0;
-    BusHandle frameHandle = 0;
-    DocumentKey firstKey;  // the document's key; new after a creation
-    DocumentKey secondKey;
-    // An embedded record.
-    QString caption;
-    int mediaBlockId = 0;
-    QString mediaBlockName;
-    void SetText(const QString& text) { recordText = text; }
-    QString GetText() const { return recordText; }
-
-protected:
-    QString recordText;
-};
-
-// The document type editor: Main/dialogs/DocumentTypeEdit.h.
