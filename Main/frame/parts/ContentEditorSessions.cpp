@@ -59,6 +59,18 @@ QWidget* Closable(QWidget* window)
     if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) return sub;
     return window;
 }
+
+// Closes the editor once the report that asked for it has been answered.
+void PostClose(QWidget* editor)
+{
+    QPointer<QWidget> window = Closable(editor);
+    QMetaObject::invokeMethod(
+        window,
+        [window] {
+            if (window) window->close();
+        },
+        Qt::QueuedConnection);
+}
 }  // namespace
 
 ContentEditorSessions::ContentEditorSessions(const FrameContext& context, ConnectionSession& session)
@@ -185,16 +197,16 @@ int ContentEditorSessions::OpenDocument(BusHandle refreshTarget, const DocumentK
         Unblock(probe, statuses);
         return NoTemplate;
     }
-    const int outcome = StartDocumentEditor(refreshTarget, document, parent, tmpl, reply.value2);
-    if (!FindByKey(document.id, 0)) Unblock(probe, statuses);
-    return outcome;
+    if (!StartDocumentEditor(refreshTarget, document, parent, tmpl, Main::ReplyInt(Child(tmpl, "_type")), reply.value2))
+        Unblock(probe, statuses);
+    return Handled;
 }
 
-int ContentEditorSessions::StartDocumentEditor(BusHandle refreshTarget, const DocumentKey& document,
-                                               const DocumentKey& parent, XmlElement& tmpl, int blockId)
+BusHandle ContentEditorSessions::StartDocumentEditor(BusHandle refreshTarget, const DocumentKey& document,
+                                                     const DocumentKey& parent, XmlElement& tmpl, int type, int blockId)
 {
     const EditorWindow editor = CreateEditorWindow(m_context.window);
-    if (!editor.handle) return Handled;
+    if (!editor.handle) return 0;
 
     Session s;
     s.window = editor.window;
@@ -202,7 +214,7 @@ int ContentEditorSessions::StartDocumentEditor(BusHandle refreshTarget, const Do
     s.keys = {document};
     s.refreshTarget = refreshTarget;
     s.parentKey = parent;
-    s.type = Main::ReplyInt(Child(tmpl, "_type"));
+    s.type = type;
     s.blockId = blockId;
 
     QString size = QStringLiteral("image16x16");
@@ -255,7 +267,52 @@ int ContentEditorSessions::StartDocumentEditor(BusHandle refreshTarget, const Do
     SendTo(editor.handle, u"SetBitmap", 0, &m_typeBitmap);
     SendTo(editor.handle, u"SetTitle", 0, &m_typeName);
     SendTo(editor.handle, u"SetEditMode", 0);
-    return Handled;
+    return editor.handle;
+}
+
+DocumentKey ContentEditorSessions::OpenNewDocumentWithValues(BusHandle refreshTarget, const XmlElement* values,
+                                                             const DocumentKey& parent)
+{
+    DocumentKey outcome;
+    outcome.id = Handled;
+    if (!values) return outcome;
+    QString filePath;
+    if (const XmlElement* ext = values->Find(QStringLiteral("__ext__")))
+        for (const XmlElement& file : ext->children)
+            if (file.name == u"file") filePath = Child(file, "path");
+
+    QString text = values->ToString();
+    const DataStruct reply = Request(m_session.Handle(), u"ReadContentTemplateParsed", parent.id, 0, text);
+    if (!Main::ReadSucceeded(reply.value)) {
+        Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_get"), text);
+        outcome.id = filePath.isEmpty() ? NotOpened : Handled;
+        return outcome;
+    }
+    XmlElement tmpl(text);
+    if (text == u"<root></root>" || !HasFirstControl(tmpl)) {
+        outcome.id = NoTemplate;
+        return outcome;
+    }
+    bool hasFileBox = false;
+    for (const XmlElement& control : tmpl.children) hasFileBox = hasFileBox || Child(control, "type") == u"5";
+    // A file with nowhere to go opens nothing.
+    if (!filePath.isEmpty() && !hasFileBox) return outcome;
+
+    XmlElement defaults = *values;
+    defaults.SetName(QStringLiteral("defaultValues"));
+    tmpl.RemoveChildren(QStringLiteral("defaultValues"));
+    tmpl.AddChild(defaults);
+    const QString typeText = Child(*values, "_type");
+    const int type = typeText.isEmpty() ? 1 : Main::ReplyInt(typeText);
+    const BusHandle editor = StartDocumentEditor(refreshTarget, DocumentKey(), parent, tmpl, type, reply.value2);
+    if (editor && !filePath.isEmpty()) {
+        // The document is made from the file without staying open.
+        if (SendTo(editor, u"AttachFile", 0, &filePath).value != 0) SendTo(editor, u"Save");
+        if (const Session* s = Find(editor); s && s->window) {
+            PostClose(s->window);
+        }
+    }
+    return outcome;
 }
 
 bool ContentEditorSessions::EditContentTemplate(bool isTemplate, const DocumentKey& key)
@@ -399,13 +456,7 @@ int ContentEditorSessions::Action(const DataStruct& in, void* out)
         answer = reply.value == 0 ? QStringLiteral("ok") : QStringLiteral("error");
     } else if (action == u"Close") {
         if (const Session* s = Find(in.handle); s && s->window) {
-            QPointer<QWidget> window = Closable(s->window);
-            QMetaObject::invokeMethod(
-                window,
-                [window] {
-                    if (window) window->close();
-                },
-                Qt::QueuedConnection);
+            PostClose(s->window);
         }
         answer = QStringLiteral("ok");
     }

@@ -60,6 +60,11 @@ public:
 
     // Opens document, or a new document in folder parent when document is empty.
     int OpenDocument(BusHandle refreshTarget, const DocumentKey& document, const DocumentKey& parent);
+    // Opens a new document of folder parent whose form is filled from values
+    // (field values, optionally an "__ext__" listing files: the last "file"'s
+    // "path" is attached to the form's file field, saved and the editor
+    // closed again). The outcome as the id of an otherwise empty key.
+    DocumentKey OpenNewDocumentWithValues(BusHandle refreshTarget, const XmlElement* values, const DocumentKey& parent);
     // Opens the content template key (isTemplate) or the one of document key
     // in design mode; false when nothing was opened.
     bool EditContentTemplate(bool isTemplate, const DocumentKey& key);
@@ -92,9 +97,10 @@ private:
     Session* FindByKey(int id, int templateMode);
     void Front(const Session& s) const;
     // The new session of an editor set up for a document (icon, title, the
-    // set-up commands in the order the editor expects them).
-    int StartDocumentEditor(BusHandle refreshTarget, const DocumentKey& document, const DocumentKey& parent,
-                            XmlElement& tmpl, int blockId);
+    // set-up commands in the order the editor expects them). The editor's
+    // handle; 0 when no editor could be made.
+    BusHandle StartDocumentEditor(BusHandle refreshTarget, const DocumentKey& document, const DocumentKey& parent,
+                                  XmlElement& tmpl, int type, int blockId);
 
     int SaveTemplate(BusHandle editor, const XmlElement* tmpl);
     DocumentKey CreateDocument(Session& s, const XmlElement* values);

@@ -372,6 +372,73 @@ TEST_F(EditorSessionTest, ANewDocumentClosedUnsavedHoldsNoLock)
     EXPECT_EQ(requester.heard, QStringList{u"DoCloseDocument:0"_s});
 }
 
+TEST_F(EditorSessionTest, ANewDocumentFromValuesOpensOrIsMadeFromItsFile)
+{
+    struct Case {
+        const char* name;
+        bool values;
+        const char* file;  // "__ext__" file path; empty: none
+        int status;        // scripted read of the form; 0: the seed's
+        const char* form;
+        int outcome;
+        int editors;           // open when the call returns
+        QStringList commands;  // beyond the set-up, to the editor made
+        int errors;
+    };
+    const QString fileForm = u"<root><0><type>5</type><code>file</code></0><_name>Upload</_name></root>"_s;
+    // clang-format off
+    const Case cases[] = {
+        {"no values",                 false, "",          0,  "",              ContentEditorSessions::Handled,    0, {}, 0},
+        {"values",                    true,  "",          0,  "",              ContentEditorSessions::Handled,    1, {}, 0},
+        {"a file and no file field",  true,  "/tmp/a.txt", 0, "",              ContentEditorSessions::Handled,    0, {}, 0},
+        {"a file and a file field",   true,  "/tmp/a.txt", 1, "file",          ContentEditorSessions::Handled,    1,
+         {u"AttachFile"_s, u"Save"_s}, 0},
+        {"no form",                   true,  "",          1,  "<root></root>", ContentEditorSessions::NoTemplate, 0, {}, 0},
+        {"refused",                   true,  "",          -2, "",              ContentEditorSessions::NotOpened,  0, {}, 1},
+        {"refused with a file",       true,  "/tmp/a.txt", -2, "",             ContentEditorSessions::Handled,    0, {}, 1},
+    };
+    // clang-format on
+    WithStandIn();
+    OpenWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        errorBoxes.clear();
+        XmlElement values;
+        values.Add(u"title"_s, u"From values"_s);
+        values.Add(u"_type"_s, u"1001"_s);
+        if (*c.file) values.Child(u"__ext__"_s).Child(u"file"_s).Add(u"path"_s, QString::fromLatin1(c.file));
+        if (c.status == 1)
+            server.EnqueueFor(
+                u"readContentTemplateParsed"_s,
+                TestServer::ReplyPlan::Data(
+                    QString(c.form == std::string_view("file") ? fileForm : QString::fromLatin1(c.form)).toUtf8()));
+        if (c.status < 0)
+            server.EnqueueFor(u"readContentTemplateParsed"_s, TestServer::ReplyPlan::Status(c.status, u"no"_s));
+        const size_t made = g_standIn->made.size();
+        const DocumentKey outcome =
+            Editors().OpenNewDocumentWithValues(Req(), c.values ? &values : nullptr, ServerKey(2));
+        EXPECT_EQ(outcome.id, c.outcome);
+        EXPECT_EQ(outcome.source, -1);
+        EXPECT_EQ(Editors().Count(), c.editors);
+        EXPECT_EQ(errorBoxes.size(), c.errors);
+        if (c.editors) {
+            ASSERT_EQ(g_standIn->made.size(), made + 1);
+            const ContentEditorSessions::Session* s = Editors().Find(LastEditor());
+            ASSERT_TRUE(s);
+            EXPECT_TRUE(s->keys[0].IsEmpty());
+            EXPECT_EQ(s->type, 1001) << "the values' type";
+            QStringList after = g_standIn->Commands(LastEditor()).mid(6);
+            EXPECT_EQ(after, c.commands);
+            // A document made from a file does not stay open; the others are closed here.
+            if (c.commands.isEmpty()) Report(u"VellamorExit", LastEditor(), 0);
+            WaitFor([&] { return Editors().Empty(); });
+            EXPECT_TRUE(Editors().Empty());
+        } else {
+            EXPECT_EQ(g_standIn->made.size(), made);
+        }
+    }
+}
+
 TEST_F(EditorSessionTest, APageActionSavesOrClosesItsEditor)
 {
     struct Case {
