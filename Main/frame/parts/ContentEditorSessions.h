@@ -107,11 +107,12 @@ private:
     int SaveDocument(BusHandle editor, const XmlElement* values);
     int PublishDocument(BusHandle editor, int now);
     int Action(const DataStruct& in, void* out);
-    // The lock of keys[0] given back; the valid statuses the server answered
-    // (no value when it refused).
+    // Gives the lock of keys[0] back (nothing for a document not created
+    // yet); true when the server took it, statuses then holds the document's
+    // valid statuses.
     bool Unblock(const Session& s, QString& statuses) const;
 
-    // Sends name to handle with the fields set by fill; the reply.
+    // Sends name with value and payload to handle; the reply record.
     DataStruct SendTo(BusHandle handle, const char16_t* name, int value = 0, void* payload = nullptr) const;
     void Tell(BusHandle target, const char16_t* name, const DocumentKey& key = DocumentKey()) const;
 
