@@ -587,6 +587,16 @@ TEST_F(EditorSessionTest, TheBuiltEditorShowsSavesAndGivesTheLockBack)
     ASSERT_TRUE(unblock);
     EXPECT_EQ(unblock->Value(u"blockId"_s), QString::number(block));
     EXPECT_TRUE(requester.heard.contains(u"DoCloseDocument:100"_s)) << requester.heard.join(u',').toStdString();
+
+    // An unchanged editor lets the connection window close at once.
+    ASSERT_EQ(Editors().OpenDocument(Req(), ServerKey(200), DocumentKey()), ContentEditorSessions::Handled);
+    QPointer<QWidget> second = Editors().Find(Editors().Handles().front())->window;
+    server.ClearLog();
+    EXPECT_TRUE(frame->close());
+    EXPECT_TRUE(Editors().Empty());
+    EXPECT_EQ(Actions(), QStringList{u"unblock"_s});
+    EXPECT_TRUE(ModalSeam::Shown().empty()) << "nothing to ask about";
+    delete second.data();
 }
 
 }  // namespace
