@@ -34,6 +34,8 @@ const QString kSystem = QStringLiteral("System");
 const QString kTitle = QStringLiteral(" QUOR");
 const QString kBars = QStringLiteral("CommandBars");
 constexpr int kBarStateVersion = 1;
+// Marks a sub-window's widget that is no connection window.
+constexpr const char* kChildWindowMark = "quorChildWindow";
 constexpr std::chrono::milliseconds kTimerInterval{1000};
 const QColor kBarBackground(232, 232, 232);
 constexpr char kCommandId[] = "commandId";
@@ -412,7 +414,14 @@ void CMainFrame::ShowAbout()
 
 // ---------------------------------------------------------------- connection windows
 
-int CMainFrame::GetActiveSessions() const { return m_mdi ? int(m_mdi->subWindowList().size()) : -1; }
+int CMainFrame::GetActiveSessions() const
+{
+    if (!m_mdi) return -1;
+    int n = 0;
+    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        n += !(sub->widget() && sub->widget()->property(kChildWindowMark).toBool());
+    return n;
+}
 
 bool CMainFrame::AcceptHandOver(const QString& received)
 {
@@ -442,6 +451,20 @@ QWidget* CMainFrame::CreateConnectionWindow(const ChildFrameInfo& info)
     if (!info.create) return nullptr;
     QWidget* w = info.create(m_mdi);
     if (!w) return nullptr;
+    AddSubWindow(w);
+    return w;
+}
+
+bool CMainFrame::AddChildWindow(QWidget* window)
+{
+    if (!window || !m_mdi) return false;
+    window->setProperty(kChildWindowMark, true);
+    AddSubWindow(window);
+    return true;
+}
+
+void CMainFrame::AddSubWindow(QWidget* w)
+{
     QMdiSubWindow* sub = m_mdi->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     LeaveKeysToTheFrame(sub);
@@ -452,7 +475,6 @@ QWidget* CMainFrame::CreateConnectionWindow(const ChildFrameInfo& info)
     sub->showMaximized();
     m_mdi->setActiveSubWindow(sub);
     UpdateCommands();
-    return w;
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

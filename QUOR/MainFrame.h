@@ -99,6 +99,9 @@ public:
     bool AcceptHandOver(const QString& text);
     // Makes a connection window through Main's factory and shows it.
     QWidget* CreateConnectionWindow(const ChildFrameInfo& info);
+    // A window another module made for a connection (an editor): a sub-window
+    // like a connection window's, not counted as a connection.
+    bool AddChildWindow(QWidget* window);
 
     // Commands: the action of a command number (null when the frame has none),
     // routing (false when disabled or nobody handled it) and the update of
@@ -170,6 +173,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A sub-window for w: opened maximised and made the active one.
+    void AddSubWindow(QWidget* w);
     QString T(const QString& key) const;
     void BuildBars();
     QAction* MakeCommand(int id, const QString& key, const QString& icon = QString());

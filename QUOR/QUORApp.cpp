@@ -402,6 +402,14 @@ int CQUORApp::OnBusCommand(BusHandle, const DataStruct* in, void* out)
         if (auto* list = static_cast<const ClientUpdateList*>(d.payload)) m_pendingUpdate = *list;
         return 1;
     }
+    if (d.Is(u"AddChildWindow")) {
+        // A connection's own window (an editor) beside the connection windows.
+        const bool added = m_mainFrame && m_mainFrame->AddChildWindow(static_cast<QWidget*>(d.payload));
+        InitDataStruct(&d);
+        d.value = added ? 1 : 0;
+        ReplyWith(d, out);
+        return 1;
+    }
     if (d.Is(u"GetActiveSessions")) {
         InitDataStruct(&d);
         d.value = m_mainFrame ? m_mainFrame->GetActiveSessions() : -1;

@@ -604,16 +604,111 @@ ReplyPlan UnblockTemplate(const LoggedRequest& r, ServerStore& s)
     return Ok();
 }
 
+// ---- content templates of documents ----
+//
+// The editor's form of a document: the content template of the document's
+// type, each control's "value" taken from the document, "_type" and "_name"
+// added; read by document it takes the document's edit lock ("blockId"),
+// which "unblock" gives back with the same id.
+
+// A type's code: flat seeds name it so, created records by the type's id.
+QString TypeCode(const Script::XmlScriptStore& objects, const QString& type)
+{
+    if (type.isEmpty() || !type.front().isDigit()) return type;
+    return objects.Field(type.toInt(), QStringLiteral("_code")).value_or(QString());
+}
+
+// The type's id as the client's catalogue knows it (settings.types).
+QString TypeId(const Script::XmlScriptStore& objects, const QString& type)
+{
+    if (type.isEmpty() || type.front().isDigit()) return type;
+    const auto id = objects.FindByPath(QStringLiteral("settings.types.") + type);
+    return id ? QString::number(*id) : type;
+}
+
+// The content template of the type as an element; none when it has none.
+std::optional<XmlElement> ContentTemplateOfType(ServerStore& s, const QString& code)
+{
+    for (const XmlElement& t : List(s, "types").children) {
+        if (ChildText(t, "id") != code) continue;
+        const XmlElement* tmpl = FindById(List(s, "templates"), ChildText(t, "_ctpl").toInt());
+        if (!tmpl) return std::nullopt;
+        XmlElement form(ChildText(*tmpl, "text"));
+        if (form.name.isEmpty()) return std::nullopt;
+        form.SetName(QStringLiteral("root"));
+        return form;
+    }
+    return std::nullopt;
+}
+
+ReplyPlan ReadDocumentTemplate(const LoggedRequest& r, ServerStore& s)
+{
+    const int id = IdOf(r);
+    const Script::XmlScriptStore objects(s.Root());
+    XmlElement* d = FindDocument(s, id);
+    if (!d) return NoSuch("document", id);
+    const QString type = ChildText(*d, "type");
+    std::optional<XmlElement> form = ContentTemplateOfType(s, TypeCode(objects, type));
+    if (!form) return Refuse(QStringLiteral("the document's type has no content template"));
+    if (d->Find(QStringLiteral("blockId"))) return Refuse(QStringLiteral("the document is being edited"));
+    const XmlElement* fields = d->Find(QStringLiteral("fields"));
+    for (XmlElement& control : form->children) {
+        const QString code = ChildText(control, "code");
+        const XmlElement* value = fields && !code.isEmpty() ? fields->Find(code) : nullptr;
+        if (value) control.Set(QStringLiteral("value"), value->text);
+    }
+    form->Set(QStringLiteral("_type"), TypeId(objects, type));
+    form->Set(QStringLiteral("_name"), ChildText(*d, "name"));
+    const int block = s.NextId();
+    d->Set(QStringLiteral("blockId"), QString::number(block));
+    return With(Xml(form->ToString()), QStringLiteral("blockId"), QString::number(block));
+}
+
+// A new document's form in a folder: the template of the folder type's
+// default subtype; "<root></root>" when there is none.
+ReplyPlan ReadFolderTemplate(const LoggedRequest& r, ServerStore& s)
+{
+    const int id = IntOf(r, "id");
+    const Script::XmlScriptStore objects(s.Root());
+    if (!objects.Exists(id)) return NoSuch("folder", id);
+    const QString folderType = TypeId(objects, objects.Field(id, QStringLiteral("_type")).value_or(QString()));
+    const QString subtype = objects.Field(folderType.toInt(), QStringLiteral("_default_subtype")).value_or(QString());
+    std::optional<XmlElement> form = ContentTemplateOfType(s, TypeCode(objects, subtype));
+    if (!form) return Xml(QStringLiteral("<root></root>"));
+    form->Set(QStringLiteral("_type"), subtype);
+    return Xml(form->ToString());
+}
+
+// Gives the document's edit lock back; only the lock's own id does.
+ReplyPlan UnblockDocument(const LoggedRequest& r, ServerStore& s)
+{
+    // A document's lock, or a content template's taken by reading it for design.
+    XmlElement* d = FindDocument(s, IdOf(r));
+    XmlElement* locked = d ? d : FindById(List(s, "templates"), IdOf(r));
+    if (!locked) return NoSuch("document", IdOf(r));
+    if (const XmlElement* lock = locked->Find(QStringLiteral("blockId")); lock && lock->text != TextOf(r, "blockId"))
+        return Refuse(QStringLiteral("the object is locked by another edit"));
+    locked->RemoveChildren(QStringLiteral("blockId"));
+    return With(Ok(), QStringLiteral("validStatuses"), d ? ValidStatusesOf(s, *d) : QString());
+}
+
 // The template a document's type names ("_dtpl" design, "_ctpl" content).
 ReplyPlan GetTemplateData(const LoggedRequest& r, ServerStore& s)
 {
     const XmlElement* d = FindDocument(s, IdOf(r));
     if (!d) return NoSuch("document", IdOf(r));
+    // A record: the template's id, the document's name and type.
     const QString kind = TextOf(r, "template");
     const QString type = ChildText(*d, "type");
+    QString id = ChildText(*d, kind.toLatin1().constData());
     for (const XmlElement& t : List(s, "types").children)
-        if (ChildText(t, "id") == type) return Xml(ChildText(t, kind.toLatin1().constData()));
-    return Xml(ChildText(*d, kind.toLatin1().constData()));
+        if (ChildText(t, "id") == type) id = ChildText(t, kind.toLatin1().constData());
+    const Script::XmlScriptStore objects(s.Root());
+    XmlElement record;
+    record.Add(QStringLiteral("template"), id);
+    record.Add(QStringLiteral("_name"), ChildText(*d, "name"));
+    record.Add(QStringLiteral("_type"), TypeId(objects, type));
+    return Xml(record.ToString());
 }
 
 // ---- users and groups ----
@@ -1114,7 +1209,7 @@ void AddContentActions(std::map<QString, Handler>& actions)
     });
     add("copyDocuments", &CopyDocuments);
     add("forceUnblockDocument", &Unblock);
-    add("unblock", &Unblock);
+    add("unblock", &UnblockDocument);
     add("unblockDocumentFields", [](const LoggedRequest& r, ServerStore& s) {
         return FindDocument(s, IntOf(r, "id")) ? Ok() : NoSuch("document", IntOf(r, "id"));
     });
@@ -1129,11 +1224,8 @@ void AddContentActions(std::map<QString, Handler>& actions)
     // Templates.
     add("readDesignTemplate", [](const LoggedRequest& r, ServerStore& s) { return ReadTemplate(r, s, false); });
     add("readContentTemplate", [](const LoggedRequest& r, ServerStore& s) { return ReadTemplate(r, s, false); });
-    add("readContentTemplateExt", [](const LoggedRequest& r, ServerStore& s) { return ReadTemplate(r, s, true); });
-    add("readContentTemplateParsed", [](const LoggedRequest& r, ServerStore& s) {
-        const XmlElement* t = FindById(List(s, "templates"), IntOf(r, "id"));
-        return t ? Xml(ChildText(*t, "text")) : NoSuch("template", IntOf(r, "id"));
-    });
+    add("readContentTemplateExt", &ReadDocumentTemplate);
+    add("readContentTemplateParsed", &ReadFolderTemplate);
     add("writeDesignTemplate", &WriteTemplate);
     add("writeContentTemplate", &WriteTemplate);
     add("unblockContentTemplate", &UnblockTemplate);
@@ -1145,7 +1237,8 @@ void AddContentActions(std::map<QString, Handler>& actions)
     add("writeUser", &WriteUser);
     add("deleteUser", &DeleteUser);
     // The groups as the client reads them: "_id" and "_name" of each row.
-    add("readAllGroups", [](const LoggedRequest&, ServerStore& s) { return Xml(s.UserListXml(QStringLiteral("groups"))); });
+    add("readAllGroups",
+        [](const LoggedRequest&, ServerStore& s) { return Xml(s.UserListXml(QStringLiteral("groups"))); });
 
     // Grids.
     add("readGridXml", &ReadGridRows);

@@ -21,7 +21,8 @@ CChildFrame::CChildFrame(FrameHost* host)
       m_messages(m_context, m_session, m_tree, m_panes, m_commands),
       m_pages(m_context, m_session, m_plugins, m_catalogues.Catalogues(), m_tree, m_documents, m_commands),
       m_treeData(m_tree.Feed(), m_tree.TreeImages()),
-      m_notifications(m_context, m_session, m_tree, [this](BusHandle target) { Refresh(target); })
+      m_notifications(m_context, m_session, m_tree, [this](BusHandle target) { Refresh(target); }),
+      m_editors(m_context, m_session)
 {
     setObjectName(QStringLiteral("CChildFrame"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -42,6 +43,7 @@ CChildFrame::CChildFrame(FrameHost* host)
     m_clipboard.Register(m_commands);
     m_treeData.Register(m_commands);
     m_notifications.Register(m_commands);
+    m_editors.Register(m_commands);
 
     // A session that closes takes the catalogues' requests with it.
     m_session.SetSessionClosed([this](BusHandle closed) {
@@ -60,6 +62,9 @@ CChildFrame::~CChildFrame()
     // Out of Main's routing first: nothing reaches the window from now on,
     // and calls in flight on other threads have ended.
     Bus::UnregisterWindowOf(this);
+    // Editors left give their locks back while the session still lives; their
+    // windows go with them, as nothing could be saved without the connection.
+    m_editors.EndAll();
     m_pictures.Stop();
     m_session.Close();  // logs out, wipes the secrets
     Main::SetHelpPage(QStringLiteral("doc/users/start/begin/setconnection/index.htm"));
@@ -149,8 +154,13 @@ bool CChildFrame::OnCreateClient()
 
 void CChildFrame::closeEvent(QCloseEvent* event)
 {
-    // The editors of this connection close first; one that stays open keeps
-    // the window open (none can be open before editors exist).
+    // The editors of this connection close first; one that stays open (its
+    // user cancelled) keeps the window open, and closing again asks again.
+    m_editors.CloseAllEditors();
+    if (!m_editors.Empty()) {
+        event->ignore();
+        return;
+    }
     event->accept();
 }
 

@@ -10,6 +10,7 @@
 // window builds its client area and is handed to the host, which shows it.
 #include "bus/Catcher.h"
 #include "Main/frame/parts/ConnectionSession.h"
+#include "Main/frame/parts/ContentEditorSessions.h"
 #include "Main/frame/parts/FrameCatalogues.h"
 #include "Main/frame/parts/FrameClipboard.h"
 #include "Main/frame/parts/FrameDocuments.h"
@@ -74,6 +75,7 @@ public:
     FrameClipboard& Clipboard() { return m_clipboard; }
     FrameTreeData& TreeData() { return m_treeData; }
     FrameNotifications& Notifications() { return m_notifications; }
+    ContentEditorSessions& Editors() { return m_editors; }
     PluginHost& Plugins() { return m_plugins; }
     QStatusBar* StatusBar() const { return m_statusBar; }
 
@@ -104,5 +106,6 @@ private:
     FrameClipboard m_clipboard;
     FrameTreeData m_treeData;
     FrameNotifications m_notifications;
+    ContentEditorSessions m_editors;
     QStatusBar* m_statusBar = nullptr;
 };

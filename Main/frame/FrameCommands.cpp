@@ -36,7 +36,7 @@ void CChildFrame::RegisterOwnCommands()
         t.AddBus(Stage::Receiver, name, Handled);
     for (const char16_t* name :
          {u"EditDocument", u"EditDocumentProperties", u"MoveDocument", u"InsertDocument", u"InsertFolder",
-          u"InsertLink", u"DeleteDocument", u"PasteDocument", u"EditContentTemplate", u"EditDesignTemplate",
+          u"InsertLink", u"DeleteDocument", u"PasteDocument", u"EditDesignTemplate",
           u"PublishDocument", u"ViewPublishDocument", u"ChangeStatus", u"LogView", u"RulesView", u"CVSMarkDocument",
           u"CVSPutDocument", u"CVSGetDocument", u"UndeleteDocument"})
         t.AddBus(Stage::Receiver, name, ValueZero);

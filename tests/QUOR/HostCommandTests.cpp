@@ -10,8 +10,10 @@
 #include <QFile>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QToolBar>
 #include <cstring>
 #include <memory>
@@ -225,6 +227,35 @@ TEST_F(HostCommandTest, GetActiveSessionsCountsConnectionWindows)
     frame->MdiClient()->addSubWindow(new QWidget);
     Send(u"GetActiveSessions", nullptr, &out);
     EXPECT_EQ(out.value, 2);
+}
+
+// A connection's editor goes into a sub-window like a connection window's:
+// active and maximised, closed with the frame, not counted as a connection.
+TEST_F(HostCommandTest, AddChildWindowShowsAnEditorBesideTheConnections)
+{
+    DataStruct out = MakeCommand(u"x");
+    auto* early = new QWidget;
+    EXPECT_EQ(Send(u"AddChildWindow", early, &out), 1);
+    EXPECT_EQ(out.value, 0) << "no main window takes it";
+    delete early;
+
+    CMainFrame* frame = Frame();
+    frame->MdiClient()->addSubWindow(new QWidget);
+    QPointer<QWidget> editor = new QWidget;
+    EXPECT_EQ(Send(u"AddChildWindow", editor.data(), &out), 1);
+    EXPECT_EQ(out.value, 1);
+    QMdiSubWindow* sub = frame->MdiClient()->activeSubWindow();
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(sub->widget(), editor.data());
+    EXPECT_TRUE(sub->isMaximized());
+    EXPECT_EQ(Send(u"AddChildWindow", nullptr, &out), 1);
+    EXPECT_EQ(out.value, 0);
+
+    Send(u"GetActiveSessions", nullptr, &out);
+    EXPECT_EQ(out.value, 1) << "the editor is no connection";
+    sub->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(editor) << "closing the sub-window ends the editor";
 }
 
 TEST_F(HostCommandTest, TrayMessagesQueueFromAnyThreadAndRepeatsCountAsRead)

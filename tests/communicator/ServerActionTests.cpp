@@ -680,7 +680,10 @@ TEST_F(ContentServerTest, TemplatesUsersGridsAndTables)
     EXPECT_EQ(Send({u"ReadDesignTemplate", 5, 0}, text).value, 1);
     EXPECT_EQ(text, QStringLiteral("<html>new</html>"));
     Send({u"GetTemplateData", 100, 1}, text);
-    EXPECT_EQ(text, QStringLiteral("5"));
+    const XmlElement data(text);
+    EXPECT_EQ(data.Find(QStringLiteral("template")) ? data.Find(QStringLiteral("template"))->text : QString(),
+              QStringLiteral("5"))
+        << text.toStdString();
 
     QString user = QStringLiteral("<user><login>ann</login><name>Ann</name><_password>pw</_password></user>");
     out = Send({u"CreateUser"}, user);

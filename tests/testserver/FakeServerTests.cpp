@@ -164,7 +164,10 @@ TEST_F(FakeServerTest, TheSeedsContentAndFilesAreServed)
     EXPECT_EQ(record.Find("_name") ? record.Find("_name")->text : QString(), "Welcome");
     EXPECT_EQ(record.Find("title") ? record.Find("title")->text : QString(), "Welcome");
 
-    EXPECT_EQ(Post(server.Url(), "action=getTemplateData\nid=100\ntemplate=_dtpl\nid=100").parsed.payload, "20");
+    const XmlElement tmpl(
+        QString::fromUtf8(Post(server.Url(), "action=getTemplateData\nid=100\ntemplate=_dtpl\nid=100").parsed.payload));
+    EXPECT_EQ(tmpl.Find("template") ? tmpl.Find("template")->text : QString(), "20");
+    EXPECT_EQ(tmpl.Find("_name") ? tmpl.Find("_name")->text : QString(), "Welcome");
     EXPECT_EQ(Post(server.Url(), "action=readGridHeader\nid=30").parsed.Value("default"), "1");
     EXPECT_EQ(Post(server.Url(), "action=getValidStatuses\nid=100\nid=100").parsed.Value("validStatuses"), "1,2");
 
@@ -508,7 +511,7 @@ TEST_F(FakeServerTest, DocumentsAreRecordsInTheServersFieldNames)
     const XmlElement type(QString::fromUtf8(Post(server.Url(), "action=readDocument\nid=1003").parsed.payload));
     EXPECT_EQ(type.Find("_links")->ToString(),
               "<_links><link><id>3</id><code>see_also</code><sort>1</sort></link>"
-                               "<link><id>70</id><code>article</code><sort>2</sort></link></_links>");
+              "<link><id>70</id><code>article</code><sort>2</sort></link></_links>");
 }
 
 TEST_F(FakeServerTest, CreateAndWriteTakeTheSameNamesAndRefuseTheServersOwnData)

@@ -126,7 +126,13 @@ TEST_F(WindowVocabulary, EveryCommandHasOneRowInItsStage)
                                                    u"GetPreviewPath",
                                                    u"ExecuteCommand",
                                                    u"ExecutePlugin",
-                                                   u"OnChangeDocument"};
+                                                   u"OnChangeDocument",
+                                                   u"VellamorSaveDocument",
+                                                   u"VellamorCreateDocument",
+                                                   u"VellamorSaveTemplate",
+                                                   u"VellamorPublishDocument",
+                                                   u"VellamorExit",
+                                                   u"VellamorOpenDocument"};
     const std::vector<const char16_t*> frameList = {u"GetFocus",           u"SwapDocumentsOrder",
                                                     u"GetCellImage",       u"UpdateItem",
                                                     u"NotifyRClick",       u"NotifyRClickHeader",
@@ -142,7 +148,11 @@ TEST_F(WindowVocabulary, EveryCommandHasOneRowInItsStage)
                                                     u"PluginConfigure",    u"GetMiniGrid",
                                                     u"GetMiniGridList",    u"GetTreeData",
                                                     u"GetServerVersion",   u"GetUserRights",
-                                                    u"RefreshTreeNode",    u"FillTree"};
+                                                    u"RefreshTreeNode",    u"FillTree",
+                                                    u"ExecuteCommand"};
+    // A page function the page commands do not know walks on to the editors'
+    // "Action": the one name with a row in both stages.
+    const std::u16string_view bothStages = u"ExecuteCommand";
 
     CChildFrame frame;
     const FrameCommandTable& table = frame.Commands();
@@ -152,7 +162,7 @@ TEST_F(WindowVocabulary, EveryCommandHasOneRowInItsStage)
         for (const char16_t* name : *names) {
             SCOPED_TRACE(QString::fromUtf16(name).toStdString());
             EXPECT_TRUE(table.HasBus(stage, name));
-            EXPECT_FALSE(table.HasBus(other, name));
+            EXPECT_EQ(table.HasBus(other, name), name == bothStages);
         }
     }
     for (int id : {int(CChildFrame::CmdConnectionClose), int(CChildFrame::CmdRefreshTree),

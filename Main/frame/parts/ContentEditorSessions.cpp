@@ -1,0 +1,624 @@
+#include "Main/frame/parts/ContentEditorSessions.h"
+#include "bus/BusGlue.h"
+#include "bus/ChildFrameInfo.h"
+#include "bus/PluginApi.h"
+#include "Main/ErrorBox.h"
+#include "Main/frame/FrameCommandTable.h"
+#include "Main/frame/parts/ConnectionSession.h"
+#include "Main/MainBus.h"
+#include "Main/server/ServerScripts.h"
+#include "xcontrols/ModalSeam.h"
+#include "xcontrols/WinStyles.h"
+#include "xml/XmlElement.h"
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPixmap>
+
+namespace {
+constexpr COLORREF kTitleBackground = RGB(222, 222, 222);
+
+DocumentKey Key(int id)
+{
+    DocumentKey k;
+    k.id = id;
+    return k;
+}
+
+// A server request in the connection's session; its payload text in and out.
+DataStruct Request(BusHandle session, const char16_t* name, int value, int value2, QString& text, int context = 0)
+{
+    DataStruct in = MakeCommand(name);
+    in.value = value;
+    in.value2 = value2;
+    in.context = context;
+    in.payload = &text;
+    DataStruct reply = in;
+    reply.value = 0;  // nobody answering is no success
+    reply.value2 = 0;
+    Bus::Send(session, &in, &reply);
+    return reply;
+}
+
+// A template control record that is there and says something.
+bool HasFirstControl(const XmlElement& tmpl)
+{
+    const XmlElement* first = tmpl.Find(QStringLiteral("0"));
+    return first && (first->ChildCount() > 0 || !first->text.isEmpty());
+}
+
+QString Child(const XmlElement& e, const char* name)
+{
+    const XmlElement* c = e.Find(QString::fromLatin1(name));
+    return c ? c->text : QString();
+}
+
+// What the window close asks of an editor frame: its sub-window when it
+// has one, which asks the frame first.
+QWidget* Closable(QWidget* window)
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) return sub;
+    return window;
+}
+
+// Closes the editor once the report that asked for it has been answered.
+void PostClose(QWidget* editor)
+{
+    QPointer<QWidget> window = Closable(editor);
+    QMetaObject::invokeMethod(
+        window,
+        [window] {
+            if (window) window->close();
+        },
+        Qt::QueuedConnection);
+}
+}  // namespace
+
+ContentEditorSessions::ContentEditorSessions(const FrameContext& context, ConnectionSession& session)
+    : m_context(context), m_session(session)
+{}
+
+// Nothing is sent: the window ends the sessions itself before it goes.
+ContentEditorSessions::~ContentEditorSessions() = default;
+
+// ---------------------------------------------------------------- editor windows
+
+ContentEditorSessions::EditorWindow ContentEditorSessions::CreateEditorWindow(QWidget* boxParent)
+{
+    const BusHandle module = Bus::Find(QStringLiteral("Vellamor"));
+    if (!module) {
+        ModalSeam::MessageBox(boxParent, QStringLiteral("Vellamor module error!"), QStringLiteral("QUOR"), MB_OK);
+        return {};
+    }
+    DataStruct ask = MakeCommand(u"GetRuntimeClass");
+    ChildFrameInfo info;
+    if (Bus::Send(module, &ask, &info) != 1 || !info.create) return {};
+    QWidget* window = info.create(nullptr);
+    if (!window) return {};
+    const BusHandle handle = Main::HandleOfModuleWindow(module, window);
+    if (!handle) {
+        delete window;
+        return {};
+    }
+    // The host shows it as it shows a connection window (tab strip, window
+    // order, closing); a host that does not take it leaves it on its own.
+    DataStruct add = MakeCommand(u"AddChildWindow");
+    add.payload = window;
+    DataStruct added = Bus::FreshReply();
+    Bus::Send(Bus::Find(QStringLiteral("System")), &add, &added);
+    if (added.value != 1) window->show();
+    return {window, handle};
+}
+
+void ContentEditorSessions::Front(const Session& s) const
+{
+    if (!s.window) return;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(s.window->parentWidget())) {
+        if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
+        sub->raise();
+        return;
+    }
+    s.window->raise();
+    s.window->activateWindow();
+}
+
+ContentEditorSessions::Session* ContentEditorSessions::FindSession(BusHandle editor)
+{
+    const auto it = m_editors.find(editor);
+    return it == m_editors.end() ? nullptr : &it->second;
+}
+
+const ContentEditorSessions::Session* ContentEditorSessions::Find(BusHandle editor) const
+{
+    const auto it = m_editors.find(editor);
+    return it == m_editors.end() ? nullptr : &it->second;
+}
+
+std::vector<BusHandle> ContentEditorSessions::Handles() const
+{
+    std::vector<BusHandle> handles;
+    for (const auto& [handle, s] : m_editors) handles.push_back(handle);
+    return handles;
+}
+
+ContentEditorSessions::Session* ContentEditorSessions::FindByKey(int id, int templateMode)
+{
+    for (auto& [handle, s] : m_editors) {
+        if (s.templateMode != templateMode) continue;
+        for (const DocumentKey& k : s.keys)
+            if (k.id == id && k.source == -1) return &s;
+    }
+    return nullptr;
+}
+
+DataStruct ContentEditorSessions::SendTo(BusHandle handle, const char16_t* name, int value, void* payload) const
+{
+    DataStruct in = MakeCommand(name);
+    in.value = value;
+    in.payload = payload;
+    DataStruct reply = in;
+    reply.value = 0;
+    Bus::Send(handle, &in, &reply);
+    return reply;
+}
+
+void ContentEditorSessions::Tell(BusHandle target, const char16_t* name, const DocumentKey& key) const
+{
+    if (!target) return;
+    DataStruct d = MakeCommand(name);
+    d.key = key;
+    Bus::Send(target, &d, nullptr);
+}
+
+// ---------------------------------------------------------------- opening
+
+int ContentEditorSessions::OpenDocument(BusHandle refreshTarget, const DocumentKey& document, const DocumentKey& parent)
+{
+    if (Session* open = FindByKey(document.id, 0)) {
+        Front(*open);
+        return NotOpened;
+    }
+    QString text;
+    const bool isNew = document.IsEmpty();
+    const DataStruct reply = isNew ? Request(m_session.Handle(), u"ReadContentTemplateParsed", parent.id, 0, text)
+                                   : Request(m_session.Handle(), u"ReadContentTemplateExt", document.id, 0, text);
+    if (!Main::ReadSucceeded(reply.value)) {
+        Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_get"), text);
+        return NotOpened;
+    }
+    XmlElement tmpl(text);
+    if (isNew && text == u"<root></root>") return NoTemplate;
+    // From here the read may hold the document's lock: every way out that
+    // opens no editor gives it back.
+    Session probe;
+    probe.keys = {document};
+    probe.blockId = reply.value2;
+    QString statuses;
+    if (!HasFirstControl(tmpl)) {
+        Unblock(probe, statuses);
+        return NoTemplate;
+    }
+    if (!StartDocumentEditor(refreshTarget, document, parent, tmpl, Main::ReplyInt(Child(tmpl, "_type")), reply.value2))
+        Unblock(probe, statuses);
+    return Handled;
+}
+
+BusHandle ContentEditorSessions::StartDocumentEditor(BusHandle refreshTarget, const DocumentKey& document,
+                                                     const DocumentKey& parent, XmlElement& tmpl, int type, int blockId)
+{
+    const EditorWindow editor = CreateEditorWindow(m_context.window);
+    if (!editor.handle) return 0;
+
+    Session s;
+    s.window = editor.window;
+    s.editorHandle = editor.handle;
+    s.keys = {document};
+    s.refreshTarget = refreshTarget;
+    s.parentKey = parent;
+    s.type = type;
+    s.blockId = blockId;
+
+    QString size = QStringLiteral("image16x16");
+    DataStruct iconReply = MakeCommand(u"GetDocumentTypeIcon");
+    iconReply.payload = &s.icon;
+    DataStruct askIcon = MakeCommand(u"GetDocumentTypeIcon");
+    askIcon.value = s.type;
+    askIcon.payload = &size;
+    Bus::Send(m_context.ownHandle, &askIcon, &iconReply);
+    if (!s.icon.isNull()) {
+        editor.window->setWindowIcon(s.icon);
+        if (QWidget* sub = Closable(editor.window); sub != editor.window) sub->setWindowIcon(s.icon);
+    }
+    m_editors[editor.handle] = s;
+
+    const QString name = Child(tmpl, "_name");
+    if (!name.isEmpty()) {
+        const QString title =
+            Main::GetTranslation(QStringLiteral("document")) + QStringLiteral(" \"") + name + QStringLiteral("\" ");
+        editor.window->setWindowTitle(title);
+        if (QWidget* sub = Closable(editor.window); sub != editor.window) sub->setWindowTitle(title);
+    }
+
+    QString host = m_session.Host();
+    SendTo(editor.handle, u"SetHost", 0, &host);
+    DataStruct id = MakeCommand(u"SetDocumentId");
+    id.key = document;
+    Bus::Send(editor.handle, &id, nullptr);
+    DataStruct load = MakeCommand(u"LoadContentTemplate");
+    load.handle = m_context.ownHandle;
+    load.payload = &tmpl;
+    Bus::Send(editor.handle, &load, nullptr);
+
+    QString bitmapSize = QStringLiteral("image48x48");
+    DataStruct askBitmap = MakeCommand(u"GetDocumentTypeBitmap");
+    askBitmap.value = s.type;
+    askBitmap.value2 = int(kTitleBackground);
+    askBitmap.payload = &bitmapSize;
+    DataStruct bitmapReply = MakeCommand(u"GetDocumentTypeBitmap");
+    m_typeBitmap = QPixmap();
+    bitmapReply.payload = &m_typeBitmap;
+    Bus::Send(m_context.ownHandle, &askBitmap, &bitmapReply);
+    DataStruct askName = MakeCommand(u"GetDocumentTypeName");
+    askName.value = s.type;
+    DataStruct nameReply = MakeCommand(u"GetDocumentTypeName");
+    m_typeName.clear();
+    nameReply.payload = &m_typeName;
+    Bus::Send(m_context.ownHandle, &askName, &nameReply);
+
+    SendTo(editor.handle, u"SetBitmap", 0, &m_typeBitmap);
+    SendTo(editor.handle, u"SetTitle", 0, &m_typeName);
+    SendTo(editor.handle, u"SetEditMode", 0);
+    return editor.handle;
+}
+
+DocumentKey ContentEditorSessions::OpenNewDocumentWithValues(BusHandle refreshTarget, const XmlElement* values,
+                                                             const DocumentKey& parent)
+{
+    DocumentKey outcome;
+    outcome.id = Handled;
+    if (!values) return outcome;
+    QString filePath;
+    if (const XmlElement* ext = values->Find(QStringLiteral("__ext__")))
+        for (const XmlElement& file : ext->children)
+            if (file.name == u"file") filePath = Child(file, "path");
+
+    QString text = values->ToString();
+    const DataStruct reply = Request(m_session.Handle(), u"ReadContentTemplateParsed", parent.id, 0, text);
+    if (!Main::ReadSucceeded(reply.value)) {
+        Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_get"), text);
+        outcome.id = filePath.isEmpty() ? NotOpened : Handled;
+        return outcome;
+    }
+    XmlElement tmpl(text);
+    if (text == u"<root></root>" || !HasFirstControl(tmpl)) {
+        outcome.id = NoTemplate;
+        return outcome;
+    }
+    bool hasFileBox = false;
+    for (const XmlElement& control : tmpl.children) hasFileBox = hasFileBox || Child(control, "type") == u"5";
+    // A file with nowhere to go opens nothing.
+    if (!filePath.isEmpty() && !hasFileBox) return outcome;
+
+    XmlElement defaults = *values;
+    defaults.SetName(QStringLiteral("defaultValues"));
+    tmpl.RemoveChildren(QStringLiteral("defaultValues"));
+    tmpl.AddChild(defaults);
+    const QString typeText = Child(*values, "_type");
+    const int type = typeText.isEmpty() ? 1 : Main::ReplyInt(typeText);
+    const BusHandle editor = StartDocumentEditor(refreshTarget, DocumentKey(), parent, tmpl, type, reply.value2);
+    if (editor && !filePath.isEmpty()) {
+        // The document is made from the file without staying open.
+        if (SendTo(editor, u"AttachFile", 0, &filePath).value != 0) SendTo(editor, u"Save");
+        if (const Session* s = Find(editor); s && s->window) {
+            PostClose(s->window);
+        }
+    }
+    return outcome;
+}
+
+bool ContentEditorSessions::EditContentTemplate(bool isTemplate, const DocumentKey& key)
+{
+    int templateId = 0;
+    QString name;
+    if (isTemplate || m_session.ServerVersion() < 105) {
+        QString text;
+        const DataStruct reply = Request(m_session.Handle(), u"ReadDocument", key.id, 0, text);
+        if (!Main::ReadSucceeded(reply.value)) {
+            if (!isTemplate) {
+                Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_get"), text);
+                return false;
+            }
+            text.clear();
+        }
+        const XmlElement record(text);
+        name = Child(record, "_name");
+        templateId = isTemplate ? key.id : Main::ReplyInt(Child(record, "_ctpl_id"));
+    } else {
+        QString text;
+        Request(m_session.Handle(), u"GetTemplateData", key.id, 0, text);
+        const XmlElement record(text);
+        templateId = Main::ReplyInt(Child(record, "template"));
+        name = Child(record, "_name");
+    }
+    if (templateId == 0) templateId = key.id;
+
+    if (Session* open = FindByKey(templateId, 1)) {
+        Front(*open);
+        return false;
+    }
+    QString text;
+    const DataStruct reply = Request(m_session.Handle(), u"ReadContentTemplate", templateId, 1, text);
+    if (!Main::ReadSucceeded(reply.value)) {
+        Main::ShowErrorBox(m_context.window, QStringLiteral("error_content_template_get"), text);
+        return false;
+    }
+    Session s;
+    s.keys = {Key(templateId)};
+    s.templateMode = 1;
+    s.blockId = reply.value2;
+
+    const EditorWindow editor = CreateEditorWindow(m_context.window);
+    if (!editor.handle) {
+        QString statuses;
+        Unblock(s, statuses);
+        return true;
+    }
+    s.window = editor.window;
+    s.editorHandle = editor.handle;
+    m_editors[editor.handle] = s;
+    if (!name.isEmpty()) {
+        const QString title = Main::GetTranslation(QStringLiteral("document_template")) + QStringLiteral(" \"") + name +
+                              QStringLiteral("\" ");
+        editor.window->setWindowTitle(title);
+        if (QWidget* sub = Closable(editor.window); sub != editor.window) sub->setWindowTitle(title);
+    }
+
+    XmlElement tmpl(text);
+    const int type = Main::ReplyInt(Child(tmpl, "_type"));
+    SendTo(editor.handle, u"SetEditMode", 1);
+    QString host = m_session.Host();
+    SendTo(editor.handle, u"SetHost", 0, &host);
+    DataStruct load = MakeCommand(u"LoadContentTemplate");
+    load.handle = m_context.ownHandle;
+    load.payload = &tmpl;
+    Bus::Send(editor.handle, &load, nullptr);
+    QString bitmapSize = QStringLiteral("image48x48");
+    DataStruct askBitmap = MakeCommand(u"GetDocumentTypeBitmap");
+    askBitmap.value = type;
+    askBitmap.value2 = int(kTitleBackground);
+    askBitmap.payload = &bitmapSize;
+    DataStruct bitmapReply = MakeCommand(u"GetDocumentTypeBitmap");
+    m_typeBitmap = QPixmap();
+    bitmapReply.payload = &m_typeBitmap;
+    Bus::Send(m_context.ownHandle, &askBitmap, &bitmapReply);
+    SendTo(editor.handle, u"SetBitmap", 0, &m_typeBitmap);
+    QString title = Child(tmpl, "_name");
+    SendTo(editor.handle, u"SetTitle", 0, &title);
+    return true;
+}
+
+// ---------------------------------------------------------------- reports
+
+int ContentEditorSessions::OnEditorCommand(const DataStruct& in, void* out)
+{
+    auto answer = [&](DataStruct reply) {
+        Bus::CopyReply(reply, out);
+        return 1;
+    };
+    if (in.Is(u"VellamorOpenDocument")) {
+        DataStruct reply = in;
+        reply.value = OpenDocument(0, Key(in.value), DocumentKey());
+        return answer(reply);
+    }
+    if (in.Is(u"VellamorSaveTemplate")) {
+        DataStruct reply = in;
+        reply.value = SaveTemplate(in.handle, static_cast<const XmlElement*>(in.payload));
+        return answer(reply);
+    }
+    if (in.Is(u"VellamorCreateDocument")) {
+        DataStruct reply = in;
+        if (Session* s = FindSession(in.handle))
+            reply.key = CreateDocument(*s, static_cast<const XmlElement*>(in.payload));
+        else
+            reply.value = 0;
+        return answer(reply);
+    }
+    if (in.Is(u"VellamorSaveDocument")) {
+        DataStruct reply = in;
+        reply.value = SaveDocument(in.handle, static_cast<const XmlElement*>(in.payload));
+        if (const Session* s = Find(in.handle); s && !s->keys.empty()) reply.key = s->keys[0];
+        return answer(reply);
+    }
+    if (in.Is(u"VellamorPublishDocument")) {
+        DataStruct reply = in;
+        reply.value = PublishDocument(in.handle, in.value);
+        return answer(reply);
+    }
+    if (in.Is(u"VellamorExit")) {
+        DataStruct reply = in;
+        reply.value = Exit(in.handle, false, in.value != 0);
+        return answer(reply);
+    }
+    if (in.Is(u"ExecuteCommand")) return Action(in, out);
+    return 0;
+}
+
+int ContentEditorSessions::Action(const DataStruct& in, void* out)
+{
+    const auto* call = static_cast<const PluginDataStruct*>(in.payload);
+    if (!call || call->Command() != u"ExecuteCommand") return 0;
+    const XmlElement request(call->GetText());
+    if (Child(request, "function") != u"Action") return 0;
+    const XmlElement* data = request.Find(QStringLiteral("data"));
+    const QString action = data && data->ChildCount() > 0 ? data->children[0].text : QString();
+    QString answer;
+    if (action == u"Save") {
+        const DataStruct reply = SendTo(in.handle, u"Save");
+        answer = reply.value == 0 ? QStringLiteral("ok") : QStringLiteral("error");
+    } else if (action == u"Close") {
+        if (const Session* s = Find(in.handle); s && s->window) {
+            PostClose(s->window);
+        }
+        answer = QStringLiteral("ok");
+    }
+    if (auto* reply = static_cast<PluginDataStruct*>(out)) reply->SetText(answer);
+    return 1;
+}
+
+int ContentEditorSessions::SaveTemplate(BusHandle editor, const XmlElement* tmpl)
+{
+    Session* s = FindSession(editor);
+    if (!s || !tmpl || s->keys.empty()) return 0;
+    QString text = tmpl->ToString();
+    const DataStruct reply = Request(m_session.Handle(), u"WriteContentTemplate", s->keys[0].id, 0, text);
+    if (reply.value != 1) Main::ShowErrorBox(m_context.window, QStringLiteral("error_template_save"), text);
+    Tell(s->refreshTarget, u"Refresh");
+    return reply.value;
+}
+
+DocumentKey ContentEditorSessions::CreateDocument(Session& s, const XmlElement* values)
+{
+    if (s.keys.empty() || !s.keys[0].IsEmpty()) return s.keys.empty() ? DocumentKey() : s.keys[0];
+    XmlElement record = values ? *values : XmlElement();
+    record.SetName(QStringLiteral("root"));
+    record.Set(QStringLiteral("_type"), QString::number(s.type));
+    record.Set(QStringLiteral("_parent_id"), QString::number(s.parentKey.id));
+    QString text = record.ToString();
+    const DataStruct reply = Request(m_session.Handle(), u"CreateDocument", 0, 0, text);
+    if (reply.value != 1) {
+        Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_add"),
+                           Main::GetTranslation(QStringLiteral("error")));
+        return s.keys[0];
+    }
+    s.keys[0] = Key(reply.value2);
+    // Reading the template of the new document takes its edit lock.
+    QString tmpl;
+    s.blockId = Request(m_session.Handle(), u"ReadContentTemplateExt", reply.value2, 0, tmpl).value2;
+    return s.keys[0];
+}
+
+int ContentEditorSessions::SaveDocument(BusHandle editor, const XmlElement* values)
+{
+    Session* s = FindSession(editor);
+    if (!s || s->keys.empty()) return 0;
+    bool created = false;
+    int context = 0;
+    int result = 1;
+    if (s->keys[0].IsEmpty()) {
+        if (CreateDocument(*s, values).IsEmpty()) return 0;
+        created = true;
+        // Newer servers store the values with the creation; older ones are
+        // written once more, without the server's checks.
+        if (m_session.ServerVersion() >= 105)
+            s->saved = 1;
+        else
+            context = 1;
+    }
+    if (!created || context == 1) {
+        XmlElement record = values ? *values : XmlElement();
+        record.Set(QStringLiteral("_id"), QString::number(s->keys[0].id));
+        QString text = record.ToString();
+        const DataStruct reply = Request(m_session.Handle(), u"WriteDocument", s->keys[0].id, 0, text, context);
+        result = reply.value;
+        if (reply.value == 1)
+            s->saved = 1;
+        else
+            Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_save"), text);
+        DataStruct changed = MakeCommand(u"OnChangeDocument");
+        changed.key = s->keys[0];
+        changed.secondKey = s->parentKey;
+        Bus::Send(m_context.ownHandle, &changed, nullptr);
+    }
+    Tell(s->refreshTarget, u"Refresh");
+    if (created) Tell(s->refreshTarget, u"SelectDocument", s->keys[0]);
+    return result;
+}
+
+int ContentEditorSessions::PublishDocument(BusHandle editor, int now)
+{
+    Session* s = FindSession(editor);
+    if (!s || s->keys.empty()) return 0;
+    if (!now) {
+        s->publishAtExit = 1;
+        return 1;
+    }
+    QString text;
+    const DataStruct reply = Request(m_session.Handle(), u"PublishDocument", s->keys[0].id, 0, text);
+    if (reply.value != 1) Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_publish"), text);
+    return 1;
+}
+
+// ---------------------------------------------------------------- closing
+
+bool ContentEditorSessions::Unblock(const Session& s, QString& statuses) const
+{
+    statuses.clear();
+    if (s.keys.empty() || s.keys[0].IsEmpty()) return false;
+    return Request(m_session.Handle(), u"UnblockTransaction", s.keys[0].id, s.blockId, statuses).value == 1;
+}
+
+int ContentEditorSessions::Exit(BusHandle editor, bool closeWindow, bool refresh)
+{
+    const auto it = m_editors.find(editor);
+    if (it == m_editors.end()) return 0;
+    // Out of the register first: whatever the window reports while it goes
+    // finds no session to act on again.
+    const Session s = it->second;
+    m_editors.erase(it);
+
+    if (!s.keys.empty() && !s.keys[0].IsEmpty()) {
+        QString statuses;
+        const bool unblocked = Unblock(s, statuses);
+        if (s.templateMode == 0) {
+            // The status dialog after a saved document's unlock opens with the
+            // repository's status work; until then the valid statuses go unused.
+            (void)unblocked;
+            if (s.publishAtExit) {
+                QString text;
+                const DataStruct reply = Request(m_session.Handle(), u"PublishDocument", s.keys[0].id, 0, text);
+                if (reply.value != 1)
+                    Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_publish"), text);
+            }
+        } else if (!unblocked) {
+            Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_unblock"), statuses);
+        }
+    }
+    if (refresh) Tell(s.refreshTarget, u"Refresh");
+    if (closeWindow && s.window) Closable(s.window)->deleteLater();
+    Tell(s.refreshTarget, u"DoCloseDocument", s.keys.empty() ? DocumentKey() : s.keys[0]);
+    return 1;
+}
+
+void ContentEditorSessions::CloseAllEditors()
+{
+    // Each editor that closes reports its exit, which removes it from the
+    // live register while this walk goes on over the copy.
+    std::vector<QPointer<QWidget>> windows;
+    for (const auto& [handle, s] : m_editors)
+        if (s.window) windows.push_back(Closable(s.window));
+    for (const QPointer<QWidget>& w : windows)
+        if (w) w->close();
+}
+
+void ContentEditorSessions::EndAll()
+{
+    while (!m_editors.empty()) Exit(m_editors.begin()->first, true, false);
+}
+
+// ---------------------------------------------------------------- rows
+
+void ContentEditorSessions::Register(FrameCommandTable& table)
+{
+    using Stage = FrameCommandTable::Stage;
+    for (const char16_t* name : {u"VellamorSaveDocument", u"VellamorCreateDocument", u"VellamorSaveTemplate",
+                                 u"VellamorPublishDocument", u"VellamorExit", u"VellamorOpenDocument"})
+        table.AddBus(Stage::Receiver, name,
+                     [this](const DataStruct& in, void* out) { return OnEditorCommand(in, out); });
+    // After the page commands, which leave functions they do not know.
+    table.AddBus(Stage::FrameList, u"ExecuteCommand",
+                 [this](const DataStruct& in, void* out) { return OnEditorCommand(in, out); });
+    table.AddBus(Stage::Receiver, u"EditContentTemplate", [this](const DataStruct& in, void* out) {
+        EditContentTemplate(false, in.key);
+        if (out) static_cast<DataStruct*>(out)->value = 0;
+        return 1;
+    });
+}

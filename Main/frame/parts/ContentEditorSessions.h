@@ -1,0 +1,124 @@
+#pragma once
+// The connection window's content editors: each server document or content
+// template open in an editor window of the module "Vellamor", keyed by the
+// editor's bus handle. The part makes the editor windows (MDI sub-windows of
+// the host's main window), feeds them template and document, answers their
+// reports with the session's requests and holds the server's edit lock that
+// reading a template for editing takes, until the editor closes.
+//
+// Every server request goes to the connection's session as it is when the
+// call is made (handle, version, host). GUI thread only: reports arrive as
+// synchronous bus calls, one at a time.
+#include "bus/DataStruct.h"
+#include "bus/DocumentKey.h"
+#include <QIcon>
+#include <QPointer>
+#include <QWidget>
+#include <map>
+#include <vector>
+
+struct FrameContext;
+class FrameCommandTable;
+class ConnectionSession;
+class XmlElement;
+
+class ContentEditorSessions {
+public:
+    // What opening asks of the caller: 0 nothing opened (an open editor was
+    // fronted, or an error shown), 1 handled, 2 the server has no content
+    // template for it (the caller opens the object another way).
+    enum Outcome { NotOpened = 0, Handled = 1, NoTemplate = 2 };
+
+    struct Session {
+        QPointer<QWidget> window;  // the editor frame
+        BusHandle editorHandle = 0;
+        BusHandle refreshTarget = 0;  // hears "Refresh", "SelectDocument", "DoCloseDocument"; 0: nobody
+        QIcon icon;
+        std::vector<DocumentKey> keys;  // keys[0]: the edited document or template; empty key: not created yet
+        DocumentKey parentKey;          // the folder of a new document
+        int templateMode = 0;           // 1: the content template is designed
+        int type = 1;
+        int saved = 0;          // written at least once in this editor
+        int publishAtExit = 0;  // publish when the editor closes
+        int blockId = 0;        // the server's edit lock, given back at exit
+    };
+
+    // An editor frame made by the module and the handle it takes commands under.
+    struct EditorWindow {
+        QPointer<QWidget> window;
+        BusHandle handle = 0;
+    };
+
+    ContentEditorSessions(const FrameContext& context, ConnectionSession& session);
+    ~ContentEditorSessions();
+    ContentEditorSessions(const ContentEditorSessions&) = delete;
+    ContentEditorSessions& operator=(const ContentEditorSessions&) = delete;
+
+    // The editors' reports on the window's receiver, "ExecuteCommand" with
+    // "Action" after the page commands, "EditContentTemplate".
+    void Register(FrameCommandTable& table);
+
+    // Opens document, or a new document in folder parent when document is empty.
+    int OpenDocument(BusHandle refreshTarget, const DocumentKey& document, const DocumentKey& parent);
+    // Opens a new document of folder parent whose form is filled from values
+    // (field values, optionally an "__ext__" listing files: the last "file"'s
+    // "path" is attached to the form's file field, saved and the editor
+    // closed again). The outcome as the id of an otherwise empty key.
+    DocumentKey OpenNewDocumentWithValues(BusHandle refreshTarget, const XmlElement* values, const DocumentKey& parent);
+    // Opens the content template key (isTemplate) or the one of document key
+    // in design mode; false when nothing was opened.
+    bool EditContentTemplate(bool isTemplate, const DocumentKey& key);
+
+    // An editor's report; 0 for a command that is not one.
+    int OnEditorCommand(const DataStruct& in, void* out);
+
+    // Asks every editor window to close (each may keep itself open).
+    void CloseAllEditors();
+    // Ends the editor's session: the lock given back, publishing asked for at
+    // exit done, the requester told. closeWindow: the window goes too,
+    // without asking (its owner is going away).
+    int Exit(BusHandle editor, bool closeWindow, bool refresh);
+    // Ends every session left, windows included.
+    void EndAll();
+
+    bool Empty() const { return m_editors.empty(); }
+    int Count() const { return int(m_editors.size()); }
+    const Session* Find(BusHandle editor) const;
+    std::vector<BusHandle> Handles() const;
+
+    // Makes an editor frame of "Vellamor" and hands it to the host, which
+    // shows it as it shows a connection window; without "Vellamor" the box
+    // "Vellamor module error!" and no window.
+    static EditorWindow CreateEditorWindow(QWidget* boxParent);
+
+private:
+    Session* FindSession(BusHandle editor);
+    // The document editor (templateMode 0) or template editor (1) holding id.
+    Session* FindByKey(int id, int templateMode);
+    void Front(const Session& s) const;
+    // The new session of an editor set up for a document (icon, title, the
+    // set-up commands in the order the editor expects them). The editor's
+    // handle; 0 when no editor could be made.
+    BusHandle StartDocumentEditor(BusHandle refreshTarget, const DocumentKey& document, const DocumentKey& parent,
+                                  XmlElement& tmpl, int type, int blockId);
+
+    int SaveTemplate(BusHandle editor, const XmlElement* tmpl);
+    DocumentKey CreateDocument(Session& s, const XmlElement* values);
+    int SaveDocument(BusHandle editor, const XmlElement* values);
+    int PublishDocument(BusHandle editor, int now);
+    int Action(const DataStruct& in, void* out);
+    // Gives the lock of keys[0] back (nothing for a document not created
+    // yet); true when the server took it, statuses then holds the document's
+    // valid statuses.
+    bool Unblock(const Session& s, QString& statuses) const;
+
+    // Sends name with value and payload to handle; the reply record.
+    DataStruct SendTo(BusHandle handle, const char16_t* name, int value = 0, void* payload = nullptr) const;
+    void Tell(BusHandle target, const char16_t* name, const DocumentKey& key = DocumentKey()) const;
+
+    const FrameContext& m_context;
+    ConnectionSession& m_session;
+    std::map<BusHandle, Session> m_editors;
+    QPixmap m_typeBitmap;
+    QString m_typeName;
+};

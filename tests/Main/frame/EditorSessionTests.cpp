@@ -1,0 +1,602 @@
+// The connection window's content editors on a logged-in window against the
+// fake server: with a recording stand-in "Vellamor" (what each step sends, in
+// which order, and what the window asks of its editors when it closes), and
+// with the built Vellamor.so (fields shown, saved, the lock given back).
+#include "tests/Main/frame/FrameTestSupport.h"
+#include "bus/PluginApi.h"
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTest>
+
+using namespace FrameTest;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Records what one sub-handle or module handle received.
+struct Received {
+    BusHandle handle = 0;
+    QString command;
+    int value = 0;
+    DocumentKey key;
+    BusHandle recordHandle = 0;
+};
+
+class StandInEditor;
+StandInEditor* g_standIn = nullptr;
+
+// An editor frame that asks its owner to exit when it is closed, as the
+// real one does; "cancel" stands for a user who keeps it open.
+class StandInFrame : public QWidget {
+public:
+    BusHandle handle = 0;
+    BusHandle owner = 0;
+    bool cancel = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (cancel || !owner) {
+            event->ignore();
+            return;
+        }
+        DataStruct exit = MakeCommand(u"VellamorExit");
+        exit.handle = handle;
+        DataStruct reply = Bus::FreshReply();
+        HostBus::BusSend(owner, &exit, &reply);
+        if (reply.value == 1)
+            event->accept();
+        else
+            event->ignore();
+    }
+};
+
+// "Vellamor" of the bus: makes StandInFrames and records the editor commands.
+class StandInEditor : public ListenCom {
+public:
+    StandInEditor() : ListenCom(QStringLiteral("Vellamor")) { g_standIn = this; }
+    ~StandInEditor() override
+    {
+        for (auto& [h, f] : frames) delete f.data();
+        g_standIn = nullptr;
+    }
+
+    static QWidget* Create(QWidget* parent)
+    {
+        auto* f = new StandInFrame;
+        f->setParent(parent);
+        g_standIn->made.push_back(f);
+        return f;
+    }
+
+    int OnBusCommand(BusHandle handle, const DataStruct* in, void* out) override
+    {
+        if (handle == moduleHandle) {
+            if (in->Is(u"GetRuntimeClass")) {
+                ChildFrameInfo info;
+                info.create = &StandInEditor::Create;
+                std::memcpy(out, &info, sizeof info);
+                return 1;
+            }
+            if (in->Is(u"GetHObjectByCWnd")) {
+                auto* f = static_cast<StandInFrame*>(in->payload);
+                f->handle = HostBus::BusAllocateHandle(moduleHandle);
+                frames[f->handle] = f;
+                DataStruct reply = *in;
+                reply.handle = f->handle;
+                Bus::CopyReply(reply, out);
+                return 1;
+            }
+            return 0;
+        }
+        received.push_back({handle, in->Command(), in->value, in->key, in->handle});
+        if (in->Is(u"LoadContentTemplate"))
+            if (StandInFrame* f = frames[handle]) f->owner = in->handle;
+        DataStruct reply = *in;
+        reply.value = in->Is(u"Save") ? saveResult : 1;
+        Bus::CopyReply(reply, out);
+        return 1;
+    }
+
+    QStringList Commands(BusHandle handle) const
+    {
+        QStringList names;
+        for (const Received& r : received)
+            if (r.handle == handle) names << r.command;
+        return names;
+    }
+
+    std::vector<QPointer<StandInFrame>> made;
+    std::map<BusHandle, QPointer<StandInFrame>> frames;
+    std::vector<Received> received;
+    int saveResult = 0;
+};
+
+// Whoever asked for the editor: records "Refresh", "SelectDocument" and
+// "DoCloseDocument".
+class Requester : public ListenCom {
+public:
+    Requester() : ListenCom(QStringLiteral("Requester")) {}
+    int OnBusCommand(BusHandle, const DataStruct* in, void*) override
+    {
+        heard << in->Command() + u':' + QString::number(in->key.id);
+        return 1;
+    }
+    QStringList heard;
+};
+
+class EditorSessionTest : public FrameOnBus {
+protected:
+    void SetUp() override
+    {
+        FrameOnBus::SetUp();
+        AnswerDialogs();
+        requester.moduleHandle = HostBus::BusRegister(u"Requester", &requester);
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        FrameOnBus::TearDown();
+        standIn.reset();
+        vellamor.reset();
+    }
+    void WithStandIn()
+    {
+        standIn = std::make_unique<StandInEditor>();
+        standIn->moduleHandle = HostBus::BusRegister(u"Vellamor", standIn.get());
+    }
+    void OpenWindow(int serverVersion = 106)
+    {
+        server.SetServerInfo({serverVersion, 1000, QString()});
+        frame = Open();
+        ASSERT_TRUE(frame) << Kinds().join(u',').toStdString() << " / " << errorBoxes.join(u',').toStdString();
+        ModalSeam::ClearShown();
+        server.ClearLog();
+        errorBoxes.clear();
+    }
+    ContentEditorSessions& Editors() { return frame->Editors(); }
+    BusHandle Req() const { return requester.moduleHandle; }
+    // The editor handle of the last session opened.
+    BusHandle LastEditor() const
+    {
+        return g_standIn && !g_standIn->made.empty() && g_standIn->made.back() ? g_standIn->made.back()->handle : 0;
+    }
+    int Report(const char16_t* name, BusHandle editor, int value = 0, void* payload = nullptr,
+               DataStruct* replyOut = nullptr)
+    {
+        DataStruct in = MakeCommand(name);
+        in.handle = editor;
+        in.value = value;
+        in.payload = payload;
+        DataStruct reply = Bus::FreshReply();
+        HostBus::BusSend(frame->OwnHandle(), &in, &reply);
+        if (replyOut) *replyOut = reply;
+        return reply.value;
+    }
+    // The first logged request of that action.
+    std::optional<TestServer::LoggedRequest> Logged(const QString& action) const
+    {
+        for (const TestServer::LoggedRequest& r : server.Log())
+            if (r.Action() == action) return r;
+        return std::nullopt;
+    }
+    QString StoredField(int id, const char* field)
+    {
+        const std::optional<QString> text = frame->Documents().ReadDocumentText(0, ServerKey(id));
+        if (!text) return QStringLiteral("<unread>");
+        const XmlElement record(*text);
+        const XmlElement* f = record.Find(QString::fromLatin1(field));
+        return f ? f->text : QStringLiteral("<missing>");
+    }
+
+    Requester requester;
+    std::unique_ptr<StandInEditor> standIn;
+    std::unique_ptr<LoadedModule> vellamor;
+    std::unique_ptr<CChildFrame> frame;
+};
+
+// ---------------------------------------------------------------- opening
+
+TEST_F(EditorSessionTest, OpeningADocumentReadsItsFormAndSetsTheEditorUpInOrder)
+{
+    WithStandIn();
+    OpenWindow();
+    EXPECT_EQ(Editors().OpenDocument(Req(), ServerKey(100), DocumentKey()), ContentEditorSessions::Handled);
+    EXPECT_EQ(Actions(), QStringList{QStringLiteral("readContentTemplateExt")});
+    EXPECT_EQ(server.Log().back().Value(QStringLiteral("id")), QStringLiteral("100"));
+
+    const BusHandle editor = LastEditor();
+    ASSERT_NE(editor, 0u);
+    EXPECT_EQ(g_standIn->Commands(editor), (QStringList{u"SetHost"_s, u"SetDocumentId"_s, u"LoadContentTemplate"_s,
+                                                        u"SetBitmap"_s, u"SetTitle"_s, u"SetEditMode"_s}));
+    for (const Received& r : g_standIn->received) {
+        SCOPED_TRACE(r.command.toStdString());
+        if (r.command == u"LoadContentTemplate") EXPECT_EQ(r.recordHandle, frame->OwnHandle());
+        if (r.command == u"SetDocumentId") EXPECT_EQ(r.key.id, 100);
+        if (r.command == u"SetEditMode") EXPECT_EQ(r.value, 0);
+    }
+    const ContentEditorSessions::Session* s = Editors().Find(editor);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->type, 1001) << "the type of the document's form";
+    EXPECT_NE(s->blockId, 0) << "the read took the lock";
+    EXPECT_TRUE(s->window->windowTitle().contains(u"\"Welcome\" "_s)) << s->window->windowTitle().toStdString();
+
+    // Again: the open editor comes to the front; nothing is read or sent.
+    const size_t sent = g_standIn->received.size();
+    server.ClearLog();
+    EXPECT_EQ(Editors().OpenDocument(Req(), ServerKey(100), DocumentKey()), ContentEditorSessions::NotOpened);
+    EXPECT_EQ(Requests(), 0);
+    EXPECT_EQ(g_standIn->received.size(), sent);
+    EXPECT_EQ(Editors().Count(), 1);
+}
+
+TEST_F(EditorSessionTest, AFailedOpeningGivesTheLockBack)
+{
+    struct Case {
+        const char* name;
+        bool standIn;
+        const char* form;  // scripted read; empty: the seed's
+        int outcome;
+        QStringList messages;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"no editor module",    false, "",                                        ContentEditorSessions::Handled,
+         {u"message:Vellamor module error!"_s}},
+        {"empty first control", true,  "<root><0></0><_type>1001</_type></root>", ContentEditorSessions::NoTemplate, {}},
+        {"no first control",    true,  "<root><_type>1001</_type></root>",        ContentEditorSessions::NoTemplate, {}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.standIn && !standIn) WithStandIn();
+        OpenWindow();
+        if (*c.form) {
+            TestServer::ReplyPlan plan = TestServer::ReplyPlan::Data(QByteArray(c.form));
+            plan.head.push_back({u"blockId"_s, u"777"_s});
+            server.EnqueueFor(u"readContentTemplateExt"_s, plan);
+        }
+        EXPECT_EQ(Editors().OpenDocument(Req(), ServerKey(100), DocumentKey()), c.outcome);
+        EXPECT_EQ(Kinds(), c.messages);
+        EXPECT_TRUE(Editors().Empty());
+        const std::optional<TestServer::LoggedRequest> unblock = Logged(u"unblock"_s);
+        ASSERT_TRUE(unblock);
+        EXPECT_EQ(unblock->Value(u"id"_s), u"100"_s);
+        if (*c.form) EXPECT_EQ(unblock->Value(u"blockId"_s), u"777"_s);
+        // The document can be opened for editing again.
+        server.ClearLog();
+        QString text;
+        DataStruct read = MakeCommand(u"ReadContentTemplateExt");
+        read.value = 100;
+        read.payload = &text;
+        DataStruct reply = read;
+        HostBus::BusSend(frame->Session().Handle(), &read, &reply);
+        EXPECT_EQ(reply.value, 1) << text.toStdString();
+        read = MakeCommand(u"UnblockTransaction");
+        read.value = 100;
+        read.value2 = reply.value2;
+        HostBus::BusSend(frame->Session().Handle(), &read, &reply);
+        frame.reset();
+    }
+}
+
+// ---------------------------------------------------------------- reports
+
+TEST_F(EditorSessionTest, ExitGivesTheLockBackAndTellsTheRequester)
+{
+    struct Case {
+        int value;
+        QStringList heard;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {0, {u"DoCloseDocument:100"_s}},
+        {1, {u"Refresh:0"_s, u"DoCloseDocument:100"_s}},
+    };
+    // clang-format on
+    WithStandIn();
+    OpenWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        requester.heard.clear();
+        ASSERT_EQ(Editors().OpenDocument(Req(), ServerKey(100), DocumentKey()), ContentEditorSessions::Handled);
+        const BusHandle editor = LastEditor();
+        const int block = Editors().Find(editor)->blockId;
+        server.ClearLog();
+        EXPECT_EQ(Report(u"VellamorExit", editor, c.value), 1);
+        EXPECT_EQ(requester.heard, c.heard);
+        EXPECT_EQ(Actions(), QStringList{u"unblock"_s});
+        EXPECT_EQ(server.Log().back().Value(u"blockId"_s), QString::number(block));
+        EXPECT_TRUE(Editors().Empty());
+        // A report of an editor that has gone is answered with 0.
+        EXPECT_EQ(Report(u"VellamorExit", editor, 1), 0);
+        EXPECT_EQ(Report(u"VellamorPublishDocument", editor, 1), 0);
+    }
+}
+
+TEST_F(EditorSessionTest, ANewDocumentIsCreatedAtItsFirstSave)
+{
+    struct Case {
+        int version;
+        QStringList actions;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {104, {u"createDocument"_s, u"readContentTemplateExt"_s, u"writeDocument"_s}},
+        {105, {u"createDocument"_s, u"readContentTemplateExt"_s}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        if (!standIn) WithStandIn();
+        OpenWindow(c.version);
+        requester.heard.clear();
+        ASSERT_EQ(Editors().OpenDocument(Req(), DocumentKey(), ServerKey(2)), ContentEditorSessions::Handled);
+        EXPECT_EQ(Actions(), QStringList{u"readContentTemplateParsed"_s});
+        EXPECT_EQ(Editors().Find(LastEditor())->type, 1001);
+        server.ClearLog();
+
+        XmlElement values;
+        values.Add(u"title"_s, u"Fresh"_s);
+        DataStruct reply;
+        EXPECT_EQ(Report(u"VellamorSaveDocument", LastEditor(), 0, &values, &reply), 1);
+        EXPECT_EQ(Actions(), c.actions);
+        if (const std::optional<TestServer::LoggedRequest> write = Logged(u"writeDocument"_s))
+            EXPECT_EQ(write->Value(u"nocheck"_s), u"yes"_s);
+        const int created = reply.key.id;
+        ASSERT_GT(created, 0);
+        EXPECT_EQ(requester.heard, (QStringList{u"Refresh:0"_s, u"SelectDocument:"_s + QString::number(created)}));
+        EXPECT_EQ(StoredField(created, "title"), u"Fresh"_s);
+        EXPECT_EQ(StoredField(created, "_parent_id"), u"2"_s);
+
+        // Closing after the save gives the new document's lock back.
+        server.ClearLog();
+        EXPECT_EQ(Report(u"VellamorExit", LastEditor(), 1), 1);
+        EXPECT_EQ(Actions(), QStringList{u"unblock"_s});
+        frame.reset();
+    }
+}
+
+TEST_F(EditorSessionTest, ANewDocumentClosedUnsavedHoldsNoLock)
+{
+    WithStandIn();
+    OpenWindow();
+    ASSERT_EQ(Editors().OpenDocument(Req(), DocumentKey(), ServerKey(2)), ContentEditorSessions::Handled);
+    // A second new document fronts the first unsaved one.
+    EXPECT_EQ(Editors().OpenDocument(Req(), DocumentKey(), ServerKey(2)), ContentEditorSessions::NotOpened);
+    server.ClearLog();
+    EXPECT_EQ(Report(u"VellamorExit", LastEditor(), 0), 1);
+    EXPECT_EQ(Actions(), QStringList());
+    EXPECT_EQ(requester.heard, QStringList{u"DoCloseDocument:0"_s});
+}
+
+TEST_F(EditorSessionTest, ANewDocumentFromValuesOpensOrIsMadeFromItsFile)
+{
+    struct Case {
+        const char* name;
+        bool values;
+        const char* file;  // "__ext__" file path; empty: none
+        int status;        // scripted read of the form; 0: the seed's
+        const char* form;
+        int outcome;
+        int editors;           // open when the call returns
+        QStringList commands;  // beyond the set-up, to the editor made
+        int errors;
+    };
+    const QString fileForm = u"<root><0><type>5</type><code>file</code></0><_name>Upload</_name></root>"_s;
+    // clang-format off
+    const Case cases[] = {
+        {"no values",                 false, "",          0,  "",              ContentEditorSessions::Handled,    0, {}, 0},
+        {"values",                    true,  "",          0,  "",              ContentEditorSessions::Handled,    1, {}, 0},
+        {"a file and no file field",  true,  "/tmp/a.txt", 0, "",              ContentEditorSessions::Handled,    0, {}, 0},
+        {"a file and a file field",   true,  "/tmp/a.txt", 1, "file",          ContentEditorSessions::Handled,    1,
+         {u"AttachFile"_s, u"Save"_s}, 0},
+        {"no form",                   true,  "",          1,  "<root></root>", ContentEditorSessions::NoTemplate, 0, {}, 0},
+        {"refused",                   true,  "",          -2, "",              ContentEditorSessions::NotOpened,  0, {}, 1},
+        {"refused with a file",       true,  "/tmp/a.txt", -2, "",             ContentEditorSessions::Handled,    0, {}, 1},
+    };
+    // clang-format on
+    WithStandIn();
+    OpenWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        errorBoxes.clear();
+        XmlElement values;
+        values.Add(u"title"_s, u"From values"_s);
+        values.Add(u"_type"_s, u"1001"_s);
+        if (*c.file) values.Child(u"__ext__"_s).Child(u"file"_s).Add(u"path"_s, QString::fromLatin1(c.file));
+        if (c.status == 1)
+            server.EnqueueFor(
+                u"readContentTemplateParsed"_s,
+                TestServer::ReplyPlan::Data(
+                    QString(c.form == std::string_view("file") ? fileForm : QString::fromLatin1(c.form)).toUtf8()));
+        if (c.status < 0)
+            server.EnqueueFor(u"readContentTemplateParsed"_s, TestServer::ReplyPlan::Status(c.status, u"no"_s));
+        const size_t made = g_standIn->made.size();
+        const DocumentKey outcome =
+            Editors().OpenNewDocumentWithValues(Req(), c.values ? &values : nullptr, ServerKey(2));
+        EXPECT_EQ(outcome.id, c.outcome);
+        EXPECT_EQ(outcome.source, -1);
+        EXPECT_EQ(Editors().Count(), c.editors);
+        EXPECT_EQ(errorBoxes.size(), c.errors);
+        if (c.editors) {
+            ASSERT_EQ(g_standIn->made.size(), made + 1);
+            const ContentEditorSessions::Session* s = Editors().Find(LastEditor());
+            ASSERT_TRUE(s);
+            EXPECT_TRUE(s->keys[0].IsEmpty());
+            EXPECT_EQ(s->type, 1001) << "the values' type";
+            QStringList after = g_standIn->Commands(LastEditor()).mid(6);
+            EXPECT_EQ(after, c.commands);
+            // A document made from a file does not stay open; the others are closed here.
+            if (c.commands.isEmpty()) Report(u"VellamorExit", LastEditor(), 0);
+            WaitFor([&] { return Editors().Empty(); });
+            EXPECT_TRUE(Editors().Empty());
+        } else {
+            EXPECT_EQ(g_standIn->made.size(), made);
+        }
+    }
+}
+
+TEST_F(EditorSessionTest, APageActionSavesOrClosesItsEditor)
+{
+    struct Case {
+        const char* action;
+        int saveResult;
+        const char* answer;
+        bool closed;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"Save",  0, "ok",    false},
+        {"Save",  1, "error", false},
+        {"Close", 0, "ok",    true},
+        {"Other", 0, "",      false},
+    };
+    // clang-format on
+    WithStandIn();
+    OpenWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        g_standIn->saveResult = c.saveResult;
+        if (Editors().Empty())
+            ASSERT_EQ(Editors().OpenDocument(Req(), ServerKey(100), DocumentKey()), ContentEditorSessions::Handled);
+        const BusHandle editor = LastEditor();
+        XmlElement call;
+        call.Add(u"function"_s, u"Action"_s);
+        call.Child(u"data"_s).Add(u"param"_s, QString::fromLatin1(c.action));
+        PluginDataStruct in;
+        in.Prepare(u"ExecuteCommand"_s);
+        in.SetText(call.ToString());
+        PluginDataStruct out;
+        out.Prepare(QString());
+        DataStruct d = MakeCommand(u"ExecuteCommand");
+        d.handle = editor;
+        d.payload = &in;
+        EXPECT_EQ(HostBus::BusSend(frame->OwnHandle(), &d, &out), 1);
+        EXPECT_EQ(out.GetText(), QString::fromLatin1(c.answer));
+        in.FreeBuffers();
+        out.FreeBuffers();
+        WaitFor([&] { return Editors().Empty() == c.closed; });
+        EXPECT_EQ(Editors().Empty(), c.closed);
+    }
+}
+
+// ---------------------------------------------------------------- the window closing
+
+TEST_F(EditorSessionTest, TheWindowClosesOnlyAfterItsEditors)
+{
+    WithStandIn();
+    OpenWindow();
+    for (int id : {100, 200, 201})
+        ASSERT_EQ(Editors().OpenDocument(Req(), ServerKey(id), DocumentKey()), ContentEditorSessions::Handled);
+    ASSERT_EQ(g_standIn->made.size(), 3u);
+    g_standIn->made[1]->cancel = true;
+    requester.heard.clear();
+
+    EXPECT_FALSE(frame->close()) << "an editor that stays keeps the window";
+    EXPECT_EQ(Editors().Count(), 1);
+    EXPECT_EQ(requester.heard, (QStringList{u"DoCloseDocument:100"_s, u"DoCloseDocument:201"_s}));
+    EXPECT_FALSE(g_standIn->made[0]->isVisible());
+
+    // The window going ends the session left, its window and its lock included.
+    server.ClearLog();
+    frame.reset();
+    EXPECT_TRUE(Logged(u"unblock"_s));
+    EXPECT_EQ(Logged(u"unblock"_s)->Value(u"id"_s), u"200"_s);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(g_standIn->made[1]) << "the editor left is deleted with its owner";
+
+    // With no editor left a close closes.
+    OpenWindow();
+    EXPECT_TRUE(frame->close());
+}
+
+TEST_F(EditorSessionTest, EditContentTemplateOpensTheDocumentsTemplateInDesignMode)
+{
+    WithStandIn();
+    OpenWindow();
+    DataStruct in = MakeCommand(u"EditContentTemplate");
+    in.key = ServerKey(100);
+    DataStruct out = in;
+    out.value = 5;
+    EXPECT_EQ(HostBus::BusSend(frame->OwnHandle(), &in, &out), 1);
+    EXPECT_EQ(out.value, 0);
+    EXPECT_EQ(Actions(), (QStringList{u"getTemplateData"_s, u"readContentTemplate"_s}));
+    ASSERT_EQ(Editors().Count(), 1) << Kinds().join(u',').toStdString() << errorBoxes.join(u',').toStdString();
+    const ContentEditorSessions::Session* s = Editors().Find(LastEditor());
+    EXPECT_EQ(s->templateMode, 1);
+    EXPECT_EQ(s->keys[0].id, 21);
+    EXPECT_EQ(g_standIn->Commands(LastEditor()).value(0), u"SetEditMode"_s);
+    server.ClearLog();
+    EXPECT_EQ(Report(u"VellamorExit", LastEditor(), 0), 1);
+    EXPECT_EQ(Actions(), QStringList{u"unblock"_s});
+    EXPECT_EQ(server.Log().back().Value(u"id"_s), u"21"_s);
+    EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+}
+
+// ---------------------------------------------------------------- the real editor
+
+TEST_F(EditorSessionTest, TheBuiltEditorShowsSavesAndGivesTheLockBack)
+{
+    vellamor = std::make_unique<LoadedModule>(QStringLiteral("Vellamor.so"));
+    ASSERT_NE(HostBus::BusFind(u"Vellamor"), 0u);
+    OpenWindow();
+    ASSERT_EQ(Editors().OpenDocument(Req(), ServerKey(100), DocumentKey()), ContentEditorSessions::Handled);
+    ASSERT_EQ(Editors().Count(), 1);
+    const BusHandle handle = Editors().Handles().front();
+    QPointer<QWidget> window = Editors().Find(handle)->window;
+    const int block = Editors().Find(handle)->blockId;
+    ASSERT_TRUE(window);
+
+    // The document's fields are in the editor's controls.
+    QLineEdit* title = nullptr;
+    QStringList shown;
+    for (QLineEdit* e : window->findChildren<QLineEdit*>()) {
+        shown << e->text();
+        if (e->text() == u"Welcome") title = e;
+    }
+    for (QTextEdit* e : window->findChildren<QTextEdit*>()) shown << e->toPlainText();
+    for (QPlainTextEdit* e : window->findChildren<QPlainTextEdit*>()) shown << e->toPlainText();
+    EXPECT_TRUE(shown.contains(u"First news of the site."_s)) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.contains(u"Ann"_s)) << shown.join(u'|').toStdString();
+    ASSERT_TRUE(title) << shown.join(u'|').toStdString();
+
+    // Edited and saved: the server stores it.
+    title->setFocus();
+    title->selectAll();
+    QTest::keyClicks(title, u"Edited"_s);
+    server.ClearLog();
+    DataStruct save = MakeCommand(u"Save");
+    DataStruct saved = save;
+    saved.value = -1;
+    HostBus::BusSend(handle, &save, &saved);
+    EXPECT_EQ(saved.value, 0) << "saved";
+    EXPECT_EQ(Actions(), QStringList{u"writeDocument"_s});
+    EXPECT_EQ(StoredField(100, "title"), u"Edited"_s);
+
+    // Closed: the lock goes back with the read's id; the requester hears it.
+    requester.heard.clear();
+    server.ClearLog();
+    window->close();
+    WaitFor([&] { return Editors().Empty() && (!window || !window->isVisible()); });
+    EXPECT_TRUE(Editors().Empty());
+    delete window.data();
+    const std::optional<TestServer::LoggedRequest> unblock = Logged(u"unblock"_s);
+    ASSERT_TRUE(unblock);
+    EXPECT_EQ(unblock->Value(u"blockId"_s), QString::number(block));
+    EXPECT_TRUE(requester.heard.contains(u"DoCloseDocument:100"_s)) << requester.heard.join(u',').toStdString();
+
+    // An unchanged editor lets the connection window close at once.
+    ASSERT_EQ(Editors().OpenDocument(Req(), ServerKey(200), DocumentKey()), ContentEditorSessions::Handled);
+    QPointer<QWidget> second = Editors().Find(Editors().Handles().front())->window;
+    server.ClearLog();
+    EXPECT_TRUE(frame->close());
+    EXPECT_TRUE(Editors().Empty());
+    EXPECT_EQ(Actions(), QStringList{u"unblock"_s});
+    EXPECT_TRUE(ModalSeam::Shown().empty()) << "nothing to ask about";
+    delete second.data();
+}
+
+}  // namespace
