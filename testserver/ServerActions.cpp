@@ -957,6 +957,7 @@ ReplyPlan PlainFilePlan(const ServerStore& store, const QByteArray& target)
         return p;
     }
     p.delayMs += file->delayMs;
+    p.stall = file->stall;
     p.httpStatus = file->httpStatus;
     if (file->garbage) {
         QByteArray junk;

@@ -75,7 +75,7 @@ TEST_F(FakeServerTest, UsersAndFoldersComeFromTheSeed)
         {"action=readTreeXml\nid=1", "name",
          {"Settings", "Document types", "Images", "Media blocks", "Design templates", "Content templates",
           "Statuses", "Role maps", "Publish points", "Links", "Related", "Scripts", "Site", "News", "About",
-          "Archive", "Filtered", "Comments", "Recycle bin"}},
+          "Archive", "Filtered", "Comments", "Gallery", "Recycle bin"}},
     };
     // clang-format on
     for (const Case& c : cases) {
