@@ -186,7 +186,11 @@ void PictureDownloads::WorkerThread(std::shared_ptr<WorkerShared> shared, std::s
 {
     using namespace std::chrono_literals;
     while (shared->stop.load() == 0) {
-        for (FileFetchQueue& queue : shared->queues) queue.ProcessOne();
+        int served = 0;
+        for (FileFetchQueue& queue : shared->queues) served += queue.ProcessOne();
+        // A pass that found work goes on at once: a list of hundreds of
+        // pictures would otherwise fill a few per pause. Idle workers pause.
+        if (served != 0) continue;
         // Sleeps in short steps so a closing window need not wait the whole pause.
         for (int i = 0; i < 10 && shared->stop.load() == 0; ++i) std::this_thread::sleep_for(50ms);
     }
