@@ -4,12 +4,14 @@
 // window's workers through the built Communicator (bin/DLL/communicator.so)
 // from the fake content server, and drawn as they come.
 //
-// The list is tall enough to show every row, so every picture is asked for
-// at the first paint and every repaint draws all 500 rows: the worst case
-// for the GUI thread. Measured per run: the time from the rows to the last
-// picture drawn ("all_drawn_ms"), and the longest single pass of the GUI
-// thread's event loop meanwhile ("longest_stall_ms": a paint, the rows, a
-// repaint after a download; the aim is 16 ms, one frame).
+// The list shows about 35 rows; the user pages through it, one page a
+// pass of the event loop, round and round, so every row is drawn again while
+// its picture comes. Measured per run: the time from the rows to every
+// picture stored and drawn ("all_drawn_ms"), the rows with their first paint
+// ("rows_first_paint_ms"), and the longest single pass of the GUI thread
+// meanwhile: events (the repaints after downloads), a scroll and a paint
+// ("longest_stall_ms"; the aim is 16 ms, one frame). PICTURES_BENCH_DEBUG
+// prints what the server saw; PICTURES_BENCH_GIVE_UP_MS bounds a run.
 #include "bus/BusApi.h"
 #include "Main/frame/ChildFrame.h"
 #include "Main/frame/Splitters.h"
