@@ -124,8 +124,7 @@ TEST(PictureAddress, OnlyTheConnectionsOwnServerIsItsOwn)
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.host) + " / " + c.connection);
-        EXPECT_EQ(PictureDownloads::IsOwnServer(QString::fromLatin1(c.host), QString::fromLatin1(c.connection)),
-                  c.own);
+        EXPECT_EQ(PictureDownloads::IsOwnServer(QString::fromLatin1(c.host), QString::fromLatin1(c.connection)), c.own);
     }
 }
 
@@ -312,6 +311,31 @@ TEST_F(FramePictures, TheConnectionsCertificateGoesToItsOwnServerOnly)
     frame.reset();
     own.Stop();
     other.Stop();
+}
+
+TEST_F(FramePictures, ThreePicturesInThreeQueuesAreFetchedAtOnce)
+{
+    server.WithStore([&](TestServer::ServerStore& s) {
+        for (const char* path : {"/held/a.png", "/held/b.png", "/held/c.png"}) {
+            TestServer::ServerStore::PlainFile held = *s.File(QStringLiteral("/pictures/red.png"));
+            held.stall = true;
+            s.SetFile(QString::fromLatin1(path), held);
+        }
+    });
+    auto frame = std::make_unique<CChildFrame>();
+    PictureDownloads::DealingCounter() = 0;
+    for (const char* path : {"/held/a.png", "/held/b.png", "/held/c.png"})
+        EXPECT_EQ(frame->Pictures().RequestImage(Url(path), 0xFFFFFF), nullptr);
+    EXPECT_TRUE(server.WaitForStalled(3, 10000)) << "the server holds three downloads at once";
+    server.ReleaseStalled();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const char* path : {"/held/a.png", "/held/b.png", "/held/c.png"})
+                if (!frame->Pictures().DownloadedImages().Contains(Url(path))) return false;
+            return true;
+        },
+        10000));
+    frame.reset();
 }
 
 }  // namespace

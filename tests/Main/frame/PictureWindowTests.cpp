@@ -6,6 +6,7 @@
 #include "Main/lists/GridBar.h"
 #include "Main/server/FrameCaches.h"
 #include "testserver/ServerActions.h"
+#include <QAbstractScrollArea>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
@@ -149,6 +150,45 @@ TEST_F(GalleryWindow, ThePictureColumnFillsAfterTheDownloads)
     // The slow picture is drawn once it comes.
     server.ReleaseStalled();
     ASSERT_TRUE(WaitFor([&] { return pictures.DownloadedImages().Contains(slow); }, 10000));
+}
+
+// Counts the paints a widget gets.
+struct PaintCounter : QObject {
+    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        paints += e->type() == QEvent::Paint;
+        return false;
+    }
+    int paints = 0;
+};
+
+TEST_F(GalleryWindow, ADownloadRepaintsTheListNotTheWholeWindow)
+{
+    Login();
+    ASSERT_TRUE(Show(kGallery));
+    QWidget* grid = List()->findChild<QAbstractScrollArea*>()->viewport();
+    QWidget* tree = frame->Tree().View()->findChild<QTreeWidget*>()->viewport();
+    QTest::qWait(200);
+    PaintCounter listPaints(grid), treePaints(tree);
+    // A download coming back on a worker's thread, as the queues send it.
+    std::thread worker([&] {
+        QByteArray bytes;
+        server.WithStore(
+            [&](TestServer::ServerStore& s) { bytes = s.File(QStringLiteral("/pictures/red.png"))->bytes; });
+        FetchRequest request;
+        request.session.host = server.Host();
+        request.session.path = QStringLiteral("/pictures/other.png");
+        request.reply = MakeCommand(u"AsyncLoadImage");
+        request.reply.payload = &bytes;
+        DataStruct in = request.reply;
+        in.payload = &request;
+        HostBus::BusSend(frame->OwnHandle(), &in, nullptr);
+    });
+    worker.join();
+    ASSERT_TRUE(WaitFor([&] { return listPaints.paints > 0; }));
+    QTest::qWait(100);
+    EXPECT_EQ(treePaints.paints, 0) << "the tree shows no downloaded picture";
 }
 
 TEST_F(GalleryWindow, ThreeQueuesFetchTogetherOneQueueInTurn)
