@@ -30,7 +30,7 @@ TSAN_RUNS=(
   "test_communicator_threads|*"
   "test_main_plugins|FetchQueueTest.*:ImageCacheTest.*:FetchedPictures.*"
   "test_quor_tray|TrayTest.MessagesFromWorkerThreads*"
-  "test_main_frame|FrameWithoutLogin.*:FramePictures.*"
+  "test_main_frame|FrameWithoutLogin.*:FramePictures.*:FrameParts.AHundred*"
   "test_main_lists|ListTest.ALateReply*"
   "test_main_lists|ListTest.TwoLists*"
   "test_main_lists|ListTest.AHundred*"

@@ -1144,6 +1144,7 @@ ReplyPlan PlainFilePlan(const ServerStore& store, const QByteArray& target)
         return p;
     }
     p.delayMs += file->delayMs;
+    p.stall = file->stall;
     p.httpStatus = file->httpStatus;
     // Pages are served as pages; everything else as the bytes they are.
     if (path.endsWith(QLatin1String(".html")) || path.endsWith(QLatin1String(".htm")))

@@ -31,7 +31,11 @@ bool ServerStore::Load(const QString& xmlText)
     if (const XmlElement* files = m_root.Find(QStringLiteral("files"))) {
         for (const XmlElement& f : files->children) {
             PlainFile file;
-            file.bytes = f.text.toUtf8();
+            // Pictures come as base64 text; a "delay" makes a slow file.
+            file.bytes = f.GetAttribute(QStringLiteral("encoding")) == u"base64"
+                             ? QByteArray::fromBase64(f.text.toLatin1())
+                             : f.text.toUtf8();
+            file.delayMs = f.GetAttribute(QStringLiteral("delay")).toInt();
             m_files[f.GetAttribute(QStringLiteral("path"))] = file;
         }
     }
@@ -51,6 +55,19 @@ void ServerStore::ScanIds(const XmlElement& e)
         }
         ScanIds(c);
     }
+}
+
+namespace {
+void FillPlaceholderIn(XmlElement& e, const QString& mark, const QString& value)
+{
+    if (e.text.contains(mark)) e.text.replace(mark, value);
+    for (XmlElement& c : e.children) FillPlaceholderIn(c, mark, value);
+}
+}  // namespace
+
+void ServerStore::FillPlaceholder(const QString& name, const QString& value)
+{
+    FillPlaceholderIn(m_root, QStringLiteral("${") + name + u'}', value);
 }
 
 int ServerStore::NextId()

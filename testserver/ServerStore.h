@@ -64,18 +64,24 @@ public:
     QString Profile() const { return m_profile; }
     void SetProfile(const QString& text) { m_profile = text; }
 
+    // Writes value for every "${name}" in the store's texts: the seed names
+    // servers whose addresses are known only once they run ("http", "https").
+    void FillPlaceholder(const QString& name, const QString& value);
+
     // A number no object of the store uses yet.
     int NextId();
 
     // Plain files served under "/" (outside the script path): pictures for
     // the fetch queues, uploaded files. A file answers after delayMs with its
-    // bytes, an empty body, garbage or an HTTP error; a path without a file
-    // answers 404.
+    // bytes, an empty body, garbage or an HTTP error, or waits for a release
+    // (stall); a path without a file answers 404. In a seed a file's text is
+    // its bytes, or base64 with encoding="base64"; delay="ms" delays it.
     struct PlainFile {
         QByteArray bytes;
         int delayMs = 0;
         int httpStatus = 200;
         bool garbage = false;  // bytes that are no picture and no reply
+        bool stall = false;    // held until the server's ReleaseStalled()
     };
     void SetFile(const QString& path, const PlainFile& file);
     void RemoveFile(const QString& path);

@@ -112,6 +112,14 @@ int main(int argc, char** argv)
         }
         std::printf("listening on %s (trust %s)\n", qPrintable(https->Url()), qPrintable(cert.certFile));
     }
+    // The seed's picture addresses name both servers.
+    for (TestServer::FakeServer* server : {&http, https.get()}) {
+        if (!server) continue;
+        server->WithStore([&](TestServer::ServerStore& store) {
+            store.FillPlaceholder(QStringLiteral("http"), http.Host());
+            if (https) store.FillPlaceholder(QStringLiteral("https"), https->Host());
+        });
+    }
     std::fflush(stdout);
 
     int received = 0;

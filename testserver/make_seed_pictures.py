@@ -23,6 +23,25 @@ RECORDS = {
 }
 
 
+# plain files of the Gallery folder's picture column -> colour of their disc
+FILES = {
+    "/pictures/red.png": (200, 40, 40, 255),
+    "/pictures/green.png": (40, 160, 60, 255),
+    "/pictures/blue.png": (40, 90, 210, 255),
+    "/pictures/slow.png": (240, 140, 20, 255),
+}
+
+
+def disc(size, colour):
+    centre = (size - 1) / 2
+    radius = size / 2 - 1.5
+    clear = (255, 255, 255, 0)
+    return [
+        [colour if ((x - centre) ** 2 + (y - centre) ** 2) ** 0.5 <= radius else clear for x in range(size)]
+        for y in range(size)
+    ]
+
+
 def picture(size, colour):
     edge = max(1, size // 16)
     return [
@@ -46,6 +65,9 @@ def main():
         for name, value in fields.items():
             body = re.sub(r"<%s>[^<]*</%s>" % (name, name), "<%s>%s</%s>" % (name, value, name), body)
         text = text[:start] + body + text[end:]
+    for file_path, colour in FILES.items():
+        value = base64.b64encode(png_bytes(disc(16, colour))).decode("ascii")
+        text = re.sub(r'(<file path="%s"[^>]*>)[^<]*(</file>)' % re.escape(file_path), r"\g<1>%s\g<2>" % value, text)
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
 

@@ -14,7 +14,7 @@
 
 CChildFrame::CChildFrame(FrameHost* host)
     : m_session(m_context),
-      m_pictures(m_context),
+      m_pictures(m_context, &m_panes),
       m_tree(m_context, m_session, m_catalogues.Catalogues(), m_plugins, m_panes),
       m_panes(m_context, m_session, m_plugins, m_tree),
       m_documents(m_context, m_session, m_plugins, m_catalogues.Catalogues(), m_tree, m_panes),

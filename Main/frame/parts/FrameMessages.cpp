@@ -9,9 +9,13 @@
 #include "bus/SystemRecords.h"
 #include <QCoreApplication>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
+// How often a waiting reload looks whether the list still loads.
+constexpr int kListWaitMs = 10;
+
 // Runs work on the GUI thread: at once when called there, else queued to the
 // window (and dropped with it). Without a window (a part on its own) only
 // work on the GUI thread itself is done.
@@ -31,8 +35,19 @@ void OnWindowThread(QWidget* window, F work)
 
 FrameMessages::FrameMessages(const FrameContext& context, const ConnectionSession& session, const FrameTree& tree,
                              const FramePanes& panes, const FrameCommandTable& table)
-    : m_context(context), m_session(session), m_tree(tree), m_panes(panes), m_table(table)
-{}
+    : m_context(context),
+      m_session(session),
+      m_tree(tree),
+      m_panes(panes),
+      m_table(table),
+      m_waitForList(std::make_unique<QTimer>())
+{
+    m_waitForList->setSingleShot(true);
+    m_waitForList->setInterval(kListWaitMs);
+    QObject::connect(m_waitForList.get(), &QTimer::timeout, [this] { RunWaitingReload(); });
+}
+
+FrameMessages::~FrameMessages() = default;
 
 void FrameMessages::OnServerMessage(const QString& message)
 {
@@ -45,7 +60,7 @@ void FrameMessages::OnServerMessage(const QString& message)
         folder.id = Main::StoredInt(Main::ChildText(m, QStringLiteral("text")));
         OnWindowThread(m_context.window, [this, folder] {
             if (folder == m_tree.SelectedFolder() && m_panes.HasCurrentList())
-                m_table.RunHost(CmdRefreshList);
+                AskReload(false);
             else
                 m_session.ForgetCachedFolder(folder);
         });
@@ -71,11 +86,35 @@ void FrameMessages::OnServerMessage(const QString& message)
 
 void FrameMessages::OnDocumentUpdated(const DocumentKey&)
 {
-    // The caches belong to the GUI thread, like the list that is reloaded.
-    OnWindowThread(m_context.window, [this] {
-        ConnectionSession::ForgetSessionCaches(m_session.Handle());
-        m_table.RunHost(CmdRefreshList);
-    });
+    // Any document may show in any list or cached reply: all of the
+    // session's cached data goes, on the GUI thread, where the caches live.
+    AskReload(true);
+}
+
+void FrameMessages::AskReload(bool dropCaches)
+{
+    // The caches' flag first: a reload that takes the ask takes the drop.
+    if (dropCaches) m_dropCaches.store(true);
+    m_reloadAsked.store(true);
+    if (m_runPosted.exchange(true)) return;  // one run is on its way already
+    OnWindowThread(m_context.window, [this] { RunWaitingReload(); });
+}
+
+void FrameMessages::RunWaitingReload()
+{
+    m_runPosted.store(false);
+    if (!m_reloadAsked.load()) return;
+    if (m_panes.ListLoading()) {
+        // Everything asked meanwhile waits as this one reload.
+        if (!m_waitForList->isActive()) m_waitForList->start();
+        return;
+    }
+    // The ask is taken before the caches' flag: a message that comes in
+    // between either rides on this reload or asks for the next one.
+    m_reloadAsked.store(false);
+    if (m_dropCaches.exchange(false)) ConnectionSession::ForgetSessionCaches(m_session.Handle());
+    ++m_reloadsRun;
+    m_table.RunHost(CmdRefreshList);
 }
 
 void FrameMessages::HandPendingMessages(const QString& reply)

@@ -1,6 +1,7 @@
 #include "Main/frame/parts/FramePanes.h"
 #include "Main/frame/parts/ConnectionSession.h"
 #include "Main/lists/DocumentContainer.h"
+#include "Main/lists/GridContainer.h"
 #include "Main/lists/PreviewPane.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/parts/FrameTree.h"
@@ -115,6 +116,23 @@ BusHandle FramePanes::FocusedListHandle() const
 void FramePanes::RefreshList()
 {
     if (CDocumentContainer* list = CurrentList()) list->Reload(1);
+}
+
+bool FramePanes::ListLoading() const
+{
+    // Plug-in lists load on the GUI thread: only the document grid waits.
+    const auto* grid = qobject_cast<const CGridContainer*>(CurrentList());
+    return grid && (grid->Loading() || grid->HasPendingRequest());
+}
+
+void FramePanes::RepaintPictures(bool preview) const
+{
+    if (CDocumentContainer* list = CurrentList()) list->Invalidate();
+    if (!preview) return;
+    if (CPreviewPane* pane = GetPreviewPane()) {
+        pane->update();
+        for (CDocumentContainer* tab : pane->findChildren<CDocumentContainer*>()) tab->Invalidate();
+    }
 }
 
 // ---------------------------------------------------------------- the lower right pane

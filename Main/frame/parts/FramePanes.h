@@ -44,6 +44,11 @@ public:
     BusHandle FocusedListHandle() const;
     // Reloads the list of the upper right pane.
     void RefreshList();
+    // Whether the list of the upper right pane waits for its rows.
+    bool ListLoading() const;
+    // Repaints what shows downloaded pictures: the list of the upper right
+    // pane, and with preview the preview pane and its lists.
+    void RepaintPictures(bool preview) const;
 
     // The lower right pane when it is the preview; null otherwise.
     CPreviewPane* GetPreviewPane() const;

@@ -1,16 +1,38 @@
 #include "Main/frame/parts/PictureDownloads.h"
 #include "Main/frame/FrameCommandTable.h"
+#include "Main/frame/parts/FramePanes.h"
 #include "bus/GridRecords.h"
 #include "Main/images/ModuleLock.h"
+#include <QUrl>
 #include <QWidget>
 #include <chrono>
 
 namespace {
 std::atomic<int> g_runningWorkers{0};
+
+bool IsWebScheme(const QString& scheme) { return scheme == u"http" || scheme == u"https"; }
+
+// "scheme://server[:port]" of a web address; credentials written into the
+// address are never sent on. Empty for anything but http and https.
+QString Origin(QUrl url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (!IsWebScheme(scheme) || url.host().isEmpty()) return QString();
+    url.setUserInfo(QString());
+    return scheme + QStringLiteral("://") + url.authority(QUrl::FullyEncoded);
 }
 
-PictureDownloads::PictureDownloads(const FrameContext& context)
-    : m_context(context), m_shared(std::make_shared<WorkerShared>())
+// The path and query of an address, as sent.
+QString PathOf(const QUrl& url)
+{
+    QString path = url.path(QUrl::FullyEncoded);
+    if (url.hasQuery()) path += u'?' + url.query(QUrl::FullyEncoded);
+    return path;
+}
+}  // namespace
+
+PictureDownloads::PictureDownloads(const FrameContext& context, const FramePanes* panes)
+    : m_context(context), m_panes(panes), m_shared(std::make_shared<WorkerShared>())
 {
     // The module lock exists from the library's load; touching it here makes
     // sure it is ready before any worker may take it.
@@ -22,40 +44,63 @@ PictureDownloads::~PictureDownloads() { Stop(); }
 
 void PictureDownloads::SetSessionParams(const OpenSessionParams& params)
 {
-    for (FileFetchQueue& queue : m_shared->queues) queue.SetSessionParams(params);
+    m_ownParams = params;
+    m_otherParams = params;
+    // A certificate trusted for the connection vouches for that server only.
+    m_otherParams.trustedCertFile.clear();
+    for (FileFetchQueue& queue : m_shared->queues) queue.SetSessionParams(m_otherParams);
 }
 
-void PictureDownloads::PictureAddress(const QString& cellText, const QString& connectionHost, QString& host,
-                                      QString& path)
+PictureSource PictureDownloads::PictureAddress(const QString& cellText, const QString& connectionHost)
 {
-    host = connectionHost;
-    path = cellText;
-    if (cellText.contains(QLatin1String("http://"))) {
-        path = path.mid(7);
-        const qsizetype slash = path.indexOf(u'/');
-        if (slash >= 1) {
-            host = path.left(slash);
-            path = path.mid(slash);
-        }
+    const QUrl url(cellText.trimmed());
+    if (!url.isValid() || cellText.trimmed().isEmpty()) return {};
+    PictureSource source;
+    if (url.scheme().isEmpty() && url.authority().isEmpty()) {
+        // A path on the connection's own server, by the connection's scheme.
+        if (!url.path().startsWith(u'/')) return {};
+        source.host = Origin(QUrl(FileFetchQueue::SessionHost(connectionHost)));
+    } else {
+        source.host = Origin(url);
     }
+    source.path = PathOf(url);
+    if (source.host.isEmpty() || !source.path.startsWith(u'/')) return {};
+    return source;
+}
+
+bool PictureDownloads::IsOwnServer(const QString& host, const QString& connectionHost)
+{
+    const QUrl a(FileFetchQueue::SessionHost(host));
+    const QUrl b(FileFetchQueue::SessionHost(connectionHost));
+    const QString scheme = a.scheme().toLower();
+    const int defaultPort = scheme == u"https" ? 443 : 80;
+    return !a.host().isEmpty() && scheme == b.scheme().toLower() &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(defaultPort) == b.port(defaultPort);
 }
 
 const QImage* PictureDownloads::RequestImage(const QString& cellText, COLORREF background)
 {
-    QString host;
-    QString path;
-    PictureAddress(cellText, m_host, host, path);
-    const QString key = QStringLiteral("http://") + host + path;
+    const PictureSource source = PictureAddress(cellText, m_host);
+    if (source.IsEmpty()) return nullptr;  // no address of a picture: nothing is fetched
+    const QString key = source.Key();
     if (!m_shared->images.Contains(key)) {
         {
             ModuleLockGuard lock(Main::MainModuleLock());
             if (!m_shared->fetching.insert(key).second) return nullptr;  // on its way already
         }
         StartWorkers();
-        const DataStruct reply = MakeCommand(u"AsyncLoadImage");
-        // The downloads are dealt over the queues in turn.
+        DataStruct reply = MakeCommand(u"AsyncLoadImage");
+        // Names the preview pane when it shows, so that it repaints too.
+        reply.value = m_panes && m_panes->GetPreviewPane() ? 1 : 0;
+        // The downloads are dealt over the queues in turn. A queue takes a
+        // request's parameters when it is added (on this thread only), so the
+        // connection's certificate goes with the requests for its own server.
         int& counter = DealingCounter();
-        m_shared->queues[size_t(counter)].Add(m_context.ownHandle, reply, host, path);
+        FileFetchQueue& queue = m_shared->queues[size_t(counter)];
+        const bool own = IsOwnServer(source.host, m_host);
+        queue.SetSessionParams(own ? m_ownParams : m_otherParams);
+        queue.Add(m_context.ownHandle, reply, source.host, source.path);
+        if (own) queue.SetSessionParams(m_otherParams);
         counter = (counter + 1) % kQueueCount;
         return nullptr;
     }
@@ -68,7 +113,7 @@ int PictureDownloads::AsyncLoadImage(const DataStruct* in)
     const FetchRequest* request = FetchedRequest(in);
     if (!request) return 1;
     const QByteArray* bytes = FetchedBytes(in);
-    const QString key = QStringLiteral("http://") + request->session.host + request->session.path;
+    const QString key = FileFetchQueue::SessionHost(request->session.host) + request->session.path;
     // Decoded off the GUI thread; the store takes the module lock itself.
     if (bytes && !bytes->isEmpty()) m_shared->images.Store(key, *bytes);
     {
@@ -77,14 +122,13 @@ int PictureDownloads::AsyncLoadImage(const DataStruct* in)
         m_shared->fetching.erase(key);
     }
     if (!bytes || bytes->isEmpty()) return 1;
-    // The grids showing pictures repaint on the GUI thread and ask again.
-    if (QWidget* window = m_context.window)
+    // The list (and the preview, when the request named it) repaints on the
+    // GUI thread and asks again; the panes are looked up there, so a list
+    // replaced meanwhile is not touched.
+    const bool preview = request->reply.value != 0;
+    if (QWidget* window = m_context.window; window && m_panes)
         QMetaObject::invokeMethod(
-            window,
-            [window] {
-                for (QWidget* w : window->findChildren<QWidget*>()) w->update();
-            },
-            Qt::QueuedConnection);
+            window, [panes = m_panes, preview] { panes->RepaintPictures(preview); }, Qt::QueuedConnection);
     return 1;
 }
 
@@ -114,6 +158,12 @@ int PictureDownloads::WorkerCount() const
     return n;
 }
 
+bool PictureDownloads::OnItsWay(const QString& key) const
+{
+    ModuleLockGuard lock(Main::MainModuleLock());
+    return m_shared->fetching.count(key) != 0;
+}
+
 int& PictureDownloads::DealingCounter()
 {
     static int counter = 0;
@@ -136,7 +186,11 @@ void PictureDownloads::WorkerThread(std::shared_ptr<WorkerShared> shared, std::s
 {
     using namespace std::chrono_literals;
     while (shared->stop.load() == 0) {
-        for (FileFetchQueue& queue : shared->queues) queue.ProcessOne();
+        int served = 0;
+        for (FileFetchQueue& queue : shared->queues) served += queue.ProcessOne();
+        // A pass that found work goes on at once: a list of hundreds of
+        // pictures would otherwise fill a few per pause. Idle workers pause.
+        if (served != 0) continue;
         // Sleeps in short steps so a closing window need not wait the whole pause.
         for (int i = 0; i < 10 && shared->stop.load() == 0; ++i) std::this_thread::sleep_for(50ms);
     }

@@ -12,6 +12,17 @@
 
 struct FrameContext;
 class FrameCommandTable;
+class FramePanes;
+
+// Where a cell's picture is fetched from: host (scheme, server, port) and
+// path (with its query). An empty host: nothing to fetch.
+struct PictureSource {
+    QString host;
+    QString path;
+    // The key of the downloaded picture: the whole address.
+    QString Key() const { return host + path; }
+    bool IsEmpty() const { return host.isEmpty(); }
+};
 
 class PictureDownloads {
 public:
@@ -20,12 +31,14 @@ public:
     static constexpr int kWorkerJoinTries = 30;
     static constexpr int kWorkerJoinPauseMs = 111;
 
-    explicit PictureDownloads(const FrameContext& context);
+    // panes (may be null) is repainted when a picture arrives.
+    explicit PictureDownloads(const FrameContext& context, const FramePanes* panes = nullptr);
     ~PictureDownloads();  // stops the workers
     PictureDownloads(const PictureDownloads&) = delete;
     PictureDownloads& operator=(const PictureDownloads&) = delete;
 
-    // Where the downloads go: the connection's server through its proxy.
+    // How the downloads go: through the connection's proxy; the connection's
+    // trusted certificate only for its own server.
     void SetSessionParams(const OpenSessionParams& params);
     // The connection's host, for cells that name a path only.
     void SetConnectionHost(const QString& host) { m_host = host; }
@@ -35,8 +48,12 @@ public:
     // the grid asks again when it repaints). The image stays valid until the
     // next look-up in the downloaded pictures.
     const QImage* RequestImage(const QString& cellText, COLORREF background);
-    // The cache key and the address of a cell's picture: "http://" + host + path.
-    static void PictureAddress(const QString& cellText, const QString& connectionHost, QString& host, QString& path);
+    // Where a cell's picture comes from: an http or https address as written
+    // (scheme, server and port kept), a path beginning with "/" on the
+    // connection's own server and scheme; anything else is no picture.
+    static PictureSource PictureAddress(const QString& cellText, const QString& connectionHost);
+    // Whether host (scheme, server, port) is the connection's own server.
+    static bool IsOwnServer(const QString& host, const QString& connectionHost);
     // A finished download (a fetch worker's thread): stored, and the window
     // repaints on the GUI thread.
     int AsyncLoadImage(const DataStruct* in);
@@ -60,6 +77,8 @@ public:
     ImageCache& DownloadedImages() { return m_shared->images; }
     FileFetchQueue& Queue(int i) { return m_shared->queues[size_t(i)]; }
     int WorkerCount() const;
+    // Whether the picture of that key is asked for and not back yet.
+    bool OnItsWay(const QString& key) const;
 
 private:
     // What the fetch workers share with the window; it outlives the window
@@ -81,7 +100,12 @@ private:
     static void WorkerThread(std::shared_ptr<WorkerShared> shared, std::shared_ptr<std::atomic<bool>> done);
 
     const FrameContext& m_context;
+    const FramePanes* m_panes;
     QString m_host;
+    // The connection's parameters, and the same without its trusted
+    // certificate for every other server.
+    OpenSessionParams m_ownParams;
+    OpenSessionParams m_otherParams;
     std::shared_ptr<WorkerShared> m_shared;
     std::vector<Worker> m_workers;
 };

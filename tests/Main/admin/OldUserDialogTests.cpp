@@ -165,8 +165,9 @@ protected:
     int recordId = 0;
 };
 
-// The fake server's tree: Site (1) with News (2), About (3), Archive (5) and
-// Filtered (6); Recycle bin (4); Settings (1000) > Links (1018) > Related (1090).
+// The fake server's tree: Site (1) with News (2), About (3), Archive (5),
+// Filtered (6), Gallery (9) and Comments (70); Recycle bin (4); Settings (1000)
+// > Links (1018) > Related (1090).
 TEST_F(OldUserDialogTest, EachFolderIsARowIndentedThreeBlanksPerLevelWithTheRecordsRights)
 {
     onDialog = [](CPropertiesAddBase* d) {
@@ -191,7 +192,7 @@ TEST_F(OldUserDialogTest, EachFolderIsARowIndentedThreeBlanksPerLevelWithTheReco
         }
         // The tree's nested numbers: Site's folders lie inside its range.
         const FolderRow site = d->Rows()[size_t(RowOf(d, 1))];
-        for (int inside : {2, 3, 5, 6}) {
+        for (int inside : {2, 3, 5, 6, 9, 70}) {
             const FolderRow f = d->Rows()[size_t(RowOf(d, inside))];
             EXPECT_TRUE(f.sort > site.sort && f.sort < site.right) << inside;
         }
@@ -263,11 +264,11 @@ TEST_F(OldUserDialogTest, ADoubleClickGivesTheFoldersInsideTheRangeTheClickedRig
         DoubleClick(d, 1, 0);  // the name column: nothing
         EXPECT_TRUE(g_sent.empty());
         DoubleClick(d, 1, 3);
-        for (int inside : {2, 3, 5, 6, 70, 80, 90}) EXPECT_EQ(RightsOf(d, inside), 3) << inside;
+        for (int inside : {2, 3, 5, 6, 9, 70, 80, 90}) EXPECT_EQ(RightsOf(d, inside), 3) << inside;
         for (int outside : {4, 1000, 1018}) EXPECT_EQ(RightsOf(d, outside), 0) << outside;
         EXPECT_EQ(RightsOf(d, 1), 3);
         QStringList expected;
-        for (int inside : {2, 3, 5, 6, 70, 80, 90})
+        for (int inside : {2, 3, 5, 6, 9, 70, 80, 90})
             for (int column = 1; column <= 4; ++column)
                 expected << QStringLiteral("%1:%2=%3").arg(RowOf(d, inside)).arg(column).arg(column <= 2 ? 1 : 0);
         QStringList sent = CellsSent();
@@ -280,7 +281,7 @@ TEST_F(OldUserDialogTest, ADoubleClickGivesTheFoldersInsideTheRangeTheClickedRig
     const std::vector<XmlElement> writes = Sent("writeUser");
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(ChildNames(writes[0]), (QStringList{"_acl", "_name", "_login"}));
-    EXPECT_EQ(Child(writes[0], "_acl"), QStringLiteral("1:3,2:3,3:3,5:3,6:3,70:3,80:3,90:3"));
+    EXPECT_EQ(Child(writes[0], "_acl"), QStringLiteral("1:3,2:3,3:3,5:3,6:3,9:3,70:3,80:3,90:3"));
 }
 
 TEST_F(OldUserDialogTest, AfterTheUserSortedTheGridAChangeReachesItsOwnFolder)

@@ -14,6 +14,8 @@
 #include "tests/Main/MainTestSupport.h"
 #include "Main/plugins/PluginHost.h"
 #include <QAction>
+#include <QCoreApplication>
+#include <thread>
 
 namespace {
 using Stage = FrameCommandTable::Stage;
@@ -143,6 +145,44 @@ TEST_F(FrameParts, MessagesGoToTheTrayAndAChangedDocumentRefreshesTheList)
     message.clear();  // an empty message is no message
     RunRow(parts.table, Stage::FrameList, pushed, nullptr);
     EXPECT_EQ(system->commands.count(QStringLiteral("TrayMessage")), 1);
+}
+
+TEST_F(FrameParts, AHundredChangesPushedFromAnotherThreadReloadOnceAndEachReachesTheTray)
+{
+    WindowlessParts parts;
+    QWidget window;  // where the pushed messages' work is queued
+    parts.context.window = &window;
+    int refreshes = 0;
+    parts.table.AddHost(CmdRefreshList, [&] { ++refreshes; });
+    parts.messages.Register(parts.table);
+
+    auto pushAll = [&](int first) {
+        // The Communicator's thread: the GUI thread does not run meanwhile.
+        std::thread pusher([&] {
+            for (int i = first; i < first + 100; ++i) {
+                QString text = QStringLiteral(
+                                   "<message><type>event</type><id>%1</id><text><event>UpdateDocument</event>"
+                                   "<id>9</id><title>T</title><text>%1</text></text></message>")
+                                   .arg(i);
+                DataStruct pushed = MakeCommand(u"CommunicatorMessage");
+                pushed.payload = &text;
+                int result = 0;
+                parts.table.RunBus(Stage::FrameList, pushed, nullptr, result);
+            }
+        });
+        pusher.join();
+    };
+    pushAll(0);
+    EXPECT_EQ(system->commands.count(QStringLiteral("TrayMessage")), 100) << "each message reaches the tray at once";
+    EXPECT_EQ(refreshes, 0) << "nothing of the list happens off the GUI thread";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(refreshes, 1) << "a hundred changes, one reload";
+    EXPECT_EQ(parts.messages.ReloadsRun(), 1);
+
+    pushAll(100);  // a later burst reloads again
+    QCoreApplication::processEvents();
+    EXPECT_EQ(refreshes, 2);
+    EXPECT_EQ(system->commands.count(QStringLiteral("TrayMessage")), 200);
 }
 
 TEST_F(FrameParts, TheTreeAndThePanesAnswerBeforeThereIsAnyView)

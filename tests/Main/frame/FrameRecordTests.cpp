@@ -5,7 +5,9 @@
 #include "tests/Main/MainTestSupport.h"
 #include "Main/images/ModuleLock.h"
 #include "testserver/FakeServer.h"
+#include "testserver/TestCertificate.h"
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <dlfcn.h>
 #include <QBuffer>
@@ -64,22 +66,65 @@ TEST(PictureAddress, FromTheCellText)
 {
     struct Case {
         const char* text;
-        const char* host;
+        const char* connection;
+        const char* host;  // "" for nothing fetched
         const char* path;
     };
     // clang-format off
     const Case cases[] = {
-        {"http://pictures.example/a/b.png", "pictures.example", "/a/b.png"},
-        {"/files/a.png", "server:8080", "/files/a.png"},   // the connection's own host
-        {"http://word", "server:8080", "word"},            // no slash: the host stays
-        {"http:///x.png", "server:8080", "/x.png"},        // a slash at 0 is no host
+        {"http://h/p.png",              "server:8080",        "http://h",           "/p.png"},
+        {"https://h:8443/p.png",        "server:8080",        "https://h:8443",     "/p.png"},
+        {"/p.png",                      "https://c:8443",     "https://c:8443",     "/p.png"},   // stays https
+        {"/p.png",                      "server:8080",        "http://server:8080", "/p.png"},   // a bare name is http
+        {"http://word",                 "server:8080",        "",                   ""},         // a server, no picture
+        {"ftp://h/x",                   "server:8080",        "",                   ""},
+        {"javascript:x",                "server:8080",        "",                   ""},
+        {"",                            "server:8080",        "",                   ""},
+        {"p.png",                       "server:8080",        "",                   ""},         // relative: nothing
+        {"//h/p.png",                   "server:8080",        "",                   ""},         // no scheme of its own
+        {"http:///x.png",               "server:8080",        "",                   ""},         // no server
+        {"/p.png",                      "",                   "",                   ""},         // no connection
+        {"  http://h/p.png ",           "server:8080",        "http://h",           "/p.png"},   // blanks around it
+        {"HTTP://H/a%20b.png?w=16#top", "server:8080",        "http://h",           "/a%20b.png?w=16"},
+        {"http://user:secret@h/p.png",  "server:8080",        "http://h",           "/p.png"},   // no credentials sent on
+        {"http://[::1]:81/p.png",       "server:8080",        "http://[::1]:81",    "/p.png"},
+        {"http://h/a b.png",            "server:8080",        "http://h",           "/a%20b.png"},
     };
     // clang-format on
     for (const Case& c : cases) {
-        QString host, path;
-        PictureDownloads::PictureAddress(QString::fromLatin1(c.text), QStringLiteral("server:8080"), host, path);
-        EXPECT_EQ(host, QString::fromLatin1(c.host)) << c.text;
-        EXPECT_EQ(path, QString::fromLatin1(c.path)) << c.text;
+        SCOPED_TRACE(c.text);
+        const PictureSource source =
+            PictureDownloads::PictureAddress(QString::fromLatin1(c.text), QString::fromLatin1(c.connection));
+        EXPECT_EQ(source.host, QString::fromLatin1(c.host));
+        EXPECT_EQ(source.path, QString::fromLatin1(c.path));
+        EXPECT_EQ(source.IsEmpty(), *c.host == 0);
+        if (!source.IsEmpty()) EXPECT_EQ(source.Key(), QString::fromLatin1(c.host) + QString::fromLatin1(c.path));
+    }
+}
+
+TEST(PictureAddress, OnlyTheConnectionsOwnServerIsItsOwn)
+{
+    struct Case {
+        const char* host;
+        const char* connection;
+        bool own;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"http://server:8080",   "server:8080",          true},
+        {"https://c:8443",       "https://c:8443",       true},
+        {"https://C:8443",       "https://c:8443",       true},    // names compare without case
+        {"https://c",            "https://c:443",        true},    // the scheme's own port
+        {"http://c:8443",        "https://c:8443",       false},   // another scheme
+        {"https://c:9443",       "https://c:8443",       false},   // another port
+        {"https://other:8443",   "https://c:8443",       false},
+        {"https://c.evil:8443",  "https://c:8443",       false},
+        {"",                     "https://c:8443",       false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.host) + " / " + c.connection);
+        EXPECT_EQ(PictureDownloads::IsOwnServer(QString::fromLatin1(c.host), QString::fromLatin1(c.connection)), c.own);
     }
 }
 
@@ -220,6 +265,76 @@ TEST_F(FramePictures, AMissIsFetchedOnceInTheBackgroundAndThenDrawn)
     EXPECT_EQ(frame->Pictures().RequestImage(junk, 0xFFFFFF), nullptr);
     QTest::qWait(700);
     EXPECT_EQ(Gets("/pictures/junk.png"), 1);
+    frame.reset();
+}
+
+TEST_F(FramePictures, TheConnectionsCertificateGoesToItsOwnServerOnly)
+{
+    // Two https servers with one certificate: a client that trusted it for
+    // the other server too would fetch from there.
+    QTemporaryDir dir;
+    const TestServer::TestCertificate cert = TestServer::MakeTestCertificate(dir.path());
+    ASSERT_TRUE(cert.ok()) << cert.error.toStdString();
+    TestServer::FakeServer::Options tls;
+    tls.tls = true;
+    tls.certFile = cert.certFile;
+    tls.keyFile = cert.keyFile;
+    TestServer::FakeServer own(tls), other(tls);
+    QImage blue(2, 2, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    for (TestServer::FakeServer* s : {&own, &other}) {
+        s->WithStore([&](TestServer::ServerStore& store) { store.SetFile(QStringLiteral("/p.png"), {PngOf(blue)}); });
+        ASSERT_TRUE(s->Start());
+    }
+
+    auto frame = std::make_unique<CChildFrame>();
+    OpenSessionParams params;
+    params.host = own.Host();
+    params.path = own.ScriptPath();
+    params.trustedCertFile = cert.certFile;
+    frame->Pictures().SetConnectionHost(own.Host());
+    frame->Pictures().SetSessionParams(params);
+
+    const QString ownPath = QStringLiteral("/p.png");  // the connection's https
+    const QString ownWritten = own.Host() + QStringLiteral("/p.png");
+    const QString elsewhere = other.Host() + QStringLiteral("/p.png");
+    for (const QString& cell : {ownPath, elsewhere}) EXPECT_EQ(frame->Pictures().RequestImage(cell, 0xFFFFFF), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !frame->Pictures().OnItsWay(ownWritten) && !frame->Pictures().OnItsWay(elsewhere); }, 10000));
+    const QImage* mine = frame->Pictures().RequestImage(ownPath, 0xFFFFFF);
+    ASSERT_NE(mine, nullptr) << "the own server's https picture shows";
+    EXPECT_EQ(mine->pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_NE(frame->Pictures().RequestImage(ownWritten, 0xFFFFFF), nullptr) << "one address, one picture";
+    EXPECT_EQ(own.RequestCount(), 1);
+    EXPECT_FALSE(frame->Pictures().DownloadedImages().Contains(elsewhere));
+    EXPECT_EQ(other.RequestCount(), 0) << "the other server was not trusted with the connection's certificate";
+    frame.reset();
+    own.Stop();
+    other.Stop();
+}
+
+TEST_F(FramePictures, ThreePicturesInThreeQueuesAreFetchedAtOnce)
+{
+    server.WithStore([&](TestServer::ServerStore& s) {
+        for (const char* path : {"/held/a.png", "/held/b.png", "/held/c.png"}) {
+            TestServer::ServerStore::PlainFile held = *s.File(QStringLiteral("/pictures/red.png"));
+            held.stall = true;
+            s.SetFile(QString::fromLatin1(path), held);
+        }
+    });
+    auto frame = std::make_unique<CChildFrame>();
+    PictureDownloads::DealingCounter() = 0;
+    for (const char* path : {"/held/a.png", "/held/b.png", "/held/c.png"})
+        EXPECT_EQ(frame->Pictures().RequestImage(Url(path), 0xFFFFFF), nullptr);
+    EXPECT_TRUE(server.WaitForStalled(3, 10000)) << "the server holds three downloads at once";
+    server.ReleaseStalled();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (const char* path : {"/held/a.png", "/held/b.png", "/held/c.png"})
+                if (!frame->Pictures().DownloadedImages().Contains(Url(path))) return false;
+            return true;
+        },
+        10000));
     frame.reset();
 }
 
