@@ -207,7 +207,7 @@ TEST_F(UserEditTest, TheCallersTextIsEditedThroughTheFolderTemplateWithoutWriteO
 {
     auto d = Make();
     d->documentKey = Key(kRecord);
-    d->folderKey = Key(kUserForm);
+    d->folderKey = Key(kPeople);  // the folder's form is the people's
     d->typeId = kUserForm;
     d->title = QStringLiteral("Person");
     d->recordText = QStringLiteral("<root><_name>petrov</_name><fullname>Pyotr</fullname><note>kept</note></root>");
@@ -225,7 +225,7 @@ TEST_F(UserEditTest, TheCallersTextIsEditedThroughTheFolderTemplateWithoutWriteO
 
     EXPECT_EQ(RecordActions(), QStringList{QStringLiteral("readContentTemplateParsed")}) << "no write and no lock";
     EXPECT_EQ(Last(QStringLiteral("readContentTemplateParsed")).Value(QStringLiteral("id")),
-              QString::number(kUserForm));
+              QString::number(kPeople));
     const XmlElement edited(d->recordText);
     EXPECT_EQ(edited.Find(QStringLiteral("fullname"))->text, QStringLiteral("Pyotr Petrov"));
     EXPECT_EQ(edited.Find(QStringLiteral("_name"))->text, QStringLiteral("petrov"));
@@ -512,7 +512,7 @@ TEST_F(UserEditTest, TheDialogTakesTheTemplatesHeightWithinBoundsAndKeepsItsButt
 TEST_F(UserEditTest, CtrlOneAndTwoSwitchTheEditorsLanguageAndNeverReachIt)
 {
     auto d = Make();
-    d->folderKey = Key(kUserForm);
+    d->folderKey = Key(kPeople);
     d->recordText = QStringLiteral("<root><_name>petrov</_name></root>");
     Run(*d, [&](CUserEdit& dlg) {
         QLineEdit* login = Field(dlg, 0);
