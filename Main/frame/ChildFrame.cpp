@@ -86,7 +86,9 @@ QWidget* CChildFrame::Create(QWidget* parent, FrameHost* host)
     }
     if (parent) frame->setParent(parent);
     frame->OnCreateClient();
-    frame->m_openInsert.OpenStartDocument();
+    // Once the host has shown the window, so the editor comes up in front of it.
+    QMetaObject::invokeMethod(
+        frame, [frame] { frame->m_openInsert.OpenStartDocument(); }, Qt::QueuedConnection);
     return frame;
 }
 

@@ -406,4 +406,39 @@ TEST_F(OpenInsertTest, ALinkDocumentCarriesTheLinkFieldAndIsSelectedInItsTab)
     EXPECT_TRUE(requester.heard.isEmpty());
 }
 
+TEST_F(OpenInsertTest, ALinkOnTheCommandLineOpensItsDocumentOnItsOwnHostOnly)
+{
+    struct Case {
+        const char* name;
+        QString link;  // %1: the connection's host
+        bool opens;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"this host, document 100", u"<host>%1</host><login>admin</login><id>100</id>"_s, true},
+        {"another host",            u"<host>127.0.0.2:1</host><login>admin</login><id>100</id>"_s, false},
+        {"the host with more",      u"<host>%1/</host><login>admin</login><id>100</id>"_s, false},
+        {"id 0",                    u"<host>%1</host><login>admin</login><id>0</id>"_s, false},
+        {"no id",                   u"<host>%1</host><login>admin</login>"_s, false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        system->parameters = u"<root><quor>"_s + c.link.arg(Host()) + u"</quor></root>"_s;
+        AnswerDialogs();
+        server.ClearLog();
+        frame = Open();
+        ASSERT_TRUE(frame);
+        const auto read = [this] {
+            for (const TestServer::LoggedRequest& r : server.Log())
+                if (r.Action() == u"readContentTemplateExt" && r.Value(u"id"_s) == u"100") return true;
+            return false;
+        };
+        EXPECT_FALSE(read()) << "not before the window is handed over";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(read(), c.opens) << Actions().join(u',').toStdString();
+        frame.reset();
+    }
+}
+
 }  // namespace
