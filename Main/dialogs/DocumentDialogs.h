@@ -282,18 +282,34 @@ private:
     void ChooseFile(const QString& key, QString& target);
 };
 
+// The name of a new folder, document or link; below server version 105 also,
+// behind button 1015, its HTML name and templates. Talks to no server: the
+// caller makes the record.
 class CInsertDocument : public XDialog {
 public:
     enum Kind { Folder = 0, Document = 1, Link = 2 };
-    explicit CInsertDocument(QWidget* parent = nullptr) : XDialog(parent) {}
+    enum { kNameId = 1012, kHtmlNameId = 1013, kContentTemplateId = 1014, kMoreId = 1015, kDesignTemplateId = 1019 };
+    static XDialogTemplate Description();
+    explicit CInsertDocument(QWidget* parent = nullptr);
     int serverVersion = 0;
     BusHandle frameHandle = 0;
     int kind = Document;
-    // On IDOK: "name", "htmlName", "contentTemplate", "designTemplate".
-    XmlElement GetResult() const { return result; }
+    // On IDOK: "root" with "name", "htmlName", and "contentTemplate",
+    // "designTemplate" when a template was chosen.
+    XmlElement GetResult() const;
+    bool Expanded() const { return expanded; }
 
 protected:
-    XmlElement result;
+    bool OnInitDialog() override;
+    bool OnCommand(int id, int code, QWidget* control) override;
+    void OnOK() override;
+
+private:
+    void Layout();
+
+    int fullHeight = 0;
+    bool expanded = false;
+    QString name, htmlName, contentTemplate, designTemplate;
 };
 
 class CStripePropertiesDlg : public XDialog {

@@ -22,7 +22,8 @@ CChildFrame::CChildFrame(FrameHost* host)
       m_pages(m_context, m_session, m_plugins, m_catalogues.Catalogues(), m_tree, m_documents, m_commands),
       m_treeData(m_tree.Feed(), m_tree.TreeImages()),
       m_notifications(m_context, m_session, m_tree, [this](BusHandle target) { Refresh(target); }),
-      m_editors(m_context, m_session)
+      m_editors(m_context, m_session),
+      m_openInsert(m_context, m_session, m_catalogues.Catalogues(), m_tree, m_panes, m_documents, m_editors)
 {
     setObjectName(QStringLiteral("CChildFrame"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -44,6 +45,7 @@ CChildFrame::CChildFrame(FrameHost* host)
     m_treeData.Register(m_commands);
     m_notifications.Register(m_commands);
     m_editors.Register(m_commands);
+    m_openInsert.Register(m_commands);
 
     // A session that closes takes the catalogues' requests with it.
     m_session.SetSessionClosed([this](BusHandle closed) {
@@ -84,6 +86,9 @@ QWidget* CChildFrame::Create(QWidget* parent, FrameHost* host)
     }
     if (parent) frame->setParent(parent);
     frame->OnCreateClient();
+    // Once the host has shown the window, so the editor comes up in front of it.
+    QMetaObject::invokeMethod(
+        frame, [frame] { frame->m_openInsert.OpenStartDocument(); }, Qt::QueuedConnection);
     return frame;
 }
 

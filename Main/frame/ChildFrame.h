@@ -18,6 +18,7 @@
 #include "Main/frame/FrameHost.h"
 #include "Main/frame/parts/FrameMessages.h"
 #include "Main/frame/parts/FrameNotifications.h"
+#include "Main/frame/parts/FrameOpenInsert.h"
 #include "Main/frame/parts/FramePageCommands.h"
 #include "Main/frame/parts/FramePanes.h"
 #include "Main/frame/parts/FrameTree.h"
@@ -76,6 +77,7 @@ public:
     FrameTreeData& TreeData() { return m_treeData; }
     FrameNotifications& Notifications() { return m_notifications; }
     ContentEditorSessions& Editors() { return m_editors; }
+    FrameOpenInsert& OpenInsert() { return m_openInsert; }
     PluginHost& Plugins() { return m_plugins; }
     QStatusBar* StatusBar() const { return m_statusBar; }
 
@@ -107,5 +109,6 @@ private:
     FrameTreeData m_treeData;
     FrameNotifications m_notifications;
     ContentEditorSessions m_editors;
+    FrameOpenInsert m_openInsert;
     QStatusBar* m_statusBar = nullptr;
 };

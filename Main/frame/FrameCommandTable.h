@@ -20,6 +20,9 @@ enum FrameHostCommand : int {
     CmdRefreshList = 32782,
     CmdPreview = 169,
     CmdPreviewCurrent = 32806,
+    CmdDocumentInsert = 32779,
+    CmdFolderInsert = 32780,
+    CmdNew = 57600,
 };
 
 // What a part knows of its window: set once the window exists; ownHandle

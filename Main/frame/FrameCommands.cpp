@@ -32,17 +32,16 @@ void CChildFrame::RegisterOwnCommands()
     });
     for (const char16_t* name : {u"TranslateAccelerators"}) t.AddBus(Stage::Receiver, name, NotYet);
     for (const char16_t* name :
-         {u"DoCloseDocument", u"GridRightClick", u"ResetCache", u"OnInsertDocument", u"DropDocuments"})
+         {u"DoCloseDocument", u"GridRightClick", u"ResetCache", u"DropDocuments"})
         t.AddBus(Stage::Receiver, name, Handled);
     for (const char16_t* name :
-         {u"EditDocument", u"EditDocumentProperties", u"MoveDocument", u"InsertDocument", u"InsertFolder",
-          u"InsertLink", u"DeleteDocument", u"PasteDocument", u"EditDesignTemplate",
+         {u"EditDocumentProperties", u"MoveDocument", u"DeleteDocument", u"PasteDocument", u"EditDesignTemplate",
           u"PublishDocument", u"ViewPublishDocument", u"ChangeStatus", u"LogView", u"RulesView", u"CVSMarkDocument",
           u"CVSPutDocument", u"CVSGetDocument", u"UndeleteDocument"})
         t.AddBus(Stage::Receiver, name, ValueZero);
 
     for (const char16_t* name :
-         {u"GetFocus", u"NotifyRClick", u"NotifyDblClick", u"ClickTrayBalloon", u"PluginConfigure"})
+         {u"GetFocus", u"NotifyRClick", u"ClickTrayBalloon", u"PluginConfigure"})
         t.AddBus(Stage::FrameList, name, Handled);
     for (const char16_t* name : {u"EditVellamor", u"SelectMediaBlock", u"GetMediaBlockInfo", u"EditMediaBlock",
                                  u"GetMiniGrid", u"GetMiniGridList"})

@@ -204,8 +204,20 @@ int FramePageCommands::PageFunction(const XmlElement& call, PluginDataStruct* ou
     const XmlElement* data = call.Find(QStringLiteral("data"));
     const QString param = data ? Main::ChildText(*data, QStringLiteral("param")) : QString();
     const QString ok = QStringLiteral("ok");
-    if (function == u"OpenDocument" || function == u"OpenDocumentModal") {
-        // Opening documents is not part of the window yet: the page hears a failure.
+    if (function == u"OpenDocument") {
+        // Opened as a list's "EditDocument" is, by whoever registered it.
+        DataStruct edit = MakeCommand(u"EditDocument");
+        edit.key.id = Main::StoredInt(ItemText(data, 0));
+        edit.secondKey.id = Main::StoredInt(ItemText(data, 1));
+        DataStruct reply = edit;
+        int result = 0;
+        m_table.RunBus(FrameCommandTable::Stage::Receiver, edit, &reply, result);
+        SetAnswer(out, ok);
+        return 1;
+    }
+    if (function == u"OpenDocumentModal") {
+        // The modal record editor is not part of the window yet
+        // (uploads-choosers-media): the page hears a failure.
         SetAnswer(out, QString());
         return 0;
     }

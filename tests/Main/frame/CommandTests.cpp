@@ -188,7 +188,7 @@ TEST_F(CommandTest, CommandsOfWorkNotYetHereAnswerAFailureAndActOnNothing)
     std::vector<DocumentKey> keys(1);
     keys[0].id = 100;
     for (const char16_t* command : {u"DeleteDocument", u"PublishDocument", u"MoveDocument", u"CVSPutDocument",
-                                    u"CVSGetDocument", u"CVSMarkDocument", u"EditDocument", u"InsertDocument"}) {
+                                    u"CVSGetDocument", u"CVSMarkDocument"}) {
         DataStruct out = MakeCommand(u"x");
         out.value = 1;
         EXPECT_EQ(Send(command, &out, &keys), 1);
@@ -196,7 +196,7 @@ TEST_F(CommandTest, CommandsOfWorkNotYetHereAnswerAFailureAndActOnNothing)
     }
     EXPECT_EQ(Requests(), 0) << "nothing reached the server";
     int result = -1;
-    EXPECT_EQ(Page(QStringLiteral("OpenDocument"), {QStringLiteral("100")}, &result), QString());
+    EXPECT_EQ(Page(QStringLiteral("OpenDocumentModal"), {QStringLiteral("100")}, &result), QString());
     EXPECT_EQ(result, 0);
 }
 

@@ -600,3 +600,48 @@ TEST_F(EditorSessionTest, TheBuiltEditorShowsSavesAndGivesTheLockBack)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- inserting
+
+TEST_F(EditorSessionTest, InsertingWithTheListFocusedEditsANewDocumentTheListThenShows)
+{
+    WithStandIn();
+    OpenWindow(105);
+    frame->resize(1000, 700);
+    frame->show();
+    QApplication::setActiveWindow(frame.get());
+    DataStruct select = MakeCommand(u"SelectItem");
+    select.handle = frame->Tree().Handle();
+    select.key = ServerKey(2);
+    HostBus::BusSend(frame->OwnHandle(), &select, nullptr);
+    ASSERT_TRUE(WaitFor([&] {
+        const CDocumentContainer* list = frame->Panes().CurrentList();
+        return !frame->Tree().ListTimerPending() && list && list->FolderKey().id == 2 && !frame->Panes().ListLoading();
+    }));
+    CDocumentContainer* list = frame->Panes().CurrentList();
+    list->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return Main::HoldsFocus(list); }));
+    server.ClearLog();
+
+    // "document_insert": a new document of the folder's type in the editor,
+    // owned by the list.
+    EXPECT_TRUE(frame->OnCommand(CmdDocumentInsert));
+    EXPECT_TRUE(Actions().contains(u"readContentTemplateParsed"_s)) << Actions().join(u',').toStdString();
+    const ContentEditorSessions::Session* s = Editors().Find(LastEditor());
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->type, 1001);
+    EXPECT_EQ(s->parentKey.id, 2);
+    EXPECT_EQ(s->refreshTarget, list->OwnHandle());
+
+    // Saving creates it in the list's folder; the list reloads and selects it.
+    XmlElement values;
+    values.Add(u"title"_s, u"Inserted"_s);
+    DataStruct reply;
+    EXPECT_EQ(Report(u"VellamorSaveDocument", LastEditor(), 0, &values, &reply), 1);
+    const int created = reply.key.id;
+    ASSERT_GT(created, 0);
+    EXPECT_EQ(StoredField(created, "_parent_id"), u"2"_s);
+    EXPECT_TRUE(Actions().contains(u"createDocument"_s));
+    ASSERT_TRUE(WaitFor([&] { return !frame->Panes().ListLoading(); }));
+    EXPECT_EQ(frame->Panes().CurrentList()->GetCurrentDocument().id, created);
+}

@@ -67,11 +67,16 @@ TEST_F(PageInWindowTest, APageReachesOnlyTheWindowsServer)
 
 TEST_F(PageInWindowTest, WhatTheWindowCannotDoYetGivesThePageNothing)
 {
-    EXPECT_EQ(Call(QStringLiteral("quor.OpenDocument(100)")), QStringLiteral("undefined:undefined"));
     EXPECT_EQ(Call(QStringLiteral("quor.UploadFile(100, '/etc/passwd', '/files/%file')")),
               QStringLiteral("undefined:undefined"));
     EXPECT_EQ(Requests(), 0);
     EXPECT_EQ(Call(QStringLiteral("quor.RefreshGrid()")), QStringLiteral("string:ok"));
+}
+
+TEST_F(PageInWindowTest, APageOpensADocumentInTheContentEditor)
+{
+    EXPECT_EQ(Call(QStringLiteral("quor.OpenDocument(100)")), QStringLiteral("string:ok"));
+    EXPECT_TRUE(Actions().contains(QStringLiteral("readContentTemplateExt"))) << Actions().join(u',').toStdString();
 }
 
 }  // namespace

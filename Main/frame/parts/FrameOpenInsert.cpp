@@ -1,0 +1,406 @@
+#include "Main/frame/parts/FrameOpenInsert.h"
+#include "bus/BusGlue.h"
+#include "Main/connections/ConnectionRecords.h"
+#include "Main/dialogs/DocumentDialogs.h"
+#include "Main/frame/FrameCommandTable.h"
+#include "Main/frame/parts/ConnectionSession.h"
+#include "Main/frame/parts/ContentEditorSessions.h"
+#include "Main/frame/parts/FrameDocuments.h"
+#include "Main/frame/parts/FramePanes.h"
+#include "Main/frame/parts/FrameTree.h"
+#include "Main/lists/DocumentContainer.h"
+#include "Main/lists/PreviewPane.h"
+#include "Main/MainBus.h"
+#include "Main/server/ServerCatalogues.h"
+#include "xcontrols/ModalSeam.h"
+#include "xml/XmlElement.h"
+#include <QApplication>
+#include <QWidget>
+
+namespace {
+// Folder kinds whose objects open in their own dialogs or editors.
+enum FolderKind {
+    KindDesignTemplates = 1,
+    KindContentTemplates = 2,
+    KindPublishPoints = 4,
+    KindRoleMaps = 8,
+    KindLinks = 9,
+    KindUsers = 10,
+    KindTypes = 12,
+    KindImages = 23,
+    KindDatabase = 25,
+};
+constexpr int kCreateRight = 0x10;
+constexpr int kActionCreateDocument = 3;
+constexpr int kActionCreateFolder = 7;
+
+QString Field(const XmlElement& e, const char* name) { return Main::ChildText(e, QString::fromLatin1(name)); }
+
+std::vector<int> Known(const std::vector<int>& ids, const DocumentTypeMap& types)
+{
+    std::vector<int> kept;
+    for (int id : ids)
+        if (types.count(id)) kept.push_back(id);
+    return kept;
+}
+
+bool Holds(const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+
+bool ContainsFocus(const QWidget* w) { return w && Main::HoldsFocus(w); }
+}  // namespace
+
+// ---------------------------------------------------------------- rules
+
+int Main::InsertType(const FolderNode* node, const DocumentTypeMap& types, bool wantContainer)
+{
+    if (!node) return 1;
+    const auto type = types.find(node->type);
+    const std::vector<int> nodeList = Known(std::vector<int>(node->subtypes.begin(), node->subtypes.end()), types);
+    const std::vector<int> typeList = type != types.end() ? Known(type->second.subtypes, types) : std::vector<int>();
+    const auto positive = [](int id) { return id < 0 ? 1 : id; };
+
+    if (wantContainer) {
+        for (int id : nodeList.empty() ? typeList : nodeList) {
+            const auto t = types.find(id);
+            if (t == types.end() || t->second.subtypes.empty()) continue;
+            if (id == -1) break;
+            return positive(id);
+        }
+    }
+    if (nodeList.empty()) {
+        if (typeList.empty()) return 1;
+        const int preferred = type->second.defaultSubtype;
+        return positive(Holds(typeList, preferred) ? preferred : typeList.front());
+    }
+    return positive(Holds(nodeList, node->defaultSubtype) ? node->defaultSubtype : nodeList.front());
+}
+
+bool Main::FolderAllows(int serverVersion, const FolderRights& rights, const DocumentKey& folder, int action)
+{
+    if (serverVersion < 100 || folder.source != -1) return true;
+    if (action != kActionCreateDocument && action != kActionCreateFolder) return true;
+    const auto r = rights.find(folder);
+    return r != rights.end() && (r->second & kCreateRight) != 0;
+}
+
+// ---------------------------------------------------------------- the part
+
+FrameOpenInsert::FrameOpenInsert(const FrameContext& context, ConnectionSession& session, ServerCatalogues& catalogues,
+                                 FrameTree& tree, FramePanes& panes, FrameDocuments& documents,
+                                 ContentEditorSessions& editors)
+    : m_context(context),
+      m_session(session),
+      m_catalogues(catalogues),
+      m_tree(tree),
+      m_panes(panes),
+      m_documents(documents)
+{
+    m_editors.openDocument = [&editors](BusHandle requester, const DocumentKey& key, const DocumentKey& parent) {
+        return editors.OpenDocument(requester, key, parent);
+    };
+    m_editors.openNew = [&editors](BusHandle owner, const XmlElement* values, const DocumentKey& parent) {
+        return editors.OpenNewDocumentWithValues(owner, values, parent);
+    };
+    m_editors.editTemplate = [&editors](const DocumentKey& key) { return editors.EditContentTemplate(false, key); };
+}
+
+void FrameOpenInsert::Register(FrameCommandTable& table)
+{
+    using Stage = FrameCommandTable::Stage;
+    const auto valueReply = [](void* out, int value) {
+        // The sender reads value from its own record, left as it was otherwise.
+        if (out) static_cast<DataStruct*>(out)->value = value;
+        return 1;
+    };
+    table.AddBus(Stage::Receiver, u"EditDocument", [this, valueReply](const DataStruct& in, void* out) {
+        OpenDocument(in.handle, nullptr, InsertDocument, in.key, in.secondKey);
+        return valueReply(out, 1);
+    });
+    for (const auto& [name, mode] :
+         {std::pair{u"InsertDocument", int(InsertDocument)}, std::pair{u"InsertFolder", int(InsertFolder)}}) {
+        table.AddBus(Stage::Receiver, name, [this, valueReply, mode](const DataStruct& in, void* out) {
+            XmlElement data;
+            if (const auto* given = static_cast<const XmlElement*>(in.payload)) data = *given;
+            InsertInto(mode, in.handle, data);
+            return valueReply(out, 0);
+        });
+    }
+    table.AddBus(Stage::Receiver, u"InsertLink", [this, valueReply](const DataStruct& in, void* out) {
+        XmlElement data;
+        if (const auto* given = static_cast<const XmlElement*>(in.payload)) data = *given;
+        return valueReply(out, InsertLinkDocument(in.handle, in.key, data) ? 1 : 0);
+    });
+    table.AddBus(Stage::Receiver, u"OnInsertDocument", [this](const DataStruct&, void*) {
+        OnDocumentInsert();
+        return 1;
+    });
+    table.AddBus(Stage::FrameList, u"NotifyDblClick", [this](const DataStruct& in, void*) {
+        OnDoubleClick(in);
+        return 1;
+    });
+    table.AddHost(CmdDocumentInsert, [this] { OnDocumentInsert(); });
+    table.AddHost(CmdNew, [this] { OnDocumentInsert(); });
+    table.AddHost(CmdFolderInsert, [this] { OnFolderInsert(); });
+}
+
+int FrameOpenInsert::GetInsertType(const DocumentKey& folder, bool wantContainer) const
+{
+    return Main::InsertType(m_tree.Feed().FindNode(folder), m_catalogues.DocumentTypes, wantContainer);
+}
+
+int FrameOpenInsert::OpenDocument(BusHandle requester, const XmlElement* data, int insertMode, const DocumentKey& key,
+                                  const DocumentKey& given)
+{
+    const DocumentKey parent = given.IsEmpty() ? m_tree.SelectedFolder() : given;
+    // Plug-in folders offer their objects to the plug-in's own document
+    // editor, which the window does not have yet (plugin-editors-textedit):
+    // nothing opens.
+    if (key.source != -1 || parent.source != -1) return 1;
+
+    switch (m_tree.FolderKind(parent)) {
+    case KindDesignTemplates:
+        // The text editor of design templates is not built yet (plugin-editors-textedit).
+        return 1;
+    case KindContentTemplates: m_editors.editTemplate(key); return 1;
+    case KindPublishPoints:
+    case KindRoleMaps:
+    case KindLinks:
+    case KindTypes:
+    case KindImages:
+        // The settings dialogs are not built yet (properties).
+        return 1;
+    case KindUsers:
+        // The user record editor is not built yet (uploads-choosers-media).
+        return 1;
+    case KindDatabase:
+        // The cached fields and tag table dialogs are not built yet (window-commands).
+        return 1;
+    default: break;
+    }
+
+    if (!key.IsEmpty()) {
+        if (m_editors.openDocument(requester, key, parent) == ContentEditorSessions::NoTemplate) {
+            // A document without a content template belongs to the text
+            // editor, not built yet (plugin-editors-textedit).
+        }
+        return 1;
+    }
+
+    XmlElement values = data ? *data : XmlElement();
+    if (!data) values.SetName(QStringLiteral("root"));
+    int type = 0;
+    if (Field(values, "_type").isEmpty()) {
+        type = GetInsertType(parent, insertMode == InsertFolder);
+        values.Set(QStringLiteral("_type"), QString::number(type));
+    } else {
+        type = Main::StoredInt(Field(values, "_type"));
+    }
+    // A type that holds documents shows up in the tree once made: the tree
+    // hears about it, not the list.
+    const auto t = m_catalogues.DocumentTypes.find(type);
+    const BusHandle owner =
+        t == m_catalogues.DocumentTypes.end() || t->second.subtypes.empty() ? requester : m_tree.Handle();
+    const DocumentKey outcome = m_editors.openNew(owner, &values, parent);
+    return outcome.id == ContentEditorSessions::NoTemplate && outcome.source == -1 ? 0 : 1;
+}
+
+// ---------------------------------------------------------------- focus
+
+bool FrameOpenInsert::IsListFocused() const
+{
+    return ContainsFocus(reinterpret_cast<const QWidget*>(m_panes.CurrentList()));
+}
+
+bool FrameOpenInsert::IsTreeFocused() const { return ContainsFocus(m_tree.View()); }
+
+bool FrameOpenInsert::IsPreviewFocused() const
+{
+    return m_panes.LowerHoldsPreview() && ContainsFocus(reinterpret_cast<const QWidget*>(m_panes.GetPreviewPane()));
+}
+
+BusHandle FrameOpenInsert::FocusedContainerHandle() const
+{
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (auto* list = qobject_cast<CDocumentContainer*>(w)) return list->OwnHandle();
+    return 0;
+}
+
+BusHandle FrameOpenInsert::CurrentListHandle() const
+{
+    const CDocumentContainer* list = m_panes.CurrentList();
+    return list ? list->OwnHandle() : 0;
+}
+
+// ---------------------------------------------------------------- inserting
+
+void FrameOpenInsert::OnInsert()
+{
+    if (IsListFocused() || (IsTreeFocused() && m_session.ServerVersion() >= 105)) {
+        InsertInto(InsertDocument, CurrentListHandle(), XmlElement());
+        return;
+    }
+    if (IsTreeFocused()) {
+        InsertInto(InsertFolder, 0, XmlElement());
+        return;
+    }
+    if (CPreviewPane* preview = m_panes.LowerHoldsPreview() ? m_panes.GetPreviewPane() : nullptr) {
+        const XmlElement data = preview->GetInsertData();
+        if (Main::StoredInt(Field(data, "_parent_id")) != 0) InsertInto(InsertLink, FocusedContainerHandle(), data);
+    }
+}
+
+void FrameOpenInsert::OnDocumentInsert()
+{
+    if (m_session.ServerVersion() >= 105) {
+        OnInsert();
+        return;
+    }
+    if (IsListFocused() || IsTreeFocused()) {
+        XmlElement data;
+        data.SetName(QStringLiteral("root"));
+        data.Set(QStringLiteral("_type"), QStringLiteral("1"));
+        InsertInto(InsertDocument, CurrentListHandle(), data);
+        return;
+    }
+    if (CPreviewPane* preview = m_panes.LowerHoldsPreview() ? m_panes.GetPreviewPane() : nullptr) {
+        const XmlElement data = preview->GetInsertData();
+        if (Main::StoredInt(Field(data, "_parent_id")) != 0) InsertInto(InsertLink, FocusedContainerHandle(), data);
+    }
+}
+
+void FrameOpenInsert::OnFolderInsert()
+{
+    XmlElement data;
+    if (m_session.ServerVersion() < 105) {
+        data.SetName(QStringLiteral("root"));
+        data.Set(QStringLiteral("_type"), QStringLiteral("0"));
+    }
+    InsertInto(InsertFolder, CurrentListHandle(), data);
+}
+
+void FrameOpenInsert::OnDoubleClick(const DataStruct& click)
+{
+    // The tree's double clicks open its node's template (design mode),
+    // which belongs with the tree's other editing; lists open the row.
+    if (m_tree.Handle() && click.handle == m_tree.Handle()) return;
+    OpenDocument(FocusedContainerHandle(), nullptr, InsertDocument, click.key, DocumentKey());
+}
+
+void FrameOpenInsert::OpenStartDocument()
+{
+    const XmlElement* link = m_session.Parameters().Find(QStringLiteral("quor"));
+    if (!link || !link->Find(QStringLiteral("host"))) return;
+    const int id = Main::StoredInt(Field(*link, "id"));
+    if (id < 1 || Field(*link, "host") != m_session.Host()) return;
+    OpenDocument(0, nullptr, InsertDocument, ServerKey(id), DocumentKey());
+}
+
+bool FrameOpenInsert::InsertInto(int mode, BusHandle requester, const XmlElement& data)
+{
+    DocumentKey folder = m_tree.SelectedFolder();
+    if (!requester) requester = FocusedContainerHandle();
+    if (requester) {
+        DataStruct ask = MakeCommand(u"GetCurrentDirectory");
+        DataStruct reply = MakeCommand(u"GetCurrentDirectory");
+        reply.key = DocumentKey();
+        Bus::Send(requester, &ask, &reply);
+        folder = reply.key;
+    }
+    const int kind = m_tree.FolderKind(folder);
+    if (folder.source != -1) {
+        // Plug-in folders create through their plug-in's document editor,
+        // which the window does not have yet (plugin-editors-textedit).
+        return true;
+    }
+    if (kind == KindTypes || kind == KindLinks) {
+        // The type and links record dialogs are not built yet (properties).
+        return false;
+    }
+    const int version = m_session.ServerVersion();
+    if (mode == InsertFolder && version < 105) {
+        // The folder sheet of older servers is not built yet (properties).
+        return false;
+    }
+    // The rights that count are those of the folder the object goes into,
+    // which may be the requester's rather than the selected one.
+    if (!Main::FolderAllows(version, m_session.Rights(), folder, kActionCreateDocument)) {
+        ModalSeam::MessageBox(m_context.window, Main::GetTranslation(QStringLiteral("access_error_create_document")),
+                              Main::GetTranslation(QStringLiteral("access_error_action")), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    if (kind == KindUsers || kind == KindPublishPoints) {
+        // The new user and publish point dialogs are not built yet
+        // (uploads-choosers-media, properties).
+        return false;
+    }
+    if (version >= 104 && kind != KindContentTemplates && kind != KindDesignTemplates && kind != KindRoleMaps &&
+        OpenDocument(requester, &data, mode, DocumentKey(), folder) == 1)
+        return true;
+
+    XmlElement result;
+    if (!AskInsertDialog(mode, result)) {
+        // Cancelling a new folder leads on to the folder sheet, not built yet (properties).
+        return false;
+    }
+    const int parentId = mode == InsertLink ? Main::StoredInt(Field(data, "_parent_id")) : folder.id;
+    const XmlElement record = InsertRecord(data, folder, parentId, result);
+    const DocumentKey made = m_documents.WriteDocumentXml(record, 0, DocumentKey(), ServerKey(parentId));
+    if (made.IsEmpty()) return false;
+    m_catalogues.listCache.Invalidate(kind);
+    if (requester) {
+        DataStruct refresh = MakeCommand(u"Refresh");
+        Bus::Send(requester, &refresh, nullptr);
+    }
+    if (const BusHandle focused = FocusedContainerHandle()) {
+        DataStruct select = MakeCommand(u"SelectDocument");
+        select.key = made;
+        Bus::Send(focused, &select, nullptr);
+    }
+    OpenDocument(requester, nullptr, InsertDocument, made, folder);
+    return true;
+}
+
+bool FrameOpenInsert::InsertLinkDocument(BusHandle requester, const DocumentKey& folder, const XmlElement& data)
+{
+    XmlElement result;
+    if (!AskInsertDialog(InsertLink, result)) return false;
+    const int parentId = Main::StoredInt(Field(data, "_parent_id"));
+    const XmlElement record = InsertRecord(data, folder, parentId, result);
+    const DocumentKey made = m_documents.WriteDocumentXml(record, 0, DocumentKey(), ServerKey(parentId));
+    if (made.IsEmpty()) return false;
+    if (requester) {
+        DataStruct select = MakeCommand(u"SelectDocument");
+        select.key = made;
+        Bus::Send(requester, &select, nullptr);
+    }
+    OpenDocument(requester, nullptr, InsertDocument, made, folder);
+    return true;
+}
+
+bool FrameOpenInsert::AskInsertDialog(int kind, XmlElement& result)
+{
+    CInsertDocument dialog(m_context.window);
+    dialog.serverVersion = m_session.ServerVersion();
+    dialog.frameHandle = m_context.ownHandle;
+    dialog.kind = kind;
+    if (dialog.DoModal() != IDOK) return false;
+    result = dialog.GetResult();
+    return true;
+}
+
+XmlElement FrameOpenInsert::InsertRecord(const XmlElement& data, const DocumentKey& folder, int parentId,
+                                         const XmlElement& result) const
+{
+    XmlElement record = data;
+    record.SetName(QStringLiteral("root"));
+    if (Field(record, "_type").isEmpty())
+        record.Set(QStringLiteral("_type"), QString::number(GetInsertType(folder, false)));
+    const QString htmlName = Field(result, "htmlName");
+    record.Set(QStringLiteral("_parent_id"), QString::number(parentId));
+    record.Set(QStringLiteral("_name"), Field(result, "name"));
+    record.Set(QStringLiteral("_url"), htmlName);
+    record.Set(QStringLiteral("_file"), htmlName);
+    record.Set(QStringLiteral("_ctpl_id"), Field(result, "contentTemplate"));
+    record.Set(QStringLiteral("_dtpl_id"), Field(result, "designTemplate"));
+    return record;
+}

@@ -1,0 +1,103 @@
+#pragma once
+// Opening and inserting in a connection window: every way of opening an
+// object (a list's "EditDocument", a double click, a page's "OpenDocument")
+// ends in OpenDocument, which picks the editor by the folder's kind and the
+// key; every way of making a new document or folder ends in InsertInto,
+// which finds the target folder, checks the user's rights on it and creates
+// the object in the content editor or from the name the user types.
+// GUI thread only.
+#include "bus/DataStruct.h"
+#include "bus/DocumentKey.h"
+#include "Main/server/ServerRecords.h"
+#include "Main/tree/FolderNode.h"
+#include <functional>
+
+struct FrameContext;
+class FrameCommandTable;
+class ConnectionSession;
+class ServerCatalogues;
+class FrameTree;
+class FramePanes;
+class FrameDocuments;
+class ContentEditorSessions;
+class XmlElement;
+
+namespace Main {
+// The type a new object in folder node gets (node null: a folder the window
+// does not know, which gets a plain document). Ids unknown to types are
+// dropped from both the node's and its type's lists first. wantContainer:
+// the first listed type that may itself hold documents, when there is one.
+int InsertType(const FolderNode* node, const DocumentTypeMap& types, bool wantContainer);
+// Whether the user may create a document (action 3) or a folder (action 7)
+// in folder: both need flag 0x10 on it; servers below 100 and plug-in
+// folders allow both.
+bool FolderAllows(int serverVersion, const FolderRights& rights, const DocumentKey& folder, int action);
+}  // namespace Main
+
+class FrameOpenInsert {
+public:
+    enum InsertMode { InsertFolder = 0, InsertDocument = 1, InsertLink = 2 };
+
+    // The editors OpenDocument hands objects to; the window's content editor
+    // sessions unless a test puts recorders in their place.
+    struct Editors {
+        // ContentEditorSessions::Outcome of opening an existing document.
+        std::function<int(BusHandle requester, const DocumentKey& key, const DocumentKey& parent)> openDocument;
+        // The outcome key of opening a new document filled from values.
+        std::function<DocumentKey(BusHandle owner, const XmlElement* values, const DocumentKey& parent)> openNew;
+        std::function<bool(const DocumentKey& key)> editTemplate;
+    };
+
+    FrameOpenInsert(const FrameContext& context, ConnectionSession& session, ServerCatalogues& catalogues,
+                    FrameTree& tree, FramePanes& panes, FrameDocuments& documents, ContentEditorSessions& editors);
+
+    // "EditDocument", "InsertDocument", "InsertFolder", "InsertLink",
+    // "OnInsertDocument" (receiver); "NotifyDblClick" (frame list); host:
+    // document_insert, folder_insert, new.
+    void Register(FrameCommandTable& table);
+
+    void SetEditors(Editors editors) { m_editors = std::move(editors); }
+
+    // Opens key (the empty key: a new object) of folder parent (the empty
+    // key: the selected folder). 0 only for a new document whose type has
+    // no content template; 1 otherwise.
+    int OpenDocument(BusHandle requester, const XmlElement* data, int insertMode, const DocumentKey& key,
+                     const DocumentKey& parent);
+    int GetInsertType(const DocumentKey& folder, bool wantContainer) const;
+
+    // Creates an object of mode in the folder the requester shows (0: the
+    // focused list's, else the selected folder).
+    bool InsertInto(int mode, BusHandle requester, const XmlElement& data);
+    bool InsertLinkDocument(BusHandle requester, const DocumentKey& folder, const XmlElement& data);
+    void OnInsert();
+    void OnDocumentInsert();
+    void OnFolderInsert();
+    // The document a "quor:" link of the command line names, when the link
+    // names this connection's host exactly and an id of 1 or more.
+    void OpenStartDocument();
+    // A double click reported by a list (the tree's are not opened here).
+    void OnDoubleClick(const DataStruct& click);
+
+    // Where the keyboard focus is.
+    bool IsListFocused() const;
+    bool IsTreeFocused() const;
+    bool IsPreviewFocused() const;
+    BusHandle FocusedContainerHandle() const;
+
+private:
+    // The name, HTML name and templates the user gives a new object (kind:
+    // 0 folder, 1 document, 2 link); false on Cancel.
+    bool AskInsertDialog(int kind, XmlElement& result);
+    // The record of a new object named in the insert dialog.
+    XmlElement InsertRecord(const XmlElement& data, const DocumentKey& folder, int parentId,
+                            const XmlElement& result) const;
+    BusHandle CurrentListHandle() const;
+
+    const FrameContext& m_context;
+    ConnectionSession& m_session;
+    ServerCatalogues& m_catalogues;
+    FrameTree& m_tree;
+    FramePanes& m_panes;
+    FrameDocuments& m_documents;
+    Editors m_editors;
+};
