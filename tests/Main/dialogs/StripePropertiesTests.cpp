@@ -148,10 +148,8 @@ QStringList Rows(QTreeWidget* list)
 
 TEST_F(StripePropertiesTest, ANewFolderStartsFromTheContainingFoldersDefaultsAndLinks)
 {
-    SetField(kNews, QStringLiteral("$folder_codemask"), QStringLiteral("item"));
+    // The seed's news folder gives new folders the code "item" and its link to the archive.
     SetField(kNews, QStringLiteral("$folder_urlmask"), QStringLiteral("/news/<#_code#>/"));
-    SetField(kNews, QStringLiteral("$links"),
-             QStringLiteral("<links><link><id>5</id><code>arch</code><sort>1</sort></link></links>"));
     const QString path = PathOf(kNews);
     DocumentKey created;
     const int result = Run(
@@ -192,6 +190,7 @@ TEST_F(StripePropertiesTest, ANewFolderStartsFromTheContainingFoldersDefaultsAnd
     EXPECT_EQ(Text(links->children[0], "sort"), QStringLiteral("1"));
     EXPECT_GT(created.id, 0);
     EXPECT_EQ(created.source, -1);
+    EXPECT_EQ(PathOf(created.id), path + QStringLiteral(".hockey"));  // a folder inside news
 }
 
 TEST_F(StripePropertiesTest, ANewFolderWithoutLinksIsSentWithoutLinks)
