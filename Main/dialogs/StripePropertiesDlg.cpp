@@ -112,12 +112,14 @@ bool CStripePropertiesDlg::OnInitDialog()
         page->readOnly = readFailed;
         const QString caption = Translate(QString::fromLatin1(captions[i]));
         page->Create(this);
+        page->hide();  // the tab control shows the selected one
         pages.push_back({caption, page});
     }
     pluginsPage.frame = frame;
     pluginsPage.SetRecord(record.Child(QStringLiteral("_plugin")));
     const QString pluginsCaption = Translate(QStringLiteral("plugins"));
     pluginsPage.Create(this);
+    pluginsPage.hide();
     pages.push_back({pluginsCaption, &pluginsPage});
     tabs.SetPages(pages);
 

@@ -5,9 +5,12 @@
 // grid rules, template folders and the links list.
 #include "Main/dialogs/StripeProperties.h"
 #include "testserver/script/XmlScriptStore.h"
+#include "tests/Main/dialogs/LangTexts.h"
 #include "tests/Main/frame/FrameTestSupport.h"
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QTest>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTreeWidget>
@@ -530,6 +533,11 @@ TEST_F(StripePropertiesTest, InnerTabsMoveTheirGroupsOverTheFirst)
 {
     const int result = Run(kArchive, 0, [&](CStripePropertiesDlg& sheet) {
         CStripePropertiesMain& page = sheet.mainPage;
+        // One page at a time: the first.
+        EXPECT_FALSE(page.isHidden());
+        for (QWidget* other :
+             std::initializer_list<QWidget*>{&sheet.newFolderPage, &sheet.newDocumentPage, &sheet.pluginsPage})
+            EXPECT_TRUE(other->isHidden());
         for (int group : {1081, 1069, 1087}) {
             SCOPED_TRACE(group);
             EXPECT_TRUE(page.GetDlgItem(group)->isHidden());
@@ -546,4 +554,24 @@ TEST_F(StripePropertiesTest, InnerTabsMoveTheirGroupsOverTheFirst)
     });
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_TRUE(Sent("writeDocument").empty());
+}
+
+// The main page of a new folder inside news on its links tab, for reviewers
+// (folder-sheet-screenshot.sh sets the file).
+TEST_F(StripePropertiesTest, Screenshot)
+{
+    const QString file = qEnvironmentVariable("QUOR_SHOT_FILE");
+    if (file.isEmpty()) GTEST_SKIP() << "QUOR_SHOT_FILE not set";
+    system->translations = MainLangTexts("en");
+    Run(0, kNews, [&](CStripePropertiesDlg& sheet) {
+        CStripePropertiesMain& page = sheet.mainPage;
+        for (QGroupBox* box : sheet.findChildren<QGroupBox*>())
+            box->setTitle(system->translations.value(box->title(), box->title()));
+        sheet.show();
+        page.innerTabs.SetCurSel(3);
+        page.OnCommand(1016, int(TCN_SELCHANGE), nullptr);
+        QTest::qWait(300);
+        EXPECT_TRUE(sheet.grab().save(file));
+        return int(IDCANCEL);
+    });
 }
