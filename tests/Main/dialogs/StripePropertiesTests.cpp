@@ -23,6 +23,7 @@ namespace {
 
 const QString kSheet = QStringLiteral("IDD_MAIN_STRIPE_PROPERTIES");
 constexpr int kNews = 2;
+constexpr int kFiltered = 6;  // gives new folders the code "item" and a link to the archive
 constexpr int kArchive = 5;
 const QString kMissing = QStringLiteral("<missing>");
 
@@ -151,18 +152,17 @@ QStringList Rows(QTreeWidget* list)
 
 TEST_F(StripePropertiesTest, ANewFolderStartsFromTheContainingFoldersDefaultsAndLinks)
 {
-    // The seed's news folder gives new folders the code "item" and its link to the archive.
-    SetField(kNews, QStringLiteral("$folder_urlmask"), QStringLiteral("/news/<#_code#>/"));
-    const QString path = PathOf(kNews);
+    SetField(kFiltered, QStringLiteral("$folder_urlmask"), QStringLiteral("/filtered/<#_code#>/"));
+    const QString path = PathOf(kFiltered);
     DocumentKey created;
     const int result = Run(
-        0, kNews,
+        0, kFiltered,
         [&](CStripePropertiesDlg& sheet) {
             CStripePropertiesMain& page = sheet.mainPage;
             EXPECT_EQ(sheet.windowTitle(), QStringLiteral("Insert folder"));
             EXPECT_EQ(page.GetDlgItemText(CStripePropertiesMain::kCode), QStringLiteral("item"));
             EXPECT_EQ(page.GetDlgItemText(CStripePropertiesMain::kPath), path + u'.');
-            EXPECT_EQ(page.GetDlgItemText(CStripePropertiesMain::kUrl), QStringLiteral("/news/<#_code#>/"));
+            EXPECT_EQ(page.GetDlgItemText(CStripePropertiesMain::kUrl), QStringLiteral("/filtered/<#_code#>/"));
             auto* code = page.Item<QLineEdit>(CStripePropertiesMain::kCode);
             code->selectAll();
             code->insert(QStringLiteral("hockey"));
@@ -179,7 +179,7 @@ TEST_F(StripePropertiesTest, ANewFolderStartsFromTheContainingFoldersDefaultsAnd
     ASSERT_EQ(creates.size(), 1u);
     const XmlElement& sent = creates[0];
     EXPECT_EQ(Text(sent, "_type"), QStringLiteral("0"));
-    EXPECT_EQ(Text(sent, "_parent_id"), QString::number(kNews));
+    EXPECT_EQ(Text(sent, "_parent_id"), QString::number(kFiltered));
     EXPECT_EQ(Text(sent, "_code"), QStringLiteral("hockey"));
     EXPECT_EQ(Text(sent, "_name"), QStringLiteral("Hockey"));
     EXPECT_EQ(Text(sent, "_id"), kMissing);
@@ -193,7 +193,7 @@ TEST_F(StripePropertiesTest, ANewFolderStartsFromTheContainingFoldersDefaultsAnd
     EXPECT_EQ(Text(links->children[0], "sort"), QStringLiteral("1"));
     EXPECT_GT(created.id, 0);
     EXPECT_EQ(created.source, -1);
-    EXPECT_EQ(PathOf(created.id), path + QStringLiteral(".hockey"));  // a folder inside news
+    EXPECT_EQ(PathOf(created.id), path + QStringLiteral(".hockey"));  // a folder inside the containing one
 }
 
 TEST_F(StripePropertiesTest, ANewFolderWithoutLinksIsSentWithoutLinks)
@@ -556,14 +556,14 @@ TEST_F(StripePropertiesTest, InnerTabsMoveTheirGroupsOverTheFirst)
     EXPECT_TRUE(Sent("writeDocument").empty());
 }
 
-// The main page of a new folder inside news on its links tab, for reviewers
+// The main page of a new folder inside Filtered on its links tab, for reviewers
 // (folder-sheet-screenshot.sh sets the file).
 TEST_F(StripePropertiesTest, Screenshot)
 {
     const QString file = qEnvironmentVariable("QUOR_SHOT_FILE");
     if (file.isEmpty()) GTEST_SKIP() << "QUOR_SHOT_FILE not set";
     system->translations = MainLangTexts("en");
-    Run(0, kNews, [&](CStripePropertiesDlg& sheet) {
+    Run(0, kFiltered, [&](CStripePropertiesDlg& sheet) {
         CStripePropertiesMain& page = sheet.mainPage;
         for (QGroupBox* box : sheet.findChildren<QGroupBox*>())
             box->setTitle(system->translations.value(box->title(), box->title()));

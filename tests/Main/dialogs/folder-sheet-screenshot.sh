@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Shows the folder properties sheet (servers below 105) for a new folder
-# inside the seed's news folder, its main page on the links tab, on a
+# inside the seed's Filtered folder, its main page on the links tab, on a
 # virtual X screen:
 #   <build dir>/screenshots/folder-sheet-links.png
 #   tests/Main/dialogs/folder-sheet-screenshot.sh [build dir]   (default: build/asan)
