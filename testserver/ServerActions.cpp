@@ -285,8 +285,13 @@ ReplyPlan CreateDocument(const LoggedRequest& r, ServerStore& s)
         doc.AddInt(QStringLiteral("id"), id);
         doc.AddInt(QStringLiteral("parent"), parent);
         StoreRecord(doc, true, record);
-        if (!doc.Find(QStringLiteral("status"))) doc.Add(QStringLiteral("status"), QStringLiteral("1"));
-        List(s, "documents").AddChild(doc);
+        // Type 0 is a folder: it joins the folder tree, not a document list.
+        if (ChildText(record, "_type") == QLatin1String("0")) {
+            List(s, "folders").AddChild(doc);
+        } else {
+            if (!doc.Find(QStringLiteral("status"))) doc.Add(QStringLiteral("status"), QStringLiteral("1"));
+            List(s, "documents").AddChild(doc);
+        }
     }
     return With(With(Ok(), QStringLiteral("id"), QString::number(id)), QStringLiteral("validStatuses"),
                 ValidStatuses(s));

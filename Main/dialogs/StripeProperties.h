@@ -1,0 +1,199 @@
+#pragma once
+// The folder properties sheet of servers below 105: the folder's own
+// settings with its links, the defaults for folders and for documents
+// created inside it, and the plug-ins. Used both for an existing folder and
+// for a new one (then the containing folder's record is the starting point).
+#include "Main/dialogs/FolderLinks.h"
+#include "Main/dialogs/PropertiesTabCtrl.h"
+#include "Main/dialogs/StripePluginsPage.h"
+#include "Main/server/ServerRecords.h"
+#include "bus/DataStruct.h"
+#include "xcontrols/XDialog.h"
+#include "xcontrols/XTabCtrl.h"
+#include "xml/XmlElement.h"
+#include <memory>
+#include <set>
+#include <vector>
+
+class QComboBox;
+class QListWidget;
+
+namespace Main {
+// Choice combo: the first text (item data 0), the second (1) when not empty,
+// then the list. current 0 or 1 selects the fixed item, a negative one
+// nothing, any other the first fixed item unless a list entry has that id
+// (the last such entry wins).
+void FillIdCombo(QComboBox* combo, const IdNameList& entries, int current, const QString& first, const QString& second);
+// The list box holds the entries in order, those whose ids the stored
+// comma-separated text names selected.
+void FillPublishPoints(QListWidget* list, const IdNameList& entries, const QString& stored);
+// The ids of the selected entries, in list order, joined by ",".
+QString SelectedPublishPoints(const QListWidget* list);
+// Folders holding templates or role maps rather than documents.
+bool IsTemplateFolder(const QString& path);
+}  // namespace Main
+
+// What the three record pages share: the data the sheet hands them, the
+// inner tabs (groups laid side by side in the template, moved over the
+// first at start) and OK/Cancel going to the sheet.
+class CStripePropertiesPage : public XDialog {
+public:
+    using XDialog::XDialog;
+    BusHandle session = 0;
+    BusHandle frame = 0;
+    XmlElement record;  // a copy of the sheet's
+    DocumentKey folderKey;
+    IdNameList codePages;
+    XTabCtrl innerTabs;
+    int currentTab = 0;
+    std::vector<std::vector<int>> tabGroups;
+    std::set<int> transparentIds;
+    // Set by the sheet when an existing folder could not be read: nothing
+    // may be written over it, so OK is disabled.
+    bool readOnly = false;
+
+    bool OnCommand(int id, int code, QWidget* control) override;
+    // The page's part of the folder record (an element without name).
+    virtual XmlElement GetRecord() = 0;
+
+protected:
+    void DoDataExchange(XDataExchange& dx) override;
+    void OnOK() override;
+    void OnCancel() override;
+    virtual void OnTabShown() {}
+
+    QString Field(const char* name) const;
+    // Inserts the captions and moves every group after the first over it.
+    void SetUpInnerTabs(const QStringList& captionKeys, const std::vector<int>& groupBoxes);
+    void ShowGroup(int tab, bool show);
+    void FillCodePages(int comboId, const QString& current);
+    // The selected item's data of a combo as "%d" under name; nothing
+    // without a selection.
+    void WriteCombo(XmlElement& out, int comboId, const char* name) const;
+    void WriteCodePage(XmlElement& out, int comboId, const char* name) const;
+    void FinishInit();
+};
+
+class CStripePropertiesMain : public CStripePropertiesPage {
+public:
+    enum : int {
+        kPublishList = 1001,
+        kLinkList = 1002,
+        kName = 1012,
+        kCode = 1013,
+        kUrl = 1014,
+        kInnerTabs = 1016,
+        kAddLink = 1017,
+        kDeleteLink = 1018,
+        kSelectFolder = 1020,
+        kContentTemplate = 1026,
+        kDesignTemplate = 1027,
+        kCodePage = 1028,
+        kRolemap = 1029,
+        kLibrary = 1030,
+        kMountPoint = 1033,
+        kPath = 1040,
+        kMountCode = 1045,
+        kGridWhere = 1046,
+        kGridPath = 1048,
+        kFolderId = 1050,
+        kLinkCode = 1051,
+        kFolderName = 1053,
+        kLinkDirect = 1058,
+        kGridGroup = 1069,
+        kPublishGroup = 1081,
+        kGridDefault = 1083,
+        kGridCustom = 1084,
+        kLinksGroup = 1087,
+        kLinkLibrary = 1096,
+        kLabel1 = 1131,
+        kLabel2 = 1132,
+        kLabel3 = 1133,
+    };
+    explicit CStripePropertiesMain(QWidget* parent = nullptr);
+    static XDialogTemplate Description();
+
+    QString pathPrefix;
+    // Links as the sheet found them (names are ids until the page loads).
+    FolderLinks links;
+    XmlElement GetRecord() override;
+    // "%d.$" of the folder's id.
+    QString DefaultGridPath() const;
+    bool OnCommand(int id, int code, QWidget* control) override;
+
+protected:
+    bool OnInitDialog() override;
+    void OnTabShown() override;
+
+private:
+    void UpdateLinkMode();
+    void LibraryChanged();
+    void MountPointChanged();
+    void SelectFolder();
+    void AddLink();
+    void DeleteLink();
+};
+
+class CStripePropertiesNewStripe : public CStripePropertiesPage {
+public:
+    explicit CStripePropertiesNewStripe(QWidget* parent = nullptr);
+    static XDialogTemplate Description();
+    // The grid of a folder created inside: its own id's documents.
+    static QString DefaultGridPath() { return QStringLiteral("<#_id#>.$"); }
+    XmlElement GetRecord() override;
+    bool OnCommand(int id, int code, QWidget* control) override;
+
+protected:
+    bool OnInitDialog() override;
+
+private:
+    bool templateFolder = false;
+};
+
+class CStripePropertiesNewDocument : public CStripePropertiesPage {
+public:
+    explicit CStripePropertiesNewDocument(QWidget* parent = nullptr);
+    static XDialogTemplate Description();
+    XmlElement GetRecord() override;
+
+protected:
+    bool OnInitDialog() override;
+
+private:
+    bool templateFolder = false;
+};
+
+class CStripePropertiesDlg : public XDialog {
+public:
+    explicit CStripePropertiesDlg(QWidget* parent = nullptr);
+    ~CStripePropertiesDlg() override;
+
+    CPropertiesTabCtrl tabs;
+    BusHandle session = 0;
+    BusHandle frame = 0;
+    DocumentKey folderKey;  // empty for a new folder; the new one's after IDOK
+    DocumentKey parentKey;  // the containing folder of a new one
+    XmlElement record;      // as read (a new folder's starting record)
+    QString requestText;    // the last write's text, then the server's answer
+
+    bool IsNewFolder() const { return folderKey.id == 0 && folderKey.source == -1; }
+    CStripePropertiesMain mainPage;
+    CStripePropertiesNewStripe newFolderPage;
+    CStripePropertiesNewDocument newDocumentPage;
+    CMainStripePropertiesPlugins pluginsPage;
+
+    // The record OK writes, from the pages as they stand.
+    XmlElement BuildRecord();
+    // Writes the record; true when the server took it (the sheet then ends).
+    bool Save();
+
+protected:
+    bool OnInitDialog() override;
+    void DoDataExchange(XDataExchange& dx) override;
+    void OnOK() override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TabPageList pages;
+    bool readFailed = false;
+};

@@ -1,0 +1,202 @@
+#include "Main/ErrorBox.h"
+#include "Main/MainBus.h"
+#include "Main/dialogs/DialogRequest.h"
+#include "Main/dialogs/StripeProperties.h"
+#include "Main/server/ServerScripts.h"
+#include <QPainter>
+
+namespace {
+
+XDialogTemplate SheetDescription()
+{
+    XDialogTemplate d;
+    d.name = QStringLiteral("IDD_MAIN_STRIPE_PROPERTIES");
+    d.caption = QStringLiteral("properties");
+    d.rect = QRect(0, 0, 316, 256);
+    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    d.controls = {
+        XT::Control(QString(), CPropertiesTabCtrl::kControlId, QStringLiteral("SysTabControl32"), WS_CHILD | WS_VISIBLE,
+                    4, 4, 308, 248),
+    };
+    return d;
+}
+
+// The starting record of a folder created inside the one read: the
+// defaults it gives new folders become the new folder's own fields.
+void MakeNewFolderRecord(XmlElement& record)
+{
+    auto text = [&](const char* name) {
+        const XmlElement* f = record.Find(QString::fromLatin1(name));
+        return f ? f->text : QString();
+    };
+    const QString path = text("_path") + u'.';
+    const QString mask = text("$folder_urlmask");
+    // clang-format off
+    const std::pair<const char*, QString> fields[] = {
+        {"_name", text("$folder_namemask")},     {"_path", path},
+        {"_url", mask},                          {"_file", mask},
+        {"_code", text("$folder_codemask")},     {"_ctpl_id", text("$folder_ctpl_id")},
+        {"_dtpl_id", text("$folder_dtpl_id")},   {"_codepage", text("$folder_codepage")},
+        {"_rolemap", text("$folder_rolemap")},   {"_grid_path", text("$folder_grid_path")},
+        {"_grid_where", text("$folder_grid_where")},
+        {"_publish_points", text("$folder_publish_points")},
+    };
+    // clang-format on
+    for (const auto& [name, value] : fields) {
+        XmlElement& f = record.Child(QString::fromLatin1(name));
+        f.children.clear();
+        f.text = value;
+    }
+}
+
+void AppendLinks(XmlElement& linksElement, const LinkList& links)
+{
+    for (const LinkEntry& link : links) {
+        XmlElement e;
+        e.SetName(QStringLiteral("link"));
+        e.Add(QStringLiteral("id"), QString::asprintf("%d", link.key.id));
+        e.Add(QStringLiteral("code"), link.code);
+        e.Add(QStringLiteral("sort"), link.sort);
+        linksElement.AddChild(e);
+    }
+}
+
+}  // namespace
+
+CStripePropertiesDlg::CStripePropertiesDlg(QWidget* parent)
+    : XDialog(SheetDescription(), parent), mainPage(this), newFolderPage(this), newDocumentPage(this), pluginsPage(this)
+{}
+
+CStripePropertiesDlg::~CStripePropertiesDlg() = default;
+
+void CStripePropertiesDlg::DoDataExchange(XDataExchange& dx)
+{
+    XDialog::DoDataExchange(dx);
+    DDX_Control(dx, CPropertiesTabCtrl::kControlId, tabs);
+}
+
+bool CStripePropertiesDlg::OnInitDialog()
+{
+    Main::SetHelpPage(QStringLiteral("/doc/users/core/operations/folders/properties/index.htm"));
+    XDialog::OnInitDialog();
+
+    const bool newFolder = IsNewFolder();
+    Main::DialogRequest read;
+    read.session = session;
+    read.command = QStringLiteral("ReadDocument");
+    read.value = newFolder ? parentKey.id : folderKey.id;
+    read.errorKey = QStringLiteral("error_document_get");
+    const Main::DialogReply reply = read.Run(this);
+    record = reply.ok ? XmlElement(reply.text) : XmlElement();
+    // A folder that could not be read must not be written over with empty
+    // fields; a new one may still be made, just without inherited values.
+    readFailed = !reply.ok && !newFolder;
+    if (newFolder) MakeNewFolderRecord(record);
+
+    mainPage.links.links.clear();
+    if (const XmlElement* stored = record.Find(QStringLiteral("$links"))) {
+        FolderLinks read;
+        read.Load(*stored, 0);
+        mainPage.links.links = read.links;
+    }
+
+    pages.clear();
+    CStripePropertiesPage* recordPages[] = {&mainPage, &newFolderPage, &newDocumentPage};
+    const char* captions[] = {"properties", "new_folder_properties", "new_document_properties"};
+    for (int i = 0; i < 3; ++i) {
+        CStripePropertiesPage* page = recordPages[i];
+        page->session = session;
+        page->frame = frame;
+        page->record = record;
+        page->folderKey = folderKey;
+        page->readOnly = readFailed;
+        const QString caption = Translate(QString::fromLatin1(captions[i]));
+        page->Create(this);
+        page->hide();  // the tab control shows the selected one
+        pages.push_back({caption, page});
+    }
+    pluginsPage.frame = frame;
+    pluginsPage.SetRecord(record.Child(QStringLiteral("_plugin")));
+    const QString pluginsCaption = Translate(QStringLiteral("plugins"));
+    pluginsPage.Create(this);
+    pluginsPage.hide();
+    pages.push_back({pluginsCaption, &pluginsPage});
+    tabs.SetPages(pages);
+
+    if (newFolder)
+        setWindowTitle(Translate(QStringLiteral("folder_insert")));
+    else
+        setWindowTitle(Translate(QStringLiteral("folder_properties")) +
+                       QString::asprintf(" (%d)", Main::ReplyInt(record.Find(QStringLiteral("_id"))
+                                                                     ? record.Find(QStringLiteral("_id"))->text
+                                                                     : QString())));
+    mainPage.setFocus();
+    return false;
+}
+
+XmlElement CStripePropertiesDlg::BuildRecord()
+{
+    XmlElement out;
+    out.SetName(QStringLiteral("root"));
+    out.Merge(mainPage.GetRecord());
+    out.Merge(newFolderPage.GetRecord());
+    out.Merge(newDocumentPage.GetRecord());
+    if (IsNewFolder()) {
+        out.Set(QStringLiteral("_type"), QStringLiteral("0"));
+        out.Set(QStringLiteral("_parent_id"), QString::asprintf("%d", parentKey.id));
+        if (!mainPage.links.links.empty()) AppendLinks(out.Child(QStringLiteral("$links")), mainPage.links.links);
+    } else {
+        out.AddChild(pluginsPage.GetRecord());
+        // Always present: an empty one clears the folder's links.
+        XmlElement& links = out.Child(QStringLiteral("$links"));
+        links.children.clear();
+        links.text.clear();
+        AppendLinks(links, mainPage.links.links);
+    }
+    return out;
+}
+
+bool CStripePropertiesDlg::Save()
+{
+    if (readFailed) return false;
+    requestText = BuildRecord().ToString();
+    Main::DialogRequest write;
+    write.session = session;
+    write.text = requestText;
+    if (IsNewFolder()) {
+        write.command = QStringLiteral("CreateDocument");
+        write.value = 0;
+        write.success = [](int status) { return status >= 1; };
+        const Main::DialogReply reply = write.Run(this);
+        requestText = reply.text;
+        // A creation that names no folder made none the caller could show.
+        if (!reply.ok || reply.value2 < 1) {
+            Main::ShowErrorBox(this, QStringLiteral("error_folder_create"), reply.text);
+            return false;
+        }
+        folderKey = DocumentKey();
+        folderKey.id = reply.value2;
+        return true;
+    }
+    write.command = QStringLiteral("WriteDocument");
+    write.value = folderKey.id;
+    write.value2 = 0;   // keep the lock
+    write.context = 1;  // no check
+    write.success = [](int status) { return status == 1; };
+    write.errorKey = QStringLiteral("error_folder_save");
+    const Main::DialogReply reply = write.Run(this);
+    requestText = reply.text;
+    return reply.ok;
+}
+
+void CStripePropertiesDlg::OnOK()
+{
+    // A refused write keeps the sheet, and every page's edits, open.
+    if (Save()) EndDialog(IDOK);
+}
+
+void CStripePropertiesDlg::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0xE0, 0xE0, 0xE0));
+}

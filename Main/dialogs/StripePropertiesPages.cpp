@@ -1,0 +1,674 @@
+#include "Main/MainBus.h"
+#include "Main/dialogs/DialogRequest.h"
+#include "Main/dialogs/StripeProperties.h"
+#include "Main/server/ServerScripts.h"
+#include "bus/BusGlue.h"
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStringList>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr std::uint32_t kDropList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+
+QString ChildText(const XmlElement& e, const char* name)
+{
+    const XmlElement* f = e.Find(QString::fromLatin1(name));
+    return f ? f->text : QString();
+}
+
+XDialogTemplate PageFrame(const char* name)
+{
+    XDialogTemplate d;
+    d.name = QString::fromLatin1(name);
+    d.rect = QRect(0, 0, 300, 232);
+    d.style = DS_SETFONT | DS_CONTROL | WS_CHILD;
+    return d;
+}
+
+// The publish points group, right of the first tab in every page's template.
+void AddPublishGroup(XDialogTemplate& d)
+{
+    d.controls.append(XT::GroupBox(QStringLiteral("properties_stripe_main_pp_groupbox"), 1081, 310, 40, 272, 150));
+    d.controls.append(XT::LText(QStringLiteral("properties_stripe_main_pp_description"), 1082, 317, 52, 258, 18));
+    d.controls.append(XT::ListBox(1001, 317, 74, 258, 110, LBS_MULTIPLESEL | WS_VSCROLL));
+}
+
+// The grid group, right of the publish points.
+void AddGridGroup(XDialogTemplate& d, const char* pathLabel, const char* whereLabel)
+{
+    d.controls.append(XT::GroupBox(QStringLiteral("properties_stripe_main_meta_groupbox"), 1069, 610, 40, 272, 110));
+    d.controls.append(XT::AutoRadioButton(QStringLiteral("properties_stripe_main_meta_use_default"), 1083, 617, 54, 250,
+                                          10, WS_GROUP | WS_TABSTOP));
+    d.controls.append(
+        XT::AutoRadioButton(QStringLiteral("properties_stripe_main_meta_use_custom"), 1084, 617, 68, 250, 10));
+    d.controls.append(XT::LText(QString::fromLatin1(pathLabel), 1079, 617, 86, 70, 8));
+    d.controls.append(XT::EditText(1048, 690, 84, 184, 12, ES_AUTOHSCROLL));
+    d.controls.append(XT::LText(QString::fromLatin1(whereLabel), 1080, 617, 104, 70, 8));
+    d.controls.append(XT::EditText(1046, 690, 102, 184, 40, ES_AUTOHSCROLL | ES_MULTILINE));
+}
+
+void AddButtons(XDialogTemplate& d)
+{
+    d.controls.append(XT::DefPushButton(QStringLiteral("ok"), IDOK, 189, 210, 50, 14, WS_GROUP));
+    d.controls.append(XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 243, 210, 50, 14));
+}
+
+// Default when the path is the default (or, where allowed, empty) and
+// there is no condition.
+void SetGridMode(XDialog& page, bool isDefault)
+{
+    page.CheckDlgButton(1083, isDefault ? BST_CHECKED : BST_UNCHECKED);
+    page.CheckDlgButton(1084, isDefault ? BST_UNCHECKED : BST_CHECKED);
+    for (int id : {1048, 1046})
+        if (QWidget* w = page.GetDlgItem(id)) w->setEnabled(!isDefault);
+}
+
+}  // namespace
+
+// ---- shared helpers ---------------------------------------------------------
+
+void Main::FillIdCombo(QComboBox* combo, const IdNameList& entries, int current, const QString& first,
+                       const QString& second)
+{
+    if (!combo) return;
+    combo->clear();
+    combo->addItem(first, 0);
+    if (!second.isEmpty()) combo->addItem(second, 1);
+    int index = current < 0 ? -1 : (current <= 1 ? current : 0);
+    for (const IdNamePair& e : entries) {
+        combo->addItem(e.name, e.id);
+        if (e.id == current) index = combo->count() - 1;
+    }
+    combo->setCurrentIndex(index < combo->count() ? index : -1);
+}
+
+void Main::FillPublishPoints(QListWidget* list, const IdNameList& entries, const QString& stored)
+{
+    if (!list) return;
+    list->clear();
+    std::set<int> ids;
+    if (!stored.isEmpty()) {
+        for (qsizetype from = 0;;) {
+            ids.insert(Main::ReplyInt(stored.mid(from, 16)));
+            const qsizetype comma = stored.indexOf(u',', from);
+            if (comma < 0) break;
+            from = comma + 1;
+        }
+    }
+    for (const IdNamePair& e : entries) {
+        auto* item = new QListWidgetItem(e.name, list);
+        item->setData(Qt::UserRole, e.id);
+        item->setSelected(ids.count(e.id) > 0);
+    }
+}
+
+QString Main::SelectedPublishPoints(const QListWidget* list)
+{
+    QStringList ids;
+    if (list)
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->isSelected()) ids << QString::asprintf("%d", list->item(i)->data(Qt::UserRole).toInt());
+    return ids.join(u',');
+}
+
+bool Main::IsTemplateFolder(const QString& path)
+{
+    for (const char* root : {"settings.contenttemplates", "settings.designtemplates", "settings.rolemaps"})
+        if (path.startsWith(QString::fromLatin1(root))) return true;
+    return false;
+}
+
+// ---- the page base ----------------------------------------------------------
+
+void CStripePropertiesPage::DoDataExchange(XDataExchange& dx)
+{
+    XDialog::DoDataExchange(dx);
+    DDX_Control(dx, 1016, innerTabs);
+}
+
+QString CStripePropertiesPage::Field(const char* name) const { return ChildText(record, name); }
+
+void CStripePropertiesPage::SetUpInnerTabs(const QStringList& captionKeys, const std::vector<int>& groupBoxes)
+{
+    for (int i = 0; i < captionKeys.size(); ++i) innerTabs.InsertItem(i, Translate(captionKeys[i]));
+    innerTabs.SetCurSel(0);
+    currentTab = 0;
+    for (size_t tab = 1; tab < tabGroups.size() && tab - 1 < groupBoxes.size(); ++tab) {
+        const QWidget* group = GetDlgItem(groupBoxes[tab - 1]);
+        if (!group) continue;
+        const int offset = group->geometry().left() - 21;
+        for (int id : tabGroups[tab])
+            if (QWidget* w = GetDlgItem(id)) {
+                w->hide();
+                w->move(w->x() - offset, w->y());
+            }
+    }
+    // Labels, boxes and radios lie on the inner tab's face: no background
+    // of their own, so the tab shows through.
+    for (int id : transparentIds)
+        if (QWidget* w = GetDlgItem(id)) {
+            w->setAutoFillBackground(false);
+            w->setAttribute(Qt::WA_NoSystemBackground);
+        }
+}
+
+void CStripePropertiesPage::ShowGroup(int tab, bool show)
+{
+    if (tab < 0 || size_t(tab) >= tabGroups.size()) return;
+    for (int id : tabGroups[size_t(tab)])
+        if (QWidget* w = GetDlgItem(id)) w->setVisible(show);
+}
+
+void CStripePropertiesPage::FillCodePages(int comboId, const QString& current)
+{
+    auto* combo = Item<QComboBox>(comboId);
+    if (!combo) return;
+    combo->clear();
+    int selected = -1;
+    for (size_t i = 0; i < codePages.size(); ++i) {
+        combo->addItem(codePages[i].name, int(i));
+        if (codePages[i].name == current) selected = int(i);
+    }
+    combo->setCurrentIndex(selected);
+}
+
+void CStripePropertiesPage::WriteCombo(XmlElement& out, int comboId, const char* name) const
+{
+    if (auto* c = Item<QComboBox>(comboId); c && c->isEnabled() && c->currentIndex() >= 0)
+        out.Set(QString::fromLatin1(name), QString::asprintf("%d", c->currentData().toInt()));
+}
+
+void CStripePropertiesPage::WriteCodePage(XmlElement& out, int comboId, const char* name) const
+{
+    if (auto* c = Item<QComboBox>(comboId);
+        c && c->isEnabled() && c->currentIndex() >= 0 && size_t(c->currentIndex()) < codePages.size())
+        out.Set(QString::fromLatin1(name), codePages[size_t(c->currentIndex())].name);
+}
+
+void CStripePropertiesPage::FinishInit()
+{
+    if (readOnly)
+        if (QWidget* ok = GetDlgItem(IDOK)) ok->setEnabled(false);
+}
+
+bool CStripePropertiesPage::OnCommand(int id, int code, QWidget* control)
+{
+    if (id == 1016 && code == int(TCN_SELCHANGE)) {
+        ShowGroup(currentTab, false);
+        currentTab = innerTabs.GetCurSel();
+        ShowGroup(currentTab, true);
+        OnTabShown();
+        return true;
+    }
+    if ((id == 1083 || id == 1084) && code == BN_CLICKED) {
+        SetGridMode(*this, IsDlgButtonChecked(1083) == BST_CHECKED);
+        return true;
+    }
+    return XDialog::OnCommand(id, code, control);
+}
+
+// The sheet decides: it ends only once the folder was written.
+void CStripePropertiesPage::OnOK()
+{
+    if (readOnly) return;
+    if (auto* sheet = qobject_cast<XDialog*>(parentWidget())) sheet->OnCommand(IDOK, BN_CLICKED, nullptr);
+}
+
+void CStripePropertiesPage::OnCancel()
+{
+    if (auto* sheet = qobject_cast<XDialog*>(parentWidget())) sheet->EndDialog(IDCANCEL);
+}
+
+// ---- the main page ----------------------------------------------------------
+
+XDialogTemplate CStripePropertiesMain::Description()
+{
+    XDialogTemplate d = PageFrame("IDD_MAIN_STRIPE_PROPERTIES_MAIN");
+    d.controls = {
+        XT::LText(QStringLiteral("folder_name"), -1, 7, 7, 50, 8),
+        XT::EditText(kName, 60, 5, 233, 12, ES_AUTOHSCROLL),
+        XT::Control(QString(), kInnerTabs, QStringLiteral("SysTabControl32"), WS_CHILD | WS_VISIBLE, 7, 22, 286, 180),
+        XT::GroupBox(QStringLiteral("folder_properties_paths"), 1070, 14, 40, 272, 62),
+        XT::LText(QStringLiteral("folder_path"), 1072, 21, 53, 70, 8),
+        XT::EditText(kPath, 95, 51, 184, 12, ES_AUTOHSCROLL | ES_READONLY),
+        XT::LText(QStringLiteral("folder_code"), 1073, 21, 69, 70, 8),
+        XT::EditText(kCode, 95, 67, 184, 12, ES_AUTOHSCROLL),
+        XT::LText(QStringLiteral("document_properties_url"), 1074, 21, 85, 70, 8),
+        XT::EditText(kUrl, 95, 83, 184, 12, ES_AUTOHSCROLL),
+        XT::GroupBox(QStringLiteral("folder_properties_templates"), 1071, 14, 106, 272, 78),
+        XT::LText(QStringLiteral("content_template"), 1075, 21, 119, 70, 8),
+        XT::ComboBox(kContentTemplate, 95, 117, 184, 100, kDropList),
+        XT::LText(QStringLiteral("design_template"), 1076, 21, 135, 70, 8),
+        XT::ComboBox(kDesignTemplate, 95, 133, 184, 100, kDropList),
+        XT::LText(QStringLiteral("folder_charset"), 1077, 21, 151, 70, 8),
+        XT::ComboBox(kCodePage, 95, 149, 184, 100, kDropList),
+        XT::LText(QStringLiteral("rolemap"), 1078, 21, 167, 70, 8),
+        XT::ComboBox(kRolemap, 95, 165, 184, 100, kDropList),
+    };
+    AddPublishGroup(d);
+    AddGridGroup(d, "properties_stripe_main_meta_path", "properties_stripe_main_meta_where");
+    const int x = 910;
+    d.controls.append(
+        XT::GroupBox(QStringLiteral("properties_stripe_main_links_groupbox"), kLinksGroup, x, 40, 272, 156));
+    d.controls.append(XT::AutoRadioButton(QStringLiteral("link_use_library"), kLinkLibrary, x + 7, 52, 120, 10,
+                                          WS_GROUP | WS_TABSTOP));
+    d.controls.append(XT::AutoRadioButton(QStringLiteral("link_direct"), kLinkDirect, x + 133, 52, 120, 10));
+    d.controls.append(XT::LText(QStringLiteral("link_name"), kLabel1, x + 7, 66, 82, 8));
+    d.controls.append(XT::LText(QStringLiteral("link_mount_point"), kLabel2, x + 93, 66, 82, 8));
+    d.controls.append(XT::LText(QStringLiteral("link_code"), kLabel3, x + 179, 66, 86, 8));
+    d.controls.append(XT::ComboBox(kLibrary, x + 7, 76, 82, 120, kDropList | WS_GROUP));
+    d.controls.append(XT::ComboBox(kMountPoint, x + 93, 76, 82, 120, kDropList));
+    d.controls.append(XT::EditText(kMountCode, x + 179, 76, 86, 12, ES_AUTOHSCROLL | ES_READONLY));
+    d.controls.append(XT::EditText(kFolderId, x + 7, 94, 44, 12, ES_AUTOHSCROLL | ES_NUMBER));
+    d.controls.append(XT::PushButton(QStringLiteral("select_folder"), kSelectFolder, x + 53, 94, 36, 12));
+    d.controls.append(XT::EditText(kFolderName, x + 93, 94, 82, 12, ES_AUTOHSCROLL | ES_READONLY));
+    d.controls.append(XT::EditText(kLinkCode, x + 179, 94, 86, 12, ES_AUTOHSCROLL));
+    d.controls.append(XT::PushButton(QStringLiteral("add"), kAddLink, x + 7, 94, 56, 14));
+    d.controls.append(XT::PushButton(QStringLiteral("delete"), kDeleteLink, x + 67, 94, 56, 14));
+    d.controls.append(XT::Control(QString(), kLinkList, QStringLiteral("SysListView32"),
+                                  LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, x + 7, 112,
+                                  258, 78));
+    AddButtons(d);
+    return d;
+}
+
+CStripePropertiesMain::CStripePropertiesMain(QWidget* parent) : CStripePropertiesPage(Description(), parent)
+{
+    tabGroups = {{1070, 1071, 1072, 1073, 1074, 1075, 1076, 1077, 1078, kPath, kCode, kUrl, kContentTemplate,
+                  kDesignTemplate, kCodePage, kRolemap},
+                 {kPublishGroup, 1082, kPublishList},
+                 {kGridGroup, 1079, 1080, kGridDefault, kGridCustom, kGridPath, kGridWhere},
+                 {kLinksGroup, kLinkList, kLinkLibrary, kLinkDirect, kLibrary, kMountPoint, kMountCode, kFolderId,
+                  kFolderName, kLinkCode, kSelectFolder, kAddLink, kDeleteLink, kLabel1, kLabel2, kLabel3}};
+    transparentIds = {1070,    1071,    1072,    1073,         1074,        1075,       1076,         1077,
+                      1078,    1081,    1082,    1069,         1079,        1080,       kGridDefault, kGridCustom,
+                      kLabel1, kLabel2, kLabel3, kLinkLibrary, kLinkDirect, kLinksGroup};
+}
+
+QString CStripePropertiesMain::DefaultGridPath() const { return QString::asprintf("%d.$", folderKey.id); }
+
+bool CStripePropertiesMain::OnInitDialog()
+{
+    XDialog::OnInitDialog();
+    if (auto* name = Item<QLineEdit>(kName)) {
+        name->setText(Field("_name"));
+        name->selectAll();
+        name->setFocus();
+    }
+    SetDlgItemText(kUrl, Field("_url"));
+    SetDlgItemText(kCode, Field("_code"));
+    const QString path = Field("_path");
+    const qsizetype dot = path.lastIndexOf(u'.');
+    pathPrefix = dot < 0 ? QString() : path.left(dot + 1);
+    // After the code: the path shows as read until the code is edited.
+    SetDlgItemText(kPath, path);
+    SetDlgItemText(kGridPath, Field("_grid_path"));
+    SetDlgItemText(kGridWhere, Field("_grid_where"));
+    SetGridMode(*this, Field("_grid_path") == DefaultGridPath() && Field("_grid_where").isEmpty());
+
+    const QString typeTemplate = Translate(QStringLiteral("type_template"));
+    const QString own = Translate(QStringLiteral("own_template"));
+    Main::FillIdCombo(Item<QComboBox>(kContentTemplate), Main::FrameList(frame, u"GetContentTemplates"),
+                      Main::ReplyInt(Field("_ctpl_id")), typeTemplate, own);
+    Main::FillIdCombo(Item<QComboBox>(kDesignTemplate), Main::FrameList(frame, u"GetDesignTemplates"),
+                      Main::ReplyInt(Field("_dtpl_id")), typeTemplate, own);
+    Main::FillIdCombo(Item<QComboBox>(kRolemap), Main::FrameList(frame, u"GetRolemaps"),
+                      Main::ReplyInt(Field("_rolemap")), typeTemplate, Translate(QStringLiteral("no_roles")));
+    codePages = Main::FrameList(frame, u"GetCodepages");
+    FillCodePages(kCodePage, Field("_codepage"));
+    Main::FillPublishPoints(Item<QListWidget>(kPublishList), Main::FrameList(frame, u"GetPublishPoints"),
+                            Field("_publish_points"));
+
+    SetUpInnerTabs(
+        {QStringLiteral("properties_stripe_main_main_tab"), QStringLiteral("properties_stripe_main_pp_tab"),
+         QStringLiteral("properties_stripe_main_meta_tab"), QStringLiteral("properties_stripe_main_links_tab")},
+        {kPublishGroup, kGridGroup, kLinksGroup});
+
+    // The sheet gave the links as stored; names and libraries come from the server.
+    XmlElement stored;
+    stored.SetName(QStringLiteral("$links"));
+    for (const LinkEntry& link : links.links) {
+        XmlElement e;
+        e.SetName(QStringLiteral("link"));
+        e.AddInt(QStringLiteral("id"), link.key.id);
+        e.Add(QStringLiteral("code"), link.code);
+        e.Add(QStringLiteral("sort"), link.sort);
+        stored.AddChild(e);
+    }
+    links.Load(stored, session);
+    if (auto* combo = Item<QComboBox>(kLibrary)) {
+        combo->clear();
+        for (size_t i = 0; i < links.libraries.size(); ++i) combo->addItem(links.libraries[i].name, int(i));
+        combo->setCurrentIndex(-1);
+    }
+    FolderLinks::SetUpColumns(Item<QTreeWidget>(kLinkList), [this](const QString& k) { return Translate(k); });
+    links.Refresh(Item<QTreeWidget>(kLinkList));
+    FinishInit();
+    return false;
+}
+
+void CStripePropertiesMain::OnTabShown()
+{
+    if (currentTab != 3) return;
+    if (!IsDlgButtonChecked(kLinkLibrary) && !IsDlgButtonChecked(kLinkDirect))
+        CheckDlgButton(kLinkLibrary, BST_CHECKED);
+    // The direct row shares the library row's line: one of them shows.
+    if (QWidget* row = GetDlgItem(kMountPoint))
+        for (int id : {kFolderId, kLinkCode, kFolderName, kSelectFolder})
+            if (QWidget* w = GetDlgItem(id)) w->setGeometry(w->x(), row->y(), w->width(), row->height());
+    UpdateLinkMode();
+}
+
+void CStripePropertiesMain::UpdateLinkMode()
+{
+    const bool library = IsDlgButtonChecked(kLinkLibrary) == BST_CHECKED;
+    for (int id : {kMountPoint, kLibrary, kMountCode})
+        if (QWidget* w = GetDlgItem(id)) w->setVisible(library);
+    for (int id : {kFolderName, kFolderId, kLinkCode, kSelectFolder})
+        if (QWidget* w = GetDlgItem(id)) w->setVisible(!library);
+    const QStringList labels =
+        library
+            ? QStringList{QStringLiteral("link_name"), QStringLiteral("link_mount_point"), QStringLiteral("link_code")}
+            : QStringList{QStringLiteral("folder_id"), QStringLiteral("link_name"), QStringLiteral("link_code")};
+    SetDlgItemText(kLabel1, Translate(labels[0]));
+    SetDlgItemText(kLabel2, Translate(labels[1]));
+    SetDlgItemText(kLabel3, Translate(labels[2]));
+}
+
+void CStripePropertiesMain::LibraryChanged()
+{
+    auto* library = Item<QComboBox>(kLibrary);
+    auto* mounts = Item<QComboBox>(kMountPoint);
+    if (!library || !mounts || library->currentIndex() < 0) return;
+    const int position = library->currentData().toInt();
+    mounts->clear();
+    SetDlgItemText(kMountCode, QString());
+    if (position < 0 || size_t(position) >= links.libraryMounts.size()) return;
+    const LinkList& points = links.libraryMounts[size_t(position)];
+    for (size_t i = 0; i < points.size(); ++i) mounts->addItem(points[i].mountName, int(i));
+    mounts->setCurrentIndex(-1);
+}
+
+void CStripePropertiesMain::MountPointChanged()
+{
+    auto* library = Item<QComboBox>(kLibrary);
+    auto* mounts = Item<QComboBox>(kMountPoint);
+    if (!library || !mounts || library->currentIndex() < 0 || mounts->currentIndex() < 0) return;
+    const int position = library->currentData().toInt();
+    const int point = mounts->currentData().toInt();
+    if (position < 0 || size_t(position) >= links.libraryMounts.size()) return;
+    const LinkList& points = links.libraryMounts[size_t(position)];
+    if (point >= 0 && size_t(point) < points.size()) SetDlgItemText(kMountCode, points[size_t(point)].code);
+}
+
+void CStripePropertiesMain::SelectFolder()
+{
+    QString name;
+    DataStruct in = MakeCommand(u"GetMiniGrid");
+    in.key.id = Main::ReplyInt(GetDlgItemText(kFolderId));
+    in.value = 1;
+    DataStruct out = in;
+    out.payload = &name;
+    Bus::Send(frame, &in, &out);
+    if (out.key.id == 0 || out.key.source != -1) return;
+    SetDlgItemText(kFolderId, QString::asprintf("%d", out.key.id));
+    SetDlgItemText(kFolderName, name);
+}
+
+void CStripePropertiesMain::AddLink()
+{
+    LinkEntry link;
+    if (IsDlgButtonChecked(kLinkLibrary) == BST_CHECKED) {
+        auto* library = Item<QComboBox>(kLibrary);
+        auto* mounts = Item<QComboBox>(kMountPoint);
+        if (!library || !mounts || library->currentIndex() < 0 || mounts->currentIndex() < 0) return;
+        const int position = library->currentData().toInt();
+        const int point = mounts->currentData().toInt();
+        if (position < 0 || size_t(position) >= links.libraryMounts.size()) return;
+        const LinkList& points = links.libraryMounts[size_t(position)];
+        if (point < 0 || size_t(point) >= points.size()) return;
+        link = points[size_t(point)];
+    } else {
+        link = FolderLinks::Direct(GetDlgItemText(kFolderName), GetDlgItemText(kFolderId), GetDlgItemText(kLinkCode));
+    }
+    if (links.Add(link)) links.Refresh(Item<QTreeWidget>(kLinkList));
+}
+
+void CStripePropertiesMain::DeleteLink()
+{
+    auto* list = Item<QTreeWidget>(kLinkList);
+    if (!list) return;
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        if (list->topLevelItem(row)->isSelected()) {
+            links.Remove(row);
+            links.Refresh(list);
+            return;
+        }
+}
+
+bool CStripePropertiesMain::OnCommand(int id, int code, QWidget* control)
+{
+    if (id == kCode && code == EN_CHANGE) {
+        SetDlgItemText(kPath, pathPrefix + GetDlgItemText(kCode));
+        return XDialog::OnCommand(id, code, control);
+    }
+    if (id == kLibrary && code == CBN_SELCHANGE) return LibraryChanged(), true;
+    if (id == kMountPoint && code == CBN_SELCHANGE) return MountPointChanged(), true;
+    if (code == BN_CLICKED) {
+        switch (id) {
+        case kLinkLibrary:
+        case kLinkDirect: UpdateLinkMode(); return true;
+        case kSelectFolder: SelectFolder(); return true;
+        case kAddLink: AddLink(); return true;
+        case kDeleteLink: DeleteLink(); return true;
+        default: break;
+        }
+    }
+    return CStripePropertiesPage::OnCommand(id, code, control);
+}
+
+XmlElement CStripePropertiesMain::GetRecord()
+{
+    record = XmlElement();
+    record.Set(QStringLiteral("_name"), GetDlgItemText(kName));
+    record.Set(QStringLiteral("_code"), GetDlgItemText(kCode));
+    record.Set(QStringLiteral("_url"), GetDlgItemText(kUrl));
+    record.Set(QStringLiteral("_file"), GetDlgItemText(kUrl));
+    WriteCombo(record, kContentTemplate, "_ctpl_id");
+    WriteCombo(record, kDesignTemplate, "_dtpl_id");
+    WriteCombo(record, kRolemap, "_rolemap");
+    WriteCodePage(record, kCodePage, "_codepage");
+    record.Set(QStringLiteral("_publish_points"), Main::SelectedPublishPoints(Item<QListWidget>(kPublishList)));
+    const bool useDefault = IsDlgButtonChecked(kGridDefault) == BST_CHECKED || GetDlgItemText(kGridPath).isEmpty();
+    record.Set(QStringLiteral("_grid_path"), useDefault ? DefaultGridPath() : GetDlgItemText(kGridPath));
+    record.Set(QStringLiteral("_grid_where"), useDefault ? QString() : GetDlgItemText(kGridWhere));
+    return record;
+}
+
+// ---- the new-folder defaults page -------------------------------------------
+
+XDialogTemplate CStripePropertiesNewStripe::Description()
+{
+    XDialogTemplate d = PageFrame("IDD_MAIN_STRIPE_PROPERTIES_NEWSTRIPE");
+    d.controls = {
+        XT::LText(QStringLiteral("folder_name_mask"), -1, 7, 7, 70, 8),
+        XT::EditText(1012, 80, 5, 213, 12, ES_AUTOHSCROLL),
+        XT::Control(QString(), 1016, QStringLiteral("SysTabControl32"), WS_CHILD | WS_VISIBLE, 7, 22, 286, 180),
+        XT::GroupBox(QStringLiteral("folder_paths"), 1088, 14, 40, 272, 46),
+        XT::LText(QStringLiteral("folder_code_mask"), 1093, 21, 53, 70, 8),
+        XT::EditText(1013, 95, 51, 184, 12, ES_AUTOHSCROLL),
+        XT::LText(QStringLiteral("folder_file_mask"), 1094, 21, 69, 70, 8),
+        XT::EditText(1014, 95, 67, 184, 12, ES_AUTOHSCROLL),
+        XT::GroupBox(QStringLiteral("folder_properties_templates"), 1085, 14, 90, 272, 78),
+        XT::LText(QStringLiteral("content_template"), 1089, 21, 103, 70, 8),
+        XT::ComboBox(1026, 95, 101, 184, 100, kDropList),
+        XT::LText(QStringLiteral("design_template"), 1090, 21, 119, 70, 8),
+        XT::ComboBox(1027, 95, 117, 184, 100, kDropList),
+        XT::LText(QStringLiteral("folder_charset"), 1091, 21, 135, 70, 8),
+        XT::ComboBox(1028, 95, 133, 184, 100, kDropList),
+        XT::LText(QStringLiteral("rolemap"), 1092, 21, 151, 70, 8),
+        XT::ComboBox(1029, 95, 149, 184, 100, kDropList),
+    };
+    AddPublishGroup(d);
+    AddGridGroup(d, "properties_stripe_news_meta_path", "properties_stripe_news_meta_where");
+    AddButtons(d);
+    return d;
+}
+
+CStripePropertiesNewStripe::CStripePropertiesNewStripe(QWidget* parent) : CStripePropertiesPage(Description(), parent)
+{
+    tabGroups = {{1088, 1085, 1093, 1094, 1089, 1090, 1091, 1092, 1013, 1014, 1026, 1027, 1028, 1029},
+                 {1081, 1082, 1001},
+                 {1069, 1079, 1080, 1083, 1084, 1048, 1046}};
+    transparentIds = {1088, 1085, 1094, 1093, 1089, 1090, 1091, 1092, 1081, 1082, 1069, 1079, 1080, 1083, 1084};
+}
+
+bool CStripePropertiesNewStripe::OnInitDialog()
+{
+    XDialog::OnInitDialog();
+    templateFolder = Main::IsTemplateFolder(Field("_path"));
+    SetDlgItemText(1012, Field("$folder_namemask"));
+    SetDlgItemText(1013, Field("$folder_codemask"));
+    const QString typeTemplate = Translate(QStringLiteral("type_template"));
+    const QString own = Translate(QStringLiteral("own_template"));
+    // Every list is asked for, a template folder's too (the window caches them).
+    const IdNameList content = Main::FrameList(frame, u"GetContentTemplates");
+    const IdNameList design = Main::FrameList(frame, u"GetDesignTemplates");
+    const IdNameList rolemaps = Main::FrameList(frame, u"GetRolemaps");
+    codePages = Main::FrameList(frame, u"GetCodepages");
+    const IdNameList points = Main::FrameList(frame, u"GetPublishPoints");
+    if (templateFolder) {
+        for (int id : {1014, 1026, 1027, 1028, 1001})
+            if (QWidget* w = GetDlgItem(id)) w->setEnabled(false);
+    } else {
+        SetDlgItemText(1014, Field("$folder_urlmask"));
+        Main::FillIdCombo(Item<QComboBox>(1026), content, Main::ReplyInt(Field("$folder_ctpl_id")), typeTemplate, own);
+        Main::FillIdCombo(Item<QComboBox>(1027), design, Main::ReplyInt(Field("$folder_dtpl_id")), typeTemplate, own);
+        FillCodePages(1028, Field("$folder_codepage"));
+        Main::FillPublishPoints(Item<QListWidget>(1001), points, Field("$folder_publish_points"));
+    }
+    Main::FillIdCombo(Item<QComboBox>(1029), rolemaps, Main::ReplyInt(Field("$folder_rolemap")), typeTemplate,
+                      Translate(QStringLiteral("role_not_defined")));
+    const QString gridPath = Field("$folder_grid_path");
+    SetDlgItemText(1048, gridPath);
+    SetDlgItemText(1046, Field("$folder_grid_where"));
+    SetGridMode(*this, (gridPath == DefaultGridPath() || gridPath.isEmpty()) && Field("$folder_grid_where").isEmpty());
+    SetUpInnerTabs({QStringLiteral("properties_stripe_main_main_tab"), QStringLiteral("properties_stripe_main_pp_tab"),
+                    QStringLiteral("properties_stripe_main_meta_tab")},
+                   {1081, 1069});
+    FinishInit();
+    return true;
+}
+
+bool CStripePropertiesNewStripe::OnCommand(int id, int code, QWidget* control)
+{
+    return CStripePropertiesPage::OnCommand(id, code, control);
+}
+
+XmlElement CStripePropertiesNewStripe::GetRecord()
+{
+    record = XmlElement();
+    record.Set(QStringLiteral("$folder_namemask"), GetDlgItemText(1012));
+    record.Set(QStringLiteral("$folder_codemask"), GetDlgItemText(1013));
+    // A template folder's disabled fields are not written: empty texts
+    // would wipe what the server holds.
+    if (!templateFolder) {
+        record.Set(QStringLiteral("$folder_urlmask"), GetDlgItemText(1014));
+        record.Set(QStringLiteral("$folder_filemask"), GetDlgItemText(1014));
+    }
+    WriteCombo(record, 1026, "$folder_ctpl_id");
+    WriteCombo(record, 1027, "$folder_dtpl_id");
+    WriteCombo(record, 1029, "$folder_rolemap");
+    WriteCodePage(record, 1028, "$folder_codepage");
+    if (!templateFolder)
+        record.Set(QStringLiteral("$folder_publish_points"), Main::SelectedPublishPoints(Item<QListWidget>(1001)));
+    const bool useDefault = IsDlgButtonChecked(1083) == BST_CHECKED;
+    record.Set(QStringLiteral("$folder_grid_path"), useDefault ? DefaultGridPath() : GetDlgItemText(1048));
+    record.Set(QStringLiteral("$folder_grid_where"), useDefault ? QString() : GetDlgItemText(1046));
+    return record;
+}
+
+// ---- the new-document defaults page -----------------------------------------
+
+XDialogTemplate CStripePropertiesNewDocument::Description()
+{
+    XDialogTemplate d = PageFrame("IDD_MAIN_STRIPE_PROPERTIES_NEWDOCUMENT");
+    d.controls = {
+        XT::LText(QStringLiteral("document_name_mask"), -1, 7, 7, 70, 8),
+        XT::EditText(1012, 80, 5, 213, 12, ES_AUTOHSCROLL),
+        XT::Control(QString(), 1016, QStringLiteral("SysTabControl32"), WS_CHILD | WS_VISIBLE, 7, 22, 286, 180),
+        XT::GroupBox(QStringLiteral("document_paths"), 1070, 14, 40, 272, 30),
+        XT::LText(QStringLiteral("document_file_mask"), 1074, 21, 53, 70, 8),
+        XT::EditText(1014, 95, 51, 184, 12, ES_AUTOHSCROLL),
+        XT::GroupBox(QStringLiteral("document_properties_templates"), 1071, 14, 74, 272, 78),
+        XT::LText(QStringLiteral("content_template"), 1075, 21, 87, 70, 8),
+        XT::ComboBox(1026, 95, 85, 184, 100, kDropList),
+        XT::LText(QStringLiteral("design_template"), 1076, 21, 103, 70, 8),
+        XT::ComboBox(1027, 95, 101, 184, 100, kDropList),
+        XT::LText(QStringLiteral("document_charset"), 1077, 21, 119, 70, 8),
+        XT::ComboBox(1028, 95, 117, 184, 100, kDropList),
+        XT::LText(QStringLiteral("status_default"), 1095, 21, 135, 70, 8),
+        XT::ComboBox(1029, 95, 133, 184, 100, kDropList),
+    };
+    AddPublishGroup(d);
+    AddButtons(d);
+    return d;
+}
+
+CStripePropertiesNewDocument::CStripePropertiesNewDocument(QWidget* parent)
+    : CStripePropertiesPage(Description(), parent)
+{
+    tabGroups = {{1070, 1071, 1074, 1075, 1076, 1077, 1095, 1014, 1026, 1027, 1028, 1029}, {1081, 1082, 1001}};
+    transparentIds = {1070, 1071, 1074, 1075, 1076, 1077, 1095, 1081, 1082};
+}
+
+bool CStripePropertiesNewDocument::OnInitDialog()
+{
+    XDialog::OnInitDialog();
+    templateFolder = Main::IsTemplateFolder(Field("_path"));
+    SetDlgItemText(1012, Field("$document_namemask"));
+    const QString typeTemplate = Translate(QStringLiteral("type_template"));
+    const QString own = Translate(QStringLiteral("own_template"));
+    const IdNameList content = Main::FrameList(frame, u"GetContentTemplates");
+    const IdNameList design = Main::FrameList(frame, u"GetDesignTemplates");
+    const IdNameList statuses = Main::FrameList(frame, u"GetStatuses");
+    codePages = Main::FrameList(frame, u"GetCodepages");
+    const IdNameList points = Main::FrameList(frame, u"GetPublishPoints");
+    if (templateFolder) {
+        for (int id : {1014, 1026, 1027, 1028, 1001})
+            if (QWidget* w = GetDlgItem(id)) w->setEnabled(false);
+    } else {
+        SetDlgItemText(1014, Field("$document_urlmask"));
+        Main::FillIdCombo(Item<QComboBox>(1026), content, Main::ReplyInt(Field("$document_ctpl_id")), typeTemplate,
+                          own);
+        Main::FillIdCombo(Item<QComboBox>(1027), design, Main::ReplyInt(Field("$document_dtpl_id")), typeTemplate, own);
+        FillCodePages(1028, Field("$document_codepage"));
+        Main::FillPublishPoints(Item<QListWidget>(1001), points, Field("$document_publish_points"));
+    }
+    Main::FillIdCombo(Item<QComboBox>(1029), statuses, Main::ReplyInt(Field("$document_status")), typeTemplate,
+                      QString());
+    SetUpInnerTabs({QStringLiteral("properties_stripe_main_main_tab"), QStringLiteral("properties_stripe_main_pp_tab")},
+                   {1081});
+    FinishInit();
+    return true;
+}
+
+XmlElement CStripePropertiesNewDocument::GetRecord()
+{
+    record = XmlElement();
+    record.Set(QStringLiteral("$document_namemask"), GetDlgItemText(1012));
+    if (!templateFolder) {
+        record.Set(QStringLiteral("$document_urlmask"), GetDlgItemText(1014));
+        record.Set(QStringLiteral("$document_filemask"), GetDlgItemText(1014));
+    }
+    WriteCombo(record, 1026, "$document_ctpl_id");
+    WriteCombo(record, 1027, "$document_dtpl_id");
+    WriteCombo(record, 1029, "$document_status");
+    WriteCodePage(record, 1028, "$document_codepage");
+    if (!templateFolder)
+        record.Set(QStringLiteral("$document_publish_points"), Main::SelectedPublishPoints(Item<QListWidget>(1001)));
+    return record;
+}
