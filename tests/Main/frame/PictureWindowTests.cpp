@@ -286,7 +286,14 @@ TEST_F(GalleryWindow, RefreshingTheTreeFromTheListRefreshesOnlyTheListAndFromThe
     Login();
     ASSERT_TRUE(Show(kGallery));
     PictureDownloads& pictures = frame->Pictures();
-    ASSERT_TRUE(WaitFor([&] { return pictures.DownloadedImages().Contains(Own("/pictures/red.png")); }, 10000));
+    // The downloads that can land have landed (the slow one is held), so none
+    // arrives after the emptying.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return pictures.DownloadedImages().Contains(Own("/pictures/red.png")) &&
+                   pictures.DownloadedImages().Contains(server.Host() + QStringLiteral("/pictures/green.png"));
+        },
+        10000));
     List()->SearchBox()->edit->setFocus();
     ASSERT_TRUE(WaitFor([&] { return Main::HoldsFocus(List()); }));
 
