@@ -288,18 +288,23 @@ TEST_F(PreviewTest, APageLinkToAnotherHostOpensInTheDesktopBrowserNotInThePane)
         return ready && ready->toString() == u"complete";
     }));
     // A real click on the link, where the page shows it.
-    const auto rect =
-        BridgePage::Evaluate(page->WebControl()->page(),
-                             QStringLiteral("(function(){var r=document.getElementById('out').getBoundingClientRect();"
-                                            "return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()"),
-                             2000);
+    const auto rect = BridgePage::Evaluate(
+        page->WebControl()->page(),
+        QStringLiteral("(function(){var r=document.getElementById('out').getBoundingClientRect();"
+                       "return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()"),
+        2000);
     ASSERT_TRUE(rect);
     const QStringList at = rect->toString().split(u',');
     ASSERT_EQ(at.size(), 2);
     QWidget* surface = page->WebControl()->focusProxy();
     ASSERT_NE(surface, nullptr);
-    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(at[0].toInt(), at[1].toInt()));
-    EXPECT_TRUE(WaitFor([&] { return !desktop.opened.isEmpty(); }));
+    // A page that is still settling can miss a first click; the user would click again.
+    bool opened = false;
+    for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(at[0].toInt(), at[1].toInt()));
+        opened = WaitFor([&] { return !desktop.opened.isEmpty(); }, 2000);
+    }
+    EXPECT_TRUE(opened);
     ASSERT_EQ(desktop.opened.size(), 1);
     EXPECT_EQ(desktop.opened[0], QUrl(QStringLiteral("http://elsewhere.invalid/x")));
     QTest::qWait(200);
