@@ -9,12 +9,12 @@ namespace {
 constexpr int kGroupId = 1141;
 constexpr QRect kGridPlace(10, 108, 736, 366);
 
-struct ColumnSpec {
+struct ColumnShape {
     const char* caption;
     int width;
 };
 // clang-format off
-constexpr ColumnSpec kColumns[] = {
+constexpr ColumnShape kColumns[] = {
     {"logs_time", 100}, {"logs_user", 60}, {"logs_event", 130}, {"logs_object", 130}, {"logs_properties", 395},
 };
 // clang-format on
@@ -89,7 +89,7 @@ bool CLogView::OnInitDialog()
     if (m_grid.Create(QStringLiteral("Grid"), u"GetRuntimeClassView", this, kGridPlace, this)) {
         m_grid.Frame()->setFocus();
         std::vector<ColumnDef> columns;
-        for (const ColumnSpec& c : kColumns) {
+        for (const ColumnShape& c : kColumns) {
             ColumnDef def;
             def.width = c.width;
             def.caption = Translate(QString::fromLatin1(c.caption));

@@ -107,12 +107,12 @@ bool CPropertiesAddBase::OnInitDialog()
                     QRect(kGridLeft, top, kGridWidth, kGridHeight), this)) {
         std::vector<ColumnDef> columns;
         // clang-format off
-        const struct { const char* key; int width; } spec[] = {
+        const struct { const char* key; int width; } rightsColumns[] = {
             {"user_rights_folder", 330}, {"user_rights_read", 25}, {"user_rights_write_own", 25},
             {"user_rights_write_all", 25}, {"user_rights_publish", 25},
         };
         // clang-format on
-        for (const auto& c : spec) {
+        for (const auto& c : rightsColumns) {
             ColumnDef def;
             def.width = c.width;
             def.caption = Translate(QString::fromLatin1(c.key));

@@ -111,12 +111,12 @@ bool Main::IsBlankScript(const QString& script)
 
 std::vector<ColumnDef> Main::RoleMapColumns(const std::function<QString(const QString&)>& translate)
 {
-    struct Spec {
+    struct ColumnShape {
         const char* caption;
         std::int32_t width, type, alignment;
     };
     // clang-format off
-    static constexpr Spec kSpecs[] = {
+    static constexpr ColumnShape kShapes[] = {
         {"role_grid_status_from", 194, kColumnChoice,   kAlignLeft},
         {"role_grid_role",        193, kColumnChoice,   kAlignLeft},
         {"role_grid_status_to",   194, kColumnChoice,   kAlignLeft},
@@ -125,7 +125,7 @@ std::vector<ColumnDef> Main::RoleMapColumns(const std::function<QString(const QS
     };
     // clang-format on
     std::vector<ColumnDef> columns;
-    for (const Spec& s : kSpecs) {
+    for (const ColumnShape& s : kShapes) {
         ColumnDef d;
         d.width = s.width;
         d.caption = translate ? translate(QString::fromLatin1(s.caption)) : QString::fromLatin1(s.caption);
