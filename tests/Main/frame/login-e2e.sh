@@ -9,7 +9,9 @@
 # Other walks through the window reuse it with E2E_PICTURE (the picture's
 # name), E2E_PICK ("x y" of the folder clicked after opening the top one),
 # E2E_SETTLE (seconds before the photograph), E2E_EXPECT (a pattern the
-# server's requests must match) and E2E_FAILED (what a failed walk says).
+# server's requests must match), E2E_FAILED (what a failed walk says) and
+# E2E_STEPS (commands run after the pick, before the photograph; they may use
+# wait_window and write more pictures into $OUT).
 # Exit code 77 (skipped) without xvfb-run, xdotool or import.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
@@ -91,7 +93,7 @@ if wait_window "Select connection" shown; then
       sleep 0.5
       xdotool mousemove $PICK click 1
       sleep "$SETTLE"
-      import -window root "$SHOT" && status=0
+      if eval "$STEPS"; then import -window root "$SHOT" && status=0; fi
     fi
   fi
 fi
@@ -105,6 +107,7 @@ INNER
 if ! env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY \
   QT_QPA_PLATFORM=xcb HOME="$HOME_DIR" TMPDIR="$HOME_DIR/tmp" XDG_RUNTIME_DIR="$HOME_DIR/runtime" \
   XDG_CONFIG_HOME="$HOME_DIR/config" PROGRAM="$PROGRAM" WORK="$WORK" SHOT="$SHOT" PICK="$PICK" SETTLE="$SETTLE" \
+  STEPS="${E2E_STEPS:-true}" OUT="$OUT" \
   xvfb-run -a -n "$((200 + RANDOM % 600))" -s "-screen 0 1100x820x24" bash "$WORK/run.sh"; then
   echo "${E2E_FAILED:-the login did not reach the window}" >&2
   cat "$WORK/quor.out" >&2 || true
