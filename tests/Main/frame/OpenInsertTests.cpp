@@ -442,3 +442,30 @@ TEST_F(OpenInsertTest, ALinkOnTheCommandLineOpensItsDocumentOnItsOwnHostOnly)
 }
 
 }  // namespace
+
+TEST_F(OpenInsertTest, AFolderIsANewObjectInTheContentEditorFromVersion105Only)
+{
+    for (const int version : {105, 104}) {
+        SCOPED_TRACE(version);
+        AnswerDialogs();
+        OpenWindow(version);
+        frame->OpenInsert().SetEditors(editors.Make());
+        editors.asked.clear();
+        editors.requesters.clear();
+        requester.folder = ServerKey(2);
+        const bool made = frame->OpenInsert().InsertInto(FrameOpenInsert::InsertFolder, requester.moduleHandle, {});
+        if (version == 105) {
+            EXPECT_TRUE(made);
+            // News lists no type that holds documents: its default type,
+            // made in the requester's folder and announced to the requester.
+            EXPECT_EQ(editors.asked, QStringList{u"new:1001@2"_s});
+            EXPECT_EQ(editors.requesters, QList<BusHandle>{requester.moduleHandle});
+        } else {
+            // Older servers take a folder through the folder sheet instead.
+            EXPECT_FALSE(made);
+            EXPECT_TRUE(editors.asked.isEmpty());
+        }
+        EXPECT_EQ(Requests(), 0);
+        frame.reset();
+    }
+}
