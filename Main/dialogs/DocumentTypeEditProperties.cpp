@@ -318,41 +318,22 @@ void DocumentTypeEditProperties::SetDefaultSubtype()
 
 void DocumentTypeEditProperties::LibraryChanged()
 {
-    auto* library = Item<QComboBox>(kLibrary);
-    auto* mounts = Item<QComboBox>(kMountPoint);
-    if (!library || !mounts || library->currentIndex() < 0) return;
-    const int position = library->currentData().toInt();
-    mounts->clear();
-    SetDlgItemText(kMountCode, QString());
-    if (position < 0 || size_t(position) >= links.libraryMounts.size()) return;
-    const LinkList& points = links.libraryMounts[size_t(position)];
-    for (size_t i = 0; i < points.size(); ++i) mounts->addItem(points[i].mountName, int(i));
-    mounts->setCurrentIndex(-1);
+    if (links.FillMountPoints(Item<QComboBox>(kLibrary), Item<QComboBox>(kMountPoint)))
+        SetDlgItemText(kMountCode, QString());
 }
 
 void DocumentTypeEditProperties::MountPointChanged()
 {
-    auto* library = Item<QComboBox>(kLibrary);
-    auto* mounts = Item<QComboBox>(kMountPoint);
-    if (!library || !mounts || library->currentIndex() < 0 || mounts->currentIndex() < 0) return;
-    const int position = library->currentData().toInt();
-    const int point = mounts->currentData().toInt();
-    if (position < 0 || size_t(position) >= links.libraryMounts.size()) return;
-    const LinkList& points = links.libraryMounts[size_t(position)];
-    if (point >= 0 && size_t(point) < points.size()) SetDlgItemText(kMountCode, points[size_t(point)].code);
+    if (const LinkEntry* point = links.ChosenMount(Item<QComboBox>(kLibrary), Item<QComboBox>(kMountPoint)))
+        SetDlgItemText(kMountCode, point->code);
 }
 
 void DocumentTypeEditProperties::ChooseFolder()
 {
     QString name;
-    DataStruct in = MakeCommand(u"GetMiniGrid");
-    in.key.id = Main::ReplyInt(GetDlgItemText(kFolderId));
-    in.value = 1;
-    DataStruct out = in;
-    out.payload = &name;
-    Bus::Send(frame, &in, &out);
-    if (out.key.id == 0 || out.key.source != -1) return;
-    SetDlgItemText(kFolderId, QString::asprintf("%d", out.key.id));
+    const int id = FolderLinks::PickFolder(frame, Main::ReplyInt(GetDlgItemText(kFolderId)), name);
+    if (id == 0) return;
+    SetDlgItemText(kFolderId, QString::asprintf("%d", id));
     SetDlgItemText(kFolderName, name);
 }
 
@@ -360,15 +341,9 @@ void DocumentTypeEditProperties::AddLink()
 {
     LinkEntry link;
     if (IsDlgButtonChecked(kLinkLibrary) == BST_CHECKED) {
-        auto* library = Item<QComboBox>(kLibrary);
-        auto* mounts = Item<QComboBox>(kMountPoint);
-        if (!library || !mounts || library->currentIndex() < 0 || mounts->currentIndex() < 0) return;
-        const int position = library->currentData().toInt();
-        const int point = mounts->currentData().toInt();
-        if (position < 0 || size_t(position) >= links.libraryMounts.size()) return;
-        const LinkList& points = links.libraryMounts[size_t(position)];
-        if (point < 0 || size_t(point) >= points.size()) return;
-        link = points[size_t(point)];
+        const LinkEntry* point = links.ChosenMount(Item<QComboBox>(kLibrary), Item<QComboBox>(kMountPoint));
+        if (!point) return;
+        link = *point;
     } else {
         link = FolderLinks::Direct(GetDlgItemText(kFolderName), GetDlgItemText(kFolderId), GetDlgItemText(kLinkCode));
     }

@@ -3,6 +3,7 @@
 #include "Main/dialogs/DialogRequest.h"
 #include "Main/server/ServerScripts.h"
 #include "bus/CommRecords.h"
+#include <QComboBox>
 #include <QHeaderView>
 #include <QStringList>
 #include <QTreeWidget>
@@ -196,4 +197,37 @@ void FolderLinks::Refresh(QTreeWidget* list) const
     list->clear();
     for (const LinkEntry& link : links)
         list->addTopLevelItem(new QTreeWidgetItem(QStringList{NameColumn(link), CodeColumn(link)}));
+}
+
+bool FolderLinks::FillMountPoints(QComboBox* library, QComboBox* mounts) const
+{
+    if (!library || !mounts || library->currentIndex() < 0) return false;
+    const int position = library->currentData().toInt();
+    mounts->clear();
+    if (position < 0 || size_t(position) >= libraryMounts.size()) return true;
+    const LinkList& points = libraryMounts[size_t(position)];
+    for (size_t i = 0; i < points.size(); ++i) mounts->addItem(points[i].mountName, int(i));
+    mounts->setCurrentIndex(-1);
+    return true;
+}
+
+const LinkEntry* FolderLinks::ChosenMount(const QComboBox* library, const QComboBox* mounts) const
+{
+    if (!library || !mounts || library->currentIndex() < 0 || mounts->currentIndex() < 0) return nullptr;
+    const int position = library->currentData().toInt();
+    const int point = mounts->currentData().toInt();
+    if (position < 0 || size_t(position) >= libraryMounts.size()) return nullptr;
+    const LinkList& points = libraryMounts[size_t(position)];
+    return point >= 0 && size_t(point) < points.size() ? &points[size_t(point)] : nullptr;
+}
+
+int FolderLinks::PickFolder(BusHandle window, int currentId, QString& name)
+{
+    DataStruct in = MakeCommand(u"GetMiniGrid");
+    in.key.id = currentId;
+    in.value = 1;
+    DataStruct out = in;
+    out.payload = &name;
+    Bus::Send(window, &in, &out);
+    return out.key.source == -1 ? out.key.id : 0;
 }

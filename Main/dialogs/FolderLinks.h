@@ -13,6 +13,7 @@
 #include <map>
 #include <vector>
 
+class QComboBox;
 class QTreeWidget;
 
 struct LinkEntry {
@@ -63,6 +64,15 @@ public:
     void Refresh(QTreeWidget* list) const;
     static QString NameColumn(const LinkEntry& link);
     static QString CodeColumn(const LinkEntry& link);
+
+    // The library box's choice puts that library's mount points into the
+    // mount box, none chosen; false (boxes untouched) without a choice.
+    bool FillMountPoints(QComboBox* library, QComboBox* mounts) const;
+    // The mount point the two boxes choose; nullptr when either has none.
+    const LinkEntry* ChosenMount(const QComboBox* library, const QComboBox* mounts) const;
+    // Asks the window for a folder with its small folder chooser, starting
+    // at currentId; the chosen server folder's id (its name in name), or 0.
+    static int PickFolder(BusHandle window, int currentId, QString& name);
 };
 
 namespace Main {
