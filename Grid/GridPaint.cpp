@@ -209,7 +209,7 @@ void CXGridCore::PaintCell(QPainter& p, int column, int row, int x, int y)
         const int bx = value.text.isEmpty() ? x + (w - 13) / 2 : textLeft;
         p.save();
         p.setClipRect(cell, Qt::IntersectClip);
-        DrawCheckBox(p, QRect(bx, by, 13, 13), value.value == 1, fg);
+        DrawCheckBox(p, QRect(bx, by, 13, 13), value.value == 1);
         p.restore();
         if (!value.text.isEmpty())
             DrawText(p, QRect(bx + 15, y + 1, std::max(0, right - (bx + 15)), std::max(0, h - 2)), formats.textFormat,
@@ -364,13 +364,15 @@ void CXGridCore::DrawArrow(QPainter& p, const QRect& box, bool descending)
     p.restore();
 }
 
-void CXGridCore::DrawCheckBox(QPainter& p, const QRect& box, bool checked, const QColor& ink)
+void CXGridCore::DrawCheckBox(QPainter& p, const QRect& box, bool checked)
 {
     Edges(p, box, SysColour(QPalette::Dark), SysColour(QPalette::Light));
     Edges(p, box.adjusted(1, 1, -1, -1), SysColour(QPalette::Shadow), SysColour(QPalette::Button));
     p.fillRect(box.adjusted(2, 2, -2, -2), SysColour(QPalette::Base));
     if (!checked) return;
-    // The usual tick: seven columns, three pixels high each.
+    // The usual tick: seven columns, three pixels high each, in the text
+    // colour of the white box (a selected row's text colour is white too).
+    const QColor ink = SysColour(QPalette::Text);
     static const int tops[7] = {4, 5, 6, 5, 4, 3, 2};
     for (int i = 0; i < 7; ++i) p.fillRect(box.left() + 3 + i, box.top() + tops[i], 1, 3, ink);
 }

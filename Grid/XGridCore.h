@@ -290,7 +290,7 @@ private:
     void ApplyScroll(int newX, int newY);
     void SyncScrollBars();
     void DrawArrow(QPainter& p, const QRect& box, bool descending);
-    void DrawCheckBox(QPainter& p, const QRect& box, bool checked, const QColor& ink);
+    void DrawCheckBox(QPainter& p, const QRect& box, bool checked);
     void DrawComboArrow(QPainter& p, const QRect& box);
 
     std::optional<Qt::KeyboardModifiers> eventModifiers;

@@ -226,6 +226,38 @@ TEST_F(PaintTest, ACheckBoxWithValueTwoIsDrawnUnchecked)
     EXPECT_NE(box(1), box(0));
 }
 
+// The box is white whatever the row: its tick must not take the selected
+// text's colour, or a ticked box in a highlighted row looks empty.
+TEST_F(PaintTest, ATickedBoxInAHighlightedRowShowsItsTick)
+{
+    grid->RemoveAllColumns();
+    grid->InsertColumn(0, 80, QStringLiteral("Check"), GridText::kHeaderInsert, GridText::kCellCentre,
+                       GridFrame::kButton, GridFrame::kCheckBox, 0);
+    grid->InsertColumn(1, 80, QStringLiteral("Name"), GridText::kHeaderInsert, GridText::kCellLeft, 0, 0, 0);
+    grid->ModifyStyle(0, GridStyle::kRowSelect);
+    grid->SetRowCount(3);
+    grid->readOnly = 1;
+    grid->cellOverride = [](int column, int, CellValue& v) {
+        v.text.clear();
+        v.value = column == 0 ? 1 : 0;
+        return true;
+    };
+    Click(*grid, Centre(1, 2));
+    grid->SetFocusForPaint(true);
+    const QImage img = grid->RenderImage();
+    auto darkPixels = [&](int row) {
+        const QRect r = grid->CellRect(0, row);
+        const QImage box = img.copy(r.x() + (r.width() - 13) / 2 + 2, r.y() + (r.height() - 13) / 2 + 2, 9, 9);
+        int dark = 0;
+        for (int y = 0; y < box.height(); ++y)
+            for (int x = 0; x < box.width(); ++x) dark += qGray(box.pixel(x, y)) < 128;
+        return dark;
+    };
+    ASSERT_EQ(grid->GetSelectedRows(), std::vector<int>{1});
+    EXPECT_GT(darkPixels(1), 10) << "an unselected row's tick";
+    EXPECT_EQ(darkPixels(2), darkPixels(1)) << "the highlighted row's tick";
+}
+
 TEST_F(PaintTest, PicturesShrinkToFitKeepingProportionsAndNeverGrow)
 {
     grid->Fill({150, 100}, 3);

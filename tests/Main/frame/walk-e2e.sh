@@ -2,7 +2,7 @@
 # The document road walked in the real program as a person takes it, under a
 # virtual X screen against the fake server's demo data: log in, open the site,
 # list News, sort it by author, search it, list Archive and go to its second
-# page, select a News document and see its preview with the link tabs, open
+# page, select a News document and see its comments in the link tab, open
 # it, change its title and save, then insert a new document and save it.
 # Each step is photographed (<build dir>/screenshots/walk-*.png) and the
 # server's log must show the road's requests in order.
@@ -21,7 +21,7 @@ export E2E_STEPS='
   xdotool mousemove 800 131 click 1 && shot 2-sorted 1.5 &&
   xdotool mousemove 930 101 click 1 && xdotool type --delay 20 "News 1" && xdotool key Return && shot 3-searched 2 &&
   xdotool mousemove 87 162 click 1 && sleep 2 && xdotool mousemove 390 733 click 1 && shot 4-page-two 2.5 &&
-  xdotool mousemove 80 126 click 1 && sleep 2 && xdotool mousemove 280 171 click 1 && sleep 1 && xdotool mousemove 280 153 click 1 && shot 5-preview 2.5 &&
+  xdotool mousemove 80 126 click 1 && sleep 2 && xdotool mousemove 280 171 click 1 && sleep 1 && xdotool mousemove 280 153 click 1 && sleep 1 && xdotool mousemove 375 426 click 1 && shot 5-preview 2.5 &&
   xdotool mousemove 280 153 click --repeat 2 --delay 120 1 && sleep 3 &&
   xdotool type --delay 20 "Welcome again" && shot 6-editor 0.5 &&
   xdotool key ctrl+Return && shot 7-saved 3 &&
