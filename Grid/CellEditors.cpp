@@ -35,6 +35,10 @@ bool IsPageUpToDown(int key)
 // The modifiers a key forwarded to the grid keeps (the keypad flag is no
 // modifier the grid reads).
 Qt::KeyboardModifiers Mods(const QKeyEvent* e) { return e->modifiers() & ~Qt::KeypadModifier; }
+// Enter goes down to the next row; with Ctrl held the grid would take the
+// Down key for a row move, and Ctrl+Enter (the editor's save) would reorder
+// the folder on the server.
+Qt::KeyboardModifiers EnterModifiers(const QKeyEvent* e) { return Mods(e) & ~Qt::ControlModifier; }
 }  // namespace
 
 // ---------------------------------------------------------------- CellEditorLink
@@ -167,7 +171,7 @@ void CXEditCtrl::keyPressEvent(QKeyEvent* e)
     if (IsTabKey(key)) {
         PostGridKey(key, Mods(e));
     } else if (IsEnterKey(key)) {
-        PostGridKey(Qt::Key_Down, Mods(e));
+        PostGridKey(Qt::Key_Down, EnterModifiers(e));
     } else if (key == Qt::Key_Escape) {
         if (isUndoAvailable()) undo();
     } else if (key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Up || key == Qt::Key_Down) {
@@ -503,7 +507,7 @@ void CXComboBoxCtrl::keyPressEvent(QKeyEvent* e)
     if (IsTabKey(key)) {
         PostGridKey(key, Mods(e));
     } else if (IsEnterKey(key)) {
-        PostGridKey(Qt::Key_Down, Mods(e));
+        PostGridKey(Qt::Key_Down, EnterModifiers(e));
     } else if (key == Qt::Key_Escape) {
         // dropped
     } else if ((key == Qt::Key_Up || key == Qt::Key_Down) && shift) {

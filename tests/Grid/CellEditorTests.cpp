@@ -157,6 +157,25 @@ TEST_F(CellEditorTest, RowsMoveFromInsideTheEditFieldToo)
     EXPECT_EQ(owner.Named("SwapDocumentsOrder")[0].secondKey.id, 4);
 }
 
+// Enter goes to the next row whatever modifier is held: Ctrl+Enter, which
+// saves in the content editor, must not reorder the folder on the server.
+TEST_F(CellEditorTest, CtrlEnterInTheEditFieldGoesDownWithoutMovingTheRow)
+{
+    view->SetCurrentDocument(DocumentKey{3});
+    Click(CellCentre(0, 2));
+    auto* edit = Editor<CXEditCtrl>(0);
+    ASSERT_TRUE(edit && edit->isVisible());
+    Type(edit, "new");
+    Key(edit, QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+    Pump();
+    Key(edit, QEvent::KeyRelease, Qt::Key_Control);
+    Pump();
+    EXPECT_EQ(owner.Count("UpdateItem"), 1);
+    EXPECT_EQ(CurrentRow(), 3);
+    EXPECT_EQ(view->Rows()[2][0].key.id, 3) << "the edited row stays where it was";
+    EXPECT_EQ(owner.Count("SwapDocumentsOrder"), 0);
+}
+
 TEST_F(CellEditorTest, ACheckBoxWithImmediateSaveCommitsAtOnce)
 {
     ImmediateSave(1);
