@@ -19,7 +19,7 @@ export E2E_STEPS='
   shot() { sleep "$2"; import -window root "$OUT/walk-$1.png"; } &&
   shot 1-news 0 &&
   xdotool mousemove 800 131 click 1 && shot 2-sorted 1.5 &&
-  xdotool mousemove 930 101 click 1 && xdotool type --delay 20 "%item 1%" && xdotool key Return && shot 3-searched 2 &&
+  xdotool mousemove 930 101 click 1 && xdotool type --delay 20 "%News 1%" && xdotool key Return && shot 3-searched 2 &&
   xdotool mousemove 87 162 click 1 && sleep 2 && xdotool mousemove 390 733 click 1 && shot 4-page-two 2.5 &&
   xdotool mousemove 80 126 click 1 && sleep 2 && xdotool mousemove 280 171 click 1 && sleep 1 && xdotool mousemove 280 153 click 1 && sleep 1 && xdotool mousemove 375 426 click 1 && shot 5-preview 2.5 &&
   xdotool mousemove 280 153 click --repeat 2 --delay 120 1 && sleep 3 &&
