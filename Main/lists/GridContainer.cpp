@@ -2,6 +2,7 @@
 #include "Main/DateTimeFormat.h"
 #include "Main/ErrorBox.h"
 #include "Main/MainBus.h"
+#include "Main/server/ServerScripts.h"
 #include "bus/BusGlue.h"
 #include "xcontrols/web/HTML.h"
 #include <QCoreApplication>
@@ -594,7 +595,10 @@ void CGridContainer::ReadThread(GridRequest request)
     DataStruct reply = ask;
     reply.value = 0;
     const bool sent = request.sessionHandle && Bus::Send(request.sessionHandle, &ask, &reply);
-    const bool ok = sent && reply.value == 1;
+    // A reply that is not one whole element fails like a refusal (with no
+    // server text to show): a part of a list must not stand for the list.
+    const bool ok = sent && reply.value == 1 && Main::IsWholeReply(text);
+    if (sent && reply.value == 1 && !ok) text.clear();
     XmlElement parsed;
     if (ok) parsed = XmlElement(text);
     PostReply(request.replyHandle, request.replyCommand, request.key, request.serial, ok, std::move(parsed),

@@ -54,6 +54,13 @@ QString ExecuteServerScript(const ServerSession& session, const QString& script)
 // their XML text.
 XmlElement ParseReply(const QString& text);
 
+// Whether a reply's text is a whole element: after an optional "<?xml …?>"
+// it starts with a tag and ends by closing that tag (or is that one tag,
+// self-closed). The parser takes whatever it can of a broken text; a reader
+// checks this first, so that a reply the server cut off is never shown or
+// kept as data.
+bool IsWholeReply(QStringView text);
+
 // A numeric field: leading blanks and a sign, then decimal digits up to the
 // first other character ("12abc" is 12); 0 without digits.
 int ReplyInt(const QString& text);

@@ -185,14 +185,20 @@ int ContentEditorSessions::OpenDocument(BusHandle refreshTarget, const DocumentK
         Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_get"), text);
         return NotOpened;
     }
-    XmlElement tmpl(text);
-    if (isNew && text == u"<root></root>") return NoTemplate;
     // From here the read may hold the document's lock: every way out that
     // opens no editor gives it back.
     Session probe;
     probe.keys = {document};
     probe.blockId = reply.value2;
     QString statuses;
+    if (!Main::IsWholeReply(text)) {
+        // A form cut off is no form: say so rather than open half of it.
+        if (!isNew) Unblock(probe, statuses);
+        Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_get"), QString());
+        return NotOpened;
+    }
+    XmlElement tmpl(text);
+    if (isNew && text == u"<root></root>") return NoTemplate;
     if (!HasFirstControl(tmpl)) {
         Unblock(probe, statuses);
         return NoTemplate;
@@ -288,6 +294,11 @@ DocumentKey ContentEditorSessions::OpenNewDocumentWithValues(BusHandle refreshTa
         outcome.id = filePath.isEmpty() ? NotOpened : Handled;
         return outcome;
     }
+    if (!Main::IsWholeReply(text)) {
+        Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_get"), QString());
+        outcome.id = NotOpened;
+        return outcome;
+    }
     XmlElement tmpl(text);
     if (text == u"<root></root>" || !HasFirstControl(tmpl)) {
         outcome.id = NoTemplate;
@@ -355,6 +366,12 @@ bool ContentEditorSessions::EditContentTemplate(bool isTemplate, const DocumentK
     s.keys = {Key(templateId)};
     s.templateMode = 1;
     s.blockId = reply.value2;
+    if (!Main::IsWholeReply(text)) {
+        QString statuses;
+        Unblock(s, statuses);
+        Main::ShowErrorBox(m_context.window, QStringLiteral("error_content_template_get"), QString());
+        return false;
+    }
 
     const EditorWindow editor = CreateEditorWindow(m_context.window);
     if (!editor.handle) {

@@ -38,6 +38,35 @@ TEST(ReplyReading, NumbersAreTheirDecimalPrefix)
     for (const ReadCase& c : cases) EXPECT_EQ(Main::ReplyInt(QString::fromUtf8(c.text)), c.value) << c.text;
 }
 
+TEST(ReplyReading, OnlyAWholeElementIsAWholeReply)
+{
+    struct Case {
+        const char16_t* text;
+        bool whole;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {u"<root></root>",                              true},
+        {u"  <root><row><id>1</id></row></root>\r\n",   true},
+        {u"<root/>",                                    true},
+        {u"<root a=\"1\"></root >",                     true},
+        {u"<?xml version=\"1.0\"?>\n<root></root>",     true},
+        {u"<root><row><id>1</id><name>x",               false},
+        {u"<root><row></row></ro",                      false},
+        {u"<root></row>",                               false},
+        {u"<root><a/>",                                 false},
+        {u"",                                           false},
+        {u"not xml",                                    false},
+        {u"<?xml version=\"1.0\"",                      false},
+        {u"<!-- x --><root></root>",                    false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
+        EXPECT_EQ(Main::IsWholeReply(QString::fromUtf16(c.text)), c.whole);
+    }
+}
+
 TEST(ReplyReading, RowsByPositionFieldsByFirstNameMissingReadsEmpty)
 {
     XmlElement reply =
