@@ -119,9 +119,9 @@ void CTComboBox::focusInEvent(QFocusEvent* event)
 
 bool CTComboBox::eventFilter(QObject* watched, QEvent* event)
 {
-    // The combo box reports that it got the focus.
-    if (m_windows && event->type() == QEvent::FocusIn && (watched == Combo() || watched == Combo()->lineEdit()) && view)
-        view->currentControl = index;
+    // The combo box tells that it got the focus, as the system's does.
+    if (m_windows && event->type() == QEvent::FocusIn && (watched == Combo() || watched == Combo()->lineEdit()))
+        XWin::Notify(Combo(), CBN_SETFOCUS);
     return CTControl::eventFilter(watched, event);
 }
 

@@ -720,4 +720,31 @@ TEST_F(ChoiceDemo, ChoosingAnotherColourReloadsTheShadesKeepingTheirChoice)
     EXPECT_EQ(values.Find(QStringLiteral("-")), nullptr);
 }
 
+TEST_F(ChoiceDemo, AStaticTextIsWrittenWithTheCodeDashAndFocusIsToldToTheView)
+{
+    auto view = MakeView();
+    ASSERT_EQ(Load(*view, Template({{"0", ControlRecord({{"type", "13"}, {"code", "named"}, {"description", "Note"}})},
+                                    {"1", ControlRecord({{"type", "3"}, {"code", "c"}, {"y", "50"}})},
+                                    {"2", ControlRecord({{"type", "2"}, {"code", "l"}, {"y", "100"}})}})),
+              1);
+    XmlElement written;
+    view->BuildTemplate(written);
+    ASSERT_EQ(written.ChildCount(), 3);
+    EXPECT_EQ(written.children[0].Find(QStringLiteral("code"))->text, "-");
+    EXPECT_EQ(written.children[0].Find(QStringLiteral("type"))->text, "13");
+
+    // The inner combo box and list tell the view which control has the focus.
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    auto* combo = dynamic_cast<CTComboBox*>(view->controls[1]);
+    auto* list = dynamic_cast<CTListBox*>(view->controls[2]);
+    ASSERT_TRUE(combo && list);
+    list->List()->setFocus();
+    Pump();
+    EXPECT_EQ(view->currentControl, 2);
+    combo->Combo()->setFocus();
+    Pump();
+    EXPECT_EQ(view->currentControl, 1);
+}
 }  // namespace
