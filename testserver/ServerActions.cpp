@@ -1,6 +1,8 @@
 #include "testserver/ServerActions.h"
 #include "testserver/script/XmlScriptStore.h"
 #include "testserver/script/ScriptQuery.h"
+#include "testserver/script/TemplateScript.h"
+#include <QHash>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QStringList>
@@ -646,6 +648,53 @@ std::optional<XmlElement> ContentTemplateOfType(ServerStore& s, const QString& c
     return std::nullopt;
 }
 
+// A value put into a control's script as a quoted text of the language.
+QString ScriptValueText(const QString& value)
+{
+    QString out;
+    for (const QChar c : value) {
+        if (c == u'\\' || c == u'"' || c == u'\n') out += u'\\';
+        if (c == u'<')
+            out += QLatin1String("&lt;");
+        else
+            out += c;
+    }
+    return out;
+}
+
+// A form handed out carries each control's item script evaluated as
+// "data_parsed"; "<#code#>" in a script stands for the value of the form's
+// control of that code (its document value, else its default). A script
+// that fails gives no items.
+void FillParsedData(XmlElement& form, ServerStore& s, Script::ObjectId base)
+{
+    QHash<QString, QString> values;
+    for (const XmlElement& control : form.children) {
+        const QString code = ChildText(control, "code");
+        if (code.isEmpty()) continue;
+        const XmlElement* extra = control.Find(QStringLiteral("extra"));
+        const XmlElement* def = extra ? extra->Find(QStringLiteral("default_value")) : nullptr;
+        values.insert(code, control.Find(QStringLiteral("value")) ? ChildText(control, "value")
+                                                                  : (def ? def->text : QString()));
+    }
+    Script::XmlScriptStore objects(s.Root());
+    for (XmlElement& control : form.children) {
+        QString script = ChildText(control, "data");
+        if (script.isEmpty()) continue;
+        QString prefix;
+        for (auto v = values.constBegin(); v != values.constEnd(); ++v) {
+            const QString name = QStringLiteral("<#") + v.key() + QStringLiteral("#>");
+            if (!script.contains(name)) continue;
+            prefix += QStringLiteral("<set var_%1=\"%2\">").arg(v.key(), ScriptValueText(v.value()));
+            script.replace(name, QStringLiteral("<var[var_%1]>").arg(v.key()));
+        }
+        Script::RunOptions options;
+        options.base = base;
+        const Script::ScriptResult result = Script::RunScript(prefix + script, objects, options);
+        control.Set(QStringLiteral("data_parsed"), result.Ok() ? result.text : QString());
+    }
+}
+
 ReplyPlan ReadDocumentTemplate(const LoggedRequest& r, ServerStore& s)
 {
     const int id = IdOf(r);
@@ -664,6 +713,7 @@ ReplyPlan ReadDocumentTemplate(const LoggedRequest& r, ServerStore& s)
     }
     form->Set(QStringLiteral("_type"), TypeId(objects, type));
     form->Set(QStringLiteral("_name"), ChildText(*d, "name"));
+    FillParsedData(*form, s, id);
     const int block = s.NextId();
     d->Set(QStringLiteral("blockId"), QString::number(block));
     return With(Xml(form->ToString()), QStringLiteral("blockId"), QString::number(block));
@@ -680,6 +730,7 @@ ReplyPlan ReadFolderTemplate(const LoggedRequest& r, ServerStore& s)
     const QString subtype = objects.Field(folderType.toInt(), QStringLiteral("_default_subtype")).value_or(QString());
     std::optional<XmlElement> form = ContentTemplateOfType(s, TypeCode(objects, subtype));
     if (!form) return Xml(QStringLiteral("<root></root>"));
+    FillParsedData(*form, s, 0);
     form->Set(QStringLiteral("_type"), subtype);
     return Xml(form->ToString());
 }

@@ -1,5 +1,10 @@
 #include "Vellamor/view/ContentView.h"
+#include "Vellamor/controls/TButton.h"
+#include "Vellamor/controls/TCheckBox.h"
+#include "Vellamor/controls/TComboBox.h"
 #include "Vellamor/controls/TEdit.h"
+#include "Vellamor/controls/TListBox.h"
+#include "Vellamor/controls/TStatic.h"
 #include "Vellamor/controls/TTimeCtrl.h"
 #include "Vellamor/controls/TemplateNumbers.h"
 #include "Vellamor/view/Container.h"
@@ -306,6 +311,11 @@ int CContentView::AddControl(int type, const XmlElement* record)
     if (const KindFactory make = g_kinds[size_t(type)]) c = make();
     if (!c && type == CT_EDIT) c = new CTEdit;
     if (!c && type == CT_TIME) c = new CTTimeCtrl;
+    if (!c && type == CT_LISTBOX) c = new CTListBox;
+    if (!c && type == CT_COMBOBOX) c = new CTComboBox;
+    if (!c && type == CT_CHECKBOX) c = new CTCheckBox;
+    if (!c && type == CT_BUTTON) c = new CTButton;
+    if (!c && type == CT_STATIC) c = new CTStatic;
     if (!c) c = new CTPlaceholder(ControlType(type));
     c->SetTabId(currentTab);
     c->SetIndex(index);

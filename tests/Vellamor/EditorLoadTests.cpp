@@ -130,7 +130,7 @@ TEST_F(EditorLoad, NumbersReadAsDecimalsWithAPointAndPlaceholdersGiveTheirRecord
         {"1", "12.5", 12.5, "12.500000"},
         {"1", "7",    7.0,  "7.000000"},
         {"1", "12,5", 12.5, "12.500000"},  // the text field takes a comma as the point
-        {"2", "12,5", 12.0, "12,5"},       // elsewhere the number stops at it; the record goes back as it came
+        {"2", "12,5", 12.0, "12.000000"},  // elsewhere the number stops at it
         {"5", "12.5", 12.5, "12.5"},
         {"17", "",    0.0,  ""},
     };
@@ -150,6 +150,12 @@ TEST_F(EditorLoad, NumbersReadAsDecimalsWithAPointAndPlaceholdersGiveTheirRecord
 
 TEST_F(EditorLoad, PlaceholdersKeepValueAndRecordAndAreNeverModified)
 {
+    // A kind made apart from the view stands in for one not built yet.
+    struct Restore {
+        CContentView::KindFactory previous = CContentView::SetKindFactory(
+            CT_COMBOBOX, [] { return static_cast<CTControl*>(new CTPlaceholder(CT_COMBOBOX)); });
+        ~Restore() { CContentView::SetKindFactory(CT_COMBOBOX, previous); }
+    } restore;
     auto view = MakeView();
     const XmlElement record = ControlRecord({{"type", "3"},
                                              {"code", "choice"},

@@ -1,6 +1,6 @@
 // Shows an editor window for a reviewer: the caption strip with the document
-// type's picture and the title, two tabs, text fields, a drop-down list that
-// this editor keeps as a placeholder, and the command buttons.
+// type's picture and the title, two tabs, text fields, a drop-down list and
+// the command buttons.
 //   vellamor-editor-shot <ready file> <quit file>
 // Touches the ready file once everything is painted and ends when the quit
 // file appears (or after 20 s). Run under a virtual X server (screenshot.sh).

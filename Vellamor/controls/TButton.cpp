@@ -1,0 +1,92 @@
+#include "Vellamor/controls/TButton.h"
+#include "Vellamor/controls/ChoiceProperties.h"
+#include "Vellamor/controls/ControlHost.h"
+#include "Vellamor/controls/FontHeight.h"
+#include "xcontrols/ModalSeam.h"
+#include <QFocusEvent>
+#include <QPushButton>
+#include <algorithm>
+
+CTButton::CTButton() = default;
+
+CTButton::~CTButton() { m_button.UnsubclassWindow(); }
+
+QPushButton* CTButton::Button() const { return qobject_cast<QPushButton*>(m_button.GetSafeHwnd()); }
+
+bool CTButton::RunCreateDialog()
+{
+    std::unique_ptr<CPropertiesButton> dlg = TPropertyDialogs::MakeButton(parent);
+    if (!dlg) return false;
+    dlg->ownerHandle = view ? view->ownerHandle : 0;
+    dlg->index = index;
+    if (dlg->DoModal() != IDOK) return false;
+    // The dialog has no code field: a button is never a value of the document.
+    code = QStringLiteral("-");
+    description = dlg->description;
+    data = dlg->data;
+    acl = dlg->acl;
+    lines = 1;
+    return true;
+}
+
+int CTButton::EditProperties()
+{
+    std::unique_ptr<CPropertiesButton> dlg = TPropertyDialogs::MakeButton(parent);
+    if (!dlg) return 0;
+    dlg->description = description;
+    dlg->data = data;
+    dlg->acl = acl;
+    dlg->ownerHandle = view ? view->ownerHandle : 0;
+    dlg->index = index;
+    if (dlg->DoModal() != IDOK) return 0;
+    description = dlg->description;
+    data = dlg->data;
+    acl = dlg->acl;
+    SetCaption(description);
+    return 1;
+}
+
+void CTButton::SetFonts(const QFont* normal, const QFont* bold)
+{
+    m_normal = normal;
+    m_bold = bold ? bold : normal;
+    if (m_bold) textHeight = TFonts::Height(*m_bold) + 1;
+}
+
+void CTButton::OnCreateWindow()
+{
+    m_button.Create(description, WS_CHILD | WS_VISIBLE | WS_TABSTOP, QRect(), this, kButtonId);
+    if (m_normal) Button()->setFont(*m_normal);
+    m_windows = true;
+    if (view) {
+        view->windowIndex.insert(this, index);
+        view->windowIndex.insert(Button(), index);
+    }
+    resizeEvent(nullptr);
+}
+
+void CTButton::resizeEvent(QResizeEvent*)
+{
+    if (!m_windows) return;
+    Button()->setGeometry(marginX, marginY, std::max(0, QWidget::width() - 9), std::max(0, QWidget::height() - 4));
+}
+
+void CTButton::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (m_windows) Button()->setFocus(Qt::OtherFocusReason);
+}
+
+bool CTButton::OnCommand(int id, int code, QWidget*)
+{
+    if (!m_windows || id != kButtonId || code != BN_CLICKED) return false;
+    if (view) view->RunChangeScript(index, QString());
+    return false;
+}
+
+void CTButton::SetCaption(QString text)
+{
+    if (m_windows) Button()->setText(text);
+}
+
+void CTButton::SnapHeight(int&, int& h) { h = std::max(h, textHeight); }

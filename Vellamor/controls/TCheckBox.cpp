@@ -1,0 +1,154 @@
+#include "Vellamor/controls/TCheckBox.h"
+#include "Vellamor/controls/ChoiceProperties.h"
+#include "Vellamor/controls/ControlHost.h"
+#include "Vellamor/controls/FontHeight.h"
+#include "Vellamor/widgets/JStatic.h"
+#include "xcontrols/ModalSeam.h"
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QPainter>
+#include <QPointer>
+#include <algorithm>
+
+namespace {
+const QString kOn = QStringLiteral("on");
+QColor ColourOf(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+}  // namespace
+
+CTCheckBox::CTCheckBox() = default;
+
+bool CTCheckBox::RunCreateDialog()
+{
+    std::unique_ptr<CPropertiesCheckBox> dlg = TPropertyDialogs::MakeCheckBox(parent);
+    if (!dlg) return false;
+    dlg->ownerHandle = view ? view->ownerHandle : 0;
+    dlg->index = index;
+    if (dlg->DoModal() != IDOK) return false;
+    code = dlg->code;
+    description = dlg->description;
+    data = dlg->defaultValue;
+    extra.Set(QStringLiteral("default_value"), dlg->defaultValue);
+    acl = dlg->acl;
+    lines = 1;
+    return true;
+}
+
+int CTCheckBox::EditProperties()
+{
+    std::unique_ptr<CPropertiesCheckBox> dlg = TPropertyDialogs::MakeCheckBox(parent);
+    if (!dlg) return 0;
+    dlg->code = code;
+    dlg->description = description;
+    const XmlElement* def = extra.Find(QStringLiteral("default_value"));
+    dlg->defaultValue = def ? def->text : QString();
+    dlg->acl = acl;
+    dlg->ownerHandle = view ? view->ownerHandle : 0;
+    dlg->index = index;
+    if (dlg->DoModal() != IDOK) return 0;
+    code = dlg->code;
+    height = HeightForLines(1);
+    description = dlg->description;
+    data = dlg->defaultValue;
+    extra.Set(QStringLiteral("default_value"), dlg->defaultValue);
+    acl = dlg->acl;
+    if (m_windows) m_box->setChecked(!dlg->defaultValue.isEmpty());
+    SetCaption(description);
+    return 1;
+}
+
+void CTCheckBox::SetFonts(const QFont* normal, const QFont* bold)
+{
+    m_normal = normal;
+    m_bold = bold ? bold : normal;
+    if (m_bold) textHeight = TFonts::Height(*m_bold) + 1;
+}
+
+void CTCheckBox::OnCreateWindow()
+{
+    m_label = new CJStatic;
+    m_label->Create(description, WS_CHILD | WS_VISIBLE | SS_NOTIFY, QRect(), this, 0);
+    m_label->SetBackColor(m_backColour);
+    if (m_bold) m_label->setFont(*m_bold);
+
+    m_box = new QCheckBox(this);
+    XWin::SetClassName(m_box, QStringLiteral("Button"));
+    XWin::SetId(m_box, kBoxId);
+    XWin::SetStyle(m_box, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX);
+    XWin::WireNotifications(m_box);
+    m_box->show();
+    m_windows = true;
+    if (view) {
+        view->windowIndex.insert(this, index);
+        view->windowIndex.insert(m_label, index);
+    }
+    resizeEvent(nullptr);
+}
+
+void CTCheckBox::resizeEvent(QResizeEvent*)
+{
+    if (!m_windows) return;
+    const int cx = QWidget::width();
+    const int cy = QWidget::height();
+    m_box->setGeometry(marginX, marginY, 22, std::max(0, cy - 4));
+    m_label->setGeometry(marginX + 23, marginY + 2, std::max(0, cx - 9), std::max(0, cy - 4));
+    update();
+}
+
+void CTCheckBox::paintEvent(QPaintEvent*)
+{
+    // The box stands on the control's own background.
+    QPainter(this).fillRect(rect(), ColourOf(m_backColour));
+}
+
+void CTCheckBox::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (view) view->currentControl = index;
+    if (m_windows) m_box->setFocus(Qt::OtherFocusReason);
+}
+
+void CTCheckBox::Changed()
+{
+    modified = 1;
+    if (view) view->RunChangeScript(index, QString());
+}
+
+bool CTCheckBox::OnCommand(int id, int code, QWidget*)
+{
+    if (!m_windows || code != BN_CLICKED) return false;
+    if (id == kBoxId) {
+        const QPointer<CTCheckBox> self(this);
+        Changed();
+        // The script may have closed the editor and this control with it.
+        if (self) extra.Set(QStringLiteral("default_value"), m_box->isChecked() ? kOn : QString());
+        return false;
+    }
+    if (id == CJStatic::kClickCommand) {
+        m_box->setChecked(!m_box->isChecked());
+        Changed();
+        return true;
+    }
+    return false;
+}
+
+void CTCheckBox::SetCaption(QString text)
+{
+    if (m_windows) m_label->setText(text);
+}
+
+void CTCheckBox::GetValue(QString& out) { out = m_windows && m_box->isChecked() ? kOn : QString(); }
+
+int CTCheckBox::SetValue(const QString& value)
+{
+    if (m_windows) m_box->setChecked(value == kOn);
+    return 1;
+}
+
+void CTCheckBox::SnapHeight(int&, int& h) { h = std::max(std::min(h, HeightForLines(1)), textHeight); }
+
+void CTCheckBox::SetBackColor(COLORREF colour)
+{
+    m_backColour = colour;
+    if (m_label) m_label->SetBackColor(colour);
+    update();
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The check box of a content template: a box with the description beside it;
+// its value is "on" when checked, else empty text (only the exact text "on"
+// checks it). A click on the box is a change that also becomes the default
+// state kept in "default_value"; a click on the description toggles the box
+// and runs the change script but leaves the default alone.
+#include "Vellamor/controls/TControl.h"
+#include "xcontrols/XWin.h"
+
+class CJStatic;
+class QCheckBox;
+
+class CTCheckBox : public CTControl, public XCommandTarget {
+    Q_OBJECT
+public:
+    static constexpr int kBoxId = 99;
+
+    CTCheckBox();
+
+    int EditProperties() override;
+    void SetFonts(const QFont* normal, const QFont* bold) override;
+    void SetCaption(QString text) override;
+    void GetValue(QString& out) override;
+    int SetValue(const QString& value) override;
+    void SnapHeight(int& width, int& height) override;
+    int HeightForLines(int) override { return textHeight + 2 * marginX; }
+    int LinesForHeight(int) override { return 1; }
+    void SetBackColor(COLORREF colour) override;
+
+    bool OnCommand(int id, int code, QWidget* control) override;
+
+    QCheckBox* Box() const { return m_box; }
+    CJStatic* Label() const { return m_label; }
+
+    int textHeight = 16;
+    int marginX = 4;
+    int marginY = 2;
+
+protected:
+    ControlType Kind() const override { return CT_CHECKBOX; }
+    bool RunCreateDialog() override;
+    void OnCreateWindow() override;
+
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void Changed();
+
+    QCheckBox* m_box = nullptr;
+    CJStatic* m_label = nullptr;
+    const QFont* m_normal = nullptr;
+    const QFont* m_bold = nullptr;
+    bool m_windows = false;
+    COLORREF m_backColour = kBackColour;
+};

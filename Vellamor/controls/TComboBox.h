@@ -1,0 +1,65 @@
+#pragma once
+// The drop-down list of a content template: a bold label with the
+// description above an editable combo box whose items come from the server's
+// evaluation of the field's item script ("value:text" lines). The value is
+// the chosen item's value; typed text that chose nothing stands for the
+// first item beginning with it. A value set from outside is chosen only once
+// the current event is done, and it is no change: no script runs.
+#include "Vellamor/controls/ItemLines.h"
+#include "Vellamor/controls/TControl.h"
+#include "xcontrols/XComboBox.h"
+#include "xcontrols/XWin.h"
+#include <QMap>
+
+class CJStatic;
+class QComboBox;
+
+class CTComboBox : public CTControl, public XCommandTarget {
+    Q_OBJECT
+public:
+    CTComboBox();
+    ~CTComboBox() override;
+
+    int EditProperties() override;
+    void SetFonts(const QFont* normal, const QFont* bold) override;
+    void SetCaption(QString text) override;
+    void GetValue(QString& out) override;
+    int SetValue(const QString& value) override;
+    void SnapHeight(int& width, int& height) override;
+    int HeightForLines(int n) override { return (n + 1) * lineHeight + 2 * marginY + 8; }
+    int LinesForHeight(int) override { return 1; }
+    void SetBackColor(COLORREF colour) override;
+
+    void GetSelection(QString& value, QString& text) override;
+    void SetItems(const QString& lines) override;
+    int ItemCount() const override;
+    void SelectFirstItem() override;
+
+    bool OnCommand(int id, int code, QWidget* control) override;
+
+    QComboBox* Combo() const;
+    CJStatic* Label() const { return m_label; }
+
+    int lineHeight = 16;
+    int marginX = 4;
+    int marginY = 2;
+
+protected:
+    ControlType Kind() const override { return CT_COMBOBOX; }
+    bool RunCreateDialog() override;
+    void OnCreateWindow() override;
+
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    XComboBox m_combo;
+    CJStatic* m_label = nullptr;
+    const QFont* m_normal = nullptr;
+    const QFont* m_bold = nullptr;
+    bool m_windows = false;
+    COLORREF m_backColour = kBackColour;
+    QMap<int, QString> m_valueAt;
+    QMap<QString, int> m_positionOf;
+};

@@ -1,0 +1,293 @@
+#include "Vellamor/controls/TListBox.h"
+#include "Vellamor/controls/ChoiceProperties.h"
+#include "Vellamor/controls/ControlHost.h"
+#include "Vellamor/controls/FontHeight.h"
+#include "Vellamor/controls/TemplateNumbers.h"
+#include "Vellamor/widgets/JListBox.h"
+#include "Vellamor/widgets/JStatic.h"
+#include "xcontrols/ModalSeam.h"
+#include <QFocusEvent>
+#include <QSignalBlocker>
+#include <algorithm>
+
+CTListBox::CTListBox() = default;
+
+void CTListBox::ReadDualPanel()
+{
+    const XmlElement* dual = extra.Find(QStringLiteral("dualPanel"));
+    single = dual && TemplateNumbers::ReadInt(dual->text) != 0 ? 0 : 1;
+}
+
+bool CTListBox::RunCreateDialog()
+{
+    std::unique_ptr<CPropertiesCListBox> dlg = TPropertyDialogs::MakeCListBox(parent);
+    if (!dlg) return false;
+    dlg->ownerHandle = view ? view->ownerHandle : 0;
+    dlg->index = index;
+    if (dlg->DoModal() != IDOK) return false;
+    code = dlg->code;
+    description = dlg->description;
+    data = dlg->data;
+    acl = dlg->acl;
+    extra.Set(QStringLiteral("dualPanel"), QString::number(dlg->dual ? 1 : 0));
+    extra.Set(QStringLiteral("default_value"), dlg->defaultValue);
+    lines = dlg->lineChoice + 1;
+    return true;
+}
+
+int CTListBox::EditProperties()
+{
+    std::unique_ptr<CPropertiesCListBox> dlg = TPropertyDialogs::MakeCListBox(parent);
+    if (!dlg) return 0;
+    dlg->code = code;
+    dlg->description = description;
+    dlg->data = data;
+    dlg->acl = acl;
+    dlg->dual = single ? 0 : 1;
+    const XmlElement* def = extra.Find(QStringLiteral("default_value"));
+    dlg->defaultValue = def ? def->text : QString();
+    dlg->lineChoice = LinesForHeight(height) - 1;
+    dlg->ownerHandle = view ? view->ownerHandle : 0;
+    dlg->index = index;
+    if (dlg->DoModal() != IDOK) return 0;
+    code = dlg->code;
+    if (dlg->lineCountChanged) height = HeightForLines(dlg->lineChoice + 1);
+    description = dlg->description;
+    data = dlg->data;
+    acl = dlg->acl;
+    single = dlg->dual ? 0 : 1;
+    extra.Set(QStringLiteral("dualPanel"), QString::number(dlg->dual ? 1 : 0));
+    extra.Set(QStringLiteral("default_value"), dlg->defaultValue);
+    SetCaption(description);
+    return 1;
+}
+
+void CTListBox::SetFonts(const QFont* normal, const QFont* bold)
+{
+    m_normal = normal;
+    m_bold = bold ? bold : normal;
+    if (m_bold) lineHeight = TFonts::Height(*m_bold);
+}
+
+void CTListBox::Register(QWidget* w)
+{
+    if (view && w) view->windowIndex.insert(w, index);
+}
+
+void CTListBox::MakeShownList()
+{
+    if (single && !m_list) {
+        m_list = new CJListBox(this);
+        m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        XWin::SetClassName(m_list, QStringLiteral("ListBox"));
+        XWin::SetId(m_list, kListId);
+        XWin::SetStyle(m_list, kListStyle);
+        XWin::SetExStyle(m_list, WS_EX_CLIENTEDGE);
+        if (m_normal) m_list->setFont(*m_normal);
+        XWin::WireNotifications(m_list);
+        m_list->show();
+        Register(m_list);
+    } else if (!single && !m_dual) {
+        m_dual = new JDualList(this);
+        XWin::SetId(m_dual, kListId);
+        if (m_normal) m_dual->SetFont(*m_normal);
+        m_dual->items = m_dualItems;
+        m_dual->SetSelectedValues({});
+        for (CJListBox* side : {m_dual->LeftList(), m_dual->RightList()}) side->installEventFilter(this);
+        m_dual->show();
+        Register(m_dual);
+        for (QWidget* child : XWin::Children(m_dual)) Register(child);
+    }
+}
+
+void CTListBox::OnCreateWindow()
+{
+    m_label = new CJStatic;
+    m_label->Create(description, WS_CHILD | WS_VISIBLE, QRect(), this, 0);
+    m_label->SetBackColor(m_backColour);
+    if (m_bold) m_label->setFont(*m_bold);
+    ReadDualPanel();
+    MakeShownList();
+    m_windows = true;
+    Register(this);
+    Register(m_label);
+    // The items are there before Create sets the record's value.
+    SetItems(dataParsed);
+    resizeEvent(nullptr);
+}
+
+void CTListBox::resizeEvent(QResizeEvent*)
+{
+    if (!m_windows) return;
+    const int cx = QWidget::width();
+    const int cy = QWidget::height();
+    m_label->setGeometry(marginX, marginY, std::max(0, cx - 9), lineHeight);
+    // A change between the two lists takes effect here.
+    MakeShownList();
+    QWidget* shown = single ? static_cast<QWidget*>(m_list) : m_dual;
+    QWidget* other = single ? static_cast<QWidget*>(m_dual) : m_list;
+    if (other) other->hide();
+    shown->setGeometry(marginX, lineHeight + 2, std::max(0, cx - 9), std::max(0, cy - 4 - lineHeight));
+    shown->show();
+    update();
+}
+
+void CTListBox::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (m_windows && single && m_list) m_list->setFocus(Qt::OtherFocusReason);
+    if (view) view->currentControl = index;
+}
+
+bool CTListBox::eventFilter(QObject* watched, QEvent* event)
+{
+    // The lists' focus is told as their notification, as the system's list
+    // box does.
+    if (event->type() == QEvent::FocusIn) {
+        if (m_list && watched == m_list) XWin::Notify(m_list, kSetFocus);
+        if (m_dual && (watched == m_dual->LeftList() || watched == m_dual->RightList()) && view)
+            view->currentControl = index;
+    }
+    return CTControl::eventFilter(watched, event);
+}
+
+bool CTListBox::OnCommand(int, int code, QWidget* control)
+{
+    if (!m_windows) return false;
+    const bool fromList = m_list && control == m_list;
+    if (fromList && code == kSetFocus) {
+        if (view) view->currentControl = index;
+        return false;
+    }
+    const bool fromDual = m_dual && !control && code == EN_CHANGE;
+    if ((fromList && code == LBN_SELCHANGE) || fromDual) {
+        modified = 1;
+        if (view) view->RunChangeScript(index, QString());
+    }
+    return false;
+}
+
+void CTListBox::SetCaption(QString text)
+{
+    if (m_windows) m_label->setText(text);
+}
+
+void CTListBox::SetItems(const QString& lines)
+{
+    if (single && m_list) {
+        const QSignalBlocker quiet(m_list);
+        m_list->clear();
+    }
+    m_valueAt.clear();
+    m_rowOf.clear();
+    std::vector<JDualList::Item> dualItems;
+    int row = 0;
+    for (const ItemLines::Item& item : ItemLines::Parse(lines)) {
+        if (single) {
+            if (m_list) {
+                const QSignalBlocker quiet(m_list);
+                m_list->insertItem(row, item.text);
+            }
+        } else {
+            dualItems.emplace_back(item.text, item.value);
+        }
+        m_valueAt.insert(row, item.value);
+        m_rowOf.insert(item.value, row);
+        ++row;
+    }
+    if (!single) {
+        // The shown lists are filled again by the next SetValue.
+        m_dualItems = std::move(dualItems);
+        if (m_dual) m_dual->items = m_dualItems;
+    }
+}
+
+std::vector<int> CTListBox::ChosenRows() const
+{
+    std::vector<int> rows;
+    if (single) {
+        if (!m_list) return rows;
+        for (int r = 0; r < m_list->count(); ++r)
+            if (m_list->item(r)->isSelected()) rows.push_back(r);
+        return rows;
+    }
+    if (!m_dual) return rows;
+    for (const QString& v : m_dual->GetSelectedValues()) {
+        const auto found = m_rowOf.constFind(v);
+        if (found != m_rowOf.constEnd()) rows.push_back(*found);
+    }
+    return rows;
+}
+
+void CTListBox::GetValue(QString& out)
+{
+    QString text;
+    GetSelection(out, text);
+}
+
+void CTListBox::GetSelection(QString& value, QString& text)
+{
+    QStringList values;
+    QStringList texts;
+    if (single) {
+        for (int r : ChosenRows()) {
+            values << m_valueAt.value(r);
+            texts << m_list->item(r)->text();
+        }
+    } else if (m_dual) {
+        for (const JDualList::Item& item : m_dual->GetSelectedItems()) {
+            texts << item.first;
+            values << item.second;
+        }
+    }
+    value = values.join(u',');
+    text = texts.join(u',');
+}
+
+int CTListBox::SetValue(const QString& value)
+{
+    if (single && m_list) {
+        const QSignalBlocker quiet(m_list);
+        m_list->clearSelection();
+    }
+    QStringList chosen;
+    int found = 0;
+    qsizetype from = 0;
+    // Pieces up to each ","; an empty piece between commas is the empty
+    // value, while no text left ends the walk (a trailing "," adds none).
+    while (from < value.size()) {
+        qsizetype comma = value.indexOf(u',', from);
+        if (comma < 0) comma = value.size();
+        const QString piece = ItemLines::Trim(value.mid(from, comma - from));
+        from = comma + 1;
+        const auto row = m_rowOf.constFind(piece);
+        if (row == m_rowOf.constEnd()) {
+            modified = 1;
+            continue;
+        }
+        ++found;
+        if (single) {
+            if (m_list && *row < m_list->count()) {
+                const QSignalBlocker quiet(m_list);
+                m_list->item(*row)->setSelected(true);
+            }
+        } else {
+            chosen << piece;
+        }
+    }
+    if (!single && m_dual) m_dual->SetSelectedValues(chosen);
+    return found;
+}
+
+void CTListBox::SnapHeight(int&, int& h)
+{
+    const int one = HeightForLines(1);
+    h = std::max(h, one);
+    if (lineHeight > 0) h = one + (h - one) / lineHeight * lineHeight;
+}
+
+void CTListBox::SetBackColor(COLORREF colour)
+{
+    m_backColour = colour;
+    if (m_label) m_label->SetBackColor(colour);
+}
