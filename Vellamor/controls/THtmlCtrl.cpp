@@ -284,7 +284,7 @@ bool CTHtmlCtrl::WaitForLoad()
 
 QVariant CTHtmlCtrl::CallPageFunction(const QString& name, const QStringList& args)
 {
-    if (!m_windows || !m_pageWritten) return QVariant();
+    if (!m_windows || !m_pageWritten || PageBusy()) return QVariant();
     if (!WaitForLoad()) return QVariant();
     // The name and the arguments travel as JSON literals, never as code; the
     // result keeps its type (a number is not a text, false is not nothing).
@@ -317,9 +317,14 @@ QString CTHtmlCtrl::ResultText(const QVariant& result)
     }
 }
 
+bool CTHtmlCtrl::PageBusy() { return CEditorHTML::CallsUnderway() > 0; }
+
 QString CTHtmlCtrl::GetPageValue(bool check)
 {
     if (!m_windows) return QString();
+    // A page asking the editor something (saving, say) cannot be asked back
+    // before it has its answer: the value is the one it gave or got last.
+    if (PageBusy()) return lastValue;
     const QVariant result = CallPageFunction(QStringLiteral("GetValue"),
                                              check ? QStringList{QStringLiteral("check")} : QStringList());
     QString value;
@@ -346,7 +351,8 @@ void CTHtmlCtrl::GetXmlValue(QString& out)
 
 int CTHtmlCtrl::CanClose(int closing)
 {
-    if (!m_windows) return 1;
+    // A page waiting for the editor's answer asked for it itself.
+    if (!m_windows || PageBusy()) return 1;
     const QVariant result = CallPageFunction(QStringLiteral("CanExit"),
                                              closing ? QStringList{QStringLiteral("check")} : QStringList());
     if (!result.isValid()) return 1;

@@ -11,7 +11,10 @@
 // page's "SetValue". Pages load asynchronously: a function called while the
 // page is still loading waits for the load (bounded), so the record's value,
 // given right after the page, reaches it. A page function that does not
-// answer within the bound counts as answering nothing.
+// answer within the bound counts as answering nothing. While a page waits
+// for the answer to one of its own calls (quor.Action("Save"), say), no page
+// can be called: the value is then the one last read or given, and the page
+// is not asked whether the editor may close.
 //
 // A full-screen field ("fullscreen" 1 in its extra properties) has no label
 // and fills the editor's surface, except in design mode.
@@ -107,6 +110,9 @@ public:
     CHTMLDesigner& Designer() { return m_designer; }
     bool FullScreen() const { return m_fullScreen != 0; }
     bool PageWritten() const { return m_pageWritten != 0; }
+    // True while some page of the editor waits for an answer of the program
+    // (a page calling quor): the pages cannot be called until it has it.
+    static bool PageBusy();
     // True while a page written is still loading.
     bool Loading() const { return m_awaitingLoad || m_openLoads > 0; }
 

@@ -434,4 +434,37 @@ TEST_F(HtmlView, APageFunctionThatDoesNotAnswerGivesUpAfterTheBound)
     EXPECT_EQ(value, u"fine"_s);
 }
 
+// ---------------------------------------------------------------- a page asking the editor
+
+TEST_F(HtmlView, WhileItsPageWaitsForTheOwnerTheFieldAnswersFromWhatItKnows)
+{
+    CTHtmlCtrl* field = Open(u"<input id=v><script>var modes = [];"
+                             " function GetValue(m) { modes.push(String(m)); return document.getElementById('v').value; }"
+                             " function SetValue(v) { document.getElementById('v').value = v; }"
+                             " function CanExit() { return 'Not yet'; }</script>"_s,
+                             u"start"_s);
+    ASSERT_TRUE(field);
+    Eval(field, u"document.getElementById('v').value = 'typed'"_s);
+    ASSERT_EQ(field->IsModified(), 1);  // the page was read: "typed"
+    Eval(field, u"document.getElementById('v').value = 'typed again'; modes = []"_s);
+
+    // The owner saves while the page waits for its answer (as the editor
+    // session does for quor.Action("Save")): the field cannot ask the page.
+    QString during;
+    owner.during = [&](const QString& command) {
+        if (command != u"ExecuteCommand") return;
+        QString value;
+        field->GetValue(value);
+        during = value + u'|' + QString::number(field->IsModified()) + u'|' + QString::number(field->CanClose(0));
+    };
+    EXPECT_EQ(Eval(field, u"quor.Action('Save'); modes.join()"_s), QVariant(QString()));
+    EXPECT_EQ(during, u"typed|1|1"_s) << "the value last read, modified, and no box";
+    EXPECT_TRUE(ModalSeam::Shown().isEmpty());
+    // Afterwards the page answers again.
+    owner.during = nullptr;
+    QString value;
+    field->GetValue(value);
+    EXPECT_EQ(value, u"typed again"_s);
+}
+
 }  // namespace
