@@ -35,10 +35,11 @@ struct Owner : ListenCom {
     }
 };
 
-const QString kPage = QStringLiteral("<input id=v><script>"
-                                     "function GetValue() { return document.getElementById('v').value; }"
-                                     "function SetValue(v) { document.getElementById('v').value = v; }"
-                                     "function CanExit() { return true; }</script>");
+const QString kPage = QStringLiteral(
+    "<input id=v><script>"
+    "function GetValue() { return document.getElementById('v').value; }"
+    "function SetValue(v) { document.getElementById('v').value = v; }"
+    "function CanExit() { return true; }</script>");
 
 std::unique_ptr<CContentView> MakeForm(BusHandle owner, int fields)
 {

@@ -30,10 +30,7 @@ HTMLCtrlFactory& HTMLCtrl()
 
 HTMLCtrlFactory SetHTMLCtrlFactory(HTMLCtrlFactory factory) { return std::exchange(HTMLCtrl(), std::move(factory)); }
 
-std::unique_ptr<CPropertiesHTMLCtrl> MakeHTMLCtrl(QWidget* parent)
-{
-    return HTMLCtrl() ? HTMLCtrl()(parent) : nullptr;
-}
+std::unique_ptr<CPropertiesHTMLCtrl> MakeHTMLCtrl(QWidget* parent) { return HTMLCtrl() ? HTMLCtrl()(parent) : nullptr; }
 }  // namespace TPropertyDialogs
 
 namespace {
@@ -44,11 +41,11 @@ const QString kFullScreen = QStringLiteral("fullscreen");
 QString StyleBlock()
 {
     const QString grey = QString::asprintf("#%02x%02x%02x", 224, 224, 224);
-    return QStringLiteral("<style>BODY {padding: 0px; margin: 2px; overflow: auto; } .bg { background-color: ") +
-           grey +
-           QStringLiteral("; } P {margin-top: 0px;margin-bottom: 3px;} .quor_html_table { border-left: 1px dotted "
-                          "black; border-top: 1px dotted black; } .quor_html_table TR TD { border-right: 1px dotted "
-                          "black;border-bottom: 1px dotted black; }</style>");
+    return QStringLiteral("<style>BODY {padding: 0px; margin: 2px; overflow: auto; } .bg { background-color: ") + grey +
+           QStringLiteral(
+               "; } P {margin-top: 0px;margin-bottom: 3px;} .quor_html_table { border-left: 1px dotted "
+               "black; border-top: 1px dotted black; } .quor_html_table TR TD { border-right: 1px dotted "
+               "black;border-bottom: 1px dotted black; }</style>");
 }
 
 bool IsFalse(const QVariant& v) { return v.metaType().id() == QMetaType::Bool && !v.toBool(); }
@@ -93,7 +90,8 @@ int CTHtmlCtrl::EditProperties()
     dlg->description = description;
     dlg->data = data;
     dlg->acl = acl;
-    dlg->fullScreen = m_fullScreen;
+    const XmlElement* full = extra.Find(kFullScreen);
+    dlg->fullScreen = full ? TemplateNumbers::ReadInt(full->text) : 0;
     dlg->ownerHandle = view ? view->ownerHandle : 0;
     dlg->index = index;
     if (dlg->DoModal() != IDOK) return 0;
@@ -101,7 +99,9 @@ int CTHtmlCtrl::EditProperties()
     description = dlg->description;
     data = dlg->data;
     acl = dlg->acl;
-    m_fullScreen = dlg->fullScreen;
+    // The choice is stored; the field keeps its look (with its label) while
+    // the layout is edited, which is where properties are changed.
+    if (!(view && view->DesignMode()) && m_label) m_fullScreen = dlg->fullScreen;
     extra.Set(kFullScreen, QString::number(dlg->fullScreen));
     // The page stays as it is: it was made from the script the server evaluated.
     SetCaption(description);
@@ -130,9 +130,8 @@ void CTHtmlCtrl::OnCreateWindow()
         m_awaitingLoad = false;
         ++m_openLoads;
     });
-    connect(m_browser->Page(), &QWebEnginePage::loadFinished, this, [this] {
-        m_openLoads = std::max(0, m_openLoads - 1);
-    });
+    connect(m_browser->Page(), &QWebEnginePage::loadFinished, this,
+            [this] { m_openLoads = std::max(0, m_openLoads - 1); });
     if (!m_fullScreen) {
         m_label = new CJStatic;
         m_label->Create(description, WS_CHILD | WS_VISIBLE, QRect(), this, 0);
@@ -229,8 +228,9 @@ QString CTHtmlCtrl::PageText(const QString& text, const QString& host)
     if (page.isEmpty()) page = QStringLiteral("<P></P>");
     // A page that brings its own document type is the server's whole document.
     if (page.startsWith(QLatin1String("<!"))) return page;
-    return QStringLiteral("<html><!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" "
-                          "\"http://www.w3.org/TR/html4/strict.dtd\"><BASE href=\"") +
+    return QStringLiteral(
+               "<html><!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" "
+               "\"http://www.w3.org/TR/html4/strict.dtd\"><BASE href=\"") +
            BaseAddress(host).toHtmlEscaped() + QStringLiteral("\"><head>") + StyleBlock() +
            QStringLiteral("</head><body><script>quor = window.external</script>") + page +
            QStringLiteral("</body></html>");
@@ -290,16 +290,16 @@ QVariant CTHtmlCtrl::CallPageFunction(const QString& name, const QStringList& ar
     // result keeps its type (a number is not a text, false is not nothing).
     const QJsonArray call{name, QJsonArray::fromStringList(args)};
     const QString literal = QString::fromUtf8(QJsonDocument(call).toJson(QJsonDocument::Compact));
-    const QString code = QStringLiteral("(function (c) {"
-                                        " var f = window[c[0]];"
-                                        " if (typeof f !== 'function') return {known: false};"
-                                        " try { var v = f.apply(window, c[1]);"
-                                        " return v === undefined || v === null ? {known: false}"
-                                        " : {known: true, value: v}; } catch (e) { return {known: false}; }"
-                                        "})(") +
+    const QString code = QStringLiteral(
+                             "(function (c) {"
+                             " var f = window[c[0]];"
+                             " if (typeof f !== 'function') return {known: false};"
+                             " try { var v = f.apply(window, c[1]);"
+                             " return v === undefined || v === null ? {known: false}"
+                             " : {known: true, value: v}; } catch (e) { return {known: false}; }"
+                             "})(") +
                          literal + QStringLiteral(")");
-    const QVariantMap answer =
-        BridgePage::Evaluate(m_browser->Page(), code, callWaitMs).value_or(QVariant()).toMap();
+    const QVariantMap answer = BridgePage::Evaluate(m_browser->Page(), code, callWaitMs).value_or(QVariant()).toMap();
     if (!answer.value(QStringLiteral("known")).toBool()) return QVariant();
     return answer.value(QStringLiteral("value"));
 }
@@ -325,8 +325,8 @@ QString CTHtmlCtrl::GetPageValue(bool check)
     // A page asking the editor something (saving, say) cannot be asked back
     // before it has its answer: the value is the one it gave or got last.
     if (PageBusy()) return lastValue;
-    const QVariant result = CallPageFunction(QStringLiteral("GetValue"),
-                                             check ? QStringList{QStringLiteral("check")} : QStringList());
+    const QVariant result =
+        CallPageFunction(QStringLiteral("GetValue"), check ? QStringList{QStringLiteral("check")} : QStringList());
     QString value;
     if (result.isValid() && !IsFalse(result)) value = ResultText(result);
     if (!result.isValid() || IsFalse(result)) {
@@ -353,8 +353,8 @@ int CTHtmlCtrl::CanClose(int closing)
 {
     // A page waiting for the editor's answer asked for it itself.
     if (!m_windows || PageBusy()) return 1;
-    const QVariant result = CallPageFunction(QStringLiteral("CanExit"),
-                                             closing ? QStringList{QStringLiteral("check")} : QStringList());
+    const QVariant result =
+        CallPageFunction(QStringLiteral("CanExit"), closing ? QStringList{QStringLiteral("check")} : QStringList());
     if (!result.isValid()) return 1;
     if (IsFalse(result)) return 0;
     if (result.metaType().id() == QMetaType::QString) {

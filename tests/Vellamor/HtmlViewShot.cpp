@@ -61,8 +61,9 @@ public:
             return u"<page not loaded>"_s;
 
         // A click at the end of the input, then keys, as a user would.
-        const QVariantList box = eval(u"(function () { var r = note.getBoundingClientRect();"
-                                      " return [r.right - 4, r.top + r.height / 2]; })()"_s)
+        const QVariantList box = eval(
+                                     u"(function () { var r = note.getBoundingClientRect();"
+                                     " return [r.right - 4, r.top + r.height / 2]; })()"_s)
                                      .toList();
         QWidget* target = view->focusProxy() ? view->focusProxy() : view;
         const QPoint at(box.value(0).toInt(), box.value(1).toInt());

@@ -130,17 +130,19 @@ TEST_F(HtmlView, APageOfItsOwnIsWrittenUnchangedAnyOtherReachesTheOwnerThroughQu
     CTHtmlCtrl* field = Open(u"<!DOCTYPE html><html><head></head><body><p id=own>own</p></body></html>"_s);
     ASSERT_TRUE(field);
     ASSERT_TRUE(WaitFor([&] { return !field->Loading(); }));
-    EXPECT_EQ(Eval(field, u"document.getElementsByTagName('style').length + ',' + "
-                          "document.getElementsByTagName('base').length + ',' + "
-                          "document.getElementById('own').textContent"_s),
+    EXPECT_EQ(Eval(field,
+                   u"document.getElementsByTagName('style').length + ',' + "
+                   "document.getElementsByTagName('base').length + ',' + "
+                   "document.getElementById('own').textContent"_s),
               QVariant(u"0,0,own"_s));
 
     host = u"https://secure.test:8443"_s;
     field = Open(u"<p id=p>&quot;q&quot;</p><script>quor.GetHost()</script>"_s);
     ASSERT_TRUE(field);
     ASSERT_TRUE(WaitFor([&] { return !field->Loading(); }));
-    EXPECT_EQ(Eval(field, u"document.baseURI + '|' + document.getElementById('p').textContent + '|' + "
-                          "document.getElementsByTagName('style').length"_s),
+    EXPECT_EQ(Eval(field,
+                   u"document.baseURI + '|' + document.getElementById('p').textContent + '|' + "
+                   "document.getElementsByTagName('style').length"_s),
               QVariant(u"https://secure.test:8443/|\"q\"|1"_s));
     // The page's call reached the editor's owner from the editor view.
     ASSERT_EQ(owner.Count("ExecuteCommand"), 1);
@@ -152,8 +154,9 @@ TEST_F(HtmlView, APageOfItsOwnIsWrittenUnchangedAnyOtherReachesTheOwnerThroughQu
 
 TEST_F(HtmlView, OnlyTheFirstValueIsAPageLaterOnesReachThePagesSetValue)
 {
-    const QString page = u"<p id=stamp>written</p><script>var given = [];"
-                         " function SetValue(v) { given.push(v); }</script>"_s;
+    const QString page =
+        u"<p id=stamp>written</p><script>var given = [];"
+        " function SetValue(v) { given.push(v); }</script>"_s;
     // The record's value comes right after the page, before it has loaded.
     CTHtmlCtrl* field = Open(page, u"from the record"_s);
     ASSERT_TRUE(field);
@@ -263,10 +266,11 @@ TEST_F(HtmlView, CanExitRefusesWithFalseOrAShownTextAndAllowsAnythingElse)
 
 TEST_F(HtmlView, APageThatRefusesKeepsTheDocumentUnsaved)
 {
-    CTHtmlCtrl* field = Open(u"<input id=v><script>function GetValue() { return document.getElementById('v').value; }"
-                             " function SetValue(v) { document.getElementById('v').value = v; }"
-                             " function CanExit(m) { return 'Not yet'; }</script>"_s,
-                             u"old"_s);
+    CTHtmlCtrl* field = Open(
+        u"<input id=v><script>function GetValue() { return document.getElementById('v').value; }"
+        " function SetValue(v) { document.getElementById('v').value = v; }"
+        " function CanExit(m) { return 'Not yet'; }</script>"_s,
+        u"old"_s);
     ASSERT_TRUE(field);
     view->documentKey.id = 5;
     Eval(field, u"document.getElementById('v').value = 'new'"_s);
@@ -290,10 +294,11 @@ TEST_F(HtmlView, APageThatRefusesKeepsTheDocumentUnsaved)
 
 TEST_F(HtmlView, ModifiedIsThePagesCheckedValueAgainstTheReference)
 {
-    CTHtmlCtrl* field = Open(u"<input id=v><script>var modes = [];"
-                             " function GetValue(m) { modes.push(String(m)); return document.getElementById('v').value; }"
-                             " function SetValue(v) { document.getElementById('v').value = v; }</script>"_s,
-                             u"start"_s);
+    CTHtmlCtrl* field = Open(
+        u"<input id=v><script>var modes = [];"
+        " function GetValue(m) { modes.push(String(m)); return document.getElementById('v').value; }"
+        " function SetValue(v) { document.getElementById('v').value = v; }</script>"_s,
+        u"start"_s);
     ASSERT_TRUE(field);
     EXPECT_EQ(field->IsModified(), 0);
     Eval(field, u"document.getElementById('v').value = 'typed'"_s);
@@ -323,12 +328,12 @@ TEST_F(HtmlView, AFullScreenFieldHasNoLabelOutsideDesignModeAndItsLabelInIt)
     view = MakeView(800, 600);
     view->SetEditMode(1);
     ASSERT_EQ(Load(*view, Template({{"0", ControlRecord({{"type", "11"},
-                                                          {"code", "page"},
-                                                          {"description", "Laid out"},
-                                                          {"y", "20"},
-                                                          {"width", "100"},
-                                                          {"height", "250"}},
-                                                         {{"fullscreen", "1"}})}})),
+                                                         {"code", "page"},
+                                                         {"description", "Laid out"},
+                                                         {"y", "20"},
+                                                         {"width", "100"},
+                                                         {"height", "250"}},
+                                                        {{"fullscreen", "1"}})}})),
               1);
     field = dynamic_cast<CTHtmlCtrl*>(view->controls.at(0));
     ASSERT_TRUE(field);
@@ -339,8 +344,8 @@ TEST_F(HtmlView, AFullScreenFieldHasNoLabelOutsideDesignModeAndItsLabelInIt)
     ASSERT_TRUE(field->Label());
     EXPECT_EQ(field->Label()->text(), u"Laid out"_s);
     EXPECT_EQ(field->Label()->geometry(), QRect(4, 4, field->QWidget::width() - 9, field->textHeight));
-    EXPECT_EQ(field->Browser()->geometry(),
-              QRect(4, field->textHeight + 4, field->QWidget::width() - 9, field->QWidget::height() - 12 - field->textHeight));
+    EXPECT_EQ(field->Browser()->geometry(), QRect(4, field->textHeight + 4, field->QWidget::width() - 9,
+                                                  field->QWidget::height() - 12 - field->textHeight));
     EXPECT_EQ(field->y, 20);
     EXPECT_EQ(view->windowIndex.value(field->Label(), -1), 0);
     EXPECT_EQ(view->windowIndex.value(field->Browser(), -1), 0);
@@ -410,11 +415,12 @@ TEST_F(HtmlView, APageFunctionThatDoesNotAnswerGivesUpAfterTheBound)
 {
     // The first GetValue keeps the page busy for seconds and only then tells
     // the owner; later ones answer at once.
-    CTHtmlCtrl* field = Open(u"<script>var slow = true;"
-                             " function GetValue() { if (slow) { slow = false; var t = Date.now();"
-                             " while (Date.now() - t < 3000) {} quor.GetHost(); return 'late'; } return 'fine'; }"
-                             "</script>"_s,
-                             u"ref"_s);
+    CTHtmlCtrl* field = Open(
+        u"<script>var slow = true;"
+        " function GetValue() { if (slow) { slow = false; var t = Date.now();"
+        " while (Date.now() - t < 3000) {} quor.GetHost(); return 'late'; } return 'fine'; }"
+        "</script>"_s,
+        u"ref"_s);
     ASSERT_TRUE(field);
     ASSERT_TRUE(WaitFor([&] { return !field->Loading(); }));
     field->callWaitMs = 200;
@@ -438,11 +444,12 @@ TEST_F(HtmlView, APageFunctionThatDoesNotAnswerGivesUpAfterTheBound)
 
 TEST_F(HtmlView, WhileItsPageWaitsForTheOwnerTheFieldAnswersFromWhatItKnows)
 {
-    CTHtmlCtrl* field = Open(u"<input id=v><script>var modes = [];"
-                             " function GetValue(m) { modes.push(String(m)); return document.getElementById('v').value; }"
-                             " function SetValue(v) { document.getElementById('v').value = v; }"
-                             " function CanExit() { return 'Not yet'; }</script>"_s,
-                             u"start"_s);
+    CTHtmlCtrl* field = Open(
+        u"<input id=v><script>var modes = [];"
+        " function GetValue(m) { modes.push(String(m)); return document.getElementById('v').value; }"
+        " function SetValue(v) { document.getElementById('v').value = v; }"
+        " function CanExit() { return 'Not yet'; }</script>"_s,
+        u"start"_s);
     ASSERT_TRUE(field);
     Eval(field, u"document.getElementById('v').value = 'typed'"_s);
     ASSERT_EQ(field->IsModified(), 1);  // the page was read: "typed"
