@@ -36,6 +36,11 @@ public:
     // A file the user chose in this editor (a file dialog of a control):
     // only such files are ever read for upload.
     virtual void NoteUserFile(const QString& path) { (void)path; }
+    // The server of the edited document as "SetHost" named it ("host",
+    // "host:port" or with its scheme); empty when none was set.
+    virtual QString GetHost() const { return QString(); }
+    // Non-zero while the template's layout is edited.
+    virtual int DesignMode() const { return 0; }
 
     // Each control enters its own window, its inner control and its label
     // under its index.

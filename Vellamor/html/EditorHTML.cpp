@@ -3,6 +3,19 @@
 #include "bus/BusGlue.h"
 #include "xml/XmlElement.h"
 
+namespace {
+int g_callsUnderway = 0;
+
+struct CallUnderway {
+    CallUnderway() { ++g_callsUnderway; }
+    ~CallUnderway() { --g_callsUnderway; }
+    CallUnderway(const CallUnderway&) = delete;
+    CallUnderway& operator=(const CallUnderway&) = delete;
+};
+}  // namespace
+
+int CEditorHTML::CallsUnderway() { return g_callsUnderway; }
+
 CEditorHTML::CEditorHTML(QWidget* parent) : CWebBrowser2(parent, new CDesignerView)
 {
     m_page = new BridgePage(this, WebControl());
@@ -44,6 +57,7 @@ std::optional<QString> CEditorHTML::CallMethod(int id, const QStringList& args)
     const QStringList names = MethodNames();
     if (id < 1 || id > names.size()) return std::nullopt;
     const QString& function = names[id - 1];
+    const CallUnderway underway;
     // Nothing would handle a refresh: the page is told "" and nobody else anything.
     if (function == u"Refresh" || !m_owner) return QString();
     if (function == u"UploadFile") {

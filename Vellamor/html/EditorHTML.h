@@ -49,6 +49,11 @@ public:
     BridgePage* Page() const { return m_page; }
     CDesignerView* View() const;
 
+    // How many page calls the editor's page windows are answering right now.
+    // A page waiting for its answer runs nothing else meanwhile, so whoever
+    // would call into a page then must not wait for it.
+    static int CallsUnderway();
+
     // --- the page's side
     QStringList MethodNames() const override;
     std::optional<QString> CallMethod(int id, const QStringList& args) override;

@@ -5,6 +5,7 @@
 #include "Vellamor/controls/TEdit.h"
 #include "Vellamor/controls/TListBox.h"
 #include "Vellamor/controls/TStatic.h"
+#include "Vellamor/controls/THtmlCtrl.h"
 #include "Vellamor/controls/TTimeCtrl.h"
 #include "Vellamor/controls/TemplateNumbers.h"
 #include "Vellamor/view/Container.h"
@@ -316,6 +317,7 @@ int CContentView::AddControl(int type, const XmlElement* record)
     if (!c && type == CT_CHECKBOX) c = new CTCheckBox;
     if (!c && type == CT_BUTTON) c = new CTButton;
     if (!c && type == CT_STATIC) c = new CTStatic;
+    if (!c && type == CT_HTMLCTRL) c = new CTHtmlCtrl;
     if (!c) c = new CTPlaceholder(ControlType(type));
     c->SetTabId(currentTab);
     c->SetIndex(index);
