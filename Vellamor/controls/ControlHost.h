@@ -36,6 +36,11 @@ public:
     // A file the user chose in this editor (a file dialog of a control):
     // only such files are ever read for upload.
     virtual void NoteUserFile(const QString& path) { (void)path; }
+    // Whether the template's layout is being edited (non-zero), and the
+    // server's host as the connection names it ("https://…" for https, a
+    // bare host for http).
+    virtual int DesignMode() const { return 0; }
+    virtual QString ServerHost() const { return QString(); }
 
     // Each control enters its own window, its inner control and its label
     // under its index.

@@ -75,6 +75,8 @@ public:
     int GetTotalHeight() const;
     TabBounds GetTabBounds(int tab) override;
     QString GetHost() const { return host; }
+    int DesignMode() const override { return designMode; }
+    QString ServerHost() const override { return host; }
     // 1: Russian; anything else: English.
     void SetLanguage(int value);
     void OnSize(int cx, int cy);
