@@ -155,7 +155,9 @@ TEST_F(HtmlField, PageWrittenForAValue)
             AppEval(field->Browser()->Page(),
                     QStringLiteral("document.body.hasAttribute('class') ? document.body.className : null"));
         EXPECT_EQ(cls.isNull() || !cls.isValid(), c.className.isNull());
-        if (!c.className.isNull()) EXPECT_EQ(cls.toString(), c.className);
+        if (!c.className.isNull()) {
+            EXPECT_EQ(cls.toString(), c.className);
+        }
         EXPECT_EQ(field->IsModified(), 0);
         delete field;
     }
