@@ -8,6 +8,7 @@
 #include "Vellamor/controls/THTMLToolbar.h"
 #include "Vellamor/html/HtmlCtrl.h"
 #include "Vellamor/widgets/JEdit.h"
+#include "Vellamor/widgets/JStatic.h"
 #include "Vellamor/widgets/MyToolbar.h"
 #include "bus/BusApi.h"
 #include "testserver/FakeServer.h"
@@ -237,6 +238,18 @@ TEST_F(HtmlField, BaseTakesTheConnectionsScheme)
     }
 }
 
+TEST_F(HtmlField, OwnStyleWithoutAStyleSheet)
+{
+    Make(FieldRecord(u"<p>a</p>"_qs));
+    ASSERT_TRUE(field->WaitLoaded());
+    const QString style =
+        AppEval(field->Browser()->Page(), u"document.querySelector('style').textContent"_qs).toString();
+    EXPECT_TRUE(style.contains(u".bg { background-color: #e0e0e0; }"_qs)) << style.toStdString();
+    EXPECT_TRUE(style.contains(u"TABLE TR TD { border-right: 1px dotted black;"_qs));
+    // The editor's grey behind the label too.
+    EXPECT_EQ(field->Label()->BackColor(), CTControl::kBackColour);
+}
+
 TEST_F(HtmlField, StyleSheetRandomPartIsDrawnOnce)
 {
     TestServer::FakeServer server;
@@ -273,7 +286,7 @@ TEST_F(HtmlField, EditingOperations)
     EXPECT_EQ(field->ExecCommand(CTHTML::kBold), 1);
     EXPECT_EQ(Value(), u"<p><b>word</b></p>"_qs);
     EXPECT_EQ(field->IsModified(), 1);
-    EXPECT_EQ(field->ExecCommand(CTHTML::kForeColour, u"#ff0000"_qs), 1);
+    EXPECT_EQ(field->ExecCommand(CTHTML::kForeColorCommand, u"#ff0000"_qs), 1);
     EXPECT_TRUE(Value().contains(u"color"_qs)) << Value().toStdString();
     // A number that names no operation does nothing.
     EXPECT_EQ(field->ExecCommand(12345), 0);
