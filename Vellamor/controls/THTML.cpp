@@ -205,6 +205,9 @@ void CTHTML::OnCreateWindow()
         m_browser->SetServer(host);
         connect(m_browser, &CHtmlCtrl::pageReady, this, [this] {
             m_loading = false;
+            // The page's keys reach the engine through its focus widget,
+            // made with the first page: the control's key-down hook sees them there.
+            if (QWidget* keys = m_browser->focusProxy()) keys->installEventFilter(this);
             // Editing is switched on in the program's own world: the page's
             // scripts are off and never see it.
             m_browser->Page()->runJavaScript(QStringLiteral("document.designMode = 'on';"),

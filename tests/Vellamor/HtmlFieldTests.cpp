@@ -16,7 +16,9 @@
 #include "xcontrols/ModalSeam.h"
 #include "xcontrols/XWin.h"
 #include "xcontrols/web/PageGuard.h"
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <dlfcn.h>
@@ -290,6 +292,33 @@ TEST_F(HtmlField, EditingOperations)
     EXPECT_TRUE(Value().contains(u"color"_qs)) << Value().toStdString();
     // A number that names no operation does nothing.
     EXPECT_EQ(field->ExecCommand(12345), 0);
+}
+
+TEST_F(HtmlField, KeyDownHookSeesThePagesKeys)
+{
+    Make(FieldRecord(u"<p>a</p>"_qs));
+    ASSERT_TRUE(field->WaitLoaded());
+    int calls = 0;
+    bool answer = false;
+    int id = 0;
+    field->GetDispID(u"onkeydown"_qs, 0, &id);
+    const ScriptFunction onKey{[&](JScriptDispatchEx*, const QVariantList&) {
+        ++calls;
+        return QVariant(answer);
+    }};
+    field->InvokeEx(id, DISPATCH_PROPERTYPUT, {QVariant::fromValue(onKey)}, nullptr);
+    QWidget* keys = field->Browser()->focusProxy();
+    ASSERT_NE(keys, nullptr);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, u"x"_qs);
+    // Answered false: the key is swallowed before the page.
+    EXPECT_TRUE(field->eventFilter(keys, &press));
+    EXPECT_EQ(calls, 1);
+    answer = true;
+    EXPECT_FALSE(field->eventFilter(keys, &press));
+    EXPECT_EQ(calls, 2);
+    // The hook is the one the page's focus widget reports to.
+    QApplication::sendEvent(keys, &press);
+    EXPECT_EQ(calls, 3);
 }
 
 TEST_F(HtmlField, NoPageNoCommand)
