@@ -3,6 +3,7 @@
 // about 200 KB and 1 MB of paragraphs. Own main: the page scheme is
 // registered before the application.
 #include "QUOR/HostBus.h"
+#include "bus/BusGlue.h"
 #include "Vellamor/controls/ControlHost.h"
 #include "Vellamor/controls/THTML.h"
 #include "xcontrols/web/PageScheme.h"
@@ -10,6 +11,10 @@
 #include <QFont>
 #include <QStringList>
 #include <benchmark/benchmark.h>
+
+// The objects of the editor module carry its name; no listener is needed here.
+QString ModuleName = QStringLiteral("Vellamor");
+ListenCom* BusModuleListener() { return nullptr; }
 
 namespace {
 class BenchView : public QWidget, public CTControlHost {
@@ -42,6 +47,8 @@ void BM_SetAndGetValue(benchmark::State& state)
     field->SetFonts(&font, &font);
     field->Create(&record, 0, g_view);
     field->show();
+    // The page the field starts with is not part of the measure.
+    field->WaitLoaded();
     QString read;
     for (auto _ : state) {
         field->SetValue(value);
