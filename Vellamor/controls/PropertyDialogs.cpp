@@ -14,6 +14,12 @@ CTimeCtrlFactory& CTimeCtrl()
     static CTimeCtrlFactory factory;
     return factory;
 }
+
+HTMLFactory& HTML()
+{
+    static HTMLFactory factory;
+    return factory;
+}
 }  // namespace
 
 CEditFactory SetCEditFactory(CEditFactory factory) { return std::exchange(CEdit(), std::move(factory)); }
@@ -29,4 +35,8 @@ std::unique_ptr<CPropertiesCTimeCtrl> MakeCTimeCtrl(QWidget* parent)
 {
     return CTimeCtrl() ? CTimeCtrl()(parent) : nullptr;
 }
+
+HTMLFactory SetHTMLFactory(HTMLFactory factory) { return std::exchange(HTML(), std::move(factory)); }
+
+std::unique_ptr<CPropertiesHTML> MakeHTML(QWidget* parent) { return HTML() ? HTML()(parent) : nullptr; }
 }  // namespace TPropertyDialogs

@@ -45,6 +45,25 @@ public:
     int index = 0;
 };
 
+// The HTML field's dialog: data is the style sheet path, defaultStyle the
+// body's class, asXml whether the value is written as XHTML.
+class CPropertiesHTML {
+public:
+    virtual ~CPropertiesHTML() = default;
+    // IDOK or IDCANCEL (xcontrols/ModalSeam.h).
+    virtual int DoModal() = 0;
+
+    QString code;
+    QString description;
+    QString data;
+    QString acl;
+    QString fileMask;
+    QString defaultStyle;
+    int asXml = 1;
+    BusHandle ownerHandle = 0;
+    int index = 0;
+};
+
 namespace TPropertyDialogs {
 using CEditFactory = std::function<std::unique_ptr<CPropertiesCEdit>(QWidget* parent)>;
 // Returns the factory it replaces; an empty one gives no dialog.
@@ -54,4 +73,8 @@ std::unique_ptr<CPropertiesCEdit> MakeCEdit(QWidget* parent);
 using CTimeCtrlFactory = std::function<std::unique_ptr<CPropertiesCTimeCtrl>(QWidget* parent)>;
 CTimeCtrlFactory SetCTimeCtrlFactory(CTimeCtrlFactory factory);
 std::unique_ptr<CPropertiesCTimeCtrl> MakeCTimeCtrl(QWidget* parent);
+
+using HTMLFactory = std::function<std::unique_ptr<CPropertiesHTML>(QWidget* parent)>;
+HTMLFactory SetHTMLFactory(HTMLFactory factory);
+std::unique_ptr<CPropertiesHTML> MakeHTML(QWidget* parent);
 }  // namespace TPropertyDialogs

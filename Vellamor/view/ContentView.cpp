@@ -6,6 +6,7 @@
 #include "Vellamor/controls/TListBox.h"
 #include "Vellamor/controls/TStatic.h"
 #include "Vellamor/controls/THtmlCtrl.h"
+#include "Vellamor/controls/THTML.h"
 #include "Vellamor/controls/TTimeCtrl.h"
 #include "Vellamor/controls/TemplateNumbers.h"
 #include "Vellamor/view/Container.h"
@@ -318,6 +319,7 @@ int CContentView::AddControl(int type, const XmlElement* record)
     if (!c && type == CT_BUTTON) c = new CTButton;
     if (!c && type == CT_STATIC) c = new CTStatic;
     if (!c && type == CT_HTMLCTRL) c = new CTHtmlCtrl;
+    if (!c && type == CT_HTML) c = new CTHTML;
     if (!c) c = new CTPlaceholder(ControlType(type));
     c->SetTabId(currentTab);
     c->SetIndex(index);

@@ -1,0 +1,541 @@
+#include "Vellamor/controls/THTML.h"
+#include "Vellamor/controls/ControlHost.h"
+#include "Vellamor/controls/PropertyDialogs.h"
+#include "Vellamor/controls/THTMLToolbar.h"
+#include "Vellamor/controls/TemplateNumbers.h"
+#include "Vellamor/html/EditWorld.h"
+#include "Vellamor/html/HtmlCtrl.h"
+#include "Vellamor/html/TidyHtml.h"
+#include "Vellamor/widgets/JEdit.h"
+#include "Vellamor/widgets/JStatic.h"
+#include "Vellamor/widgets/MyToolbar.h"
+#include "bus/BusGlue.h"
+#include "bus/BusReply.h"
+#include "xcontrols/EmbeddedView.h"
+#include "xcontrols/ModalSeam.h"
+#include "xcontrols/web/PageGuard.h"
+#include <QToolButton>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPlainTextEdit>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QWebEngineScript>
+#include <algorithm>
+#include <climits>
+
+namespace {
+const QString kRandomMark = QStringLiteral("<#rndstr()#>");
+const QString kDefaultFileMask = QStringLiteral("/files/<#_id#>/%file");
+const QString kTableBorders = QStringLiteral(
+    "TABLE { border-left: 1px dotted black; border-top: 1px dotted black; } "
+    "TABLE TR TD { border-right: 1px dotted black;border-bottom: 1px dotted black; }");
+
+QString ExtraText(const XmlElement& extra, const char* name)
+{
+    const XmlElement* e = extra.Find(QString::fromLatin1(name));
+    return e ? e->text : QString();
+}
+
+// The operations of the page's editor by the field's command numbers: a
+// command of the document (execCommand), or one of the engine's own actions
+// where the document's would not reach the clipboard or the page's history.
+struct Operation {
+    int id;
+    const char* command;  // execCommand's name; null: the engine's action
+    QWebEnginePage::WebAction action;
+};
+// clang-format off
+constexpr Operation kOperations[] = {
+    {CTHTML::kBold,           "bold",                QWebEnginePage::NoWebAction},
+    {CTHTML::kItalic,         "italic",              QWebEnginePage::NoWebAction},
+    {CTHTML::kUnderline,      "underline",           QWebEnginePage::NoWebAction},
+    {CTHTML::kSubscript,      "subscript",           QWebEnginePage::NoWebAction},
+    {CTHTML::kSuperscript,    "superscript",         QWebEnginePage::NoWebAction},
+    {CTHTML::kJustifyLeft,    "justifyLeft",         QWebEnginePage::NoWebAction},
+    {CTHTML::kJustifyCenter,  "justifyCenter",       QWebEnginePage::NoWebAction},
+    {CTHTML::kJustifyRight,   "justifyRight",        QWebEnginePage::NoWebAction},
+    {CTHTML::kJustifyFull,    "justifyFull",         QWebEnginePage::NoWebAction},
+    {CTHTML::kHorizontalLine, "insertHorizontalRule", QWebEnginePage::NoWebAction},
+    {CTHTML::kOrderedList,    "insertOrderedList",   QWebEnginePage::NoWebAction},
+    {CTHTML::kUnorderedList,  "insertUnorderedList", QWebEnginePage::NoWebAction},
+    {CTHTML::kForeColorCommand,     "foreColor",           QWebEnginePage::NoWebAction},
+    {CTHTML::kBackColorCommand,     "backColor",           QWebEnginePage::NoWebAction},
+    {CTHTML::kCut,            nullptr,               QWebEnginePage::Cut},
+    {CTHTML::kCopy,           nullptr,               QWebEnginePage::Copy},
+    {CTHTML::kPaste,          nullptr,               QWebEnginePage::Paste},
+    {CTHTML::kUndo,           nullptr,               QWebEnginePage::Undo},
+    {CTHTML::kRedo,           nullptr,               QWebEnginePage::Redo},
+};
+// clang-format on
+
+const Operation* FindOperation(int id)
+{
+    for (const Operation& op : kOperations)
+        if (op.id == id) return &op;
+    return nullptr;
+}
+
+bool IsToolbarCommand(int id)
+{
+    for (const HtmlFieldToolbar::Item& item : HtmlFieldToolbar::Items())
+        if (item.id == id && item.kind != HtmlFieldToolbar::Item::kSeparator) return true;
+    return false;
+}
+
+// A page that holds only an empty paragraph is an empty value.
+bool IsEmptyParagraph(const QString& html) { return html == u"<p></p>" || html == u"<p>&nbsp;</p>"; }
+}  // namespace
+
+CTHTML::CTHTML() = default;
+
+CTHTML::~CTHTML()
+{
+    // The text view lives in another module: its frame goes while our
+    // windows still stand.
+    m_textView.reset();
+}
+
+// ---------------------------------------------------------------- properties
+
+void CTHTML::TakeExtraProperties()
+{
+    const QString xml = ExtraText(extra, "asXml");
+    asXml = xml.isEmpty() ? 1 : TemplateNumbers::ReadInt(xml);
+    bodyClass = ExtraText(extra, "default-style");
+    styleSheetPath = data;
+    fileMask = ExtraText(extra, "filemask");
+    if (fileMask.isEmpty()) fileMask = kDefaultFileMask;
+}
+
+bool CTHTML::RunCreateDialog()
+{
+    std::unique_ptr<CPropertiesHTML> dlg = TPropertyDialogs::MakeHTML(parent);
+    if (!dlg) return false;
+    dlg->ownerHandle = view ? view->ownerHandle : 0;
+    dlg->index = index;
+    if (dlg->DoModal() != IDOK) return false;
+    code = dlg->code;
+    description = dlg->description;
+    data = dlg->data;
+    acl = dlg->acl;
+    extra.Set(QStringLiteral("default-style"), dlg->defaultStyle);
+    extra.Set(QStringLiteral("filemask"), dlg->fileMask);
+    extra.Set(QStringLiteral("asXml"), QString::number(dlg->asXml));
+    lines = 1;
+    return true;
+}
+
+int CTHTML::EditProperties()
+{
+    std::unique_ptr<CPropertiesHTML> dlg = TPropertyDialogs::MakeHTML(parent);
+    if (!dlg) return 0;
+    dlg->ownerHandle = ownerHandle;
+    dlg->code = code;
+    dlg->description = description;
+    dlg->data = data;
+    dlg->acl = acl;
+    dlg->index = index;
+    dlg->fileMask = ExtraText(extra, "filemask");
+    dlg->defaultStyle = ExtraText(extra, "default-style");
+    const QString xml = ExtraText(extra, "asXml");
+    dlg->asXml = xml.isEmpty() ? 1 : TemplateNumbers::ReadInt(xml);
+    if (dlg->DoModal() != IDOK) return 0;
+    // What the live page uses changes when the template is loaded again.
+    code = dlg->code;
+    description = dlg->description;
+    data = dlg->data;
+    acl = dlg->acl;
+    extra.Set(QStringLiteral("default-style"), dlg->defaultStyle);
+    extra.Set(QStringLiteral("filemask"), dlg->fileMask);
+    extra.Set(QStringLiteral("asXml"), QString::number(dlg->asXml));
+    SetCaption(description);
+    return 1;
+}
+
+void CTHTML::SetFonts(const QFont* normal, const QFont* bold)
+{
+    m_normal = normal;
+    m_bold = bold ? bold : normal;
+    if (!m_bold) return;
+    const int h = m_bold->pixelSize() > 0 ? m_bold->pixelSize() : QFontMetrics(*m_bold).height();
+    lineHeight = h + 1;
+}
+
+void CTHTML::SetCaption(QString text)
+{
+    if (m_label) m_label->setText(text);
+}
+
+void CTHTML::SetBackColor(COLORREF colour)
+{
+    backColour = colour;
+    if (m_label) m_label->SetBackColor(colour);
+}
+
+// ---------------------------------------------------------------- windows
+
+void CTHTML::OnCreateWindow()
+{
+    if (view) {
+        designMode = view->DesignMode() != 0 ? 1 : 0;
+        ownerHandle = view->ownerHandle;
+        host = view->GetHost();
+    }
+    TakeExtraProperties();
+
+    m_label = new CJStatic;
+    m_label->Create(description, WS_CHILD | WS_VISIBLE, QRect(), this, 0);
+    m_label->SetBackColor(backColour);
+    m_edit = new CJEdit;
+    m_edit->Create(WS_CHILD | WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_WANTRETURN | ES_MULTILINE, QRect(), this, 0);
+    m_edit->hide();
+    m_edit->Editor()->installEventFilter(this);
+
+    if (designMode) {
+        sourceMode = 1;
+        m_edit->show();
+    } else {
+        m_browser = new CHtmlCtrl(this);
+        XWin::SetExStyle(m_browser, WS_EX_CLIENTEDGE);
+        m_browser->SetServer(host);
+        connect(m_browser, &CHtmlCtrl::pageReady, this, [this] {
+            m_loading = false;
+            // The page's keys reach the engine through its focus widget,
+            // made with the first page: the control's key-down hook sees them there.
+            if (QWidget* keys = m_browser->focusProxy()) keys->installEventFilter(this);
+            // Editing is switched on in the program's own world: the page's
+            // scripts are off and never see it.
+            m_browser->Page()->runJavaScript(QStringLiteral("document.designMode = 'on';"),
+                                             QWebEngineScript::ApplicationWorld);
+        });
+        m_browser->show();
+        m_textView = std::make_unique<EmbeddedView>();
+        if (m_textView->Create(QStringLiteral("TextEdit"), u"GetRuntimeClassView", this, QRect(0, 0, 100, 100),
+                               nullptr)) {
+            SendToTextView(u"SkipEscape", 1);
+            if (QWidget* frame = m_textView->Frame()) frame->hide();
+        } else {
+            m_textView.reset();
+        }
+    }
+    if (m_bold) m_label->setFont(*m_bold);
+    if (m_normal) m_edit->setFont(*m_normal);
+
+    mediaBlocks = 1;
+    if (ownerHandle) {
+        DataStruct ask = MakeCommand(u"GetMediaBlocksCount");
+        ask.handle = Bus::OwnHandle();
+        DataStruct reply = Bus::FreshReply();
+        Bus::Send(ownerHandle, &ask, &reply);
+        mediaBlocks = reply.value != 0 ? 1 : 0;
+    }
+
+    m_windows = true;
+    m_toolbar = new CMyToolbar(this);
+    HtmlFieldToolbar::Fill(*m_toolbar, mediaBlocks != 0, &formatBox, &styleBox);
+    m_toolbar->show();
+    toolbarHeight = m_toolbar->CalcHeight(std::max(0, QWidget::width() - 2 * kMargin - 1));
+    if (designMode) m_edit->Editor()->setFocus(Qt::OtherFocusReason);
+
+    if (view) {
+        for (QWidget* w :
+             {static_cast<QWidget*>(this), static_cast<QWidget*>(m_browser), static_cast<QWidget*>(m_label),
+              static_cast<QWidget*>(m_edit), static_cast<QWidget*>(m_toolbar)})
+            if (w) view->windowIndex.insert(w, index);
+        for (QWidget* child : m_toolbar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            view->windowIndex.insert(child, index);
+    }
+    resizeEvent(nullptr);
+}
+
+void CTHTML::resizeEvent(QResizeEvent*)
+{
+    if (!m_windows) return;
+    const int m = kMargin, L = lineHeight;
+    const int w = std::max(0, QWidget::width() - 2 * m - 1);
+    m_label->setGeometry(m, m, w, L);
+    toolbarHeight = m_toolbar->CalcHeight(w);
+    m_toolbar->setGeometry(m, m + L + 2, w, toolbarHeight);
+    m_toolbar->RecalcLayout();
+    const QRect area(m, L + m + toolbarHeight, w, std::max(0, QWidget::height() - 2 * m - (L + m + toolbarHeight)));
+    if (m_browser) m_browser->setGeometry(area);
+    if (QWidget* frame = TextViewFrame())
+        frame->setGeometry(area);
+    else
+        m_edit->setGeometry(area);
+    update();
+}
+
+void CTHTML::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (view) view->currentControl = index;
+    if (!m_windows) return;
+    if (!sourceMode)
+        FocusEditor();
+    else if (QWidget* frame = TextViewFrame())
+        frame->setFocus(Qt::OtherFocusReason);
+    else
+        m_edit->Editor()->setFocus(Qt::OtherFocusReason);
+}
+
+void CTHTML::FocusEditor()
+{
+    if (designMode || !m_browser) return;
+    m_browser->setFocus(Qt::OtherFocusReason);
+}
+
+BusHandle CTHTML::TextViewHandle() const { return m_textView ? m_textView->Handle() : 0; }
+
+QWidget* CTHTML::TextViewFrame() const { return m_textView ? m_textView->Frame() : nullptr; }
+
+int CTHTML::SendToTextView(QStringView command, int value, QString* text)
+{
+    if (!m_textView) return 0;
+    DataStruct d = MakeCommand(command);
+    d.handle = Bus::OwnHandle();
+    d.value = value;
+    d.payload = text;
+    DataStruct reply = Bus::FreshReply();
+    if (!m_textView->Send(d, &reply)) return 0;
+    return reply.value;
+}
+
+// ---------------------------------------------------------------- the page
+
+bool CTHTML::WaitLoaded()
+{
+    if (!m_loading || !m_browser) return !m_loading;
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(m_browser, &CHtmlCtrl::pageReady, &loop, &QEventLoop::quit);
+    limit.start(kLoadWaitMs);
+    while (m_loading && limit.isActive()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // A page that never answers is not waited for again and again.
+    const bool loaded = !m_loading;
+    m_loading = false;
+    return loaded;
+}
+
+QString CTHTML::BuildPage(const QString& value)
+{
+    QString text = value;
+    text.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    text.replace(QLatin1String("&apos;"), QLatin1String("'"));
+    if (text.isEmpty()) text = QStringLiteral("<p></p>");
+
+    QString cls;
+    for (const QChar c : bodyClass)
+        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-')
+            cls += c;
+    const QString classAttribute =
+        cls.isEmpty() ? QString() : QStringLiteral(" class=\"") + cls + QStringLiteral("\" ");
+
+    // The connection names its scheme when it is not plain http.
+    const QString base = host.contains(QLatin1String("://")) ? host : QStringLiteral("http://") + host;
+    QString style;
+    if (styleSheetPath.isEmpty()) {
+        style = QStringLiteral("<style>BODY {font: 12px Tahoma;padding: 0px; margin: 2px; } .bg { background-color: ") +
+                QStringLiteral("#%1").arg(uint(kBackColour), 6, 16, QLatin1Char('0')) +
+                QStringLiteral("; } P {margin-top: 0px;margin-bottom: 3px;} ") + kTableBorders +
+                QStringLiteral("</style>");
+    } else {
+        // One random number per field: later writes ask for the same sheet,
+        // which the engine's cache can then answer.
+        if (styleSheetPath.contains(kRandomMark))
+            styleSheetPath.replace(kRandomMark, QString::number(QRandomGenerator::global()->bounded(INT_MAX)));
+        style = QStringLiteral("<style type=\"text/css\">@import \"") + base + styleSheetPath +
+                QStringLiteral("\"; \r\n") + kTableBorders + QStringLiteral("</style>");
+    }
+    const QString tabs = QStringLiteral("\t\t\t\t");
+    return tabs +
+           QStringLiteral(
+               "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" "
+               "\"http://www.w3.org/TR/html4/strict.dtd\">") +
+           tabs + QStringLiteral("<html>") + tabs + QStringLiteral("<base href=\"") + base +
+           QStringLiteral("\"><head>") + style + QStringLiteral("</head><body") + classAttribute + u'>' + text +
+           QStringLiteral("</body></html>");
+}
+
+void CTHTML::WritePage(const QString& page)
+{
+    if (designMode || !m_browser) return;
+    // One load at a time: a page ready of an older load must not end the wait
+    // for this one.
+    WaitLoaded();
+    m_loading = true;
+    m_written = true;
+    m_browser->ShowHtml(page);
+}
+
+int CTHTML::SetValue(const QString& value)
+{
+    if (!m_windows) return 0;
+    if (designMode) {
+        // Values never show in the layout's editor.
+        m_edit->SetModify(false);
+        return 1;
+    }
+    WritePage(BuildPage(value));
+    DecorateAnchors();
+    // The new page is the unmodified one once loaded: the browser takes its
+    // snapshot then, and a read waits for that.
+    if (m_textView)
+        SendToTextView(u"SetModified", 0);
+    else
+        m_edit->SetModify(false);
+    update();
+    return 1;
+}
+
+QString CTHTML::GetHtml()
+{
+    if (designMode || !m_browser || !m_written) return QString();
+    WaitLoaded();
+    FixAnchorLinks();
+    const std::optional<QString> body = EditWorld::BodyHtml(m_browser->Page());
+    if (!body) return QString();
+    QString html = HtmlCleanup::TidyHtml(*body, asXml != 0);
+    if (html == u"<p>&nbsp;</p>") html.clear();
+    DecorateAnchors();
+    return html;
+}
+
+void CTHTML::GetValue(QString& out)
+{
+    out.clear();
+    if (!m_windows) return;
+    if (sourceMode) {
+        if (m_textView)
+            SendToTextView(u"GetText", 0, &out);
+        else
+            out = m_edit->GetWindowText();
+    } else {
+        out = GetHtml();
+    }
+    if (IsEmptyParagraph(out)) out.clear();
+}
+
+int CTHTML::IsModified()
+{
+    if (!m_windows) return 0;
+    if (!designMode && m_browser && m_written) {
+        WaitLoaded();
+        if (m_browser->IsModified()) return 1;
+    }
+    if (m_textView) return SendToTextView(u"IsModified") != 0 ? 1 : 0;
+    return m_edit->GetModify() ? 1 : 0;
+}
+
+void CTHTML::SetModified(int flag)
+{
+    if (!m_windows) return;
+    if (!designMode && m_browser && m_written) {
+        WaitLoaded();
+        m_browser->SetModified(flag != 0);
+    }
+    if (m_textView)
+        SendToTextView(u"SetModified", flag);
+    else
+        m_edit->SetModify(flag != 0);
+}
+
+int CTHTML::ExecCommand(int id, const QVariant& arg)
+{
+    if (designMode) return 1;
+    if (!m_browser || !m_written) return 0;
+    const Operation* op = FindOperation(id);
+    if (!op) return 0;
+    WaitLoaded();
+    if (!op->command) {
+        m_browser->Page()->triggerAction(op->action);
+        return 1;
+    }
+    QJsonArray args;
+    if (arg.isValid()) args.append(QJsonValue::fromVariant(arg));
+    const QString code =
+        QStringLiteral("(function (a) { document.execCommand('%1', false, a[0]); return 1; })(%2)")
+            .arg(QLatin1String(op->command), QString::fromUtf8(QJsonDocument(args).toJson(QJsonDocument::Compact)));
+    return m_browser->Run(code).has_value() ? 1 : 0;
+}
+
+void CTHTML::Undo() { ExecCommand(kUndo); }
+
+void CTHTML::Redo() { ExecCommand(kRedo); }
+
+// ---------------------------------------------------------------- source mode
+
+void CTHTML::ToggleSourceMode()
+{
+    if (designMode || !m_windows) return;
+    sourceMode = sourceMode ? 0 : 1;
+    // Only the toggle itself stays usable while the source is edited.
+    if (sourceMode) {
+        m_toolbar->DisableAll();
+        for (const ToolbarItem& item : m_toolbar->Items())
+            if (item.button && XWin::Id(item.button) == kSourceMode) item.button->setEnabled(true);
+    } else {
+        m_toolbar->EnableAll();
+    }
+    for (const ToolbarItem& item : m_toolbar->Items())
+        if (item.button && XWin::Id(item.button) == kSourceMode) item.button->setChecked(sourceMode != 0);
+
+    if (sourceMode) {
+        QString text = GetHtml();
+        // The browser's state is what counts while the source is shown.
+        m_browser->hide();
+        if (m_textView) {
+            SendToTextView(u"SetText", 0, &text);
+            SendToTextView(u"SetModified", 0);
+            if (QWidget* frame = TextViewFrame()) {
+                frame->show();
+                frame->setFocus(Qt::OtherFocusReason);
+            }
+        } else {
+            m_edit->SetWindowText(text);
+            m_edit->SetModify(false);
+            m_edit->show();
+            m_edit->Editor()->setFocus(Qt::OtherFocusReason);
+        }
+    } else {
+        QString text;
+        if (m_textView)
+            SendToTextView(u"GetText", 0, &text);
+        else
+            text = m_edit->GetWindowText();
+        const int modifiedBefore = IsModified();
+        SetValue(text);
+        SetModified(modifiedBefore);
+        if (QWidget* frame = TextViewFrame())
+            frame->hide();
+        else
+            m_edit->hide();
+        m_browser->show();
+        FocusEditor();
+    }
+    update();
+}
+
+bool CTHTML::OnCommand(int id, int code, QWidget*)
+{
+    if (code == 4 && view) view->currentControl = index;
+    if (designMode) return true;
+    if (id == CHtmlCtrl::kPageReady) {
+        // The browser took its own snapshot of the new page already.
+        DecorateAnchors();
+        return true;
+    }
+    if (id == kSourceMode) {
+        ToggleSourceMode();
+        return true;
+    }
+    // The toolbar's other items and lists do nothing yet.
+    return IsToolbarCommand(id);
+}

@@ -1,0 +1,144 @@
+#pragma once
+// The HTML field of a content template: a labelled page edited in place (the
+// browser in design mode) under a formatting toolbar, with a source mode in
+// which the same text is edited as HTML source, in the "TextEdit" module's
+// view when that module is there, else in a plain edit.
+//
+// Its value is the inner HTML of the page's BODY, cleaned by Tidy. Writing
+// loads a new page, which the engine does asynchronously: every read and
+// command that needs the page waits for a load still under way (at most
+// kLoadWaitMs), so a value written and read back at once is the value written.
+//
+// In design mode (the template's layout is being edited) the field has no
+// browser: an empty plain edit whose text is its value, and every command is
+// swallowed.
+#include "Vellamor/controls/TControl.h"
+#include "xcontrols/XWin.h"
+#include <QPointer>
+#include <QVariant>
+#include <memory>
+
+class CHtmlCtrl;
+class CJEdit;
+class CJStatic;
+class CMyToolbar;
+class EmbeddedView;
+class QComboBox;
+
+class CTHTML : public CTControl, public XCommandTarget {
+    Q_OBJECT
+public:
+    static constexpr int kMaxText = 1024000;
+    static constexpr int kMargin = 4;
+    static constexpr int kLoadWaitMs = 20000;
+    // The toolbar's command of the source mode toggle.
+    static constexpr int kSourceMode = 8240;
+    // The editing operations, by the numbers the toolbar and menus use.
+    enum EditCommand : int {
+        kCopy = 15,
+        kCut = 16,
+        kPaste = 26,
+        kRedo = 29,
+        kUndo = 43,
+        kJustifyFull = 50,
+        kBackColorCommand = 51,
+        kBold = 52,
+        kForeColorCommand = 55,
+        kItalic = 56,
+        kJustifyCenter = 57,
+        kJustifyLeft = 59,
+        kJustifyRight = 60,
+        kUnderline = 63,
+        kHorizontalLine = 2150,
+        kOrderedList = 2184,
+        kUnorderedList = 2185,
+        kSubscript = 2247,
+        kSuperscript = 2248
+    };
+
+    CTHTML();
+    ~CTHTML() override;
+
+    int EditProperties() override;
+    void SetFonts(const QFont* normal, const QFont* bold) override;
+    void SetCaption(QString text) override;
+    void GetValue(QString& out) override;
+    int SetValue(const QString& value) override;
+    void SnapHeight(int&, int&) override {}
+    int HeightForLines(int) override { return lineHeight + 2 * kMargin + 200; }
+    int LinesForHeight(int) override { return 1; }
+    int IsModified() override;
+    void SetModified(int flag) override;
+    void SetBackColor(COLORREF colour) override;
+    void Undo() override;
+    void Redo() override;
+
+    // One editing operation on the page (arg: a colour for the two colour
+    // commands): 1 done; 0 without a page or for a number that names no
+    // operation; 1 without effect in design mode.
+    int ExecCommand(int id, const QVariant& arg = QVariant());
+    // The edited HTML, cleaned; empty in design mode or without a page.
+    QString GetHtml();
+    // Writes a whole page (nothing in design mode).
+    void WritePage(const QString& page);
+    // The page that SetValue writes for a value (the style sheet path's
+    // random part is fixed by the first call).
+    QString BuildPage(const QString& value);
+    void FocusEditor();
+    void ToggleSourceMode();
+
+    // The links and anchors of the page, until they are handled.
+    void FixAnchorLinks() {}
+    void DecorateAnchors() {}
+
+    bool OnCommand(int id, int code, QWidget* control) override;
+
+    // Waits for a page load under way; false when it did not end in time.
+    bool WaitLoaded();
+
+    CJStatic* Label() const { return m_label; }
+    CJEdit* PlainEdit() const { return m_edit; }
+    CHtmlCtrl* Browser() const { return m_browser; }
+    CMyToolbar* Toolbar() const { return m_toolbar; }
+    // The "TextEdit" view's handle (0 without one) and its frame.
+    BusHandle TextViewHandle() const;
+    QWidget* TextViewFrame() const;
+
+    int lineHeight = 16;
+    int toolbarHeight = 0;
+    QString styleSheetPath;
+    QString fileMask;
+    QString bodyClass;
+    int asXml = 1;
+    QString host;
+    int sourceMode = 0;
+    int mediaBlocks = 0;
+    int designMode = 0;
+    BusHandle ownerHandle = 0;
+    COLORREF backColour = kBackColour;
+    QComboBox* formatBox = nullptr;
+    QComboBox* styleBox = nullptr;
+
+protected:
+    ControlType Kind() const override { return CT_HTML; }
+    bool RunCreateDialog() override;
+    void OnCreateWindow() override;
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    // The text view's answers ("GetText", "IsModified") and commands.
+    int SendToTextView(QStringView command, int value = 0, QString* text = nullptr);
+    void TakeExtraProperties();
+
+    CJStatic* m_label = nullptr;
+    CJEdit* m_edit = nullptr;
+    CHtmlCtrl* m_browser = nullptr;
+    CMyToolbar* m_toolbar = nullptr;
+    std::unique_ptr<EmbeddedView> m_textView;
+    const QFont* m_normal = nullptr;
+    const QFont* m_bold = nullptr;
+    bool m_windows = false;
+    bool m_written = false;  // a page was written
+    bool m_loading = false;  // and the engine has not finished loading it
+};

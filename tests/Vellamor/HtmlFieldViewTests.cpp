@@ -1,0 +1,67 @@
+// The HTML field made by the real editor view from a template: the view's
+// host and design mode reach it, and the view collects its value.
+#include "Vellamor/controls/THTML.h"
+#include "Vellamor/html/HtmlCtrl.h"
+#include "Vellamor/widgets/JEdit.h"
+#include "Vellamor/widgets/MyToolbar.h"
+#include "xcontrols/web/PageGuard.h"
+#include "tests/Vellamor/EditorFixture.h"
+#include "tests/Vellamor/HtmlFixture.h"
+#include <QRegularExpression>
+
+namespace {
+using HtmlFieldInView = EditorTest;
+
+TEST_F(HtmlFieldInView, KindSevenIsTheHtmlField)
+{
+    struct Case {
+        const char* name;
+        int design;
+        QString host;
+        QString base;  // the page's; empty in design mode
+    };
+    const Case cases[] = {
+        {"https connection", 0, QStringLiteral("https://127.0.0.1:8443"), QStringLiteral("https://127.0.0.1:8443/")},
+        {"bare host", 0, QStringLiteral("127.0.0.1:8080"), QStringLiteral("http://127.0.0.1:8080/")},
+        {"design mode", 1, QStringLiteral("127.0.0.1:8080"), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CContentView> view = MakeView();
+        view->SetEditMode(c.design);
+        view->host = c.host;
+        view->show();
+        ASSERT_EQ(Load(*view, Template({{QStringLiteral("0"), ControlRecord({{"type", QStringLiteral("7")},
+                                                                             {"code", QStringLiteral("body")},
+                                                                             {"description", QStringLiteral("Text")},
+                                                                             {"value", QStringLiteral("<p>stored</p>")},
+                                                                             {"width", QStringLiteral("100")},
+                                                                             {"height", QStringLiteral("300")}})}})),
+                  1);
+        auto* field = dynamic_cast<CTHTML*>(ControlOf(*view, QStringLiteral("body")));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->designMode, c.design);
+        EXPECT_EQ(field->host, c.host);
+        EXPECT_EQ(field->ownerHandle, owner.handle);
+        EXPECT_EQ(view->windowIndex.value(static_cast<const QWidget*>(field->Toolbar()), -1), field->index);
+        QString value;
+        if (c.design) {
+            EXPECT_EQ(field->Browser(), nullptr);
+            field->GetValue(value);
+            EXPECT_EQ(value, QString());
+            continue;
+        }
+        ASSERT_TRUE(field->WaitLoaded());
+        EXPECT_EQ(HtmlTest::AppEval(field->Browser()->Page(), QStringLiteral("document.baseURI")).toString(), c.base);
+        field->GetValue(value);
+        EXPECT_EQ(value, QStringLiteral("<p>stored</p>"));
+        // An edit is what the view collects for saving.
+        field->SetModified(1);
+        XmlElement values;
+        EXPECT_EQ(view->GetValues(&values, 0), 1);
+        const XmlElement* body = values.Find(QStringLiteral("body"));
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(body->text, QStringLiteral("<p>stored</p>"));
+    }
+}
+}  // namespace
