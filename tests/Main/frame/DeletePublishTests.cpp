@@ -348,6 +348,12 @@ TEST_F(DeletePublishTest, ARefusedIdIsNamedInOneBoxAndTheReloadedListStillShowsI
     EXPECT_EQ(errorBoxes, QStringList{u"error_documents_delete|may not delete document: 671"_s});
     EXPECT_TRUE(WaitFor([&] { return !frame->Panes().ListLoading() && shown() == std::vector<int>{671}; }))
         << shown().size();
+
+    // An id the server does not know is named the same way.
+    Choose({ServerKey(999)});
+    ClearRecords();
+    EXPECT_TRUE(frame->DeletePublish().OnDocumentDelete());
+    EXPECT_EQ(errorBoxes, QStringList{u"error_documents_delete|no such document: 999"_s});
 }
 
 // ---------------------------------------------------------------- deleting from the tree
