@@ -19,6 +19,7 @@
 #include "xcontrols/ModalSeam.h"
 #include "xml/XmlElement.h"
 #include <QApplication>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <algorithm>
@@ -204,7 +205,8 @@ int FrameDeletePublish::CallPlugin(int index, const char16_t* command, const Xml
 bool FrameDeletePublish::DeleteLinks(bool inTrash)
 {
     const BusHandle tab = m_openInsert.FocusedContainerHandle();
-    CDocumentContainer* tabList = FocusedContainer();
+    // The dialog's event loop may rebuild the panes under it.
+    const QPointer<CDocumentContainer> tabList = FocusedContainer();
     CPreviewPane* preview = m_panes.GetPreviewPane();
     if (!preview) return false;
     // The links the user sees selected now are the ones the dialog asks about.
@@ -246,7 +248,8 @@ bool FrameDeletePublish::DeleteLinks(bool inTrash)
 
 bool FrameDeletePublish::DeleteListed(bool inTrash)
 {
-    CDocumentContainer* list = m_panes.CurrentList();
+    // The dialog's event loop may replace the list under it.
+    const QPointer<CDocumentContainer> list = m_panes.CurrentList();
     if (!list) return false;
     std::vector<DocumentKey> keys;
     list->GetSelectedDocuments(keys);
@@ -260,7 +263,7 @@ bool FrameDeletePublish::DeleteListed(bool inTrash)
         XmlElement request = RootWithId(Main::IdListText(keys));
         request.AddChild(node->pluginSettings);
         CallPlugin(m_plugins.FindIndex(name), u"DeleteDocuments", request);
-        list->Reload(1);
+        if (list) list->Reload(1);
         return true;
     }
 

@@ -157,6 +157,8 @@ protected:
     {
         Main::SetHeldModifiers({});
         frame.reset();
+        // What the window left to delete later goes while its modules are loaded.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         FrameOnBus::TearDown();
     }
     void OpenWindow(int serverVersion = 106)
@@ -387,6 +389,7 @@ TEST_F(DeletePublishTest, AFolderWithoutTheDeleteFlagIsRefusedBeforeTheDialogFro
         EXPECT_EQ(Sent(), c.sent);
         EXPECT_EQ(errorBoxes, c.boxes);
         EXPECT_EQ(StateOf(11), u"here"_s);
+        EXPECT_FALSE(Actions().contains(u"readTreeXml"_s)) << "a refusal leaves the tree as it was";
         if (c.version >= 100) {
             EXPECT_EQ(Requests(), 0);
         }
