@@ -316,37 +316,71 @@ ReplyPlan WriteDocument(const LoggedRequest& r, ServerStore& s)
     return With(Ok(), QStringLiteral("validStatuses"), ValidStatuses(s));
 }
 
-// Into the recycle bin (a "deleted" mark) or away for good.
+// The user may delete an object unless its "access" leaves out the delete
+// flag.
+constexpr int kDeleteRight = 8192;
+bool MayDelete(const XmlElement& e)
+{
+    const XmlElement* access = e.Find(QStringLiteral("access"));
+    return !access || (access->text.toInt() & kDeleteRight) != 0;
+}
+
+// Why id cannot be deleted; nothing when it can.
+std::optional<QString> DeleteRefusal(ServerStore& s, int id)
+{
+    const XmlElement* d = FindDocument(s, id);
+    if (!d) return QStringLiteral("no such document: %1").arg(id);
+    if (!MayDelete(*d)) return QStringLiteral("may not delete document: %1").arg(id);
+    return std::nullopt;
+}
+
+// Into the recycle bin (a "deleted" mark) or away for good; a folder goes
+// with every folder and document below it.
 bool DeleteDocumentById(ServerStore& s, int id, bool forGood)
 {
+    if (!FindDocument(s, id)) return false;
+    QList<int> gone{id};
+    const XmlElement& folders = List(s, "folders");
+    for (int i = 0; i < gone.size(); ++i)
+        for (const XmlElement& f : folders.children)
+            if (ChildText(f, "parent").toInt() == gone[i]) gone << ChildText(f, "id").toInt();
     for (const char* listName : {"documents", "folders"}) {
         XmlElement& list = List(s, listName);
-        const int i = IndexById(list, id);
-        if (i < 0) continue;
-        if (forGood)
-            list.RemoveChildAt(i);
-        else
-            list.children[i].Set(QStringLiteral("deleted"), QStringLiteral("1"));
-        return true;
+        for (int i = list.ChildCount() - 1; i >= 0; --i) {
+            const bool below = gone.contains(ChildText(list.children[i], "parent").toInt());
+            if (!below && ChildText(list.children[i], "id").toInt() != id) continue;
+            if (forGood)
+                list.RemoveChildAt(i);
+            else
+                list.children[i].Set(QStringLiteral("deleted"), QStringLiteral("1"));
+        }
     }
-    return false;
+    return true;
 }
 
 ReplyPlan DeleteDocument(const LoggedRequest& r, ServerStore& s)
 {
-    if (TextOf(r, "htmlonly") == QLatin1String("1"))
-        return FindDocument(s, IdOf(r)) ? Ok() : NoSuch("document", IdOf(r));
-    const bool forGood = TextOf(r, "target") != QLatin1String("recyclebin");
-    return DeleteDocumentById(s, IdOf(r), forGood) ? With(Ok(), QStringLiteral("validStatuses"), ValidStatuses(s))
-                                                   : NoSuch("document", IdOf(r));
-}
-
-ReplyPlan DeleteDocumentList(const LoggedRequest& r, ServerStore& s)
-{
+    if (const auto refused = DeleteRefusal(s, IdOf(r))) return Refuse(*refused);
     if (TextOf(r, "htmlonly") == QLatin1String("1")) return Ok();
     const bool forGood = TextOf(r, "target") != QLatin1String("recyclebin");
-    for (int id : IdList(PayloadOf(r))) DeleteDocumentById(s, id, forGood);
-    return Ok();
+    DeleteDocumentById(s, IdOf(r), forGood);
+    return With(Ok(), QStringLiteral("validStatuses"), ValidStatuses(s));
+}
+
+// The ids it may delete go; the others are named in the refusal.
+ReplyPlan DeleteDocumentList(const LoggedRequest& r, ServerStore& s)
+{
+    const bool htmlOnly = TextOf(r, "htmlonly") == QLatin1String("1");
+    const bool forGood = TextOf(r, "target") != QLatin1String("recyclebin");
+    QStringList refusals;
+    for (int id : IdList(PayloadOf(r))) {
+        if (const auto refused = DeleteRefusal(s, id)) {
+            refusals << *refused;
+            continue;
+        }
+        if (!htmlOnly) DeleteDocumentById(s, id, forGood);
+    }
+    return refusals.isEmpty() ? Ok() : Refuse(refusals.join(QStringLiteral("; ")));
 }
 
 ReplyPlan Undelete(ServerStore& s, const QList<int>& ids)

@@ -170,7 +170,8 @@ QString ServerStore::TreeXml()
             out.children[leaving].Set(QStringLiteral("right"), QString::number(counter++));
             continue;
         }
-        if (!objects.IsFolder(id)) continue;
+        // A folder in the recycle bin is no longer in the tree, nor what lies below it.
+        if (!objects.IsFolder(id) || field(id, QStringLiteral("_deleted")) == u"1") continue;
         XmlElement row;
         row.SetName(QStringLiteral("row"));
         row.Add(QStringLiteral("id"), QString::number(id));

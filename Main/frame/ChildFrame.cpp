@@ -23,7 +23,9 @@ CChildFrame::CChildFrame(FrameHost* host)
       m_treeData(m_tree.Feed(), m_tree.TreeImages()),
       m_notifications(m_context, m_session, m_tree, [this](BusHandle target) { Refresh(target); }),
       m_editors(m_context, m_session),
-      m_openInsert(m_context, m_session, m_catalogues.Catalogues(), m_tree, m_panes, m_documents, m_editors)
+      m_openInsert(m_context, m_session, m_catalogues.Catalogues(), m_tree, m_panes, m_documents, m_editors),
+      m_deletePublish(m_context, m_session, m_plugins, m_catalogues.Catalogues(), m_tree, m_panes, m_openInsert,
+                      m_editors)
 {
     setObjectName(QStringLiteral("CChildFrame"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -46,6 +48,7 @@ CChildFrame::CChildFrame(FrameHost* host)
     m_notifications.Register(m_commands);
     m_editors.Register(m_commands);
     m_openInsert.Register(m_commands);
+    m_deletePublish.Register(m_commands);
 
     // A session that closes takes the catalogues' requests with it.
     m_session.SetSessionClosed([this](BusHandle closed) {

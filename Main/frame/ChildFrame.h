@@ -13,6 +13,7 @@
 #include "Main/frame/parts/ContentEditorSessions.h"
 #include "Main/frame/parts/FrameCatalogues.h"
 #include "Main/frame/parts/FrameClipboard.h"
+#include "Main/frame/parts/FrameDeletePublish.h"
 #include "Main/frame/parts/FrameDocuments.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/FrameHost.h"
@@ -78,6 +79,7 @@ public:
     FrameNotifications& Notifications() { return m_notifications; }
     ContentEditorSessions& Editors() { return m_editors; }
     FrameOpenInsert& OpenInsert() { return m_openInsert; }
+    FrameDeletePublish& DeletePublish() { return m_deletePublish; }
     PluginHost& Plugins() { return m_plugins; }
     QStatusBar* StatusBar() const { return m_statusBar; }
 
@@ -110,5 +112,6 @@ private:
     FrameNotifications m_notifications;
     ContentEditorSessions m_editors;
     FrameOpenInsert m_openInsert;
+    FrameDeletePublish m_deletePublish;
     QStatusBar* m_statusBar = nullptr;
 };

@@ -35,8 +35,8 @@ void CChildFrame::RegisterOwnCommands()
          {u"DoCloseDocument", u"GridRightClick", u"ResetCache", u"DropDocuments"})
         t.AddBus(Stage::Receiver, name, Handled);
     for (const char16_t* name :
-         {u"EditDocumentProperties", u"MoveDocument", u"DeleteDocument", u"PasteDocument", u"EditDesignTemplate",
-          u"PublishDocument", u"ViewPublishDocument", u"ChangeStatus", u"LogView", u"RulesView", u"CVSMarkDocument",
+         {u"EditDocumentProperties", u"MoveDocument", u"PasteDocument", u"EditDesignTemplate",
+          u"ViewPublishDocument", u"ChangeStatus", u"LogView", u"RulesView", u"CVSMarkDocument",
           u"CVSPutDocument", u"CVSGetDocument", u"UndeleteDocument"})
         t.AddBus(Stage::Receiver, name, ValueZero);
 

@@ -31,8 +31,10 @@ enum FolderKind {
     KindDatabase = 25,
 };
 constexpr int kCreateRight = 0x10;
+constexpr int kDeleteFolderRight = 0x2000;
 constexpr int kActionCreateDocument = 3;
 constexpr int kActionCreateFolder = 7;
+constexpr int kActionDeleteFolder = 10;
 
 QString Field(const XmlElement& e, const char* name) { return Main::ChildText(e, QString::fromLatin1(name)); }
 
@@ -78,9 +80,12 @@ int Main::InsertType(const FolderNode* node, const DocumentTypeMap& types, bool 
 bool Main::FolderAllows(int serverVersion, const FolderRights& rights, const DocumentKey& folder, int action)
 {
     if (serverVersion < 100 || folder.source != -1) return true;
-    if (action != kActionCreateDocument && action != kActionCreateFolder) return true;
+    int flag = 0;
+    if (action == kActionCreateDocument || action == kActionCreateFolder) flag = kCreateRight;
+    if (action == kActionDeleteFolder) flag = kDeleteFolderRight;
+    if (flag == 0) return false;  // an action nobody grants
     const auto r = rights.find(folder);
-    return r != rights.end() && (r->second & kCreateRight) != 0;
+    return r != rights.end() && (r->second & flag) != 0;
 }
 
 // ---------------------------------------------------------------- the part

@@ -29,8 +29,9 @@ namespace Main {
 // the first listed type that may itself hold documents, when there is one.
 int InsertType(const FolderNode* node, const DocumentTypeMap& types, bool wantContainer);
 // Whether the user may create a document (action 3) or a folder (action 7)
-// in folder: both need flag 0x10 on it; servers below 100 and plug-in
-// folders allow both.
+// in folder, both needing flag 0x10 on it, or delete the folder itself
+// (action 10, flag 0x2000); no other action is granted. Servers below 100
+// and plug-in folders allow every action.
 bool FolderAllows(int serverVersion, const FolderRights& rights, const DocumentKey& folder, int action);
 }  // namespace Main
 

@@ -2,7 +2,8 @@
 // is its file's base name, so a test copies the library under the names it
 // needs ("Alpha.so" answers "Alpha"; "Nameless*.so" answers an empty name;
 // "Refusing*.so" refuses "GetName"; "Mapped*.so" has a folder tree;
-// "Echo*.so" answers "ReadDocument" with its request). Builds with TEST_PLUGIN_NO_MASTER lack
+// "Echo*.so" answers "ReadDocument" with its request; "GetLastText" answers
+// the text the named command last came with). Builds with TEST_PLUGIN_NO_MASTER lack
 // SetMasterPointer, with TEST_PLUGIN_NO_COMMAND lack ExecutePluginCommand.
 #include "bus/PluginApi.h"
 #include "xml/XmlElement.h"
@@ -29,6 +30,8 @@ QString g_listUpdate = QStringLiteral("no");
 int g_views = 0;
 // What "SetRoles" set: question or "Configure" -> answer mode.
 std::map<QString, QString> g_roles;
+// The last text each command came with; "GetLastText" answers it.
+std::map<QString, QString> g_lastTexts;
 
 QString OwnBaseName()
 {
@@ -87,6 +90,13 @@ TEST_PLUGIN_EXPORT int ExecutePluginCommand(PluginDataStruct* in, PluginDataStru
     const XmlElement request(in->GetText());
     const XmlElement* idElement = request.Find(QStringLiteral("id"));
     const QString id = idElement ? idElement->text : QString();
+    if (command == u"GetLastText") {
+        const XmlElement* asked = request.Find(QStringLiteral("command"));
+        const auto last = g_lastTexts.find(asked ? asked->text : QString());
+        Answer(out, last == g_lastTexts.end() ? QString() : last->second);
+        return last != g_lastTexts.end() ? 1 : 0;
+    }
+    g_lastTexts[command] = in->GetText();
 
     if (command == u"GetName") {
         const QString name = OwnBaseName();

@@ -1,0 +1,406 @@
+#include "Main/frame/parts/FrameDeletePublish.h"
+#include "bus/BusGlue.h"
+#include "Main/dialogs/DocumentDialogs.h"
+#include "Main/ErrorBox.h"
+#include "Main/frame/FrameCommandTable.h"
+#include "Main/frame/HeldKeys.h"
+#include "Main/frame/parts/ConnectionSession.h"
+#include "Main/frame/parts/ContentEditorSessions.h"
+#include "Main/frame/parts/FrameOpenInsert.h"
+#include "Main/frame/parts/FramePanes.h"
+#include "Main/frame/parts/FrameTree.h"
+#include "Main/lists/DocumentContainer.h"
+#include "Main/lists/PreviewPane.h"
+#include "Main/MainBus.h"
+#include "Main/plugins/PluginHost.h"
+#include "Main/server/FrameCaches.h"
+#include "Main/server/ServerCatalogues.h"
+#include "Main/tree/FolderKinds.h"
+#include "xcontrols/ModalSeam.h"
+#include "xml/XmlElement.h"
+#include <QApplication>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <algorithm>
+
+namespace {
+constexpr int kActionDeleteFolder = 10;
+const QString kTrash = QStringLiteral("trashcan");
+const QString kHtmlFile = QStringLiteral("htmlfile");
+
+// The document list (a link tab's, or the upper pane's) holding the focus.
+CDocumentContainer* FocusedContainer()
+{
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (auto* list = qobject_cast<CDocumentContainer*>(w)) return list;
+    return nullptr;
+}
+
+XmlElement RootWithId(const QString& id)
+{
+    XmlElement root;
+    root.SetName(QStringLiteral("root"));
+    root.Add(QStringLiteral("id"), id);
+    return root;
+}
+
+std::vector<DocumentKey> DocumentsOf(const std::vector<DocumentInFolder>& pairs)
+{
+    std::vector<DocumentKey> keys;
+    keys.reserve(pairs.size());
+    for (const DocumentInFolder& p : pairs) keys.push_back(p.document);
+    return keys;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- rules
+
+int Main::PluginIndexOf(const DocumentKey& key, PluginSourceForm form, int count)
+{
+    const int index = form == PluginSourceForm::Number ? key.source - 1 : key.source;
+    return index >= 0 && index < count ? index : -1;
+}
+
+Main::DeleteRequestMode Main::DeleteModeFields(const QString& mode)
+{
+    if (mode == kTrash) return {0, 0};
+    if (mode == kHtmlFile) return {0, 1};
+    return {1, 0};
+}
+
+QString Main::IdListText(const std::vector<DocumentKey>& keys)
+{
+    QStringList ids;
+    for (const DocumentKey& k : keys) ids << QString::number(k.id);
+    return ids.join(QLatin1Char(','));
+}
+
+// ---------------------------------------------------------------- the part
+
+FrameDeletePublish::FrameDeletePublish(const FrameContext& context, ConnectionSession& session, PluginHost& plugins,
+                                       ServerCatalogues& catalogues, FrameTree& tree, FramePanes& panes,
+                                       FrameOpenInsert& openInsert, ContentEditorSessions& editors)
+    : m_context(context),
+      m_session(session),
+      m_plugins(plugins),
+      m_catalogues(catalogues),
+      m_tree(tree),
+      m_panes(panes),
+      m_openInsert(openInsert)
+{
+    // The folder's own record, with no list to refresh afterwards.
+    m_openFolder = [&editors](const DocumentKey& folder) { editors.OpenDocument(0, folder, DocumentKey()); };
+}
+
+void FrameDeletePublish::Register(FrameCommandTable& table)
+{
+    using Stage = FrameCommandTable::Stage;
+    table.AddBus(Stage::Receiver, u"DeleteDocument", [this](const DataStruct& in, void* out) {
+        return OnBusSelectionCommand(in, out, [this] { return OnDocumentDelete(); });
+    });
+    table.AddBus(Stage::Receiver, u"PublishDocument", [this](const DataStruct& in, void* out) {
+        return OnBusSelectionCommand(in, out, [this] { return OnPublish(); });
+    });
+    table.AddHost(CmdDocumentDelete, [this] { OnDocumentDelete(); });
+    table.AddHost(CmdPublish, [this] { OnPublish(); });
+    table.AddHost(CmdOpenDocument, [this] { OnOpenDocument(); });
+}
+
+int FrameDeletePublish::OnBusSelectionCommand(const DataStruct& in, void* out, const std::function<bool()>& run)
+{
+    // The sender names what it means to act on; the command itself takes the
+    // current selection. A request whose ids are not that selection would
+    // act on something the sender never saw: nothing happens.
+    bool ran = false;
+    const std::vector<int> targets = TargetIds();
+    if (!targets.empty()) {
+        const auto* ids = static_cast<const std::vector<std::int32_t>*>(in.payload);
+        if (ids && std::equal(ids->begin(), ids->end(), targets.begin(), targets.end())) ran = run();
+    }
+    // The sender reads value from its own record, left as it was otherwise.
+    if (out) static_cast<DataStruct*>(out)->value = ran ? 1 : 0;
+    return 1;
+}
+
+std::vector<int> FrameDeletePublish::TargetIds() const
+{
+    std::vector<DocumentKey> keys;
+    if (m_openInsert.IsPreviewFocused()) {
+        if (CPreviewPane* preview = m_panes.GetPreviewPane()) keys = DocumentsOf(preview->GetSelectedDocuments());
+    } else if (m_openInsert.IsListFocused()) {
+        if (CDocumentContainer* list = m_panes.CurrentList()) list->GetSelectedDocuments(keys);
+    } else if (m_openInsert.IsTreeFocused()) {
+        keys.push_back(m_tree.SelectedFolder());
+    }
+    std::vector<int> ids;
+    for (const DocumentKey& k : keys) ids.push_back(k.id);
+    return ids;
+}
+
+// ---------------------------------------------------------------- deleting
+
+bool FrameDeletePublish::OnDocumentDelete()
+{
+    // Inside the recycle bin everything goes for good.
+    const bool inTrash = m_tree.FolderKind(m_tree.SelectedFolder()) == FolderKind::Trash;
+    if (m_openInsert.IsPreviewFocused()) return DeleteLinks(inTrash);
+    if (m_openInsert.IsListFocused()) return DeleteListed(inTrash);
+    if (m_openInsert.IsTreeFocused()) return DeleteFolder(inTrash);
+    return false;
+}
+
+bool FrameDeletePublish::AskMode(bool trashAllowed, QString& mode)
+{
+    CDeleteDocument dialog(m_context.window);
+    dialog.trashAllowed = trashAllowed ? 1 : 0;
+    if (dialog.DoModal() != IDOK) return false;
+    mode = dialog.mode;
+    return true;
+}
+
+bool FrameDeletePublish::SendDelete(const std::vector<DocumentKey>& keys, const QString& mode, const QString& errorKey)
+{
+    const Main::DeleteRequestMode fields = Main::DeleteModeFields(mode);
+    QString text = Main::IdListText(keys);
+    DataStruct request = MakeCommand(keys.size() == 1 ? u"DeleteDocument" : u"DeleteDocumentList");
+    request.value = keys.size() == 1 ? keys.front().id : 0;
+    request.value2 = fields.forGood;
+    request.context = fields.htmlOnly;
+    request.payload = &text;
+    DataStruct reply = request;
+    reply.value = 0;  // nobody answering is no success
+    Bus::Send(m_session.Handle(), &request, &reply);
+    if (reply.value == 1) return true;
+    Main::ShowErrorBox(m_context.window, errorKey, text);
+    return false;
+}
+
+void FrameDeletePublish::RefreshFolderKind(const DocumentKey& folder)
+{
+    // What the lists and the preview kept of the folder is stale, and so
+    // is the choice list of its kind.
+    Main::ForgetCachedDocument(Main::DocumentCache(m_session.Handle()), folder);
+    Main::ForgetCachedDocument(Main::FolderDataCache(m_session.Handle()), folder);
+    const int kind = m_tree.FolderKind(folder);
+    m_catalogues.listCache.Invalidate(kind);
+    if (kind == FolderKind::DocumentTypes) m_catalogues.LoadDocumentTypes();
+    if (kind == FolderKind::MediaBlocks) m_catalogues.LoadMediaBlocks();
+}
+
+int FrameDeletePublish::CallPlugin(int index, const char16_t* command, const XmlElement& request)
+{
+    if (index < 0) return 0;
+    PluginDataStruct in{};
+    PluginDataStruct out{};
+    in.Prepare(QString::fromUtf16(command));
+    out.Prepare(QString::fromUtf16(command));
+    in.SetText(request.ToString());
+    const int result = m_plugins.Call(index, &in, &out);
+    in.FreeBuffers();
+    out.FreeBuffers();
+    return result;
+}
+
+bool FrameDeletePublish::DeleteLinks(bool inTrash)
+{
+    const BusHandle tab = m_openInsert.FocusedContainerHandle();
+    // The dialog's event loop may rebuild the panes under it.
+    const QPointer<CDocumentContainer> tabList = FocusedContainer();
+    CPreviewPane* preview = m_panes.GetPreviewPane();
+    if (!preview) return false;
+    // The links the user sees selected now are the ones the dialog asks about.
+    const std::vector<DocumentInFolder> pairs = preview->GetSelectedDocuments();
+    if (pairs.empty()) return false;
+    QString mode;
+    if (!AskMode(!inTrash, mode)) return false;
+
+    const std::vector<DocumentKey> documents = DocumentsOf(pairs);
+    const DocumentKey tabFolder = pairs.front().folder;
+    if (tabFolder.source == -1) {
+        SendDelete(documents, mode, QStringLiteral("error_document_delete"));
+        RefreshFolderKind(tabFolder);
+        if (tab) {
+            DataStruct refresh = MakeCommand(u"Refresh");
+            Bus::Send(tab, &refresh, nullptr);
+        }
+        return true;
+    }
+
+    // A plug-in's folder: its plug-in deletes, with the settings of the
+    // folder the tab shows.
+    DocumentKey shown;
+    if (tab) {
+        DataStruct ask = MakeCommand(u"GetCurrentFolder");
+        DataStruct reply = MakeCommand(u"GetCurrentFolder");
+        reply.key = DocumentKey();
+        Bus::Send(tab, &ask, &reply);
+        shown = reply.key;
+    }
+    XmlElement request = RootWithId(Main::IdListText(documents));
+    const FolderNode* node = m_tree.Feed().FindNode(ServerKey(shown.id));
+    request.AddChild(node ? node->pluginSettings : FolderNode().pluginSettings);
+    CallPlugin(Main::PluginIndexOf(tabFolder, Main::PluginSourceForm::Number, m_plugins.PluginCount()),
+               u"DeleteDocuments", request);
+    if (tabList) tabList->Reload(1);
+    return true;
+}
+
+bool FrameDeletePublish::DeleteListed(bool inTrash)
+{
+    // The dialog's event loop may replace the list under it.
+    const QPointer<CDocumentContainer> list = m_panes.CurrentList();
+    if (!list) return false;
+    std::vector<DocumentKey> keys;
+    list->GetSelectedDocuments(keys);
+    if (keys.empty()) return false;
+    QString mode;
+    if (!AskMode(!inTrash, mode)) return false;
+
+    const DocumentKey folder = m_tree.SelectedFolder();
+    const FolderNode* node = m_tree.Feed().FindNode(folder);
+    if (const QString name = node ? node->PluginFor(QStringLiteral("grid")) : QString(); !name.isEmpty()) {
+        XmlElement request = RootWithId(Main::IdListText(keys));
+        request.AddChild(node->pluginSettings);
+        CallPlugin(m_plugins.FindIndex(name), u"DeleteDocuments", request);
+        if (list) list->Reload(1);
+        return true;
+    }
+
+    SendDelete(keys, mode, QStringLiteral("error_documents_delete"));
+    // Refused or not: part of a list may have gone.
+    RefreshFolderKind(folder);
+    if (CDocumentContainer* current = m_panes.CurrentList()) current->Reload(1);
+    return true;
+}
+
+DocumentKey FrameDeletePublish::FolderAfterDelete(const DocumentKey& folder) const
+{
+    const FolderNode* node = m_tree.Feed().FindNode(folder);
+    if (!node) return DocumentKey();
+    DocumentKey next = node->parent;
+    for (const FolderNode& n : m_tree.Feed().Folders()) {
+        if (!(n.parent == node->parent)) continue;
+        if (n.key == folder) break;
+        next = n.key;
+    }
+    return next;
+}
+
+void FrameDeletePublish::SelectAfterRebuild(const DocumentKey& next)
+{
+    m_tree.Reload();
+    if (next.id != 0 && m_tree.Feed().IsKnownNode(next)) m_tree.SelectTreeNode(next);
+}
+
+bool FrameDeletePublish::DeleteFolder(bool inTrash)
+{
+    const DocumentKey folder = m_tree.SelectedFolder();
+    const int version = m_session.ServerVersion();
+    if (version >= 100 && folder.source == -1 &&
+        !Main::FolderAllows(version, m_session.Rights(), folder, kActionDeleteFolder)) {
+        ModalSeam::MessageBox(m_context.window, Main::GetTranslation(QStringLiteral("access_error_delete_folder")),
+                              Main::GetTranslation(QStringLiteral("access_error_action")), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    QString mode;
+    if (!AskMode(!inTrash, mode)) return false;
+    const DocumentKey next = FolderAfterDelete(folder);
+
+    if (folder.source != -1) {
+        XmlElement request = RootWithId(QString::number(folder.id));
+        const int index = Main::PluginIndexOf(folder, Main::PluginSourceForm::Index, m_plugins.PluginCount());
+        if (CallPlugin(index, u"DeleteDocument", request) != 0) SelectAfterRebuild(next);
+        return true;
+    }
+
+    const int kind = m_tree.FolderKind(folder);
+    const Main::DeleteRequestMode fields = Main::DeleteModeFields(mode);
+    QString text;
+    DataStruct request = MakeCommand(u"DeleteDocument");
+    request.value = folder.id;
+    request.value2 = fields.forGood;
+    request.context = fields.htmlOnly;
+    request.payload = &text;
+    DataStruct reply = request;
+    reply.value = 0;
+    Bus::Send(m_session.Handle(), &request, &reply);
+    if (reply.value != 1) {
+        Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_delete"), text);
+        return true;
+    }
+    if (kind == FolderKind::DocumentTypes) m_catalogues.LoadDocumentTypes();
+    if (kind == FolderKind::MediaBlocks) m_catalogues.LoadMediaBlocks();
+    SelectAfterRebuild(next);
+    return true;
+}
+
+// ---------------------------------------------------------------- publishing
+
+bool FrameDeletePublish::Publish(const std::vector<DocumentKey>& keys)
+{
+    if (keys.empty()) return false;
+    const bool list = keys.size() > 1;
+    // Shift as the request goes: the server publishes in its other mode.
+    const bool shiftHeld = Main::HeldModifiers().testFlag(Qt::ShiftModifier);
+    QString text = list ? Main::IdListText(keys) : QString();
+    DataStruct publish = MakeCommand(list ? u"PublishDocumentList" : u"PublishDocument");
+    publish.value = list ? 0 : keys.front().id;
+    publish.value2 = 0;
+    publish.context = shiftHeld ? 1 : 0;
+    publish.payload = &text;
+    DataStruct reply = publish;
+    reply.value = 0;
+    Bus::Send(m_session.Handle(), &publish, &reply);
+    if (reply.value == 1) return true;
+    Main::ShowErrorBox(m_context.window,
+                       list ? QStringLiteral("error_documents_publish") : QStringLiteral("error_document_publish"),
+                       text);
+    return false;
+}
+
+bool FrameDeletePublish::OnPublish()
+{
+    bool sent = false;
+    if (m_openInsert.IsTreeFocused()) {
+        Publish({m_tree.SelectedFolder()});
+        sent = true;
+    }
+    if (!m_openInsert.IsListFocused() && !m_openInsert.IsPreviewFocused()) return sent;
+    // Templates are not published.
+    const int kind = m_tree.FolderKind(m_tree.SelectedFolder());
+    if (kind == FolderKind::DesignTemplates || kind == FolderKind::ContentTemplates) return sent;
+    std::vector<DocumentKey> keys;
+    if (CDocumentContainer* focused = FocusedContainer()) focused->GetSelectedDocuments(keys);
+    if (keys.empty()) return sent;
+    Publish(keys);
+    return true;
+}
+
+// ---------------------------------------------------------------- opening
+
+void FrameDeletePublish::OnOpenDocument()
+{
+    if (m_openInsert.IsTreeFocused()) {
+        const DocumentKey folder = m_tree.SelectedFolder();
+        if (folder.source != -1) {
+            CallPlugin(Main::PluginIndexOf(folder, Main::PluginSourceForm::Index, m_plugins.PluginCount()),
+                       u"OpenDocument", RootWithId(QString::number(folder.id)));
+            return;
+        }
+        if (m_openFolder) m_openFolder(folder);
+    }
+    if (m_openInsert.IsListFocused()) {
+        if (CDocumentContainer* list = m_panes.CurrentList())
+            m_openInsert.OpenDocument(list->OwnHandle(), nullptr, FrameOpenInsert::InsertDocument,
+                                      list->GetCurrentDocument(), m_tree.SelectedFolder());
+        return;
+    }
+    if (!m_openInsert.IsPreviewFocused()) return;
+    CPreviewPane* preview = m_panes.GetPreviewPane();
+    if (!preview) return;
+    const DocumentInFolder current = preview->GetCurrentDocument();
+    if (current.document.IsEmpty() || current.folder.IsEmpty()) return;
+    m_openInsert.OpenDocument(m_openInsert.FocusedContainerHandle(), nullptr, FrameOpenInsert::InsertDocument,
+                              current.document, current.folder);
+}

@@ -1,0 +1,103 @@
+#pragma once
+// The commands that act on whatever the keyboard focus selects: deleting
+// (the links of the preview's link tab, the list's documents, the tree's
+// folder), publishing and opening. The server's objects go to the session,
+// a plug-in's objects to their plug-in. GUI thread only.
+//
+// Nothing is deleted without the user's OK in the delete dialog, and the
+// request names exactly the keys taken before the dialog was shown. The bus
+// commands "DeleteDocument" and "PublishDocument" act on the current
+// selection only when the ids they carry are that selection's, in order.
+#include "bus/DataStruct.h"
+#include "bus/DocumentKey.h"
+#include <QString>
+#include <functional>
+#include <vector>
+
+struct FrameContext;
+class FrameCommandTable;
+class ConnectionSession;
+class PluginHost;
+class ServerCatalogues;
+class FrameTree;
+class FramePanes;
+class FrameOpenInsert;
+class ContentEditorSessions;
+class XmlElement;
+
+namespace Main {
+// How a key names its plug-in in source: tree nodes and a plug-in's own
+// objects carry the plug-in's index, the folders of the preview's link tabs
+// (and the plug-in list containers) its number, the index plus 1.
+enum class PluginSourceForm { Index, Number };
+// The index of the loaded plug-in (of count) that key's source names; -1
+// when it names none.
+int PluginIndexOf(const DocumentKey& key, PluginSourceForm form, int count);
+
+// A delete mode of the delete dialog as the request's fields.
+struct DeleteRequestMode {
+    int forGood = 1;   // value2: 1 for good, 0 into the recycle bin
+    int htmlOnly = 0;  // context: 1 the published HTML file only
+};
+// "trashcan", "htmlfile", "permanent" (and anything else: for good).
+DeleteRequestMode DeleteModeFields(const QString& mode);
+// The ids of keys in their order, "17,18,20".
+QString IdListText(const std::vector<DocumentKey>& keys);
+}  // namespace Main
+
+class FrameDeletePublish {
+public:
+    FrameDeletePublish(const FrameContext& context, ConnectionSession& session, PluginHost& plugins,
+                       ServerCatalogues& catalogues, FrameTree& tree, FramePanes& panes, FrameOpenInsert& openInsert,
+                       ContentEditorSessions& editors);
+
+    // "DeleteDocument", "PublishDocument" (receiver); host: document_delete
+    // (32784), publish (32785), open (32790).
+    void Register(FrameCommandTable& table);
+
+    // By focus: the preview's link tab, the list, the tree. True when a
+    // request or a plug-in call went out.
+    bool OnDocumentDelete();
+    // True when a publish request went out.
+    bool OnPublish();
+    void OnOpenDocument();
+
+    // The ids a focus command applies to: the link tab's selection with the
+    // preview focused, else the list's selection or the tree's folder.
+    std::vector<int> TargetIds() const;
+
+    // Opening a server folder of the tree in the content editor; a test
+    // puts a recorder in its place.
+    using FolderOpener = std::function<void(const DocumentKey& folder)>;
+    void SetFolderOpener(FolderOpener opener) { m_openFolder = std::move(opener); }
+
+private:
+    bool DeleteLinks(bool inTrash);
+    bool DeleteListed(bool inTrash);
+    bool DeleteFolder(bool inTrash);
+    // The mode the user chose, or none on Cancel.
+    bool AskMode(bool trashAllowed, QString& mode);
+    // "DeleteDocument" (one key) or "DeleteDocumentList"; false with the
+    // server's text shown under errorKey when refused.
+    bool SendDelete(const std::vector<DocumentKey>& keys, const QString& mode, const QString& errorKey);
+    // What the window keeps of folder's kind is stale after a delete in it.
+    void RefreshFolderKind(const DocumentKey& folder);
+    // The folder the tree selects after folder is gone: the sibling before
+    // it in the tree's order, else its parent.
+    DocumentKey FolderAfterDelete(const DocumentKey& folder) const;
+    void SelectAfterRebuild(const DocumentKey& next);
+    int CallPlugin(int index, const char16_t* command, const XmlElement& request);
+    bool Publish(const std::vector<DocumentKey>& keys);
+    // A bus command on the selection: runs only when the ids carried are the
+    // targets' in order.
+    int OnBusSelectionCommand(const DataStruct& in, void* out, const std::function<bool()>& run);
+
+    const FrameContext& m_context;
+    ConnectionSession& m_session;
+    PluginHost& m_plugins;
+    ServerCatalogues& m_catalogues;
+    FrameTree& m_tree;
+    FramePanes& m_panes;
+    FrameOpenInsert& m_openInsert;
+    FolderOpener m_openFolder;
+};
