@@ -1,6 +1,7 @@
 #include "testserver/ServerActions.h"
 #include "testserver/script/XmlScriptStore.h"
 #include "testserver/script/ScriptQuery.h"
+#include "testserver/script/TemplateScript.h"
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QStringList>
@@ -646,6 +647,21 @@ std::optional<XmlElement> ContentTemplateOfType(ServerStore& s, const QString& c
     return std::nullopt;
 }
 
+// A tree field's nodes: its data script evaluated (the document as the
+// current object) and handed out with the form as "data_parsed".
+void ParseTreeData(XmlElement& form, ServerStore& s, int documentId)
+{
+    for (XmlElement& control : form.children) {
+        const QString script = ChildText(control, "data");
+        if (ChildText(control, "type") != QLatin1String("9") || script.isEmpty()) continue;
+        Script::XmlScriptStore objects(s.Root());
+        Script::RunOptions options;
+        options.base = documentId;
+        const Script::ScriptResult result = Script::RunScript(script, objects, options);
+        if (result.Ok()) control.Set(QStringLiteral("data_parsed"), result.text);
+    }
+}
+
 ReplyPlan ReadDocumentTemplate(const LoggedRequest& r, ServerStore& s)
 {
     const int id = IdOf(r);
@@ -662,6 +678,7 @@ ReplyPlan ReadDocumentTemplate(const LoggedRequest& r, ServerStore& s)
         const XmlElement* value = fields && !code.isEmpty() ? fields->Find(code) : nullptr;
         if (value) control.Set(QStringLiteral("value"), value->text);
     }
+    ParseTreeData(*form, s, id);
     form->Set(QStringLiteral("_type"), TypeId(objects, type));
     form->Set(QStringLiteral("_name"), ChildText(*d, "name"));
     const int block = s.NextId();
@@ -680,6 +697,7 @@ ReplyPlan ReadFolderTemplate(const LoggedRequest& r, ServerStore& s)
     const QString subtype = objects.Field(folderType.toInt(), QStringLiteral("_default_subtype")).value_or(QString());
     std::optional<XmlElement> form = ContentTemplateOfType(s, TypeCode(objects, subtype));
     if (!form) return Xml(QStringLiteral("<root></root>"));
+    ParseTreeData(*form, s, 0);
     form->Set(QStringLiteral("_type"), subtype);
     return Xml(form->ToString());
 }
