@@ -171,9 +171,14 @@ COLORREF CTColorControl::ParseColour(const QString& text)
     if (hash < 0) return 0;
     unsigned v = 0;
     for (qsizetype i = hash + 1; i < value.size(); ++i) {
-        const int digit = QChar(value[i]).isDigit() || (value[i].toLower() >= u'a' && value[i].toLower() <= u'f')
-                              ? QString(value[i]).toInt(nullptr, 16)
-                              : -1;
+        const char16_t ch = value[i].unicode();
+        int digit = -1;
+        if (ch >= u'0' && ch <= u'9')
+            digit = ch - u'0';
+        else if (ch >= u'a' && ch <= u'f')
+            digit = ch - u'a' + 10;
+        else if (ch >= u'A' && ch <= u'F')
+            digit = ch - u'A' + 10;
         if (digit < 0) break;
         v = ((v << 4) | unsigned(digit)) & 0xFFFFFF;
     }

@@ -139,6 +139,7 @@ TEST_F(SmallFields, TheColourFieldPaintsItsTextOnTheColourItNames)
         {"#",        QColor(0, 0, 0),       false},
         {"#12zz",    QColor(0, 0, 0x12),    false},  // as far as the digits go
         {"#1FFFFFF", QColor(255, 255, 255), true},   // the low 24 bits count
+        {"#\u0661\u0662", QColor(0, 0, 0),    false},  // only Latin digits are hexadecimal
     };
     // clang-format on
     auto* c = One<CTColorControl>(Field("17", "tint"));

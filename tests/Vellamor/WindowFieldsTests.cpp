@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 
 using namespace FrameTest;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -94,9 +95,9 @@ TEST_F(WindowFields, TheTreeFieldsShowTheServersNodesAndStoreTheChosenIds)
     ASSERT_TRUE(window) << Kinds().join(u',').toStdString();
     const QList<QTreeWidget*> trees = window->findChildren<QTreeWidget*>();
     ASSERT_EQ(trees.size(), 2);
-    QTreeWidget* section = trees[0]->topLevelItemCount() && trees[0]->selectionMode() == QAbstractItemView::SingleSelection
-                               ? trees[0]
-                               : trees[1];
+    QTreeWidget* section =
+        trees[0]->topLevelItemCount() && trees[0]->selectionMode() == QAbstractItemView::SingleSelection ? trees[0]
+                                                                                                         : trees[1];
     QTreeWidget* topics = section == trees[0] ? trees[1] : trees[0];
 
     // The nodes the data script gave: the site with its folders below it.
