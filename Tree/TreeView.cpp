@@ -326,12 +326,20 @@ void CTreeView::PasteControls()
     --m_silent;
 }
 
+// A folder tree restores exactly the nodes it is given. A view standing in
+// for a form control opens the way to each node instead, so a chosen node
+// deep in the tree is in sight.
 void CTreeView::SetExpanded(const DocumentKeyList& keys)
 {
     ++m_silent;
     for (QTreeWidgetItemIterator it(m_tree); *it; ++it) (*it)->setExpanded(false);
-    for (const DocumentKey& key : keys)
-        if (QTreeWidgetItem* item = ItemOf(key)) item->setExpanded(true);
+    for (const DocumentKey& key : keys) {
+        QTreeWidgetItem* item = ItemOf(key);
+        if (!item) continue;
+        item->setExpanded(true);
+        if (m_emulateControl)
+            for (QTreeWidgetItem* up = item->parent(); up; up = up->parent()) up->setExpanded(true);
+    }
     --m_silent;
 }
 

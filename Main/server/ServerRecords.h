@@ -20,13 +20,9 @@ struct DocumentTypeInfo {
 // Type id -> type. Types read from the server never have id 0.
 using DocumentTypeMap = std::map<int, DocumentTypeInfo>;
 
-// One entry of a choice list (design templates, statuses, code pages …).
-struct IdNamePair {
-    int id = 0;
-    QString name;
-    bool operator==(const IdNamePair& o) const { return id == o.id && name == o.name; }
-};
-using IdNameList = std::vector<IdNamePair>;
+// One entry of a choice list (design templates, statuses, code pages …):
+// shared with the modules the lists are handed to.
+#include "bus/IdNameRecords.h"
 
 // One media block of the editor's HTML field.
 struct MediaBlockInfo {

@@ -7,7 +7,13 @@
 #include "Vellamor/controls/TStatic.h"
 #include "Vellamor/controls/THtmlCtrl.h"
 #include "Vellamor/controls/THTML.h"
+#include "Vellamor/controls/TColorControl.h"
+#include "Vellamor/controls/TGridControl.h"
+#include "Vellamor/controls/TGroupBox.h"
+#include "Vellamor/controls/TRights.h"
 #include "Vellamor/controls/TTimeCtrl.h"
+#include "Vellamor/controls/TTree.h"
+#include "Vellamor/controls/TVellamor.h"
 #include "Vellamor/controls/TemplateNumbers.h"
 #include "Vellamor/view/Container.h"
 #include "Vellamor/view/ContentFrame.h"
@@ -320,6 +326,12 @@ int CContentView::AddControl(int type, const XmlElement* record)
     if (!c && type == CT_STATIC) c = new CTStatic;
     if (!c && type == CT_HTMLCTRL) c = new CTHtmlCtrl;
     if (!c && type == CT_HTML) c = new CTHTML;
+    if (!c && type == CT_TREE) c = new CTTree;
+    if (!c && type == CT_COLOR) c = new CTColorControl;
+    if (!c && type == CT_VELLAMOR) c = new CTVellamor;
+    if (!c && type == CT_GRID) c = new CTGridControl;
+    if (!c && type == CT_GROUPBOX) c = new CTGroupBox;
+    if (!c && type == CT_RIGHTS) c = new CTRights;
     if (!c) c = new CTPlaceholder(ControlType(type));
     c->SetTabId(currentTab);
     c->SetIndex(index);

@@ -1,0 +1,183 @@
+#include "Vellamor/controls/TGridControl.h"
+#include "Vellamor/controls/ControlHost.h"
+#include "Vellamor/widgets/JStatic.h"
+#include "bus/BusGlue.h"
+#include "bus/ChildFrameInfo.h"
+#include "xcontrols/ModalSeam.h"
+#include "xcontrols/XWin.h"
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
+
+namespace TPropertyDialogs {
+namespace {
+GridControlFactory& GridControl()
+{
+    static GridControlFactory factory;
+    return factory;
+}
+}  // namespace
+
+GridControlFactory SetGridControlFactory(GridControlFactory factory)
+{
+    return std::exchange(GridControl(), std::move(factory));
+}
+
+std::unique_ptr<PropertiesGridControl> MakeGridControl(QWidget* parent)
+{
+    return GridControl() ? GridControl()(parent) : nullptr;
+}
+}  // namespace TPropertyDialogs
+
+namespace {
+XmlElement ColumnsOf(const XmlElement& extra)
+{
+    const XmlElement* e = extra.Find(QStringLiteral("data"));
+    if (e) return *e;
+    XmlElement empty;
+    empty.SetName(QStringLiteral("data"));
+    return empty;
+}
+
+void SetColumns(XmlElement& extra, XmlElement columns)
+{
+    extra.RemoveChildren(QStringLiteral("data"));
+    columns.SetName(QStringLiteral("data"));
+    extra.AddChild(columns);
+}
+}  // namespace
+
+int CTGridControl::Create(const XmlElement* record, int i, QWidget* parentWindow)
+{
+    const int made = CTControl::Create(record, i, parentWindow);
+    // One grid serves every language.
+    multilanguage = 0;
+    lang.clear();
+    return made;
+}
+
+bool CTGridControl::RunCreateDialog()
+{
+    std::unique_ptr<PropertiesGridControl> dlg = TPropertyDialogs::MakeGridControl(parent);
+    if (!dlg) return false;
+    dlg->columns = ColumnsOf(extra);
+    dlg->ownerHandle = view ? view->ownerHandle : 0;
+    dlg->index = index;
+    if (dlg->DoModal() != IDOK) return false;
+    code = dlg->code;
+    description = dlg->description;
+    acl = dlg->acl;
+    SetColumns(extra, dlg->columns);
+    data.clear();
+    lines = 1;
+    return true;
+}
+
+int CTGridControl::EditProperties()
+{
+    std::unique_ptr<PropertiesGridControl> dlg = TPropertyDialogs::MakeGridControl(parent);
+    if (!dlg) return 0;
+    dlg->code = code;
+    dlg->description = description;
+    dlg->acl = acl;
+    dlg->columns = ColumnsOf(extra);
+    dlg->ownerHandle = view ? view->ownerHandle : 0;
+    dlg->index = index;
+    if (dlg->DoModal() != IDOK) return 0;
+    SetColumns(extra, dlg->columns);
+    code = dlg->code;
+    description = dlg->description;
+    data.clear();
+    acl = dlg->acl;
+    SetCaption(description);
+    return 1;
+}
+
+void CTGridControl::SetFonts(const QFont* normal, const QFont* bold)
+{
+    m_normal = normal;
+    m_bold = bold ? bold : normal;
+    if (!normal) return;
+    const int fontHeight = normal->pixelSize() > 0 ? normal->pixelSize() : int(normal->pointSizeF() + 0.5);
+    labelHeight = fontHeight;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int dpi = screen ? int(screen->logicalDotsPerInchY() + 0.5) : 96;
+    lineHeight = XWin::MulDiv(fontHeight, dpi, 72);
+}
+
+void CTGridControl::OnCreateWindow()
+{
+    // The view comes from the module "Grid"; without it the field has no
+    // windows, and the author is told once.
+    ChildFrameInfo info;
+    DataStruct ask = MakeCommand(u"GetRuntimeClassView");
+    const BusHandle grid = Bus::Find(QStringLiteral("Grid"));
+    if (!grid || Bus::Send(grid, &ask, &info) != 1 || !info.create) {
+        ModalSeam::MessageBox(this, QStringLiteral("Vellamor module error!"), QStringLiteral("QUOR"),
+                              MB_OK | MB_ICONERROR);
+        return;
+    }
+    m_label = new CJStatic;
+    m_label->Create(description, WS_CHILD | WS_VISIBLE, QRect(), this, 0);
+    m_label->SetBackColor(m_backColour);
+
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("GridFieldFrame"));
+    frame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    frame->setGeometry(0, 0, height > HeightForLines(1) ? 1000 : QWidget::width(), 1);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(1, 1, 1, 1);
+    QWidget* gridView = info.create(frame);
+    if (gridView) layout->addWidget(gridView);
+    frame->show();
+    m_frame = frame;
+    m_gridView = gridView;
+
+    if (m_bold) m_label->setFont(*m_bold);
+    if (m_normal) frame->setFont(*m_normal);
+    m_windows = true;
+    if (view) {
+        view->windowIndex.insert(this, index);
+        view->windowIndex.insert(frame, index);
+        view->windowIndex.insert(m_label, index);
+    }
+    resizeEvent(nullptr);
+}
+
+void CTGridControl::resizeEvent(QResizeEvent*)
+{
+    if (!m_windows) return;
+    const int W = std::max(0, QWidget::width() - 9);
+    const int cy = QWidget::height();
+    m_label->setGeometry(marginX, marginY, W, labelHeight);
+    if (m_frame) m_frame->setGeometry(marginX, labelHeight + 1, W, std::max(0, cy + 3 - lineHeight));
+}
+
+void CTGridControl::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (view) view->currentControl = index;
+    if (m_frame) m_frame->setFocus(event->reason());
+}
+
+void CTGridControl::SetCaption(QString text)
+{
+    if (m_windows) m_label->setText(text);
+}
+
+void CTGridControl::SetBackColor(COLORREF colour)
+{
+    m_backColour = colour;
+    if (m_label) m_label->SetBackColor(colour);
+}
+
+void CTGridControl::SnapHeight(int&, int& h)
+{
+    const int one = HeightForLines(1);
+    h = std::max(h, one);
+    if (lineHeight > 0) h = one + (h - one) / lineHeight * lineHeight;
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The grid field of a content template: a labelled area showing an empty
+// view of the module "Grid". It carries the column list its property dialog
+// edits (extra's "data") but feeds the view nothing, has no value and never
+// reports a change, so saving a document stores nothing under its code.
+#include "Vellamor/controls/TControl.h"
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class CJStatic;
+
+// The grid field's dialog: the column list travels as an element.
+class PropertiesGridControl {
+public:
+    virtual ~PropertiesGridControl() = default;
+    // IDOK or IDCANCEL (xcontrols/ModalSeam.h).
+    virtual int DoModal() = 0;
+
+    QString code;
+    QString description;
+    QString acl;
+    XmlElement columns;  // extra's "data" element
+    BusHandle ownerHandle = 0;
+    int index = 0;
+};
+
+namespace TPropertyDialogs {
+using GridControlFactory = std::function<std::unique_ptr<PropertiesGridControl>(QWidget* parent)>;
+GridControlFactory SetGridControlFactory(GridControlFactory factory);
+std::unique_ptr<PropertiesGridControl> MakeGridControl(QWidget* parent);
+}  // namespace TPropertyDialogs
+
+class CTGridControl : public CTControl {
+    Q_OBJECT
+public:
+    int Create(const XmlElement* record, int index, QWidget* parent) override;
+    int EditProperties() override;
+    void SetFonts(const QFont* normal, const QFont* bold) override;
+    void SetCaption(QString text) override;
+    void GetValue(QString& out) override { out.clear(); }
+    int SetValue(const QString&) override { return m_windows ? 1 : 0; }
+    int IsModified() override { return 0; }
+    void SetModified(int) override {}
+    void SetBackColor(COLORREF colour) override;
+    int HeightForLines(int n) override { return labelHeight + 4 + n * lineHeight; }
+    int LinesForHeight(int h) override { return lineHeight > 0 ? (h - labelHeight - 4) / lineHeight : 1; }
+    void SnapHeight(int& w, int& h) override;
+
+    CJStatic* Label() const { return m_label; }
+    // The frame holding the Grid view, and the view (null without them).
+    QWidget* Frame() const { return m_frame.data(); }
+    QWidget* GridView() const { return m_gridView.data(); }
+    bool HasWindows() const { return m_windows; }
+
+    int labelHeight = 16;
+    int lineHeight = 16;
+    int marginX = 4;
+    int marginY = 2;
+
+protected:
+    ControlType Kind() const override { return CT_GRID; }
+    bool RunCreateDialog() override;
+    double DefaultWidth() const override { return 1000.0; }
+    void OnCreateWindow() override;
+
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    bool RunDialog(PropertiesGridControl& dlg);
+
+    CJStatic* m_label = nullptr;
+    QPointer<QWidget> m_frame;
+    QPointer<QWidget> m_gridView;
+    const QFont* m_normal = nullptr;
+    const QFont* m_bold = nullptr;
+    bool m_windows = false;
+    COLORREF m_backColour = kBackColour;
+};

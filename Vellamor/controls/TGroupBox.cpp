@@ -1,0 +1,113 @@
+#include "Vellamor/controls/TGroupBox.h"
+#include "Vellamor/controls/ControlHost.h"
+#include "Vellamor/widgets/JButton.h"
+#include "xcontrols/ModalSeam.h"
+#include <QFocusEvent>
+#include <algorithm>
+#include <utility>
+
+namespace TPropertyDialogs {
+namespace {
+GroupBoxFactory& GroupBox()
+{
+    static GroupBoxFactory factory;
+    return factory;
+}
+}  // namespace
+
+GroupBoxFactory SetGroupBoxFactory(GroupBoxFactory factory) { return std::exchange(GroupBox(), std::move(factory)); }
+
+std::unique_ptr<CPropertiesGroupBox> MakeGroupBox(QWidget* parent) { return GroupBox() ? GroupBox()(parent) : nullptr; }
+}  // namespace TPropertyDialogs
+
+int CTGroupBox::Create(const XmlElement* record, int i, QWidget* parentWindow)
+{
+    const int made = CTControl::Create(record, i, parentWindow);
+    // A frame holds no value: whatever a record says, it has no code of its own.
+    code = QStringLiteral("-");
+    return made;
+}
+
+bool CTGroupBox::RunCreateDialog()
+{
+    std::unique_ptr<CPropertiesGroupBox> dlg = TPropertyDialogs::MakeGroupBox(parent);
+    if (!dlg) return false;
+    dlg->ownerHandle = view ? view->ownerHandle : 0;
+    dlg->index = index;
+    if (dlg->DoModal() != IDOK) return false;
+    description = dlg->description;
+    acl = dlg->acl;
+    code = QStringLiteral("-");
+    lines = 1;
+    return true;
+}
+
+int CTGroupBox::EditProperties()
+{
+    std::unique_ptr<CPropertiesGroupBox> dlg = TPropertyDialogs::MakeGroupBox(parent);
+    if (!dlg) return 0;
+    dlg->description = description;
+    dlg->acl = acl;
+    dlg->ownerHandle = view ? view->ownerHandle : 0;
+    dlg->index = index;
+    if (dlg->DoModal() != IDOK) return 0;
+    code = QStringLiteral("-");
+    description = dlg->description;
+    acl = dlg->acl;
+    SetCaption(description);
+    return 1;
+}
+
+void CTGroupBox::SetFonts(const QFont* normal, const QFont* bold)
+{
+    m_normal = normal;
+    m_bold = bold;
+    const QFont* f = bold ? bold : normal;
+    if (!f) return;
+    lineHeight = f->pixelSize() > 0 ? f->pixelSize() : int(f->pointSizeF() + 0.5);
+}
+
+void CTGroupBox::OnCreateWindow()
+{
+    m_frame = new CJButton;
+    m_frame->Create(description, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_GROUPBOX, QRect(), this, kFrameId);
+    m_frame->SetBackColor(m_backColour);
+    if (m_normal) m_frame->setFont(m_bold ? *m_bold : *m_normal);
+    m_windows = true;
+    if (view) {
+        view->windowIndex.insert(this, index);
+        view->windowIndex.insert(m_frame, index);
+    }
+    resizeEvent(nullptr);
+}
+
+void CTGroupBox::resizeEvent(QResizeEvent*)
+{
+    if (m_windows)
+        m_frame->setGeometry(marginX, marginY, std::max(0, QWidget::width() - 9), std::max(0, QWidget::height() - 4));
+}
+
+void CTGroupBox::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (view) view->currentControl = index;
+    if (m_windows) m_frame->setFocus(event->reason());
+}
+
+void CTGroupBox::SetCaption(QString text)
+{
+    if (m_windows) m_frame->setTitle(text);
+}
+
+void CTGroupBox::SetBackColor(COLORREF colour)
+{
+    m_backColour = colour;
+    if (m_frame) m_frame->SetBackColor(colour);
+}
+
+void CTGroupBox::SnapHeight(int&, int& h)
+{
+    const int one = HeightForLines(1);
+    h = std::max(h, one);
+    if (lineHeight > 0) h = one + (h - one) / lineHeight * lineHeight;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The group box of a content template: a captioned frame that gathers the
+// controls drawn over it. It has no value and its code is always "-".
+#include "Vellamor/controls/TControl.h"
+#include <functional>
+#include <memory>
+
+class CJButton;
+
+// The group box's dialog: a caption and the access map.
+class CPropertiesGroupBox {
+public:
+    virtual ~CPropertiesGroupBox() = default;
+    // IDOK or IDCANCEL (xcontrols/ModalSeam.h).
+    virtual int DoModal() = 0;
+
+    QString description;
+    QString acl;
+    BusHandle ownerHandle = 0;
+    int index = 0;
+};
+
+namespace TPropertyDialogs {
+using GroupBoxFactory = std::function<std::unique_ptr<CPropertiesGroupBox>(QWidget* parent)>;
+GroupBoxFactory SetGroupBoxFactory(GroupBoxFactory factory);
+std::unique_ptr<CPropertiesGroupBox> MakeGroupBox(QWidget* parent);
+}  // namespace TPropertyDialogs
+
+class CTGroupBox : public CTControl {
+    Q_OBJECT
+public:
+    static constexpr int kFrameId = 99;
+
+    int Create(const XmlElement* record, int index, QWidget* parent) override;
+    int EditProperties() override;
+    void SetFonts(const QFont* normal, const QFont* bold) override;
+    void SetCaption(QString text) override;
+    void GetValue(QString& out) override { out.clear(); }
+    int SetValue(const QString&) override { return 0; }
+    int IsModified() override { return 0; }
+    void SetModified(int) override {}
+    void SetBackColor(COLORREF colour) override;
+    int HeightForLines(int n) override { return (n + 1) * lineHeight + 2 * marginY + 4; }
+    int LinesForHeight(int h) override { return lineHeight > 0 ? (h - 2 * marginY - 4) / lineHeight - 1 : 1; }
+    void SnapHeight(int& w, int& h) override;
+
+    CJButton* Frame() const { return m_frame; }
+
+    int lineHeight = 16;
+    int marginX = 4;
+    int marginY = 2;
+
+protected:
+    ControlType Kind() const override { return CT_GROUPBOX; }
+    bool RunCreateDialog() override;
+    void OnCreateWindow() override;
+
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    CJButton* m_frame = nullptr;
+    const QFont* m_normal = nullptr;
+    const QFont* m_bold = nullptr;
+    bool m_windows = false;
+    COLORREF m_backColour = kBackColour;
+};

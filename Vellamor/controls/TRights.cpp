@@ -1,0 +1,197 @@
+#include "Vellamor/controls/TRights.h"
+#include "Vellamor/controls/ControlHost.h"
+#include "Vellamor/widgets/JEdit.h"
+#include "Vellamor/widgets/JStatic.h"
+#include "xcontrols/ModalSeam.h"
+#include "xcontrols/XWin.h"
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <algorithm>
+#include <utility>
+
+namespace TPropertyDialogs {
+namespace {
+RightsFactory& Rights()
+{
+    static RightsFactory factory;
+    return factory;
+}
+}  // namespace
+
+RightsFactory SetRightsFactory(RightsFactory factory) { return std::exchange(Rights(), std::move(factory)); }
+
+std::unique_ptr<CPropertiesRights> MakeRights(QWidget* parent) { return Rights() ? Rights()(parent) : nullptr; }
+}  // namespace TPropertyDialogs
+
+namespace {
+struct Picker {
+    int id;
+    const char16_t* caption;
+};
+// The pickers' fixed captions, in their order on the row.
+constexpr Picker kPickers[4] = {
+    {95, u"География"}, {97, u"Направления деятельности"}, {98, u"Роли"}, {96, u"Пользователи"}};
+}  // namespace
+
+bool CTRights::RunCreateDialog()
+{
+    std::unique_ptr<CPropertiesRights> dlg = TPropertyDialogs::MakeRights(parent);
+    if (!dlg) return false;
+    dlg->ownerHandle = view ? view->ownerHandle : 0;
+    dlg->lineChoice = 0;
+    dlg->index = index;
+    if (dlg->DoModal() != IDOK) return false;
+    code = dlg->code;
+    description = dlg->description;
+    data = dlg->defaultText;
+    acl = dlg->acl;
+    extra.Set(QStringLiteral("default_value"), dlg->defaultText);
+    lines = dlg->lineChoice + 1;
+    return true;
+}
+
+int CTRights::EditProperties()
+{
+    std::unique_ptr<CPropertiesRights> dlg = TPropertyDialogs::MakeRights(parent);
+    if (!dlg) return 0;
+    dlg->lineChoice = LinesForHeight(height) - 1;
+    dlg->code = code;
+    dlg->description = description;
+    const XmlElement* def = extra.Find(QStringLiteral("default_value"));
+    dlg->defaultText = def ? def->text : QString();
+    dlg->acl = acl;
+    dlg->ownerHandle = view ? view->ownerHandle : 0;
+    dlg->index = index;
+    if (dlg->DoModal() != IDOK) return 0;
+    code = dlg->code;
+    if (dlg->lineCountChanged) height = HeightForLines(dlg->lineChoice + 1);
+    description = dlg->description;
+    data = dlg->defaultText;
+    extra.Set(QStringLiteral("default_value"), dlg->defaultText);
+    acl = dlg->acl;
+    SetCaption(description);
+    return 1;
+}
+
+void CTRights::SetFonts(const QFont* normal, const QFont* bold)
+{
+    m_normal = normal;
+    m_bold = bold;
+    const QFont* f = bold ? bold : normal;
+    if (!f) return;
+    lineHeight = f->pixelSize() > 0 ? f->pixelSize() : int(f->pointSizeF() + 0.5);
+}
+
+void CTRights::OnCreateWindow()
+{
+    m_label = new CJStatic;
+    m_label->Create(description, WS_CHILD | WS_VISIBLE, QRect(), this, 0);
+    m_label->SetBackColor(m_backColour);
+
+    std::uint32_t style = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+    if (height > HeightForLines(1))
+        style |= WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_WANTRETURN;
+    else
+        style |= ES_AUTOHSCROLL;
+    m_edit = new CJEdit;
+    m_edit->Create(style, QRect(), this, kEditId);
+    if (QLineEdit* line = m_edit->LineEdit()) line->setMaxLength(kMaxText);
+    m_edit->Editor()->installEventFilter(this);
+    if (m_bold) m_label->setFont(*m_bold);
+    if (m_normal) m_edit->setFont(*m_normal);
+
+    for (size_t k = 0; k < m_buttons.size(); ++k) {
+        auto* b = new QPushButton(QString::fromUtf16(kPickers[k].caption), this);
+        XWin::SetId(b, kPickers[k].id);
+        if (m_normal) b->setFont(*m_normal);
+        b->show();
+        m_buttons[k] = b;
+    }
+    m_windows = true;
+    if (view) {
+        view->windowIndex.insert(this, index);
+        view->windowIndex.insert(m_edit, index);
+        view->windowIndex.insert(m_label, index);
+    }
+    resizeEvent(nullptr);
+}
+
+void CTRights::resizeEvent(QResizeEvent*)
+{
+    if (!m_windows) return;
+    const int W = std::max(0, QWidget::width() - 9);
+    const int cy = QWidget::height();
+    const int row = marginY + lineHeight + 2;
+    m_label->setGeometry(marginX, marginY, W, lineHeight);
+    for (size_t k = 0; k < m_buttons.size(); ++k)
+        m_buttons[k]->setGeometry(marginX + int(k) * (kButtonSize + kButtonGap), row, kButtonSize, kButtonSize);
+    m_edit->setGeometry(marginX, row + kButtonSize + kGapBelowButtons, W,
+                        std::max(0, cy - 4 - kButtonSize - kGapBelowButtons - lineHeight));
+}
+
+void CTRights::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (view) view->currentControl = index;
+    if (!m_windows) return;
+    m_edit->Editor()->setFocus(event->reason());
+    if (QLineEdit* line = m_edit->LineEdit())
+        line->selectAll();
+    else if (QPlainTextEdit* text = m_edit->TextEdit())
+        text->selectAll();
+}
+
+bool CTRights::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_windows && watched == m_edit->Editor()) {
+        if (event->type() == QEvent::FocusIn && view) view->currentControl = index;
+        return false;
+    }
+    return CTControl::eventFilter(watched, event);
+}
+
+void CTRights::SetCaption(QString text)
+{
+    if (m_windows) m_label->setText(text);
+}
+
+void CTRights::GetValue(QString& out) { out = m_windows ? m_edit->GetWindowText() : QString(); }
+
+int CTRights::SetValue(const QString& value)
+{
+    if (!m_windows) return 0;
+    m_edit->SetWindowText(value);
+    m_edit->SetModify(false);
+    return 1;
+}
+
+int CTRights::IsModified() { return m_windows ? (m_edit->GetModify() ? 1 : 0) : 1; }
+
+void CTRights::SetModified(int flag)
+{
+    if (m_windows) m_edit->SetModify(flag != 0);
+}
+
+void CTRights::Undo()
+{
+    if (!m_windows) return;
+    if (QLineEdit* line = m_edit->LineEdit())
+        line->undo();
+    else if (QPlainTextEdit* text = m_edit->TextEdit())
+        text->undo();
+}
+
+void CTRights::SetBackColor(COLORREF colour)
+{
+    m_backColour = colour;
+    if (m_label) m_label->SetBackColor(colour);
+}
+
+void CTRights::SnapHeight(int&, int& h)
+{
+    const int one = HeightForLines(1);
+    h = std::max(h, one);
+    if (lineHeight > 0) h = one + (h - one) / lineHeight * lineHeight;
+}

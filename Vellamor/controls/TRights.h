@@ -1,0 +1,89 @@
+#pragma once
+// The rights field of a content template: a bold label, a row of four picker
+// buttons (geography, fields of activity, roles, users) that start nothing
+// yet, and a box with the access-rights text. It shows the value it is given;
+// at one line's height the user may edit it (and the edit is stored), taller
+// it is a read-only multi-line box.
+#include "Vellamor/controls/TControl.h"
+#include <array>
+#include <functional>
+#include <memory>
+
+class CJEdit;
+class CJStatic;
+class QPushButton;
+
+// The rights field's dialog (the text field's form): filled before the run,
+// read after an IDOK.
+class CPropertiesRights {
+public:
+    virtual ~CPropertiesRights() = default;
+    // IDOK or IDCANCEL (xcontrols/ModalSeam.h).
+    virtual int DoModal() = 0;
+
+    int lineChoice = 0;  // lines - 1
+    int lineCountChanged = 0;
+    QString code;
+    QString description;
+    QString defaultText;
+    QString acl;
+    BusHandle ownerHandle = 0;
+    int index = 0;
+};
+
+namespace TPropertyDialogs {
+using RightsFactory = std::function<std::unique_ptr<CPropertiesRights>(QWidget* parent)>;
+RightsFactory SetRightsFactory(RightsFactory factory);
+std::unique_ptr<CPropertiesRights> MakeRights(QWidget* parent);
+}  // namespace TPropertyDialogs
+
+class CTRights : public CTControl {
+    Q_OBJECT
+public:
+    static constexpr int kEditId = 99;
+    static constexpr int kMaxText = 1024000;
+    static constexpr int kButtonSize = 24;
+    static constexpr int kButtonGap = 5;
+    static constexpr int kGapBelowButtons = 7;
+
+    int EditProperties() override;
+    void SetFonts(const QFont* normal, const QFont* bold) override;
+    void SetCaption(QString text) override;
+    void GetValue(QString& out) override;
+    // Shows the value; loading is no change.
+    int SetValue(const QString& value) override;
+    int IsModified() override;
+    void SetModified(int flag) override;
+    void Undo() override;
+    void SetBackColor(COLORREF colour) override;
+    int HeightForLines(int n) override { return (n + 1) * lineHeight + 2 * marginY + 4; }
+    int LinesForHeight(int h) override { return lineHeight > 0 ? (h - 2 * marginY - 4) / lineHeight - 1 : 1; }
+    void SnapHeight(int& w, int& h) override;
+
+    CJEdit* Edit() const { return m_edit; }
+    CJStatic* Label() const { return m_label; }
+    // Left to right: geography (95), fields of activity (97), roles (98), users (96).
+    const std::array<QPushButton*, 4>& Buttons() const { return m_buttons; }
+
+    int lineHeight = 16;
+    int marginX = 4;
+    int marginY = 2;
+
+protected:
+    ControlType Kind() const override { return CT_RIGHTS; }
+    bool RunCreateDialog() override;
+    void OnCreateWindow() override;
+
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    CJEdit* m_edit = nullptr;
+    CJStatic* m_label = nullptr;
+    std::array<QPushButton*, 4> m_buttons{};
+    const QFont* m_normal = nullptr;
+    const QFont* m_bold = nullptr;
+    bool m_windows = false;
+    COLORREF m_backColour = kBackColour;
+};

@@ -1,0 +1,302 @@
+#include "Vellamor/controls/TTree.h"
+#include "Vellamor/controls/ControlHost.h"
+#include "Vellamor/widgets/JStatic.h"
+#include "xcontrols/ModalSeam.h"
+#include "xcontrols/XWin.h"
+#include <QFocusEvent>
+#include <QFont>
+#include <algorithm>
+#include <utility>
+
+namespace TPropertyDialogs {
+namespace {
+TreeFactory& Tree()
+{
+    static TreeFactory factory;
+    return factory;
+}
+}  // namespace
+
+TreeFactory SetTreeFactory(TreeFactory factory) { return std::exchange(Tree(), std::move(factory)); }
+
+std::unique_ptr<CPropertiesTree> MakeTree(QWidget* parent) { return Tree() ? Tree()(parent) : nullptr; }
+}  // namespace TPropertyDialogs
+
+namespace {
+
+struct TreeLine {
+    QString id;
+    QString parent;
+    QString caption;
+};
+
+// One item line in parts: empty parts between two colons and a leading empty
+// part are dropped, the part after the last colon always stays (so "5:0:"
+// keeps its empty caption and "5::Title" has two parts only).
+QStringList LineParts(const QString& line)
+{
+    const QStringList pieces = line.split(QLatin1Char(':'));
+    QStringList parts;
+    for (qsizetype i = 0; i < pieces.size(); ++i)
+        if (!pieces[i].isEmpty() || i == pieces.size() - 1) parts << pieces[i];
+    return parts;
+}
+
+QString TrimmedOf(QString text, bool dropReturns)
+{
+    if (dropReturns) text.remove(QLatin1Char('\r'));
+    const auto strip = [](QChar c) { return c == u'\r' || c == u'\n' || c == u' '; };
+    qsizetype from = 0, to = text.size();
+    while (from < to && strip(text[from])) ++from;
+    while (to > from && strip(text[to - 1])) --to;
+    return text.mid(from, to - from);
+}
+
+// The accepted lines, in order: an id, a parent id and a caption (the rest
+// of the line joined again with ":"). Ids stay as written.
+std::vector<TreeLine> ParseLines(const QString& lines)
+{
+    std::vector<TreeLine> accepted;
+    for (const QString& line : lines.split(QLatin1Char('\n'))) {
+        if (line.isEmpty()) continue;
+        const QStringList parts = LineParts(line);
+        if (parts.size() < 3) continue;
+        accepted.push_back({parts[0], parts[1], TrimmedOf(parts.mid(2).join(QLatin1Char(':')), true)});
+    }
+    return accepted;
+}
+
+DocumentKey NodeKey(int number) { return DocumentKey{number, -1, 0, 0, -1, 0}; }
+DocumentKey RootKey() { return DocumentKey{-1, -1, 0, 0, -1, 0}; }
+
+}  // namespace
+
+CTTree::CTTree(EmbeddedViewBus bus) : m_bus(bus), m_view(bus)
+{
+    // The view reports the user's choices to this handle from the end of
+    // Create on; it lives as long as the field.
+    if (m_bus.registerWindow) m_handle = m_bus.registerWindow(this, this);
+}
+
+CTTree::~CTTree()
+{
+    // Nothing the view still sends may reach a field that is going.
+    if (m_handle && m_bus.unregisterWindow) m_bus.unregisterWindow(m_handle);
+    m_handle = 0;
+    m_view.Destroy();
+}
+
+bool CTTree::IsMultiSelect() const
+{
+    const XmlElement* p = extra.Find(QStringLiteral("multiselect"));
+    return p && p->text == QLatin1String("on");
+}
+
+int CTTree::Create(const XmlElement* record, int i, QWidget* parentWindow)
+{
+    if (!CTControl::Create(record, i, parentWindow)) return 0;
+    DataStruct d = MakeCommand(u"SetParentHObject");
+    d.handle = m_handle;
+    if (treeHandle) m_view.Send(d);
+    return 1;
+}
+
+bool CTTree::RunCreateDialog()
+{
+    std::unique_ptr<CPropertiesTree> dlg = TPropertyDialogs::MakeTree(parent);
+    if (!dlg) return false;
+    dlg->ownerHandle = view ? view->ownerHandle : 0;
+    dlg->lineChoice = 0;
+    dlg->index = index;
+    if (dlg->DoModal() != IDOK) return false;
+    code = dlg->code;
+    description = dlg->description;
+    data = dlg->data;
+    acl = dlg->acl;
+    extra.Set(QStringLiteral("multiselect"), dlg->multiSelect ? QStringLiteral("on") : QString());
+    extra.Set(QStringLiteral("default_value"), dlg->defaultValue);
+    // A tree takes ten lines whatever was chosen.
+    lines = 10;
+    return true;
+}
+
+int CTTree::EditProperties()
+{
+    std::unique_ptr<CPropertiesTree> dlg = TPropertyDialogs::MakeTree(parent);
+    if (!dlg) return 0;
+    dlg->lineChoice = LinesForHeight(height) - 1;
+    dlg->code = code;
+    dlg->description = description;
+    dlg->data = data;
+    const XmlElement* def = extra.Find(QStringLiteral("default_value"));
+    dlg->defaultValue = def ? def->text : QString();
+    dlg->acl = acl;
+    dlg->multiSelect = IsMultiSelect() ? 1 : 0;
+    dlg->ownerHandle = view ? view->ownerHandle : 0;
+    dlg->index = index;
+    if (dlg->DoModal() != IDOK) return 0;
+    code = dlg->code;
+    if (dlg->lineCountChanged) height = HeightForLines(dlg->lineChoice + 1);
+    description = dlg->description;
+    data = dlg->data;
+    extra.Set(QStringLiteral("default_value"), dlg->defaultValue);
+    acl = dlg->acl;
+    extra.Set(QStringLiteral("multiselect"), dlg->multiSelect ? QStringLiteral("on") : QString());
+    SetCaption(description);
+    return 1;
+}
+
+void CTTree::SetFonts(const QFont* normal, const QFont* bold)
+{
+    m_normal = normal;
+    m_bold = bold;
+    const QFont* f = bold ? bold : normal;
+    if (!f) return;
+    const int fontHeight = f->pixelSize() > 0 ? f->pixelSize() : int(f->pointSizeF() + 0.5);
+    lineHeight = fontHeight + 1;
+}
+
+void CTTree::OnCreateWindow()
+{
+    m_label = new CJStatic;
+    m_label->Create(description, WS_CHILD | WS_VISIBLE, QRect(), this, 0);
+    m_label->SetBackColor(m_backColour);
+
+    // The view of "Tree" in a frame of ours. A frame widget cannot fail to be
+    // made; a missing module or a view it does not make leaves the label alone.
+    if (m_view.Create(QStringLiteral("Tree"), u"GetRuntimeClass", this, QRect(0, 0, 300, 200), nullptr)) {
+        treeHandle = m_view.Handle();
+        m_view.Frame()->show();
+        m_view.Frame()->setFocus(Qt::OtherFocusReason);
+        SendToView(u"SetStyle", 0, 7, m_view.View());
+        SendToView(u"SetStyleExt", 0, 7);
+        SendToView(u"SetEmulateControl", 1, 7);
+    }
+    if (m_bold) m_label->setFont(*m_bold);
+    m_windows = true;
+    if (view) {
+        view->windowIndex.insert(this, index);
+        view->windowIndex.insert(m_label, index);
+    }
+    if (treeHandle) {
+        DataStruct ask = MakeCommand(u"GetTreeCWnd");
+        DataStruct reply = ask;
+        reply.payload = nullptr;
+        if (m_view.Send(ask, &reply) == 1 && reply.payload) {
+            m_treeWindow = static_cast<QWidget*>(reply.payload);
+            m_treeWindow->installEventFilter(this);
+            if (view) view->windowIndex.insert(m_treeWindow, index);
+        }
+    }
+    resizeEvent(nullptr);
+    SetTreeData(dataParsed);
+}
+
+void CTTree::SendToView(const char16_t* command, int value, int value2, void* payload)
+{
+    if (!treeHandle) return;
+    DataStruct d = MakeCommand(command);
+    d.value = value;
+    d.value2 = value2;
+    d.payload = payload;
+    m_view.Send(d);
+}
+
+void CTTree::resizeEvent(QResizeEvent*)
+{
+    if (!m_windows) return;
+    const int W = std::max(0, QWidget::width() - 10);
+    const int cy = QWidget::height();
+    m_label->setGeometry(marginX, marginY, W, lineHeight);
+    if (QWidget* frame = m_view.Frame())
+        frame->setGeometry(marginX, marginY + lineHeight, W, std::max(0, cy - 4 - lineHeight));
+}
+
+void CTTree::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (view) view->currentControl = index;
+    if (QWidget* w = m_view.View()) w->setFocus(event->reason());
+}
+
+bool CTTree::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_treeWindow && event->type() == QEvent::FocusIn && view) view->currentControl = index;
+    return CTControl::eventFilter(watched, event);
+}
+
+void CTTree::SetCaption(QString text)
+{
+    if (m_windows) m_label->setText(text);
+}
+
+void CTTree::SetBackColor(COLORREF colour)
+{
+    m_backColour = colour;
+    if (m_label) m_label->SetBackColor(colour);
+}
+
+void CTTree::SetTreeData(const QString& lines)
+{
+    items.clear();
+    if (items.capacity() < kItemReserve) items.reserve(kItemReserve);
+    int n = 0;
+    for (const TreeLine& line : ParseLines(lines)) {
+        if (n == 0) {
+            idByIndex.clear();
+            indexById.clear();
+        }
+        idByIndex[n] = line.id;
+        indexById.insert(line.id, n);
+        TreeItem item;
+        item.key = NodeKey(n);
+        // A parent must stand on an earlier line; an unknown parent, or the
+        // node itself, makes a root.
+        const auto parentAt = indexById.constFind(line.parent);
+        item.parent = parentAt != indexById.constEnd() && *parentAt != n ? NodeKey(*parentAt) : RootKey();
+        item.name = line.caption;
+        items.push_back(std::move(item));
+        ++n;
+    }
+    SendToView(u"SetMultiSelect", IsMultiSelect() ? 1 : 0);
+    if (items.empty()) return;
+    SendToView(u"SetTreeData", 0, 0, &items);
+    SendToView(u"PasteControls", 0, 0, &items);
+}
+
+void CTTree::GetValue(QString& out)
+{
+    out.clear();
+    if (!treeHandle) return;
+    DocumentKeyList selected;
+    SendToView(u"GetSelectedNodesId", 0, 0, &selected);
+    for (const DocumentKey& key : selected) {
+        if (!out.isEmpty()) out += QLatin1Char(',');
+        const auto it = idByIndex.find(key.id);
+        if (it != idByIndex.end()) out += it->second;
+    }
+}
+
+int CTTree::SetValue(const QString& value)
+{
+    DocumentKeyList keys;
+    QStringList ids = value.split(QLatin1Char(','));
+    // Nothing after the last comma is no id.
+    if (!ids.isEmpty() && ids.back().isEmpty()) ids.pop_back();
+    for (const QString& id : ids) {
+        const auto it = indexById.constFind(TrimmedOf(id, false));
+        if (it != indexById.constEnd()) keys.push_back(NodeKey(*it));
+    }
+    SendToView(u"ResetSelection");
+    SendToView(u"SelectNodesById", 0, 0, &keys);
+    SendToView(u"SetExpandedItems", 0, 0, &keys);
+    return int(keys.size());
+}
+
+int CTTree::OnBusCommand(BusHandle, const DataStruct* in, void*)
+{
+    if (!in || !in->Is(u"SelectItem")) return 0;
+    modified = 1;
+    if (view) view->RunChangeScript(index, QString());
+    return 1;
+}
