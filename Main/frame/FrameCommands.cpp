@@ -35,7 +35,7 @@ void CChildFrame::RegisterOwnCommands()
          {u"DoCloseDocument", u"GridRightClick", u"ResetCache", u"DropDocuments"})
         t.AddBus(Stage::Receiver, name, Handled);
     for (const char16_t* name :
-         {u"EditDocumentProperties", u"MoveDocument", u"DeleteDocument", u"PasteDocument", u"EditDesignTemplate",
+         {u"EditDocumentProperties", u"MoveDocument", u"DeleteDocument", u"PasteDocument",
           u"PublishDocument", u"ViewPublishDocument", u"ChangeStatus", u"LogView", u"RulesView", u"CVSMarkDocument",
           u"CVSPutDocument", u"CVSGetDocument", u"UndeleteDocument"})
         t.AddBus(Stage::Receiver, name, ValueZero);
