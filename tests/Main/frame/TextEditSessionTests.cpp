@@ -5,7 +5,10 @@
 #include "tests/Main/frame/FrameTestSupport.h"
 #include "Main/frame/parts/TextEditSessions.h"
 #include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QTest>
 
 using namespace FrameTest;
 
@@ -31,6 +34,7 @@ protected:
         FrameOnBus::SetUp();
         AnswerDialogs();
         if (withModule) textEdit = std::make_unique<LoadedModule>(QStringLiteral("TextEdit.so"));
+        system->translations[QStringLiteral("document_template")] = QStringLiteral("Template");
         requester.moduleHandle = HostBus::BusRegister(u"Requester", &requester);
     }
     void TearDown() override
@@ -115,7 +119,7 @@ TEST_F(TextEditSessionTest, OpensTheDesignTemplateOfADocumentWithTheLock)
         EXPECT_EQ(s->refreshTarget, Req());
         ASSERT_NE(TextOf(s), nullptr);
         EXPECT_TRUE(TextOf(s)->toPlainText().startsWith(kPageTemplateStart));
-        EXPECT_TRUE(s->window->windowTitle().endsWith(QStringLiteral(" \"Text page\" ")));
+        EXPECT_EQ(s->window->windowTitle(), QStringLiteral("Template \"Text page\" "));
         QAction* publish = Action(s, QKeySequence(Qt::CTRL | Qt::Key_P));
         ASSERT_NE(publish, nullptr);
         EXPECT_TRUE(publish->isEnabled());  // publishing allowed
@@ -335,6 +339,41 @@ TEST_F(TextEditWithoutModule, TheMessageOnceAndTheLockGivenBack)
     EXPECT_TRUE(Editors().Open(600, Req()));
     EXPECT_TRUE(errorBoxes.isEmpty());
     EXPECT_EQ(Logged("unblock").size(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The design template of the Forms folder's text page open in the text
+// editor, for a reviewer (run by textedit-shot.sh under a virtual X screen).
+TEST_F(TextEditSessionTest, ScreenshotOfADesignTemplateInTheTextEditor)
+{
+    const QString out = qEnvironmentVariable("QUOR_TEXTEDIT_SCREENSHOT");
+    if (out.isEmpty()) GTEST_SKIP() << "QUOR_TEXTEDIT_SCREENSHOT names no file";
+    OpenWindow();
+    ASSERT_TRUE(Editors().Open(600, Req()));
+    const TextEditSessions::Session* s = Only();
+    ASSERT_NE(s, nullptr);
+    // In a main window's MDI area, as the program shows it, title and icon included.
+    QMdiArea area;
+    area.resize(760, 480);
+    QMdiSubWindow* sub = area.addSubWindow(s->window);
+    sub->setWindowTitle(s->window->windowTitle());
+    sub->setWindowIcon(s->window->windowIcon());
+    sub->setGeometry(10, 10, 730, 440);
+    area.show();
+    sub->show();
+    area.setActiveSubWindow(sub);
+    QPlainTextEdit* text = TextOf(s);
+    text->setFocus();
+    QTextCursor cursor = text->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("\n<!-- edited here -->"));
+    text->setTextCursor(cursor);
+    QTest::qWait(400);
+    ASSERT_TRUE(area.grab().save(out));
+    delete sub;
 }
 
 }  // namespace
