@@ -123,7 +123,9 @@ bool TextEditSessions::Open(int documentId, BusHandle refreshTarget)
     if (templateId == 0) templateId = documentId;
 
     for (const auto& [handle, open] : m_editors) {
-        if (open.templateId != templateId || !open.window) continue;
+        if (open.templateId != templateId) continue;
+        // The session holds the template's lock: a second read would only be refused.
+        if (!open.window) return false;
         QWidget* window = Closable(open.window);
         if (auto* sub = qobject_cast<QMdiSubWindow*>(window); sub && sub->mdiArea())
             sub->mdiArea()->setActiveSubWindow(sub);
