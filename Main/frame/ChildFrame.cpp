@@ -23,7 +23,10 @@ CChildFrame::CChildFrame(FrameHost* host)
       m_treeData(m_tree.Feed(), m_tree.TreeImages()),
       m_notifications(m_context, m_session, m_tree, [this](BusHandle target) { Refresh(target); }),
       m_editors(m_context, m_session),
-      m_openInsert(m_context, m_session, m_catalogues.Catalogues(), m_tree, m_panes, m_documents, m_editors),
+      m_pluginEditors(m_context, m_session, m_editors),
+      m_textEditors(m_context, m_session),
+      m_openInsert(m_context, m_session, m_catalogues.Catalogues(), m_tree, m_panes, m_documents, m_editors,
+                   m_pluginEditors, m_textEditors),
       m_deletePublish(m_context, m_session, m_plugins, m_catalogues.Catalogues(), m_tree, m_panes, m_openInsert,
                       m_editors)
 {
@@ -47,6 +50,8 @@ CChildFrame::CChildFrame(FrameHost* host)
     m_treeData.Register(m_commands);
     m_notifications.Register(m_commands);
     m_editors.Register(m_commands);
+    m_pluginEditors.Register(m_commands);
+    m_textEditors.Register(m_commands);
     m_openInsert.Register(m_commands);
     m_deletePublish.Register(m_commands);
 
@@ -70,6 +75,7 @@ CChildFrame::~CChildFrame()
     // Editors left give their locks back while the session still lives; their
     // windows go with them, as nothing could be saved without the connection.
     m_editors.EndAll();
+    m_textEditors.ReleaseAll();
     m_pictures.Stop();
     m_session.Close();  // logs out, wipes the secrets
     Main::SetHelpPage(QStringLiteral("doc/users/start/begin/setconnection/index.htm"));
@@ -165,7 +171,8 @@ void CChildFrame::closeEvent(QCloseEvent* event)
     // The editors of this connection close first; one that stays open (its
     // user cancelled) keeps the window open, and closing again asks again.
     m_editors.CloseAllEditors();
-    if (!m_editors.Empty()) {
+    m_textEditors.CloseAllEditors();
+    if (!m_editors.Empty() || !m_textEditors.Empty()) {
         event->ignore();
         return;
     }

@@ -11,6 +11,7 @@
 #include "bus/Catcher.h"
 #include "Main/frame/parts/ConnectionSession.h"
 #include "Main/frame/parts/ContentEditorSessions.h"
+#include "Main/frame/parts/EditorManager.h"
 #include "Main/frame/parts/FrameCatalogues.h"
 #include "Main/frame/parts/FrameClipboard.h"
 #include "Main/frame/parts/FrameDeletePublish.h"
@@ -25,6 +26,7 @@
 #include "Main/frame/parts/FrameTree.h"
 #include "Main/frame/parts/FrameTreeData.h"
 #include "Main/frame/parts/PictureDownloads.h"
+#include "Main/frame/parts/TextEditSessions.h"
 #include "Main/plugins/PluginHost.h"
 #include <QWidget>
 
@@ -78,6 +80,8 @@ public:
     FrameTreeData& TreeData() { return m_treeData; }
     FrameNotifications& Notifications() { return m_notifications; }
     ContentEditorSessions& Editors() { return m_editors; }
+    EditorManager& PluginEditors() { return m_pluginEditors; }
+    TextEditSessions& TextEditors() { return m_textEditors; }
     FrameOpenInsert& OpenInsert() { return m_openInsert; }
     FrameDeletePublish& DeletePublish() { return m_deletePublish; }
     PluginHost& Plugins() { return m_plugins; }
@@ -111,6 +115,8 @@ private:
     FrameTreeData m_treeData;
     FrameNotifications m_notifications;
     ContentEditorSessions m_editors;
+    EditorManager m_pluginEditors;
+    TextEditSessions m_textEditors;
     FrameOpenInsert m_openInsert;
     FrameDeletePublish m_deletePublish;
     QStatusBar* m_statusBar = nullptr;

@@ -626,10 +626,8 @@ void ContentEditorSessions::EndAll()
 void ContentEditorSessions::Register(FrameCommandTable& table)
 {
     using Stage = FrameCommandTable::Stage;
-    for (const char16_t* name : {u"VellamorSaveDocument", u"VellamorCreateDocument", u"VellamorSaveTemplate",
-                                 u"VellamorPublishDocument", u"VellamorExit", u"VellamorOpenDocument"})
-        table.AddBus(Stage::Receiver, name,
-                     [this](const DataStruct& in, void* out) { return OnEditorCommand(in, out); });
+    // The editors' reports reach OnEditorCommand through the plug-in
+    // editors' rows (EditorManager), which take their own editors' first.
     // After the page commands, which leave functions they do not know.
     table.AddBus(Stage::FrameList, u"ExecuteCommand",
                  [this](const DataStruct& in, void* out) { return OnEditorCommand(in, out); });

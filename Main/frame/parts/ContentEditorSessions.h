@@ -54,8 +54,8 @@ public:
     ContentEditorSessions(const ContentEditorSessions&) = delete;
     ContentEditorSessions& operator=(const ContentEditorSessions&) = delete;
 
-    // The editors' reports on the window's receiver, "ExecuteCommand" with
-    // "Action" after the page commands, "EditContentTemplate".
+    // "ExecuteCommand" with "Action" after the page commands,
+    // "EditContentTemplate". The editors' reports come through EditorManager.
     void Register(FrameCommandTable& table);
 
     // Opens document, or a new document in folder parent when document is empty.

@@ -5,10 +5,13 @@
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/parts/ConnectionSession.h"
 #include "Main/frame/parts/ContentEditorSessions.h"
+#include "Main/frame/parts/EditorManager.h"
 #include "Main/frame/parts/FrameDocuments.h"
 #include "Main/frame/parts/FramePanes.h"
 #include "Main/frame/parts/FrameTree.h"
+#include "Main/frame/parts/TextEditSessions.h"
 #include "Main/lists/DocumentContainer.h"
+#include "Main/lists/PluginLists.h"
 #include "Main/lists/PreviewPane.h"
 #include "Main/MainBus.h"
 #include "Main/server/ServerCatalogues.h"
@@ -92,7 +95,8 @@ bool Main::FolderAllows(int serverVersion, const FolderRights& rights, const Doc
 
 FrameOpenInsert::FrameOpenInsert(const FrameContext& context, ConnectionSession& session, ServerCatalogues& catalogues,
                                  FrameTree& tree, FramePanes& panes, FrameDocuments& documents,
-                                 ContentEditorSessions& editors)
+                                 ContentEditorSessions& editors, EditorManager& pluginEditors,
+                                 TextEditSessions& textEditors)
     : m_context(context),
       m_session(session),
       m_catalogues(catalogues),
@@ -107,6 +111,14 @@ FrameOpenInsert::FrameOpenInsert(const FrameContext& context, ConnectionSession&
         return editors.OpenNewDocumentWithValues(owner, values, parent);
     };
     m_editors.editTemplate = [&editors](const DocumentKey& key) { return editors.EditContentTemplate(false, key); };
+    m_editors.openPluginDocument = [&pluginEditors](BusHandle requester, const DocumentKey& key,
+                                                    const DocumentKey& parent, const XmlElement& settings,
+                                                    const XmlElement& form, const XmlElement& precreate) {
+        return pluginEditors.Open(requester, key, parent, settings, form, precreate);
+    };
+    m_editors.openDesignTemplate = [&textEditors](int documentId, BusHandle owner) {
+        return textEditors.Open(documentId, owner);
+    };
 }
 
 void FrameOpenInsert::Register(FrameCommandTable& table)
@@ -157,15 +169,10 @@ int FrameOpenInsert::OpenDocument(BusHandle requester, const XmlElement* data, i
                                   const DocumentKey& given)
 {
     const DocumentKey parent = given.IsEmpty() ? m_tree.SelectedFolder() : given;
-    // Plug-in folders offer their objects to the plug-in's own document
-    // editor, which the window does not have yet (plugin-editors-textedit):
-    // nothing opens.
-    if (key.source != -1 || parent.source != -1) return 1;
+    if (key.source == -1 && parent.source != -1 && OfferToPlugin(requester, data, key, parent)) return 1;
 
     switch (m_tree.FolderKind(parent)) {
-    case KindDesignTemplates:
-        // The text editor of design templates is not built yet (plugin-editors-textedit).
-        return 1;
+    case KindDesignTemplates: m_editors.openDesignTemplate(key.id, 0); return 1;
     case KindContentTemplates: m_editors.editTemplate(key); return 1;
     case KindPublishPoints:
     case KindRoleMaps:
@@ -183,11 +190,14 @@ int FrameOpenInsert::OpenDocument(BusHandle requester, const XmlElement* data, i
     default: break;
     }
 
+    if (key.source != -1) {
+        m_editors.openPluginDocument(requester, key, parent, PluginSettingsOf(parent.id), XmlElement(), XmlElement());
+        return 1;
+    }
     if (!key.IsEmpty()) {
-        if (m_editors.openDocument(requester, key, parent) == ContentEditorSessions::NoTemplate) {
-            // A document without a content template belongs to the text
-            // editor, not built yet (plugin-editors-textedit).
-        }
+        // A document without a content template is edited as its design template's text.
+        if (m_editors.openDocument(requester, key, parent) == ContentEditorSessions::NoTemplate)
+            m_editors.openDesignTemplate(key.id, requester);
         return 1;
     }
 
@@ -207,6 +217,41 @@ int FrameOpenInsert::OpenDocument(BusHandle requester, const XmlElement* data, i
         t == m_catalogues.DocumentTypes.end() || t->second.subtypes.empty() ? requester : m_tree.Handle();
     const DocumentKey outcome = m_editors.openNew(owner, &values, parent);
     return outcome.id == ContentEditorSessions::NoTemplate && outcome.source == -1 ? 0 : 1;
+}
+
+XmlElement FrameOpenInsert::PluginSettingsOf(int folderId) const
+{
+    DocumentKey folder;
+    folder.id = folderId;
+    const FolderNode* node = m_tree.Feed().FindNode(folder);
+    XmlElement settings = node ? node->pluginSettings : XmlElement();
+    settings.SetName(QStringLiteral("_plugin"));
+    return settings;
+}
+
+bool FrameOpenInsert::OfferToPlugin(BusHandle requester, const XmlElement* data, const DocumentKey& key,
+                                    const DocumentKey& parent)
+{
+    XmlElement request;
+    request.SetName(QStringLiteral("root"));
+    request.Add(QStringLiteral("id"), QString::number(key.id));
+    // A plug-in tree grafted below a server folder names that folder in the
+    // second triple; the plug-in's settings are the server folder's.
+    const bool grafted = parent.id2 != 0 || parent.source2 != -1;
+    if (grafted) request.Add(QStringLiteral("folder"), QString::number(parent.id));
+    const XmlElement settings = PluginSettingsOf(grafted ? parent.id2 : parent.id);
+    request.AddChild(settings);
+    if (data) {
+        XmlElement given = *data;
+        given.SetName(QStringLiteral("data"));
+        request.AddChild(given);
+    }
+    const std::optional<QString> answer =
+        Main::AskPlugin(m_context.ownHandle, parent.source - 1, QStringLiteral("OpenDocument"), request.ToString());
+    if (!answer) return false;
+    XmlElement precreate = data ? *data : XmlElement();
+    m_editors.openPluginDocument(requester, key, parent, settings, XmlElement(*answer), precreate);
+    return true;
 }
 
 // ---------------------------------------------------------------- focus
@@ -313,8 +358,18 @@ bool FrameOpenInsert::InsertInto(int mode, BusHandle requester, const XmlElement
     }
     const int kind = m_tree.FolderKind(folder);
     if (folder.source != -1) {
-        // Plug-in folders create through their plug-in's document editor,
-        // which the window does not have yet (plugin-editors-textedit).
+        // A plug-in folder: the plug-in hears of the new object first; when
+        // it agrees, the object opens in its document editor.
+        XmlElement request;
+        request.SetName(QStringLiteral("root"));
+        if (folder.id2 != 0 || folder.source2 != -1) request.Add(QStringLiteral("id"), QString::number(folder.id));
+        XmlElement given = data;
+        given.SetName(QStringLiteral("data"));
+        request.AddChild(given);
+        const QString command =
+            mode == InsertFolder ? QStringLiteral("InsertFolder") : QStringLiteral("InsertDocument");
+        if (Main::AskPlugin(m_context.ownHandle, folder.source - 1, command, request.ToString()))
+            OpenDocument(requester, &data, InsertDocument, DocumentKey(), folder);
         return true;
     }
     if (kind == KindTypes || kind == KindLinks) {

@@ -20,6 +20,8 @@ class FrameTree;
 class FramePanes;
 class FrameDocuments;
 class ContentEditorSessions;
+class EditorManager;
+class TextEditSessions;
 class XmlElement;
 
 namespace Main {
@@ -47,10 +49,17 @@ public:
         // The outcome key of opening a new document filled from values.
         std::function<DocumentKey(BusHandle owner, const XmlElement* values, const DocumentKey& parent)> openNew;
         std::function<bool(const DocumentKey& key)> editTemplate;
+        // A plug-in document (EditorManager::Open); 1 when handled.
+        std::function<int(BusHandle requester, const DocumentKey& key, const DocumentKey& parent,
+                          const XmlElement& settings, const XmlElement& form, const XmlElement& precreate)>
+            openPluginDocument;
+        // The design template of documentId (or the template itself) in the text editor.
+        std::function<bool(int documentId, BusHandle owner)> openDesignTemplate;
     };
 
     FrameOpenInsert(const FrameContext& context, ConnectionSession& session, ServerCatalogues& catalogues,
-                    FrameTree& tree, FramePanes& panes, FrameDocuments& documents, ContentEditorSessions& editors);
+                    FrameTree& tree, FramePanes& panes, FrameDocuments& documents, ContentEditorSessions& editors,
+                    EditorManager& pluginEditors, TextEditSessions& textEditors);
 
     // "EditDocument", "InsertDocument", "InsertFolder", "InsertLink",
     // "OnInsertDocument" (receiver); "NotifyDblClick" (frame list); host:
@@ -93,6 +102,11 @@ private:
     XmlElement InsertRecord(const XmlElement& data, const DocumentKey& folder, int parentId,
                             const XmlElement& result) const;
     BusHandle CurrentListHandle() const;
+    // A server object shown in a plug-in folder, offered to the plug-in
+    // first; true when the plug-in took it (its editor opened).
+    bool OfferToPlugin(BusHandle requester, const XmlElement* data, const DocumentKey& key, const DocumentKey& parent);
+    // The plug-in settings ("_plugin") of the server folder id.
+    XmlElement PluginSettingsOf(int folderId) const;
 
     const FrameContext& m_context;
     ConnectionSession& m_session;

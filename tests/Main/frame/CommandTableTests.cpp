@@ -132,7 +132,10 @@ TEST_F(WindowVocabulary, EveryCommandHasOneRowInItsStage)
                                                    u"VellamorSaveTemplate",
                                                    u"VellamorPublishDocument",
                                                    u"VellamorExit",
-                                                   u"VellamorOpenDocument"};
+                                                   u"VellamorOpenDocument",
+                                                   u"TextEditSaveTemplate",
+                                                   u"TextEditPublishDocument",
+                                                   u"TextEditExit"};
     const std::vector<const char16_t*> frameList = {u"GetFocus",           u"SwapDocumentsOrder",
                                                     u"GetCellImage",       u"UpdateItem",
                                                     u"NotifyRClick",       u"NotifyRClickHeader",

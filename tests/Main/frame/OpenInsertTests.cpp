@@ -115,7 +115,7 @@ public:
 };
 
 // What the editors were asked, "open:<key>@<parent>", "new:<type>@<parent>",
-// "template:<key>"; openNew answers newOutcome.
+// "template:<key>", "plugin:<key>@<parent>", "design:<id>"; openNew answers newOutcome.
 struct RecordingEditors {
     FrameOpenInsert::Editors Make()
     {
@@ -133,6 +133,17 @@ struct RecordingEditors {
                 },
                 [this](const DocumentKey& key) {
                     asked << u"template:%1"_s.arg(key.id);
+                    return true;
+                },
+                [this](BusHandle requester, const DocumentKey& key, const DocumentKey& parent, const XmlElement&,
+                       const XmlElement&, const XmlElement&) {
+                    asked << u"plugin:%1@%2"_s.arg(key.id).arg(parent.id);
+                    requesters << requester;
+                    return 1;
+                },
+                [this](int documentId, BusHandle owner) {
+                    asked << u"design:%1"_s.arg(documentId);
+                    requesters << owner;
                     return true;
                 }};
     }
@@ -261,7 +272,7 @@ TEST_F(OpenInsertTest, AnObjectOpensInTheEditorItsFoldersKindPicks)
         {"an empty parent: the selected",    21,  0,   603, 1, u"template:21"_s},
         {"a publish point: not yet",          9,  604, 1,   1, QString()},
         {"a new document: the folder's type", 0,  2,   1,   1, u"new:1001@2"_s},
-        {"a plug-in's object: not yet",       0,  0,   1,   1, QString()},
+        {"a plug-in's object",                0,  0,   1,   1, u"plugin:5@1"_s},
     };
     // clang-format on
     for (const Case& c : cases) {

@@ -3,7 +3,8 @@
 // needs ("Alpha.so" answers "Alpha"; "Nameless*.so" answers an empty name;
 // "Refusing*.so" refuses "GetName"; "Mapped*.so" has a folder tree;
 // "Echo*.so" answers "ReadDocument" with its request; "GetLastText" answers
-// the text the named command last came with). Builds with TEST_PLUGIN_NO_MASTER lack
+// the text the named command last came with; "SetEditorAnswers" scripts the
+// document editor's "OpenDocument" and "SaveDocument"). Builds with TEST_PLUGIN_NO_MASTER lack
 // SetMasterPointer, with TEST_PLUGIN_NO_COMMAND lack ExecutePluginCommand.
 #include "bus/PluginApi.h"
 #include "xml/XmlElement.h"
@@ -32,6 +33,16 @@ int g_views = 0;
 std::map<QString, QString> g_roles;
 // The last text each command came with; "GetLastText" answers it.
 std::map<QString, QString> g_lastTexts;
+// The document editor's exchanges: what "SetEditorAnswers" set, and the
+// "OpenDocument"/"SaveDocument" requests since.
+std::map<QString, QString> g_editorAnswers;
+QStringList g_editorRequests;
+
+QString EditorAnswer(const char* name, const QString& otherwise = QString())
+{
+    const auto it = g_editorAnswers.find(QString::fromLatin1(name));
+    return it == g_editorAnswers.end() ? otherwise : it->second;
+}
 
 QString OwnBaseName()
 {
@@ -127,18 +138,46 @@ TEST_PLUGIN_EXPORT int ExecutePluginCommand(PluginDataStruct* in, PluginDataStru
         Answer(out, OwnBaseName().startsWith(u"Echo") ? in->GetText() : QStringLiteral("text of ") + id);
         return 1;
     }
+    if (command == u"OpenDocument" || command == u"SaveDocument") g_editorRequests << command + u'|' + in->GetText();
     if (command == u"OpenDocument") {
+        // A form of one text field; "SetEditorAnswers" may have it decline
+        // ("open" = "decline") or answer without a field ("open" = "noform").
+        const QString mode = EditorAnswer("open");
+        if (mode == u"decline") return 0;
         XmlElement document;
+        if (mode != u"noform") {
+            XmlElement field(
+                QStringLiteral("<0><type>1</type><code>title</code><description>Title</description>"
+                               "<x>0</x><y>8</y><width>100</width><height>24</height><tab>Main</tab></0>"));
+            document.AddChild(field);
+        }
         document.Add(QStringLiteral("_name"), QStringLiteral("Document ") + id);
-        document.Add(QStringLiteral("_type"), QStringLiteral("plugin"));
+        document.Add(QStringLiteral("_type"), EditorAnswer("type", QStringLiteral("1001")));
         Answer(out, document.ToString());
         return 1;
     }
     if (command == u"SaveDocument") {
+        // "save": the result word ("yes" unless set; "decline" answers
+        // nothing); "saveId": the id a saved document gets.
+        const QString result = EditorAnswer("save", QStringLiteral("yes"));
+        if (result == u"decline") return 0;
         XmlElement saved;
-        saved.Add(QStringLiteral("result"), QStringLiteral("yes"));
-        saved.Add(QStringLiteral("id"), id.isEmpty() ? QStringLiteral("100") : id);
+        saved.Add(QStringLiteral("result"), result);
+        saved.Add(QStringLiteral("id"), EditorAnswer("saveId", id.isEmpty() ? QStringLiteral("100") : id));
         Answer(out, saved.ToString());
+        return 1;
+    }
+    if (command == u"SetEditorAnswers") {
+        g_editorAnswers.clear();
+        for (const XmlElement& answer : request.children) g_editorAnswers[answer.name] = answer.text;
+        g_editorRequests.clear();
+        return 1;
+    }
+    if (command == u"GetEditorRequests") {
+        // The requests of the document editor, in order, as "command|text".
+        XmlElement log;
+        for (const QString& r : g_editorRequests) log.Add(QStringLiteral("request"), r);
+        Answer(out, log.ToString());
         return 1;
     }
     if (command == u"InsertDocument" || command == u"InsertFolder" || command == u"DeleteDocuments") {
