@@ -534,11 +534,16 @@ TEST_F(MirevoPageTest, ARightClickOffersCutAndPasteOnlyInAnInputField)
 
 TEST_F(MirevoPageTest, TheMenusChoiceEditsTheField)
 {
-    Call(
-        QStringLiteral("(function () { var f = document.getElementById('field'); f.value = 'moved';"
-                       " f.focus(); f.select(); return 1; })()"));
     QWidget* target = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (target = panel->WebControl()->focusProxy()) != nullptr; }));
+    // The page has the keyboard focus first, so nothing moves the selection later.
+    view->activateWindow();
+    panel->WebControl()->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return Call(QStringLiteral("document.hasFocus()")).toBool(); }));
+    EXPECT_EQ(Call(QStringLiteral("(function () { var f = document.getElementById('field'); f.value = 'moved';"
+                                  " f.focus(); f.select(); return f.selectionEnd - f.selectionStart; })()"))
+                  .toInt(),
+              5);
     const QString value = QStringLiteral("document.getElementById('field').value");
     // Cut the selected text, then paste it back.
     struct Step {

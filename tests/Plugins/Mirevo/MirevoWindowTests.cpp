@@ -186,6 +186,16 @@ TEST_F(MirevoWindowTest, TheSeedFoldersPageListsItsDocumentsAndReachesTheWindow)
     EXPECT_EQ(Eval(page, QStringLiteral("quor.HttpRequest('other.example', '/', '', '')")).toString(), QString());
     EXPECT_EQ(Eval(page, QStringLiteral("quor.UploadFile('691', '/etc/passwd', 'x')")).toString(), QString());
     EXPECT_EQ(server.Log().size(), 0u);
+
+    // The page moves the window to another folder: the view and its panel go.
+    QPointer<QWidget> panel = view->PluginWindow();
+    page->runJavaScript(QStringLiteral("quor.ChangeFolder('2')"));
+    EXPECT_TRUE(WaitFor([&] {
+        CDocumentContainer* list = frame->Panes().CurrentList();
+        return list && list->FolderKey().id == 2 && !frame->Tree().ListTimerPending();
+    }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(panel.isNull());
     EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u'\n').toStdString();
 }
 
@@ -203,7 +213,9 @@ TEST_F(MirevoWindowTest, RefreshShowsTheFolderAgainWithoutAskingTheWindow)
                 d.Set(QStringLiteral("name"), QStringLiteral("New prices"));
     });
     server.ClearLog();
-    EXPECT_EQ(Eval(PanelPage(view), QStringLiteral("quor.Refresh()")).toString(), QStringLiteral("ok"));
+    // Not waited for: the reload may replace the page before its value comes
+    // back to the test (the page's own script has "ok" at once; test_mirevo_plugin).
+    PanelPage(view)->runJavaScript(QStringLiteral("quor.Refresh()"));
     ASSERT_TRUE(MirevoTesting::WaitFor([&] { return view->PluginWindow() && view->PluginWindow() != first.data(); }));
     EXPECT_TRUE(Shown(PanelPage(view), QStringLiteral("New prices")));
     EXPECT_EQ(Scripts(server).size(), 1);
