@@ -225,6 +225,13 @@ void CMainPluginView::SetFolder(const DocumentKey& key, const XmlElement& folder
                     this);
 }
 
+bool CMainPluginView::OnCommand(int id)
+{
+    if (id != 278 || folderKey.IsEmpty()) return false;
+    SetFolder(folderKey, XmlElement(folderElement), m_lastFlag);
+    return true;
+}
+
 void CMainPluginView::resizeEvent(QResizeEvent* e)
 {
     CDocumentContainer::resizeEvent(e);

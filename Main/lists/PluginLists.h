@@ -59,6 +59,9 @@ public:
     void RunContextMenu(bool hit, const QPoint& screen);
 
     QWidget* PluginWindow() const { return pluginWindow.data(); }
+    // Window command 278, which a plug-in's window posts to have its folder
+    // shown again ("CreateView" and "ShowData" anew); other ids are not taken.
+    Q_INVOKABLE bool OnCommand(int id);
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

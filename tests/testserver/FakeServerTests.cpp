@@ -75,7 +75,7 @@ TEST_F(FakeServerTest, UsersAndFoldersComeFromTheSeed)
         {"action=readTreeXml\nid=1", "name",
          {"Settings", "Document types", "Images", "Media blocks", "Design templates", "Content templates",
           "Statuses", "Role maps", "Publish points", "Links", "Related", "Partners", "Scripts", "Site", "News",
-          "About", "Archive", "Filtered", "Comments", "Generic list", "People", "Gallery", "Forms", "Recycle bin"}},
+          "About", "Archive", "Filtered", "Comments", "Generic list", "People", "Gallery", "Forms", "Mirevo", "Recycle bin"}},
     };
     // clang-format on
     for (const Case& c : cases) {

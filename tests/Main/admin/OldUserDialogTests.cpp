@@ -166,7 +166,7 @@ protected:
 };
 
 // The fake server's tree: Site (1) with News (2), About (3), Archive (5),
-// Filtered (6), Gallery (9), Forms (11) and Comments (70); Recycle bin (4); Settings (1000)
+// Filtered (6), Gallery (9), Forms (11), Mirevo (12) and Comments (70); Recycle bin (4); Settings (1000)
 // > Links (1018) > Related (1090).
 TEST_F(OldUserDialogTest, EachFolderIsARowIndentedThreeBlanksPerLevelWithTheRecordsRights)
 {
@@ -264,11 +264,11 @@ TEST_F(OldUserDialogTest, ADoubleClickGivesTheFoldersInsideTheRangeTheClickedRig
         DoubleClick(d, 1, 0);  // the name column: nothing
         EXPECT_TRUE(g_sent.empty());
         DoubleClick(d, 1, 3);
-        for (int inside : {2, 3, 5, 6, 9, 11, 70, 80, 90}) EXPECT_EQ(RightsOf(d, inside), 3) << inside;
+        for (int inside : {2, 3, 5, 6, 9, 11, 12, 70, 80, 90}) EXPECT_EQ(RightsOf(d, inside), 3) << inside;
         for (int outside : {4, 1000, 1018}) EXPECT_EQ(RightsOf(d, outside), 0) << outside;
         EXPECT_EQ(RightsOf(d, 1), 3);
         QStringList expected;
-        for (int inside : {2, 3, 5, 6, 9, 11, 70, 80, 90})
+        for (int inside : {2, 3, 5, 6, 9, 11, 12, 70, 80, 90})
             for (int column = 1; column <= 4; ++column)
                 expected << QStringLiteral("%1:%2=%3").arg(RowOf(d, inside)).arg(column).arg(column <= 2 ? 1 : 0);
         QStringList sent = CellsSent();
@@ -281,7 +281,7 @@ TEST_F(OldUserDialogTest, ADoubleClickGivesTheFoldersInsideTheRangeTheClickedRig
     const std::vector<XmlElement> writes = Sent("writeUser");
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(ChildNames(writes[0]), (QStringList{"_acl", "_name", "_login"}));
-    EXPECT_EQ(Child(writes[0], "_acl"), QStringLiteral("1:3,2:3,3:3,5:3,6:3,9:3,11:3,70:3,80:3,90:3"));
+    EXPECT_EQ(Child(writes[0], "_acl"), QStringLiteral("1:3,2:3,3:3,5:3,6:3,9:3,11:3,12:3,70:3,80:3,90:3"));
 }
 
 TEST_F(OldUserDialogTest, AfterTheUserSortedTheGridAChangeReachesItsOwnFolder)

@@ -1,0 +1,67 @@
+#pragma once
+// What the Mirevo tests share: one exchange with a plug-in entry, waiting
+// for a page, and running script in it.
+#include "bus/PluginApi.h"
+#include "xcontrols/web/BridgePage.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QVariant>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace MirevoTesting {
+
+struct Exchange {
+    int result = 0;
+    QString text;
+    bool answerUntouched = false;  // text null and 0 after the call
+    void* window = nullptr;
+};
+
+// One command through entry (Mirevo::HandleCommand, or a host's Call).
+inline Exchange Send(const std::function<int(PluginDataStruct*, PluginDataStruct*)>& entry, const QString& command,
+                     const QString& text = QString(), void* window = nullptr)
+{
+    PluginDataStruct in;
+    PluginDataStruct out;
+    in.Prepare(command);
+    out.Prepare(QString());
+    in.SetText(text);
+    in.hwnd = window;
+    Exchange e;
+    e.result = entry(&in, &out);
+    e.answerUntouched = out.text == nullptr && out.textLength == 0;
+    e.text = out.GetText();
+    e.window = out.hwnd;
+    in.FreeBuffers();
+    out.FreeBuffers();
+    return e;
+}
+
+inline bool WaitFor(const std::function<bool()>& done, int ms = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// The value of code run in the page's own world; invalid when none came.
+inline QVariant Eval(QWebEnginePage* page, const QString& code)
+{
+    const std::optional<QVariant> result = BridgePage::Evaluate(page, code, 10000);
+    EXPECT_TRUE(result.has_value()) << "no answer to: " << code.toStdString();
+    return result.value_or(QVariant());
+}
+
+// Waits until the page's body holds text.
+inline bool PageHolds(QWebEnginePage* page, const QString& text)
+{
+    return WaitFor([&] {
+        const std::optional<QVariant> body =
+            BridgePage::Evaluate(page, QStringLiteral("document.body ? document.body.innerHTML : ''"), 2000);
+        return body && body->toString().contains(text);
+    });
+}
+
+}  // namespace MirevoTesting

@@ -1,0 +1,270 @@
+// Mirevo in logged-in connection windows on the fake server, loaded by the
+// window's plug-in host from bin/Plugins: the folder's script as the server
+// receives it, the page it makes, a failing script, the page's calls into the
+// window, "Refresh", and two windows on two servers sharing the one panel.
+#include "tests/Plugins/Mirevo/MirevoTestSupport.h"
+#include "tests/Main/frame/FrameTestSupport.h"
+#include "Main/lists/PluginLists.h"
+#include "Main/tree/FolderNode.h"
+#include <QPointer>
+#include <QWebEngineView>
+
+using namespace FrameTest;
+using MirevoTesting::Eval;
+using MirevoTesting::Exchange;
+using MirevoTesting::PageHolds;
+
+namespace {
+
+constexpr int kMirevoFolder = 12;
+const QString kPrefix = QStringLiteral("<set \"plugin:_id\"=12><base[12]>");
+
+// The scripts a server ran, in order.
+QStringList Scripts(const TestServer::FakeServer& server)
+{
+    QStringList scripts;
+    for (const TestServer::LoggedRequest& r : server.Log())
+        if (r.Action() == u"quorscript") scripts << QString::fromUtf8(r.request.payload);
+    return scripts;
+}
+
+class MirevoWindowTest : public FrameOnBus {
+protected:
+    void TearDown() override
+    {
+        windows.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        FrameOnBus::TearDown();
+        if (serverB) serverB->Stop();
+    }
+    // A logged-in window on the stored connection, with bin/Plugins loaded.
+    CChildFrame* OpenWindow()
+    {
+        AnswerDialogs();
+        std::unique_ptr<CChildFrame> frame = Open();
+        if (!frame) return nullptr;
+        frame->resize(1000, 700);
+        frame->show();
+        frame->Plugins().LoadAll(QStringLiteral(QUOR_BIN_DIR));
+        windows.push_back(std::move(frame));
+        return windows.back().get();
+    }
+    void StoreConnectionTo(const TestServer::FakeServer& other)
+    {
+        ConnectionRecord r;
+        r.host = QStringLiteral("127.0.0.1:%1").arg(other.Port());
+        r.path = other.ScriptPath();
+        r.login = QStringLiteral("admin");
+        r.id = QStringLiteral("5f0c7d1e-1a2b-4c3d-8e9f-0a1b2c3d4e60");
+        XmlElement list;
+        list.SetName(ConnectionKeys::kSessions);
+        list.AddChild(r.ToElement());
+        Main::LocalDataSetValue(LocalDataStore::kLocalData, ConnectionKeys::kConnections, list.ToString());
+        Main::LocalDataSetValue(LocalDataStore::kLocalData, ConnectionKeys::kConnectionCurrent, QStringLiteral("0"));
+    }
+    // The folder's script in the server's store (read by the window's tree at login).
+    static void SetCode(TestServer::FakeServer& on, const QString& code)
+    {
+        on.WithStore([&](TestServer::ServerStore& s) {
+            for (XmlElement& folder : s.Root().Child(QStringLiteral("folders")).children)
+                if (folder.Find(QStringLiteral("id"))->text == QString::number(kMirevoFolder))
+                    folder.Child(QStringLiteral("_plugin"))
+                        .Child(QStringLiteral("view"))
+                        .Child(QStringLiteral("data"))
+                        .Set(QStringLiteral("code"), code);
+        });
+    }
+    // The folder chosen in the window's tree; its plug-in view once shown.
+    CMainPluginView* ShowFolder(CChildFrame* frame, int id)
+    {
+        DataStruct d = MakeCommand(u"SelectItem");
+        d.handle = frame->Tree().Handle();
+        d.key = ServerKey(id);
+        HostBus::BusSend(frame->OwnHandle(), &d, nullptr);
+        EXPECT_TRUE(WaitFor([&] { return !frame->Tree().ListTimerPending(); }));
+        CDocumentContainer* list = frame->Panes().CurrentList();
+        return list && list->FolderKey().id == id ? qobject_cast<CMainPluginView*>(list) : nullptr;
+    }
+    // The page of the view's panel.
+    static QWebEnginePage* PanelPage(CMainPluginView* view)
+    {
+        QWidget* panel = view ? view->PluginWindow() : nullptr;
+        auto* control = panel ? panel->findChild<QWebEngineView*>() : nullptr;
+        return control ? control->page() : nullptr;
+    }
+    static bool Shown(QWebEnginePage* page, const QString& text) { return page && PageHolds(page, text); }
+
+    std::vector<std::unique_ptr<CChildFrame>> windows;
+    std::unique_ptr<TestServer::FakeServer> serverB;
+};
+
+TEST_F(MirevoWindowTest, TheFoldersScriptRunsWithItsIdAndTheAnswerIsThePage)
+{
+    SetCode(server, QStringLiteral("<p id='x'>X</p>"));
+    CChildFrame* frame = OpenWindow();
+    ASSERT_TRUE(frame);
+    const int mirevo = frame->Plugins().FindIndex(QStringLiteral("Mirevo"));
+    ASSERT_GE(mirevo, 0);
+    server.ClearLog();
+    CMainPluginView* view = ShowFolder(frame, kMirevoFolder);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->FolderKey().source, mirevo + 1);
+    ASSERT_NE(view->PluginWindow(), nullptr);
+    EXPECT_EQ(view->PluginWindow()->parentWidget(), view);
+    EXPECT_EQ(view->PluginWindow()->size(), view->size());
+    EXPECT_EQ(Scripts(server), QStringList{kPrefix + QStringLiteral("<p id='x'>X</p>")});
+    QWebEnginePage* page = PanelPage(view);
+    ASSERT_TRUE(Shown(page, QStringLiteral("X")));
+    EXPECT_EQ(Eval(page, QStringLiteral("document.getElementById('x').textContent")).toString(), QStringLiteral("X"));
+
+    // What reaches the server for requests Main itself never sends.
+    struct Row {
+        const char* label;
+        const char* request;
+        QStringList scripts;
+    };
+    // clang-format off
+    const std::vector<Row> rows = {
+        {"id 0: no script",            "<data><code>X</code><id>0</id><folderId>12</folderId></data>", {}},
+        {"no folder id",               "<data><code>X</code><id>12</id></data>", {"<set \"plugin:_id\"=12><base[]>X"}},
+        {"ids reaching another object", "<data><code>X</code><id>12&gt;&lt;base[1]&gt;</id><folderId>12</folderId></data>",
+         {"<set \"plugin:_id\"=12><base[12]>X"}},
+    };
+    // clang-format on
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.label);
+        server.ClearLog();
+        const Exchange e = MirevoTesting::Send(
+            [&](PluginDataStruct* in, PluginDataStruct* out) { return frame->Plugins().Call(mirevo, in, out); },
+            QStringLiteral("ShowData"), QString::fromLatin1(r.request));
+        EXPECT_EQ(e.result, 1);
+        EXPECT_EQ(Scripts(server), r.scripts);
+    }
+    EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u'\n').toStdString();
+}
+
+TEST_F(MirevoWindowTest, AFailedScriptShowsTheErrorBoxAndAnEmptyPage)
+{
+    SetCode(server, QStringLiteral("<foreach name=d>"));
+    CChildFrame* frame = OpenWindow();
+    ASSERT_TRUE(frame);
+    CMainPluginView* view = ShowFolder(frame, kMirevoFolder);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(errorBoxes.size(), 1);
+    EXPECT_TRUE(errorBoxes[0].startsWith(QStringLiteral("error_execute_script|"))) << errorBoxes[0].toStdString();
+    QWebEnginePage* page = PanelPage(view);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(MirevoTesting::WaitFor([&] { return page->url().scheme() == u"quor-page"; }));
+    EXPECT_EQ(Eval(page, QStringLiteral("document.body ? document.body.innerHTML : ''")).toString(), QString());
+}
+
+TEST_F(MirevoWindowTest, TheSeedFoldersPageListsItsDocumentsAndReachesTheWindow)
+{
+    CChildFrame* frame = OpenWindow();
+    ASSERT_TRUE(frame);
+    CMainPluginView* view = ShowFolder(frame, kMirevoFolder);
+    ASSERT_NE(view, nullptr);
+    QWebEnginePage* page = PanelPage(view);
+    ASSERT_TRUE(Shown(page, QStringLiteral("Price list")));
+    EXPECT_EQ(Eval(page, QStringLiteral("document.querySelectorAll('li').length")).toInt(), 3);
+    EXPECT_EQ(Eval(page, QStringLiteral("document.querySelector('h2').textContent")).toString(),
+              QStringLiteral("Mirevo"));
+
+    // The document's button: OpenDocument reaches the window, its answer shows in the page.
+    Eval(page, QStringLiteral("document.getElementById('open691').click(), 1"));
+    EXPECT_EQ(Eval(page, QStringLiteral("document.getElementById('answer').textContent")).toString(),
+              QStringLiteral("ok"));
+    // The window's own answers: its server, and a script run in its session.
+    EXPECT_EQ(Eval(page, QStringLiteral("quor.GetHost()")).toString(),
+              QStringLiteral("127.0.0.1:%1").arg(server.Port()));
+    server.ClearLog();
+    EXPECT_EQ(Eval(page, QStringLiteral("quor.ExecuteScript('<#[691]._name#>')")).toString(),
+              QStringLiteral("Second page"));
+    EXPECT_EQ(Scripts(server), QStringList{QStringLiteral("<#[691]._name#>")});
+    // The page function's own checks hold: another server, a file nobody picked.
+    server.ClearLog();
+    EXPECT_EQ(Eval(page, QStringLiteral("quor.HttpRequest('other.example', '/', '', '')")).toString(), QString());
+    EXPECT_EQ(Eval(page, QStringLiteral("quor.UploadFile('691', '/etc/passwd', 'x')")).toString(), QString());
+    EXPECT_EQ(server.Log().size(), 0u);
+
+    // The page moves the window to another folder: the view and its panel go.
+    QPointer<QWidget> panel = view->PluginWindow();
+    page->runJavaScript(QStringLiteral("quor.ChangeFolder('2')"));
+    EXPECT_TRUE(WaitFor([&] {
+        CDocumentContainer* list = frame->Panes().CurrentList();
+        return list && list->FolderKey().id == 2 && !frame->Tree().ListTimerPending();
+    }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(panel.isNull());
+    EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u'\n').toStdString();
+}
+
+TEST_F(MirevoWindowTest, RefreshShowsTheFolderAgainWithoutAskingTheWindow)
+{
+    CChildFrame* frame = OpenWindow();
+    ASSERT_TRUE(frame);
+    CMainPluginView* view = ShowFolder(frame, kMirevoFolder);
+    ASSERT_NE(view, nullptr);
+    QPointer<QWidget> first = view->PluginWindow();
+    ASSERT_TRUE(Shown(PanelPage(view), QStringLiteral("Price list")));
+    server.WithStore([](TestServer::ServerStore& s) {
+        for (XmlElement& d : s.Root().Child(QStringLiteral("documents")).children)
+            if (d.Find(QStringLiteral("id"))->text == u"692")
+                d.Set(QStringLiteral("name"), QStringLiteral("New prices"));
+    });
+    server.ClearLog();
+    // Not waited for: the reload may replace the page before its value comes
+    // back to the test (the page's own script has "ok" at once; test_mirevo_plugin).
+    PanelPage(view)->runJavaScript(QStringLiteral("quor.Refresh()"));
+    ASSERT_TRUE(MirevoTesting::WaitFor([&] { return view->PluginWindow() && view->PluginWindow() != first.data(); }));
+    EXPECT_TRUE(Shown(PanelPage(view), QStringLiteral("New prices")));
+    EXPECT_EQ(Scripts(server).size(), 1);
+    EXPECT_TRUE(Scripts(server).value(0).startsWith(kPrefix));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+}
+
+TEST_F(MirevoWindowTest, TwoWindowsOnTwoServersShareOnePanelAndEachPageReachesItsOwnServer)
+{
+    serverB = std::make_unique<TestServer::FakeServer>();
+    ASSERT_TRUE(serverB->LoadSeedFile(TestSupport::SourceDir() + QStringLiteral("/testserver/seed.xml")));
+    SetCode(*serverB, QStringLiteral("<p>B</p>"));
+    ASSERT_TRUE(serverB->Start());
+    SetCode(server, QStringLiteral("<p>A</p>"));
+
+    CChildFrame* windowA = OpenWindow();
+    ASSERT_TRUE(windowA);
+    StoreConnectionTo(*serverB);
+    CChildFrame* windowB = OpenWindow();
+    ASSERT_TRUE(windowB);
+
+    CMainPluginView* viewA = ShowFolder(windowA, kMirevoFolder);
+    ASSERT_NE(viewA, nullptr);
+    QPointer<QWidget> panelA = viewA->PluginWindow();
+    ASSERT_TRUE(Shown(PanelPage(viewA), QStringLiteral("A")));
+
+    CMainPluginView* viewB = ShowFolder(windowB, kMirevoFolder);
+    ASSERT_NE(viewB, nullptr);
+    ASSERT_TRUE(Shown(PanelPage(viewB), QStringLiteral("B")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(panelA.isNull()) << "the second CreateView closed the first panel";
+    EXPECT_EQ(viewA->PluginWindow(), nullptr);
+
+    // Window A speaks to the plug-in last; B's page still reaches B's server only.
+    MirevoTesting::Send(
+        [&](PluginDataStruct* in, PluginDataStruct* out) {
+            return windowA->Plugins().Call(windowA->Plugins().FindIndex(QStringLiteral("Mirevo")), in, out);
+        },
+        QStringLiteral("GetName"));
+    server.ClearLog();
+    serverB->ClearLog();
+    EXPECT_EQ(Eval(PanelPage(viewB), QStringLiteral("quor.ExecuteScript('<#[12]._name#>')")).toString(),
+              QStringLiteral("Mirevo"));
+    EXPECT_EQ(Scripts(*serverB), QStringList{QStringLiteral("<#[12]._name#>")});
+    EXPECT_TRUE(Scripts(server).isEmpty());
+    EXPECT_EQ(Eval(PanelPage(viewB), QStringLiteral("quor.GetHost()")).toString(),
+              QStringLiteral("127.0.0.1:%1").arg(serverB->Port()));
+    EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u'\n').toStdString();
+}
+
+}  // namespace
