@@ -157,8 +157,6 @@ protected:
     {
         Main::SetHeldModifiers({});
         frame.reset();
-        // What the window left to delete later goes while its modules are loaded.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         FrameOnBus::TearDown();
     }
     void OpenWindow(int serverVersion = 106)

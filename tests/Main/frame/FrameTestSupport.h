@@ -124,6 +124,9 @@ protected:
         EXPECT_TRUE(PictureDownloads::WaitForRunningWorkers(10000));
         // Nor a document list's request, as Main's "Exit" has it.
         EXPECT_TRUE(Main::WaitForGridWorkers(10000));
+        // What the windows left to delete later goes while its modules are
+        // still loaded: their code runs in those deletions.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         HostBus::BusClearTables();
         grid.reset();
         tree.reset();

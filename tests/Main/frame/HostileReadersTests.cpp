@@ -44,6 +44,7 @@ protected:
         frame = Open();
         ASSERT_TRUE(frame);
         frame->resize(1000, 600);
+        frame->show();
         ModalSeam::ClearShown();
         errorBoxes.clear();
     }
