@@ -36,6 +36,8 @@ public:
     // A file the user chose in this editor (a file dialog of a control):
     // only such files are ever read for upload.
     virtual void NoteUserFile(const QString& path) { (void)path; }
+    // The server's address ("host:port", or with the connection's scheme).
+    virtual QString GetHost() const { return QString(); }
 
     // Each control enters its own window, its inner control and its label
     // under its index.

@@ -1,5 +1,6 @@
 #include "Vellamor/view/ContentView.h"
 #include "Vellamor/controls/TEdit.h"
+#include "Vellamor/controls/TFileBox.h"
 #include "Vellamor/controls/TTimeCtrl.h"
 #include "Vellamor/controls/TemplateNumbers.h"
 #include "Vellamor/view/Container.h"
@@ -306,6 +307,7 @@ int CContentView::AddControl(int type, const XmlElement* record)
     if (const KindFactory make = g_kinds[size_t(type)]) c = make();
     if (!c && type == CT_EDIT) c = new CTEdit;
     if (!c && type == CT_TIME) c = new CTTimeCtrl;
+    if (!c && type == CT_FILEBOX) c = new CTFileBox;
     if (!c) c = new CTPlaceholder(ControlType(type));
     c->SetTabId(currentTab);
     c->SetIndex(index);

@@ -74,7 +74,7 @@ public:
     void LayoutControls();
     int GetTotalHeight() const;
     TabBounds GetTabBounds(int tab) override;
-    QString GetHost() const { return host; }
+    QString GetHost() const override { return host; }
     // 1: Russian; anything else: English.
     void SetLanguage(int value);
     void OnSize(int cx, int cy);
