@@ -174,8 +174,8 @@ TEST_F(Scaling, ThePreviewCheckBoxAndTheDialogsControlsFollowItsSize)
 TEST_F(Scaling, AWheelNotchForwardAndOneBackLeaveTheZoomSlightlyLower)
 {
     ResizeImage p;
-    Prepare(p, Photograph(4000, 3000), QSize(400, 300), QSize(100, 100));
-    p.zoom = 10.0;  // 400 x 300 shown: room to zoom either way
+    Prepare(p, Drawing(2000, 1500), QSize(400, 300), QSize(50, 50));
+    p.zoom = 10.0;  // 200 x 150 shown: room to zoom either way
     p.ClampView();
     Wheel(&p, 120);
     EXPECT_DOUBLE_EQ(p.zoom, 11.0);
@@ -194,7 +194,7 @@ TEST_F(Scaling, AWheelNotchForwardAndOneBackLeaveTheZoomSlightlyLower)
 TEST_F(Scaling, ArrowsMoveByOnePixelAndOtherKeysGoOn)
 {
     ResizeImage p;
-    Prepare(p, Photograph(2000, 2000), QSize(400, 300), QSize(100, 100));
+    Prepare(p, Drawing(2000, 2000), QSize(400, 300), QSize(100, 100));
     p.zoom = 2.0;  // 1000 x 1000 shown
     p.offsetX = -300;
     p.offsetY = -300;
