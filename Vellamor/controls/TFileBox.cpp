@@ -367,8 +367,7 @@ bool CTFileBox::ChosenHere(const QString& path) const
 
 QUrl CTFileBox::AddressToOpen() const
 {
-    QString text;
-    const_cast<CTFileBox*>(this)->GetValue(text);
+    const QString text = m_windows ? m_edit->text() : QString();
     if (text.isEmpty()) return {};
     // A local file: only one the user gave this field, and never a program.
     QString local = text;
