@@ -3,10 +3,18 @@
 // smaller kept, as a field does for a picture it must fit. The aim is
 // 1.5 s per picture.
 #include "Vellamor/controls/ResizeImage.h"
+#include "bus/Catcher.h"
 #include <QBuffer>
 #include <QImage>
 #include <benchmark/benchmark.h>
 #include <random>
+
+// The controls are module code: the module's name and listener.
+QString ModuleName = QStringLiteral("Vellamor");
+namespace {
+ListenCom g_listener{QStringLiteral("Vellamor")};
+}
+ListenCom* BusModuleListener() { return &g_listener; }
 
 namespace {
 QByteArray CameraJpeg()
