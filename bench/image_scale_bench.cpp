@@ -1,5 +1,5 @@
 // The file field's image scaling on a camera-sized picture: a 6000 x 4000
-// JPEG read, decoded, scaled to 800 x 600 and encoded both ways, the
+// JPEG decoded, scaled to 800 x 600 and encoded both ways, the
 // smaller kept, as a field does for a picture it must fit. The aim is
 // 1.5 s per picture.
 #include "Vellamor/controls/ResizeImage.h"
