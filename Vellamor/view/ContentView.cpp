@@ -11,6 +11,7 @@
 #include "Vellamor/controls/TGridControl.h"
 #include "Vellamor/controls/TGroupBox.h"
 #include "Vellamor/controls/TRights.h"
+#include "Vellamor/controls/TFileBox.h"
 #include "Vellamor/controls/TTimeCtrl.h"
 #include "Vellamor/controls/TTree.h"
 #include "Vellamor/controls/TVellamor.h"
@@ -332,6 +333,7 @@ int CContentView::AddControl(int type, const XmlElement* record)
     if (!c && type == CT_GRID) c = new CTGridControl;
     if (!c && type == CT_GROUPBOX) c = new CTGroupBox;
     if (!c && type == CT_RIGHTS) c = new CTRights;
+    if (!c && type == CT_FILEBOX) c = new CTFileBox;
     if (!c) c = new CTPlaceholder(ControlType(type));
     c->SetTabId(currentTab);
     c->SetIndex(index);

@@ -131,7 +131,7 @@ TEST_F(EditorLoad, NumbersReadAsDecimalsWithAPointAndPlaceholdersGiveTheirRecord
         {"1", "7",    7.0,  "7.000000"},
         {"1", "12,5", 12.5, "12.500000"},  // the text field takes a comma as the point
         {"2", "12,5", 12.0, "12.000000"},  // elsewhere the number stops at it
-        {"5", "12.5", 12.5, "12.5"},
+        {"5", "12.5", 12.5, "12.500000"},  // the file field reads a plain decimal
         {"17", "",    0.0,  "0.000000"},   // a built kind writes the number it read
         {"13", "",    0.0,  ""},
     };

@@ -1,0 +1,399 @@
+#include "Vellamor/controls/TFileBox.h"
+#include "Vellamor/controls/ControlHost.h"
+#include "Vellamor/controls/FileBoxProperties.h"
+#include "Vellamor/controls/ResizeImageDlg.h"
+#include "Vellamor/widgets/JStatic.h"
+#include "xcontrols/ModalSeam.h"
+#include "xcontrols/XButton.h"
+#include "xcontrols/XTranslation.h"
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <algorithm>
+#include <utility>
+
+// ---------------------------------------------------------------- the property dialog's factory
+
+namespace TPropertyDialogs {
+namespace {
+CFileBoxFactory& FileBox()
+{
+    static CFileBoxFactory factory;
+    return factory;
+}
+}  // namespace
+
+CFileBoxFactory SetCFileBoxFactory(CFileBoxFactory factory) { return std::exchange(FileBox(), std::move(factory)); }
+
+std::unique_ptr<CPropertiesFileBox> MakeCFileBox(QWidget* parent) { return FileBox() ? FileBox()(parent) : nullptr; }
+}  // namespace TPropertyDialogs
+
+// ---------------------------------------------------------------- the field
+
+namespace {
+CTFileBox::Opener& OpenerSlot()
+{
+    static CTFileBox::Opener opener;
+    return opener;
+}
+
+bool OpenAddress(const QUrl& url)
+{
+    if (const CTFileBox::Opener& opener = OpenerSlot()) return opener(url);
+    return QDesktopServices::openUrl(url);
+}
+
+// A wanted size as the extras hold it: a number, "<" and a bound, or empty.
+struct Wanted {
+    int size = 0;
+    bool bound = false;
+};
+
+Wanted ReadWanted(QString text)
+{
+    Wanted w;
+    text = text.trimmed();
+    if (text.startsWith(u'<')) {
+        w.bound = true;
+        text.remove(0, 1);
+    }
+    // The leading digits; none is 0.
+    qsizetype digits = 0;
+    while (digits < text.size() && digits < 9 && text[digits].isDigit()) ++digits;
+    w.size = digits ? text.left(digits).toInt() : 0;
+    return w;
+}
+
+// Files the desktop would run rather than show.
+bool IsProgram(const QFileInfo& info)
+{
+    static const QSet<QString> kRunnable = {
+        QStringLiteral("desktop"), QStringLiteral("exe"), QStringLiteral("com"), QStringLiteral("bat"),
+        QStringLiteral("cmd"),     QStringLiteral("sh"),  QStringLiteral("jar"), QStringLiteral("appimage"),
+        QStringLiteral("run"),     QStringLiteral("msi"), QStringLiteral("ps1"), QStringLiteral("vbs"),
+    };
+    return info.isExecutable() || kRunnable.contains(info.suffix().toLower());
+}
+
+bool IsWebAddress(const QString& text)
+{
+    return text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+           text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+}  // namespace
+
+CTFileBox::Opener CTFileBox::SetOpener(Opener opener) { return std::exchange(OpenerSlot(), std::move(opener)); }
+
+CTFileBox::CTFileBox()
+{
+    m_buttonFont.setFamily(QStringLiteral("Tahoma"));
+    m_buttonFont.setPixelSize(12);
+    m_buttonFont.setBold(true);
+}
+
+CTFileBox::~CTFileBox()
+{
+    if (view) {
+        view->windowIndex.remove(m_edit);
+        view->windowIndex.remove(m_label);
+        view->windowIndex.remove(OpenButton());
+        view->windowIndex.remove(PreviewButton());
+    }
+}
+
+int CTFileBox::Create(const XmlElement* record, int i, QWidget* parentWindow)
+{
+    if (!CTControl::Create(record, i, parentWindow)) return 0;
+    // The value the field is made with is where it starts, not a change.
+    if (m_windows) m_edit->setModified(false);
+    scaledBytes.clear();
+    host = view ? view->GetHost() : QString();
+    return 1;
+}
+
+QString CTFileBox::ExtraText(const char* name) const
+{
+    const XmlElement* e = extra.Find(QString::fromLatin1(name));
+    return e ? e->text : QString();
+}
+
+void CTFileBox::SetExtraText(const char* name, const QString& text) { extra.Value(QString::fromLatin1(name)) = text; }
+
+bool CTFileBox::RunCreateDialog()
+{
+    std::unique_ptr<CPropertiesFileBox> dlg = TPropertyDialogs::MakeCFileBox(parent);
+    if (!dlg) return false;
+    dlg->ownerHandle = view ? view->ownerHandle : 0;
+    dlg->index = index;
+    if (dlg->DoModal() != IDOK) return false;
+    code = dlg->code;
+    description = dlg->description;
+    data = dlg->data;
+    acl = dlg->acl;
+    SetExtraText("image_x", dlg->imageX);
+    SetExtraText("image_y", dlg->imageY);
+    SetExtraText("can_paste", QString::number(dlg->canPaste));
+    lines = 1;
+    return true;
+}
+
+int CTFileBox::EditProperties()
+{
+    std::unique_ptr<CPropertiesFileBox> dlg = TPropertyDialogs::MakeCFileBox(parent);
+    if (!dlg) return 0;
+    dlg->code = code;
+    dlg->description = description;
+    dlg->data = data;
+    dlg->acl = acl;
+    dlg->imageX = ExtraText("image_x");
+    dlg->imageY = ExtraText("image_y");
+    dlg->canPaste = ExtraText("can_paste").trimmed().toInt();
+    dlg->ownerHandle = view ? view->ownerHandle : 0;
+    dlg->index = index;
+    if (dlg->DoModal() != IDOK) return 0;
+    code = dlg->code;
+    description = dlg->description;
+    data = dlg->data;
+    acl = dlg->acl;
+    SetExtraText("image_x", dlg->imageX);
+    SetExtraText("image_y", dlg->imageY);
+    SetExtraText("can_paste", QString::number(dlg->canPaste));
+    SetCaption(description);
+    return 1;
+}
+
+void CTFileBox::SetFonts(const QFont* normal, const QFont* bold)
+{
+    m_normal = normal;
+    m_bold = bold;
+    const QFont* measured = bold ? bold : normal;
+    if (!measured) return;
+    lineHeight = measured->pixelSize() > 0 ? measured->pixelSize() : int(measured->pointSizeF() + 0.5);
+}
+
+void CTFileBox::OnCreateWindow()
+{
+    m_label = new CJStatic;
+    m_label->Create(description, WS_CHILD | WS_VISIBLE, QRect(), this, 0);
+    m_label->SetBackColor(m_backColour);
+
+    m_edit = new QLineEdit(this);
+    XWin::SetId(m_edit, kEditId);
+    XWin::SetStyle(m_edit, WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL);
+    XWin::SetExStyle(m_edit, WS_EX_CLIENTEDGE);
+    m_edit->installEventFilter(this);
+
+    const XTranslation texts = XThisModule();
+    m_preview = new XButton;
+    m_preview->setParent(this);
+    m_preview->Create(texts.Translate(QStringLiteral("to_preview")), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_CENTER,
+                      QRect(), this, kPreviewId);
+    m_open = new XButton;
+    m_open->setParent(this);
+    m_open->Create(texts.Translate(QStringLiteral("to_open")), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_CENTER, QRect(),
+                   this, kOpenId);
+
+    if (m_bold) m_label->setFont(*m_bold);
+    for (QWidget* b : {PreviewButton(), OpenButton()})
+        if (b) b->setFont(m_buttonFont);
+    if (m_normal) m_edit->setFont(*m_normal);
+
+    m_windows = true;
+    if (view) {
+        view->windowIndex.insert(this, index);
+        view->windowIndex.insert(m_edit, index);
+        view->windowIndex.insert(m_label, index);
+        view->windowIndex.insert(OpenButton(), index);
+        view->windowIndex.insert(PreviewButton(), index);
+    }
+    resizeEvent(nullptr);
+}
+
+QWidget* CTFileBox::OpenButton() const { return m_open ? m_open->GetSafeHwnd() : nullptr; }
+
+QWidget* CTFileBox::PreviewButton() const { return m_preview ? m_preview->GetSafeHwnd() : nullptr; }
+
+void CTFileBox::resizeEvent(QResizeEvent*)
+{
+    if (!m_windows) return;
+    const int cx = QWidget::width();
+    const int cy = QWidget::height();
+    const int h = lineHeight;
+    const int W = cx - 9;
+    m_label->setGeometry(marginX, marginY, std::max(0, W), h);
+    m_edit->setGeometry(marginX, marginY + h, std::max(0, W - 158), std::max(0, cy - 4 - h));
+    // The buttons stand 2 pixels above and below the edit, 2 pixels apart.
+    if (QWidget* b = PreviewButton()) b->setGeometry(W - 152, h, 86, std::max(0, cy - h));
+    if (QWidget* b = OpenButton()) b->setGeometry(W - 64, h, 68, std::max(0, cy - h));
+}
+
+void CTFileBox::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (view) view->currentControl = index;
+    if (m_windows) m_edit->setFocus(event->reason());
+}
+
+bool CTFileBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_edit && event->type() == QEvent::FocusIn && view) view->currentControl = index;
+    return CTControl::eventFilter(watched, event);
+}
+
+bool CTFileBox::OnCommand(int id, int code, QWidget*)
+{
+    if (code != BN_CLICKED) return false;
+    if (id == kOpenId) {
+        ChooseFile();
+        return true;
+    }
+    if (id == kPreviewId) {
+        OpenFile();
+        return true;
+    }
+    return false;
+}
+
+void CTFileBox::SetCaption(QString text)
+{
+    if (m_windows) m_label->setText(text);
+}
+
+void CTFileBox::GetValue(QString& out) { out = m_windows ? m_edit->text() : QString(); }
+
+void CTFileBox::SetDefaultValue(const QString& value, int setChanged)
+{
+    if (!m_windows || m_edit->text() == value) return;
+    m_edit->setText(value);  // clears the changed flag
+    scaledBytes.clear();
+    if (setChanged) m_edit->setModified(true);
+}
+
+int CTFileBox::SetValue(const QString& value)
+{
+    SetDefaultValue(value, 1);
+    return 1;
+}
+
+void CTFileBox::SnapHeight(int&, int& h) { h = HeightForLines(1); }
+
+int CTFileBox::IsModified() { return m_windows ? (m_edit->isModified() ? 1 : 0) : 1; }
+
+void CTFileBox::SetModified(int flag)
+{
+    CTControl::SetModified(flag);
+    // The edit holds the field's changed state: a saved field is unchanged,
+    // a field loaded as "dirty" is changed.
+    if (m_windows) m_edit->setModified(flag != 0);
+}
+
+void CTFileBox::SetBackColor(COLORREF colour)
+{
+    m_backColour = colour;
+    if (m_label) m_label->SetBackColor(colour);
+}
+
+void CTFileBox::Undo()
+{
+    if (m_windows) m_edit->undo();
+}
+
+// ---------------------------------------------------------------- taking and opening files
+
+int CTFileBox::SetFile(const QString& chosen)
+{
+    QString path = chosen;
+    if (!path.isEmpty()) {
+        const QFileInfo info(path);
+        m_chosen.insert(info.exists() ? info.canonicalFilePath() : info.absoluteFilePath());
+    }
+    const Wanted wx = ReadWanted(ExtraText("image_x"));
+    const Wanted wy = ReadWanted(ExtraText("image_y"));
+    auto keepFile = [this] {
+        scaledBytes.clear();
+        if (m_windows) m_edit->setEnabled(true);
+    };
+    if ((wx.size != 0 || wy.size != 0) && !path.isEmpty()) {
+        ResizeImageDlg dlg(this);
+        if (!dlg.preview.LoadImage(path)) {
+            // Not an image: the file goes up as it is.
+            keepFile();
+        } else if (dlg.preview.SetTargetSize(wx.size, wy.size)) {
+            keepFile();  // already the wanted size
+        } else {
+            bool taken = true;
+            if (wx.size != 0 && wy.size != 0 && !(wx.bound && wy.bound) && dlg.DoModal() != IDOK) {
+                path.clear();
+                keepFile();
+                if (m_windows) PreviewButton()->setEnabled(true);
+                taken = false;
+            }
+            if (taken) {
+                dlg.preview.boundX = wx.bound;
+                dlg.preview.boundY = wy.bound;
+                scaledBytes = dlg.preview.GetScaledImage();
+                // The name no longer describes the bytes that go up.
+                if (m_windows) m_edit->setEnabled(scaledBytes.isEmpty());
+            }
+        }
+    }
+    if (m_windows && m_edit->text() != path) {
+        // Set here, not through SetDefaultValue, which drops scaled bytes.
+        m_edit->setText(path);
+        m_edit->setModified(true);
+    }
+    return path.isEmpty() ? 0 : 1;
+}
+
+void CTFileBox::ChooseFile()
+{
+    QFileDialog dialog(this);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (ModalSeam::ExecDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const QString path = dialog.selectedFiles().front();
+    // Only files the user picked are ever read for upload.
+    if (view) view->NoteUserFile(path);
+    SetFile(path);
+}
+
+bool CTFileBox::ChosenHere(const QString& path) const
+{
+    const QFileInfo info(path);
+    return info.exists() && m_chosen.contains(info.canonicalFilePath());
+}
+
+QUrl CTFileBox::AddressToOpen() const
+{
+    const QString text = m_windows ? m_edit->text() : QString();
+    if (text.isEmpty()) return {};
+    // A local file: only one the user gave this field, and never a program.
+    QString local = text;
+    if (local.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) local = QUrl(local).toLocalFile();
+    for (const QString& name : {local, QUrl::fromPercentEncoding(local.toUtf8())}) {
+        const QFileInfo info(name);
+        if (name.isEmpty() || !info.exists()) continue;
+        if (!ChosenHere(name) || !info.isFile() || IsProgram(info)) return {};
+        return QUrl::fromLocalFile(info.canonicalFilePath());
+    }
+    if (IsWebAddress(text)) {
+        const QUrl url(text, QUrl::StrictMode);
+        return url.isValid() && !url.host().isEmpty() ? url : QUrl();
+    }
+    // A name on the own server, reached with the connection's scheme.
+    if (!text.startsWith(u'/') || text.startsWith(QLatin1String("//")) || text.contains(u'\\') || host.isEmpty())
+        return {};
+    const QString base = host.contains(QLatin1String("://")) ? host : QStringLiteral("http://") + host;
+    if (!IsWebAddress(base)) return {};
+    const QUrl url(base + text, QUrl::StrictMode);
+    return url.isValid() && !url.host().isEmpty() ? url : QUrl();
+}
+
+void CTFileBox::OpenFile()
+{
+    const QUrl url = AddressToOpen();
+    // A failure of the desktop is not reported: the name stays as it is.
+    if (url.isValid()) OpenAddress(url);
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The file field of a content template: a bold label over a one-line edit
+// with the name of a file attached to the document, a "to_preview" button
+// that opens the named file and a "to_open" button that picks a local one.
+// The field uploads nothing itself: the view uploads the file of a changed
+// field when it collects the values and writes the server's name back. A
+// field whose extras ask for an image size ("image_x", "image_y": a number,
+// or "<" and an upper bound) passes a picked image through the scaling
+// dialog and keeps the encoded result, which the view then uploads instead
+// of the file.
+#include "Vellamor/controls/TControl.h"
+#include "xcontrols/XWin.h"
+#include <QByteArray>
+#include <QFont>
+#include <QSet>
+#include <QUrl>
+#include <functional>
+
+class CJStatic;
+class QLineEdit;
+class XButton;
+
+class CTFileBox : public CTControl, public XCommandTarget {
+    Q_OBJECT
+public:
+    static constexpr int kEditId = 99;
+    static constexpr int kOpenId = 57005;
+    static constexpr int kPreviewId = 48879;
+
+    // What opens an address outside the program; tests replace it. Returns
+    // the opener it replaces (an empty one restores the desktop's).
+    using Opener = std::function<bool(const QUrl&)>;
+    static Opener SetOpener(Opener opener);
+
+    CTFileBox();
+    ~CTFileBox() override;
+
+    int Create(const XmlElement* record, int index, QWidget* parent) override;
+    int EditProperties() override;
+    void SetFonts(const QFont* normal, const QFont* bold) override;
+    void SetCaption(QString text) override;
+    void GetValue(QString& out) override;
+    void SetDefaultValue(const QString& value, int setChanged) override;
+    int SetValue(const QString& value) override;
+    void SnapHeight(int& width, int& height) override;
+    int HeightForLines(int) override { return 2 * (marginY + lineHeight) + 4; }
+    int LinesForHeight(int) override { return 1; }
+    int IsModified() override;
+    void SetModified(int flag) override;
+    void SetBackColor(COLORREF colour) override;
+    void Undo() override;
+
+    const QByteArray* FileBytes() const override { return &scaledBytes; }
+    // Takes a local file the user chose (picked here or attached to the
+    // editor): scaled through the dialog when the field wants an image
+    // size. 1 when the field ends up with a name.
+    int SetFile(const QString& path) override;
+    // The open button: the file dialog, then SetFile.
+    void ChooseFile();
+    // The preview button: a file the user chose here, an http(s) address,
+    // or a name on the own server. Nothing else is handed to the desktop: a
+    // stored value must not start a program.
+    void OpenFile();
+    // What OpenFile would open for the field's text (empty: nothing).
+    QUrl AddressToOpen() const;
+
+    bool OnCommand(int id, int code, QWidget* control) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    QLineEdit* Edit() const { return m_edit; }
+    CJStatic* Label() const { return m_label; }
+    QWidget* OpenButton() const;
+    QWidget* PreviewButton() const;
+
+    // The encoded image the scaling made; empty when the file itself goes up.
+    QByteArray scaledBytes;
+    // The server's address as the view has it: "host:port", or with the
+    // connection's scheme in front.
+    QString host;
+    int lineHeight = 16;
+    int marginX = 4;
+    int marginY = 2;
+
+protected:
+    ControlType Kind() const override { return CT_FILEBOX; }
+    bool RunCreateDialog() override;
+    void OnCreateWindow() override;
+
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    QString ExtraText(const char* name) const;
+    void SetExtraText(const char* name, const QString& text);
+    bool ChosenHere(const QString& path) const;
+
+    CJStatic* m_label = nullptr;
+    QLineEdit* m_edit = nullptr;
+    XButton* m_open = nullptr;
+    XButton* m_preview = nullptr;
+    QFont m_buttonFont;
+    const QFont* m_normal = nullptr;
+    const QFont* m_bold = nullptr;
+    bool m_windows = false;
+    COLORREF m_backColour = kBackColour;
+    // Canonical paths of the files the user gave this field.
+    QSet<QString> m_chosen;
+};
