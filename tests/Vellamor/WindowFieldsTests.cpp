@@ -108,7 +108,7 @@ TEST_F(WindowFields, TheTreeFieldsShowTheServersNodesAndStoreTheChosenIds)
         QStringList folders;
         for (int i = 0; i < site->childCount(); ++i) folders << site->child(i)->text(0);
         EXPECT_EQ(folders, (QStringList{"News", "About", "Archive", "Filtered", "Comments", "Generic list", "People",
-                                        "Gallery", "Forms"}));
+                                        "Gallery", "Forms", "Mirevo"}));
         EXPECT_TRUE(site->isExpanded()) << "the way to the chosen nodes is open";
     }
     // The stored values chose them.
