@@ -6,28 +6,37 @@
 # order and the logout at the end.
 #   tests/Main/frame/login-e2e.sh <build dir>
 #   picture: <build dir>/screenshots/login-window.png
-# Other walks through the window reuse it with E2E_PICTURE (the picture's
-# name), E2E_PICK ("x y" of the folder clicked after opening the top one),
-# E2E_SETTLE (seconds before the photograph), E2E_EXPECT (a pattern the
-# server's requests must match), E2E_FAILED (what a failed walk says) and
-# E2E_STEPS (commands run after the pick, before the photograph; they may use
-# wait_window and write more pictures into $OUT).
+# Other walks reuse it through these variables:
+#   E2E_PICTURE  the picture's name
+#   E2E_LINK     a document id: the program starts with a "quor:" link naming
+#                it (straight to the login dialog, no folder picked)
+#   E2E_PICK     "x y" of the folder clicked after opening the top one
+#   E2E_SETTLE   seconds after the login (and the pick) before the steps
+#   E2E_STEPS    commands run then (they may use wait_window, $OUT, $SHOT, $PORT)
+#   E2E_OWN_SHOT set: the steps take the photograph themselves
+#   E2E_NEEDS    more files of bin/ the walk needs ("DLL/Vellamor.so")
+#   E2E_TOOLS    more commands it needs (skipped without them)
+#   E2E_AFTER    commands run after the walk while the server still runs
+#   E2E_EXPECT   a pattern the server's requests must match
+#   E2E_CHECK    commands run at the end with the server's log ($WORK/server.log)
+#   E2E_FAILED   what a failed walk says
 # Exit code 77 (skipped) without xvfb-run, xdotool or import.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
 BUILD="$(cd "${1:?build dir}" && pwd)"
-for tool in xvfb-run import xdotool iconv; do
+for tool in xvfb-run import xdotool iconv ${E2E_TOOLS:-}; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }
 done
 BIN="$BUILD/bin"
-for f in QUOR quor-testserver DLL/Main.so DLL/communicator.so DLL/Tree.so DLL/Grid.so; do
+for f in QUOR quor-testserver DLL/Main.so DLL/communicator.so DLL/Tree.so DLL/Grid.so ${E2E_NEEDS:-}; do
   [ -e "$BIN/$f" ] || { echo "not built: $BIN/$f" >&2; exit 1; }
 done
 OUT="$BUILD/screenshots"
 mkdir -p "$OUT"
 SHOT="$OUT/${E2E_PICTURE:-login-window.png}"
 PICK="${E2E_PICK:-70 113}"
-SETTLE="${E2E_SETTLE:-1}"
+LINK_ID="${E2E_LINK:-}"
+SETTLE="${E2E_SETTLE:-$([ -n "$LINK_ID" ] && echo 3 || echo 1)}"
 rm -f "$SHOT"
 
 WORK="$(mktemp -d)"
@@ -76,24 +85,41 @@ wait_window() {
   done
   return 1
 }
-"$PROGRAM/QUOR" >"$WORK/quor.out" 2>&1 &
-pid=$!
-status=1
-if wait_window "Select connection" shown; then
+# Logs in at the dialog already on the screen; false when it never goes.
+log_in() {
+  sleep 0.3
+  xdotool key Tab
+  xdotool type --delay 20 admin
   xdotool key Return
-  if wait_window "Log in to the server" shown; then
-    sleep 0.3
-    xdotool key Tab
-    xdotool type --delay 20 admin
+  wait_window "Log in to the server" gone
+}
+# The steps, then the photograph unless the steps took it.
+walk() {
+  eval "$STEPS" || return 1
+  [ -n "$OWN_SHOT" ] || import -window root "$SHOT"
+}
+status=1
+if [ -n "$LINK" ]; then
+  # The link names the stored connection: no list, the login dialog at once.
+  "$PROGRAM/QUOR" "$LINK" >"$WORK/quor.out" 2>&1 &
+  pid=$!
+  if wait_window "Log in to the server" shown && log_in; then
+    sleep "$SETTLE"  # the window, then the editor with the document's form
+    walk && status=0
+  fi
+else
+  "$PROGRAM/QUOR" >"$WORK/quor.out" 2>&1 &
+  pid=$!
+  if wait_window "Select connection" shown; then
     xdotool key Return
-    if wait_window "Log in to the server" gone; then
+    if wait_window "Log in to the server" shown && log_in; then
       sleep 1.5  # the window builds and paints
       # Open the top folder of the tree, as a person would, and pick a folder.
       xdotool mousemove 9 90 click 1
       sleep 0.5
       xdotool mousemove $PICK click 1
       sleep "$SETTLE"
-      if eval "$STEPS"; then import -window root "$SHOT" && status=0; fi
+      walk && status=0
     fi
   fi
 fi
@@ -104,14 +130,22 @@ wait "$pid" 2>/dev/null || true
 exit $status
 INNER
 
+# A sanitizer build of the program: the page engine frees some of its objects
+# through a base of another size, which is its own affair.
 if ! env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY \
   QT_QPA_PLATFORM=xcb HOME="$HOME_DIR" TMPDIR="$HOME_DIR/tmp" XDG_RUNTIME_DIR="$HOME_DIR/runtime" \
   XDG_CONFIG_HOME="$HOME_DIR/config" PROGRAM="$PROGRAM" WORK="$WORK" SHOT="$SHOT" PICK="$PICK" SETTLE="$SETTLE" \
-  STEPS="${E2E_STEPS:-true}" OUT="$OUT" \
+  STEPS="${E2E_STEPS:-true}" OUT="$OUT" OWN_SHOT="${E2E_OWN_SHOT:-}" PORT="$PORT" QTWEBENGINE_DISABLE_SANDBOX=1 \
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}new_delete_type_mismatch=0" \
+  LINK="${LINK_ID:+quor://admin@127.0.0.1:$PORT/id=$LINK_ID}" \
   xvfb-run -a -n "$((200 + RANDOM % 600))" -s "-screen 0 1100x820x24" bash "$WORK/run.sh"; then
   echo "${E2E_FAILED:-the login did not reach the window}" >&2
   cat "$WORK/quor.out" >&2 || true
   exit 1
+fi
+
+if [ -n "${E2E_AFTER:-}" ]; then
+  eval "$E2E_AFTER" || exit 1
 fi
 
 kill -TERM "$SERVER_PID"
@@ -124,5 +158,8 @@ case "$actions" in
   $EXPECT) ;;
   *) echo "unexpected requests: $actions" >&2; exit 1 ;;
 esac
+if [ -n "${E2E_CHECK:-}" ]; then
+  eval "$E2E_CHECK" || exit 1
+fi
 test -s "$SHOT"
 echo "$SHOT"
