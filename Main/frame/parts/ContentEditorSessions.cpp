@@ -236,6 +236,13 @@ BusHandle ContentEditorSessions::StartDocumentEditor(BusHandle refreshTarget, co
     }
     m_editors[editor.handle] = s;
 
+    PrepareDocumentEditor(editor, document, tmpl, s.type);
+    return editor.handle;
+}
+
+void ContentEditorSessions::PrepareDocumentEditor(const EditorWindow& editor, const DocumentKey& document,
+                                                  XmlElement& tmpl, int type)
+{
     const QString name = Child(tmpl, "_name");
     if (!name.isEmpty()) {
         const QString title =
@@ -256,7 +263,7 @@ BusHandle ContentEditorSessions::StartDocumentEditor(BusHandle refreshTarget, co
 
     QString bitmapSize = QStringLiteral("image48x48");
     DataStruct askBitmap = MakeCommand(u"GetDocumentTypeBitmap");
-    askBitmap.value = s.type;
+    askBitmap.value = type;
     askBitmap.value2 = int(kTitleBackground);
     askBitmap.payload = &bitmapSize;
     DataStruct bitmapReply = MakeCommand(u"GetDocumentTypeBitmap");
@@ -264,7 +271,7 @@ BusHandle ContentEditorSessions::StartDocumentEditor(BusHandle refreshTarget, co
     bitmapReply.payload = &m_typeBitmap;
     Bus::Send(m_context.ownHandle, &askBitmap, &bitmapReply);
     DataStruct askName = MakeCommand(u"GetDocumentTypeName");
-    askName.value = s.type;
+    askName.value = type;
     DataStruct nameReply = MakeCommand(u"GetDocumentTypeName");
     m_typeName.clear();
     nameReply.payload = &m_typeName;
@@ -273,7 +280,6 @@ BusHandle ContentEditorSessions::StartDocumentEditor(BusHandle refreshTarget, co
     SendTo(editor.handle, u"SetBitmap", 0, &m_typeBitmap);
     SendTo(editor.handle, u"SetTitle", 0, &m_typeName);
     SendTo(editor.handle, u"SetEditMode", 0);
-    return editor.handle;
 }
 
 DocumentKey ContentEditorSessions::OpenNewDocumentWithValues(BusHandle refreshTarget, const XmlElement* values,

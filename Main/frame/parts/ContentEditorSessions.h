@@ -90,6 +90,10 @@ public:
     // shows it as it shows a connection window; without "Vellamor" the box
     // "Vellamor module error!" and no window.
     static EditorWindow CreateEditorWindow(QWidget* boxParent);
+    // A document's editor set up in the order it expects: the window's title
+    // from the form's "_name", the server, the document, the form, the
+    // caption strip of the type, then editing (not design) mode.
+    void PrepareDocumentEditor(const EditorWindow& editor, const DocumentKey& document, XmlElement& tmpl, int type);
 
 private:
     Session* FindSession(BusHandle editor);

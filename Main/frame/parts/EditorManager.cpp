@@ -24,14 +24,6 @@ QString Child(const XmlElement& e, const char* name)
 
 bool HasSecondTriple(const DocumentKey& k) { return k.id2 != 0 || k.source2 != -1; }
 
-void SendToEditor(BusHandle editor, const char16_t* name, int value = 0, void* payload = nullptr)
-{
-    DataStruct d = MakeCommand(name);
-    d.value = value;
-    d.payload = payload;
-    Bus::Send(editor, &d, nullptr);
-}
-
 QWidget* Closable(QWidget* window)
 {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) return sub;
@@ -95,44 +87,8 @@ int EditorManager::Open(BusHandle refreshTarget, const DocumentKey& documentKey,
     e.type = Main::ReplyInt(Child(tmpl, "_type"));
     m_editors[editor.handle] = e;
 
-    const QString name = Child(tmpl, "_name");
-    if (!name.isEmpty()) {
-        const QString title =
-            Main::GetTranslation(QStringLiteral("document")) + QStringLiteral(" \"") + name + QStringLiteral("\" ");
-        editor.window->setWindowTitle(title);
-        Closable(editor.window)->setWindowTitle(title);
-    }
-
-    // Set up as a server document's editor is, in the order the editor expects.
-    QString host = m_session.Host();
-    SendToEditor(editor.handle, u"SetHost", 0, &host);
-    DataStruct id = MakeCommand(u"SetDocumentId");
-    id.key = documentKey;
-    Bus::Send(editor.handle, &id, nullptr);
-    DataStruct load = MakeCommand(u"LoadContentTemplate");
-    load.handle = m_context.ownHandle;
-    load.payload = &tmpl;
-    Bus::Send(editor.handle, &load, nullptr);
-
-    QString bitmapSize = QStringLiteral("image48x48");
-    DataStruct askBitmap = MakeCommand(u"GetDocumentTypeBitmap");
-    askBitmap.value = e.type;
-    askBitmap.value2 = int(kTitleBackground);
-    askBitmap.payload = &bitmapSize;
-    DataStruct bitmapReply = MakeCommand(u"GetDocumentTypeBitmap");
-    m_typeBitmap = QPixmap();
-    bitmapReply.payload = &m_typeBitmap;
-    Bus::Send(m_context.ownHandle, &askBitmap, &bitmapReply);
-    DataStruct askName = MakeCommand(u"GetDocumentTypeName");
-    askName.value = e.type;
-    DataStruct nameReply = MakeCommand(u"GetDocumentTypeName");
-    m_typeName.clear();
-    nameReply.payload = &m_typeName;
-    Bus::Send(m_context.ownHandle, &askName, &nameReply);
-
-    SendToEditor(editor.handle, u"SetBitmap", 0, &m_typeBitmap);
-    SendToEditor(editor.handle, u"SetTitle", 0, &m_typeName);
-    SendToEditor(editor.handle, u"SetEditMode", 0);
+    // Set up as a server document's editor is.
+    m_contentEditors.PrepareDocumentEditor(editor, documentKey, tmpl, e.type);
     return 1;
 }
 

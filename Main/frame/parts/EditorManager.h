@@ -65,6 +65,4 @@ private:
     ConnectionSession& m_session;
     ContentEditorSessions& m_contentEditors;
     std::map<BusHandle, PluginDocumentEditor> m_editors;
-    QPixmap m_typeBitmap;
-    QString m_typeName;
 };
