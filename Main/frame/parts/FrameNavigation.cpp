@@ -42,8 +42,9 @@ int Main::LinkDocumentFor(const QString& linkText, const QString& host, const QS
     if (!link) return 0;
     const int id = PositiveId(Main::ChildText(*link, QStringLiteral("id")).trimmed());
     if (id < 1) return 0;
-    // Exact and case-sensitive: "Host" is another server than "host".
-    if (Main::ChildText(*link, QStringLiteral("host")) != host) return 0;
+    // Exact and case-sensitive: "Host" is another server than "host". A
+    // window that has no host yet is connected nowhere.
+    if (host.isEmpty() || Main::ChildText(*link, QStringLiteral("host")) != host) return 0;
     const QString linkLogin = Main::ChildText(*link, QStringLiteral("login"));
     if (!linkLogin.isEmpty() && linkLogin != login) return 0;
     return id;
@@ -107,7 +108,13 @@ bool FrameNavigation::TakeLink(const QString& text)
         else
             window->activateWindow();
     }
-    Open(0, id);
+    // Opened once the host has answered: the other instance waits for that
+    // answer, and opening may have to ask the user (a document gone meanwhile).
+    if (m_context.window)
+        QMetaObject::invokeMethod(
+            m_context.window, [this, id] { Open(0, id); }, Qt::QueuedConnection);
+    else
+        Open(0, id);
     return true;
 }
 

@@ -61,8 +61,9 @@ public:
 
     // A link the host hands over: true when it is for this window, which
     // then brings the main window back (from the notification area too),
-    // becomes the active window and opens the document. False: nothing
-    // happened, the host asks the next window.
+    // becomes the active window and, right after the host has answered,
+    // opens the document. False: nothing happened, the host asks the next
+    // window.
     bool TakeLink(const QString& text);
     void OnTrayBalloonClick(const QString& action);
     // Reopens the newest document of the history, the window itself as the

@@ -84,6 +84,8 @@ TEST(HandedOverLink, IsForTheWindowOfItsHostAndLoginExactly)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Main::LinkDocumentFor(c.text, u"H"_s, u"L"_s), c.id);
     }
+    // A window connected nowhere takes no link, not even one without a host.
+    EXPECT_EQ(Main::LinkDocumentFor(Link(u"<id>42</id><host></host>"_s), QString(), QString()), 0);
 }
 
 TEST(NavigationHistoryRing, KeepsTheNewest99AndGivesThemBackNewestFirst)
@@ -180,12 +182,14 @@ protected:
         HostBus::BusSend(frame->OwnHandle(), &select, nullptr);
         return frame;
     }
-    // As the host hands a link over: through the window's invokable.
+    // As the host hands a link over: through the window's invokable. The
+    // document opens once the host has answered.
     static bool HandOver(QWidget* window, const QString& text)
     {
         bool taken = false;
         EXPECT_TRUE(QMetaObject::invokeMethod(window, "TakeLink", Qt::DirectConnection, Q_RETURN_ARG(bool, taken),
                                               Q_ARG(QString, text)));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         return taken;
     }
     QString LinkTo(int id, const QString& login, const QString& host = QString()) const
@@ -268,6 +272,17 @@ TEST_F(LinkAndHistoryTest, ALinkGoesToTheWindowOfItsHostAndLogin)
     EXPECT_FALSE(mainWindow.windowState() & Qt::WindowMinimized);
     EXPECT_EQ(area.activeSubWindow(), subFirst);
     EXPECT_TRUE(errorBoxes.isEmpty());
+
+    // The document opens after the answer: opening cannot keep the other
+    // instance waiting for it.
+    openedFirst.asked.clear();
+    bool taken = false;
+    QMetaObject::invokeMethod(first.get(), "TakeLink", Qt::DirectConnection, Q_RETURN_ARG(bool, taken),
+                              Q_ARG(QString, LinkTo(42, u"admin"_s)));
+    EXPECT_TRUE(taken);
+    EXPECT_TRUE(openedFirst.asked.isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    EXPECT_EQ(openedFirst.asked, QStringList{u"none:42"_s});
 
     // The windows go before the area that holds them.
     second.reset();
