@@ -28,7 +28,8 @@ CChildFrame::CChildFrame(FrameHost* host)
       m_openInsert(m_context, m_session, m_catalogues.Catalogues(), m_tree, m_panes, m_documents, m_editors,
                    m_pluginEditors, m_textEditors),
       m_deletePublish(m_context, m_session, m_plugins, m_catalogues.Catalogues(), m_tree, m_panes, m_openInsert,
-                      m_editors)
+                      m_editors),
+      m_navigation(m_context, m_session, m_openInsert)
 {
     setObjectName(QStringLiteral("CChildFrame"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -54,6 +55,7 @@ CChildFrame::CChildFrame(FrameHost* host)
     m_textEditors.Register(m_commands);
     m_openInsert.Register(m_commands);
     m_deletePublish.Register(m_commands);
+    m_navigation.Register(m_commands);
 
     // A session that closes takes the catalogues' requests with it.
     m_session.SetSessionClosed([this](BusHandle closed) {
@@ -67,6 +69,8 @@ CChildFrame::CChildFrame(FrameHost* host)
 
 CChildFrame::~CChildFrame()
 {
+    // What this session read is of no use to another window.
+    if (m_session.Handle()) ConnectionSession::ForgetSessionCaches(m_session.Handle());
     // The folders left expanded come back in the next window of this connection.
     m_tree.SaveState();
     // Out of Main's routing first: nothing reaches the window from now on,

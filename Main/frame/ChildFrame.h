@@ -19,6 +19,7 @@
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/FrameHost.h"
 #include "Main/frame/parts/FrameMessages.h"
+#include "Main/frame/parts/FrameNavigation.h"
 #include "Main/frame/parts/FrameNotifications.h"
 #include "Main/frame/parts/FrameOpenInsert.h"
 #include "Main/frame/parts/FramePageCommands.h"
@@ -64,6 +65,9 @@ public:
     // ---- host commands (menu, toolbar, keys)
     Q_INVOKABLE bool OnCommand(int id);
     Q_INVOKABLE bool OnUpdateCommand(int id, QAction* ui);
+    // The host's link hand-over (the parameter tree's XML text): true when
+    // the link is for this window, which then shows its document.
+    Q_INVOKABLE bool TakeLink(const QString& text) { return m_navigation.TakeLink(text); }
 
     // ---- the window's handle, tables and parts
     BusHandle OwnHandle() const { return m_context.ownHandle; }
@@ -84,6 +88,7 @@ public:
     TextEditSessions& TextEditors() { return m_textEditors; }
     FrameOpenInsert& OpenInsert() { return m_openInsert; }
     FrameDeletePublish& DeletePublish() { return m_deletePublish; }
+    FrameNavigation& Navigation() { return m_navigation; }
     PluginHost& Plugins() { return m_plugins; }
     QStatusBar* StatusBar() const { return m_statusBar; }
 
@@ -119,5 +124,6 @@ private:
     TextEditSessions m_textEditors;
     FrameOpenInsert m_openInsert;
     FrameDeletePublish m_deletePublish;
+    FrameNavigation m_navigation;
     QStatusBar* m_statusBar = nullptr;
 };

@@ -31,14 +31,14 @@ void CChildFrame::RegisterOwnCommands()
         return 1;
     });
     for (const char16_t* name : {u"TranslateAccelerators"}) t.AddBus(Stage::Receiver, name, NotYet);
-    for (const char16_t* name : {u"DoCloseDocument", u"GridRightClick", u"ResetCache", u"DropDocuments"})
+    for (const char16_t* name : {u"GridRightClick", u"ResetCache", u"DropDocuments"})
         t.AddBus(Stage::Receiver, name, Handled);
     for (const char16_t* name :
          {u"EditDocumentProperties", u"MoveDocument", u"PasteDocument", u"ViewPublishDocument", u"ChangeStatus",
           u"LogView", u"RulesView", u"CVSMarkDocument", u"CVSPutDocument", u"CVSGetDocument", u"UndeleteDocument"})
         t.AddBus(Stage::Receiver, name, ValueZero);
 
-    for (const char16_t* name : {u"GetFocus", u"NotifyRClick", u"ClickTrayBalloon", u"PluginConfigure"})
+    for (const char16_t* name : {u"GetFocus", u"NotifyRClick", u"PluginConfigure"})
         t.AddBus(Stage::FrameList, name, Handled);
     for (const char16_t* name : {u"EditVellamor", u"SelectMediaBlock", u"GetMediaBlockInfo", u"EditMediaBlock",
                                  u"GetMiniGrid", u"GetMiniGridList"})

@@ -1,0 +1,135 @@
+#include "Main/frame/parts/FrameNavigation.h"
+#include "Main/connections/ConnectionRecords.h"
+#include "Main/frame/FrameCommandTable.h"
+#include "Main/frame/parts/ConnectionSession.h"
+#include "Main/frame/parts/FrameOpenInsert.h"
+#include "Main/MainBus.h"
+#include "Main/tree/FolderNode.h"
+#include "xml/XmlElement.h"
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QWidget>
+
+namespace {
+// A positive decimal number and nothing else; 0 otherwise.
+int PositiveId(const QString& text)
+{
+    if (text.isEmpty() || text.size() > 10) return 0;
+    for (const QChar c : text)
+        if (c < u'0' || c > u'9') return 0;
+    bool ok = false;
+    const int id = text.toInt(&ok);
+    return ok && id > 0 ? id : 0;
+}
+}  // namespace
+
+int Main::TrayActionDocument(const QString& action)
+{
+    static const QString kCall = QStringLiteral("OpenDocument(");
+    const qsizetype call = action.indexOf(kCall);
+    if (call < 0) return 0;
+    const qsizetype from = call + kCall.size();
+    const qsizetype close = action.indexOf(u')', from);
+    if (close < 0) return 0;
+    const QString inside = action.mid(from, close - from).trimmed();
+    return PositiveId(inside.section(u',', 0, 0).trimmed());
+}
+
+int Main::LinkDocumentFor(const QString& linkText, const QString& host, const QString& login)
+{
+    const XmlElement tree(linkText);
+    const XmlElement* link = tree.Find(QStringLiteral("quor"));
+    if (!link) return 0;
+    const int id = PositiveId(Main::ChildText(*link, QStringLiteral("id")).trimmed());
+    if (id < 1) return 0;
+    // Exact and case-sensitive: "Host" is another server than "host". A
+    // window that has no host yet is connected nowhere.
+    if (host.isEmpty() || Main::ChildText(*link, QStringLiteral("host")) != host) return 0;
+    const QString linkLogin = Main::ChildText(*link, QStringLiteral("login"));
+    if (!linkLogin.isEmpty() && linkLogin != login) return 0;
+    return id;
+}
+
+// ---------------------------------------------------------------- history
+
+void NavigationHistory::Push(const DocumentKey& key)
+{
+    if (key.IsEmpty()) return;
+    m_newest = (m_newest + 1) % kSize;
+    m_entries[m_newest] = key;
+    if (m_newest == m_oldest) m_oldest = (m_oldest + 1) % kSize;
+}
+
+std::optional<DocumentKey> NavigationHistory::Back()
+{
+    if (Empty()) return std::nullopt;
+    const DocumentKey key = m_entries[m_newest];
+    m_newest = (m_newest + kSize - 1) % kSize;
+    return key;
+}
+
+// ---------------------------------------------------------------- the window's part
+
+FrameNavigation::FrameNavigation(const FrameContext& context, const ConnectionSession& session,
+                                 FrameOpenInsert& openInsert)
+    : m_context(context), m_session(session), m_openInsert(openInsert)
+{}
+
+void FrameNavigation::Register(FrameCommandTable& table)
+{
+    using Stage = FrameCommandTable::Stage;
+    table.AddBus(Stage::Receiver, u"DoCloseDocument", [this](const DataStruct& in, void*) {
+        m_history.Push(in.key);
+        return 1;
+    });
+    table.AddBus(Stage::FrameList, u"ClickTrayBalloon", [this](const DataStruct& in, void*) {
+        if (const auto* action = static_cast<const QString*>(in.payload); action && !action->isEmpty())
+            OnTrayBalloonClick(*action);
+        return 1;
+    });
+}
+
+bool FrameNavigation::TakeLink(const QString& text)
+{
+    const int id = Main::LinkDocumentFor(text, m_session.Host(), m_session.LoginName());
+    if (id < 1) return false;
+    // Back from the notification area or the task bar: the main window
+    // restores itself when it leaves the minimised state.
+    if (QWidget* main = Main::GetMainWindow()) {
+        main->setWindowState(main->windowState() & ~Qt::WindowMinimized);
+        main->show();
+        main->raise();
+        main->activateWindow();
+    }
+    if (QWidget* window = m_context.window) {
+        auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+        if (sub && sub->mdiArea())
+            sub->mdiArea()->setActiveSubWindow(sub);
+        else
+            window->activateWindow();
+    }
+    // Opened once the host has answered: the other instance waits for that
+    // answer, and opening may have to ask the user (a document gone meanwhile).
+    if (m_context.window)
+        QMetaObject::invokeMethod(
+            m_context.window, [this, id] { Open(0, id); }, Qt::QueuedConnection);
+    else
+        Open(0, id);
+    return true;
+}
+
+void FrameNavigation::OnTrayBalloonClick(const QString& action)
+{
+    if (const int id = Main::TrayActionDocument(action)) Open(0, id);
+}
+
+void FrameNavigation::Back()
+{
+    if (const std::optional<DocumentKey> key = m_history.Back())
+        m_openInsert.OpenDocument(m_context.ownHandle, nullptr, FrameOpenInsert::InsertDocument, *key, DocumentKey());
+}
+
+void FrameNavigation::Open(BusHandle requester, int id)
+{
+    m_openInsert.OpenDocument(requester, nullptr, FrameOpenInsert::InsertDocument, ServerKey(id), DocumentKey());
+}

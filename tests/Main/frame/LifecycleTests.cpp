@@ -1,0 +1,547 @@
+// A connection window's life beyond its login, against the fake server: the
+// link a second program instance hands over, a tray message's click, the
+// history of closed documents, the close that waits for its editors and the
+// end that gives every lock back before the logout. Content editors are a
+// recording stand-in "Vellamor"; design templates open in the built TextEdit.so.
+#include "tests/Main/frame/FrameTestSupport.h"
+#include "Main/frame/parts/FrameNavigation.h"
+#include "Main/tree/TreeState.h"
+#include <QCloseEvent>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+
+using namespace FrameTest;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// ---------------------------------------------------------------- the rules on their own
+
+TEST(TrayAction, OnlyACallWithAPositiveIdNamesADocument)
+{
+    struct Case {
+        QString action;
+        int id;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {u"x OpenDocument( 42 ,7) y"_s,          42},
+        {u"OpenDocument(42)"_s,                  42},
+        {u"OpenDocument(\t5\t)"_s,               5},
+        {u"a OpenDocument(9) b OpenDocument(8)"_s, 9},
+        {u"OpenDocument(0)"_s,                   0},
+        {u"OpenDocument(42"_s,                   0},
+        {u"OpenDocument(-3)"_s,                  0},
+        {u"OpenDocument(+3)"_s,                  0},
+        {u"OpenDocument(4 2)"_s,                 0},
+        {u"OpenDocument(42abc)"_s,               0},
+        {u"OpenDocument(,42)"_s,                 0},
+        {u"OpenDocument()"_s,                    0},
+        {u"OpenDocument(99999999999)"_s,         0},
+        {u"opendocument(42)"_s,                  0},
+        {u"OpenDocument (42)"_s,                 0},
+        {u"http://elsewhere/OpenFolder(42)"_s,   0},
+        {QString(),                              0},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action.toStdString());
+        EXPECT_EQ(Main::TrayActionDocument(c.action), c.id);
+    }
+}
+
+QString Link(const QString& quor) { return u"<root><quor>"_s + quor + u"</quor></root>"_s; }
+
+TEST(HandedOverLink, IsForTheWindowOfItsHostAndLoginExactly)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        int id;  // for a window of host "H" logged in as "L"
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"host and login",           Link(u"<id>42</id><host>H</host><login>L</login>"_s), 42},
+        {"no login: any login",      Link(u"<id>42</id><host>H</host>"_s),                 42},
+        {"an empty login",           Link(u"<id>42</id><host>H</host><login></login>"_s),  42},
+        {"another login",            Link(u"<id>42</id><host>H</host><login>M</login>"_s), 0},
+        {"login in capitals",        Link(u"<id>42</id><host>H</host><login>l</login>"_s), 0},
+        {"host in small letters",    Link(u"<id>42</id><host>h</host><login>L</login>"_s), 0},
+        {"host with a blank",        Link(u"<id>42</id><host>H </host>"_s),                0},
+        {"no host",                  Link(u"<id>42</id><login>L</login>"_s),               0},
+        {"id 0",                     Link(u"<id>0</id><host>H</host>"_s),                  0},
+        {"no id",                    Link(u"<host>H</host>"_s),                            0},
+        {"a negative id",            Link(u"<id>-4</id><host>H</host>"_s),                 0},
+        {"an id with more after it", Link(u"<id>42x</id><host>H</host>"_s),                0},
+        {"no quor element",          u"<root><id>42</id><host>H</host></root>"_s,          0},
+        {"not XML",                  u"<root><quor><id>42"_s,                              0},
+        {"nothing",                  QString(),                                            0},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Main::LinkDocumentFor(c.text, u"H"_s, u"L"_s), c.id);
+    }
+    // A window connected nowhere takes no link, not even one without a host.
+    EXPECT_EQ(Main::LinkDocumentFor(Link(u"<id>42</id><host></host>"_s), QString(), QString()), 0);
+}
+
+TEST(NavigationHistoryRing, KeepsTheNewest99AndGivesThemBackNewestFirst)
+{
+    NavigationHistory history;
+    EXPECT_FALSE(history.Back());
+    for (int id = 1; id <= 120; ++id) history.Push(ServerKey(id));
+    EXPECT_EQ(history.Count(), NavigationHistory::kSize - 1);
+    for (int id = 120; id > 21; --id) {
+        const std::optional<DocumentKey> key = history.Back();
+        ASSERT_TRUE(key) << id;
+        EXPECT_EQ(key->id, id);
+    }
+    EXPECT_TRUE(history.Empty());
+    EXPECT_FALSE(history.Back());
+
+    // Stepping back does not forget: a push goes above what was taken.
+    history.Push(ServerKey(5));
+    history.Push(ServerKey(6));
+    EXPECT_EQ(history.Back()->id, 6);
+    history.Push(ServerKey(7));
+    EXPECT_EQ(history.Back()->id, 7);
+    EXPECT_EQ(history.Back()->id, 5);
+    EXPECT_FALSE(history.Back());
+
+    // A new document closed before its first save leaves nothing to reopen;
+    // a plug-in's object keeps all of its key.
+    history.Push(DocumentKey());
+    EXPECT_TRUE(history.Empty());
+    DocumentKey plugin = ServerKey(3, 2);
+    plugin.id2 = 11;
+    history.Push(plugin);
+    const std::optional<DocumentKey> back = history.Back();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->source, 2);
+    EXPECT_EQ(back->id2, 11);
+}
+
+// ---------------------------------------------------------------- windows over the bus
+
+// What a window asked its editors to open, as "requester:id".
+struct OpenedDocuments {
+    FrameOpenInsert::Editors Make(BusHandle ownHandle)
+    {
+        auto who = [ownHandle](BusHandle requester) {
+            return requester == 0 ? u"none"_s : requester == ownHandle ? u"window"_s : QString::number(requester);
+        };
+        auto unexpected = [this](const QString& what) { asked << what; };
+        return {[this, who](BusHandle requester, const DocumentKey& key, const DocumentKey&) {
+                    asked << who(requester) + u':' + QString::number(key.id);
+                    return int(ContentEditorSessions::Handled);
+                },
+                [unexpected](BusHandle, const XmlElement*, const DocumentKey&) {
+                    unexpected(u"new"_s);
+                    return DocumentKey();
+                },
+                [unexpected](const DocumentKey&) {
+                    unexpected(u"template"_s);
+                    return true;
+                },
+                [unexpected](BusHandle, const DocumentKey&, const DocumentKey&, const XmlElement&, const XmlElement&,
+                             const XmlElement&) {
+                    unexpected(u"plugin"_s);
+                    return 1;
+                },
+                [unexpected](int, BusHandle) {
+                    unexpected(u"design"_s);
+                    return true;
+                }};
+    }
+    QStringList asked;
+};
+
+class LinkAndHistoryTest : public FrameOnBus {
+protected:
+    void TearDown() override
+    {
+        second.reset();
+        first.reset();
+        FrameOnBus::TearDown();
+    }
+    // A logged-in window of the fake server as login, its editors recorded.
+    std::unique_ptr<CChildFrame> OpenAs(const QString& login, OpenedDocuments& opened)
+    {
+        StoreConnection(login);
+        AnswerDialogs(login);
+        std::unique_ptr<CChildFrame> frame = Open();
+        if (!frame) return frame;
+        frame->OpenInsert().SetEditors(opened.Make(frame->OwnHandle()));
+        // A plain folder selected: the documents open in the content editor.
+        DataStruct select = MakeCommand(u"SelectItem");
+        select.handle = frame->Tree().Handle();
+        select.key = ServerKey(2);
+        HostBus::BusSend(frame->OwnHandle(), &select, nullptr);
+        return frame;
+    }
+    // As the host hands a link over: through the window's invokable. The
+    // document opens once the host has answered.
+    static bool HandOver(QWidget* window, const QString& text)
+    {
+        bool taken = false;
+        EXPECT_TRUE(QMetaObject::invokeMethod(window, "TakeLink", Qt::DirectConnection, Q_RETURN_ARG(bool, taken),
+                                              Q_ARG(QString, text)));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        return taken;
+    }
+    QString LinkTo(int id, const QString& login, const QString& host = QString()) const
+    {
+        return Link(u"<id>%1</id><host>%2</host>"_s.arg(id).arg(host.isNull() ? Host() : host) +
+                    (login.isNull() ? QString() : u"<login>"_s + login + u"</login>"_s));
+    }
+    int ClickTray(CChildFrame& frame, const QString& action)
+    {
+        QString text = action;
+        DataStruct click = MakeCommand(u"ClickTrayBalloon");
+        click.handle = frame.OwnHandle();
+        click.payload = &text;
+        return HostBus::BusSend(frame.OwnHandle(), &click, nullptr);
+    }
+    static int CloseDocument(CChildFrame& frame, int id)
+    {
+        DataStruct closed = MakeCommand(u"DoCloseDocument");
+        closed.key = ServerKey(id);
+        return HostBus::BusSend(frame.OwnHandle(), &closed, nullptr);
+    }
+
+    OpenedDocuments openedFirst, openedSecond;
+    std::unique_ptr<CChildFrame> first, second;
+};
+
+TEST_F(LinkAndHistoryTest, ALinkGoesToTheWindowOfItsHostAndLogin)
+{
+    first = OpenAs(u"admin"_s, openedFirst);
+    ASSERT_TRUE(first) << Kinds().join(u',').toStdString();
+    second = OpenAs(u"editor"_s, openedSecond);
+    ASSERT_TRUE(second) << Kinds().join(u',').toStdString();
+    // Both in one MDI area, the second one active, as the host has them.
+    QMdiArea area;
+    QMdiSubWindow* subFirst = area.addSubWindow(first.get());
+    QMdiSubWindow* subSecond = area.addSubWindow(second.get());
+    area.show();
+    area.setActiveSubWindow(subSecond);
+    QMainWindow mainWindow;
+    mainWindow.setWindowState(Qt::WindowMinimized);
+
+    struct Case {
+        const char* name;
+        int id;
+        QString login;  // null: none in the link
+        QString host;   // null: the windows' host
+        bool firstTakes, secondTakes;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"the first window's login",  42, u"admin"_s,  QString(),               true,  false},
+        {"the second window's login", 43, u"editor"_s, QString(),               false, true},
+        {"no login",                  44, QString(),   QString(),               true,  true},
+        {"an empty login",            45, u""_s,       QString(),               true,  true},
+        {"a login of neither",        46, u"guest"_s,  QString(),               false, false},
+        {"another host",              47, QString(),   u"127.0.0.2:1"_s,        false, false},
+        {"the host with its scheme",  48, QString(),   u"http://"_s + Host(),   false, false},
+        {"document 0",                 0, u"admin"_s,  QString(),               false, false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openedFirst.asked.clear();
+        openedSecond.asked.clear();
+        const QString link = LinkTo(c.id, c.login, c.host);
+        const QStringList opened{u"none:"_s + QString::number(c.id)};
+        EXPECT_EQ(HandOver(first.get(), link), c.firstTakes);
+        EXPECT_EQ(openedFirst.asked, c.firstTakes ? opened : QStringList());
+        EXPECT_EQ(HandOver(second.get(), link), c.secondTakes);
+        EXPECT_EQ(openedSecond.asked, c.secondTakes ? opened : QStringList());
+    }
+
+    // Taken: the main window comes back and the window becomes the active one.
+    area.setActiveSubWindow(subSecond);
+    mainWindow.setWindowState(Qt::WindowMinimized);
+    EXPECT_FALSE(HandOver(first.get(), LinkTo(42, u"editor"_s)));
+    EXPECT_TRUE(mainWindow.windowState() & Qt::WindowMinimized) << "a declined link changes nothing";
+    EXPECT_EQ(area.activeSubWindow(), subSecond);
+    EXPECT_TRUE(HandOver(first.get(), LinkTo(42, u"admin"_s)));
+    EXPECT_FALSE(mainWindow.windowState() & Qt::WindowMinimized);
+    EXPECT_EQ(area.activeSubWindow(), subFirst);
+    EXPECT_TRUE(errorBoxes.isEmpty());
+
+    // The document opens after the answer: opening cannot keep the other
+    // instance waiting for it.
+    openedFirst.asked.clear();
+    bool taken = false;
+    QMetaObject::invokeMethod(first.get(), "TakeLink", Qt::DirectConnection, Q_RETURN_ARG(bool, taken),
+                              Q_ARG(QString, LinkTo(42, u"admin"_s)));
+    EXPECT_TRUE(taken);
+    EXPECT_TRUE(openedFirst.asked.isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    EXPECT_EQ(openedFirst.asked, QStringList{u"none:42"_s});
+
+    // The windows go before the area that holds them.
+    second.reset();
+    first.reset();
+}
+
+TEST_F(LinkAndHistoryTest, ATrayClickOpensTheDocumentItsActionNames)
+{
+    first = OpenAs(u"admin"_s, openedFirst);
+    ASSERT_TRUE(first);
+    struct Case {
+        QString action;
+        QStringList opened;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {u"x OpenDocument( 42 ,7) y"_s, {u"none:42"_s}},
+        {u"OpenDocument(0)"_s,          {}},
+        {u"OpenDocument(42"_s,          {}},
+        {u"OpenDocument(-3)"_s,         {}},
+        {u"OpenFolder(42)"_s,           {}},
+        {QString(),                     {}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action.toStdString());
+        openedFirst.asked.clear();
+        // Through Main's dispatcher, as the host sends it to the message's sender.
+        EXPECT_EQ(ClickTray(*first, c.action), 1);
+        EXPECT_EQ(openedFirst.asked, c.opened);
+    }
+    // No text at all: handled, nothing opens.
+    DataStruct click = MakeCommand(u"ClickTrayBalloon");
+    EXPECT_EQ(HostBus::BusSend(first->OwnHandle(), &click, nullptr), 1);
+    EXPECT_TRUE(openedFirst.asked.isEmpty());
+}
+
+TEST_F(LinkAndHistoryTest, BackReopensTheClosedDocumentsNewestFirst)
+{
+    first = OpenAs(u"admin"_s, openedFirst);
+    ASSERT_TRUE(first);
+    for (int id = 1; id <= 120; ++id) ASSERT_EQ(CloseDocument(*first, id), 1);
+    QStringList expected;
+    for (int id = 120; id > 21; --id) expected << u"window:"_s + QString::number(id);
+    for (int i = 0; i < 101; ++i) first->Navigation().Back();
+    EXPECT_EQ(openedFirst.asked, expected);
+
+    // Right after closing 7, 7 comes back; then the one closed before it.
+    openedFirst.asked.clear();
+    for (int id : {5, 7}) CloseDocument(*first, id);
+    first->Navigation().Back();
+    EXPECT_EQ(openedFirst.asked, QStringList{u"window:7"_s});
+    first->Navigation().Back();
+    EXPECT_EQ(openedFirst.asked, (QStringList{u"window:7"_s, u"window:5"_s}));
+}
+
+// ---------------------------------------------------------------- close and end with real editor sessions
+
+class StandInVellamor;
+StandInVellamor* g_vellamor = nullptr;
+
+// An editor frame that reports its exit to its owner when it closes, as the
+// real one does; "cancel" is a user who keeps it open.
+class StandInFrame : public QWidget {
+public:
+    BusHandle handle = 0;
+    BusHandle owner = 0;
+    bool cancel = false;
+    int closeRequests = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        ++closeRequests;
+        if (cancel || !owner) return event->ignore();
+        DataStruct exit = MakeCommand(u"VellamorExit");
+        exit.handle = handle;
+        DataStruct reply = Bus::FreshReply();
+        HostBus::BusSend(owner, &exit, &reply);
+        event->setAccepted(reply.value == 1);
+    }
+};
+
+// "Vellamor" on the bus: makes StandInFrames and answers every editor command.
+class StandInVellamor : public ListenCom {
+public:
+    StandInVellamor() : ListenCom(u"Vellamor"_s) { g_vellamor = this; }
+    ~StandInVellamor() override
+    {
+        for (const QPointer<StandInFrame>& f : made) delete f.data();
+        g_vellamor = nullptr;
+    }
+    static QWidget* Create(QWidget* parent)
+    {
+        auto* f = new StandInFrame;
+        f->setParent(parent);
+        g_vellamor->made.push_back(f);
+        return f;
+    }
+    int OnBusCommand(BusHandle handle, const DataStruct* in, void* out) override
+    {
+        if (handle == moduleHandle) {
+            if (in->Is(u"GetRuntimeClass")) {
+                ChildFrameInfo info;
+                info.create = &StandInVellamor::Create;
+                std::memcpy(out, &info, sizeof info);
+                return 1;
+            }
+            if (in->Is(u"GetHObjectByCWnd")) {
+                auto* f = static_cast<StandInFrame*>(in->payload);
+                f->handle = HostBus::BusAllocateHandle(moduleHandle);
+                frames[f->handle] = f;
+                DataStruct reply = *in;
+                reply.handle = f->handle;
+                Bus::CopyReply(reply, out);
+                return 1;
+            }
+            return 0;
+        }
+        if (in->Is(u"LoadContentTemplate"))
+            if (StandInFrame* f = frames[handle]) f->owner = in->handle;
+        DataStruct reply = *in;
+        reply.value = 1;
+        Bus::CopyReply(reply, out);
+        return 1;
+    }
+    std::vector<QPointer<StandInFrame>> made;
+    std::map<BusHandle, QPointer<StandInFrame>> frames;
+};
+
+class LifecycleTest : public FrameOnBus {
+protected:
+    void SetUp() override
+    {
+        FrameOnBus::SetUp();
+        AnswerDialogs();
+        textEdit = std::make_unique<LoadedModule>(u"TextEdit.so"_s);
+        vellamor = std::make_unique<StandInVellamor>();
+        vellamor->moduleHandle = HostBus::BusRegister(u"Vellamor", vellamor.get());
+        frame = Open();
+        ASSERT_TRUE(frame) << Kinds().join(u',').toStdString();
+        ModalSeam::ClearShown();
+        server.ClearLog();
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        FrameOnBus::TearDown();
+        vellamor.reset();
+        textEdit.reset();
+    }
+    // A content editor of document id and the design template of document
+    // 600 (template 110), both asked for by the window itself.
+    void OpenBothEditors(int id)
+    {
+        ASSERT_EQ(frame->Editors().OpenDocument(frame->OwnHandle(), ServerKey(id), DocumentKey()),
+                  ContentEditorSessions::Handled);
+        ASSERT_TRUE(frame->TextEditors().Open(600, frame->OwnHandle()));
+        ASSERT_EQ(frame->Editors().Count(), 1);
+        ASSERT_EQ(frame->TextEditors().Count(), 1);
+    }
+    QPlainTextEdit* TemplateText()
+    {
+        const std::vector<BusHandle> handles = frame->TextEditors().Handles();
+        const TextEditSessions::Session* s = handles.empty() ? nullptr : frame->TextEditors().Find(handles[0]);
+        return s && s->window ? s->window->findChild<QPlainTextEdit*>() : nullptr;
+    }
+    // The server's actions of that name, as "action:id".
+    QStringList Logged(std::initializer_list<const char*> names) const
+    {
+        QStringList found;
+        for (const TestServer::LoggedRequest& r : server.Log())
+            for (const char* name : names)
+                if (r.Action() == QLatin1String(name)) found << r.Action() + u':' + r.Value(u"id"_s);
+        return found;
+    }
+    void Expand(std::initializer_list<int> ids)
+    {
+        DocumentKeyList keys;
+        for (int id : ids) keys.push_back(ServerKey(id));
+        DataStruct expand = MakeCommand(u"SetExpandedItems");
+        expand.payload = &keys;
+        HostBus::BusSend(frame->Tree().Handle(), &expand, nullptr);
+    }
+
+    std::unique_ptr<LoadedModule> textEdit;
+    std::unique_ptr<StandInVellamor> vellamor;
+    std::unique_ptr<CChildFrame> frame;
+};
+
+TEST_F(LifecycleTest, TheWindowClosesOnceNoEditorOfEitherKindStays)
+{
+    OpenBothEditors(100);
+    Expand({1, 3});
+    QPointer<StandInFrame> content = vellamor->made.back();
+    content->cancel = true;
+    QPlainTextEdit* text = TemplateText();
+    ASSERT_NE(text, nullptr);
+    // Both editors are asked; the text editor, unchanged, goes; the content
+    // editor's user keeps it, and with it the window.
+    EXPECT_FALSE(frame->close());
+    EXPECT_EQ(content->closeRequests, 1);
+    EXPECT_TRUE(frame->TextEditors().Empty());
+    EXPECT_EQ(frame->Editors().Count(), 1);
+    EXPECT_EQ(Logged({"unblock", "logout"}), QStringList{u"unblock:110"_s});
+
+    // Asked again, the editor closes now: the window goes.
+    content->cancel = false;
+    EXPECT_TRUE(frame->close());
+    EXPECT_EQ(content->closeRequests, 2);
+    EXPECT_TRUE(frame->Editors().Empty());
+    EXPECT_EQ(Logged({"unblock", "logout"}), (QStringList{u"unblock:110"_s, u"unblock:100"_s}));
+    // Each editor's close put its document into the history.
+    EXPECT_EQ(frame->Navigation().History().Count(), 2);
+
+    frame.reset();
+    QStringList expanded = Main::LoadTreeState(kConnectionId).split(u',');
+    expanded.sort();
+    EXPECT_EQ(expanded, (QStringList{u"1"_s, u"3"_s}));
+    EXPECT_EQ(Logged({"unblock", "logout"}).last(), u"logout:"_s);
+}
+
+TEST_F(LifecycleTest, TheWindowsEndGivesEveryLockBackBeforeTheLogout)
+{
+    OpenBothEditors(100);
+    QPointer<StandInFrame> content = vellamor->made.back();
+    content->cancel = true;  // an editor that would keep the window open
+    TemplateText()->document()->setModified(true);
+    frame.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QStringList order = Logged({"unblock", "logout"});
+    ASSERT_EQ(order.size(), 3) << order.join(u' ').toStdString();
+    EXPECT_EQ(order.last(), u"logout:"_s);
+    order.removeLast();
+    order.sort();
+    EXPECT_EQ(order, (QStringList{u"unblock:100"_s, u"unblock:110"_s}));
+    EXPECT_TRUE(content.isNull()) << "the editor left goes with its window";
+    EXPECT_TRUE(Kinds().isEmpty()) << "nobody is asked to save what cannot be saved any more";
+}
+
+TEST_F(LifecycleTest, AnEditorOpenedFromTheHistoryComesBackToItWhenItCloses)
+{
+    ASSERT_EQ(frame->Editors().OpenDocument(frame->OwnHandle(), ServerKey(100), DocumentKey()),
+              ContentEditorSessions::Handled);
+    ASSERT_TRUE(vellamor->made.back()->close());
+    ASSERT_EQ(frame->Navigation().History().Count(), 1);
+
+    // Reopened by the window itself: read again with its lock, and closing it
+    // puts it back into the history.
+    server.ClearLog();
+    frame->Navigation().Back();
+    EXPECT_EQ(Logged({"readContentTemplateExt"}), QStringList{u"readContentTemplateExt:100"_s});
+    ASSERT_EQ(frame->Editors().Count(), 1);
+    EXPECT_TRUE(frame->Navigation().History().Empty());
+    ASSERT_TRUE(vellamor->made.back()->close());
+    EXPECT_EQ(frame->Navigation().History().Count(), 1);
+    frame->Navigation().Back();
+    EXPECT_EQ(frame->Editors().Count(), 1);
+}
+
+}  // namespace
