@@ -9,7 +9,7 @@
 #   picture: <build dir>/screenshots/choice-editor.png
 # The walk itself is tests/Main/frame/login-e2e.sh's.
 set -euo pipefail
-export E2E_LINK=610 E2E_PICTURE=choice-editor.png E2E_NEEDS=DLL/Vellamor.so
+export E2E_LINK=id=610 E2E_PICTURE=choice-editor.png E2E_NEEDS=DLL/Vellamor.so
 # The script's answer, the list's new lines.
 export E2E_STEPS='xdotool key Down && sleep 2'
 export E2E_EXPECT='*readContentTemplateExt*'

@@ -9,7 +9,7 @@
 # The walk itself is tests/Main/frame/login-e2e.sh's.
 set -euo pipefail
 WORD="Quagga$RANDOM"
-export E2E_LINK=620 E2E_PICTURE=htmlfield-editor.png E2E_NEEDS=DLL/Vellamor.so E2E_OWN_SHOT=1
+export E2E_LINK=id=620 E2E_PICTURE=htmlfield-editor.png E2E_NEEDS=DLL/Vellamor.so E2E_OWN_SHOT=1
 export E2E_TOOLS="curl bzip2" E2E_SETTLE=4
 # Into the field's page (the editor's layout on this screen), to its start,
 # then the word; Save is the editor's button.

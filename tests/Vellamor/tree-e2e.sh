@@ -10,7 +10,7 @@
 #   picture: <build dir>/screenshots/tree-field-client.png
 # The walk itself is tests/Main/frame/login-e2e.sh's.
 set -euo pipefail
-export E2E_LINK=650 E2E_PICTURE=tree-field-client.png E2E_NEEDS=DLL/Vellamor.so E2E_OWN_SHOT=1
+export E2E_LINK=id=650 E2E_PICTURE=tree-field-client.png E2E_NEEDS=DLL/Vellamor.so E2E_OWN_SHOT=1
 # Photographed first; from the title to the first tree, the next node, saved
 # and closed.
 export E2E_STEPS='import -window root "$SHOT" &&

@@ -8,11 +8,13 @@
 #   picture: <build dir>/screenshots/login-window.png
 # Other walks reuse it through these variables:
 #   E2E_PICTURE  the picture's name
-#   E2E_LINK     a document id: the program starts with a "quor:" link naming
-#                it (straight to the login dialog, no folder picked)
+#   E2E_LINK     set (even empty): the program starts with the "quor:" link of
+#                the fake server's connection, this text after its host
+#                ("id=100"): straight to the login dialog, no folder picked
 #   E2E_PICK     "x y" of the folder clicked after opening the top one
 #   E2E_SETTLE   seconds after the login (and the pick) before the steps
-#   E2E_STEPS    commands run then (they may use wait_window, $OUT, $SHOT, $PORT)
+#   E2E_STEPS    commands run then (they may use wait_window, $OUT, $SHOT, $PORT,
+#                $PROGRAM, $LINK, $WORK)
 #   E2E_OWN_SHOT set: the steps take the photograph themselves
 #   E2E_NEEDS    more files of bin/ the walk needs ("DLL/Vellamor.so")
 #   E2E_TOOLS    more commands it needs (skipped without them)
@@ -35,8 +37,8 @@ OUT="$BUILD/screenshots"
 mkdir -p "$OUT"
 SHOT="$OUT/${E2E_PICTURE:-login-window.png}"
 PICK="${E2E_PICK:-70 113}"
-LINK_ID="${E2E_LINK:-}"
-SETTLE="${E2E_SETTLE:-$([ -n "$LINK_ID" ] && echo 3 || echo 1)}"
+LINKED="${E2E_LINK+yes}"
+SETTLE="${E2E_SETTLE:-$([ -n "$LINKED" ] && echo 3 || echo 1)}"
 rm -f "$SHOT"
 
 WORK="$(mktemp -d)"
@@ -137,7 +139,7 @@ if ! env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY \
   XDG_CONFIG_HOME="$HOME_DIR/config" PROGRAM="$PROGRAM" WORK="$WORK" SHOT="$SHOT" PICK="$PICK" SETTLE="$SETTLE" \
   STEPS="${E2E_STEPS:-true}" OUT="$OUT" OWN_SHOT="${E2E_OWN_SHOT:-}" PORT="$PORT" QTWEBENGINE_DISABLE_SANDBOX=1 \
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}new_delete_type_mismatch=0" \
-  LINK="${LINK_ID:+quor://admin@127.0.0.1:$PORT/id=$LINK_ID}" \
+  LINK="${LINKED:+quor://admin@127.0.0.1:$PORT/${E2E_LINK:-}}" \
   xvfb-run -a -n "$((200 + RANDOM % 600))" -s "-screen 0 1100x820x24" bash "$WORK/run.sh"; then
   echo "${E2E_FAILED:-the login did not reach the window}" >&2
   cat "$WORK/quor.out" >&2 || true

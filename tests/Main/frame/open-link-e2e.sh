@@ -8,7 +8,7 @@
 #   picture: <build dir>/screenshots/open-link-editor.png
 # The walk itself is tests/Main/frame/login-e2e.sh's.
 set -euo pipefail
-export E2E_LINK=100 E2E_PICTURE=open-link-editor.png E2E_NEEDS=DLL/Vellamor.so
+export E2E_LINK=id=100 E2E_PICTURE=open-link-editor.png E2E_NEEDS=DLL/Vellamor.so
 export E2E_EXPECT="challenge login readUser getMessages *readContentTemplateExt*logout*"
 export E2E_FAILED="the link did not reach the editor"
 exec bash "$(dirname "${BASH_SOURCE[0]}")/login-e2e.sh" "$@"
