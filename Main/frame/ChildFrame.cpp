@@ -28,7 +28,10 @@ CChildFrame::CChildFrame(FrameHost* host)
       m_openInsert(m_context, m_session, m_catalogues.Catalogues(), m_tree, m_panes, m_documents, m_editors,
                    m_pluginEditors, m_textEditors),
       m_deletePublish(m_context, m_session, m_plugins, m_catalogues.Catalogues(), m_tree, m_panes, m_openInsert,
-                      m_editors)
+                      m_editors),
+      m_moveStatus(m_context, m_session, m_catalogues.Catalogues(), m_tree, m_documents, m_openInsert, m_treeData,
+                   m_commands),
+      m_repository(m_context, m_session, m_tree, m_panes, m_documents, m_openInsert)
 {
     setObjectName(QStringLiteral("CChildFrame"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -54,6 +57,8 @@ CChildFrame::CChildFrame(FrameHost* host)
     m_textEditors.Register(m_commands);
     m_openInsert.Register(m_commands);
     m_deletePublish.Register(m_commands);
+    m_moveStatus.Register(m_commands);
+    m_repository.Register(m_commands);
 
     // A session that closes takes the catalogues' requests with it.
     m_session.SetSessionClosed([this](BusHandle closed) {
