@@ -405,10 +405,13 @@ TEST_F(EditorSessionTest, ANewDocumentIsCreatedAtItsFirstSave)
         EXPECT_EQ(StoredField(created, "title"), u"Fresh"_s);
         EXPECT_EQ(StoredField(created, "_parent_id"), u"2"_s);
 
-        // Closing after the save gives the new document's lock back.
+        // Closing after the save gives the new document's lock back; the
+        // status dialog then offers the statuses the unlock named.
         server.ClearLog();
+        ModalSeam::ClearShown();
         EXPECT_EQ(Report(u"VellamorExit", LastEditor(), 1), 1);
-        EXPECT_EQ(Actions(), QStringList{u"unblock"_s});
+        EXPECT_EQ(Actions().value(0), u"unblock"_s);
+        EXPECT_EQ(Kinds(), QStringList{u"IDD_MAIN_DOCUMENT_STATUS"_s});
         frame.reset();
     }
 }
@@ -641,6 +644,8 @@ TEST_F(EditorSessionTest, TheBuiltEditorShowsSavesAndGivesTheLockBack)
     ASSERT_TRUE(unblock);
     EXPECT_EQ(unblock->Value(u"blockId"_s), QString::number(block));
     EXPECT_TRUE(requester.heard.contains(u"DoCloseDocument:100"_s)) << requester.heard.join(u',').toStdString();
+    EXPECT_EQ(Kinds(), QStringList{u"IDD_MAIN_DOCUMENT_STATUS"_s}) << "a saved document may change its status";
+    ModalSeam::ClearShown();
 
     // An unchanged editor lets the connection window close at once.
     ASSERT_EQ(Editors().OpenDocument(Req(), ServerKey(200), DocumentKey()), ContentEditorSessions::Handled);

@@ -212,10 +212,12 @@ TEST_F(MoveRepositoryTest, TheListsDocumentsGoInOneRequestAndTheListReloads)
     EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
     EXPECT_EQ(frame->Tree().SelectedFolder(), ServerKey(740)) << "the tree stays where it was";
 
-    // Cancelled: nothing goes.
+    // Cancelled, from the host's command: nothing goes.
     ClearRecords();
+    folderMoveFlags.clear();
     MoveTo(740, IDCANCEL);
-    EXPECT_FALSE(frame->MoveStatus().OnDocumentMove());
+    EXPECT_TRUE(frame->OnCommand(CmdDocumentMove));
+    EXPECT_EQ(folderMoveFlags, QList<int>{0}) << "the dialog was shown";
     EXPECT_TRUE(Moves().isEmpty());
     EXPECT_EQ(ParentOf(750), 743);
 }
