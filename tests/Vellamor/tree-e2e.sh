@@ -89,6 +89,9 @@ if wait_window "Log in to the server" shown; then
     sleep 0.3
     xdotool key ctrl+Return
     sleep 2
+    # The status dialog a saved document's closing offers.
+    xdotool key Escape
+    sleep 1
   fi
 fi
 xdotool key alt+F4
