@@ -522,7 +522,7 @@ const Entry kTable[] = {
         },
         nullptr},
     {u"UnblockContentTemplate", Helper::Status,   u"unblockContentTemplate",  0, &IdAlways, nullptr},
-    {u"UndeleteDocument",       Helper::Status,   u"undeleteDocument",        MessageDropped, &IdAlways, nullptr},
+    {u"UndeleteDocument",       Helper::Status,   u"undeleteDocument",        0, &IdAlways, nullptr},
     {u"SetDocumentStatus",      Helper::Status,   u"setDocumentStatus",       0,
         [](RequestText& t, const DataStruct& in) {
             t.Add(QStringLiteral("id"), in.value).Add(QStringLiteral("status"), in.value2);

@@ -427,6 +427,32 @@ ReplyPlan MoveDocument(const LoggedRequest& r, ServerStore& s)
     return Ok();
 }
 
+// "<root><to>T</to><from>a,b,c</from></root>": every object goes to T, or,
+// when one id is unknown or a folder would end up in itself or below it,
+// nothing moves at all.
+ReplyPlan MoveDocumentsTo(const LoggedRequest& r, ServerStore& s)
+{
+    const XmlElement record(PayloadOf(r));
+    const QList<int> from = IdList(ChildText(record, "from"));
+    if (from.isEmpty()) return Refuse(QStringLiteral("nothing to move"));
+    const int to = ChildText(record, "to").toInt();
+    if (to != 0 && !FindDocument(s, to)) return NoSuch("target", to);
+    for (int id : from)
+        if (!FindDocument(s, id)) return NoSuch("document", id);
+    // The target's chain of parents up to the root.
+    QList<int> chain;
+    for (int at = to; at != 0 && !chain.contains(at);) {
+        chain << at;
+        const XmlElement* folder = FindById(List(s, "folders"), at);
+        at = folder ? ChildText(*folder, "parent").toInt() : 0;
+    }
+    for (int id : from)
+        if (chain.contains(id))
+            return Refuse(QStringLiteral("folder %1 cannot be moved into itself or below it").arg(id));
+    for (int id : from) FindDocument(s, id)->Set(QStringLiteral("parent"), QString::number(to));
+    return Ok();
+}
+
 ReplyPlan CopyDocuments(const LoggedRequest& r, ServerStore& s)
 {
     const int parent = IntOf(r, "parent");
@@ -1295,9 +1321,7 @@ void AddContentActions(std::map<QString, Handler>& actions)
     add("setDocumentStatus", &SetDocumentStatus);
     add("swapDocuments", &SwapDocuments);
     add("moveDocument", &MoveDocument);
-    add("moveDocumentExt", [](const LoggedRequest& r, ServerStore&) {
-        return PayloadOf(r).isEmpty() ? Refuse(QStringLiteral("nothing to move")) : Ok();
-    });
+    add("moveDocumentExt", &MoveDocumentsTo);
     add("copyDocuments", &CopyDocuments);
     add("forceUnblockDocument", &Unblock);
     add("unblock", &UnblockDocument);

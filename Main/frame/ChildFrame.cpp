@@ -29,7 +29,10 @@ CChildFrame::CChildFrame(FrameHost* host)
                    m_pluginEditors, m_textEditors),
       m_deletePublish(m_context, m_session, m_plugins, m_catalogues.Catalogues(), m_tree, m_panes, m_openInsert,
                       m_editors),
-      m_navigation(m_context, m_session, m_openInsert)
+      m_navigation(m_context, m_session, m_openInsert),
+      m_moveStatus(m_context, m_session, m_catalogues.Catalogues(), m_tree, m_documents, m_openInsert, m_treeData,
+                   m_commands),
+      m_repository(m_context, m_session, m_tree, m_panes, m_documents, m_openInsert)
 {
     setObjectName(QStringLiteral("CChildFrame"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -56,6 +59,8 @@ CChildFrame::CChildFrame(FrameHost* host)
     m_openInsert.Register(m_commands);
     m_deletePublish.Register(m_commands);
     m_navigation.Register(m_commands);
+    m_moveStatus.Register(m_commands);
+    m_repository.Register(m_commands);
 
     // A session that closes takes the catalogues' requests with it.
     m_session.SetSessionClosed([this](BusHandle closed) {

@@ -15,6 +15,8 @@
 #include "Main/frame/parts/FrameCatalogues.h"
 #include "Main/frame/parts/FrameClipboard.h"
 #include "Main/frame/parts/FrameDeletePublish.h"
+#include "Main/frame/parts/FrameMoveStatus.h"
+#include "Main/frame/parts/FrameRepository.h"
 #include "Main/frame/parts/FrameDocuments.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/FrameHost.h"
@@ -89,6 +91,8 @@ public:
     FrameOpenInsert& OpenInsert() { return m_openInsert; }
     FrameDeletePublish& DeletePublish() { return m_deletePublish; }
     FrameNavigation& Navigation() { return m_navigation; }
+    FrameMoveStatus& MoveStatus() { return m_moveStatus; }
+    FrameRepository& Repository() { return m_repository; }
     PluginHost& Plugins() { return m_plugins; }
     QStatusBar* StatusBar() const { return m_statusBar; }
 
@@ -125,5 +129,7 @@ private:
     FrameOpenInsert m_openInsert;
     FrameDeletePublish m_deletePublish;
     FrameNavigation m_navigation;
+    FrameMoveStatus m_moveStatus;
+    FrameRepository m_repository;
     QStatusBar* m_statusBar = nullptr;
 };

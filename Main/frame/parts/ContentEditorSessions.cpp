@@ -2,6 +2,7 @@
 #include "bus/BusGlue.h"
 #include "bus/ChildFrameInfo.h"
 #include "bus/PluginApi.h"
+#include "Main/dialogs/DocumentDialogs.h"
 #include "Main/ErrorBox.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/parts/ConnectionSession.h"
@@ -592,9 +593,16 @@ int ContentEditorSessions::Exit(BusHandle editor, bool closeWindow, bool refresh
         QString statuses;
         const bool unblocked = Unblock(s, statuses);
         if (s.templateMode == 0) {
-            // The status dialog after a saved document's unlock opens with the
-            // repository's status work; until then the valid statuses go unused.
-            (void)unblocked;
+            // A document written in this editor may now take one of the
+            // statuses the unlock named; a failed unlock says nothing.
+            if (s.saved == 1 && unblocked && !statuses.isEmpty()) {
+                CDocumentStatusChange status(m_context.window);
+                status.frameHandle = m_context.ownHandle;
+                status.sessionHandle = m_session.Handle();
+                status.documentId = s.keys[0].id;
+                status.allowedStatuses = statuses;
+                status.DoModal();
+            }
             if (s.publishAtExit) {
                 QString text;
                 const DataStruct reply = Request(m_session.Handle(), u"PublishDocument", s.keys[0].id, 0, text);

@@ -163,11 +163,11 @@ void FrameTree::SelectSpecialFolder(int kind)
         m_feed.SelectNodeByPath(QStringLiteral("settings.trashcan"));
 }
 
-void FrameTree::SelectTreeNode(const DocumentKey& key)
+int FrameTree::SelectTreeNode(const DocumentKey& key)
 {
     DataStruct select = MakeCommand(u"SelectNodeById");
     select.key = key;
-    Bus::Send(m_treeHandle, &select, nullptr);
+    return Bus::Send(m_treeHandle, &select, nullptr);
 }
 
 int FrameTree::FolderKind(const DocumentKey& folder) const { return m_feed.GetFolderType(folder); }

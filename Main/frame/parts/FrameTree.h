@@ -38,8 +38,9 @@ public:
     // The tree's tabs: 0 back to the folder before, 1 content templates,
     // 2 design templates, 3 the recycle bin.
     void SelectSpecialFolder(int kind);
-    // Asks the tree view to select key.
-    void SelectTreeNode(const DocumentKey& key);
+    // Asks the tree view to select key; the view's answer (0 without a view
+    // or for a key it does not hold).
+    int SelectTreeNode(const DocumentKey& key);
     // The kind of a folder of the tree (0 for an unknown node).
     int FolderKind(const DocumentKey& folder) const;
     void Reload();

@@ -4,6 +4,7 @@
 // with the built Vellamor.so (fields shown, saved, the lock given back).
 #include "tests/Main/frame/FrameTestSupport.h"
 #include "bus/PluginApi.h"
+#include "Main/dialogs/DocumentDialogs.h"
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -316,6 +317,59 @@ TEST_F(EditorSessionTest, ExitGivesTheLockBackAndTellsTheRequester)
     }
 }
 
+TEST_F(EditorSessionTest, ASavedDocumentsUnlockOffersTheStatusesItNamed)
+{
+    struct Case {
+        const char* name;
+        bool save;
+        bool refuseUnlock;
+        QString validStatuses;  // the document's own list; empty: the server's
+        QStringList offered;    // "document:statuses" of each status dialog
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"saved",                 true,  false, u"2"_s,  {u"100:2"_s}},
+        {"saved, the server's",   true,  false, {},      {u"100:1,2"_s}},
+        {"not saved",             false, false, u"2"_s,  {}},
+        {"the unlock refused",    true,  true,  u"2"_s,  {}},
+    };
+    // clang-format on
+    WithStandIn();
+    OpenWindow();
+    QStringList offered;
+    ModalSeam::SetResponder([&](ModalRequest& r) {
+        if (auto* status = dynamic_cast<CDocumentStatusChange*>(r.dialog)) {
+            offered << QString::number(status->documentId) + u':' + status->allowedStatuses;
+            EXPECT_EQ(status->sessionHandle, frame->Session().Handle());
+            EXPECT_EQ(status->frameHandle, frame->OwnHandle());
+            return int(IDCANCEL);
+        }
+        return int(IDOK);
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.WithStore([&](TestServer::ServerStore& s) {
+            for (XmlElement& d : s.Root().Child(u"documents"_s).children)
+                if (Main::ChildText(d, u"id"_s) == u"100") {
+                    d.RemoveChildren(u"validStatuses"_s);
+                    if (!c.validStatuses.isEmpty()) d.Set(u"validStatuses"_s, c.validStatuses);
+                }
+        });
+        ASSERT_EQ(Editors().OpenDocument(Req(), ServerKey(100), DocumentKey()), ContentEditorSessions::Handled);
+        const BusHandle editor = LastEditor();
+        if (c.save) {
+            XmlElement values;
+            values.Add(u"title"_s, u"Saved"_s);
+            ASSERT_EQ(Report(u"VellamorSaveDocument", editor, 0, &values), 1);
+        }
+        if (c.refuseUnlock) server.EnqueueFor(u"unblock"_s, TestServer::ReplyPlan::Status(-2, u"locked"_s));
+        offered.clear();
+        EXPECT_EQ(Report(u"VellamorExit", editor, 0), 1);
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_TRUE(Editors().Empty());
+    }
+}
+
 TEST_F(EditorSessionTest, ANewDocumentIsCreatedAtItsFirstSave)
 {
     struct Case {
@@ -351,10 +405,13 @@ TEST_F(EditorSessionTest, ANewDocumentIsCreatedAtItsFirstSave)
         EXPECT_EQ(StoredField(created, "title"), u"Fresh"_s);
         EXPECT_EQ(StoredField(created, "_parent_id"), u"2"_s);
 
-        // Closing after the save gives the new document's lock back.
+        // Closing after the save gives the new document's lock back; the
+        // status dialog then offers the statuses the unlock named.
         server.ClearLog();
+        ModalSeam::ClearShown();
         EXPECT_EQ(Report(u"VellamorExit", LastEditor(), 1), 1);
-        EXPECT_EQ(Actions(), QStringList{u"unblock"_s});
+        EXPECT_EQ(Actions().value(0), u"unblock"_s);
+        EXPECT_EQ(Kinds(), QStringList{u"IDD_MAIN_DOCUMENT_STATUS"_s});
         frame.reset();
     }
 }
@@ -587,6 +644,8 @@ TEST_F(EditorSessionTest, TheBuiltEditorShowsSavesAndGivesTheLockBack)
     ASSERT_TRUE(unblock);
     EXPECT_EQ(unblock->Value(u"blockId"_s), QString::number(block));
     EXPECT_TRUE(requester.heard.contains(u"DoCloseDocument:100"_s)) << requester.heard.join(u',').toStdString();
+    EXPECT_EQ(Kinds(), QStringList{u"IDD_MAIN_DOCUMENT_STATUS"_s}) << "a saved document may change its status";
+    ModalSeam::ClearShown();
 
     // An unchanged editor lets the connection window close at once.
     ASSERT_EQ(Editors().OpenDocument(Req(), ServerKey(200), DocumentKey()), ContentEditorSessions::Handled);

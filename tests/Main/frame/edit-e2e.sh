@@ -2,11 +2,14 @@
 # The real program edits a document the way a person does: after the login it
 # lists News, a double click on "Welcome" opens the content editor over the
 # window (photographed with the new title typed), Ctrl+Enter saves and closes
-# it, and the list, read again, shows the new title (the final photograph).
+# it, the status dialog that a saved document's unlock offers is photographed
+# and left with Escape, and the list, read again, shows the new title (the
+# final photograph).
 # The server's log must show the editor's read, the write and the list read
 # again (the lock's release may come before or after that read).
 #   tests/Main/frame/edit-e2e.sh <build dir>
 #   pictures: <build dir>/screenshots/edit-document.png (the editor),
+#             <build dir>/screenshots/edit-status.png (the status dialog),
 #             <build dir>/screenshots/edit-saved.png (the list afterwards)
 # The walk itself is the login's (tests/Main/frame/login-e2e.sh).
 set -euo pipefail
@@ -20,7 +23,8 @@ export E2E_STEPS='
   xdotool mousemove 280 153 click --repeat 2 --delay 120 1 && sleep 3 &&
   xdotool type --delay 20 "Welcome back" && sleep 0.5 &&
   import -window root "$OUT/edit-document.png" &&
-  xdotool key ctrl+Return && sleep 3'
+  xdotool key ctrl+Return && sleep 3 &&
+  import -window root "$OUT/edit-status.png" && xdotool key Escape && sleep 2'
 export E2E_EXPECT='*readGridXml*readContentTemplateExt*writeDocument*readGridXml*logout*'
 export E2E_FAILED="the document was not edited and saved"
 exec bash "$(dirname "${BASH_SOURCE[0]}")/login-e2e.sh" "$BUILD"

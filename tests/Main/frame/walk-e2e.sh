@@ -3,7 +3,8 @@
 # virtual X screen against the fake server's demo data: log in, open the site,
 # list News, sort it by author, search it, list Archive and go to its second
 # page, select a News document and see its comments in the link tab, open
-# it, change its title and save, then insert a new document and save it.
+# it, change its title and save, then insert a new document and save it (the
+# status dialog each saved document's closing offers is left with Escape).
 # Each step is photographed (<build dir>/screenshots/walk-*.png) and the
 # server's log must show the road's requests in order.
 #   tests/Main/frame/walk-e2e.sh <build dir>
@@ -24,10 +25,10 @@ export E2E_STEPS='
   xdotool mousemove 80 126 click 1 && sleep 2 && xdotool mousemove 280 171 click 1 && sleep 1 && xdotool mousemove 280 153 click 1 && sleep 1 && xdotool mousemove 375 426 click 1 && shot 5-preview 2.5 &&
   xdotool mousemove 280 153 click --repeat 2 --delay 120 1 && sleep 3 &&
   xdotool type --delay 20 "Welcome again" && shot 6-editor 0.5 &&
-  xdotool key ctrl+Return && shot 7-saved 3 &&
+  xdotool key ctrl+Return && sleep 3 && xdotool key Escape && shot 7-saved 1.5 &&
   xdotool mousemove 280 171 click 1 && sleep 0.5 && xdotool mousemove 25 34 click 1 && sleep 3 &&
   xdotool type --delay 20 "Fresh news" && shot 8-new-document 0.5 &&
-  xdotool key ctrl+Return && sleep 3'
+  xdotool key ctrl+Return && sleep 3 && xdotool key Escape && sleep 2'
 export E2E_EXPECT='*readGridXml*readGridXml*readGridXml*readContentTemplateExt*writeDocument*createDocument*logout*'
 export E2E_FAILED="the document road was not walked to its end"
 exec bash "$(dirname "${BASH_SOURCE[0]}")/login-e2e.sh" "$BUILD"

@@ -1,0 +1,60 @@
+#pragma once
+// Moving the selection to another folder, the status, log and rules windows
+// of a document, and restoring documents from the recycle bin. GUI thread
+// only.
+//
+// A move names exactly the objects the focus selected before the target
+// dialog was shown; the bus command "MoveDocument" moves the selection only
+// when the ids it carries are that selection's, in order.
+#include "bus/DataStruct.h"
+#include "bus/DocumentKey.h"
+#include <QString>
+#include <vector>
+
+struct FrameContext;
+class FrameCommandTable;
+class ConnectionSession;
+class ServerCatalogues;
+class FrameTree;
+class FrameDocuments;
+class FrameOpenInsert;
+class FrameTreeData;
+
+namespace Main {
+// The move request: "<root><to>T</to><from>a,b,c</from></root>".
+QString MoveRequestText(int target, const std::vector<DocumentKey>& moved);
+}  // namespace Main
+
+class FrameMoveStatus {
+public:
+    FrameMoveStatus(const FrameContext& context, ConnectionSession& session, ServerCatalogues& catalogues,
+                    FrameTree& tree, FrameDocuments& documents, FrameOpenInsert& openInsert,
+                    const FrameTreeData& treeData, FrameCommandTable& table);
+
+    // "MoveDocument", "ChangeStatus", "LogView", "RulesView",
+    // "UndeleteDocument" (receiver); host: document_move (178).
+    void Register(FrameCommandTable& table);
+
+    // The tree's folder with the tree focused, else the command targets, to
+    // the folder the user picks. True when a request went out.
+    bool OnDocumentMove();
+    // The status dialog for document; true when it ended with OK.
+    bool ChangeStatus(int document, const QString& validStatuses = QString());
+    void ShowLog(int document);
+    void ShowRules(int folder);
+    // One key: "UndeleteDocument"; more: one "UndeleteDocumentList".
+    void UndeleteDocuments(const std::vector<DocumentKey>& keys);
+
+private:
+    // The objects a move takes: the tree's folder, or the list's selection.
+    std::vector<DocumentKey> MoveTargets() const;
+
+    const FrameContext& m_context;
+    ConnectionSession& m_session;
+    ServerCatalogues& m_catalogues;
+    FrameTree& m_tree;
+    FrameDocuments& m_documents;
+    FrameOpenInsert& m_openInsert;
+    const FrameTreeData& m_treeData;
+    FrameCommandTable& m_table;
+};
