@@ -14,6 +14,7 @@
 #include "Main/frame/parts/EditorManager.h"
 #include "Main/frame/parts/FrameCatalogues.h"
 #include "Main/frame/parts/FrameClipboard.h"
+#include "Main/frame/parts/FrameCopyPaste.h"
 #include "Main/frame/parts/FrameDeletePublish.h"
 #include "Main/frame/parts/FrameDocuments.h"
 #include "Main/frame/FrameCommandTable.h"
@@ -84,6 +85,7 @@ public:
     TextEditSessions& TextEditors() { return m_textEditors; }
     FrameOpenInsert& OpenInsert() { return m_openInsert; }
     FrameDeletePublish& DeletePublish() { return m_deletePublish; }
+    FrameCopyPaste& CopyPaste() { return m_copyPaste; }
     PluginHost& Plugins() { return m_plugins; }
     QStatusBar* StatusBar() const { return m_statusBar; }
 
@@ -119,5 +121,6 @@ private:
     TextEditSessions m_textEditors;
     FrameOpenInsert m_openInsert;
     FrameDeletePublish m_deletePublish;
+    FrameCopyPaste m_copyPaste;
     QStatusBar* m_statusBar = nullptr;
 };

@@ -26,6 +26,9 @@ enum FrameHostCommand : int {
     CmdPublish = 32785,
     CmdOpenDocument = 32790,
     CmdNew = 57600,
+    CmdCopy = 32796,
+    CmdPaste = 32797,
+    CmdPasteSpecial = 32801,
 };
 
 // What a part knows of its window: set once the window exists; ownHandle
