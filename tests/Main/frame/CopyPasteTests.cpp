@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include "testserver/TestCertificate.h"
 
 using namespace FrameTest;
 using namespace Qt::StringLiterals;
@@ -270,7 +271,8 @@ protected:
     }
     // The stored list: A (this test's id) and B; passwords as given (stored
     // as they are), a pass check when given.
-    void StoreBoth(const QString& passwordA, const QString& passCheck, const QString& certA = QString())
+    void StoreBoth(const QString& passwordA, const QString& passCheck, const QString& certA = QString(),
+                   const QString& hostA = QString())
     {
         XmlElement list;
         list.SetName(ConnectionKeys::kSessions);
@@ -285,6 +287,7 @@ protected:
             XmlElement e = r.ToElement();
             if (i == 0 && !passwordA.isEmpty()) e.Set(u"password"_s, passwordA);
             if (i == 0 && !certA.isEmpty()) e.Set(u"certfile"_s, certA);
+            if (i == 0 && !hostA.isEmpty()) e.Set(u"host"_s, hostA);
             list.AddChild(e);
         }
         Main::LocalDataSetValue(LocalDataStore::kLocalData, ConnectionKeys::kConnections, list.ToString());
@@ -818,6 +821,44 @@ TEST_F(CopyPasteTest, ASealedPasswordIsOpenedWithThePassPhraseAskedOnce)
         for (const TestServer::LoggedRequest& r : server.Log())
             EXPECT_FALSE(r.body.contains("enc1:")) << "the sealed form never leaves";
     }
+}
+
+TEST_F(CopyPasteTest, TheStoredRecordsCertificateIsTheOneTrustedOnTheOtherServer)
+{
+    QTemporaryDir dir;
+    const TestServer::TestCertificate cert = TestServer::MakeTestCertificate(dir.path());
+    ASSERT_TRUE(cert.ok()) << cert.error.toStdString();
+    TestServer::FakeServer::Options tls;
+    tls.tls = true;
+    tls.certFile = cert.certFile;
+    tls.keyFile = cert.keyFile;
+    TestServer::FakeServer secure(tls);
+    ASSERT_TRUE(secure.LoadSeedFile(TestSupport::SourceDir() + u"/testserver/seed.xml"_s));
+    AddRecords(secure, {kFolder}, std::vector<const char*>(std::begin(kOnA), std::end(kOnA)));
+    ASSERT_TRUE(secure.Start()) << secure.Error().toStdString();
+    OpenBoth();
+    CopyInA({ServerKey(701), ServerKey(705)});
+    struct Case {
+        const char* name;
+        bool trusted;
+    };
+    const Case cases[] = {{"its certificate named", true}, {"none named", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A's connection id now names the https server.
+        StoreBoth(u"admin"_s, QString(), c.trusted ? cert.certFile : QString(), secure.Host());
+        RestoreB();
+        Clear();
+        secure.ClearLog();
+        Answer(1);
+        PasteInB();
+        bool read = false;
+        for (const TestServer::LoggedRequest& r : secure.Log()) read = read || r.Action() == u"readDocument";
+        EXPECT_EQ(read, c.trusted);
+        EXPECT_EQ(WritesOf(serverB).size(), c.trusted ? 2u : 0u);
+        EXPECT_EQ(errorBoxes.size(), c.trusted ? 0 : 1) << errorBoxes.join(u',').toStdString();
+    }
+    secure.Stop();
 }
 
 }  // namespace
