@@ -3,7 +3,8 @@
 // on A, 200 reads, the logout, the conflict script on B and 200 creates, each
 // a request of the built Communicator (bin/DLL/communicator.so); the windows
 // with the built Tree and Grid modules. Aim: under 1.5 times the sum of the
-// latencies ("ratio").
+// latencies ("ratio"); the run at 0 ms shows the client's and the fake
+// server's own share.
 #include "bus/BusApi.h"
 #include "Main/connections/ConnectionRecords.h"
 #include "Main/frame/ChildFrame.h"
@@ -24,7 +25,6 @@
 namespace {
 
 constexpr int kDocuments = 200;
-constexpr int kLatencyMs = 5;
 
 struct SystemStandIn : ListenCom {
     SystemStandIn() : ListenCom(QStringLiteral("System")) {}
@@ -101,13 +101,21 @@ struct Setup {
             list.AddChild(r);
         }
         Main::LocalDataSetValue(LocalDataStore::kLocalData, ConnectionKeys::kConnections, list.ToString());
-        ModalSeam::SetResponder(
-            [](ModalRequest& r) { return r.dialog ? ModalSeam::PressButton(r.dialog, IDOK) : int(IDOK); });
+        // The connection list chosen, the login dialog (the list keeps no
+        // password without a pass phrase) answered with the password.
+        ModalSeam::SetResponder([](ModalRequest& r) {
+            if (!r.dialog) return int(IDOK);
+            if (r.kind == u"IDD_COMMUNICATOR_LOGIN_WINDOW")
+                ModalSeam::SetControlText(r.dialog, 3003, QStringLiteral("admin"));
+            return ModalSeam::PressButton(r.dialog, IDOK);
+        });
         for (int i = 0; i < 2; ++i) {
             Main::LocalDataSetValue(LocalDataStore::kLocalData, ConnectionKeys::kConnectionCurrent, QString::number(i));
             auto* made = static_cast<CChildFrame*>(CChildFrame::Create(nullptr, nullptr));
             if (!made) {
-                error = "a window did not log in";
+                error = "a window did not log in:";
+                for (const ModalRequest& r : ModalSeam::Shown()) error += " " + (r.kind + u' ' + r.text).toStdString();
+                frameA.reset();
                 return;
             }
             made->setAttribute(Qt::WA_DontShowOnScreen, true);
@@ -142,6 +150,7 @@ void BM_Paste200DocumentsFromAnotherServer(benchmark::State& state)
         state.SkipWithError(setup.error.c_str());
         return;
     }
+    const int latencyMs = int(state.range(0));
     std::vector<DocumentKey> keys;
     for (int d = 0; d < kDocuments; ++d) keys.push_back(ServerKey(20000 + d));
     double ratio = 0;
@@ -157,8 +166,8 @@ void BM_Paste200DocumentsFromAnotherServer(benchmark::State& state)
         Setup::Focus(setup.frameA.get(), keys);
         setup.frameA->OnCommand(CChildFrame::CmdCopy);
         Setup::Focus(setup.frameB.get(), {});
-        setup.a.SetLatency(kLatencyMs);
-        setup.b.SetLatency(kLatencyMs);
+        setup.a.SetLatency(latencyMs);
+        setup.b.SetLatency(latencyMs);
         setup.a.ClearLog();
         setup.b.ClearLog();
         state.ResumeTiming();
@@ -172,14 +181,24 @@ void BM_Paste200DocumentsFromAnotherServer(benchmark::State& state)
         requests = 0;
         for (const TestServer::FakeServer* s : {&setup.a, &setup.b})
             for (const TestServer::LoggedRequest& r : s->Log()) requests += r.Action() != u"keepAlive";
-        ratio = double(elapsed) / (double(requests) * kLatencyMs * 1e6);
+        ratio = latencyMs > 0 ? double(elapsed) / (double(requests) * latencyMs * 1e6) : 0;
         setup.a.SetLatency(0);
         setup.b.SetLatency(0);
         state.ResumeTiming();
     }
     state.counters["requests"] = requests;
     state.counters["ratio"] = ratio;
+    // The windows go while the application and the modules are there.
+    if (latencyMs == 0) {
+        setup.frameA.reset();
+        setup.frameB.reset();
+    }
 }
-BENCHMARK(BM_Paste200DocumentsFromAnotherServer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Paste200DocumentsFromAnotherServer)
+    ->Arg(5)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace
