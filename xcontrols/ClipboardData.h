@@ -15,8 +15,8 @@ namespace ClipboardData {
 inline constexpr char kDocumentsFormat[] = "quor-documents";
 
 struct Content {
-    QString text;          // as Unicode text
-    QByteArray documents;  // "quor-documents"; left out when empty
+    QString text;            // as Unicode text
+    QByteArray documents;    // "quor-documents"; left out when empty
     QStringList files = {};  // local files dropped by the file manager ("text/uri-list")
     bool IsEmpty() const { return text.isEmpty() && documents.isEmpty() && files.isEmpty(); }
 };
