@@ -453,12 +453,19 @@ ReplyPlan MoveDocumentsTo(const LoggedRequest& r, ServerStore& s)
     return Ok();
 }
 
+// The payload: the options of a paste special ("_id" = the ids; "_ctpl_id",
+// "_dtpl_id", "_codepage", "_file", "_url" set on every copy; "_no_modify"
+// naming those kept as the original has them; the others of these five go
+// back to the default, i.e. are dropped), or a bare id list.
 ReplyPlan CopyDocuments(const LoggedRequest& r, ServerStore& s)
 {
     const int parent = IntOf(r, "parent");
     if (parent != 0 && !FindDocument(s, parent)) return NoSuch("folder", parent);
+    const XmlElement options(PayloadOf(r));
+    const bool withOptions = options.name == QLatin1String("root");
+    const QStringList keep = ChildText(options, "_no_modify").split(QLatin1Char(','), Qt::SkipEmptyParts);
     QStringList created;
-    for (int id : IdList(PayloadOf(r))) {
+    for (int id : IdList(withOptions ? ChildText(options, "_id") : PayloadOf(r))) {
         const XmlElement* d = FindDocument(s, id);
         if (!d) continue;
         XmlElement copy = *d;
@@ -466,6 +473,14 @@ ReplyPlan CopyDocuments(const LoggedRequest& r, ServerStore& s)
         copy.SetName(QStringLiteral("document"));
         copy.Set(QStringLiteral("id"), QString::number(newId));
         copy.Set(QStringLiteral("parent"), QString::number(parent));
+        for (const char* field : {"_ctpl_id", "_dtpl_id", "_codepage", "_file", "_url"}) {
+            if (!withOptions) break;
+            const QString name = QString::fromLatin1(field);
+            if (const XmlElement* set = options.Find(name))
+                copy.Set(name, set->text);
+            else if (!keep.contains(name))
+                copy.RemoveChildren(name);
+        }
         List(s, "documents").AddChild(copy);
         created << QString::number(newId);
     }

@@ -1,10 +1,12 @@
 #pragma once
 // What the program puts on the clipboard: one QMimeData that carries plain
 // text and, when there are any, documents in the program's own format
-// "quor-documents" (copied between connection windows). Everything that
+// "quor-documents" (copied between connection windows), and reads the local
+// files a file manager put there. Everything that
 // copies goes through here so that a paste anywhere sees both.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class QMimeData;
 
@@ -13,9 +15,10 @@ namespace ClipboardData {
 inline constexpr char kDocumentsFormat[] = "quor-documents";
 
 struct Content {
-    QString text;          // as Unicode text
-    QByteArray documents;  // "quor-documents"; left out when empty
-    bool IsEmpty() const { return text.isEmpty() && documents.isEmpty(); }
+    QString text;            // as Unicode text
+    QByteArray documents;    // "quor-documents"; left out when empty
+    QStringList files = {};  // local files dropped by the file manager ("text/uri-list")
+    bool IsEmpty() const { return text.isEmpty() && documents.isEmpty() && files.isEmpty(); }
 };
 
 // A new mime data object with the content (the caller owns it).

@@ -32,7 +32,8 @@ CChildFrame::CChildFrame(FrameHost* host)
       m_navigation(m_context, m_session, m_openInsert),
       m_moveStatus(m_context, m_session, m_catalogues.Catalogues(), m_tree, m_documents, m_openInsert, m_treeData,
                    m_commands),
-      m_repository(m_context, m_session, m_tree, m_panes, m_documents, m_openInsert)
+      m_repository(m_context, m_session, m_tree, m_panes, m_documents, m_openInsert),
+      m_copyPaste(m_context, m_session, m_tree, m_panes, m_documents, m_openInsert, m_clipboard)
 {
     setObjectName(QStringLiteral("CChildFrame"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -61,6 +62,7 @@ CChildFrame::CChildFrame(FrameHost* host)
     m_navigation.Register(m_commands);
     m_moveStatus.Register(m_commands);
     m_repository.Register(m_commands);
+    m_copyPaste.Register(m_commands);
 
     // A session that closes takes the catalogues' requests with it.
     m_session.SetSessionClosed([this](BusHandle closed) {

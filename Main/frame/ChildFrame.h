@@ -14,6 +14,7 @@
 #include "Main/frame/parts/EditorManager.h"
 #include "Main/frame/parts/FrameCatalogues.h"
 #include "Main/frame/parts/FrameClipboard.h"
+#include "Main/frame/parts/FrameCopyPaste.h"
 #include "Main/frame/parts/FrameDeletePublish.h"
 #include "Main/frame/parts/FrameMoveStatus.h"
 #include "Main/frame/parts/FrameRepository.h"
@@ -93,6 +94,7 @@ public:
     FrameNavigation& Navigation() { return m_navigation; }
     FrameMoveStatus& MoveStatus() { return m_moveStatus; }
     FrameRepository& Repository() { return m_repository; }
+    FrameCopyPaste& CopyPaste() { return m_copyPaste; }
     PluginHost& Plugins() { return m_plugins; }
     QStatusBar* StatusBar() const { return m_statusBar; }
 
@@ -131,5 +133,6 @@ private:
     FrameNavigation m_navigation;
     FrameMoveStatus m_moveStatus;
     FrameRepository m_repository;
+    FrameCopyPaste m_copyPaste;
     QStatusBar* m_statusBar = nullptr;
 };

@@ -27,6 +27,9 @@ enum FrameHostCommand : int {
     CmdOpenDocument = 32790,
     CmdNew = 57600,
     CmdDocumentMove = 178,
+    CmdCopy = 32796,
+    CmdPaste = 32797,
+    CmdPasteSpecial = 32801,
 };
 
 // What a part knows of its window: set once the window exists; ownHandle

@@ -192,7 +192,7 @@ bool ConnectionSession::RunUpdateCheck()
     return false;
 }
 
-BusHandle ConnectionSession::OpenServerSession(const XmlElement& connection, const XmlElement& proxy)
+BusHandle ConnectionSession::OpenServerSession(const XmlElement& connection, const XmlElement& proxy, bool ownSession)
 {
     OpenSessionParams params;
     params.host = Main::ChildText(connection, QStringLiteral("host"));
@@ -208,7 +208,7 @@ BusHandle ConnectionSession::OpenServerSession(const XmlElement& connection, con
 
     DataStruct open = MakeCommand(u"OpenSession");
     open.value = int(sizeof(OpenSessionParams));
-    open.value2 = 1;  // this session hears the server's pushed messages
+    open.value2 = ownSession ? 1 : 0;  // the window's session hears the server's pushed messages
     open.payload = &params;
     DataStruct reply = open;
     reply.handle = 0;
@@ -221,7 +221,7 @@ BusHandle ConnectionSession::OpenServerSession(const XmlElement& connection, con
     Bus::Send(session, &parent, &reply);
 
     const int revision = Revision();
-    m_capabilities.clear();
+    if (ownSession) m_capabilities.clear();
 
     const QString login = Main::ChildText(connection, QStringLiteral("login"));
     QString password = Main::ChildText(connection, QStringLiteral("password"));
@@ -253,6 +253,7 @@ BusHandle ConnectionSession::OpenServerSession(const XmlElement& connection, con
         return 0;
     }
 
+    if (!ownSession) return session;
     DataStruct capabilities = MakeCommand(u"GetCapabilities");
     capabilities.payload = &m_capabilities;
     Bus::Send(session, &capabilities, nullptr);

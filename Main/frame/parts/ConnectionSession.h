@@ -43,7 +43,11 @@ public:
     bool Login(const std::function<void(const QString&)>& pendingMessages);
     // Takes the chosen connection and proxy records and their texts.
     void Adopt(const XmlElement& connection, const XmlElement& proxy);
-    BusHandle OpenServerSession(const XmlElement& connection, const XmlElement& proxy);
+    // A session logged in with the connection record; 0 when the login did
+    // not complete. Only the window's own session (ownSession) hears the
+    // server's pushed messages and gives the window its capabilities and
+    // time zone; another one (a paste from another server) leaves them be.
+    BusHandle OpenServerSession(const XmlElement& connection, const XmlElement& proxy, bool ownSession = true);
     // Closes *session, logging out first when logout is true, and forgets the
     // session's cached data; *session becomes 0.
     void CloseServerSession(BusHandle* session, bool logout);

@@ -1,6 +1,6 @@
 #pragma once
 // The documents a connection window holds for later: the ones copied
-// ("CopyDocument", for a paste that is not part of the window yet), the marked
+// (by the copy command or "CopyDocument"; pasted by FrameCopyPaste), the marked
 // ones, and the history of visited folders (100 entries). GUI thread only.
 #include "bus/DocumentKey.h"
 #include <vector>
@@ -17,6 +17,7 @@ public:
     void Register(FrameCommandTable& table);
 
     const std::vector<DocumentKey>& CopyList() const { return m_copyList; }
+    void SetCopyList(std::vector<DocumentKey> keys) { m_copyList = std::move(keys); }
     const std::vector<DocumentKey>& Marked() const { return m_markedDocuments; }
     const std::vector<DocumentKey>& History() const { return m_history; }
 

@@ -81,7 +81,7 @@ std::optional<QString> FrameDocuments::ReadDocumentText(int showErrors, const Do
 // ---------------------------------------------------------------- writing
 
 DocumentKey FrameDocuments::WriteDocumentText(const QString& values, int noCheck, const DocumentKey& document,
-                                              const DocumentKey& parent)
+                                              const DocumentKey& parent, QString* refusal)
 {
     // What the lists keep of both folders is stale from now on.
     GridResponseCache& folderData = Main::FolderDataCache(m_session.Handle());
@@ -107,6 +107,10 @@ DocumentKey FrameDocuments::WriteDocumentText(const QString& values, int noCheck
 
     DocumentKey result;
     if (reply.value != 1) {
+        if (refusal) {
+            *refusal = text;
+            return result;
+        }
         Main::ShowErrorBox(m_context.window,
                            create ? QStringLiteral("error_document_add") : QStringLiteral("error_document_update"),
                            text);
@@ -118,9 +122,9 @@ DocumentKey FrameDocuments::WriteDocumentText(const QString& values, int noCheck
 }
 
 DocumentKey FrameDocuments::WriteDocumentXml(const XmlElement& values, int noCheck, const DocumentKey& document,
-                                             const DocumentKey& parent)
+                                             const DocumentKey& parent, QString* refusal)
 {
-    return WriteDocumentText(values.ToString(), noCheck, document, parent);
+    return WriteDocumentText(values.ToString(), noCheck, document, parent, refusal);
 }
 
 // ---------------------------------------------------------------- links

@@ -40,11 +40,12 @@ public:
     // document is empty. The record goes with "_parent_id" = parent's id
     // and without "__ext__" children. The written or created key; the empty
     // key after a refusal, shown as "error_document_update" or
-    // "error_document_add" with the server's text.
+    // "error_document_add" with the server's text — unless refusal is given:
+    // then nothing is shown and the server's text goes there.
     DocumentKey WriteDocumentText(const QString& values, int noCheck, const DocumentKey& document,
-                                  const DocumentKey& parent);
+                                  const DocumentKey& parent, QString* refusal = nullptr);
     DocumentKey WriteDocumentXml(const XmlElement& values, int noCheck, const DocumentKey& document,
-                                 const DocumentKey& parent);
+                                 const DocumentKey& parent, QString* refusal = nullptr);
 
     // What "GetDocumentLinks" answers: a "root" element holding the folder's
     // "_links" for a folder of the tree (the folder's own, or its type's),

@@ -1,0 +1,499 @@
+#include "Main/frame/parts/FrameCopyPaste.h"
+#include "bus/BusGlue.h"
+#include "bus/ConfigRecords.h"
+#include "Main/connections/ConnectionRecords.h"
+#include "Main/connections/ConnectionVault.h"
+#include "Main/connections/EnterPassword.h"
+#include "Main/dialogs/DocumentDialogs.h"
+#include "Main/ErrorBox.h"
+#include "Main/frame/FrameCommandTable.h"
+#include "Main/frame/HeldKeys.h"
+#include "Main/frame/parts/ConnectionSession.h"
+#include "Main/frame/parts/FrameClipboard.h"
+#include "Main/frame/parts/FrameDocuments.h"
+#include "Main/frame/parts/FrameOpenInsert.h"
+#include "Main/frame/parts/FramePanes.h"
+#include "Main/frame/parts/FrameTree.h"
+#include "Main/LocalDataStore.h"
+#include "Main/lists/DocumentContainer.h"
+#include "Main/lists/PreviewPane.h"
+#include "Main/MainBus.h"
+#include "Main/server/ServerScripts.h"
+#include "xcontrols/ClipboardData.h"
+#include "xcontrols/ModalSeam.h"
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace {
+// Far more than any copy of documents needs; a larger text is not ours.
+constexpr qsizetype kMaxCopiedBytes = 4 * 1024 * 1024;
+
+const QString kRoot = QStringLiteral("root");
+const QString kCode = QStringLiteral("_code");
+const QString kName = QStringLiteral("_name");
+const QString kIsFolder = QStringLiteral("__is_folder");
+
+// The document list (a link tab's, or the upper pane's) holding the focus.
+CDocumentContainer* FocusedContainer()
+{
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (auto* list = qobject_cast<CDocumentContainer*>(w)) return list;
+    return nullptr;
+}
+
+void RemoveAll(XmlElement& record, std::initializer_list<const char*> names)
+{
+    for (const char* name : names) record.RemoveChildren(QString::fromLatin1(name));
+}
+
+QString FieldOf(const XmlElement& e, const QString& name)
+{
+    const XmlElement* child = e.Find(name);
+    return child ? child->text : QString();
+}
+
+// How the report names a document: its name, else its id.
+QString NameOf(const XmlElement& record, int id = 0)
+{
+    const QString name = FieldOf(record, kName);
+    return !name.isEmpty() ? name : QStringLiteral("#%1").arg(id);
+}
+
+void Wipe(QString& secret)
+{
+    secret.fill(QChar(0));
+    secret.clear();
+}
+}  // namespace
+
+// ---------------------------------------------------------------- rules
+
+XmlElement Main::CopiedDocumentsElement(const QString& connectionId, const std::vector<DocumentKey>& keys,
+                                        const std::function<bool(int id)>& isTreeFolder)
+{
+    XmlElement root;
+    root.SetName(kRoot);
+    root.Add(QStringLiteral("server"), connectionId);
+    XmlElement data;
+    data.SetName(QStringLiteral("data"));
+    for (const DocumentKey& k : keys) {
+        if (k.source != -1) continue;
+        XmlElement row;
+        row.SetName(QStringLiteral("row"));
+        row.AddInt(QStringLiteral("id"), k.id);
+        row.AddInt(QStringLiteral("folder"), isTreeFolder && isTreeFolder(k.id) ? 1 : 0);
+        data.AddChild(row);
+    }
+    if (data.ChildCount() > 0) root.AddChild(data);
+    return root;
+}
+
+XmlElement Main::ReadCopiedDocuments(const QByteArray& bytes)
+{
+    XmlElement none;
+    none.SetName(QString());
+    if (bytes.isEmpty() || bytes.size() > kMaxCopiedBytes) return none;
+    XmlElement copied(QString::fromUtf8(bytes));
+    if (copied.name != kRoot) return none;
+    return copied;
+}
+
+bool Main::KeepsPastedCode(const QString& code)
+{
+    if (code.isEmpty()) return false;
+    for (const QChar c : code)
+        if (c < u'0' || c > u'9') return true;
+    return false;
+}
+
+QString Main::CopyConflictScript(int targetId, const QStringList& codes)
+{
+    QStringList conditions;
+    for (const QString& code : codes) {
+        if (!KeepsPastedCode(code)) continue;
+        // Inside '…' inside the where attribute's "…": once per level.
+        conditions << QStringLiteral("(_code == '%1')").arg(EscapeScriptString(EscapeScriptString(code)));
+    }
+    if (conditions.isEmpty()) return QString();
+    return QStringLiteral("<root><foreach name=x path=\"%1.$\" where=\"(").arg(targetId) +
+           conditions.join(QStringLiteral("||")) +
+           QStringLiteral(
+               ")\"><row><id><foreach[x]._id></id><code><foreach[x]._code.xmlescape></code>"
+               "<name><foreach[x]._name.xmlescape></name></row></foreach></root>");
+}
+
+void Main::PrepareForeignRecord(XmlElement& record, bool isFolder, int serverVersion)
+{
+    // Template ids name the other server's templates; 0 (the type's) means
+    // the same on both.
+    for (const QString& templ : {QStringLiteral("_ctpl_id"), QStringLiteral("_dtpl_id")})
+        if (const XmlElement* t = record.Find(templ); t && Main::StoredInt(t->text) != 0) record.RemoveChildren(templ);
+    RemoveAll(record, {"_id", "_path", "_deleted", "_parent_id"});
+    record.Set(kIsFolder, isFolder ? QStringLiteral("1") : QStringLiteral("0"));
+    if (serverVersion < 105)
+        if (const XmlElement* type = record.Find(QStringLiteral("_type")); type && Main::StoredInt(type->text) != 0)
+            record.Set(QStringLiteral("_type"), QStringLiteral("1"));
+}
+
+QString Main::PasteReport::Text() const
+{
+    QStringList lines;
+    const auto add = [&lines](const char* key, const QStringList& names) {
+        if (names.isEmpty()) return;
+        lines << Main::GetTranslation(QString::fromLatin1(key)) + u' ' + names.join(QStringLiteral(", "));
+    };
+    add("documents_paste_created", created);
+    add("documents_paste_replaced", replaced);
+    add("documents_paste_skipped", skipped);
+    add("documents_paste_unreadable", unreadable);
+    if (!refused.isEmpty())
+        lines << Main::GetTranslation(QStringLiteral("documents_paste_refused")) + u'\n' +
+                     refused.join(QLatin1Char('\n'));
+    return lines.join(QLatin1Char('\n'));
+}
+
+// ---------------------------------------------------------------- the part
+
+FrameCopyPaste::FrameCopyPaste(const FrameContext& context, ConnectionSession& session, FrameTree& tree,
+                               FramePanes& panes, FrameDocuments& documents, FrameOpenInsert& openInsert,
+                               FrameClipboard& clipboard)
+    : m_context(context),
+      m_session(session),
+      m_tree(tree),
+      m_panes(panes),
+      m_documents(documents),
+      m_openInsert(openInsert),
+      m_clipboard(clipboard)
+{}
+
+void FrameCopyPaste::Register(FrameCommandTable& table)
+{
+    table.AddBus(FrameCommandTable::Stage::Receiver, u"PasteDocument", [this](const DataStruct& in, void* out) {
+        const bool pasted = PasteDocuments(m_clipboard.CopyList(), in.key);
+        // The sender reads value from its own record, left as it was otherwise.
+        if (out) static_cast<DataStruct*>(out)->value = pasted ? 1 : 0;
+        return 1;
+    });
+    table.AddHost(CmdCopy, [this] { OnCopy(); });
+    table.AddHost(
+        CmdPaste, [this] { OnPaste(); },
+        [this](QAction* ui) {
+            if (ui) ui->setEnabled(CanPaste());
+        });
+    table.AddHost(CmdPasteSpecial, [this] { OnPasteSpecial(); });
+}
+
+bool FrameCopyPaste::CanPaste() const
+{
+    // The menu and the keys run through the same command here, so paste is
+    // on also while the clipboard holds what another window copied or files.
+    if (!m_clipboard.CopyList().empty()) return true;
+    const ClipboardData::Content clip = ClipboardData::Read();
+    if (!clip.files.isEmpty()) return true;
+    const XmlElement copied = Main::ReadCopiedDocuments(clip.documents);
+    return !copied.name.isEmpty() && FieldOf(copied, QStringLiteral("server")) != m_session.ConnectionId();
+}
+
+// ---------------------------------------------------------------- copying
+
+void FrameCopyPaste::OnCopy()
+{
+    CDocumentContainer* list = FocusedContainer();
+    if (!list) return;
+    std::vector<DocumentKey> keys;
+    list->GetSelectedDocuments(keys);
+    m_clipboard.SetCopyList(keys);
+
+    // The grid puts its text rows on the clipboard; a set replaces the whole
+    // clipboard, so the rows are read back and put again with the keys.
+    QString rows;
+    if (!keys.empty()) {
+        list->CopySelectedDocumentsData();
+        rows = ClipboardData::Read().text;
+    }
+    const XmlElement copied = Main::CopiedDocumentsElement(
+        m_session.ConnectionId(), keys, [this](int id) { return m_tree.Feed().IsKnownNode(ServerKey(id)); });
+    ClipboardData::Put({rows, copied.ToString().toUtf8()});
+}
+
+// ---------------------------------------------------------------- pasting
+
+void FrameCopyPaste::OnPaste()
+{
+    CDocumentContainer* list = FocusedContainer();
+    if (!list) return;
+    const QPointer<CDocumentContainer> guard = list;
+    const DocumentKey target = list->FolderKey();
+
+    // A plug-in's folder takes only this window's own copy.
+    if (target.source == -1) {
+        const ClipboardData::Content clip = ClipboardData::Read();
+        const XmlElement copied = Main::ReadCopiedDocuments(clip.documents);
+        if (!copied.name.isEmpty() && FieldOf(copied, QStringLiteral("server")) != m_session.ConnectionId()) {
+            PasteFromOtherConnection(copied, target);
+            m_clipboard.SetCopyList({});
+            return;
+        }
+        QStringList files;
+        for (const QString& f : clip.files)
+            if (QFileInfo(f).isFile()) files << f;
+        if (!files.isEmpty()) {
+            PasteDroppedFiles(files);
+            m_clipboard.SetCopyList({});
+        }
+    }
+    if (m_clipboard.CopyList().empty()) return;
+    const std::vector<DocumentKey> keys = m_clipboard.CopyList();
+    if (PasteDocuments(keys, target) && guard) guard->Reload(1);
+}
+
+XmlElement FrameCopyPaste::InsertData() const
+{
+    XmlElement data;
+    data.SetName(kRoot);
+    if (!m_openInsert.IsPreviewFocused()) return data;
+    CPreviewPane* preview = m_panes.GetPreviewPane();
+    if (!preview) return data;
+    const XmlElement tab = preview->GetInsertData();
+    if (Main::StoredInt(FieldOf(tab, QStringLiteral("_parent_id"))) == 0) return data;
+    return tab;
+}
+
+bool FrameCopyPaste::Write(const XmlElement& record, const DocumentKey& document, const DocumentKey& target,
+                           int noCheck, const QString& name, QStringList& done, Main::PasteReport& report)
+{
+    QString refusal;
+    const DocumentKey written = m_documents.WriteDocumentXml(record, noCheck, document, target, &refusal);
+    if (written.IsEmpty()) {
+        report.refused << name + QStringLiteral(": ") + refusal;
+        return false;
+    }
+    done << name;
+    return true;
+}
+
+void FrameCopyPaste::ShowReport(const Main::PasteReport& report) const
+{
+    if (!report.Failed()) return;
+    Main::ShowErrorBox(m_context.window, QStringLiteral("error_documents_paste_partly"), report.Text());
+}
+
+void FrameCopyPaste::ReloadFocused() const
+{
+    if (CDocumentContainer* list = FocusedContainer()) list->Reload(1);
+}
+
+bool FrameCopyPaste::PasteDocuments(const std::vector<DocumentKey>& keys, const DocumentKey& target)
+{
+    if (keys.empty()) return false;
+    const XmlElement insertData = InsertData();
+    Main::PasteReport report;
+    for (const DocumentKey& key : keys) {
+        if (key.source != -1) continue;
+        // A failed read gives nothing to write: creating from it would make
+        // an empty document.
+        const std::optional<QString> text = m_documents.ReadDocumentText(0, key);
+        XmlElement record(text.value_or(QString()));
+        if (!text || record.name.isEmpty()) {
+            report.unreadable << QStringLiteral("#%1").arg(key.id);
+            continue;
+        }
+        record.Merge(insertData);
+        RemoveAll(record, {"_id", "_code", "_url", "_file", "_create_time", "_publish_time", "_last_publish_time"});
+        Write(record, DocumentKey(), target, 0, NameOf(record, key.id), report.created, report);
+    }
+    ShowReport(report);
+    return true;
+}
+
+// ---------------------------------------------------------------- from another connection
+
+void FrameCopyPaste::PasteFromOtherConnection(const XmlElement& copied, const DocumentKey& target)
+{
+    ConfigMap section;
+    ConfigArrayRecord request{LocalDataStore::kLocalData, &section};
+    DataStruct get = MakeCommand(u"GetConfigArray");
+    get.payload = &request;
+    Bus::Send(m_context.ownHandle, &get, nullptr);
+    const QString connections = section[ConnectionKeys::kConnections];
+    const QString proxy = section[ConnectionKeys::kProxy];
+
+    // A protected list: its pass phrase once for this paste. A wrong one
+    // opens no password, and the login asks for it instead.
+    ConnectionVault vault;
+    if (ConnectionVault::ProtectionOf(connections, proxy) != ListProtection::None) {
+        EnterPassword prompt;
+        if (prompt.DoModal() != IDOK) return;
+        vault.TryUnlock(connections, proxy, prompt.PassPhrase());
+    }
+    const std::optional<QString> plain = vault.PlainListText(connections);
+    if (!plain) return;
+    const XmlElement list = Main::ReadConnectionList(*plain).list;
+    const QString server = FieldOf(copied, QStringLiteral("server"));
+
+    Main::PasteReport report;
+    for (const XmlElement& stored : list.children) {
+        if (stored.name != QStringLiteral("session") || Main::ChildText(stored, QStringLiteral("id")) != server)
+            continue;
+        XmlElement record = stored;
+        record.Set(QStringLiteral("host"), Main::LoginHost(Main::ChildText(stored, QStringLiteral("host"))));
+        // The login needs the password itself, never its sealed form; a
+        // password that does not open is none, and the login asks for it.
+        if (record.Find(QStringLiteral("password")))
+            record.Set(QStringLiteral("password"), vault.Open(ConnectionVault::SessionKey(server),
+                                                              Main::ChildText(stored, QStringLiteral("password"))));
+        std::optional<std::vector<XmlElement>> records = ReadForeignRecords(record, copied, report);
+        if (XmlElement* password = const_cast<XmlElement*>(record.Find(QStringLiteral("password"))))
+            Wipe(password->text);
+        if (records) CreateForeignRecords(std::move(*records), target, report);
+    }
+    ShowReport(report);
+}
+
+std::optional<std::vector<XmlElement>> FrameCopyPaste::ReadForeignRecords(const XmlElement& record,
+                                                                          const XmlElement& copied,
+                                                                          Main::PasteReport& report)
+{
+    BusHandle other = m_session.OpenServerSession(record, m_session.Proxy(), /*ownSession=*/false);
+    if (!other) return std::nullopt;
+    std::vector<XmlElement> records;
+
+    const int version = m_session.ServerVersion();
+    if (const XmlElement* data = copied.Find(QStringLiteral("data"))) {
+        for (const XmlElement& row : data->children) {
+            if (row.name != QStringLiteral("row")) continue;
+            const int id = Main::StoredInt(FieldOf(row, QStringLiteral("id")));
+            QString text;
+            DataStruct read = MakeCommand(u"ReadDocument");
+            read.value = id;
+            read.payload = &text;
+            DataStruct reply = read;
+            reply.value = 0;
+            Bus::Send(other, &read, &reply);
+            XmlElement r(text);
+            if (!Main::ReadSucceeded(reply.value) || r.name.isEmpty()) {
+                report.unreadable << QStringLiteral("#%1").arg(id);
+                continue;
+            }
+            Main::PrepareForeignRecord(r, Main::StoredInt(FieldOf(row, QStringLiteral("folder"))) != 0, version);
+            records.push_back(std::move(r));
+        }
+    }
+    m_session.CloseServerSession(&other, true);
+    return records;
+}
+
+void FrameCopyPaste::CreateForeignRecords(std::vector<XmlElement> records, const DocumentKey& target,
+                                          Main::PasteReport& report)
+{
+    QStringList codes;
+    for (const XmlElement& r : records) codes << FieldOf(r, kCode);
+    XmlElement existing;
+    if (const QString script = Main::CopyConflictScript(target.id, codes); !script.isEmpty())
+        existing = Main::ParseReply(
+            Main::ExecuteServerScript({m_session.Handle(), m_session.ServerVersion(), m_context.window}, script));
+
+    const XmlElement insertData = InsertData();
+    const int version = m_session.ServerVersion();
+    bool anyFolder = false;
+    int remembered = 0;  // an answer that holds for the rest of this paste
+    for (XmlElement& record : records) {
+        // The server's numbering is no name: such a code is not carried over.
+        if (!Main::KeepsPastedCode(FieldOf(record, kCode))) record.RemoveChildren(kCode);
+        const QString code = record.Value(kCode);
+        const XmlElement* conflict = nullptr;
+        if (!code.isEmpty())
+            for (const XmlElement& row : existing.children)
+                if (FieldOf(row, QStringLiteral("code")) == code) {
+                    conflict = &row;
+                    break;
+                }
+        record.Merge(insertData);
+        RemoveAll(record, {"_create_time", "_publish_time", "_last_publish_time", "_grid_path", "_subtypes"});
+        const bool isFolder = Main::StoredInt(FieldOf(record, kIsFolder)) != 0;
+        anyFolder = anyFolder || isFolder;
+        record.RemoveChildren(kIsFolder);
+        if (version >= 105) {
+            record.RemoveChildren(QStringLiteral("_type"));
+            record.AddInt(QStringLiteral("_type"), m_openInsert.GetInsertType(target, isFolder));
+        }
+        const QString name = NameOf(record);
+        if (!conflict) {
+            Write(record, DocumentKey(), target, 1, name, report.created, report);
+            continue;
+        }
+        int answer = remembered;
+        if (!answer) {
+            CDocumentCopyConflict dialog(m_context.window);
+            dialog.message = Main::DocumentCopyConflictText(name, FieldOf(*conflict, QStringLiteral("name")));
+            answer = dialog.DoModal();
+            if (dialog.doForAll || Main::HeldModifiers().testFlag(Qt::ShiftModifier)) remembered = answer;
+        }
+        if (answer == CDocumentCopyConflict::kReplace) {
+            RemoveAll(record, {"_file", "_url"});
+            Write(record, ServerKey(Main::StoredInt(FieldOf(*conflict, QStringLiteral("id")))), target, 1, name,
+                  report.replaced, report);
+        } else if (answer == CDocumentCopyConflict::kCopyAsNew) {
+            record.RemoveChildren(kCode);
+            Write(record, DocumentKey(), target, 1, name, report.created, report);
+        } else {
+            report.skipped << name;
+        }
+    }
+    ReloadFocused();
+    if (anyFolder) m_tree.Reload();
+}
+
+// ---------------------------------------------------------------- dropped files
+
+void FrameCopyPaste::PasteDroppedFiles(const QStringList& files)
+{
+    for (const QString& file : files) {
+        XmlElement record;
+        record.SetName(kRoot);
+        record.Child(QStringLiteral("__ext__")).Child(QStringLiteral("file")).Add(QStringLiteral("path"), file);
+        if (!m_openInsert.IsListFocused() && !m_openInsert.IsTreeFocused() && m_panes.GetPreviewPane()) {
+            // Into the link tab, as a link of its document; a tab without a
+            // folder takes nothing.
+            const XmlElement tab = m_panes.GetPreviewPane()->GetInsertData();
+            if (Main::StoredInt(FieldOf(tab, QStringLiteral("_parent_id"))) == 0) continue;
+            record.Merge(tab);
+            m_openInsert.InsertInto(FrameOpenInsert::InsertLink, m_openInsert.FocusedContainerHandle(), record);
+            continue;
+        }
+        const CDocumentContainer* list = m_panes.CurrentList();
+        m_openInsert.InsertInto(FrameOpenInsert::InsertDocument, list ? list->OwnHandle() : 0, record);
+    }
+}
+
+// ---------------------------------------------------------------- paste special
+
+void FrameCopyPaste::OnPasteSpecial()
+{
+    CDocumentContainer* list = FocusedContainer();
+    if (!list || m_clipboard.CopyList().empty()) return;
+    const QPointer<CDocumentContainer> guard = list;
+    const DocumentKey target = list->FolderKey();
+    CDocumentCopyExt dialog(m_context.window);
+    dialog.frameHandle = m_context.ownHandle;
+    if (dialog.DoModal() != IDOK) return;
+
+    XmlElement request = dialog.GetOptions();
+    QStringList ids;
+    for (const DocumentKey& k : m_clipboard.CopyList()) ids << QString::number(k.id);
+    request.Add(QStringLiteral("_id"), ids.join(QLatin1Char(',')));
+    QString text = request.ToString();
+    DataStruct copy = MakeCommand(u"CopyDocuments");
+    copy.value = target.id;
+    copy.payload = &text;
+    DataStruct reply = copy;
+    reply.value = 0;
+    Bus::Send(m_session.Handle(), &copy, &reply);
+    if (reply.value == 1) {
+        if (guard) guard->Reload(1);
+        return;
+    }
+    Main::ShowErrorBox(m_context.window, QStringLiteral("error_documents_paste"), text);
+}

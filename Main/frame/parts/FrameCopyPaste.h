@@ -1,0 +1,109 @@
+#pragma once
+// Copying documents and pasting them into the folder the focused list shows.
+// A copy keeps the keys in the window's copy list and puts the grid's text
+// rows and the keys ("quor-documents": the copying connection's id and one
+// row per server object) on the clipboard. A paste takes, in this order:
+// documents copied in a window of another connection (read from that server
+// and created here, a code conflict asking the user), local files dropped on
+// the clipboard (each a new document with the file), the window's own copy
+// list (read and created again on this server). Paste special hands the copy
+// to the server in one "copyDocuments" with the options the user chose.
+// GUI thread only.
+//
+// Nothing read from another server, nor from the clipboard, is trusted: the
+// clipboard's text is size-capped and parsed as data, codes go into the
+// conflict script escaped, and a document whose read failed is never written.
+// A paste reports what went wrong once, at its end.
+#include "bus/DataStruct.h"
+#include "bus/DocumentKey.h"
+#include "xml/XmlElement.h"
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+struct FrameContext;
+class FrameCommandTable;
+class ConnectionSession;
+class FrameTree;
+class FramePanes;
+class FrameDocuments;
+class FrameOpenInsert;
+class FrameClipboard;
+class CDocumentContainer;
+
+namespace Main {
+// The clipboard's "quor-documents" element: "root" holding "server" (the
+// connection id) and, when at least one server object is among keys, "data"
+// with one "row" {"id", "folder" (1 for a folder of the tree)} per server
+// object in order; a plug-in's objects get no row.
+XmlElement CopiedDocumentsElement(const QString& connectionId, const std::vector<DocumentKey>& keys,
+                                  const std::function<bool(int id)>& isTreeFolder);
+// The element of "quor-documents" bytes; an empty element (no name) for
+// bytes that are too large or no element "root".
+XmlElement ReadCopiedDocuments(const QByteArray& bytes);
+
+// Whether a pasted document keeps its code: a code of digits only (or none)
+// is the server's numbering, not a name, and is not carried over.
+bool KeepsPastedCode(const QString& code);
+// The script that lists the documents of folder targetId using one of codes:
+// rows {id, code, name}. Each code is escaped twice (a quoted text inside
+// the quoted where attribute). Empty when no code is left to look for.
+QString CopyConflictScript(int targetId, const QStringList& codes);
+// A record read from another server made fit to be created here: the
+// server's own fields dropped, non-zero template ids dropped, "__is_folder"
+// set; below version 105 a non-zero type becomes 1.
+void PrepareForeignRecord(XmlElement& record, bool isFolder, int serverVersion);
+// What a paste did, for the one report at its end.
+struct PasteReport {
+    QStringList created, replaced, skipped, unreadable, refused;  // refused: "name: server's text"
+    bool Failed() const { return !unreadable.isEmpty() || !refused.isEmpty(); }
+    QString Text() const;
+};
+}  // namespace Main
+
+class FrameCopyPaste {
+public:
+    FrameCopyPaste(const FrameContext& context, ConnectionSession& session, FrameTree& tree, FramePanes& panes,
+                   FrameDocuments& documents, FrameOpenInsert& openInsert, FrameClipboard& clipboard);
+
+    // "PasteDocument" (receiver: the copy list into key); host: copy (32796),
+    // paste (32797), paste special (32801).
+    void Register(FrameCommandTable& table);
+
+    void OnCopy();
+    void OnPaste();
+    // Whether paste has anything to take: the copy list, or the clipboard's
+    // documents of another connection or local files.
+    bool CanPaste() const;
+    void OnPasteSpecial();
+    // keys read here and created again in target; false for no keys.
+    bool PasteDocuments(const std::vector<DocumentKey>& keys, const DocumentKey& target);
+
+private:
+    // The clipboard's documents of another connection pasted into target.
+    void PasteFromOtherConnection(const XmlElement& copied, const DocumentKey& target);
+    // Reads the rows of copied on a session of the connection record (its
+    // password opened); none when no session could be opened.
+    std::optional<std::vector<XmlElement>> ReadForeignRecords(const XmlElement& record, const XmlElement& copied,
+                                                              Main::PasteReport& report);
+    void CreateForeignRecords(std::vector<XmlElement> records, const DocumentKey& target, Main::PasteReport& report);
+    void PasteDroppedFiles(const QStringList& files);
+    // What every pasted record is merged with: the link tab's insert data
+    // while the preview holds the focus (empty when it has no folder).
+    XmlElement InsertData() const;
+    // A write that reports into report instead of its own box.
+    bool Write(const XmlElement& record, const DocumentKey& document, const DocumentKey& target, int noCheck,
+               const QString& name, QStringList& done, Main::PasteReport& report);
+    void ShowReport(const Main::PasteReport& report) const;
+    void ReloadFocused() const;
+
+    const FrameContext& m_context;
+    ConnectionSession& m_session;
+    FrameTree& m_tree;
+    FramePanes& m_panes;
+    FrameDocuments& m_documents;
+    FrameOpenInsert& m_openInsert;
+    FrameClipboard& m_clipboard;
+};
