@@ -28,7 +28,9 @@ CChildFrame::CChildFrame(FrameHost* host)
       m_openInsert(m_context, m_session, m_catalogues.Catalogues(), m_tree, m_panes, m_documents, m_editors,
                    m_pluginEditors, m_textEditors),
       m_deletePublish(m_context, m_session, m_plugins, m_catalogues.Catalogues(), m_tree, m_panes, m_openInsert,
-                      m_editors)
+                      m_editors),
+      m_properties(m_context, m_session, m_plugins, m_catalogues.Catalogues(), m_tree, m_panes, m_documents,
+                   m_openInsert)
 {
     setObjectName(QStringLiteral("CChildFrame"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -54,6 +56,7 @@ CChildFrame::CChildFrame(FrameHost* host)
     m_textEditors.Register(m_commands);
     m_openInsert.Register(m_commands);
     m_deletePublish.Register(m_commands);
+    m_properties.Register(m_commands);
 
     // A session that closes takes the catalogues' requests with it.
     m_session.SetSessionClosed([this](BusHandle closed) {

@@ -23,6 +23,7 @@
 #include "Main/frame/parts/FrameOpenInsert.h"
 #include "Main/frame/parts/FramePageCommands.h"
 #include "Main/frame/parts/FramePanes.h"
+#include "Main/frame/parts/FrameProperties.h"
 #include "Main/frame/parts/FrameTree.h"
 #include "Main/frame/parts/FrameTreeData.h"
 #include "Main/frame/parts/PictureDownloads.h"
@@ -84,6 +85,7 @@ public:
     TextEditSessions& TextEditors() { return m_textEditors; }
     FrameOpenInsert& OpenInsert() { return m_openInsert; }
     FrameDeletePublish& DeletePublish() { return m_deletePublish; }
+    FrameProperties& Properties() { return m_properties; }
     PluginHost& Plugins() { return m_plugins; }
     QStatusBar* StatusBar() const { return m_statusBar; }
 
@@ -119,5 +121,6 @@ private:
     TextEditSessions m_textEditors;
     FrameOpenInsert m_openInsert;
     FrameDeletePublish m_deletePublish;
+    FrameProperties m_properties;
     QStatusBar* m_statusBar = nullptr;
 };

@@ -26,6 +26,7 @@ enum FrameHostCommand : int {
     CmdPublish = 32785,
     CmdOpenDocument = 32790,
     CmdNew = 57600,
+    CmdProperties = 32794,
 };
 
 // What a part knows of its window: set once the window exists; ownHandle

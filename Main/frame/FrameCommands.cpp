@@ -34,7 +34,7 @@ void CChildFrame::RegisterOwnCommands()
     for (const char16_t* name : {u"DoCloseDocument", u"GridRightClick", u"ResetCache", u"DropDocuments"})
         t.AddBus(Stage::Receiver, name, Handled);
     for (const char16_t* name :
-         {u"EditDocumentProperties", u"MoveDocument", u"PasteDocument", u"ViewPublishDocument", u"ChangeStatus",
+         {u"MoveDocument", u"PasteDocument", u"ViewPublishDocument", u"ChangeStatus",
           u"LogView", u"RulesView", u"CVSMarkDocument", u"CVSPutDocument", u"CVSGetDocument", u"UndeleteDocument"})
         t.AddBus(Stage::Receiver, name, ValueZero);
 
