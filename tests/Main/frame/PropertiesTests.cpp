@@ -635,3 +635,112 @@ TEST_F(PropertiesTest, ARecordWhoseReadFailsIsNeverEditedNorWritten)
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- new records
+
+TEST_F(PropertiesTest, ASettingsFolderMakesItsNewRecordsInItsOwnDialog)
+{
+    struct Case {
+        const char* name;
+        int version;
+        int folder;
+        int mode;
+        const char* dialog;
+        std::function<void(QDialog*)> fill;  // null: Cancel
+        QStringList fields;                  // the new record's fields in order; empty: nothing made
+        QString type;
+    };
+    const Case cases[] = {
+        {"a type",
+         106,
+         1010,
+         FrameOpenInsert::InsertDocument,
+         "type",
+         [](QDialog* d) { dynamic_cast<DocumentTypeEdit*>(d)->record.Set(u"_name"_s, u"Leaflet"_s); },
+         {u"_dtpl_id"_s, u"_ctpl_id"_s, u"_name"_s, u"_type"_s, u"_parent_id"_s},
+         u"1"_s},
+        {"a links record",
+         106,
+         1018,
+         FrameOpenInsert::InsertDocument,
+         "links",
+         [](QDialog* d) {
+             auto* links = dynamic_cast<CLinkPropertiesDialog*>(d);
+             links->linkName = u"New links"_s;
+             links->entries = {{u"One"_s, u"one"_s, u"1"_s}};
+         },
+         {u"_type"_s, u"_parent_id"_s, u"_name"_s, u"links"_s},
+         u"0"_s},
+        {"a publish point",
+         106,
+         1017,
+         FrameOpenInsert::InsertDocument,
+         "publish point",
+         [](QDialog* d) {
+             auto* point = dynamic_cast<CPublishPointDialog*>(d);
+             point->name = u"Backup"_s;
+             point->host = u"backup.example"_s;
+             point->method = u"ftp"_s;
+             point->password = u"typed"_s;
+             point->active = 1;
+         },
+         {u"_type"_s, u"_parent_id"_s, u"_name"_s, u"host"_s, u"port"_s, u"html_root"_s, u"user"_s, u"password"_s,
+          u"active"_s, u"remove"_s, u"method"_s},
+         u"1"_s},
+        {"a type, cancelled", 106, 1010, FrameOpenInsert::InsertDocument, "type", nullptr, {}, QString()},
+        {"a folder on an old server, cancelled",
+         104,
+         730,
+         FrameOpenInsert::InsertFolder,
+         "folder sheet",
+         nullptr,
+         {},
+         QString()},
+    };
+    int openVersion = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.version != openVersion) {
+            OpenWindow(c.version);
+            openVersion = c.version;
+        }
+        Select(ServerKey(c.folder));
+        Focus(frame->Tree().View());
+        // The seed's user may not create in the settings folders; these
+        // rows are about the dialogs, the rights have tests of their own.
+        frame->Session().Rights()[ServerKey(c.folder)] |= 0x10;
+        ClearRecords();
+        Answer([&](QDialog* d) {
+            if (!c.fill) return int(IDCANCEL);
+            c.fill(d);
+            return int(IDOK);
+        });
+        XmlElement data;
+        if (c.mode == FrameOpenInsert::InsertFolder) {
+            data.SetName(u"root"_s);
+            data.Set(u"_type"_s, u"0"_s);
+        }
+        const bool made = frame->OpenInsert().InsertInto(c.mode, 0, data);
+        EXPECT_EQ(shown, QStringList{QString::fromLatin1(c.dialog)})
+            << shown.join(u',').toStdString() << " / " << Kinds().join(u',').toStdString() << " / "
+            << Actions().join(u',').toStdString();
+        const auto writes = Writes();
+        if (c.fields.isEmpty()) {
+            EXPECT_TRUE(writes.empty());
+            continue;
+        }
+        EXPECT_TRUE(made);
+        ASSERT_EQ(writes.size(), 1u);
+        EXPECT_EQ(writes[0].first.section(u' ', 0, 0), u"createDocument"_s);
+        QStringList fields;
+        for (const XmlElement& f : writes[0].second.children) fields << f.name;
+        EXPECT_EQ(fields, c.fields);
+        EXPECT_EQ(Main::ChildText(writes[0].second, u"_type"_s), c.type);
+        EXPECT_EQ(Main::ChildText(writes[0].second, u"_parent_id"_s), QString::number(c.folder));
+        EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+    }
+}
+
+}  // namespace
