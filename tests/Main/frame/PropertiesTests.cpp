@@ -58,6 +58,37 @@ const char* kDocuments[] = {
     "<name>Inside too</name></document>",
 };
 
+// Records of the test's own in the settings folders (picture 1011, publish
+// points 1017, links 1018): a links record with two links, a publish point
+// with a stored password and a picture record.
+const char kPicture48[] =
+    "iVBORw0KGgoAAAANSUhEUgAAADAAAAAwCAYAAABXAvmHAAAAT0lEQVR42u3aMREAIBAEsReGCCQi8RyABjqeSbEC0m8l2Z0rgJcAY80WAQAA"
+    "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA/AHwSgDcdwC7L/o78XNP9wAAAABJRU5ErkJggg==";
+const char kPicture16[] =
+    "iVBORw0KGgoAAAANSUhEUgAAABAAAAAQCAYAAAAf8/"
+    "9hAAAAIklEQVR42mP48OHDf0owA4iwWRBAFh41YNSAUQOobQAlGADWqo2Pif+N2AAAAABJRU5ErkJggg==";
+const std::pair<int, QString> kSettingsRecords[] = {
+    {1011,
+     u"<document><_id>722</_id><_name>Demo picture</_name><image48x48>%1</image48x48>"
+     u"<image16x16>%2</image16x16></document>"_s.arg(QLatin1String(kPicture48), QLatin1String(kPicture16))},
+    {1017,
+     u"<document><_id>721</_id><_name>Demo mirror</_name><host>mirror.example</host><port>22</port>"
+     u"<method>scp</method><html_root>/srv/www</html_root><user>deploy</user><password>demo-secret</password>"
+     u"<active>on</active><remove>off</remove></document>"_s},
+    {1018,
+     u"<folder><_id>720</_id><_name>Demo links</_name><links><link><code>sources</code><name>Sources</name>"
+     u"<sort>1</sort></link><link><code>reading</code><name>Further reading</name><sort>2</sort></link>"
+     u"</links></folder>"_s},
+};
+
+XmlElement* FindObject(XmlElement& e, int id)
+{
+    if (Main::ChildText(e, u"_id"_s).toInt() == id) return &e;
+    for (XmlElement& c : e.children)
+        if (XmlElement* found = FindObject(c, id)) return found;
+    return nullptr;
+}
+
 // What a dialog is, in the words of the tests.
 QString DialogName(QDialog* d)
 {
@@ -81,6 +112,8 @@ protected:
         server.WithStore([](TestServer::ServerStore& s) {
             for (const char* f : kFolders) s.Root().Child(u"folders"_s).AddChild(XmlElement(QString::fromUtf8(f)));
             for (const char* d : kDocuments) s.Root().Child(u"documents"_s).AddChild(XmlElement(QString::fromUtf8(d)));
+            for (const auto& [folder, record] : kSettingsRecords)
+                if (XmlElement* f = FindObject(s.Root().Child(u"objects"_s), folder)) f->AddChild(XmlElement(record));
         });
     }
     void TearDown() override
