@@ -312,12 +312,3 @@ private:
     QString name, htmlName, contentTemplate, designTemplate;
 };
 
-class CStripePropertiesDlg : public XDialog {
-public:
-    explicit CStripePropertiesDlg(QWidget* parent = nullptr) : XDialog(parent) {}
-    BusHandle sessionHandle = 0;
-    BusHandle frameHandle = 0;
-    DocumentKey folderKey;  // empty for a new folder; then the created folder's key
-    DocumentKey parentKey;  // for a new folder
-};
-

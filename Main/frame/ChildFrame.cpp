@@ -33,7 +33,9 @@ CChildFrame::CChildFrame(FrameHost* host)
       m_moveStatus(m_context, m_session, m_catalogues.Catalogues(), m_tree, m_documents, m_openInsert, m_treeData,
                    m_commands),
       m_repository(m_context, m_session, m_tree, m_panes, m_documents, m_openInsert),
-      m_copyPaste(m_context, m_session, m_tree, m_panes, m_documents, m_openInsert, m_clipboard)
+      m_copyPaste(m_context, m_session, m_tree, m_panes, m_documents, m_openInsert, m_clipboard),
+      m_properties(m_context, m_session, m_plugins, m_catalogues.Catalogues(), m_tree, m_panes, m_documents,
+                   m_openInsert)
 {
     setObjectName(QStringLiteral("CChildFrame"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -63,6 +65,7 @@ CChildFrame::CChildFrame(FrameHost* host)
     m_moveStatus.Register(m_commands);
     m_repository.Register(m_commands);
     m_copyPaste.Register(m_commands);
+    m_properties.Register(m_commands);
 
     // A session that closes takes the catalogues' requests with it.
     m_session.SetSessionClosed([this](BusHandle closed) {

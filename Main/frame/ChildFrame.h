@@ -27,6 +27,7 @@
 #include "Main/frame/parts/FrameOpenInsert.h"
 #include "Main/frame/parts/FramePageCommands.h"
 #include "Main/frame/parts/FramePanes.h"
+#include "Main/frame/parts/FrameProperties.h"
 #include "Main/frame/parts/FrameTree.h"
 #include "Main/frame/parts/FrameTreeData.h"
 #include "Main/frame/parts/PictureDownloads.h"
@@ -95,6 +96,7 @@ public:
     FrameMoveStatus& MoveStatus() { return m_moveStatus; }
     FrameRepository& Repository() { return m_repository; }
     FrameCopyPaste& CopyPaste() { return m_copyPaste; }
+    FrameProperties& Properties() { return m_properties; }
     PluginHost& Plugins() { return m_plugins; }
     QStatusBar* StatusBar() const { return m_statusBar; }
 
@@ -134,5 +136,6 @@ private:
     FrameMoveStatus m_moveStatus;
     FrameRepository m_repository;
     FrameCopyPaste m_copyPaste;
+    FrameProperties m_properties;
     QStatusBar* m_statusBar = nullptr;
 };

@@ -30,6 +30,7 @@ enum FrameHostCommand : int {
     CmdCopy = 32796,
     CmdPaste = 32797,
     CmdPasteSpecial = 32801,
+    CmdProperties = 32794,
 };
 
 // What a part knows of its window: set once the window exists; ownHandle

@@ -33,8 +33,7 @@ void CChildFrame::RegisterOwnCommands()
     for (const char16_t* name : {u"TranslateAccelerators"}) t.AddBus(Stage::Receiver, name, NotYet);
     for (const char16_t* name : {u"GridRightClick", u"ResetCache", u"DropDocuments"})
         t.AddBus(Stage::Receiver, name, Handled);
-    for (const char16_t* name : {u"EditDocumentProperties", u"ViewPublishDocument"})
-        t.AddBus(Stage::Receiver, name, ValueZero);
+    for (const char16_t* name : {u"ViewPublishDocument"}) t.AddBus(Stage::Receiver, name, ValueZero);
 
     for (const char16_t* name : {u"GetFocus", u"NotifyRClick", u"PluginConfigure"})
         t.AddBus(Stage::FrameList, name, Handled);

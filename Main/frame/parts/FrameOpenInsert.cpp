@@ -171,7 +171,8 @@ int FrameOpenInsert::OpenDocument(BusHandle requester, const XmlElement* data, i
     const DocumentKey parent = given.IsEmpty() ? m_tree.SelectedFolder() : given;
     if (key.source == -1 && parent.source != -1 && OfferToPlugin(requester, data, key, parent)) return 1;
 
-    switch (m_tree.FolderKind(parent)) {
+    const int kind = m_tree.FolderKind(parent);
+    switch (kind) {
     case KindDesignTemplates: m_editors.openDesignTemplate(key.id, 0); return 1;
     case KindContentTemplates: m_editors.editTemplate(key); return 1;
     case KindPublishPoints:
@@ -179,7 +180,13 @@ int FrameOpenInsert::OpenDocument(BusHandle requester, const XmlElement* data, i
     case KindLinks:
     case KindTypes:
     case KindImages:
-        // The settings dialogs are not built yet (properties).
+        if (m_settings.edit && m_settings.edit(kind, key, parent)) {
+            m_catalogues.listCache.Invalidate(kind);
+            if (requester) {
+                DataStruct refresh = MakeCommand(u"Refresh");
+                Bus::Send(requester, &refresh, nullptr);
+            }
+        }
         return 1;
     case KindUsers:
         // The user record editor is not built yet (uploads-choosers-media).
@@ -373,14 +380,23 @@ bool FrameOpenInsert::InsertInto(int mode, BusHandle requester, const XmlElement
         return true;
     }
     if (kind == KindTypes || kind == KindLinks) {
-        // The type and links record dialogs are not built yet (properties).
-        return false;
+        const DocumentKey made = m_settings.create ? m_settings.create(kind, folder) : DocumentKey();
+        if (kind == KindLinks) {
+            m_catalogues.listCache.Invalidate(kind);
+            m_tree.Reload();
+        }
+        // The folder's list again, with the new record selected (none after
+        // Cancel), whether the dialog saved or not.
+        m_panes.ShowFolder(0, XmlElement(), 0, folder);
+        if (CDocumentContainer* list = m_panes.CurrentList()) {
+            DataStruct select = MakeCommand(u"SelectDocument");
+            select.key = made;
+            Bus::Send(list->OwnHandle(), &select, nullptr);
+        }
+        return true;
     }
     const int version = m_session.ServerVersion();
-    if (mode == InsertFolder && version < 105) {
-        // The folder sheet of older servers is not built yet (properties).
-        return false;
-    }
+    if (mode == InsertFolder && version < 105) return InsertFolderSheet(folder);
     // The rights that count are those of the folder the object goes into,
     // which may be the requester's rather than the selected one.
     if (!Main::FolderAllows(version, m_session.Rights(), folder, kActionCreateDocument)) {
@@ -388,9 +404,9 @@ bool FrameOpenInsert::InsertInto(int mode, BusHandle requester, const XmlElement
                               Main::GetTranslation(QStringLiteral("access_error_action")), MB_OK | MB_ICONERROR);
         return false;
     }
-    if (kind == KindUsers || kind == KindPublishPoints) {
-        // The new user and publish point dialogs are not built yet
-        // (uploads-choosers-media, properties).
+    if (kind == KindPublishPoints) return m_settings.newPublishPoint && m_settings.newPublishPoint(folder);
+    if (kind == KindUsers) {
+        // The new user dialog is not built yet (uploads-choosers-media).
         return false;
     }
     if (version >= 104 && kind != KindContentTemplates && kind != KindDesignTemplates && kind != KindRoleMaps &&
@@ -399,8 +415,8 @@ bool FrameOpenInsert::InsertInto(int mode, BusHandle requester, const XmlElement
 
     XmlElement result;
     if (!AskInsertDialog(mode, result)) {
-        // Cancelling a new folder leads on to the folder sheet, not built yet (properties).
-        return false;
+        // A folder whose type has no form is still made: in the folder sheet.
+        return mode == InsertFolder && InsertFolderSheet(folder);
     }
     const int parentId = mode == InsertLink ? Main::StoredInt(Field(data, "_parent_id")) : folder.id;
     const XmlElement record = InsertRecord(data, folder, parentId, result);
@@ -418,6 +434,16 @@ bool FrameOpenInsert::InsertInto(int mode, BusHandle requester, const XmlElement
     }
     OpenDocument(requester, nullptr, InsertDocument, made, folder);
     return true;
+}
+
+bool FrameOpenInsert::InsertFolderSheet(const DocumentKey& folder)
+{
+    if (!Main::FolderAllows(m_session.ServerVersion(), m_session.Rights(), folder, kActionCreateFolder)) {
+        ModalSeam::MessageBox(m_context.window, Main::GetTranslation(QStringLiteral("access_error_create_folder")),
+                              Main::GetTranslation(QStringLiteral("access_error_action")), MB_OK | MB_ICONERROR);
+        return false;
+    }
+    return m_settings.newFolder && m_settings.newFolder(folder);
 }
 
 bool FrameOpenInsert::InsertLinkDocument(BusHandle requester, const DocumentKey& folder, const XmlElement& data)

@@ -68,6 +68,23 @@ public:
 
     void SetEditors(Editors editors) { m_editors = std::move(editors); }
 
+    // The dialogs of the settings folders and the folder sheet of older
+    // servers, which the properties part hands over; without them those
+    // objects are not opened and not made.
+    struct SettingsDialogs {
+        // A record of a settings folder of kind (4, 8, 9, 12, 23); true when
+        // the dialog changed something.
+        std::function<bool(int kind, const DocumentKey& key, const DocumentKey& parent)> edit;
+        // A new links record (kind 9) or type (kind 12) in folder: the
+        // written key, empty when nothing was written.
+        std::function<DocumentKey(int kind, const DocumentKey& folder)> create;
+        // A new publish point in folder; true when written.
+        std::function<bool(const DocumentKey& folder)> newPublishPoint;
+        // A new folder in folder through the folder sheet; true when made.
+        std::function<bool(const DocumentKey& folder)> newFolder;
+    };
+    void SetSettingsDialogs(SettingsDialogs dialogs) { m_settings = std::move(dialogs); }
+
     // Opens key (the empty key: a new object) of folder parent (the empty
     // key: the selected folder). 0 only for a new document whose type has
     // no content template; 1 otherwise.
@@ -102,6 +119,8 @@ private:
     XmlElement InsertRecord(const XmlElement& data, const DocumentKey& folder, int parentId,
                             const XmlElement& result) const;
     BusHandle CurrentListHandle() const;
+    // A new folder through the folder sheet, after the rights check.
+    bool InsertFolderSheet(const DocumentKey& folder);
     // A server object shown in a plug-in folder, offered to the plug-in
     // first; true when the plug-in took it (its editor opened).
     bool OfferToPlugin(BusHandle requester, const XmlElement* data, const DocumentKey& key, const DocumentKey& parent);
@@ -115,4 +134,5 @@ private:
     FramePanes& m_panes;
     FrameDocuments& m_documents;
     Editors m_editors;
+    SettingsDialogs m_settings;
 };

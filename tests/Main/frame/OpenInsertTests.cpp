@@ -471,12 +471,12 @@ TEST_F(OpenInsertTest, AFolderIsANewObjectInTheContentEditorFromVersion105Only)
             // made in the requester's folder and announced to the requester.
             EXPECT_EQ(editors.asked, QStringList{u"new:1001@2"_s});
             EXPECT_EQ(editors.requesters, QList<BusHandle>{requester.moduleHandle});
+            EXPECT_EQ(Requests(), 0);
         } else {
             // Older servers take a folder through the folder sheet instead.
-            EXPECT_FALSE(made);
+            EXPECT_TRUE(Kinds().contains(u"IDD_MAIN_STRIPE_PROPERTIES"_s)) << Kinds().join(u',').toStdString();
             EXPECT_TRUE(editors.asked.isEmpty());
         }
-        EXPECT_EQ(Requests(), 0);
         frame.reset();
     }
 }

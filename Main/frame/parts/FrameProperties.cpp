@@ -1,0 +1,566 @@
+#include "Main/frame/parts/FrameProperties.h"
+#include "bus/BusGlue.h"
+#include "bus/BusReply.h"
+#include "Main/admin/RoleMapEditor.h"
+#include "Main/connections/ConnectionRecords.h"
+#include "Main/dialogs/DocumentDialogs.h"
+#include "Main/dialogs/DocumentTypeEdit.h"
+#include "Main/dialogs/LinkPropertiesDialog.h"
+#include "Main/dialogs/MassPropertiesScript.h"
+#include "Main/dialogs/PublishPointDialog.h"
+#include "Main/dialogs/StripeProperties.h"
+#include "Main/ErrorBox.h"
+#include "Main/frame/FrameCommandTable.h"
+#include "Main/frame/HeldKeys.h"
+#include "Main/frame/parts/ConnectionSession.h"
+#include "Main/frame/parts/FrameDeletePublish.h"
+#include "Main/frame/parts/FrameDocuments.h"
+#include "Main/frame/parts/FrameOpenInsert.h"
+#include "Main/frame/parts/FramePanes.h"
+#include "Main/frame/parts/FrameTree.h"
+#include "Main/lists/DocumentContainer.h"
+#include "Main/MainBus.h"
+#include "Main/plugins/PluginHost.h"
+#include "Main/server/ServerCatalogues.h"
+#include "Main/server/ServerScripts.h"
+#include "Main/tree/FolderKinds.h"
+#include "xcontrols/ModalSeam.h"
+#include "xml/XmlElement.h"
+#include <QApplication>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+namespace {
+// The first server version whose folders and documents are edited in the
+// type editor; older servers have property sheets of their own.
+constexpr int kEditorVersion = 105;
+const QString kRoot = QStringLiteral("root");
+
+QString Field(const XmlElement& e, const char* name) { return Main::ChildText(e, QString::fromLatin1(name)); }
+
+// The pictures of an image record as the picture dialog shows them: each
+// size whose base64 text decodes.
+void LoadPictures(const XmlElement& record, ImageMap& pictures)
+{
+    for (const char* size : {"image48x48", "image16x16"}) {
+        QByteArray text = Field(record, size).toLatin1();
+        // Stored texts are broken into lines; the alphabet is what counts.
+        text.replace('\r', QByteArray()).replace('\n', QByteArray()).replace(' ', QByteArray());
+        if (text.isEmpty()) continue;
+        const auto decoded = QByteArray::fromBase64Encoding(text, QByteArray::AbortOnBase64DecodingErrors);
+        if (decoded) pictures.Load(QString::fromLatin1(size), *decoded);
+    }
+}
+
+DocumentTypeMap ChoiceOf(const DocumentTypeMap& types, const std::vector<int>& ids)
+{
+    DocumentTypeMap choice;
+    for (int id : ids)
+        if (const auto t = types.find(id); t != types.end()) choice.insert(*t);
+    return choice;
+}
+}  // namespace
+
+FrameProperties::FrameProperties(const FrameContext& context, ConnectionSession& session, PluginHost& plugins,
+                                 ServerCatalogues& catalogues, FrameTree& tree, FramePanes& panes,
+                                 FrameDocuments& documents, FrameOpenInsert& openInsert)
+    : m_context(context),
+      m_session(session),
+      m_plugins(plugins),
+      m_catalogues(catalogues),
+      m_tree(tree),
+      m_panes(panes),
+      m_documents(documents),
+      m_openInsert(openInsert)
+{}
+
+void FrameProperties::Register(FrameCommandTable& table)
+{
+    using Stage = FrameCommandTable::Stage;
+    // A list sends the ids of its selection and its folder (the key, or its
+    // id in value when the key is empty).
+    table.AddBus(Stage::Receiver, u"EditDocumentProperties", [this](const DataStruct& in, void* out) {
+        std::vector<DocumentKey> docs;
+        if (const auto* ids = static_cast<const std::vector<std::int32_t>*>(in.payload))
+            for (std::int32_t id : *ids) docs.push_back(ServerKey(id));
+        const DocumentKey folder = in.key.IsEmpty() ? ServerKey(in.value) : in.key;
+        return Bus::ReplyValue(in, out, EditDocumentProperties(docs, folder));
+    });
+    table.AddHost(CmdProperties, [this] { OnProperties(); });
+
+    FrameOpenInsert::SettingsDialogs dialogs;
+    dialogs.edit = [this](int kind, const DocumentKey& key, const DocumentKey& parent) {
+        return EditSettingsRecord(kind, key, parent);
+    };
+    dialogs.create = [this](int kind, const DocumentKey& folder) {
+        if (kind == FolderKind::DocumentTypes) return EditDocumentType(DocumentKey(), folder);
+        if (kind == FolderKind::Links) return EditLinksRecord(DocumentKey(), folder);
+        return DocumentKey();
+    };
+    dialogs.newPublishPoint = [this](const DocumentKey& folder) { return NewPublishPoint(folder); };
+    dialogs.newFolder = [this](const DocumentKey& folder) { return NewFolderSheet(folder); };
+    m_openInsert.SetSettingsDialogs(std::move(dialogs));
+}
+
+// ---------------------------------------------------------------- helpers
+
+bool FrameProperties::OlderServer() const { return m_session.ServerVersion() < kEditorVersion; }
+
+bool FrameProperties::ShiftHeld() const { return Main::HeldModifiers().testFlag(Qt::ShiftModifier); }
+
+CDocumentContainer* FrameProperties::FocusedContainer() const
+{
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (auto* list = qobject_cast<CDocumentContainer*>(w)) return list;
+    return nullptr;
+}
+
+bool FrameProperties::ReadRecord(const DocumentKey& key, XmlElement& record, int showErrors)
+{
+    record = XmlElement();
+    record.SetName(kRoot);
+    if (key.IsEmpty()) return true;
+    const std::optional<QString> text = m_documents.ReadDocumentText(showErrors, key);
+    // Anything but a whole record is no record: editing it would write an
+    // empty one over the server's.
+    if (!text || !Main::IsWholeReply(*text)) return false;
+    record = XmlElement(*text);
+    record.SetName(kRoot);
+    return true;
+}
+
+DocumentKey FrameProperties::ParentOf(const XmlElement& record) const
+{
+    const int id = Main::StoredInt(Field(record, "_parent_id"));
+    return ServerKey(id);
+}
+
+void FrameProperties::ReloadTypesAndPictures()
+{
+    m_catalogues.LoadTypeImages();
+    m_catalogues.LoadDocumentTypes();
+    m_tree.BuildTreeImageList();
+    if (m_tree.Handle()) {
+        DataStruct images = MakeCommand(u"SetImageList");
+        images.payload = const_cast<TreeImageList*>(&m_tree.TreeImages());
+        Bus::Send(m_tree.Handle(), &images, nullptr);
+    }
+}
+
+void FrameProperties::KindRefresh(const DocumentKey& folder)
+{
+    const int kind = m_tree.FolderKind(folder);
+    m_catalogues.listCache.Invalidate(kind);
+    if (kind == FolderKind::MediaBlocks) m_catalogues.LoadMediaBlocks();
+}
+
+void FrameProperties::ListRefresh()
+{
+    if (CDocumentContainer* list = m_panes.CurrentList()) list->Reload(1);
+    KindRefresh(m_tree.SelectedFolder());
+}
+
+void FrameProperties::RefreshFocused()
+{
+    if (m_openInsert.IsTreeFocused())
+        m_tree.Reload();
+    else if (CDocumentContainer* list = FocusedContainer())
+        list->Reload(1);
+}
+
+void FrameProperties::ShowFolderAgain(const DocumentKey& folder)
+{
+    m_panes.ShowFolder(0, XmlElement(), 0, folder);
+    KindRefresh(folder);
+}
+
+// ---------------------------------------------------------------- what the focus selects
+
+int FrameProperties::EditDocumentProperties(const std::vector<DocumentKey>& docs, const DocumentKey& folder)
+{
+    const bool shift = ShiftHeld();
+    if (docs.empty()) return 1;
+    if (m_tree.FolderKind(folder) == FolderKind::DocumentTypes && docs.size() == 1) {
+        m_openInsert.OpenDocument(0, nullptr, FrameOpenInsert::InsertDocument, docs.front(), folder);
+        return 1;
+    }
+    if (OlderServer() && (docs.size() > 1 || shift)) {
+        EditMassProperties(docs);
+        return 1;
+    }
+    if (docs.size() != 1) return 1;
+    const DocumentKey& key = docs.front();
+    const bool node = m_tree.Feed().IsKnownNode(key);
+    bool saved = false;
+    if (OlderServer())
+        saved = node ? RunStripeSheet(key, DocumentKey()) : RunDocumentSheet(key);
+    else
+        saved = EditFolderProperties(key, folder);
+    if (!saved) return 1;
+    if (node) m_tree.Reload();
+    ShowFolderAgain(folder);
+    return 1;
+}
+
+void FrameProperties::OnProperties()
+{
+    const bool shift = ShiftHeld();
+    if (m_openInsert.IsTreeFocused()) {
+        const DocumentKey folder = m_tree.SelectedFolder();
+        if (folder.source != -1) {
+            if (CallPluginProperties(folder)) {
+                KindRefresh(folder);
+                m_tree.Reload();
+                if (CDocumentContainer* list = m_panes.CurrentList()) list->Reload(1);
+            }
+            return;
+        }
+        if (OlderServer()) {
+            if (shift)
+                EditMassProperties({folder});
+            else if (RunStripeSheet(folder, DocumentKey()))
+                m_tree.Reload();
+            return;
+        }
+        if (m_tree.FolderKind(folder) == FolderKind::DocumentTypes) {
+            m_openInsert.OpenDocument(0, nullptr, FrameOpenInsert::InsertDocument, folder, DocumentKey());
+            return;
+        }
+        if (EditFolderProperties(folder, DocumentKey())) {
+            if (m_panes.HasCurrentList()) m_tree.Reload();
+            KindRefresh(folder);
+        }
+        return;
+    }
+    if (!m_openInsert.IsListFocused() && !m_openInsert.IsPreviewFocused()) return;
+    CDocumentContainer* focused = FocusedContainer();
+    if (!focused) return;
+    std::vector<DocumentKey> keys;
+    focused->GetSelectedDocuments(keys);
+    if (OlderServer() && (keys.size() > 1 || (shift && !keys.empty()))) {
+        EditMassProperties(keys);
+        return;
+    }
+    if (keys.size() != 1) return;
+    const DocumentKey key = keys.front();
+    const DocumentKey selected = m_tree.SelectedFolder();
+    const bool node = m_tree.Feed().IsKnownNode(key);
+    if (OlderServer()) {
+        if (node ? RunStripeSheet(key, DocumentKey()) : RunDocumentSheet(key)) {
+            if (node) m_tree.Reload();
+            ListRefresh();
+        }
+        return;
+    }
+    if (m_tree.FolderKind(selected) == FolderKind::DocumentTypes) {
+        m_openInsert.OpenDocument(0, nullptr, FrameOpenInsert::InsertDocument, key, selected);
+        return;
+    }
+    if (EditFolderProperties(key, selected)) {
+        if (node) m_tree.Reload();
+        ListRefresh();
+    }
+}
+
+bool FrameProperties::CallPluginProperties(const DocumentKey& folder)
+{
+    const int index = Main::PluginIndexOf(folder, Main::PluginSourceForm::Index, m_plugins.PluginCount());
+    if (index < 0) return false;
+    XmlElement request;
+    request.SetName(kRoot);
+    request.Add(QStringLiteral("id"), QString::number(folder.id));
+    PluginDataStruct in{};
+    PluginDataStruct out{};
+    in.Prepare(QStringLiteral("Properties"));
+    out.Prepare(QStringLiteral("Properties"));
+    in.SetText(request.ToString());
+    const int result = m_plugins.Call(index, &in, &out);
+    in.FreeBuffers();
+    out.FreeBuffers();
+    return result != 0;
+}
+
+void FrameProperties::EditMassProperties(const std::vector<DocumentKey>& keys)
+{
+    const bool treeFocused = m_openInsert.IsTreeFocused();
+    CDocumentPropertiesMass dialog(m_context.window);
+    dialog.contentTemplates = m_catalogues.GetList(2);
+    dialog.designTemplates = m_catalogues.GetList(1);
+    dialog.codepages = m_catalogues.GetList(13);
+    if (dialog.DoModal() != IDOK) return;
+    // A text with a line break gives no script: nothing is sent.
+    const std::optional<QString> script = Main::MassPropertiesScript(keys, dialog.Choices());
+    if (!script) return;
+    // A refusal shows the server's text; the list is shown again either way,
+    // as the server may have changed some of the documents before it stopped.
+    Main::ExecuteServerScript(ServerSession{m_session.Handle(), m_session.ServerVersion(), m_context.window}, *script);
+    const DocumentKey selected = m_tree.SelectedFolder();
+    m_panes.ShowFolder(0, XmlElement(), 0, selected);
+    KindRefresh(selected);
+    if (treeFocused) m_tree.Reload();
+}
+
+void FrameProperties::EditCurrentType()
+{
+    CDocumentContainer* focused = FocusedContainer();
+    if (!focused) return;
+    const DocumentKey current = focused->GetCurrentDocument();
+    if (!current.IsEmpty()) EditFolderProperties(current, m_tree.SelectedFolder());
+}
+
+// ---------------------------------------------------------------- records
+
+bool FrameProperties::EditFolderProperties(const DocumentKey& key, const DocumentKey& parent)
+{
+    XmlElement record;
+    if (!ReadRecord(key, record)) return false;
+    DocumentTypeEdit dialog(m_context.window);
+    dialog.sessionHandle = m_session.Handle();
+    dialog.frameHandle = m_context.ownHandle;
+    dialog.existing = 1;
+    dialog.record = record;
+    dialog.images = &m_catalogues.TypeImages;
+    dialog.types = &m_catalogues.DocumentTypes;
+    dialog.designTemplates = m_catalogues.GetList(1);
+    dialog.contentTemplates = m_catalogues.GetList(2);
+    dialog.roleMaps = m_catalogues.GetList(8);
+    dialog.codePages = m_catalogues.GetList(13);
+    // A record that names no parent stays where the caller says it is.
+    const DocumentKey writeParent =
+        !key.IsEmpty() && !Field(record, "_parent_id").isEmpty() ? ParentOf(record) : parent;
+    if (dialog.DoModal() != IDOK) return false;
+    const DocumentKey written = m_documents.WriteDocumentXml(dialog.GetRecord(), 0, key, writeParent);
+    if (written.IsEmpty()) return false;
+    ReloadTypesAndPictures();
+    RefreshFocused();
+    return true;
+}
+
+DocumentKey FrameProperties::EditDocumentType(const DocumentKey& key, const DocumentKey& parent)
+{
+    XmlElement record;
+    if (!ReadRecord(key, record)) return DocumentKey();
+    if (key.IsEmpty()) {
+        record.Set(QStringLiteral("_dtpl_id"), QStringLiteral("1"));
+        record.Set(QStringLiteral("_ctpl_id"), QStringLiteral("1"));
+    }
+    DocumentTypeEdit dialog(m_context.window);
+    dialog.sessionHandle = m_session.Handle();
+    dialog.frameHandle = m_context.ownHandle;
+    dialog.record = record;
+    dialog.images = &m_catalogues.TypeImages;
+    dialog.types = &m_catalogues.DocumentTypes;
+    dialog.designTemplates = m_catalogues.GetList(1);
+    dialog.contentTemplates = m_catalogues.GetList(2);
+    dialog.roleMaps = m_catalogues.GetList(8);
+    dialog.codePages = m_catalogues.GetList(13);
+    // The type's own template: its documents are shown by the type's record.
+    const IdNamePair own{key.IsEmpty() ? 1 : key.id, Main::GetTranslation(QStringLiteral("own_type_template"))};
+    dialog.designTemplates.insert(dialog.designTemplates.begin(), own);
+    dialog.contentTemplates.insert(dialog.contentTemplates.begin(), own);
+    const DocumentKey writeParent =
+        !key.IsEmpty() && !Field(record, "_parent_id").isEmpty() ? ParentOf(record) : parent;
+    if (dialog.DoModal() != IDOK) return DocumentKey();
+    XmlElement result = dialog.GetRecord();
+    result.Set(QStringLiteral("_type"), QStringLiteral("1"));
+    const DocumentKey written = m_documents.WriteDocumentXml(result, 0, key, writeParent);
+    if (written.IsEmpty()) return written;
+    const bool treeFocused = m_openInsert.IsTreeFocused();
+    ReloadTypesAndPictures();
+    m_tree.Reload();
+    if (!treeFocused)
+        if (CDocumentContainer* list = FocusedContainer()) list->Reload(1);
+    return written;
+}
+
+DocumentKey FrameProperties::EditImageRecord(const DocumentKey& key, const DocumentKey& parent)
+{
+    XmlElement record;
+    if (!ReadRecord(key, record)) return DocumentKey();
+    ImageMap pictures;
+    LoadPictures(record, pictures);
+    CImageTypeDialog dialog(m_context.window);
+    dialog.name = Field(record, "_name");
+    dialog.pictures = &pictures;
+    const DocumentKey writeParent =
+        !key.IsEmpty() && !Field(record, "_parent_id").isEmpty() ? ParentOf(record) : parent;
+    if (dialog.DoModal() != IDOK) return DocumentKey();
+    record.Set(QStringLiteral("_name"), dialog.name);
+    // A size the user left alone keeps the picture text it has.
+    if (!dialog.new16.isEmpty()) record.Set(QStringLiteral("image16x16"), dialog.new16);
+    if (!dialog.new48.isEmpty()) record.Set(QStringLiteral("image48x48"), dialog.new48);
+    record.Set(QStringLiteral("_type"), QStringLiteral("1"));
+    const DocumentKey written = m_documents.WriteDocumentXml(record, 0, key, writeParent);
+    if (written.IsEmpty()) return written;
+    ReloadTypesAndPictures();
+    m_tree.Reload();
+    return written;
+}
+
+DocumentKey FrameProperties::EditLinksRecord(const DocumentKey& key, const DocumentKey& parent)
+{
+    XmlElement record;
+    if (!ReadRecord(key, record)) return DocumentKey();
+    if (key.IsEmpty()) {
+        record.Set(QStringLiteral("_type"), QStringLiteral("0"));
+        record.Set(QStringLiteral("_parent_id"), QString::number(parent.id));
+    }
+    CLinkPropertiesDialog dialog(m_context.window);
+    dialog.linkName = Field(record, "_name");
+    dialog.entries = CLinkPropertiesDialog::ReadEntries(record);
+    if (dialog.DoModal() != IDOK) return DocumentKey();
+    record.Set(QStringLiteral("_name"), dialog.linkName);
+    CLinkPropertiesDialog::WriteEntries(record, dialog.entries);
+    const DocumentKey writeParent =
+        !key.IsEmpty() && !Field(record, "_parent_id").isEmpty() ? ParentOf(record) : parent;
+    return m_documents.WriteDocumentXml(record, 0, key, writeParent);
+}
+
+bool FrameProperties::EditPublishPoint(const DocumentKey& key, const DocumentKey& parent)
+{
+    XmlElement record;
+    if (key.IsEmpty() || !ReadRecord(key, record)) return false;
+    CPublishPointDialog dialog(m_context.window);
+    dialog.SetFromRecord(record);
+    if (dialog.DoModal() != IDOK) return false;
+    dialog.WriteToRecord(record);
+    const DocumentKey writeParent = !Field(record, "_parent_id").isEmpty() ? ParentOf(record) : parent;
+    return !m_documents.WriteDocumentXml(record, 0, key, writeParent).IsEmpty();
+}
+
+bool FrameProperties::NewPublishPoint(const DocumentKey& folder)
+{
+    CPublishPointDialog dialog(m_context.window);
+    if (dialog.DoModal() != IDOK) return false;
+    XmlElement record;
+    record.SetName(kRoot);
+    record.Set(QStringLiteral("_type"), QStringLiteral("1"));
+    record.Set(QStringLiteral("_parent_id"), QString::number(folder.id));
+    dialog.WriteToRecord(record);
+    const DocumentKey made = m_documents.WriteDocumentXml(record, 0, DocumentKey(), folder);
+    if (made.IsEmpty()) return true;
+    m_panes.ShowFolder(0, XmlElement(), 0, folder);
+    if (CDocumentContainer* list = m_panes.CurrentList()) {
+        DataStruct select = MakeCommand(u"SelectDocument");
+        select.key = made;
+        Bus::Send(list->OwnHandle(), &select, nullptr);
+    }
+    m_catalogues.listCache.Invalidate(FolderKind::PublishPoints);
+    return true;
+}
+
+bool FrameProperties::EditRoleMap(const DocumentKey& key)
+{
+    CRoleMapEditor editor(m_context.window);
+    editor.sessionHandle = m_session.Handle();
+    editor.frameHandle = m_context.ownHandle;
+    editor.documentId = key.id;
+    return editor.DoModal() == IDOK;
+}
+
+bool FrameProperties::EditSettingsRecord(int kind, const DocumentKey& key, const DocumentKey& parent)
+{
+    switch (kind) {
+    case FolderKind::PublishPoints: return EditPublishPoint(key, parent);
+    case FolderKind::RoleMaps: return EditRoleMap(key);
+    case FolderKind::Links: return !EditLinksRecord(key, parent).IsEmpty();
+    case FolderKind::DocumentTypes: return !EditDocumentType(key, parent).IsEmpty();
+    case FolderKind::Images: return !EditImageRecord(key, parent).IsEmpty();
+    default: return false;
+    }
+}
+
+bool FrameProperties::RunStripeSheet(const DocumentKey& key, const DocumentKey& parent)
+{
+    CStripePropertiesDlg sheet(m_context.window);
+    sheet.session = m_session.Handle();
+    sheet.frame = m_context.ownHandle;
+    sheet.folderKey = key;
+    sheet.parentKey = parent;
+    return sheet.DoModal() == IDOK;
+}
+
+bool FrameProperties::NewFolderSheet(const DocumentKey& folder)
+{
+    CStripePropertiesDlg sheet(m_context.window);
+    sheet.session = m_session.Handle();
+    sheet.frame = m_context.ownHandle;
+    sheet.parentKey = folder;
+    if (sheet.DoModal() != IDOK) return false;
+    m_tree.Reload();
+    m_panes.ShowFolder(0, XmlElement(), 1, m_tree.SelectedFolder());
+    // The new folder may be used at once, as its parent may.
+    FolderRights& rights = m_session.Rights();
+    if (const auto r = rights.find(folder); r != rights.end() && !sheet.folderKey.IsEmpty())
+        rights[sheet.folderKey] = r->second;
+    return true;
+}
+
+bool FrameProperties::RunDocumentSheet(const DocumentKey& key)
+{
+    CDocumentPropertiesDlg sheet(m_context.window);
+    sheet.sessionHandle = m_session.Handle();
+    sheet.frameHandle = m_context.ownHandle;
+    sheet.documentId = key.id;
+    return sheet.DoModal() == IDOK;
+}
+
+// ---------------------------------------------------------------- type change
+
+void FrameProperties::ChangeDocumentType()
+{
+    std::vector<DocumentKey> docs;
+    DocumentKey decider = m_tree.SelectedFolder();
+    const bool treeFocused = m_openInsert.IsTreeFocused();
+    if (treeFocused) {
+        docs.push_back(decider);
+        const FolderNode* node = m_tree.Feed().FindNode(decider);
+        decider = node ? node->parent : DocumentKey();
+    } else if (CDocumentContainer* focused = FocusedContainer()) {
+        focused->GetSelectedDocuments(docs);
+    }
+    if (docs.empty()) return;
+
+    XmlElement first;
+    const bool firstRead = ReadRecord(docs.front(), first, 0);
+    const int preselected = firstRead ? Main::StoredInt(Field(first, "_type")) : -1;
+
+    DocumentTypeMap choice;
+    if (ShiftHeld()) {
+        choice = m_catalogues.DocumentTypes;
+    } else if (const FolderNode* node = m_tree.Feed().FindNode(decider)) {
+        std::vector<int> ids(node->subtypes.begin(), node->subtypes.end());
+        if (ids.empty())
+            if (const auto t = m_catalogues.DocumentTypes.find(node->type); t != m_catalogues.DocumentTypes.end())
+                ids = t->second.subtypes;
+        choice = ChoiceOf(m_catalogues.DocumentTypes, ids);
+    }
+    CDocumentTypeSelect dialog(choice, m_context.window);
+    dialog.caption = Main::GetTranslation(QStringLiteral("document_type_change"));
+    dialog.current = preselected;
+    dialog.images = &m_catalogues.TypeImages;
+    if (dialog.DoModal() != IDOK || dialog.chosen.empty()) return;
+    const QString type = QString::number(dialog.chosen.front());
+
+    // A document whose record could not be read keeps its type: writing the
+    // type alone would leave an empty record in its place.
+    QStringList skipped;
+    for (size_t i = 0; i < docs.size(); ++i) {
+        XmlElement record;
+        const bool read = i == 0 ? firstRead : ReadRecord(docs[i], record, 0);
+        if (!read) {
+            skipped << QString::number(docs[i].id);
+            continue;
+        }
+        if (i == 0) record = first;
+        record.Set(QStringLiteral("_type"), type);
+        m_documents.WriteDocumentXml(record, 0, docs[i], ParentOf(record));
+    }
+    if (!skipped.isEmpty())
+        Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_get"), skipped.join(QStringLiteral(", ")));
+    if (treeFocused)
+        m_tree.Reload();
+    else if (CDocumentContainer* list = FocusedContainer())
+        list->Reload(1);
+}

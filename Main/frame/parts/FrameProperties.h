@@ -1,0 +1,101 @@
+#pragma once
+// Properties: the dialogs that edit a folder's or a document's record, the
+// records of the settings folders (document types, pictures, links records,
+// publish points, role maps), the properties of many documents at once (one
+// server script) and the change of type of the selected documents. Which
+// dialog opens depends on the folder's kind, the server version (older
+// servers have their own property sheets) and Shift. GUI thread only.
+//
+// A record is written back only after it was read: a failed read of an
+// existing record ends the edit without a dialog, so that an empty record
+// never overwrites what the server holds.
+#include "bus/DataStruct.h"
+#include "bus/DocumentKey.h"
+#include <QString>
+#include <vector>
+
+struct FrameContext;
+class FrameCommandTable;
+class ConnectionSession;
+class ServerCatalogues;
+class FrameTree;
+class FramePanes;
+class FrameDocuments;
+class FrameOpenInsert;
+class PluginHost;
+class XmlElement;
+class CDocumentContainer;
+
+class FrameProperties {
+public:
+    FrameProperties(const FrameContext& context, ConnectionSession& session, PluginHost& plugins,
+                    ServerCatalogues& catalogues, FrameTree& tree, FramePanes& panes, FrameDocuments& documents,
+                    FrameOpenInsert& openInsert);
+
+    // "EditDocumentProperties" (receiver); host: properties (32794). Hands
+    // the opening and inserting part its settings dialogs.
+    void Register(FrameCommandTable& table);
+
+    // The properties of docs in folder (the bus command's work); 1.
+    int EditDocumentProperties(const std::vector<DocumentKey>& docs, const DocumentKey& folder);
+    // The properties of what the focus selects.
+    void OnProperties();
+    // The properties dialog for many documents and its script.
+    void EditMassProperties(const std::vector<DocumentKey>& keys);
+    // The focused list's current document in the properties editor.
+    void EditCurrentType();
+    // A new type for the documents the focus selects.
+    void ChangeDocumentType();
+
+    // An existing folder's or document's record in the type editor; true
+    // when written.
+    bool EditFolderProperties(const DocumentKey& key, const DocumentKey& parent);
+    // The written key, or the empty key when nothing was written. The empty
+    // key makes a new record in parent.
+    DocumentKey EditDocumentType(const DocumentKey& key, const DocumentKey& parent);
+    DocumentKey EditImageRecord(const DocumentKey& key, const DocumentKey& parent);
+    DocumentKey EditLinksRecord(const DocumentKey& key, const DocumentKey& parent);
+    // True when the dialog saved.
+    bool EditPublishPoint(const DocumentKey& key, const DocumentKey& parent);
+    bool EditRoleMap(const DocumentKey& key);
+    // A new publish point in folder; true when written.
+    bool NewPublishPoint(const DocumentKey& folder);
+    // The folder sheet of older servers for a new folder in folder; true
+    // when the server took it.
+    bool NewFolderSheet(const DocumentKey& folder);
+
+    // The settings dialog of a record of a settings folder of that kind;
+    // true when it changed something. False for any other kind.
+    bool EditSettingsRecord(int kind, const DocumentKey& key, const DocumentKey& parent);
+
+private:
+    bool OlderServer() const;
+    bool ShiftHeld() const;
+    // The record of key; false when the read failed (a refusal shown when
+    // showErrors is non-zero). An empty key gives an empty "root".
+    bool ReadRecord(const DocumentKey& key, XmlElement& record, int showErrors = 1);
+    DocumentKey ParentOf(const XmlElement& record) const;
+    // Pictures and types read again and the tree given its new pictures.
+    void ReloadTypesAndPictures();
+    // What the window keeps of folder's kind is stale.
+    void KindRefresh(const DocumentKey& folder);
+    // The current list reloaded, then the selected folder's kind refresh.
+    void ListRefresh();
+    // The tree again when it holds the focus, else the focused list.
+    void RefreshFocused();
+    // The list of folder shown again (a new list) and its kind refreshed.
+    void ShowFolderAgain(const DocumentKey& folder);
+    bool RunStripeSheet(const DocumentKey& key, const DocumentKey& parent);
+    bool RunDocumentSheet(const DocumentKey& key);
+    bool CallPluginProperties(const DocumentKey& folder);
+    CDocumentContainer* FocusedContainer() const;
+
+    const FrameContext& m_context;
+    ConnectionSession& m_session;
+    PluginHost& m_plugins;
+    ServerCatalogues& m_catalogues;
+    FrameTree& m_tree;
+    FramePanes& m_panes;
+    FrameDocuments& m_documents;
+    FrameOpenInsert& m_openInsert;
+};

@@ -1,0 +1,779 @@
+// Properties on a logged-in window against the fake server: which dialog the
+// focus, the server version, the number of keys, Shift and the folder's kind
+// lead to; the records the settings dialogs write back; the script of the
+// properties of many documents and what it changes on the server; the type
+// change; and the reads that fail, after which nothing is written.
+#include "Main/admin/RoleMapEditor.h"
+#include "Main/connections/ConnectionRecords.h"
+#include "Main/dialogs/DocumentDialogs.h"
+#include "Main/dialogs/DocumentTypeEdit.h"
+#include "Main/dialogs/LinkPropertiesDialog.h"
+#include "Main/dialogs/PublishPointDialog.h"
+#include "Main/dialogs/StripeProperties.h"
+#include "Main/frame/HeldKeys.h"
+#include "Main/frame/parts/FrameOpenInsert.h"
+#include "Main/frame/parts/FrameProperties.h"
+#include "Main/MainBus.h"
+#include "tests/Main/frame/FrameTestSupport.h"
+#include <QPointer>
+
+using namespace FrameTest;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A list whose selection the test sets.
+class ChosenList : public CDocumentContainer {
+public:
+    ChosenList() : CDocumentContainer(Kind::DocumentGrid) { setFocusPolicy(Qt::StrongFocus); }
+    void GetSelectedDocuments(std::vector<DocumentKey>& keys) const override { keys = chosen; }
+    DocumentKey GetCurrentDocument() const override { return chosen.empty() ? DocumentKey() : chosen.front(); }
+    int Reload(int) override
+    {
+        ++reloads;
+        return 1;
+    }
+    std::vector<DocumentKey> chosen;
+    int reloads = 0;
+};
+
+// The test's own place under Site: "Props" (730) holding 731-733 and the
+// folder "Inner" (734) with 735 and 736.
+const char* kFolders[] = {
+    "<folder><id>730</id><parent>1</parent><code>props</code><name>Props</name><type>1002</type>"
+    "<access>8208</access></folder>",
+    "<folder><id>734</id><parent>730</parent><code>inner</code><name>Inner</name><type>1002</type>"
+    "<access>8208</access></folder>",
+};
+const char* kDocuments[] = {
+    "<document><id>731</id><parent>730</parent><type>article</type><status>1</status><sort>1</sort>"
+    "<name>First</name></document>",
+    "<document><id>732</id><parent>730</parent><type>article</type><status>1</status><sort>2</sort>"
+    "<name>Second</name></document>",
+    "<document><id>733</id><parent>730</parent><type>article</type><status>1</status><sort>3</sort>"
+    "<name>Third</name></document>",
+    "<document><id>735</id><parent>734</parent><type>article</type><status>1</status><sort>1</sort>"
+    "<name>Inside</name></document>",
+    "<document><id>736</id><parent>734</parent><type>article</type><status>1</status><sort>2</sort>"
+    "<name>Inside too</name></document>",
+};
+
+// Records of the test's own in the settings folders (picture 1011, publish
+// points 1017, links 1018): a links record with two links, a publish point
+// with a stored password and a picture record.
+const char kPicture48[] =
+    "iVBORw0KGgoAAAANSUhEUgAAADAAAAAwCAYAAABXAvmHAAAAT0lEQVR42u3aMREAIBAEsReGCCQi8RyABjqeSbEC0m8l2Z0rgJcAY80WAQAA"
+    "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA/AHwSgDcdwC7L/o78XNP9wAAAABJRU5ErkJggg==";
+const char kPicture16[] =
+    "iVBORw0KGgoAAAANSUhEUgAAABAAAAAQCAYAAAAf8/"
+    "9hAAAAIklEQVR42mP48OHDf0owA4iwWRBAFh41YNSAUQOobQAlGADWqo2Pif+N2AAAAABJRU5ErkJggg==";
+const std::pair<int, QString> kSettingsRecords[] = {
+    {1011,
+     u"<document><_id>722</_id><_name>Demo picture</_name><image48x48>%1</image48x48>"
+     u"<image16x16>%2</image16x16></document>"_s.arg(QLatin1String(kPicture48), QLatin1String(kPicture16))},
+    {1017,
+     u"<document><_id>721</_id><_name>Demo mirror</_name><host>mirror.example</host><port>22</port>"
+     u"<method>scp</method><html_root>/srv/www</html_root><user>deploy</user><password>demo-secret</password>"
+     u"<active>on</active><remove>off</remove></document>"_s},
+    {1018,
+     u"<folder><_id>720</_id><_name>Demo links</_name><links><link><code>sources</code><name>Sources</name>"
+     u"<sort>1</sort></link><link><code>reading</code><name>Further reading</name><sort>2</sort></link>"
+     u"</links></folder>"_s},
+};
+
+XmlElement* FindObject(XmlElement& e, int id)
+{
+    if (Main::ChildText(e, u"_id"_s).toInt() == id) return &e;
+    for (XmlElement& c : e.children)
+        if (XmlElement* found = FindObject(c, id)) return found;
+    return nullptr;
+}
+
+// What a dialog is, in the words of the tests.
+QString DialogName(QDialog* d)
+{
+    if (dynamic_cast<CDocumentPropertiesMass*>(d)) return u"mass"_s;
+    if (dynamic_cast<CStripePropertiesDlg*>(d)) return u"folder sheet"_s;
+    if (dynamic_cast<CDocumentPropertiesDlg*>(d)) return u"document sheet"_s;
+    if (auto* e = dynamic_cast<DocumentTypeEdit*>(d)) return e->existing ? u"properties"_s : u"type"_s;
+    if (dynamic_cast<CImageTypeDialog*>(d)) return u"picture"_s;
+    if (dynamic_cast<CLinkPropertiesDialog*>(d)) return u"links"_s;
+    if (dynamic_cast<CPublishPointDialog*>(d)) return u"publish point"_s;
+    if (dynamic_cast<CRoleMapEditor*>(d)) return u"role map"_s;
+    if (dynamic_cast<CDocumentTypeSelect*>(d)) return u"type choice"_s;
+    return d ? d->objectName() : QString();
+}
+
+class PropertiesTest : public FrameOnBus {
+protected:
+    void SetUp() override
+    {
+        FrameOnBus::SetUp();
+        server.WithStore([](TestServer::ServerStore& s) {
+            for (const char* f : kFolders) s.Root().Child(u"folders"_s).AddChild(XmlElement(QString::fromUtf8(f)));
+            for (const char* d : kDocuments) s.Root().Child(u"documents"_s).AddChild(XmlElement(QString::fromUtf8(d)));
+            for (const auto& [folder, record] : kSettingsRecords)
+                if (XmlElement* f = FindObject(s.Root().Child(u"objects"_s), folder)) f->AddChild(XmlElement(record));
+        });
+    }
+    void TearDown() override
+    {
+        Main::SetHeldModifiers({});
+        frame.reset();
+        FrameOnBus::TearDown();
+    }
+    void OpenWindow(int serverVersion)
+    {
+        frame.reset();
+        server.SetServerInfo({serverVersion, 1000, QString()});
+        AnswerDialogs();
+        frame = Open();
+        ASSERT_TRUE(frame) << Kinds().join(u',').toStdString() << " / " << errorBoxes.join(u',').toStdString();
+        frame->resize(1000, 700);
+        frame->show();
+        QApplication::setActiveWindow(frame.get());
+        Answer({});
+        ClearRecords();
+    }
+    void ClearRecords()
+    {
+        ModalSeam::ClearShown();
+        server.ClearLog();
+        errorBoxes.clear();
+        shown.clear();
+    }
+    void Select(const DocumentKey& folder)
+    {
+        DataStruct d = MakeCommand(u"SelectItem");
+        d.handle = frame->Tree().Handle();
+        d.key = folder;
+        HostBus::BusSend(frame->OwnHandle(), &d, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return !frame->Tree().ListTimerPending() && !frame->Panes().ListLoading(); }));
+    }
+    void Focus(QWidget* w)
+    {
+        ASSERT_TRUE(w);
+        w->setFocus();
+        ASSERT_TRUE(WaitFor([&] { return Main::HoldsFocus(w); }));
+    }
+    ChosenList* Choose(std::vector<DocumentKey> keys)
+    {
+        auto* list = new ChosenList;
+        list->chosen = std::move(keys);
+        frame->Panes().ViewTitle()->SetContainer(list);
+        list->setFocus();
+        EXPECT_TRUE(WaitFor([&] { return Main::HoldsFocus(list); }));
+        return list;
+    }
+    // Every dialog of the test is named in shown and answered by handler
+    // (Cancel without one); error boxes are kept with their details.
+    void Answer(std::function<int(QDialog*)> handler)
+    {
+        ModalSeam::SetResponder([this, handler](ModalRequest& r) {
+            if (r.kind == kErrorBox) {
+                if (auto* box = qobject_cast<CErrorBox*>(r.dialog))
+                    errorBoxes << box->Message() + u'|' + box->Details();
+                return int(IDOK);
+            }
+            if (r.kind == u"message") {
+                shown << u"message:"_s + r.text;
+                return int(IDOK);
+            }
+            shown << DialogName(r.dialog);
+            return handler ? handler(r.dialog) : int(IDCANCEL);
+        });
+    }
+    static void Shift(bool held)
+    {
+        Main::SetHeldModifiers([held] { return held ? Qt::ShiftModifier : Qt::NoModifier; });
+    }
+    // The records written or created, as "action id" and the record.
+    std::vector<std::pair<QString, XmlElement>> Writes() const
+    {
+        std::vector<std::pair<QString, XmlElement>> writes;
+        for (const TestServer::LoggedRequest& r : server.Log())
+            if (r.Action() == u"writeDocument" || r.Action() == u"createDocument")
+                writes.emplace_back(r.Action() + u' ' + r.Value(u"id"_s),
+                                    XmlElement(QString::fromUtf8(r.request.payload)));
+        return writes;
+    }
+    // The scripts of many documents' properties (the lists send scripts of
+    // their own).
+    QStringList Scripts() const
+    {
+        QStringList scripts;
+        for (const TestServer::LoggedRequest& r : server.Log()) {
+            const QString script = QString::fromUtf8(r.request.payload);
+            if (r.Action() == u"quorscript" && script.startsWith(u"<foreach name=x data="_s)) scripts << script;
+        }
+        return scripts;
+    }
+    QString Stored(int id, const char* field)
+    {
+        const std::optional<QString> text = frame->Documents().ReadDocumentText(0, ServerKey(id));
+        if (!text) return u"<unread>"_s;
+        return Main::ChildText(XmlElement(*text), QString::fromLatin1(field));
+    }
+
+    std::unique_ptr<CChildFrame> frame;
+    QStringList shown;
+};
+
+std::vector<DocumentKey> Keys(std::initializer_list<int> ids)
+{
+    std::vector<DocumentKey> keys;
+    for (int id : ids) keys.push_back(ServerKey(id));
+    return keys;
+}
+
+// ---------------------------------------------------------------- which dialog
+
+TEST_F(PropertiesTest, TheFocusTheVersionTheKeysAndShiftChooseTheDialog)
+{
+    enum Where { Tree, List, Bus };
+    struct Case {
+        const char* name;
+        int version;
+        Where focus;
+        int folder;             // selected, and the bus command's folder
+        std::vector<int> keys;  // the list's selection or the bus command's ids
+        bool shift;
+        const char* dialog;  // empty: nothing shown
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"two documents, old server",           104, List, 730,  {731, 732}, false, "mass"},
+        {"one document with Shift, old server", 104, List, 730,  {731},      true,  "mass"},
+        {"one document, old server",            104, List, 730,  {731},      false, "document sheet"},
+        {"a folder in the list, old server",    104, List, 730,  {734},      false, "folder sheet"},
+        {"no key",                              104, List, 730,  {},         false, ""},
+        {"the tree's folder, old server",       104, Tree, 730,  {},         false, "folder sheet"},
+        {"the tree's folder with Shift",        104, Tree, 730,  {},         true,  "mass"},
+        {"a type, old server",                  104, List, 1010, {1003},     false, "document sheet"},
+        {"bus: two documents, old server",      104, Bus,  730,  {731, 732}, false, "mass"},
+        {"bus: a type, old server",             104, Bus,  1010, {1003},     false, "type"},
+        {"bus: one with Shift, old server",     104, Bus,  730,  {731},      true,  "mass"},
+        {"two documents",                       105, List, 730,  {731, 732}, false, ""},
+        {"two documents with Shift",            105, List, 730,  {731, 732}, true,  ""},
+        {"one document",                        105, List, 730,  {731},      false, "properties"},
+        {"one document with Shift",             105, List, 730,  {731},      true,  "properties"},
+        {"a folder in the list",                105, List, 730,  {734},      false, "properties"},
+        {"a type in the list",                  105, List, 1010, {1003},     false, "type"},
+        {"the tree's folder",                   105, Tree, 730,  {},         false, "properties"},
+        {"the tree's types folder",             105, Tree, 1010, {},         false, "type"},
+        {"bus: two documents",                  105, Bus,  730,  {731, 732}, false, ""},
+        {"bus: one document",                   105, Bus,  730,  {731},      false, "properties"},
+        {"bus: a type",                         105, Bus,  1010, {1003},     false, "type"},
+    };
+    // clang-format on
+    int openVersion = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.version != openVersion) {
+            OpenWindow(c.version);
+            openVersion = c.version;
+        }
+        Select(ServerKey(c.folder));
+        std::vector<DocumentKey> keys;
+        for (int id : c.keys) keys.push_back(ServerKey(id));
+        if (c.focus == List) Choose(keys);
+        if (c.focus == Tree) Focus(frame->Tree().View());
+        Shift(c.shift);
+        ClearRecords();
+        if (c.focus == Bus) {
+            std::vector<std::int32_t> ids(c.keys.begin(), c.keys.end());
+            DataStruct d = MakeCommand(u"EditDocumentProperties");
+            d.value = c.folder;
+            d.payload = &ids;
+            DataStruct reply = d;
+            reply.value = 0;
+            HostBus::BusSend(frame->OwnHandle(), &d, &reply);
+            EXPECT_EQ(reply.value, 1);
+        } else {
+            frame->Commands().RunHost(CmdProperties);
+        }
+        EXPECT_EQ(shown.join(u','), QString::fromLatin1(c.dialog));
+        EXPECT_TRUE(Writes().empty()) << "a cancelled dialog writes nothing";
+        EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+    }
+}
+
+TEST_F(PropertiesTest, EachSettingsFolderOpensItsRecordInItsOwnDialog)
+{
+    OpenWindow(106);
+    struct Case {
+        int folder, key;
+        const char* dialog;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {1017, 721,  "publish point"},
+        {1016, 1070, "role map"},
+        {1018, 720,  "links"},
+        {1010, 1003, "type"},
+        {1011, 722,  "picture"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        ClearRecords();
+        EXPECT_EQ(frame->OpenInsert().OpenDocument(0, nullptr, FrameOpenInsert::InsertDocument, ServerKey(c.key),
+                                                   ServerKey(c.folder)),
+                  1);
+        EXPECT_EQ(shown, QStringList{QString::fromLatin1(c.dialog)});
+        EXPECT_TRUE(Writes().empty());
+    }
+}
+
+// ---------------------------------------------------------------- many documents
+
+TEST_F(PropertiesTest, ManyDocumentsGetTheirValuesInOneScript)
+{
+    const QString url = u"a\"b\\c#>"_s;
+    struct Case {
+        const char* name;
+        int recursive;
+        std::vector<int> listed;
+        QString script;
+        std::vector<int> changed, unchanged;
+    };
+    const QString assign = uR"(<#_ctpl_id=7#><#_url="a\"b\\c#>"#><#_file="a\"b\\c#>"#>)"_s;
+    // The second row starts after the first: its listed document 732 and
+    // the folder's children were left alone by the first.
+    const Case cases[] = {
+        {"the listed ones",
+         0,
+         {731, 734},
+         uR"(<foreach name=x data="731,734"><base[<foreach[x]._value>]>)"_s + assign + u"</foreach>"_s,
+         {731, 734},
+         {732, 733, 735, 736}},
+        {"and everything below them",
+         1,
+         {732, 734},
+         uR"(<foreach name=x data="732,734"><base[<foreach[x]._value>]>)"_s + assign +
+             uR"(<foreach name=i path=<foreach[x]._value>~".*"><base[<foreach[i]._id>]>)"_s + assign +
+             u"</foreach></foreach>"_s,
+         {732, 734, 735, 736},
+         {733}},
+    };
+    OpenWindow(104);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<DocumentKey> listed;
+        for (int id : c.listed) listed.push_back(ServerKey(id));
+        Select(ServerKey(730));
+        Choose(listed);
+        ClearRecords();
+        Answer([&](QDialog* d) {
+            auto* mass = dynamic_cast<CDocumentPropertiesMass*>(d);
+            if (!mass) return int(IDCANCEL);
+            mass->contentTemplateId = 7;
+            mass->url = url;
+            mass->recursive = c.recursive;
+            return int(IDOK);
+        });
+        frame->Properties().OnProperties();
+        EXPECT_EQ(shown, QStringList{u"mass"_s});
+        ASSERT_EQ(Scripts().size(), 1);
+        EXPECT_EQ(Scripts().front().toStdString(), c.script.toStdString());
+        EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+        for (int id : c.changed) {
+            SCOPED_TRACE(id);
+            EXPECT_EQ(Stored(id, "_ctpl_id"), u"7"_s);
+            EXPECT_EQ(Stored(id, "_url"), url);
+            EXPECT_EQ(Stored(id, "_file"), url);
+        }
+        for (int id : c.unchanged) {
+            SCOPED_TRACE(id);
+            EXPECT_NE(Stored(id, "_ctpl_id"), u"7"_s);
+            EXPECT_NE(Stored(id, "_url"), url);
+        }
+    }
+}
+
+TEST_F(PropertiesTest, ARefusedScriptIsShownAndTheListIsShownAgain)
+{
+    OpenWindow(104);
+    Select(ServerKey(730));
+    const QPointer<ChosenList> list = Choose(Keys({731, 732}));
+    ClearRecords();
+    server.EnqueueFor(u"quorscript"_s, TestServer::ReplyPlan::Status(-2, u"no scripts today"_s));
+    Answer([](QDialog* d) {
+        auto* mass = dynamic_cast<CDocumentPropertiesMass*>(d);
+        if (!mass) return int(IDCANCEL);
+        mass->codepage = u"utf-8"_s;
+        return int(IDOK);
+    });
+    frame->Properties().OnProperties();
+    ASSERT_EQ(errorBoxes.size(), 1);
+    EXPECT_TRUE(errorBoxes.front().endsWith(u"|no scripts today"_s)) << errorBoxes.front().toStdString();
+    EXPECT_EQ(errorBoxes.front(), Main::GetTranslation(u"error_execute_script"_s) + u"|no scripts today"_s);
+    EXPECT_NE(frame->Panes().CurrentList(), list.data()) << "the folder's list was built again";
+
+    // Cancelled: no script, the list stays.
+    Select(ServerKey(730));
+    const QPointer<ChosenList> kept = Choose(Keys({731, 732}));
+    ClearRecords();
+    Answer({});
+    frame->Properties().OnProperties();
+    EXPECT_EQ(shown, QStringList{u"mass"_s});
+    EXPECT_TRUE(Scripts().isEmpty());
+    EXPECT_EQ(frame->Panes().CurrentList(), kept.data());
+}
+
+// ---------------------------------------------------------------- settings records
+
+TEST_F(PropertiesTest, APictureSavedUnchangedKeepsItsPicturesUnderItsNewName)
+{
+    OpenWindow(106);
+    const QString large = Stored(722, "image48x48"), small = Stored(722, "image16x16");
+    ASSERT_FALSE(large.isEmpty());
+    bool hadPictures = false;
+    Answer([&](QDialog* d) {
+        auto* picture = dynamic_cast<CImageTypeDialog*>(d);
+        if (!picture) return int(IDCANCEL);
+        hadPictures = picture->pictures && picture->pictures->Contains(u"image48x48"_s) &&
+                      picture->pictures->Contains(u"image16x16"_s);
+        EXPECT_EQ(picture->name, u"Demo picture"_s);
+        picture->name = u"Renamed picture"_s;
+        return int(IDOK);
+    });
+    EXPECT_EQ(frame->Properties().EditImageRecord(ServerKey(722), ServerKey(1011)), ServerKey(722));
+    EXPECT_TRUE(hadPictures) << "the dialog shows the stored pictures";
+    const auto writes = Writes();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].first, u"writeDocument 722"_s);
+    const XmlElement& record = writes[0].second;
+    EXPECT_EQ(Main::ChildText(record, u"_name"_s), u"Renamed picture"_s);
+    EXPECT_EQ(Main::ChildText(record, u"_type"_s), u"1"_s);
+    EXPECT_EQ(Main::ChildText(record, u"image48x48"_s), large);
+    EXPECT_EQ(Main::ChildText(record, u"image16x16"_s), small);
+    EXPECT_EQ(Stored(722, "_name"), u"Renamed picture"_s);
+    EXPECT_EQ(Stored(722, "image48x48"), large);
+}
+
+TEST_F(PropertiesTest, ATypesOwnTemplateHeadsBothTemplateLists)
+{
+    OpenWindow(106);
+    struct Case {
+        const char* name;
+        DocumentKey key;
+        int ownId;
+        QString newTemplates;  // _dtpl_id and _ctpl_id of the record handed in
+    };
+    const Case cases[] = {
+        {"a new type", DocumentKey(), 1, u"1,1"_s},
+        {"an existing type", ServerKey(1003), 1003, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearRecords();
+        IdNamePair design, content;
+        QString templates;
+        Answer([&](QDialog* d) {
+            if (auto* e = dynamic_cast<DocumentTypeEdit*>(d)) {
+                if (!e->designTemplates.empty()) design = e->designTemplates.front();
+                if (!e->contentTemplates.empty()) content = e->contentTemplates.front();
+                if (c.key.IsEmpty())
+                    templates =
+                        Main::ChildText(e->record, u"_dtpl_id"_s) + u',' + Main::ChildText(e->record, u"_ctpl_id"_s);
+            }
+            return int(IDCANCEL);
+        });
+        EXPECT_TRUE(frame->Properties().EditDocumentType(c.key, ServerKey(1010)).IsEmpty());
+        EXPECT_EQ(shown, QStringList{u"type"_s});
+        const IdNamePair own{c.ownId, Main::GetTranslation(u"own_type_template"_s)};
+        EXPECT_EQ(design, own);
+        EXPECT_EQ(content, own);
+        EXPECT_EQ(templates, c.newTemplates);
+        EXPECT_TRUE(Writes().empty());
+    }
+}
+
+TEST_F(PropertiesTest, ANewTypeIsWrittenAsATypeInItsFolder)
+{
+    OpenWindow(106);
+    Answer([](QDialog* d) {
+        auto* e = dynamic_cast<DocumentTypeEdit*>(d);
+        if (!e) return int(IDCANCEL);
+        e->record.Set(u"_name"_s, u"Brochure"_s);
+        return int(IDOK);
+    });
+    const DocumentKey made = frame->Properties().EditDocumentType(DocumentKey(), ServerKey(1010));
+    ASSERT_FALSE(made.IsEmpty());
+    const auto writes = Writes();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].first.section(u' ', 0, 0), u"createDocument"_s);
+    EXPECT_EQ(Main::ChildText(writes[0].second, u"_type"_s), u"1"_s);
+    EXPECT_EQ(Main::ChildText(writes[0].second, u"_parent_id"_s), u"1010"_s);
+    EXPECT_EQ(frame->Catalogues().DocumentTypes.count(made.id), 1u) << "the types were read again";
+}
+
+TEST_F(PropertiesTest, ALinksRecordIsRebuiltInTheDialogsOrder)
+{
+    OpenWindow(106);
+    using Entries = CLinkPropertiesDialog::LinkEntries;
+    Entries offered;
+    const Entries edited = {{u"Further reading"_s, u"reading"_s, u"2"_s},
+                            {u"Origins"_s, u"origins"_s, u"0"_s},
+                            {u"Sources"_s, u"sources"_s, u"1"_s}};
+    Answer([&](QDialog* d) {
+        auto* links = dynamic_cast<CLinkPropertiesDialog*>(d);
+        if (!links) return int(IDCANCEL);
+        offered = links->entries;
+        links->linkName = u"Demo links, edited"_s;
+        links->entries = edited;
+        return int(IDOK);
+    });
+    EXPECT_EQ(frame->Properties().EditLinksRecord(ServerKey(720), ServerKey(1018)), ServerKey(720));
+    EXPECT_EQ(offered, (Entries{{u"Sources"_s, u"sources"_s, u"1"_s}, {u"Further reading"_s, u"reading"_s, u"2"_s}}));
+    const auto writes = Writes();
+    ASSERT_EQ(writes.size(), 1u);
+    const XmlElement* links = writes[0].second.Find(u"links"_s);
+    ASSERT_TRUE(links);
+    ASSERT_EQ(links->children.size(), edited.size());
+    for (size_t i = 0; i < edited.size(); ++i) {
+        SCOPED_TRACE(i);
+        const XmlElement& link = links->children[i];
+        EXPECT_EQ(link.name, u"link"_s);
+        QStringList names;
+        for (const XmlElement& f : link.children) names << f.name;
+        EXPECT_EQ(names, (QStringList{u"name"_s, u"code"_s, u"sort"_s}));
+        EXPECT_EQ(Main::ChildText(link, u"name"_s), edited[i].name);
+        EXPECT_EQ(Main::ChildText(link, u"code"_s), edited[i].code);
+        EXPECT_EQ(Main::ChildText(link, u"sort"_s), edited[i].sort);
+    }
+    EXPECT_EQ(Stored(720, "_name"), u"Demo links, edited"_s);
+}
+
+TEST_F(PropertiesTest, APublishPointGoesBackWithItsPasswordAndTheRequesterHearsOfIt)
+{
+    OpenWindow(106);
+    Answer([](QDialog* d) {
+        auto* point = dynamic_cast<CPublishPointDialog*>(d);
+        if (!point) return int(IDCANCEL);
+        EXPECT_EQ(point->host, u"mirror.example"_s);
+        point->host = u"mirror2.example"_s;
+        return int(IDOK);
+    });
+    frame->Catalogues().GetList(4);
+    ClearRecords();
+    EXPECT_EQ(
+        frame->OpenInsert().OpenDocument(0, nullptr, FrameOpenInsert::InsertDocument, ServerKey(721), ServerKey(1017)),
+        1);
+    const auto writes = Writes();
+    ASSERT_EQ(writes.size(), 1u);
+    QStringList fields;
+    for (const XmlElement& f : writes[0].second.children) fields << f.name;
+    for (const char* f : {"_name", "host", "port", "html_root", "user", "password", "active", "remove", "method"})
+        EXPECT_TRUE(fields.contains(QString::fromLatin1(f))) << f;
+    EXPECT_EQ(Stored(721, "host"), u"mirror2.example"_s);
+    EXPECT_EQ(Stored(721, "password"), u"demo-secret"_s) << "an untouched password stays";
+    EXPECT_EQ(Stored(721, "remove"), u"off"_s);
+}
+
+// ---------------------------------------------------------------- type change
+
+TEST_F(PropertiesTest, TheTypeChangeWritesEachDocumentInItsOwnFolder)
+{
+    OpenWindow(106);
+    Select(ServerKey(730));
+    struct Case {
+        const char* name;
+        bool shift;
+        bool secondUnreadable;
+        std::vector<int> written;
+    };
+    const Case cases[] = {
+        {"the folder's type's subtypes", false, false, {731, 735, 732}},
+        {"every type with Shift", true, false, {731, 735, 732}},
+        {"the second one unreadable", false, true, {731, 732}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Choose(Keys({731, 735, 732}));
+        Shift(c.shift);
+        ClearRecords();
+        std::vector<int> offered;
+        int preselected = 0;
+        Answer([&](QDialog* d) {
+            auto* choice = dynamic_cast<CDocumentTypeSelect*>(d);
+            if (!choice) return int(IDCANCEL);
+            for (const auto& [id, type] : choice->items) offered.push_back(id);
+            preselected = choice->current;
+            choice->chosen = {1003};
+            if (c.secondUnreadable)
+                server.EnqueueFor(u"readDocument"_s, TestServer::ReplyPlan::Status(-2, u"unreadable"_s));
+            return int(IDOK);
+        });
+        frame->Properties().ChangeDocumentType();
+        EXPECT_EQ(shown, QStringList{u"type choice"_s});
+        std::vector<int> every;
+        for (const auto& [id, type] : frame->Catalogues().DocumentTypes) every.push_back(id);
+        EXPECT_EQ(offered, c.shift ? every : (std::vector<int>{1001, 1002}));
+        EXPECT_EQ(preselected, 1001) << "the first document's type";
+        const auto writes = Writes();
+        ASSERT_EQ(writes.size(), c.written.size());
+        for (size_t i = 0; i < writes.size(); ++i) {
+            const int id = c.written[i];
+            SCOPED_TRACE(id);
+            EXPECT_EQ(writes[i].first, u"writeDocument "_s + QString::number(id));
+            EXPECT_EQ(Main::ChildText(writes[i].second, u"_type"_s), u"1003"_s);
+            EXPECT_EQ(Main::ChildText(writes[i].second, u"_parent_id"_s), id == 735 ? u"734"_s : u"730"_s);
+        }
+        if (c.secondUnreadable) {
+            ASSERT_EQ(errorBoxes.size(), 1);
+            EXPECT_TRUE(errorBoxes.front().endsWith(u"|735"_s)) << errorBoxes.front().toStdString();
+            EXPECT_NE(Stored(735, "_type"), u"1003"_s);
+        } else {
+            EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+        }
+    }
+}
+
+// ---------------------------------------------------------------- failed reads
+
+TEST_F(PropertiesTest, ARecordWhoseReadFailsIsNeverEditedNorWritten)
+{
+    OpenWindow(106);
+    Answer([](QDialog*) { return int(IDOK); });
+    struct Case {
+        const char* name;
+        std::function<bool(FrameProperties&)> edit;  // true: something was written
+    };
+    const Case cases[] = {
+        {"folder properties", [](FrameProperties& p) { return p.EditFolderProperties(ServerKey(730), {}); }},
+        {"document properties", [](FrameProperties& p) { return p.EditFolderProperties(ServerKey(731), {}); }},
+        {"type", [](FrameProperties& p) { return !p.EditDocumentType(ServerKey(1003), ServerKey(1010)).IsEmpty(); }},
+        {"picture", [](FrameProperties& p) { return !p.EditImageRecord(ServerKey(722), ServerKey(1011)).IsEmpty(); }},
+        {"links", [](FrameProperties& p) { return !p.EditLinksRecord(ServerKey(720), ServerKey(1018)).IsEmpty(); }},
+        {"publish point", [](FrameProperties& p) { return p.EditPublishPoint(ServerKey(721), ServerKey(1017)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearRecords();
+        server.EnqueueFor(u"readDocument"_s, TestServer::ReplyPlan::Status(-2, u"not now"_s));
+        EXPECT_FALSE(c.edit(frame->Properties()));
+        EXPECT_TRUE(shown.isEmpty()) << shown.join(u',').toStdString();
+        EXPECT_FALSE(Actions().contains(u"writeDocument"_s));
+        EXPECT_EQ(errorBoxes.size(), 1) << "the refusal is shown";
+    }
+    // Read and saved, the same record is written.
+    ClearRecords();
+    EXPECT_TRUE(frame->Properties().EditFolderProperties(ServerKey(731), ServerKey(730)));
+    EXPECT_EQ(shown, QStringList{u"properties"_s});
+    EXPECT_TRUE(Actions().contains(u"writeDocument"_s));
+    EXPECT_EQ(Stored(731, "_name"), u"First"_s);
+    EXPECT_EQ(Stored(731, "_parent_id"), u"730"_s);
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- new records
+
+TEST_F(PropertiesTest, ASettingsFolderMakesItsNewRecordsInItsOwnDialog)
+{
+    struct Case {
+        const char* name;
+        int version;
+        int folder;
+        int mode;
+        const char* dialog;
+        std::function<void(QDialog*)> fill;  // null: Cancel
+        QStringList fields;                  // the new record's fields in order; empty: nothing made
+        QString type;
+    };
+    const Case cases[] = {
+        {"a type",
+         106,
+         1010,
+         FrameOpenInsert::InsertDocument,
+         "type",
+         [](QDialog* d) { dynamic_cast<DocumentTypeEdit*>(d)->record.Set(u"_name"_s, u"Leaflet"_s); },
+         {u"_dtpl_id"_s, u"_ctpl_id"_s, u"_name"_s, u"_type"_s, u"_parent_id"_s},
+         u"1"_s},
+        {"a links record",
+         106,
+         1018,
+         FrameOpenInsert::InsertDocument,
+         "links",
+         [](QDialog* d) {
+             auto* links = dynamic_cast<CLinkPropertiesDialog*>(d);
+             links->linkName = u"New links"_s;
+             links->entries = {{u"One"_s, u"one"_s, u"1"_s}};
+         },
+         {u"_type"_s, u"_parent_id"_s, u"_name"_s, u"links"_s},
+         u"0"_s},
+        {"a publish point",
+         106,
+         1017,
+         FrameOpenInsert::InsertDocument,
+         "publish point",
+         [](QDialog* d) {
+             auto* point = dynamic_cast<CPublishPointDialog*>(d);
+             point->name = u"Backup"_s;
+             point->host = u"backup.example"_s;
+             point->method = u"ftp"_s;
+             point->password = u"typed"_s;
+             point->active = 1;
+         },
+         {u"_type"_s, u"_parent_id"_s, u"_name"_s, u"host"_s, u"port"_s, u"html_root"_s, u"user"_s, u"password"_s,
+          u"active"_s, u"remove"_s, u"method"_s},
+         u"1"_s},
+        {"a type, cancelled", 106, 1010, FrameOpenInsert::InsertDocument, "type", nullptr, {}, QString()},
+        {"a folder on an old server, cancelled",
+         104,
+         730,
+         FrameOpenInsert::InsertFolder,
+         "folder sheet",
+         nullptr,
+         {},
+         QString()},
+    };
+    int openVersion = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.version != openVersion) {
+            OpenWindow(c.version);
+            openVersion = c.version;
+        }
+        Select(ServerKey(c.folder));
+        Focus(frame->Tree().View());
+        // The seed's user may not create in the settings folders; these
+        // rows are about the dialogs, the rights have tests of their own.
+        frame->Session().Rights()[ServerKey(c.folder)] |= 0x10;
+        ClearRecords();
+        Answer([&](QDialog* d) {
+            if (!c.fill) return int(IDCANCEL);
+            c.fill(d);
+            return int(IDOK);
+        });
+        XmlElement data;
+        if (c.mode == FrameOpenInsert::InsertFolder) {
+            data.SetName(u"root"_s);
+            data.Set(u"_type"_s, u"0"_s);
+        }
+        const bool made = frame->OpenInsert().InsertInto(c.mode, 0, data);
+        EXPECT_EQ(shown, QStringList{QString::fromLatin1(c.dialog)})
+            << shown.join(u',').toStdString() << " / " << Kinds().join(u',').toStdString() << " / "
+            << Actions().join(u',').toStdString();
+        const auto writes = Writes();
+        if (c.fields.isEmpty()) {
+            EXPECT_TRUE(writes.empty());
+            continue;
+        }
+        EXPECT_TRUE(made);
+        ASSERT_EQ(writes.size(), 1u);
+        EXPECT_EQ(writes[0].first.section(u' ', 0, 0), u"createDocument"_s);
+        QStringList fields;
+        for (const XmlElement& f : writes[0].second.children) fields << f.name;
+        EXPECT_EQ(fields, c.fields);
+        EXPECT_EQ(Main::ChildText(writes[0].second, u"_type"_s), c.type);
+        EXPECT_EQ(Main::ChildText(writes[0].second, u"_parent_id"_s), QString::number(c.folder));
+        EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+    }
+}
+
+}  // namespace
