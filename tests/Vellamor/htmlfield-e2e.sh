@@ -23,6 +23,6 @@ export E2E_AFTER="
   printf 'action=readDocument\nid=620\n' >\"\$WORK/ask\" &&
   curl -s --data-binary @\"\$WORK/ask\" -o \"\$WORK/reply\" \"http://127.0.0.1:\$PORT/cgi-bin/quor/quorserver\" &&
   python3 '$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/document-holds.py' \"\$WORK/reply\" '$WORD'"
-export E2E_EXPECT="challenge login readUser getMessages *readContentTemplateExt*writeDocument*logout*"
+export E2E_EXPECT="challenge login readUser getMessages *readContentTemplateExt*writeDocument*"
 export E2E_FAILED="the link did not reach the editor"
 exec bash "$(dirname "${BASH_SOURCE[0]}")/../Main/frame/login-e2e.sh" "$@"

@@ -6,7 +6,10 @@
 // side then runs inside the test process (libQt6WebEngineCore, not built
 // here) and frees some of its objects through a base of another size, which
 // AddressSanitizer would stop at. Everything else stays checked.
-extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
+// The leak check at exit does not follow the dynamic thread-local blocks of
+// libraries: one of a module already unloaded (plug-ins come and go in a
+// test) made its tracer read freed memory and crash after passed tests.
+extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0:intercept_tls_get_addr=0"; }
 
 int main(int argc, char** argv)
 {

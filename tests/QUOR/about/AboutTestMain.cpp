@@ -7,7 +7,7 @@
 // Chromium's browser side runs inside this process (libQt6WebEngineCore, not
 // built here) and frees some of its objects through a base of another size,
 // which AddressSanitizer would stop at. Everything else stays checked.
-extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
+extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0:intercept_tls_get_addr=0"; }
 
 int main(int argc, char** argv)
 {
