@@ -1,9 +1,12 @@
 #include "Vellamor/controls/THTML.h"
 #include "Vellamor/controls/ControlHost.h"
 #include "Vellamor/controls/PropertyDialogs.h"
+#include "Vellamor/controls/SelectCharacter.h"
 #include "Vellamor/controls/THTMLToolbar.h"
 #include "Vellamor/controls/TemplateNumbers.h"
+#include "Vellamor/html/EditSelection.h"
 #include "Vellamor/html/EditWorld.h"
+#include "Vellamor/html/HtmlCleanup.h"
 #include "Vellamor/html/HtmlCtrl.h"
 #include "Vellamor/html/TidyHtml.h"
 #include "Vellamor/widgets/JEdit.h"
@@ -13,9 +16,13 @@
 #include "bus/BusReply.h"
 #include "xcontrols/EmbeddedView.h"
 #include "xcontrols/ModalSeam.h"
+#include "xcontrols/XColorDialog.h"
 #include "xcontrols/web/PageGuard.h"
-#include <QToolButton>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QToolButton>
 #include <QEventLoop>
 #include <QFocusEvent>
 #include <QFontMetrics>
@@ -72,6 +79,35 @@ constexpr Operation kOperations[] = {
     {CTHTML::kRedo,           nullptr,               QWebEnginePage::Redo},
 };
 // clang-format on
+
+// The toolbar's formatting buttons. Character formatting and alignment give
+// the focus back to the page; lists, sub- and superscript and the line mark
+// the page modified.
+struct FormatButton {
+    int toolbarId;
+    int operation;
+    bool marksModified;
+};
+// clang-format off
+constexpr FormatButton kFormatButtons[] = {
+    {8193, CTHTML::kBold,           false},
+    {8194, CTHTML::kItalic,         false},
+    {8195, CTHTML::kUnderline,      false},
+    {8197, CTHTML::kJustifyLeft,    false},
+    {8198, CTHTML::kJustifyCenter,  false},
+    {8199, CTHTML::kJustifyRight,   false},
+    {8200, CTHTML::kJustifyFull,    false},
+    {8272, CTHTML::kOrderedList,    true},
+    {8273, CTHTML::kUnorderedList,  true},
+    {8277, CTHTML::kSubscript,      true},
+    {8278, CTHTML::kSuperscript,    true},
+    {8279, CTHTML::kHorizontalLine, true},
+};
+// clang-format on
+
+// The character a clipboard text of another program may carry where a soft
+// hyphen was meant; it never belongs in the page.
+constexpr QChar kNotSign(0x00AC);
 
 const Operation* FindOperation(int id)
 {
@@ -536,6 +572,125 @@ bool CTHTML::OnCommand(int id, int code, QWidget*)
         ToggleSourceMode();
         return true;
     }
+    if (id == kPastePlain) {
+        PastePlainText();
+        return true;
+    }
+    // The source is edited with its own editor's commands.
+    if (sourceMode) return IsToolbarCommand(id);
+    if (RunFormatButton(id)) return true;
+    switch (id) {
+    case kForeColor: PickForeColor(); return true;
+    case kBackColor: PickBackColor(); return true;
+    case kClearFormatting: ClearFormatting(); return true;
+    case kInsertSymbol: InsertSymbol(); return true;
+    case kEditCopy: Copy(); return true;
+    case kEditCut: Cut(); return true;
+    default: break;
+    }
     // The toolbar's other items and lists do nothing yet.
     return IsToolbarCommand(id);
+}
+
+// ---------------------------------------------------------------- formatting
+
+bool CTHTML::PageReady()
+{
+    if (designMode || sourceMode || !m_browser || !m_written) return false;
+    WaitLoaded();
+    return true;
+}
+
+bool CTHTML::RunFormatButton(int toolbarId)
+{
+    for (const FormatButton& b : kFormatButtons) {
+        if (b.toolbarId != toolbarId) continue;
+        if (designMode) return true;
+        ExecCommand(b.operation);
+        if (!b.marksModified)
+            FocusEditor();
+        else if (m_browser && m_written)
+            m_browser->SetModified(true);
+        return true;
+    }
+    return false;
+}
+
+QString CTHTML::ColorToHtml(COLORREF colour)
+{
+    return QStringLiteral("#%1%2%3")
+        .arg(uint(GetRValue(colour)), 2, 16, QLatin1Char('0'))
+        .arg(uint(GetGValue(colour)), 2, 16, QLatin1Char('0'))
+        .arg(uint(GetBValue(colour)), 2, 16, QLatin1Char('0'));
+}
+
+void CTHTML::PickColor(int operation)
+{
+    if (designMode) return;
+    XColorDialog dialog(RGB(0, 0, 0), this);
+    if (dialog.DoModal() == IDOK) ExecCommand(operation, ColorToHtml(dialog.GetColor()));
+    FocusEditor();
+}
+
+void CTHTML::PickForeColor() { PickColor(kForeColorCommand); }
+
+void CTHTML::PickBackColor() { PickColor(kBackColorCommand); }
+
+void CTHTML::ClearFormatting()
+{
+    if (designMode) return;
+    if (PageReady()) {
+        if (const std::optional<QString> html = EditSelection::TakeForClearing(m_browser->Page()))
+            EditSelection::ApplyCleared(m_browser->Page(), HtmlCleanup::StripFormatting(*html));
+    }
+    FocusEditor();
+}
+
+void CTHTML::PastePlainText()
+{
+    if (designMode) return;
+    if (PageReady()) {
+        bool done = false;
+        const QClipboard* clipboard = QGuiApplication::clipboard();
+        const QMimeData* mime = clipboard ? clipboard->mimeData() : nullptr;
+        if (mime && mime->hasText()) {
+            QString text = mime->text();
+            // Up to the terminating zero, as the clipboard's text ends there.
+            if (const qsizetype end = text.indexOf(QChar(0)); end >= 0) text.truncate(end);
+            if (!text.isEmpty()) {
+                text.remove(kNotSign);
+                // Inserted as text: a paste meant to drop formatting must not
+                // add markup (or a script) to the stored document.
+                done = EditSelection::InsertText(m_browser->Page(), text);
+            }
+        }
+        if (!done) ExecCommand(kPaste);
+        m_browser->update();
+    }
+    SetModified(1);
+}
+
+void CTHTML::InsertSymbol()
+{
+    if (designMode || sourceMode) return;
+    CSelectCharacter dialog(this);
+    if (dialog.DoModal() != IDOK) return;
+    const QString chosen = dialog.GetSelectedText();
+    // OK with nothing chosen leaves the selection as it is.
+    if (!chosen.isEmpty() && PageReady()) EditSelection::InsertText(m_browser->Page(), chosen);
+    FocusEditor();
+}
+
+void CTHTML::Copy()
+{
+    if (designMode) return;
+    ExecCommand(kCopy);
+    if (m_browser && m_written) m_browser->SetModified(true);
+}
+
+void CTHTML::Cut()
+{
+    if (designMode) return;
+    ExecCommand(kCut);
+    if (m_browser && m_written) m_browser->SetModified(true);
 }

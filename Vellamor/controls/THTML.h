@@ -33,6 +33,15 @@ public:
     static constexpr int kLoadWaitMs = 20000;
     // The toolbar's command of the source mode toggle.
     static constexpr int kSourceMode = 8240;
+    // The toolbar's commands with handlers of their own.
+    static constexpr int kPastePlain = 8241;
+    static constexpr int kInsertSymbol = 8242;
+    static constexpr int kClearFormatting = 8243;
+    static constexpr int kBackColor = 8704;
+    static constexpr int kForeColor = 8705;
+    // The framework's edit commands, as the content view forwards them.
+    static constexpr int kEditCopy = 57634;
+    static constexpr int kEditCut = 57635;
     // The editing operations, by the numbers the toolbar and menus use.
     enum EditCommand : int {
         kCopy = 15,
@@ -87,6 +96,24 @@ public:
     void FocusEditor();
     void ToggleSourceMode();
 
+    // The toolbar's formatting buttons: the operation of a button (bold,
+    // alignments, lists, sub- and superscript, horizontal line); false for
+    // an id that is not one of them.
+    bool RunFormatButton(int toolbarId);
+    // Text and background colour, picked in the colour dialog.
+    void PickForeColor();
+    void PickBackColor();
+    // The selection replaced by its text with only paragraphs and line breaks.
+    void ClearFormatting();
+    // The clipboard's text inserted as text at the selection ("¬" removed).
+    void PastePlainText();
+    // A character from the symbol dialog inserted at the selection.
+    void InsertSymbol();
+    void Copy();
+    void Cut();
+    // A colour as "#rrggbb".
+    static QString ColorToHtml(COLORREF colour);
+
     // The links and anchors of the page, until they are handled.
     void FixAnchorLinks() {}
     void DecorateAnchors() {}
@@ -129,6 +156,9 @@ protected:
 private:
     // The text view's answers ("GetText", "IsModified") and commands.
     int SendToTextView(QStringView command, int value = 0, QString* text = nullptr);
+    void PickColor(int operation);
+    // The page is there to be worked on (not design mode, not source mode).
+    bool PageReady();
     void TakeExtraProperties();
 
     CJStatic* m_label = nullptr;
