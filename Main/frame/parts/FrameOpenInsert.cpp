@@ -189,10 +189,10 @@ int FrameOpenInsert::OpenDocument(BusHandle requester, const XmlElement* data, i
         }
         return 1;
     case KindUsers:
-        // The user record editor is not built yet (uploads-choosers-media).
+        // The user record editor is not built yet: nothing opens.
         return 1;
     case KindDatabase:
-        // The cached fields and tag table dialogs are not built yet (window-commands).
+        // The cached fields and tag table dialogs are not built yet: nothing opens.
         return 1;
     default: break;
     }
@@ -406,7 +406,7 @@ bool FrameOpenInsert::InsertInto(int mode, BusHandle requester, const XmlElement
     }
     if (kind == KindPublishPoints) return m_settings.newPublishPoint && m_settings.newPublishPoint(folder);
     if (kind == KindUsers) {
-        // The new user dialog is not built yet (uploads-choosers-media).
+        // The new user dialog is not built yet: nothing is made.
         return false;
     }
     if (version >= 104 && kind != KindContentTemplates && kind != KindDesignTemplates && kind != KindRoleMaps &&

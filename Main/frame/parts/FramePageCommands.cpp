@@ -216,8 +216,8 @@ int FramePageCommands::PageFunction(const XmlElement& call, PluginDataStruct* ou
         return 1;
     }
     if (function == u"OpenDocumentModal") {
-        // The modal record editor is not part of the window yet
-        // (uploads-choosers-media): the page hears a failure.
+        // The modal record editor is not part of the window yet: the page
+        // hears a failure.
         SetAnswer(out, QString());
         return 0;
     }
