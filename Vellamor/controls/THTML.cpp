@@ -3,6 +3,7 @@
 #include "Vellamor/controls/PropertyDialogs.h"
 #include "Vellamor/controls/SelectCharacter.h"
 #include "Vellamor/controls/THTMLToolbar.h"
+#include "Vellamor/controls/THTMLLinks.h"
 #include "Vellamor/controls/TemplateNumbers.h"
 #include "Vellamor/html/EditSelection.h"
 #include "Vellamor/html/EditWorld.h"
@@ -381,14 +382,15 @@ QString CTHTML::BuildPage(const QString& value)
         style = QStringLiteral("<style>BODY {font: 12px Tahoma;padding: 0px; margin: 2px; } .bg { background-color: ") +
                 QStringLiteral("#%1").arg(uint(kBackColour), 6, 16, QLatin1Char('0')) +
                 QStringLiteral("; } P {margin-top: 0px;margin-bottom: 3px;} ") + kTableBorders +
-                QStringLiteral("</style>");
+                HtmlFieldLook::AnchorRules() + QStringLiteral("</style>");
     } else {
         // One random number per field: later writes ask for the same sheet,
         // which the engine's cache can then answer.
         if (styleSheetPath.contains(kRandomMark))
             styleSheetPath.replace(kRandomMark, QString::number(QRandomGenerator::global()->bounded(INT_MAX)));
         style = QStringLiteral("<style type=\"text/css\">@import \"") + base + styleSheetPath +
-                QStringLiteral("\"; \r\n") + kTableBorders + QStringLiteral("</style>");
+                QStringLiteral("\"; \r\n") + kTableBorders + HtmlFieldLook::AnchorRules() +
+                QStringLiteral("</style>");
     }
     const QString tabs = QStringLiteral("\t\t\t\t");
     return tabs +
@@ -584,6 +586,9 @@ bool CTHTML::OnCommand(int id, int code, QWidget*)
     case kBackColor: PickBackColor(); return true;
     case kClearFormatting: ClearFormatting(); return true;
     case kInsertSymbol: InsertSymbol(); return true;
+    case kEditImage: EditImage(); return true;
+    case kEditLink: EditLink(); return true;
+    case kEditAnchor: EditAnchor(); return true;
     case kEditCopy: Copy(); return true;
     case kEditCut: Cut(); return true;
     default: break;

@@ -15,7 +15,9 @@
 #include "Vellamor/controls/TControl.h"
 #include "xcontrols/XWin.h"
 #include <QPointer>
+#include <QUrl>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 class CHtmlCtrl;
@@ -114,9 +116,39 @@ public:
     // A colour as "#rrggbb".
     static QString ColorToHtml(COLORREF colour);
 
-    // The links and anchors of the page, until they are handled.
-    void FixAnchorLinks() {}
-    void DecorateAnchors() {}
+    // Links, named anchors and images (toolbar 8208, 8256, 8257; the
+    // context menu passes the element under the pointer, a handle of the
+    // page, 0 for the selection's).
+    static constexpr int kEditImage = 8208;
+    static constexpr int kEditLink = 8256;
+    static constexpr int kEditAnchor = 8257;
+    // The inline style every named anchor carries in the stored HTML.
+    static const QString& AnchorStyle();
+    void EditImage();
+    void EditLink(int element = 0);
+    void EditAnchor(int element = 0);
+    // Opens a link's address outside the program: only http(s) (relative
+    // ones on the connection's server) and mailto; never a file or another
+    // scheme, which could start a program.
+    void BrowseLink(int element);
+    // What BrowseLink opens for an address (invalid: nothing).
+    QUrl AddressToBrowse(const QString& href) const;
+    using Opener = std::function<bool(const QUrl&)>;
+    // Replaces the desktop's opener (tests); returns the previous one.
+    static Opener SetOpener(Opener opener);
+    // Named anchors get the anchor style (without changing the modified state).
+    void DecorateAnchors();
+    // In-page links made absolute against the page's base become "#name" again.
+    void FixAnchorLinks();
+    // The page's base: the connection's scheme, host and port, no slash at the end.
+    QString OwnBase() const;
+    // An address on the own server without the scheme and host ("/path"); others as they are.
+    QString RelativeToOwnHost(const QString& address) const;
+    // The element operations the link, image and anchor commands share.
+    int FindParentElement(int start, const QString& tag);
+    QString GetElementAttribute(int element, const QString& name);
+    void SetElementAttribute(int element, const QString& name, const QString& value);
+    void RemoveElementAttribute(int element, const QString& name);
 
     bool OnCommand(int id, int code, QWidget* control) override;
 
@@ -160,6 +192,9 @@ private:
     // The page is there to be worked on (not design mode, not source mode).
     bool PageReady();
     void TakeExtraProperties();
+    // Runs change, which answers whether it changed the page, keeping the
+    // page unmodified when it was.
+    void KeepModifiedState(const std::function<bool()>& change);
 
     CJStatic* m_label = nullptr;
     CJEdit* m_edit = nullptr;

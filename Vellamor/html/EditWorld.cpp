@@ -42,6 +42,8 @@ Element ElementAt(QWebEnginePage* page, QPointF point)
     return {found[0].toInt(), found[1].toString()};
 }
 
+QString HandleTable() { return kHandles; }
+
 std::optional<QVariant> RunOnElement(QWebEnginePage* page, int handle, const QString& body, int waitMs)
 {
     // Put together, not through arg(): body may hold anything, "%1" too.

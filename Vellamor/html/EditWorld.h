@@ -33,5 +33,8 @@ struct Element {
 Element ElementAt(QWebEnginePage* page, QPointF point);
 // Runs body, a function body that finds the element of handle as `el` (null
 // when the handle is unknown in the current document); its return value.
+// The script expression of the current document's handle table (index =
+// handle, slot 0 unused), for code that keeps elements of its own.
+QString HandleTable();
 std::optional<QVariant> RunOnElement(QWebEnginePage* page, int handle, const QString& body, int waitMs = kWaitMs);
 }  // namespace EditWorld

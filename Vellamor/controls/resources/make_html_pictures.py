@@ -315,9 +315,36 @@ PICTURES = {
 }
 
 
+# The mark a named anchor shows in the edited page: 18 x 18 on a transparent
+# background (the page draws it, not the toolbar).
+ANCHOR_MARK = [
+    "..................",
+    "........##........",
+    ".......#..#.......",
+    ".......#..#.......",
+    "........##........",
+    "........bb........",
+    "......bbbbbb......",
+    "........bb........",
+    "........bb........",
+    "........bb........",
+    "........bb........",
+    ".b......bb......b.",
+    ".bb.....bb.....bb.",
+    "..bb....bb....bb..",
+    "...bb...bb...bb...",
+    "....bbb.bb.bbb....",
+    "......bbbbbb......",
+    "..................",
+]
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     os.makedirs(os.path.join(here, "bitmaps"), exist_ok=True)
+    assert len(ANCHOR_MARK) == 18 and all(len(row) == 18 for row in ANCHOR_MARK)
+    clear = dict(COLOURS, **{".": (0, 0, 0, 0)})
+    write_png(os.path.join(here, "bitmaps", "anchor.png"), [[clear[ch] for ch in row] for row in ANCHOR_MARK])
     for name, mask in PICTURES.items():
         assert len(mask) == 16 and all(len(row) == 16 for row in mask), name
         px = [[COLOURS[ch] for ch in row] for row in mask]

@@ -1,0 +1,327 @@
+// The HTML field's links, named anchors and images: the three dialogs, the
+// element operations they share, the anchors' look and opening a link.
+#include "Vellamor/controls/THTMLLinks.h"
+#include "Vellamor/controls/ControlHost.h"
+#include "Vellamor/controls/THTML.h"
+#include "Vellamor/html/EditElements.h"
+#include "Vellamor/html/EditSelection.h"
+#include "Vellamor/html/HtmlCleanup.h"
+#include "Vellamor/html/HtmlCtrl.h"
+#include "Vellamor/html/HtmlEditAnchor.h"
+#include "Vellamor/html/HtmlEditImage.h"
+#include "Vellamor/html/HtmlEditUrl.h"
+#include "xcontrols/web/PageGuard.h"
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <utility>
+
+namespace HtmlFieldLook {
+QString AnchorPicture()
+{
+    static const QString picture = [] {
+        QFile file(QStringLiteral(":/bitmaps/anchor.png"));
+        if (!file.open(QIODevice::ReadOnly)) return QString();
+        return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(file.readAll().toBase64());
+    }();
+    return picture;
+}
+
+QString AnchorRules()
+{
+    // Important: the stored inline style names another picture.
+    return QStringLiteral(" A[name]:not([href]), A[name][href=\"\"] { background: url(") + AnchorPicture() +
+           QStringLiteral(
+               ") no-repeat left center !important; padding-left: 20px !important;"
+               " padding-top: 2px; padding-bottom: 2px; }"
+               " A[name]:not([href]):empty, A[name][href=\"\"]:empty"
+               " { display: inline-block; width: 0; height: 18px; vertical-align: text-bottom; } ");
+}
+}  // namespace HtmlFieldLook
+
+namespace {
+CTHTML::Opener& OpenerSlot()
+{
+    static CTHTML::Opener opener;
+    return opener;
+}
+
+QString Escaped(QString text) { return text.replace(u'"', QLatin1String("&quot;")); }
+
+bool StartsWithNoCase(const QString& text, const QString& prefix)
+{
+    return text.startsWith(prefix, Qt::CaseInsensitive);
+}
+}  // namespace
+
+const QString& CTHTML::AnchorStyle()
+{
+    static const QString style = QStringLiteral(
+        "background: url('res://vellamor.dll/anchor.bmp'); background-repeat: no-repeat; padding-left: 20; "
+        "width: 18; height: 18;");
+    return style;
+}
+
+CTHTML::Opener CTHTML::SetOpener(Opener opener) { return std::exchange(OpenerSlot(), std::move(opener)); }
+
+QString CTHTML::OwnBase() const
+{
+    QString base = host.contains(QLatin1String("://")) ? host : QStringLiteral("http://") + host;
+    while (base.endsWith(u'/')) base.chop(1);
+    return base;
+}
+
+QString CTHTML::RelativeToOwnHost(const QString& address) const
+{
+    if (host.isEmpty()) return address;
+    const QString own = OwnBase() + u'/';
+    return StartsWithNoCase(address, own) ? address.mid(own.size() - 1) : address;
+}
+
+// ---------------------------------------------------------------- elements
+
+int CTHTML::FindParentElement(int start, const QString& tag)
+{
+    if (!m_browser) return 0;
+    return EditElements::FindParent(m_browser->Page(), start, tag);
+}
+
+QString CTHTML::GetElementAttribute(int element, const QString& name)
+{
+    return m_browser ? EditElements::Attribute(m_browser->Page(), element, name) : QString();
+}
+
+void CTHTML::SetElementAttribute(int element, const QString& name, const QString& value)
+{
+    if (m_browser) EditElements::SetAttribute(m_browser->Page(), element, name, value);
+}
+
+void CTHTML::RemoveElementAttribute(int element, const QString& name)
+{
+    if (m_browser) EditElements::RemoveAttribute(m_browser->Page(), element, name);
+}
+
+// ---------------------------------------------------------------- images
+
+void CTHTML::EditImage()
+{
+    if (!PageReady()) return;
+    QWebEnginePage* page = m_browser->Page();
+    const int image = FindParentElement(0, QStringLiteral("IMG"));
+    CHTMLEditImage dlg(this);
+    if (image) {
+        dlg.source = RelativeToOwnHost(GetElementAttribute(image, QStringLiteral("src")));
+        dlg.alternate = GetElementAttribute(image, QStringLiteral("alt"));
+        dlg.horizontalSpace = GetElementAttribute(image, QStringLiteral("hspace"));
+        dlg.verticalSpace = GetElementAttribute(image, QStringLiteral("vspace"));
+        dlg.border = GetElementAttribute(image, QStringLiteral("border"));
+        dlg.alignment = GetElementAttribute(image, QStringLiteral("align"));
+        // Only sizes written as attributes: the ones the page computed, or a
+        // style gives, are no values of the element.
+        const QString outer = EditElements::OuterHtml(page, image).toLower();
+        if (outer.contains(QLatin1String("width="))) dlg.width = GetElementAttribute(image, QStringLiteral("width"));
+        if (outer.contains(QLatin1String("height="))) dlg.height = GetElementAttribute(image, QStringLiteral("height"));
+    }
+    if (dlg.DoModal() != IDOK || dlg.source.isEmpty()) {
+        FocusEditor();
+        return;
+    }
+    QString source = dlg.source;
+    const QFileInfo local(source);
+    if (!source.contains(QLatin1String("://")) && !source.startsWith(QLatin1String("//")) && local.isAbsolute() &&
+        local.isFile()) {
+        // A picture of the user's disk: an address of the file until the
+        // view uploads it at saving, which it does only for files the user
+        // chose here.
+        if (view) view->NoteUserFile(local.absoluteFilePath());
+        source = QUrl::fromLocalFile(local.absoluteFilePath()).toString(QUrl::FullyEncoded);
+    }
+    const std::pair<const char*, QString> attributes[] = {
+        {"src", source},
+        {"alt", dlg.alternate},
+        {"title", dlg.alternate},
+        {"hspace", dlg.horizontalSpace},
+        {"vspace", dlg.verticalSpace},
+        {"border", dlg.border},
+        {"align", dlg.alignment},
+        {"width", dlg.width},
+        {"height", dlg.height},
+    };
+    if (image) {
+        for (const auto& [name, value] : attributes) {
+            const QString n = QString::fromLatin1(name);
+            // The source and the alternate text always; the others only when given.
+            if (!value.isEmpty() || n == u"src" || n == u"alt" || n == u"title")
+                SetElementAttribute(image, n, value);
+            else
+                RemoveElementAttribute(image, n);
+        }
+        m_browser->SetModified(true);
+    } else {
+        QString html = QStringLiteral("<IMG");
+        for (const auto& [name, value] : attributes)
+            if (!value.isEmpty() || qstrcmp(name, "alt") == 0)
+                html += u' ' + QString::fromLatin1(name) + QStringLiteral("=\"") +
+                        Escaped(QString(value).replace(u'&', QLatin1String("&amp;"))) + u'"';
+        html += u'>';
+        // Without a selection range there is no place for it.
+        EditElements::ReplaceSelection(page, html, true);
+    }
+    FocusEditor();
+}
+
+// ---------------------------------------------------------------- links
+
+void CTHTML::EditLink(int element)
+{
+    if (!PageReady()) return;
+    QWebEnginePage* page = m_browser->Page();
+    const int start = element ? element : EditElements::SelectionElement(page);
+    const int link = start ? FindParentElement(start, QStringLiteral("A")) : 0;
+
+    CHTMLEditUrl dlg(this);
+    dlg.anchorNames = EditElements::AnchorNames(page);
+    dlg.ownerHandle = ownerHandle;
+    if (link) {
+        const QString href = GetElementAttribute(link, QStringLiteral("href"));
+        // An in-page link made absolute is "#" and the anchor's name again.
+        const QString inPage = OwnBase() + QStringLiteral("/#");
+        dlg.link =
+            !host.isEmpty() && StartsWithNoCase(href, inPage) ? href.mid(inPage.size() - 1) : RelativeToOwnHost(href);
+        dlg.target = GetElementAttribute(link, QStringLiteral("target"));
+    }
+    const bool hasRange = EditSelection::HasRange(page);
+    if ((!link && !hasRange) || dlg.DoModal() != IDOK) {
+        FocusEditor();
+        return;
+    }
+    QString address = dlg.link;
+    if (!address.isEmpty() && dlg.linkType == CHTMLEditUrl::kFile && !dlg.chosenFile.isEmpty() && view) {
+        // The file the user picked goes up now; a failure is reported by the
+        // view and the link keeps the local address.
+        view->NoteUserFile(dlg.chosenFile);
+        view->UploadLocalFile(address, fileMask, 1);
+    }
+    if (link) {
+        if (address.isEmpty()) {
+            EditElements::Unwrap(page, link);
+        } else {
+            SetElementAttribute(link, QStringLiteral("href"), address);
+            if (dlg.target.isEmpty())
+                RemoveElementAttribute(link, QStringLiteral("target"));
+            else
+                SetElementAttribute(link, QStringLiteral("target"), dlg.target);
+        }
+        m_browser->SetModified(true);
+    } else if (!address.isEmpty()) {
+        QString text = HtmlCleanup::CleanOfficeHtml(EditElements::SelectionHtml(page).value_or(QString()),
+                                                    {QStringLiteral("A"), QStringLiteral("a")});
+        if (text.isEmpty()) text = EditSelection::TextAsHtml(address);
+        QString html =
+            QStringLiteral("<A HREF=\"") + Escaped(QString(address).replace(u'&', QLatin1String("&amp;"))) + u'"';
+        if (!dlg.target.isEmpty()) html += QStringLiteral(" target=\"") + Escaped(dlg.target) + u'"';
+        html += u'>' + text + QStringLiteral("</A>");
+        EditElements::ReplaceSelection(page, html);
+    }
+    FocusEditor();
+}
+
+// ---------------------------------------------------------------- anchors
+
+void CTHTML::EditAnchor(int element)
+{
+    if (!PageReady()) return;
+    QWebEnginePage* page = m_browser->Page();
+    const int start = element ? element : EditElements::SelectionElement(page);
+    const int anchor = start ? FindParentElement(start, QStringLiteral("A")) : 0;
+    const bool hasRange = EditSelection::HasRange(page);
+    CHTMLEditAnchor dlg(this);
+    if (anchor) dlg.name = GetElementAttribute(anchor, QStringLiteral("name"));
+    if ((!anchor && !hasRange) || dlg.DoModal() != IDOK) {
+        FocusEditor();
+        return;
+    }
+    if (anchor) {
+        SetElementAttribute(anchor, QStringLiteral("name"), dlg.name);
+        m_browser->SetModified(true);
+    } else {
+        const QString html = QStringLiteral("<A NAME=\"") +
+                             Escaped(QString(dlg.name).replace(u'&', QLatin1String("&amp;"))) +
+                             QStringLiteral("\" style=\"") + AnchorStyle() + QStringLiteral("\">") +
+                             EditElements::SelectionHtml(page).value_or(QString()) + QStringLiteral("</A>");
+        // As written: the stored style text is the anchors' mark.
+        EditElements::ReplaceSelection(page, html, true);
+    }
+    FocusEditor();
+}
+
+void CTHTML::KeepModifiedState(const std::function<bool()>& change)
+{
+    const bool wasModified = m_browser->IsModified();
+    if (change() && !wasModified) m_browser->SetModified(false);
+}
+
+void CTHTML::DecorateAnchors()
+{
+    // A page under way is decorated when it is ready (command 200).
+    if (designMode || !m_browser || !m_written || m_loading) return;
+    const QString code = QStringLiteral(
+                             "(function (style, apply) {"
+                             "  var n = 0;"
+                             "  Array.prototype.forEach.call(document.anchors, function (a) {"
+                             "    if (a.getAttribute('href') || a.getAttribute('style') === style) return;"
+                             "    ++n; if (apply) a.setAttribute('style', style);"
+                             "  });"
+                             "  return n; })(") +
+                         EditElements::Literal(AnchorStyle()) + u',';
+    // Asked first: most pages have nothing to decorate.
+    if (m_browser->Run(code + QStringLiteral("false)")).value_or(0).toInt() == 0) return;
+    KeepModifiedState([&] { return m_browser->Run(code + QStringLiteral("true)")).value_or(0).toInt() > 0; });
+}
+
+void CTHTML::FixAnchorLinks()
+{
+    if (designMode || !m_browser || !m_written || host.isEmpty()) return;
+    const QString code = QStringLiteral(
+                             "(function (own, apply) {"
+                             "  var n = 0, links = document.getElementsByTagName('A');"
+                             "  for (var i = 0; i < links.length; ++i) {"
+                             "    var h = links[i].getAttribute('href');"
+                             "    if (h === null || h.indexOf(own) < 0) continue;"
+                             "    ++n; if (apply) links[i].setAttribute('href', h.split(own).join('#'));"
+                             "  }"
+                             "  return n; })(") +
+                         EditElements::Literal(OwnBase() + QStringLiteral("/#")) + u',';
+    if (m_browser->Run(code + QStringLiteral("false)")).value_or(0).toInt() == 0) return;
+    KeepModifiedState([&] { return m_browser->Run(code + QStringLiteral("true)")).value_or(0).toInt() > 0; });
+}
+
+// ---------------------------------------------------------------- opening a link
+
+QUrl CTHTML::AddressToBrowse(const QString& href) const
+{
+    const QString text = href.trimmed();
+    if (text.isEmpty() || text.contains(u'\\')) return {};
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid()) return {};
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"mailto") return url.path().isEmpty() ? QUrl() : url;
+    if (scheme == u"http" || scheme == u"https") return url.host().isEmpty() ? QUrl() : url;
+    if (!scheme.isEmpty() || text.startsWith(QLatin1String("//"))) return {};
+    // A path on the connection's server, with its scheme.
+    if (host.isEmpty()) return {};
+    const QUrl base(OwnBase() + u'/', QUrl::StrictMode);
+    const QString baseScheme = base.scheme().toLower();
+    if (!base.isValid() || base.host().isEmpty() || (baseScheme != u"http" && baseScheme != u"https")) return {};
+    return base.resolved(url);
+}
+
+void CTHTML::BrowseLink(int element)
+{
+    const QUrl url = AddressToBrowse(GetElementAttribute(element, QStringLiteral("href")));
+    if (!url.isValid()) return;
+    if (const Opener& opener = OpenerSlot())
+        opener(url);
+    else
+        QDesktopServices::openUrl(url);
+}

@@ -1,0 +1,111 @@
+#include "Vellamor/html/HtmlEditImage.h"
+#include <QComboBox>
+#include <QFileDialog>
+
+const std::vector<CHTMLEditImage::Alignment>& CHTMLEditImage::Alignments()
+{
+    static const std::vector<Alignment> table = {
+        {"", "image_alignment_not_set"},
+        {"left", "image_alignment_left"},
+        {"right", "image_alignment_right"},
+        {"texttop", "image_alignment_texttop"},
+        {"absmiddle", "image_alignment_absmiddle"},
+        {"baseline", "image_alignment_baseline"},
+        {"absbottom", "image_alignment_absbottom"},
+        {"bottom", "image_alignment_bottom"},
+        {"middle", "image_alignment_middle"},
+        {"top", "image_alignment_top"},
+    };
+    return table;
+}
+
+XDialogTemplate CHTMLEditImage::Description()
+{
+    XDialogTemplate d;
+    d.name = QStringLiteral("IDD_VELLAMOR_HTML_IMAGE");
+    d.caption = QStringLiteral("image");
+    d.rect = QRect(0, 0, 260, 170);
+    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    const std::uint32_t edit = ES_AUTOHSCROLL | WS_TABSTOP;
+    d.controls = {
+        XT::LText(QStringLiteral("image_source"), -1, 7, 9, 60, 8),
+        XT::EditText(kSource, 70, 7, 129, 12, edit),
+        XT::PushButton(QStringLiteral("browse"), kBrowse, 203, 6, 50, 14, WS_TABSTOP),
+        XT::LText(QStringLiteral("image_alternate"), -1, 7, 27, 60, 8),
+        XT::EditText(kAlternate, 70, 25, 183, 12, edit),
+        XT::GroupBox(QStringLiteral("image_layout"), -1, 7, 44, 120, 98),
+        XT::LText(QStringLiteral("image_alignment"), -1, 13, 58, 50, 8),
+        XT::ComboBox(kAlignment, 66, 56, 55, 120, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
+        XT::LText(QStringLiteral("image_border"), -1, 13, 76, 50, 8),
+        XT::EditText(kBorder, 66, 74, 55, 12, edit),
+        XT::GroupBox(QStringLiteral("image_spacing"), -1, 133, 44, 120, 50),
+        XT::LText(QStringLiteral("image_hspacing"), -1, 139, 58, 50, 8),
+        XT::EditText(kHorizontalSpace, 192, 56, 55, 12, edit),
+        XT::LText(QStringLiteral("image_vspacing"), -1, 139, 76, 50, 8),
+        XT::EditText(kVerticalSpace, 192, 74, 55, 12, edit),
+        XT::GroupBox(QStringLiteral("image_sizes"), -1, 133, 96, 120, 46),
+        XT::LText(QStringLiteral("image_width"), -1, 139, 108, 50, 8),
+        XT::EditText(kWidth, 192, 106, 55, 12, edit),
+        XT::LText(QStringLiteral("image_height"), -1, 139, 124, 50, 8),
+        XT::EditText(kHeight, 192, 122, 55, 12, edit),
+        XT::DefPushButton(QStringLiteral("ok"), IDOK, 149, 150, 50, 14),
+        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 203, 150, 50, 14),
+    };
+    return d;
+}
+
+CHTMLEditImage::CHTMLEditImage(QWidget* owner) : XDialog(Description(), owner) {}
+
+void CHTMLEditImage::DoDataExchange(XDataExchange& dx)
+{
+    XDialog::DoDataExchange(dx);
+    DDX_Text(dx, kSource, source);
+    DDX_Text(dx, kAlternate, alternate);
+    DDX_Text(dx, kBorder, border);
+    DDX_Text(dx, kHorizontalSpace, horizontalSpace);
+    DDX_Text(dx, kVerticalSpace, verticalSpace);
+    DDX_Text(dx, kWidth, width);
+    DDX_Text(dx, kHeight, height);
+}
+
+bool CHTMLEditImage::OnInitDialog()
+{
+    if (auto* align = Item<QComboBox>(kAlignment)) {
+        align->clear();
+        int chosen = -1;
+        for (const Alignment& a : Alignments()) {
+            if (alignment == QLatin1String(a.value)) chosen = align->count();
+            align->addItem(QString::fromLatin1(a.key), QString::fromLatin1(a.value));
+        }
+        // A value the table lacks shows as no choice (and is kept on OK).
+        align->setCurrentIndex(chosen);
+    }
+    return XDialog::OnInitDialog();
+}
+
+bool CHTMLEditImage::OnCommand(int id, int code, QWidget* control)
+{
+    if (id == kBrowse && code == BN_CLICKED) {
+        Browse();
+        return true;
+    }
+    return XDialog::OnCommand(id, code, control);
+}
+
+void CHTMLEditImage::Browse()
+{
+    QFileDialog dialog(this);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (ModalSeam::ExecDialog(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    UpdateData(true);
+    source = dialog.selectedFiles().front();
+    UpdateData(false);
+}
+
+void CHTMLEditImage::OnOK()
+{
+    if (const auto* align = Item<QComboBox>(kAlignment); align && align->currentIndex() >= 0)
+        alignment = align->currentData().toString();
+    XDialog::OnOK();
+}
