@@ -389,8 +389,7 @@ QString CTHTML::BuildPage(const QString& value)
         if (styleSheetPath.contains(kRandomMark))
             styleSheetPath.replace(kRandomMark, QString::number(QRandomGenerator::global()->bounded(INT_MAX)));
         style = QStringLiteral("<style type=\"text/css\">@import \"") + base + styleSheetPath +
-                QStringLiteral("\"; \r\n") + kTableBorders + HtmlFieldLook::AnchorRules() +
-                QStringLiteral("</style>");
+                QStringLiteral("\"; \r\n") + kTableBorders + HtmlFieldLook::AnchorRules() + QStringLiteral("</style>");
     }
     const QString tabs = QStringLiteral("\t\t\t\t");
     return tabs +
