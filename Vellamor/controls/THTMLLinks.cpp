@@ -134,7 +134,9 @@ void CTHTML::EditImage()
         // view uploads it at saving, which it does only for files the user
         // chose here.
         if (view) view->NoteUserFile(local.absoluteFilePath());
-        source = QUrl::fromLocalFile(local.absoluteFilePath()).toString(QUrl::FullyEncoded);
+        // Spaces stay spaces: the view reads the name as it stands first and
+        // uploads under that name.
+        source = QUrl::fromLocalFile(local.absoluteFilePath()).toString();
     }
     const std::pair<const char*, QString> attributes[] = {
         {"src", source},

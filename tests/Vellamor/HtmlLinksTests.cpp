@@ -519,7 +519,7 @@ TEST_F(FieldLinks, LocalPictureStaysAFileAddressUntilSaved)
     }));
     field->EditImage();
     const QString src = Attr("img", "src");
-    EXPECT_EQ(src, QUrl::fromLocalFile(picture).toString(QUrl::FullyEncoded));
+    EXPECT_EQ(src, u"file://"_qs + picture);
     EXPECT_EQ(QUrl(src).toLocalFile(), picture) << "both ends read the same file";
     EXPECT_EQ(Attr("img", "alt"), u"a \"quoted\" one"_qs);
     EXPECT_EQ(Attr("img", "title"), u"a \"quoted\" one"_qs);

@@ -1,0 +1,126 @@
+// The HTML field's pictures on the whole road: the links demo document of
+// the fake server opened in the built editor by a logged-in connection
+// window, a picture of the user's disk put into its HTML field with the
+// image dialog, and the document saved. The picture must go up under the
+// field's file mask, and the stored HTML must name the server's file.
+#include "Main/tree/FolderNode.h"
+#include "tests/Main/frame/FrameTestSupport.h"
+#include "xcontrols/XWin.h"
+#include "xcontrols/web/BridgePage.h"
+#include <QAbstractButton>
+#include <QPainter>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+using namespace FrameTest;
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int kLinksDocument = 830;
+constexpr int kFieldWindowId = 8192 + 1;
+constexpr int kImageButton = 8208;
+constexpr int kImageSource = 5017;
+
+class HtmlFieldSave : public FrameOnBus {
+protected:
+    void SetUp() override
+    {
+        FrameOnBus::SetUp();
+        vellamor = std::make_unique<LoadedModule>(QStringLiteral("Vellamor.so"));
+        ASSERT_NE(HostBus::BusFind(u"Vellamor"), 0u);
+        AnswerDialogs();
+        server.SetServerInfo({106, 1000, QString()});
+        frame = Open();
+        ASSERT_TRUE(frame) << Kinds().join(u',').toStdString();
+    }
+    void TearDown() override
+    {
+        delete editor.data();
+        frame.reset();
+        FrameOnBus::TearDown();
+        vellamor.reset();
+    }
+    static QVariant Eval(QWebEnginePage* page, const QString& code)
+    {
+        return BridgePage::Evaluate(page, code, QWebEngineScript::ApplicationWorld, 10000).value_or(QVariant());
+    }
+    QString StoredBody()
+    {
+        const std::optional<QString> text = frame->Documents().ReadDocumentText(0, ServerKey(kLinksDocument));
+        if (!text) return u"<unread>"_s;
+        const XmlElement record(*text);
+        const XmlElement* f = record.Find(u"body"_s);
+        return f ? f->text : u"<missing>"_s;
+    }
+
+    std::unique_ptr<LoadedModule> vellamor;
+    std::unique_ptr<CChildFrame> frame;
+    QPointer<QWidget> editor;
+};
+}  // namespace
+
+TEST_F(HtmlFieldSave, APictureOfTheDiskGoesUpWithTheFieldsMask)
+{
+    QTemporaryDir folder;
+    const QString picture = folder.filePath(u"new picture.png"_s);
+    {
+        QImage image(24, 12, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        ASSERT_TRUE(image.save(picture, "PNG"));
+    }
+    ASSERT_EQ(frame->Editors().OpenDocument(0, ServerKey(kLinksDocument), DocumentKey()),
+              ContentEditorSessions::Handled);
+    const BusHandle handle = frame->Editors().Handles().front();
+    editor = frame->Editors().Find(handle)->window;
+    ASSERT_TRUE(editor);
+    QWidget* field = XWin::DlgItem(editor, kFieldWindowId);
+    ASSERT_TRUE(field);
+    const QList<QWebEngineView*> views = field->findChildren<QWebEngineView*>();
+    ASSERT_EQ(views.size(), 1);
+    QWebEnginePage* page = views[0]->page();
+    ASSERT_TRUE(WaitFor([&] { return Eval(page, u"document.designMode"_s) == QVariant(u"on"_s); }, 20000));
+    // The stored anchor keeps its style; the page shows the anchor's picture.
+    EXPECT_EQ(Eval(page, u"getComputedStyle(document.anchors[0]).paddingLeft"_s), QVariant(u"20px"_s));
+
+    // A caret after "file", then the picture through the image button.
+    ASSERT_EQ(Eval(page,
+                   u"(function () { var a = document.querySelector('a[href=\"/files/readme.txt\"]');"
+                   " var r = document.createRange(); r.setStartAfter(a); r.collapse(true);"
+                   " var s = getSelection(); s.removeAllRanges(); s.addRange(r); return true; })()"_s),
+              QVariant(true));
+    const ModalResponder login = ModalSeam::SetResponder({});
+    ModalSeam::SetResponder([login, picture](ModalRequest& r) {
+        if (r.kind == u"IDD_VELLAMOR_HTML_IMAGE")
+            return ModalSeam::Pressing(
+                IDOK, [picture](QDialog* d) { ModalSeam::SetControlText(d, kImageSource, picture); })(r);
+        return login(r);
+    });
+    auto* button = qobject_cast<QAbstractButton*>(XWin::DlgItem(field, kImageButton));
+    ASSERT_TRUE(button);
+    button->click();
+    const QString local = QUrl::fromLocalFile(picture).toString();
+    EXPECT_EQ(Eval(page, u"document.querySelectorAll('img').length"_s), QVariant(2));
+    EXPECT_EQ(Eval(page, u"document.querySelectorAll('img')[0].getAttribute('src')"_s), QVariant(local))
+        << "a file address until the document is saved";
+
+    server.ClearLog();
+    DataStruct save = MakeCommand(u"Save");
+    DataStruct saved = save;
+    saved.value = -1;
+    HostBus::BusSend(handle, &save, &saved);
+    EXPECT_EQ(saved.value, 0) << errorBoxes.join(u',').toStdString();
+    EXPECT_TRUE(Actions().contains(u"uploadFile"_s)) << Actions().join(u',').toStdString();
+
+    const QString stored = u"/pictures/830/new picture.png"_s;
+    QByteArray bytes;
+    server.WithStore([&](TestServer::ServerStore& s) {
+        if (const TestServer::ServerStore::PlainFile* f = s.File(stored)) bytes = f->bytes;
+    });
+    EXPECT_FALSE(bytes.isEmpty()) << "stored under the field's mask";
+    const QString body = StoredBody();
+    EXPECT_TRUE(body.contains(u'"' + stored + u'"')) << body.toStdString();
+    EXPECT_FALSE(body.contains(u"file:"_s)) << body.toStdString();
+    EXPECT_TRUE(body.contains(u"res://vellamor.dll/anchor.bmp"_s)) << "the anchor keeps its stored style";
+}
