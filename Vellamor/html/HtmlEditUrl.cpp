@@ -109,7 +109,9 @@ bool CHTMLEditUrl::OnInitDialog()
     if (types) {
         types->clear();
         for (const TypeEntry& t : Types()) types->addItem(QString::fromLatin1(t.key), int(t.type));
-        types->setCurrentIndex(types->findData(type));
+        // A profile value that names no type (written by hand) offers a web address.
+        const int at = types->findData(type);
+        types->setCurrentIndex(at >= 0 ? at : types->findData(int(kWebAddress)));
     }
 
     XDialog::OnInitDialog();

@@ -115,6 +115,7 @@ TEST_F(LinkDialogs, LinkOpensByItsPrefixAndIsCompletedByType)
         {"anchor kept", u"#sec"_qs, 0, CHTMLEditUrl::kAnchor, QString(), {}, u"#sec"_qs},
         {"anchor typed with its hash", QString(), CHTMLEditUrl::kAnchor, CHTMLEditUrl::kAnchor, QString(),
          [](QDialog* d) { Combo(d, CHTMLEditUrl::kAnchorCombo)->setEditText(u"#top"_qs); }, u"#top"_qs},
+        {"stored type unknown", u"x"_qs, 9, CHTMLEditUrl::kWebAddress, u"x"_qs, {}, u"x"_qs},
         {"file as typed", u"/tmp/a.pdf"_qs, CHTMLEditUrl::kFile, CHTMLEditUrl::kFile, u"/tmp/a.pdf"_qs, {},
          u"/tmp/a.pdf"_qs},
     };
