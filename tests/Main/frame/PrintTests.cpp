@@ -14,7 +14,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace FrameTest;
 using namespace Qt::StringLiterals;
@@ -234,6 +236,39 @@ TEST_F(PrintTest, ARefusedScriptShowsItsBoxThenPrintsOneEmptyPage)
     EXPECT_EQ(PdfText(pdf).trimmed(), QString());
 }
 
+// The print dialog the print command opens on the Comments folder's focused
+// list, with the window behind it, saved where QUOR_PRINT_SCREENSHOT names
+// (print-shot.sh runs it under a virtual X screen); skipped without it. The
+// dialog is refused after the picture: nothing prints.
+TEST_F(PrintTest, ScreenshotOfThePrintDialog)
+{
+    const QString out = qEnvironmentVariable("QUOR_PRINT_SCREENSHOT");
+    if (out.isEmpty()) GTEST_SKIP() << "QUOR_PRINT_SCREENSHOT names no file";
+    OpenWindow();
+    DataStruct select = MakeCommand(u"SelectItem");
+    select.handle = frame->Tree().Handle();
+    select.key = ServerKey(70);
+    HostBus::BusSend(frame->OwnHandle(), &select, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !frame->Tree().ListTimerPending() && !frame->Panes().ListLoading(); }));
+    CDocumentContainer* list = frame->Panes().CurrentList();
+    ASSERT_TRUE(list);
+    list->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return Main::HoldsFocus(list); }));
+    ASSERT_TRUE(PrintEnabled());
+    bool saved = false;
+    ModalSeam::SetResponder([&](ModalRequest& r) {
+        auto* dialog = qobject_cast<QPrintDialog*>(r.dialog);
+        if (!dialog) return int(IDOK);
+        dialog->show();
+        QTest::qWait(1500);
+        saved = dialog->screen()->grabWindow(0).save(out);
+        dialog->hide();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(frame->Commands().RunHost(Main::CmdPrint) && QFile::exists(pdf));
+    EXPECT_TRUE(saved);
+}
+
 // ---------------------------------------------------------------- the renderer
 
 class RendererTest : public PrintTest {
@@ -319,7 +354,9 @@ TEST_F(RendererTest, ThePrintedPageHasNoBridgeAndReadsNoLocalFile)
     QFile hostname(u"/etc/hostname"_s);
     if (hostname.open(QIODevice::ReadOnly)) {
         const QString name = QString::fromUtf8(hostname.readAll()).trimmed();
-        if (name.size() >= 4) EXPECT_FALSE(text.contains(name)) << text.toStdString();
+        if (name.size() >= 4) {
+            EXPECT_FALSE(text.contains(name)) << text.toStdString();
+        }
     }
 }
 
