@@ -108,6 +108,17 @@ private:
 
 GuardedPage::GuardedPage(QObject* parent) : QWebEnginePage(parent), m_interceptor(new Interceptor(this, &m_server))
 {
+    Guard();
+}
+
+GuardedPage::GuardedPage(QWebEngineProfile* profile, QObject* parent)
+    : QWebEnginePage(profile, parent), m_interceptor(new Interceptor(this, &m_server))
+{
+    Guard();
+}
+
+void GuardedPage::Guard()
+{
     setUrlRequestInterceptor(m_interceptor);
     // A link of a scheme the engine does not know never goes to the desktop's handlers.
     settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);

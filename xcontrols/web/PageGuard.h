@@ -30,6 +30,8 @@ class GuardedPage : public QWebEnginePage {
     Q_OBJECT
 public:
     explicit GuardedPage(QObject* parent = nullptr);
+    // A page of profile (which must outlive it) in place of the default one.
+    GuardedPage(QWebEngineProfile* profile, QObject* parent);
     ~GuardedPage() override;
 
     // The window's own server, as PageGuard::ServerOrigin takes it; text that
@@ -50,6 +52,8 @@ protected:
     QWebEnginePage* createWindow(WebWindowType type) override;
 
 private:
+    void Guard();
+
     QUrl m_server;
     QWebEngineUrlRequestInterceptor* m_interceptor;
 };

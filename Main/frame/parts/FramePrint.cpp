@@ -1,0 +1,49 @@
+#include "Main/frame/parts/FramePrint.h"
+#include "Main/HTMLRenderer.h"
+#include "Main/frame/FrameCommandTable.h"
+#include "Main/frame/parts/ConnectionSession.h"
+#include "Main/frame/parts/FrameOpenInsert.h"
+#include "Main/frame/parts/FramePanes.h"
+#include "Main/lists/DocumentContainer.h"
+#include "Main/server/ServerScripts.h"
+#include <QAction>
+
+QString Main::PrintScript(int id)
+{
+    return QStringLiteral(
+               "<set plugin:_id=%1><set script=<['settings.scripts.request_print']._dtpl>><var[script].eval>")
+        .arg(id);
+}
+
+bool Main::PrintAllowed(bool listFocused, int serverVersion) { return listFocused && serverVersion > 665; }
+
+FramePrint::FramePrint(const FrameContext& context, ConnectionSession& session, FramePanes& panes,
+                       FrameOpenInsert& openInsert)
+    : m_context(context), m_session(session), m_panes(panes), m_openInsert(openInsert)
+{}
+
+void FramePrint::Register(FrameCommandTable& table)
+{
+    table.AddHost(
+        Main::CmdPrint, [this] { OnPrint(); }, [this](QAction* ui) { ui->setEnabled(CanPrint()); });
+}
+
+bool FramePrint::CanPrint() const
+{
+    return Main::PrintAllowed(m_openInsert.IsListFocused(), m_session.ServerVersion());
+}
+
+bool FramePrint::OnPrint()
+{
+    if (!m_openInsert.IsListFocused()) return false;
+    CDocumentContainer* list = m_panes.CurrentList();
+    if (!list) return false;
+    const int id = list->GetCurrentDocument().id;  // no current document: 0
+    CHTMLRenderer renderer(m_context.window);
+    renderer.SetServer(m_session.Host(), m_session.Path());
+    // A refused script has shown its box and answers nothing: what prints
+    // then is an empty page.
+    const QString html = Main::ExecuteServerScript(
+        ServerSession{m_session.Handle(), m_session.ServerVersion(), m_context.window}, Main::PrintScript(id));
+    return renderer.Print(html);
+}
