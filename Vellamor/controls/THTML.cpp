@@ -584,6 +584,7 @@ bool CTHTML::OnCommand(int id, int code, QWidget*)
     case kBackColor: PickBackColor(); return true;
     case kClearFormatting: ClearFormatting(); return true;
     case kInsertSymbol: InsertSymbol(); return true;
+    case kInsertTable: OnInsertTable(); return true;
     case kEditCopy: Copy(); return true;
     case kEditCut: Cut(); return true;
     default: break;

@@ -10,6 +10,8 @@ namespace {
 const QString kHandles = QStringLiteral("(window.quorHandles || (window.quorHandles = [null]))");
 }  // namespace
 
+QString HandleTable() { return kHandles; }
+
 std::optional<QVariant> Run(QWebEnginePage* page, const QString& code, int waitMs)
 {
     if (!page) return std::nullopt;
