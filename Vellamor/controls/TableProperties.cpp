@@ -151,7 +151,8 @@ bool CTableProperties::OnInitDialog()
         if (QWidget* w = GetDlgItem(kRowsId)) w->setEnabled(false);
         if (QWidget* w = GetDlgItem(kColumnsId)) w->setEnabled(false);
     }
-    if (auto* edit = Item<QLineEdit>(kRowsId)) {
+    // The first box that can change gets the focus, its text selected.
+    if (auto* edit = Item<QLineEdit>(newTable ? kRowsId : kWidthId)) {
         edit->setFocus(Qt::OtherFocusReason);
         edit->selectAll();
     }

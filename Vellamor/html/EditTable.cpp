@@ -66,6 +66,13 @@ T.blank = function (c) {
   return c.textContent.replace(/[\s\u00a0]/g, '') === '' &&
          !c.querySelector('img,table,hr,input,textarea,select,iframe,object,embed,video,audio');
 };
+// A new cell holds a line break: an empty cell of an edited page shrinks to a
+// sliver the caret can hardly get into. It has no text.
+T.newCell = function (row, index) {
+  var c = row.insertCell(index);
+  c.appendChild(document.createElement('br'));
+  return c;
+};
 T.handle = function (e) {
   if (!e) return 0;
   var h = %HANDLES%, i = h.indexOf(e);
@@ -277,7 +284,7 @@ if (sec === k.table) {
   row = sec.insertRow(k.row.sectionRowIndex + 1);
 }
 for (var i = 0; i < k.row.cells.length; i++) {
-  var from = k.row.cells[i], c = row.insertCell(-1);
+  var from = k.row.cells[i], c = T.newCell(row, -1);
   ['align', 'background', 'bgcolor', 'valign'].forEach(function (n) {
     if (from.hasAttribute(n)) c.setAttribute(n, from.getAttribute(n));
   });
@@ -292,13 +299,13 @@ bool InsertColumn(QWebEnginePage* page, int cell, bool left)
 var k = T.at(el);
 if (!k) return false;
 var pos = T.position(k.cell), idx = k.cell.cellIndex;
-k.row.insertCell(left ? idx : idx + 1);
+T.newCell(k.row, left ? idx : idx + 1);
 var rows = Array.prototype.slice.call(k.table.rows);
 rows.forEach(function (r) {
   if (r === k.row) return;
   var c = T.covering(r, pos);
   if (!c) return;
-  if (T.span(c) === 1) r.insertCell(left ? c.cellIndex : c.cellIndex + 1);
+  if (T.span(c) === 1) T.newCell(r, left ? c.cellIndex : c.cellIndex + 1);
   else T.setSpan(c, T.span(c) + 1);
 });
 return true;)JS";
@@ -364,11 +371,11 @@ var s = T.span(k.cell), idx = k.cell.cellIndex;
 if (s >= 2) {
   var keep = Math.floor(s / 2);
   T.setSpan(k.cell, keep);
-  T.setSpan(k.row.insertCell(idx + 1), s - keep);
+  T.setSpan(T.newCell(k.row, idx + 1), s - keep);
   return true;
 }
 var pos = T.position(k.cell);
-k.row.insertCell(idx + 1);
+T.newCell(k.row, idx + 1);
 Array.prototype.slice.call(k.table.rows).forEach(function (r) {
   if (r === k.row) return;
   var c = T.covering(r, pos);

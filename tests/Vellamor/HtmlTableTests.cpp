@@ -464,8 +464,8 @@ TEST_F(HtmlTables, RowBelowCopiesTheCellLook)
         "background=\"x.png\" class=\"k\">a</td><td>b</td></tr></table>"_qs);
     field->InsertRowBelow(Handle(u"td"_qs, u"a"_qs));
     EXPECT_EQ(Eval(u"document.querySelector('table').rows[1].innerHTML"_qs).toString(),
-              u"<td align=\"center\" background=\"x.png\" bgcolor=\"#ff0000\" valign=\"top\" colspan=\"2\"></td>"
-              "<td></td>"_qs);
+              u"<td align=\"center\" background=\"x.png\" bgcolor=\"#ff0000\" valign=\"top\" colspan=\"2\"><br></td>"
+              "<td><br></td>"_qs);
 }
 
 TEST_F(HtmlTables, OddMarkupIsLeftWhole)
