@@ -360,27 +360,42 @@ TEST_F(HtmlTables, InsertTableCancelledOrReadOnlyChangesNothing)
     }
 }
 
-TEST_F(HtmlTables, TableButtonOverCellsEditsTheTable)
+TEST_F(HtmlTables, TableButtonOnATableEditsIt)
 {
-    Make(kTwoByTwo);
-    // A selection from a to b lies across cells of the row.
-    Eval(
-        u"(function () { var c = document.querySelectorAll('td'), r = document.createRange();"
-        " r.setStart(c[0].firstChild, 0); r.setEnd(c[1].firstChild, 1);"
-        " getSelection().removeAllRanges(); getSelection().addRange(r); })()"_qs);
-    std::vector<QString> kinds;
-    bool rowsEnabled = true;
-    ModalSeam::SetResponder([&](ModalRequest& r) {
-        kinds.push_back(r.kind);
-        rowsEnabled = Enabled(r.dialog, CTableProperties::kRowsId);
-        ModalSeam::SetControlText(r.dialog, CTableProperties::kBorderId, u"3"_qs);
-        return ModalSeam::PressButton(r.dialog, IDOK);
-    });
-    field->OnCommand(CTHTML::kInsertTable, 0, nullptr);
-    ASSERT_EQ(kinds, std::vector<QString>{u"IDD_VELLAMOR_TABLE_PROPERTIES"_qs});
-    EXPECT_FALSE(rowsEnabled);
-    EXPECT_EQ(Eval(u"document.querySelectorAll('table').length"_qs).toInt(), 1);
-    EXPECT_EQ(Eval(u"document.querySelector('table').getAttribute('border')"_qs).toString(), u"3"_qs);
+    struct Case {
+        const char* name;
+        QString select;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a selection across cells of a row",
+         u"(function () { var c = document.querySelectorAll('td'), r = document.createRange();"
+         " r.setStart(c[0].firstChild, 0); r.setEnd(c[1].firstChild, 1);"
+         " getSelection().removeAllRanges(); getSelection().addRange(r); })()"_qs},
+        {"the table itself selected",
+         u"(function () { var r = document.createRange(); r.selectNode(document.querySelector('table'));"
+         " getSelection().removeAllRanges(); getSelection().addRange(r); })()"_qs},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(kTwoByTwo);
+        Eval(c.select);
+        std::vector<QString> kinds;
+        bool rowsEnabled = true;
+        ModalSeam::SetResponder([&](ModalRequest& r) {
+            kinds.push_back(r.kind);
+            rowsEnabled = Enabled(r.dialog, CTableProperties::kRowsId);
+            ModalSeam::SetControlText(r.dialog, CTableProperties::kBorderId, u"3"_qs);
+            return ModalSeam::PressButton(r.dialog, IDOK);
+        });
+        field->OnCommand(CTHTML::kInsertTable, 0, nullptr);
+        ASSERT_EQ(kinds, std::vector<QString>{u"IDD_VELLAMOR_TABLE_PROPERTIES"_qs});
+        EXPECT_FALSE(rowsEnabled);
+        EXPECT_EQ(Eval(u"document.querySelectorAll('table').length"_qs).toInt(), 1);
+        EXPECT_EQ(Eval(u"document.querySelector('table').getAttribute('border')"_qs).toString(), u"3"_qs);
+        EXPECT_EQ(Rows(), u"a,b|c,d"_qs);
+    }
 }
 
 TEST_F(HtmlTables, SelectionAccessors)
