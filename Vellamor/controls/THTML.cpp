@@ -588,6 +588,7 @@ bool CTHTML::OnCommand(int id, int code, QWidget*)
     case kEditImage: EditImage(); return true;
     case kEditLink: EditLink(); return true;
     case kEditAnchor: EditAnchor(); return true;
+    case kInsertTable: OnInsertTable(); return true;
     case kEditCopy: Copy(); return true;
     case kEditCut: Cut(); return true;
     default: break;

@@ -13,6 +13,7 @@
 // browser: an empty plain edit whose text is its value, and every command is
 // swallowed.
 #include "Vellamor/controls/TControl.h"
+#include "Vellamor/html/EditTable.h"
 #include "xcontrols/XWin.h"
 #include <QPointer>
 #include <QUrl>
@@ -41,6 +42,19 @@ public:
     static constexpr int kClearFormatting = 8243;
     static constexpr int kBackColor = 8704;
     static constexpr int kForeColor = 8705;
+    static constexpr int kInsertTable = 8448;
+    // The context menu's table commands (see RunTableCommand).
+    enum TableCommand : int {
+        kTableProperties = 1040,
+        kCellProperties = 1312,
+        kCellAddLeft = 1296,
+        kCellAddRight = 1297,
+        kCellAddDown = 1313,
+        kCellDeleteColumn = 1301,
+        kCellDeleteRow = 1317,
+        kJoinLeft = 1281,
+        kSplitHorizontally = 1283
+    };
     // The framework's edit commands, as the content view forwards them.
     static constexpr int kEditCopy = 57634;
     static constexpr int kEditCut = 57635;
@@ -149,6 +163,38 @@ public:
     QString GetElementAttribute(int element, const QString& name);
     void SetElementAttribute(int element, const QString& name, const QString& value);
     void RemoveElementAttribute(int element, const QString& name);
+    // The selection of the page (each answers 1 and does nothing when the
+    // field is read-only or has no page to work on). GetSelectionRange: 0 and
+    // the range's parent element when there is a range. GetControlRange: 0
+    // and the selected IMG or TABLE when the selection holds exactly that one
+    // element (the page knows no object selection of its own).
+    // SelectElement selects the element's content.
+    int GetSelectionRange(EditTable::Range& out);
+    int GetControlRange(int& element);
+    int SelectElement(int element);
+
+    // Tables. Elements are handles of the page (EditWorld); a cell argument
+    // may be any element inside the cell. Each does nothing on a read-only
+    // field, in source or design mode, or for an element that is not what
+    // it needs.
+    // The toolbar's table button: edits the selected table, else inserts a
+    // new one at the selection (at the end without one).
+    void OnInsertTable();
+    // The table's values for the table dialog; false when it is no table.
+    bool ReadTableProperties(int table, XmlElement& record);
+    void EditTableProperties(int table);
+    void EditCellProperties(int cell);
+    void InsertRowBelow(int cell);
+    void InsertColumn(int cell, bool left);
+    void DeleteRow(int cell);
+    void DeleteColumn(int cell);
+    void JoinCellLeft(int cell);
+    void SplitCell(int cell);
+    // A context-menu command on the clicked element; false for an id that
+    // is none of them. The table properties take the clicked table or the
+    // nearest one above the clicked element.
+    bool RunTableCommand(int id, int element);
+
 
     bool OnCommand(int id, int code, QWidget* control) override;
 
@@ -186,6 +232,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
+    // The page may be changed: not read-only, a page written and ready.
+    bool TablesEditable();
     // The text view's answers ("GetText", "IsModified") and commands.
     int SendToTextView(QStringView command, int value = 0, QString* text = nullptr);
     void PickColor(int operation);

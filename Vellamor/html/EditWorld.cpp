@@ -10,6 +10,8 @@ namespace {
 const QString kHandles = QStringLiteral("(window.quorHandles || (window.quorHandles = [null]))");
 }  // namespace
 
+QString HandleTable() { return kHandles; }
+
 std::optional<QVariant> Run(QWebEnginePage* page, const QString& code, int waitMs)
 {
     if (!page) return std::nullopt;
@@ -41,8 +43,6 @@ Element ElementAt(QWebEnginePage* page, QPointF point)
     if (found.size() != 2) return {};
     return {found[0].toInt(), found[1].toString()};
 }
-
-QString HandleTable() { return kHandles; }
 
 std::optional<QVariant> RunOnElement(QWebEnginePage* page, int handle, const QString& body, int waitMs)
 {

@@ -24,6 +24,10 @@ std::optional<QVariant> Run(QWebEnginePage* page, const QString& code, int waitM
 // The BODY's inner HTML; nullopt when the document has no BODY or did not answer.
 std::optional<QString> BodyHtml(QWebEnginePage* page);
 
+// The script expression of the current document's handle table (index =
+// handle, slot 0 unused), for code that hands out handles of its own.
+QString HandleTable();
+
 struct Element {
     int handle = 0;  // 0: no element
     QString tag;     // upper case, as the DOM names HTML elements
@@ -33,8 +37,5 @@ struct Element {
 Element ElementAt(QWebEnginePage* page, QPointF point);
 // Runs body, a function body that finds the element of handle as `el` (null
 // when the handle is unknown in the current document); its return value.
-// The script expression of the current document's handle table (index =
-// handle, slot 0 unused), for code that keeps elements of its own.
-QString HandleTable();
 std::optional<QVariant> RunOnElement(QWebEnginePage* page, int handle, const QString& body, int waitMs = kWaitMs);
 }  // namespace EditWorld

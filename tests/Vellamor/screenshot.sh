@@ -2,8 +2,8 @@
 # Shows the editor's widgets (or, with a program name, that program's
 # windows) on a virtual X screen and saves what the screen shows as
 # <build dir>/screenshots/<picture> for a reviewer:
-#   tests/Vellamor/screenshot.sh [build dir] [program] [picture]
-#   (defaults: build/asan, vellamor-widgets-shot, vellamor-widgets.png)
+#   tests/Vellamor/screenshot.sh [build dir] [program] [picture] [screen]
+#   (defaults: build/asan, vellamor-widgets-shot, vellamor-widgets.png, 720x500x24)
 # Exit code 77 (skipped) without xvfb-run or import.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -13,6 +13,7 @@ for tool in xvfb-run import; do
 done
 SHOT="$BUILD/tests/bin/${2:-vellamor-widgets-shot}"
 NAME="${3:-vellamor-widgets.png}"
+SCREEN="${4:-720x500x24}"
 [ -x "$SHOT" ] || { echo "not built: $SHOT" >&2; exit 1; }
 OUT="$BUILD/screenshots"
 mkdir -p "$OUT"
@@ -40,6 +41,6 @@ INNER
 mkdir -m 700 -p "$WORK/runtime"
 env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$WORK/runtime" SHOT="$SHOT" WORK="$WORK" \
   PICTURE="$OUT/$NAME" \
-  xvfb-run -a -n "$((200 + RANDOM % 600))" -s "-screen 0 720x500x24" bash "$WORK/run.sh"
+  xvfb-run -a -n "$((200 + RANDOM % 600))" -s "-screen 0 $SCREEN" bash "$WORK/run.sh"
 test -s "$OUT/$NAME"
 echo "$OUT/$NAME"
