@@ -7,16 +7,10 @@
 #include "Main/lists/DocumentContainer.h"
 #include "Main/MainBus.h"
 #include "Main/server/ServerCatalogues.h"
+#include "Main/tree/FolderNode.h"
 #include <QApplication>
 
 namespace {
-DocumentKey ServerKey(int id)
-{
-    DocumentKey key;
-    key.id = id;
-    return key;
-}
-
 CDocumentContainer* FocusedContainer()
 {
     for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
@@ -50,7 +44,7 @@ bool FrameMediaBlocks::EditInContentDialog(const QString& caption, DataStruct& r
     CUserEdit dialog(m_context.window);
     dialog.sessionHandle = m_session.Handle();
     dialog.frameHandle = m_context.ownHandle;
-    dialog.documentKey = ServerKey(request.context);
+    dialog.documentKey = ServerKey(int(request.context));
     dialog.folderKey = ServerKey(request.value2);
     // The dialog edits a record text only when it gets one; given none it
     // would open the edited document itself and write the block's values
