@@ -6,6 +6,7 @@
 #include "Main/dialogs/SelectDocument.h"
 #include "Main/dialogs/UserEdit.h"
 #include "Main/frame/parts/FrameChoosers.h"
+#include "Main/frame/parts/FrameOpenInsert.h"
 #include "Main/frame/parts/FramePageCommands.h"
 #include "Main/frame/parts/FramePanes.h"
 #include "Main/MainBus.h"
@@ -47,6 +48,15 @@ std::vector<int> Ids(const DocumentKeyList& keys)
 }
 
 constexpr int kQuote = 1030;  // the seed's one media block
+constexpr int kUsers = 770;   // the test's users folder under Settings (1000)
+
+XmlElement* FindObject(XmlElement& e, int id)
+{
+    if (Main::ChildText(e, u"_id"_s).toInt() == id) return &e;
+    for (XmlElement& c : e.children)
+        if (XmlElement* found = FindObject(c, id)) return found;
+    return nullptr;
+}
 
 class RecordChooserTest : public FrameOnBus {
 protected:
@@ -455,8 +465,7 @@ TEST_F(RecordChooserTest, EditingABlockChoosesOneFirstOnlyWhenNoneIsNamed)
                 return ModalSeam::PressButton(d, IDOK);
             }
             if (auto* record = dynamic_cast<CUserEdit*>(d)) {
-                seen = {record->caption, record->title, record->recordText, record->documentKey,
-                        record->folderKey};
+                seen = {record->caption, record->title, record->recordText, record->documentKey, record->folderKey};
                 if (!c.saveRecord) return int(IDCANCEL);
                 record->recordText = edited;
                 return int(IDOK);
@@ -626,6 +635,46 @@ TEST_F(RecordChooserTest, APageOpensARecordModallyWithoutReloadingAList)
     EXPECT_EQ(first.source, -1);
     EXPECT_TRUE(second.IsEmpty());
     EXPECT_EQ(list->reloads, 0);
+}
+
+TEST_F(RecordChooserTest, UsersOpenAndAreMadeInTheRecordDialog)
+{
+    server.WithStore([](TestServer::ServerStore& s) {
+        if (XmlElement* settings = FindObject(s.Root().Child(u"objects"_s), 1000))
+            settings->AddChild(
+                XmlElement(u"<folder><_id>770</_id><_code>users</_code><_name>Users</_name>"
+                           u"<_access>16</_access></folder>"_s));
+    });
+    OpenWindow();
+    ASSERT_EQ(frame->Tree().FolderKind(Key(kUsers)), 10);
+    DocumentKey first, second;
+    DocumentKey made = Key(4242);
+    Answer([&](QDialog* d) {
+        auto* record = dynamic_cast<CUserEdit*>(d);
+        if (!record) return int(IDCANCEL);
+        first = record->documentKey;
+        second = record->folderKey;
+        record->documentKey = made;
+        return int(IDOK);
+    });
+    EXPECT_EQ(frame->OpenInsert().OpenDocument(0, nullptr, FrameOpenInsert::InsertDocument, Key(771), Key(kUsers)), 1);
+    EXPECT_EQ(shown, QStringList{u"record"_s});
+    EXPECT_EQ(first.id, 771);
+    EXPECT_EQ(second.id, kUsers);
+
+    // A new user: the dialog gets no document and the folder.
+    DataStruct select = MakeCommand(u"SelectItem");
+    select.handle = frame->Tree().Handle();
+    select.key = Key(kUsers);
+    HostBus::BusSend(frame->OwnHandle(), &select, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !frame->Tree().ListTimerPending() && !frame->Panes().ListLoading(); }));
+    shown.clear();
+    XmlElement data;
+    data.SetName(u"root"_s);
+    EXPECT_TRUE(frame->OpenInsert().InsertInto(FrameOpenInsert::InsertDocument, 0, data));
+    EXPECT_EQ(shown, QStringList{u"record"_s});
+    EXPECT_TRUE(first.IsEmpty());
+    EXPECT_EQ(second.id, kUsers);
 }
 
 }  // namespace
