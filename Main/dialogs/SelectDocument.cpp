@@ -40,6 +40,10 @@ CSelectDocument::~CSelectDocument()
 {
     // No report of the tree or the list reaches a dialog on its way out.
     Bus::UnregisterWindowOf(this);
+    // The list waits for its workers on its way out and serves posted events
+    // meanwhile: it goes while the dialog and the frame around it are whole,
+    // never from inside their own destruction.
+    delete grid.data();
     treeView.Destroy();
 }
 

@@ -18,6 +18,8 @@ CChildFrame::CChildFrame(FrameHost* host)
       m_tree(m_context, m_session, m_catalogues.Catalogues(), m_plugins, m_panes),
       m_panes(m_context, m_session, m_plugins, m_tree),
       m_documents(m_context, m_session, m_plugins, m_catalogues.Catalogues(), m_tree, m_panes),
+      m_choosers(m_context, m_session, m_documents),
+      m_mediaBlocks(m_context, m_session, m_catalogues.Catalogues()),
       m_messages(m_context, m_session, m_tree, m_panes, m_commands),
       m_pages(m_context, m_session, m_plugins, m_catalogues.Catalogues(), m_tree, m_documents, m_commands),
       m_treeData(m_tree.Feed(), m_tree.TreeImages()),
@@ -52,6 +54,8 @@ CChildFrame::CChildFrame(FrameHost* host)
     m_tree.Register(m_commands);
     m_panes.Register(m_commands);
     m_documents.Register(m_commands);
+    m_choosers.Register(m_commands);
+    m_mediaBlocks.Register(m_commands);
     m_messages.Register(m_commands);
     m_pages.Register(m_commands);
     m_clipboard.Register(m_commands);
@@ -74,6 +78,13 @@ CChildFrame::CChildFrame(FrameHost* host)
         ServerCatalogues& catalogues = m_catalogues.Catalogues();
         if (closed == catalogues.Session().handle) catalogues.SetSession({0, m_session.ServerVersion(), this});
     });
+
+    // Users and the records pages open modally are edited in the record dialog.
+    const auto editRecord = [this](const DocumentKey& document, const DocumentKey& folder) {
+        return m_mediaBlocks.EditUserRecord(document, folder);
+    };
+    m_openInsert.SetUserRecordEditor(editRecord);
+    m_pages.SetRecordEditor(editRecord);
 
     m_context.ownHandle = Bus::RegisterWindow(this, this);
     m_plugins.SetOwner(this);

@@ -13,6 +13,7 @@
 #include "Main/frame/parts/ContentEditorSessions.h"
 #include "Main/frame/parts/EditorManager.h"
 #include "Main/frame/parts/FrameCatalogues.h"
+#include "Main/frame/parts/FrameChoosers.h"
 #include "Main/frame/parts/FrameClipboard.h"
 #include "Main/frame/parts/FrameCopyPaste.h"
 #include "Main/frame/parts/FrameDeletePublish.h"
@@ -21,6 +22,7 @@
 #include "Main/frame/parts/FrameDocuments.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/FrameHost.h"
+#include "Main/frame/parts/FrameMediaBlocks.h"
 #include "Main/frame/parts/FrameMessages.h"
 #include "Main/frame/parts/FrameNavigation.h"
 #include "Main/frame/parts/FrameNotifications.h"
@@ -83,6 +85,8 @@ public:
     FrameTree& Tree() { return m_tree; }
     FramePanes& Panes() { return m_panes; }
     FrameDocuments& Documents() { return m_documents; }
+    FrameChoosers& Choosers() { return m_choosers; }
+    FrameMediaBlocks& MediaBlocks() { return m_mediaBlocks; }
     FrameMessages& Messages() { return m_messages; }
     FramePageCommands& Pages() { return m_pages; }
     FrameClipboard& Clipboard() { return m_clipboard; }
@@ -124,6 +128,8 @@ private:
     FrameTree m_tree;
     FramePanes m_panes;
     FrameDocuments m_documents;
+    FrameChoosers m_choosers;
+    FrameMediaBlocks m_mediaBlocks;
     FrameMessages m_messages;
     FramePageCommands m_pages;
     FrameClipboard m_clipboard;

@@ -19,7 +19,6 @@ int ValueZero(const DataStruct&, void* out)
     if (out) static_cast<DataStruct*>(out)->value = 0;
     return 1;
 }
-int ReplyValueZero(const DataStruct& in, void* out) { return Bus::ReplyValue(in, out, 0); }
 }  // namespace
 
 void CChildFrame::RegisterOwnCommands()
@@ -37,9 +36,6 @@ void CChildFrame::RegisterOwnCommands()
 
     for (const char16_t* name : {u"GetFocus", u"NotifyRClick", u"PluginConfigure"})
         t.AddBus(Stage::FrameList, name, Handled);
-    for (const char16_t* name : {u"EditVellamor", u"SelectMediaBlock", u"GetMediaBlockInfo", u"EditMediaBlock",
-                                 u"GetMiniGrid", u"GetMiniGridList"})
-        t.AddBus(Stage::FrameList, name, ReplyValueZero);
 
     t.AddHost(CmdConnectionClose, [this] {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))

@@ -189,7 +189,7 @@ int FrameOpenInsert::OpenDocument(BusHandle requester, const XmlElement* data, i
         }
         return 1;
     case KindUsers:
-        // The user record editor is not built yet: nothing opens.
+        if (m_userRecords) m_userRecords(key, parent);
         return 1;
     case KindDatabase:
         // The cached fields and tag table dialogs are not built yet: nothing opens.
@@ -406,8 +406,18 @@ bool FrameOpenInsert::InsertInto(int mode, BusHandle requester, const XmlElement
     }
     if (kind == KindPublishPoints) return m_settings.newPublishPoint && m_settings.newPublishPoint(folder);
     if (kind == KindUsers) {
-        // The new user dialog is not built yet: nothing is made.
-        return false;
+        if (!m_userRecords) return false;
+        const DocumentKey made = m_userRecords(DocumentKey(), folder);
+        if (made.IsEmpty()) return true;
+        for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+            if (auto* list = qobject_cast<CDocumentContainer*>(w)) {
+                DataStruct select = MakeCommand(u"SelectDocument");
+                select.key = made;
+                Bus::Send(list->OwnHandle(), &select, nullptr);
+                list->setFocus();
+                break;
+            }
+        return true;
     }
     if (version >= 104 && kind != KindContentTemplates && kind != KindDesignTemplates && kind != KindRoleMaps &&
         OpenDocument(requester, &data, mode, DocumentKey(), folder) == 1)

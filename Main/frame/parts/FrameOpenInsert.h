@@ -84,6 +84,11 @@ public:
         std::function<bool(const DocumentKey& folder)> newFolder;
     };
     void SetSettingsDialogs(SettingsDialogs dialogs) { m_settings = std::move(dialogs); }
+    // The user record dialog (a user in a folder; the empty key for a new
+    // one), which the record editors hand over: the key it left. Without it
+    // users are not opened and not made.
+    using UserRecordEditor = std::function<DocumentKey(const DocumentKey& user, const DocumentKey& folder)>;
+    void SetUserRecordEditor(UserRecordEditor editor) { m_userRecords = std::move(editor); }
 
     // Opens key (the empty key: a new object) of folder parent (the empty
     // key: the selected folder). 0 only for a new document whose type has
@@ -135,4 +140,5 @@ private:
     FrameDocuments& m_documents;
     Editors m_editors;
     SettingsDialogs m_settings;
+    UserRecordEditor m_userRecords;
 };

@@ -6,6 +6,7 @@
 #include "Main/ErrorBox.h"
 #include "Main/FileHelpers.h"
 #include "Main/frame/FrameCommandTable.h"
+#include "Main/frame/parts/FrameChoosers.h"
 #include "Main/frame/parts/FrameDocuments.h"
 #include "Main/frame/parts/FrameTree.h"
 #include "Main/MainBus.h"
@@ -13,6 +14,7 @@
 #include "Main/plugins/PluginHost.h"
 #include "Main/server/ServerCatalogues.h"
 #include "Main/server/ServerScripts.h"
+#include <QFile>
 #include <QFileDialog>
 #include <QUrl>
 #include <QUuid>
@@ -148,14 +150,7 @@ int FramePageCommands::ExecuteFrameCommand(int pluginNumber, PluginDataStruct* i
 
 std::optional<XmlElement> FramePageCommands::ReadServerProfile()
 {
-    QString text;
-    DataStruct read = MakeCommand(u"ReadProfile");
-    read.payload = &text;
-    DataStruct reply = read;
-    reply.value = 0;  // nobody answering is no success
-    Bus::Send(m_session.Handle(), &read, &reply);
-    if (!Main::ReadSucceeded(reply.value)) return std::nullopt;
-    return XmlElement(text);
+    return Main::ReadSessionProfile(m_session.Handle());
 }
 
 int FramePageCommands::PluginReadProfile(const QString& plugin, PluginDataStruct* out)
@@ -216,10 +211,16 @@ int FramePageCommands::PageFunction(const XmlElement& call, PluginDataStruct* ou
         return 1;
     }
     if (function == u"OpenDocumentModal") {
-        // The modal record editor is not part of the window yet: the page
-        // hears a failure.
-        SetAnswer(out, QString());
-        return 0;
+        if (!m_recordEditor) {
+            SetAnswer(out, QString());
+            return 0;
+        }
+        // No folder: the record is only edited, no list is reloaded for it.
+        DocumentKey document;
+        document.id = Main::StoredInt(param);
+        m_recordEditor(document, DocumentKey());
+        SetAnswer(out, ok);
+        return 1;
     }
     if (function == u"Refresh" || function == u"RefreshGrid") {
         const int id = function == u"Refresh" ? CmdRefreshTree : CmdRefreshList;
@@ -340,16 +341,29 @@ QString FramePageCommands::SelectFileForPage(const QString& filter)
     return token;
 }
 
+QString Main::UploadName(const QString& path)
+{
+    // The server stores the file under the mask; the folders above it are
+    // the user's own business (they name the user and the machine).
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
 QString FramePageCommands::UploadLocalFile(const QString& path, const QString& mask, int id)
 {
     // Only paths the file dialog gave come here. Opened as an existing
-    // regular file, never created.
-    const std::optional<QByteArray> bytes = Main::ReadFileBytes(path);
-    if (!bytes) return QString();
-    QString name = path;
+    // regular file, never created; its size is checked before a byte is read.
+    FileReadResult read = Main::ReadBoundedFile(path, Main::kMaxUploadBytes);
+    if (read.error == FileReadError::Missing)
+        read = Main::ReadBoundedFile(QFile::decodeName(Main::DecodeEscapedPath(path)), Main::kMaxUploadBytes);
+    if (read.error == FileReadError::TooLarge) {
+        Main::ShowErrorBox(m_context.window, QStringLiteral("error_upload_file_too_large"), Main::UploadName(path));
+        return QString();
+    }
+    if (!read.bytes) return QString();
+    QString name = Main::UploadName(path);
     UploadFileParams params;
-    params.size = int(bytes->size());
-    params.bytes = bytes->constData();
+    params.size = int(read.bytes->size());
+    params.bytes = read.bytes->constData();
     params.name = &name;
     params.mask = &mask;
     DataStruct upload = MakeCommand(u"UploadFile");
@@ -371,6 +385,14 @@ int FramePageCommands::UploadFile(const DataStruct& request)
 {
     auto* params = static_cast<UploadFileParams*>(request.payload);
     if (!params || !m_session.Handle()) return 0;
+    if (params->size < 0 || qint64(params->size) > Main::kMaxUploadBytes) {
+        // The editor shows its failure with this text.
+        if (params->reply) *params->reply = Main::GetTranslation(QStringLiteral("error_upload_file_too_large"));
+        return 0;
+    }
+    // The record's name is replaced by the server's anyway; until then it
+    // carries the base name only.
+    if (params->name) *params->name = Main::UploadName(*params->name);
     DataStruct upload = MakeCommand(u"UploadFile");
     upload.value = request.key.id;
     upload.value2 = request.value2;

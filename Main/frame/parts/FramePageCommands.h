@@ -5,6 +5,7 @@
 // what the window itself handed out (its own server, files the user picked here).
 #include "bus/DataStruct.h"
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -22,6 +23,11 @@ namespace Main {
 // A page's file filter ("Text|*.txt;*.log|All|*.*||") as file dialog filters;
 // none when it names no patterns.
 QStringList FileDialogFilters(const QString& filter);
+// Files above this size are refused before they are read: the wire takes no
+// larger payload.
+constexpr qint64 kMaxUploadBytes = 256LL * 1024 * 1024;
+// The name a file is uploaded under: its path without the folders.
+QString UploadName(const QString& path);
 }  // namespace Main
 
 class FramePageCommands {
@@ -40,6 +46,11 @@ public:
     QString UploadLocalFile(const QString& path, const QString& mask, int id);
     // True when host names the window's own server (scheme, name and port).
     bool IsOwnServer(const QString& host, const QString& path) const;
+    // The modal record dialog of "OpenDocumentModal": a document in a folder
+    // (the empty key for none), the key it left. Without it the page hears a
+    // failure.
+    using RecordEditor = std::function<DocumentKey(const DocumentKey& document, const DocumentKey& folder)>;
+    void SetRecordEditor(RecordEditor editor) { m_recordEditor = std::move(editor); }
 
     // "ExecuteCommand", "ExecutePlugin", "GetPlugins" (the window's receiver),
     // "VellamorUploadFile" (its list in Main).
@@ -65,4 +76,5 @@ private:
     const FrameCommandTable& m_table;
     // Files the user picked for this window's pages, by the token the page got.
     std::map<QString, QString> m_pickedFiles;
+    RecordEditor m_recordEditor;
 };

@@ -195,9 +195,6 @@ TEST_F(CommandTest, CommandsOfWorkNotYetHereAnswerAFailureAndActOnNothing)
         EXPECT_EQ(out.value, 0) << QString::fromUtf16(command).toStdString();
     }
     EXPECT_EQ(Requests(), 0) << "nothing reached the server";
-    int result = -1;
-    EXPECT_EQ(Page(QStringLiteral("OpenDocumentModal"), {QStringLiteral("100")}, &result), QString());
-    EXPECT_EQ(result, 0);
 }
 
 TEST_F(CommandTest, CopyDocumentTakesTheKeysItWasSent)
