@@ -28,6 +28,7 @@
 #include "Main/frame/parts/FramePageCommands.h"
 #include "Main/frame/parts/FramePanes.h"
 #include "Main/frame/parts/FrameProperties.h"
+#include "Main/frame/parts/FramePasswords.h"
 #include "Main/frame/parts/FrameTree.h"
 #include "Main/frame/parts/FrameTreeData.h"
 #include "Main/frame/parts/PictureDownloads.h"
@@ -97,6 +98,7 @@ public:
     FrameRepository& Repository() { return m_repository; }
     FrameCopyPaste& CopyPaste() { return m_copyPaste; }
     FrameProperties& Properties() { return m_properties; }
+    FramePasswords& Passwords() { return m_passwords; }
     PluginHost& Plugins() { return m_plugins; }
     QStatusBar* StatusBar() const { return m_statusBar; }
 
@@ -137,5 +139,6 @@ private:
     FrameRepository m_repository;
     FrameCopyPaste m_copyPaste;
     FrameProperties m_properties;
+    FramePasswords m_passwords;
     QStatusBar* m_statusBar = nullptr;
 };
