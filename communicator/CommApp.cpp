@@ -320,8 +320,8 @@ int CCommApp::Login(CCommApp& app, BusHandle, const std::shared_ptr<CommSession>
     return 1;
 }
 
-int CCommApp::SetLoginPassword(CCommApp&, BusHandle, const std::shared_ptr<CommSession>& session,
-                               const DataStruct& in, void* out)
+int CCommApp::SetLoginPassword(CCommApp&, BusHandle, const std::shared_ptr<CommSession>& session, const DataStruct& in,
+                               void* out)
 {
     // The user changed the password on the server: later automatic logins
     // of this session must use the new one. The key held now stays valid.
