@@ -106,8 +106,8 @@ Main::PassPhraseChange Main::ChangeStoredListPassPhrase(QWidget* parent)
 
     CPasswordChange dialog(nullptr);
     if (dialog.DoModal() != IDOK) return PassPhraseChange::Cancelled;
-    secrets.newPassPhrase = dialog.newPassword;
-    ConnectionSecrets::Wipe(dialog.newPassword);
+    secrets.newPassPhrase = std::move(dialog.newPassword);
+    dialog.newPassword.clear();
     if (secrets.newPassPhrase.isEmpty() && KeepsAPassword(secrets.plainList, proxy) &&
         Tell(parent, QStringLiteral("passphrase_change_empty_drops"), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return PassPhraseChange::Cancelled;

@@ -121,8 +121,9 @@ TEST_F(ListPassPhrase, AfterTwoWrongTriesTheRightOneOpensAndANewOneSealsEveryPas
         {
             ModalScript script;
             if (row.asks) {
-                script.Press(kPrompt, IDOK, Type(QStringLiteral("P1")));  // wrong: case counts
-                script.Press(kPrompt, IDOK, Type(QString()));             // empty: wrong as well
+                // Wrong, though under it an old list's text begins with "<".
+                script.Press(kPrompt, IDOK, Type(QStringLiteral("px")));
+                script.Press(kPrompt, IDOK, Type(QString()));  // empty: wrong as well
                 script.Then(kPrompt, [](ModalRequest& r) {
                     EXPECT_TRUE(XWin::Text(ModalSeam::Control(r.dialog, EnterPassword::kPassPhraseId)).isEmpty())
                         << "every attempt starts empty";
