@@ -129,6 +129,7 @@ const QHash<QString, SessionCommandFn>& CCommApp::SessionCommands()
         {QStringLiteral("GetServerVersion"), &CCommApp::GetServerVersion},
         {QStringLiteral("GetServerBuild"), &CCommApp::GetServerBuild},
         {QStringLiteral("ExecuteScript"), &CCommApp::ExecuteScript},
+        {QStringLiteral("SetLoginPassword"), &CCommApp::SetLoginPassword},
     };
     // The server actions, each answered from their own table.
     static const QHash<QString, SessionCommandFn> withActions = [] {
@@ -315,6 +316,20 @@ int CCommApp::Login(CCommApp& app, BusHandle, const std::shared_ptr<CommSession>
     reply.value = result;
     reply.value2 = result;
     reply.payload = in.payload;
+    Bus::CopyReply(reply, out);
+    return 1;
+}
+
+int CCommApp::SetLoginPassword(CCommApp&, BusHandle, const std::shared_ptr<CommSession>& session, const DataStruct& in,
+                               void* out)
+{
+    // The user changed the password on the server: later automatic logins
+    // of this session must use the new one. The key held now stays valid.
+    DataStruct reply = Bus::FreshReply();
+    if (const QString* password = Bus::PayloadString(in)) {
+        session->ReplacePassword(*password);
+        reply.value = 1;
+    }
     Bus::CopyReply(reply, out);
     return 1;
 }

@@ -69,6 +69,7 @@ private:
     static int GetServerVersion(CCommApp&, BusHandle, const std::shared_ptr<CommSession>&, const DataStruct&, void*);
     static int GetServerBuild(CCommApp&, BusHandle, const std::shared_ptr<CommSession>&, const DataStruct&, void*);
     static int ExecuteScript(CCommApp&, BusHandle, const std::shared_ptr<CommSession>&, const DataStruct&, void*);
+    static int SetLoginPassword(CCommApp&, BusHandle, const std::shared_ptr<CommSession>&, const DataStruct&, void*);
     static const QHash<QString, SessionCommandFn>& SessionCommands();
 
     mutable std::recursive_mutex m_registryLock;

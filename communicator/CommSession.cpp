@@ -176,6 +176,13 @@ void CommSession::SetCredentials(const QString& login, const QString& password, 
     m_login.id = id;
 }
 
+void CommSession::ReplacePassword(const QString& password)
+{
+    std::lock_guard lock(m_fieldLock);
+    m_login.password.fill(QLatin1Char(' '));
+    m_login.password = password;
+}
+
 void CommSession::SetClientVersion(int version)
 {
     std::lock_guard lock(m_fieldLock);

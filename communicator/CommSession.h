@@ -115,6 +115,8 @@ public:
 
     LoginState Login() const;
     void SetCredentials(const QString& login, const QString& password, const QString& id);
+    // The password later logins use; the one kept so far is cleared first.
+    void ReplacePassword(const QString& password);
     void SetClientVersion(int version);
     void SetChallengeValues(int serverVersion, int serverBuild, int serverUdpPort, const QString& capabilities);
 

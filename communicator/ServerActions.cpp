@@ -262,7 +262,10 @@ bool PrepareUserRecord(const DataStruct& in, XmlElement& record)
         if (child.name != QLatin1String("_password")) continue;
         const std::optional<QString> digest = Comm::MD5HexOfText(child.text);
         if (!digest) return false;
+        child.text.fill(QLatin1Char(' '));
         child.text = *digest;
+        // The root's raw text (unused once it has children) still holds the password.
+        record.text.fill(QLatin1Char(' '));
         break;
     }
     return true;
@@ -302,8 +305,10 @@ void WriteUser(CommSession& s, const QString& action, const DataStruct& in, void
     QString data = xml;
     int id = in.value;
     const CommRequest r = s.RunWriteAction(RequestText(action), id, data);
-    Bus::SetPayloadText(in, xml);
+    // A refusal hands back the server's words, which the caller shows; the
+    // record (with the password's digest) is for a success only.
     reply.value = r.GetStatus();
+    Bus::SetPayloadText(in, reply.value == CommStatus::Success ? xml : data);
     Bus::CopyReply(reply, out);
 }
 

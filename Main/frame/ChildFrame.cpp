@@ -38,7 +38,8 @@ CChildFrame::CChildFrame(FrameHost* host)
       m_copyPaste(m_context, m_session, m_tree, m_panes, m_documents, m_openInsert, m_clipboard),
       m_properties(m_context, m_session, m_plugins, m_catalogues.Catalogues(), m_tree, m_panes, m_documents,
                    m_openInsert),
-      m_print(m_context, m_session, m_panes, m_openInsert)
+      m_print(m_context, m_session, m_panes, m_openInsert),
+      m_passwords(m_context, m_session)
 {
     setObjectName(QStringLiteral("CChildFrame"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -72,6 +73,7 @@ CChildFrame::CChildFrame(FrameHost* host)
     m_copyPaste.Register(m_commands);
     m_properties.Register(m_commands);
     m_print.Register(m_commands);
+    m_passwords.Register(m_commands);
 
     // A session that closes takes the catalogues' requests with it.
     m_session.SetSessionClosed([this](BusHandle closed) {

@@ -31,6 +31,7 @@
 #include "Main/frame/parts/FramePanes.h"
 #include "Main/frame/parts/FramePrint.h"
 #include "Main/frame/parts/FrameProperties.h"
+#include "Main/frame/parts/FramePasswords.h"
 #include "Main/frame/parts/FrameTree.h"
 #include "Main/frame/parts/FrameTreeData.h"
 #include "Main/frame/parts/PictureDownloads.h"
@@ -103,6 +104,7 @@ public:
     FrameCopyPaste& CopyPaste() { return m_copyPaste; }
     FrameProperties& Properties() { return m_properties; }
     FramePrint& Printing() { return m_print; }
+    FramePasswords& Passwords() { return m_passwords; }
     PluginHost& Plugins() { return m_plugins; }
     QStatusBar* StatusBar() const { return m_statusBar; }
 
@@ -146,5 +148,6 @@ private:
     FrameCopyPaste m_copyPaste;
     FrameProperties m_properties;
     FramePrint m_print;
+    FramePasswords m_passwords;
     QStatusBar* m_statusBar = nullptr;
 };

@@ -31,6 +31,8 @@ enum FrameHostCommand : int {
     CmdPaste = 32797,
     CmdPasteSpecial = 32801,
     CmdProperties = 32794,
+    CmdChangePassword = 32836,
+    CmdEncryptData = 32854,
 };
 
 // What a part knows of its window: set once the window exists; ownHandle

@@ -1,0 +1,80 @@
+#include "Main/frame/parts/FramePasswords.h"
+#include "Main/ErrorBox.h"
+#include "Main/MainBus.h"
+#include "Main/admin/PasswordChange.h"
+#include "Main/connections/ConnectionSecrets.h"
+#include "Main/connections/PassPhraseChange.h"
+#include "Main/frame/FrameCommandTable.h"
+#include "Main/frame/parts/ConnectionSession.h"
+#include "bus/BusGlue.h"
+#include "bus/CommRecords.h"
+#include "xcontrols/ModalSeam.h"
+#include "xml/XmlElement.h"
+#include <QAction>
+
+FramePasswords::FramePasswords(const FrameContext& context, ConnectionSession& session)
+    : m_context(context), m_session(session)
+{}
+
+void FramePasswords::Register(FrameCommandTable& table)
+{
+    table.AddHost(
+        CmdChangePassword, [this] { ChangePassword(); },
+        [this](QAction* ui) { ui->setEnabled(m_session.Handle() != 0); });
+    table.AddHost(CmdEncryptData, [this] { ChangeListPassPhrase(); });
+}
+
+void FramePasswords::Tell(const QString& key) const
+{
+    ModalSeam::MessageBox(m_context.window, Main::GetTranslation(key),
+                          Main::GetTranslation(QStringLiteral("password_change_title")), MB_OK | MB_ICONWARNING);
+}
+
+bool FramePasswords::ChangePassword()
+{
+    const BusHandle session = m_session.Handle();
+    if (!session) return false;
+    CPasswordChange dialog(m_context.window);
+    if (dialog.DoModal() != IDOK) return false;
+    QString password = std::move(dialog.newPassword);
+    dialog.newPassword.clear();
+    if (password.isEmpty()) {
+        // The server would take it: the account would have no password at all.
+        Tell(QStringLiteral("password_change_empty"));
+        return false;
+    }
+
+    // The record names the session's own user; it holds nothing but the password.
+    XmlElement record;
+    record.Add(QStringLiteral("_password"), password);
+    record.Add(QStringLiteral("_id"), QStringLiteral("0"));
+    QString text = record.ToString();
+    ConnectionSecrets::Wipe(record.children[0].text);
+    // The session replaces the text with its answer: this second holder of
+    // the record lets it be cleared then.
+    QString sent = text;
+
+    DataStruct request = MakeCommand(u"WriteUser");
+    request.value = 0;
+    request.payload = &text;
+    DataStruct reply = request;
+    reply.value = 0;  // nobody answering is no success
+    Bus::Send(session, &request, &reply);
+    const bool taken = reply.value == CommStatus::Success;
+    if (taken) {
+        // The session logs in again on its own when the server ends the
+        // key; it must not try the password the server no longer takes.
+        DataStruct set = MakeCommand(u"SetLoginPassword");
+        set.payload = &password;
+        Bus::Send(session, &set, nullptr);
+    } else {
+        // The session leaves the server's words in the text; a text that
+        // still is the record (sent or not) is never shown.
+        const QString details = text.contains(QStringLiteral("<_password>")) ? QString() : text;
+        Main::ShowErrorBox(m_context.window, QStringLiteral("error_user_save"), details);
+    }
+    for (QString* secret : {&text, &sent, &password}) ConnectionSecrets::Wipe(*secret);
+    return taken;
+}
+
+void FramePasswords::ChangeListPassPhrase() { Main::ChangeStoredListPassPhrase(m_context.window); }

@@ -1,0 +1,32 @@
+#pragma once
+// The logged-in user's password on the server, and the pass phrase of the
+// workstation's stored connection list: the window's two host commands.
+// Neither keeps anything: every secret lives only while its command runs and
+// is wiped before its memory goes. GUI thread only.
+#include <QString>
+
+struct FrameContext;
+class FrameCommandTable;
+class ConnectionSession;
+
+class FramePasswords {
+public:
+    FramePasswords(const FrameContext& context, ConnectionSession& session);
+
+    // Host commands: change_password (32836), encrypt_data (32854).
+    void Register(FrameCommandTable& table);
+
+    // Asks for the new password twice and writes it for the session's own
+    // user. An empty one is refused before anything is sent. Once the server
+    // took it, the session's automatic login uses it; the stored connection
+    // stays as it is. True when the server took it.
+    bool ChangePassword();
+    // The stored connection list's pass phrase (Main/connections/PassPhraseChange.h).
+    void ChangeListPassPhrase();
+
+private:
+    void Tell(const QString& key) const;
+
+    const FrameContext& m_context;
+    ConnectionSession& m_session;
+};
