@@ -10,6 +10,7 @@
 #include "xcontrols/ModalSeam.h"
 #include "xcontrols/XButton.h"
 #include "xcontrols/XTranslation.h"
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QRegularExpression>
@@ -253,7 +254,7 @@ void CTDocuments::focusInEvent(QFocusEvent* event)
 bool CTDocuments::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_list && watched == m_list && event->type() == QEvent::FocusIn) XWin::Notify(m_list, kSetFocus);
-    if (m_list && (watched == m_list->viewport() || watched == m_list) && OnListMouse(event)) return true;
+    if (m_list && watched == m_list->viewport() && OnListMouse(event)) return true;
     return CTControl::eventFilter(watched, event);
 }
 
@@ -281,8 +282,13 @@ bool CTDocuments::OnListMouse(QEvent* event)
         // The line goes with the drag, whether or not anything moves.
         m_list->SetDropLine(-1);
         m_indicator = -1;
-        MoveItem(m_list->currentRow(), m_dropPosition);
-        return false;
+        const int source = m_list->currentRow();
+        // The list finishes its click first: a click on a chosen item
+        // chooses on release, which would leave an item of the refilled list
+        // chosen.
+        QCoreApplication::sendEvent(m_list->viewport(), event);
+        MoveItem(source, m_dropPosition);
+        return true;
     }
     if (!m_dragging) {
         DrawInsertLine(-1);

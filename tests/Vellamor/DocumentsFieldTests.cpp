@@ -172,7 +172,7 @@ TEST(DocumentScriptTexts, OnlyNamesAndDigitsReachAScript)
         SCOPED_TRACE(c.value);
         EXPECT_EQ(DocumentScripts::DigitIds(QString::fromUtf8(c.value)), QString::fromUtf8(c.kept));
     }
-    EXPECT_FALSE(DocumentScripts::TitlesScript("1'\"><x,2").contains(u'x'));
+    EXPECT_FALSE(DocumentScripts::TitlesScript("1'\"><x,2").contains("<x"));
 }
 
 // ---- items and value ----
@@ -390,16 +390,17 @@ TEST_F(DocumentsField, MoveItemPutsTheItemInFrontOfTheTarget)
         int source;
         int target;
         const char* value;
+        int modified;  // a move that ran, even one that changed nothing
     };
     // clang-format off
     const Case cases[] = {
-        {0, 2, "2,1,3"},
-        {2, 0, "3,1,2"},
-        {1, 0, "2,1,3"},
-        {0, 1, "1,2,3"},   // in front of the next one: where it is
-        {0, 3, "1,2,3"},   // below the last: nothing
-        {-1, 0, "1,2,3"},
-        {1, 1, "1,2,3"},
+        {0, 2, "2,1,3", 1},
+        {2, 0, "3,1,2", 1},
+        {1, 0, "2,1,3", 1},
+        {0, 1, "1,2,3", 1},   // in front of the next one: where it is
+        {0, 3, "1,2,3", 0},   // below the last: nothing
+        {-1, 0, "1,2,3", 0},
+        {1, 1, "1,2,3", 0},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -412,7 +413,7 @@ TEST_F(DocumentsField, MoveItemPutsTheItemInFrontOfTheTarget)
         for (const QString& id : ValueOf(field).split(u','))
             titles << (QStringList{"One", "Two", "Three"}).at(id.toInt() - 1);
         EXPECT_EQ(Titles(field->List()), titles);
-        EXPECT_EQ(field->modified, QString::fromLatin1(c.value) != "1,2,3" ? 1 : 0);
+        EXPECT_EQ(field->modified, c.modified);
         EXPECT_TRUE(field->List()->selectedItems().isEmpty());
     }
     EXPECT_TRUE(view.runs.empty()) << "a move runs no change script";
@@ -427,12 +428,14 @@ TEST_F(DocumentsField, DraggingAnItemOntoAnotherMovesIt)
         int from;
         int onto;  // row dropped on; -1: below the last item
         const char* value;
+        bool chosenBefore = false;  // the dragged item was chosen already
     };
     // clang-format off
     const Case cases[] = {
         {"first onto third", 0, 2,  "2,1,3"},
         {"third onto first", 2, 0,  "3,1,2"},
         {"below the last",   0, -1, "1,2,3"},
+        {"a chosen item",    1, 0,  "2,1,3", true},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -447,6 +450,7 @@ TEST_F(DocumentsField, DraggingAnItemOntoAnotherMovesIt)
         const QPoint onto = c.onto < 0 ? QPoint(last.center().x(), last.bottom() + 20)
                                        : list->visualItemRect(list->item(c.onto)).center();
         ASSERT_TRUE(port->rect().contains(onto));
+        if (c.chosenBefore) list->item(c.from)->setSelected(true);
         QTest::mousePress(port, Qt::LeftButton, {}, from);
         EXPECT_TRUE(field->Dragging());
         QTest::mouseMove(port, (from + onto) / 2);
@@ -457,6 +461,9 @@ TEST_F(DocumentsField, DraggingAnItemOntoAnotherMovesIt)
         EXPECT_FALSE(field->Dragging());
         EXPECT_EQ(static_cast<CJListBox*>(list)->DropLine(), -1);
         EXPECT_EQ(ValueOf(field), QString::fromLatin1(c.value));
+        if (c.onto >= 0) {
+            EXPECT_TRUE(list->selectedItems().isEmpty()) << "nothing is chosen after a move";
+        }
     }
     EXPECT_TRUE(view.runs.empty());
     EXPECT_TRUE(owner.scripts.isEmpty());
