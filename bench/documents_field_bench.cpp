@@ -4,6 +4,7 @@
 #include "QUOR/HostBus.h"
 #include "Vellamor/VellamorApp.h"
 #include "Vellamor/controls/TDocuments.h"
+#include "Vellamor/widgets/JListBox.h"
 #include "bus/BusGlue.h"
 #include <QListWidget>
 #include <QWidget>
