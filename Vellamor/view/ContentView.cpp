@@ -8,6 +8,7 @@
 #include "Vellamor/controls/THtmlCtrl.h"
 #include "Vellamor/controls/THTML.h"
 #include "Vellamor/controls/TColorControl.h"
+#include "Vellamor/controls/TDocuments.h"
 #include "Vellamor/controls/TGridControl.h"
 #include "Vellamor/controls/TGroupBox.h"
 #include "Vellamor/controls/TRights.h"
@@ -334,6 +335,7 @@ int CContentView::AddControl(int type, const XmlElement* record)
     if (!c && type == CT_GROUPBOX) c = new CTGroupBox;
     if (!c && type == CT_RIGHTS) c = new CTRights;
     if (!c && type == CT_FILEBOX) c = new CTFileBox;
+    if (!c && type == CT_DOCUMENTS) c = new CTDocuments(ownerHandle);
     if (!c) c = new CTPlaceholder(ControlType(type));
     c->SetTabId(currentTab);
     c->SetIndex(index);

@@ -46,7 +46,9 @@ struct System : ListenCom {
                                                       {"save_publish_and_close", "Save, publish and close"},
                                                       {"close", "Close"},
                                                       {"tabcontrol_data", "Main"},
-                                                      {"to_open", "Choose…"}};
+                                                      {"to_open", "Choose…"},
+                                                      {"add_document", "Add"},
+                                                      {"remove_document", "Remove"}};
         Bus::SetPayloadText(*in, texts.value(key, key));
         return 1;
     }
@@ -68,9 +70,18 @@ struct Window : ListenCom {
             reply.key = DocumentKey{QString::fromLatin1(SHOT_DOCUMENT).toInt(), -1, 0, 0, -1, 0};
             Bus::CopyReply(reply, out);
         }
+        if (in->Is(u"VellamorExecuteScript") && in->payload && objects) {
+            // Scripts a field sends itself (the titles of linked documents)
+            // run over the seed as the server runs them.
+            QString* script = Bus::PayloadString(*in);
+            const auto result = TestServer::Script::RunScript(*script, *objects);
+            *script = result.text;
+            return Bus::ReplyValue(*in, out, result.Ok() ? 1 : 0);
+        }
         return 1;
     }
     IdNameList templates;  // the server's content templates
+    TestServer::Script::XmlScriptStore* objects = nullptr;
 };
 
 const XmlElement* ById(const XmlElement* list, const QString& id)
@@ -129,6 +140,7 @@ int main(int argc, char** argv)
     collect(seed);
     const XmlElement* fields = document->Find(QStringLiteral("fields"));
     TestServer::Script::XmlScriptStore objects(seed);
+    window.objects = &objects;
     for (XmlElement& control : form.children) {
         const XmlElement* code = control.Find(QStringLiteral("code"));
         if (const XmlElement* v = code && fields ? fields->Find(code->text) : nullptr)

@@ -133,7 +133,7 @@ TEST_F(EditorLoad, NumbersReadAsDecimalsWithAPointAndPlaceholdersGiveTheirRecord
         {"2", "12,5", 12.0, "12.000000"},  // elsewhere the number stops at it
         {"5", "12.5", 12.5, "12.500000"},  // the file field reads a plain decimal
         {"17", "",    0.0,  "0.000000"},   // a built kind writes the number it read
-        {"16", "",    0.0,  ""},           // a placeholder gives its record back
+        {"16", "12,5", 12.0, "12.000000"}, // the documents field too: the number stops at the comma
     };
     // clang-format on
     for (const Case& c : cases) {

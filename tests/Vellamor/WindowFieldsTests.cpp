@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QListWidget>
 #include <QTreeWidget>
 
 using namespace FrameTest;
@@ -168,4 +169,29 @@ TEST_F(WindowFields, TheSmallFieldsShowTheTemplateNameAndSaveOnlyAChangedColour)
     EXPECT_TRUE(Kinds().isEmpty()) << Kinds().join(u',').toStdString();
 }
 
+}  // namespace
+
+namespace {
+// The linked-documents demo (document 840 links 841 and 842): the titles the
+// server evaluated show in the field, and a save without a change to the
+// field writes nothing under its code.
+TEST_F(WindowFields, TheLinkedDocumentsShowTheirTitlesAndAnUnchangedListIsNotWritten)
+{
+    QWidget* window = OpenDocument(840);
+    ASSERT_TRUE(window) << Kinds().join(u',').toStdString();
+    QListWidget* list = nullptr;
+    for (QListWidget* l : window->findChildren<QListWidget*>())
+        if (l->count() > 0) list = l;
+    ASSERT_TRUE(list);
+    QStringList titles;
+    for (int r = 0; r < list->count(); ++r) titles << list->item(r)->text();
+    EXPECT_EQ(titles, (QStringList{"Annual report", "Plan: phase two"}));
+
+    server.ClearLog();
+    EXPECT_EQ(Save(), 0);
+    for (const TestServer::LoggedRequest& r : server.Log())
+        if (r.Action() == u"writeDocument"_s)
+            EXPECT_FALSE(r.request.payload.contains("related")) << r.request.payload.toStdString();
+    EXPECT_EQ(StoredField(840, "related"), "841,842");
+}
 }  // namespace

@@ -1,0 +1,517 @@
+#include "Vellamor/controls/TDocuments.h"
+#include "Vellamor/controls/ControlHost.h"
+#include "Vellamor/controls/FontHeight.h"
+#include "Vellamor/controls/ItemLines.h"
+#include "Vellamor/widgets/JListBox.h"
+#include "Vellamor/widgets/JStatic.h"
+#include "bus/BusGlue.h"
+#include "bus/BusReply.h"
+#include "bus/DocumentKey.h"
+#include "xcontrols/ModalSeam.h"
+#include "xcontrols/XButton.h"
+#include "xcontrols/XTranslation.h"
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <utility>
+
+namespace TPropertyDialogs {
+namespace {
+CDocumentsFactory& Documents()
+{
+    static CDocumentsFactory factory;
+    return factory;
+}
+}  // namespace
+
+CDocumentsFactory SetCDocumentsFactory(CDocumentsFactory factory)
+{
+    return std::exchange(Documents(), std::move(factory));
+}
+
+std::unique_ptr<CPropertiesCDocuments> MakeCDocuments(QWidget* parent)
+{
+    return Documents() ? Documents()(parent) : nullptr;
+}
+}  // namespace TPropertyDialogs
+
+namespace DocumentScripts {
+namespace {
+// The pieces of a comma list: each piece up to a ","; an empty piece between
+// two commas counts, while no text after the last comma ends the walk.
+QStringList Pieces(const QString& text)
+{
+    QStringList pieces;
+    qsizetype from = 0;
+    while (from < text.size()) {
+        qsizetype comma = text.indexOf(u',', from);
+        if (comma < 0) comma = text.size();
+        pieces << ItemLines::Trim(text.mid(from, comma - from));
+        from = comma + 1;
+    }
+    return pieces;
+}
+
+bool AllDigits(const QString& text)
+{
+    if (text.isEmpty()) return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+}  // namespace
+
+QString DataScript(const QString& code)
+{
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!name.match(code).hasMatch()) return QString();
+    return QStringLiteral(
+               "<foreach name=x path=\"*\" where=\"_id in '0<#%1#>'\"><set <foreach[x]._id> = "
+               "<foreach[x]._name>></foreach><foreach name=d data=<#%1#>>\r\n<if "
+               "<var[<foreach[d]._value>]>><foreach[d]._value>:<var[<foreach[d]._value>]>\r\n</if></"
+               "foreach>")
+        .arg(code);
+}
+
+QString DigitIds(const QString& ids)
+{
+    QStringList kept;
+    for (const QString& piece : Pieces(ids))
+        if (AllDigits(piece)) kept << piece;
+    return kept.join(u',');
+}
+
+QString TitlesScript(const QString& ids)
+{
+    return QStringLiteral(
+               "<foreach name=x path=\"*\" where=\"_id in '0%1'\"><set <foreach[x]._id> = "
+               "<foreach[x]._name>></foreach><foreach name=d data=\"%1\">\r\n<if "
+               "<var[<foreach[d]._value>]>><foreach[d]._value>:<var[<foreach[d]._value>]>\r\n\r\n</if></"
+               "foreach>")
+        .arg(DigitIds(ids));
+}
+
+QString PickScript(const QString& ids)
+{
+    return QStringLiteral("<root><foreach name=x path=\"*\" where=\"_id in '") + ids +
+           QStringLiteral(
+               "'\"><doc><_id><foreach[x]._id></_id><_name><foreach[x]._name.replace(\"&\", "
+               "\"&amp;\").replace(\"<\", \"&lt;\")></_name></doc></foreach></root>");
+}
+}  // namespace DocumentScripts
+
+namespace {
+QString TrimIds(const QString& text)
+{
+    const auto strip = [](QChar c) { return c == u'\t' || c == u'\r' || c == u'\n' || c == u' '; };
+    qsizetype from = 0, to = text.size();
+    while (from < to && strip(text[from])) ++from;
+    while (to > from && strip(text[to - 1])) --to;
+    return text.mid(from, to - from);
+}
+
+QString PathOf(const XmlElement& extra)
+{
+    const XmlElement* p = extra.Find(QStringLiteral("path"));
+    return p ? p->text : QString();
+}
+
+QString ChildText(const XmlElement& e, const char* name)
+{
+    const XmlElement* c = e.Find(QString::fromLatin1(name));
+    return c ? c->text : QString();
+}
+}  // namespace
+
+CTDocuments::CTDocuments(BusHandle owner) : ownerHandle(owner) {}
+
+CTDocuments::~CTDocuments() = default;
+
+int CTDocuments::Create(const XmlElement* record, int i, QWidget* parentWindow)
+{
+    // The items are fetched for the record's value before the value is set.
+    m_createValue = record ? ChildText(*record, "value") : QString();
+    const int made = CTControl::Create(record, i, parentWindow);
+    m_createValue.clear();
+    if (made) modified = 0;
+    return made;
+}
+
+bool CTDocuments::RunCreateDialog()
+{
+    std::unique_ptr<CPropertiesCDocuments> dlg = TPropertyDialogs::MakeCDocuments(parent);
+    if (!dlg) return false;
+    dlg->ownerHandle = view ? view->ownerHandle : 0;
+    dlg->lineChoice = 0;
+    dlg->index = index;
+    if (dlg->DoModal() != IDOK) return false;
+    code = dlg->code;
+    description = dlg->description;
+    acl = dlg->acl;
+    extra.Set(QStringLiteral("path"), dlg->path);
+    data = DocumentScripts::DataScript(code);
+    lines = dlg->lineChoice + 1;
+    return true;
+}
+
+int CTDocuments::EditProperties()
+{
+    std::unique_ptr<CPropertiesCDocuments> dlg = TPropertyDialogs::MakeCDocuments(parent);
+    if (!dlg) return 0;
+    dlg->code = code;
+    dlg->description = description;
+    dlg->acl = acl;
+    dlg->path = PathOf(extra);
+    dlg->lineChoice = LinesForHeight(height) - 1;
+    dlg->ownerHandle = view ? view->ownerHandle : 0;
+    dlg->index = index;
+    if (dlg->DoModal() != IDOK) return 0;
+    code = dlg->code;
+    if (dlg->lineCountChanged) height = HeightForLines(dlg->lineChoice + 1);
+    description = dlg->description;
+    extra.Set(QStringLiteral("path"), dlg->path);
+    data = DocumentScripts::DataScript(code);
+    acl = dlg->acl;
+    SetCaption(description);
+    return 1;
+}
+
+void CTDocuments::SetFonts(const QFont* normal, const QFont* bold)
+{
+    m_normal = normal;
+    m_bold = bold;
+    const QFont* measured = bold ? bold : normal;
+    if (measured) lineHeight = TFonts::Height(*measured);
+}
+
+void CTDocuments::OnCreateWindow()
+{
+    m_label = new CJStatic;
+    m_label->Create(description, WS_CHILD | WS_VISIBLE, QRect(), this, 0);
+    m_label->SetBackColor(m_backColour);
+
+    m_list = new CJListBox(this);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    XWin::SetId(m_list, kListId);
+    XWin::SetStyle(m_list, kListStyle);
+    XWin::SetExStyle(m_list, WS_EX_CLIENTEDGE);
+    XWin::WireNotifications(m_list);
+    m_list->show();
+
+    const XTranslation texts = XThisModule();
+    m_add = new XButton;
+    m_add->setParent(this);
+    m_add->Create(texts.Translate(QStringLiteral("add_document")), WS_CHILD | WS_VISIBLE, QRect(), this, kAddId);
+    m_remove = new XButton;
+    m_remove->setParent(this);
+    m_remove->Create(texts.Translate(QStringLiteral("remove_document")), WS_CHILD | WS_VISIBLE, QRect(), this,
+                     kRemoveId);
+
+    if (m_bold) m_label->setFont(*m_bold);
+    if (m_normal) m_list->setFont(*m_normal);
+
+    m_windows = true;
+    if (view) {
+        view->windowIndex.insert(this, index);
+        view->windowIndex.insert(m_list, index);
+        view->windowIndex.insert(m_label, index);
+    }
+    resizeEvent(nullptr);
+    SetItems(dataParsed, m_createValue);
+}
+
+QWidget* CTDocuments::AddButton() const { return m_add ? m_add->GetSafeHwnd() : nullptr; }
+
+QWidget* CTDocuments::RemoveButton() const { return m_remove ? m_remove->GetSafeHwnd() : nullptr; }
+
+void CTDocuments::resizeEvent(QResizeEvent*)
+{
+    if (!m_windows) return;
+    const int cx = QWidget::width();
+    const int cy = QWidget::height();
+    const int h = lineHeight;
+    const int W = std::max(0, cx - 9);
+    const int b = h + 8;
+    const int t = cy - 4 - b;
+    m_label->setGeometry(marginX, marginY, W, h);
+    for (auto [button, left] : {std::pair{AddButton(), 4}, std::pair{RemoveButton(), 100}})
+        if (button) {
+            button->setGeometry(left, t, 92, b);
+            button->show();
+        }
+    m_list->setGeometry(marginX, h + 2, W, std::max(0, cy - 4 - h - 2 - b));
+    m_list->show();
+}
+
+void CTDocuments::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (m_windows) m_list->setFocus(event->reason());
+    if (view) view->currentControl = index;
+}
+
+bool CTDocuments::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_list && watched == m_list && event->type() == QEvent::FocusIn) XWin::Notify(m_list, kSetFocus);
+    if (m_list && watched == m_list->viewport() && OnListMouse(event)) return true;
+    return CTControl::eventFilter(watched, event);
+}
+
+bool CTDocuments::OnListMouse(QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return false;
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    // Positions in the list's own window, wherever the event was aimed.
+    const QPoint inViewport = m_list->viewport()->mapFromGlobal(mouse->globalPosition().toPoint());
+    const QPoint inList = m_list->viewport()->mapTo(m_list, inViewport);
+    const bool inside = m_list->rect().contains(inList);
+
+    if (type == QEvent::MouseButtonPress) {
+        if (mouse->button() == Qt::LeftButton && inside && m_list->count() > 0) {
+            m_dragging = true;
+            m_dropPosition = -1;
+        }
+        return false;
+    }
+    if (type == QEvent::MouseButtonRelease) {
+        if (!m_dragging) return false;
+        m_dragging = false;
+        // The line goes with the drag, whether or not anything moves.
+        m_list->SetDropLine(-1);
+        m_indicator = -1;
+        const int source = m_list->currentRow();
+        // The list finishes its click first: a click on a chosen item
+        // chooses on release, which would leave an item of the refilled list
+        // chosen.
+        QCoreApplication::sendEvent(m_list->viewport(), event);
+        MoveItem(source, m_dropPosition);
+        return true;
+    }
+    if (!m_dragging) {
+        DrawInsertLine(-1);
+        return false;
+    }
+    m_list->setFocus(Qt::MouseFocusReason);
+    int item = 0;
+    bool below = false;
+    if (inside) {
+        const int count = m_list->count();
+        const QModelIndex at = m_list->indexAt(inViewport);
+        if (count == 0) {
+            below = true;
+        } else if (at.isValid()) {
+            item = at.row();
+        } else {
+            const QRect last = m_list->visualItemRect(m_list->item(count - 1));
+            below = inViewport.y() > last.bottom();
+            item = below ? count - 1 : 0;
+        }
+    }
+    m_indicator = m_dropPosition;
+    if (!below) {
+        DrawInsertLine(item);
+        m_dropPosition = item;
+    } else {
+        // A drop below the last item moves nothing: no line shows one.
+        DrawInsertLine(-1);
+        m_dropPosition = m_list->count();
+    }
+    return true;
+}
+
+void CTDocuments::DrawInsertLine(int position)
+{
+    if (!m_list) return;
+    // The list draws the line itself, over the item's top edge, and only
+    // while that edge is in view.
+    m_list->SetDropLine(position);
+    m_indicator = position;
+}
+
+bool CTDocuments::OnCommand(int id, int code, QWidget* control)
+{
+    if (!m_windows) return false;
+    if (control == m_list && code == kSetFocus) {
+        if (view) view->currentControl = index;
+        return false;
+    }
+    if (code != BN_CLICKED) return false;
+    if (id == kAddId && control == AddButton()) {
+        AddDocuments();
+        return true;
+    }
+    if (id == kRemoveId && control == RemoveButton()) {
+        RemoveSelected();
+        return true;
+    }
+    return false;
+}
+
+void CTDocuments::SetCaption(QString text)
+{
+    if (m_windows) m_label->setText(text);
+}
+
+void CTDocuments::RunScript(QString& script)
+{
+    DataStruct d = MakeCommand(u"VellamorExecuteScript");
+    d.payload = &script;
+    DataStruct reply = Bus::FreshReply();
+    // Without an owner, or when the server refused the script, the text
+    // holds the script or an error message: neither names a document.
+    if (!Bus::Send(ownerHandle, &d, &reply) || reply.value != 1) script.clear();
+}
+
+void CTDocuments::Refill(const std::vector<Item>& items)
+{
+    idByIndex.clear();
+    indexById.clear();
+    QStringList titles;
+    titles.reserve(qsizetype(items.size()));
+    int n = 0;
+    for (const Item& item : items) {
+        titles << item.title;
+        idByIndex.insert(n, item.id);
+        indexById.insert(item.id, n);
+        ++n;
+    }
+    if (!m_list) return;
+    const QSignalBlocker quiet(m_list);
+    m_list->clear();
+    m_list->addItems(titles);
+}
+
+void CTDocuments::Append(const QString& id, const QString& title)
+{
+    const int n = int(idByIndex.size());
+    idByIndex.insert(n, id);
+    indexById.insert(id, n);
+    if (!m_list) return;
+    const QSignalBlocker quiet(m_list);
+    m_list->addItem(title);
+}
+
+void CTDocuments::SetItems(const QString& items, const QString& ids)
+{
+    const QString wanted = TrimIds(ids);
+    QString lines = items;
+    if (!wanted.isEmpty() && TrimIds(lines).isEmpty()) {
+        const QString digits = DocumentScripts::DigitIds(wanted);
+        lines.clear();
+        if (!digits.isEmpty()) {
+            lines = DocumentScripts::TitlesScript(digits);
+            RunScript(lines);
+        }
+    }
+    std::vector<Item> parsed;
+    for (ItemLines::Item& item : ItemLines::Parse(lines))
+        parsed.push_back({std::move(item.value), std::move(item.text)});
+    Refill(parsed);
+}
+
+void CTDocuments::GetValue(QString& out)
+{
+    QStringList ids;
+    ids.reserve(idByIndex.size());
+    for (const QString& id : idByIndex) ids << id;
+    out = ids.join(u',');
+}
+
+int CTDocuments::SetValue(const QString& value)
+{
+    if (ItemCount() == 0 && !value.isEmpty()) SetItems(QString(), value);
+    if (m_list) {
+        const QSignalBlocker quiet(m_list);
+        m_list->clearSelection();
+    }
+    int found = 0;
+    qsizetype from = 0;
+    while (from < value.size()) {
+        qsizetype comma = value.indexOf(u',', from);
+        if (comma < 0) comma = value.size();
+        const QString id = ItemLines::Trim(value.mid(from, comma - from));
+        from = comma + 1;
+        if (indexById.contains(id))
+            ++found;
+        else
+            modified = 1;
+    }
+    return found;
+}
+
+void CTDocuments::Changed()
+{
+    modified = 1;
+    if (view) view->RunChangeScript(index, QString());
+}
+
+void CTDocuments::AddDocuments()
+{
+    QString path = PathOf(extra);
+    DataStruct ask = MakeCommand(u"GetMiniGridList");
+    ask.payload = &path;
+    DocumentKeyList chosen;
+    DataStruct reply = Bus::FreshReply();
+    reply.payload = &chosen;
+    Bus::Send(ownerHandle, &ask, &reply);
+    // Only the field's own vector is read: an owner that answers with its
+    // request record leaves no list in the reply.
+    QStringList ids;
+    for (const DocumentKey& key : chosen)
+        if (key.source == -1) ids << QString::number(key.id);
+    if (ids.isEmpty()) return;
+
+    QString script = DocumentScripts::PickScript(ids.join(u','));
+    RunScript(script);
+    const XmlElement answer(script);
+    for (const XmlElement& doc : answer.children) Append(ChildText(doc, "_id"), ChildText(doc, "_name"));
+    Changed();
+}
+
+void CTDocuments::RemoveSelected()
+{
+    const XTranslation texts = XThisModule();
+    if (ModalSeam::MessageBox(this, texts.Translate(QStringLiteral("remove_selected_documents")),
+                              texts.Translate(QStringLiteral("remove_selected_documents_confirm")),
+                              MB_OKCANCEL) != IDOK)
+        return;
+    std::vector<Item> kept;
+    for (int n = 0; n < ItemCount(); ++n) {
+        const QListWidgetItem* row = m_list ? m_list->item(n) : nullptr;
+        if (row && row->isSelected()) continue;
+        kept.push_back({idByIndex.value(n), row ? row->text() : QString()});
+    }
+    if (int(kept.size()) != ItemCount()) Refill(kept);
+    Changed();
+}
+
+void CTDocuments::MoveItem(int source, int target)
+{
+    const int count = ItemCount();
+    if (source < 0 || target < 0 || source >= count || target >= count || source == target) return;
+    std::vector<Item> items;
+    items.reserve(size_t(count));
+    for (int n = 0; n < count; ++n)
+        items.push_back({idByIndex.value(n), m_list && m_list->item(n) ? m_list->item(n)->text() : QString()});
+    const Item moved = items[size_t(source)];
+    items.insert(items.begin() + target, moved);
+    items.erase(items.begin() + (target < source ? source + 1 : source));
+    Refill(items);
+    modified = 1;
+}
+
+void CTDocuments::SnapHeight(int&, int& h)
+{
+    const int one = HeightForLines(1);
+    h = std::max(h, one);
+    if (lineHeight > 0) h = one + (h - one) / lineHeight * lineHeight;
+}
+
+void CTDocuments::SetBackColor(COLORREF colour)
+{
+    m_backColour = colour;
+    if (m_label) m_label->SetBackColor(colour);
+}
