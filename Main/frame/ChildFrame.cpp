@@ -35,7 +35,8 @@ CChildFrame::CChildFrame(FrameHost* host)
       m_repository(m_context, m_session, m_tree, m_panes, m_documents, m_openInsert),
       m_copyPaste(m_context, m_session, m_tree, m_panes, m_documents, m_openInsert, m_clipboard),
       m_properties(m_context, m_session, m_plugins, m_catalogues.Catalogues(), m_tree, m_panes, m_documents,
-                   m_openInsert)
+                   m_openInsert),
+      m_windowCommands(m_context, m_session, m_catalogues.Catalogues(), m_tree, m_openInsert, m_editors, m_textEditors)
 {
     setObjectName(QStringLiteral("CChildFrame"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -66,6 +67,8 @@ CChildFrame::CChildFrame(FrameHost* host)
     m_repository.Register(m_commands);
     m_copyPaste.Register(m_commands);
     m_properties.Register(m_commands);
+    m_windowCommands.Register(m_commands);
+    m_openInsert.SetDatabaseSettings([this](int id) { return m_windowCommands.OpenDatabaseSettings(id); });
 
     // A session that closes takes the catalogues' requests with it.
     m_session.SetSessionClosed([this](BusHandle closed) {

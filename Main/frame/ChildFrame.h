@@ -30,9 +30,12 @@
 #include "Main/frame/parts/FrameProperties.h"
 #include "Main/frame/parts/FrameTree.h"
 #include "Main/frame/parts/FrameTreeData.h"
+#include "Main/frame/parts/FrameWindowCommands.h"
 #include "Main/frame/parts/PictureDownloads.h"
 #include "Main/frame/parts/TextEditSessions.h"
 #include "Main/plugins/PluginHost.h"
+#include <QList>
+#include <QMenu>
 #include <QWidget>
 
 class QAction;
@@ -72,6 +75,8 @@ public:
     // The host's link hand-over (the parameter tree's XML text): true when
     // the link is for this window, which then shows its document.
     Q_INVOKABLE bool TakeLink(const QString& text) { return m_navigation.TakeLink(text); }
+    // The window's menus, which the host shows while the window is active.
+    Q_INVOKABLE QList<QMenu*> WindowMenus() { return m_windowCommands.Menus(); }
 
     // ---- the window's handle, tables and parts
     BusHandle OwnHandle() const { return m_context.ownHandle; }
@@ -97,6 +102,7 @@ public:
     FrameRepository& Repository() { return m_repository; }
     FrameCopyPaste& CopyPaste() { return m_copyPaste; }
     FrameProperties& Properties() { return m_properties; }
+    FrameWindowCommands& WindowCommands() { return m_windowCommands; }
     PluginHost& Plugins() { return m_plugins; }
     QStatusBar* StatusBar() const { return m_statusBar; }
 
@@ -137,5 +143,6 @@ private:
     FrameRepository m_repository;
     FrameCopyPaste m_copyPaste;
     FrameProperties m_properties;
+    FrameWindowCommands m_windowCommands;
     QStatusBar* m_statusBar = nullptr;
 };

@@ -192,7 +192,7 @@ int FrameOpenInsert::OpenDocument(BusHandle requester, const XmlElement* data, i
         // The user record editor is not built yet: nothing opens.
         return 1;
     case KindDatabase:
-        // The cached fields and tag table dialogs are not built yet: nothing opens.
+        if (m_databaseSettings) m_databaseSettings(key.id);
         return 1;
     default: break;
     }

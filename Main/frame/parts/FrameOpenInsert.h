@@ -84,6 +84,9 @@ public:
         std::function<bool(const DocumentKey& folder)> newFolder;
     };
     void SetSettingsDialogs(SettingsDialogs dialogs) { m_settings = std::move(dialogs); }
+    // The dialog of a database settings folder (kind 25) by the object's id;
+    // without it those objects are not opened.
+    void SetDatabaseSettings(std::function<bool(int id)> open) { m_databaseSettings = std::move(open); }
 
     // Opens key (the empty key: a new object) of folder parent (the empty
     // key: the selected folder). 0 only for a new document whose type has
@@ -135,4 +138,5 @@ private:
     FrameDocuments& m_documents;
     Editors m_editors;
     SettingsDialogs m_settings;
+    std::function<bool(int id)> m_databaseSettings;
 };
