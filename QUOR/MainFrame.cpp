@@ -18,6 +18,7 @@
 #include <QSettings>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <functional>
 
 // Resources of a static library are registered by name, outside any namespace.
 static void InitHostResources()
@@ -207,6 +208,7 @@ void CMainFrame::BuildBars()
     system->addAction(withKey(MakeCommand(Quit, QStringLiteral("quit")), QKeySequence(Qt::ALT | Qt::Key_F4)));
 
     QMenu* help = menuBar()->addMenu(T(QStringLiteral("help")));
+    m_helpMenu = help;
     help->addAction(withKey(MakeCommand(Help, QStringLiteral("manual")), QKeySequence(Qt::Key_F1)));
     help->addSeparator();
     help->addAction(MakeCommand(About, QStringLiteral("about")));
@@ -331,6 +333,7 @@ void CMainFrame::UpdateCommand(QAction* action)
     case NewConnectionKey: action->setEnabled(m_mdi->subWindowList().isEmpty()); break;
     case StartAutomatically:
         action->setEnabled(true);
+        action->setCheckable(true);  // also a connection window's item of it
         action->setChecked(Autostart::IsEnabled());
         break;
     case CloseConnection: action->setEnabled(window != nullptr); break;
@@ -344,16 +347,93 @@ void CMainFrame::UpdateCommand(QAction* action)
 
 void CMainFrame::UpdateCommands()
 {
+    // A window may make its menus after it became active.
+    ShowWindowMenus();
     for (const QList<QAction*>& actions : std::as_const(m_commands))
         for (QAction* a : actions) UpdateCommand(a);
+    for (const QPointer<QMenu>& menu : std::as_const(m_windowMenus))
+        if (menu) UpdateWindowMenu(menu);
+}
+
+// ---------------------------------------------------------------- the window's menus
+
+QList<QMenu*> CMainFrame::WindowMenus() const
+{
+    QList<QMenu*> menus;
+    for (const QPointer<QMenu>& menu : m_windowMenus)
+        if (menu) menus << menu.data();
+    return menus;
+}
+
+void CMainFrame::ShowWindowMenus()
+{
+    QList<QMenu*> wanted;
+    QWidget* window = ActiveConnectionWindow();
+    if (HasMethod(window, "WindowMenus()"))
+        QMetaObject::invokeMethod(window, "WindowMenus", Qt::DirectConnection, Q_RETURN_ARG(QList<QMenu*>, wanted));
+    wanted.removeAll(nullptr);
+    if (WindowMenus() == wanted) return;
+    // Menus of a window that went are gone with it; the others only leave the bar.
+    for (const QPointer<QMenu>& menu : std::as_const(m_windowMenus))
+        if (menu) menuBar()->removeAction(menu->menuAction());
+    m_windowMenus.clear();
+    for (QMenu* menu : std::as_const(wanted)) {
+        menuBar()->insertAction(m_helpMenu ? m_helpMenu->menuAction() : nullptr, menu->menuAction());
+        PaintBar(menu);
+        RouteWindowMenu(menu);
+        m_windowMenus.append(menu);
+    }
+}
+
+void CMainFrame::RouteWindowMenu(QMenu* menu)
+{
+    connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands, Qt::UniqueConnection);
+    for (QAction* a : menu->actions()) {
+        if (QMenu* sub = a->menu()) {
+            RouteWindowMenu(sub);
+            continue;
+        }
+        if (a->isSeparator() || a->property("hostRouted").toBool()) continue;
+        a->setProperty("hostRouted", true);
+        // The window's item is a command like any other: the active window
+        // first, then the frame, and dropped while its update switches it off.
+        connect(a, &QAction::triggered, this, [this, a] { OnCommand(a->property(kCommandId).toInt()); });
+    }
+}
+
+QList<QAction*> CMainFrame::ActionsOf(int id) const
+{
+    QList<QAction*> actions = m_commands.value(id);
+    std::function<void(QMenu*)> collect = [&](QMenu* menu) {
+        for (QAction* a : menu->actions()) {
+            if (QMenu* sub = a->menu())
+                collect(sub);
+            else if (!a->isSeparator() && a->property(kCommandId).toInt() == id)
+                actions << a;
+        }
+    };
+    for (const QPointer<QMenu>& menu : m_windowMenus)
+        if (menu) collect(menu);
+    return actions;
+}
+
+void CMainFrame::UpdateWindowMenu(QMenu* menu)
+{
+    for (QAction* a : menu->actions()) {
+        if (QMenu* sub = a->menu())
+            UpdateWindowMenu(sub);
+        else if (!a->isSeparator())
+            UpdateCommand(a);
+    }
 }
 
 bool CMainFrame::OnCommand(int id)
 {
-    // A command whose update disables it is dropped.
-    if (const auto it = m_commands.find(id); it != m_commands.end()) {
+    // A command whose update disables it is dropped, whether it is the
+    // frame's or an item of the active window's menus.
+    if (const QList<QAction*> actions = ActionsOf(id); !actions.isEmpty()) {
         bool enabled = false;
-        for (QAction* a : *it) {
+        for (QAction* a : actions) {
             UpdateCommand(a);
             enabled = enabled || a->isEnabled();
         }
@@ -521,6 +601,8 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow* window)
         m_order.removeIf([window](const QPointer<QMdiSubWindow>& p) { return !p || p == window; });
         m_order.prepend(window);
     }
+    // The menus follow the current sub-window (UpdateCommands), not this
+    // report: the area reports no window while a dialog is up.
     UpdateCommands();
 }
 

@@ -151,6 +151,10 @@ public:
     // "messages_mark_all_read": every shown message counts as read.
     void MarkAllTrayMessagesRead();
 
+    // The active connection window's own menus on the menu bar, between
+    // "system" and "help" (empty while none is active or it has none).
+    QList<QMenu*> WindowMenus() const;
+
     // Item 0 of menu goes to the end of the menu bar.
     void AddMenuItem(QMenu* menu);
     // Hides or shows a toolbar action of this window for a module; false when
@@ -198,6 +202,14 @@ private:
     QList<QMdiSubWindow*> WindowOrder() const;
     void SwitchConnectionWindow(bool backwards);
     void OnSubWindowActivated(QMdiSubWindow* window);
+    // Puts the menus of the current sub-window's widget on the menu bar in
+    // place of those shown before.
+    void ShowWindowMenus();
+    // Routes a window menu's items to OnCommand, once per item.
+    void RouteWindowMenu(QMenu* menu);
+    void UpdateWindowMenu(QMenu* menu);
+    // The frame's actions of command id and the window menus' items of it.
+    QList<QAction*> ActionsOf(int id) const;
     void LeaveKeysToTheFrame(QMdiSubWindow* window) const;
     static void SetHideFlag(QAction* action, int flag, bool on);
 
@@ -207,6 +219,8 @@ private:
     std::unique_ptr<CTabClientWnd> m_tabClient;
     QToolBar* m_toolbar = nullptr;
     QMap<int, QList<QAction*>> m_commands;  // menu, toolbar and key actions of each command
+    QMenu* m_helpMenu = nullptr;
+    QList<QPointer<QMenu>> m_windowMenus;  // the active connection window's menus on the bar
     QTimer m_timer;
     QSystemTrayIcon* m_tray = nullptr;
 

@@ -14,7 +14,15 @@
 //    in QUOR/MainFrame.h) go to the active connection window first, through its
 //    optional invokables
 //        bool OnCommand(int id)                      true = handled
-//        bool OnUpdateCommand(int id, QAction* ui)   true = it set enabled/checked.
+//        bool OnUpdateCommand(int id, QAction* ui)   true = it set enabled/checked;
+//  - the window's own menus: the host calls its optional invokable
+//        QList<QMenu*> WindowMenus()
+//    (menus the window owns, the same ones each time) whenever the window becomes
+//    the active one, shows them between its "system" and "help" menus while it
+//    stays active, and takes them away afterwards. Each item carries its command
+//    number in the property "commandId": choosing it is the host command of that
+//    number, and its state comes from OnUpdateCommand as any command's (an item
+//    the window does not handle yet is off).
 #include <cstddef>
 
 class QWidget;

@@ -39,7 +39,8 @@ CChildFrame::CChildFrame(FrameHost* host)
       m_properties(m_context, m_session, m_plugins, m_catalogues.Catalogues(), m_tree, m_panes, m_documents,
                    m_openInsert),
       m_print(m_context, m_session, m_panes, m_openInsert),
-      m_passwords(m_context, m_session)
+      m_passwords(m_context, m_session),
+      m_windowCommands(m_context, m_session, m_catalogues.Catalogues(), m_tree, m_openInsert, m_editors, m_textEditors)
 {
     setObjectName(QStringLiteral("CChildFrame"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -74,6 +75,8 @@ CChildFrame::CChildFrame(FrameHost* host)
     m_properties.Register(m_commands);
     m_print.Register(m_commands);
     m_passwords.Register(m_commands);
+    m_windowCommands.Register(m_commands);
+    m_openInsert.SetDatabaseSettings([this](int id) { return m_windowCommands.OpenDatabaseSettings(id); });
 
     // A session that closes takes the catalogues' requests with it.
     m_session.SetSessionClosed([this](BusHandle closed) {

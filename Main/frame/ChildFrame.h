@@ -34,9 +34,12 @@
 #include "Main/frame/parts/FramePasswords.h"
 #include "Main/frame/parts/FrameTree.h"
 #include "Main/frame/parts/FrameTreeData.h"
+#include "Main/frame/parts/FrameWindowCommands.h"
 #include "Main/frame/parts/PictureDownloads.h"
 #include "Main/frame/parts/TextEditSessions.h"
 #include "Main/plugins/PluginHost.h"
+#include <QList>
+#include <QMenu>
 #include <QWidget>
 
 class QAction;
@@ -76,6 +79,8 @@ public:
     // The host's link hand-over (the parameter tree's XML text): true when
     // the link is for this window, which then shows its document.
     Q_INVOKABLE bool TakeLink(const QString& text) { return m_navigation.TakeLink(text); }
+    // The window's menus, which the host shows while the window is active.
+    Q_INVOKABLE QList<QMenu*> WindowMenus() { return m_windowCommands.Menus(); }
 
     // ---- the window's handle, tables and parts
     BusHandle OwnHandle() const { return m_context.ownHandle; }
@@ -105,6 +110,7 @@ public:
     FrameProperties& Properties() { return m_properties; }
     FramePrint& Printing() { return m_print; }
     FramePasswords& Passwords() { return m_passwords; }
+    FrameWindowCommands& WindowCommands() { return m_windowCommands; }
     PluginHost& Plugins() { return m_plugins; }
     QStatusBar* StatusBar() const { return m_statusBar; }
 
@@ -149,5 +155,6 @@ private:
     FrameProperties m_properties;
     FramePrint m_print;
     FramePasswords m_passwords;
+    FrameWindowCommands m_windowCommands;
     QStatusBar* m_statusBar = nullptr;
 };

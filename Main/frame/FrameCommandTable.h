@@ -33,6 +33,18 @@ enum FrameHostCommand : int {
     CmdProperties = 32794,
     CmdChangePassword = 32836,
     CmdEncryptData = 32854,
+    // The window's smaller commands and options (FrameWindowCommands).
+    CmdSettings = 150,
+    CmdSystemLog = 32778,
+    CmdViewPublished = 32787,
+    CmdCheckTree = 183,
+    CmdRepairTree = 184,
+    CmdLanguageEnglish = 32830,
+    CmdLanguageRussian = 32829,
+    CmdManual = 57670,
+    CmdEditContentTemplate = 32837,
+    CmdEditDesignTemplate = 32838,
+    CmdMinimizeToTray = 32890,
 };
 
 // What a part knows of its window: set once the window exists; ownHandle

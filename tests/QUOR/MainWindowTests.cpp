@@ -589,4 +589,124 @@ TEST_F(MainWindowTest, TheTimerReportsTicksWithoutConnectionWindows)
     QTest::qWait(50);
     EXPECT_EQ(idle.count(), 0);
 }
+
+// ---------------------------------------------------------------- a window's own menus
+
+class WindowMenuTest : public MainWindowTest {
+protected:
+    // A window with one menu "document": 32787 (taken), 4242 (nobody's),
+    // a separator, and a submenu holding the autostart switch.
+    TestWindow* OpenWithMenu(const QString& name)
+    {
+        TestWindow* w = Open(name);
+        auto* menu = new QMenu(QStringLiteral("document-") + name, w);
+        for (int id : {32787, 4242}) {
+            QAction* a = menu->addAction(QString::number(id));
+            a->setProperty("commandId", id);
+            a->setEnabled(false);
+        }
+        menu->addSeparator();
+        QAction* autostart = menu->addMenu(QStringLiteral("options"))->addAction(QStringLiteral("autostart"));
+        autostart->setProperty("commandId", int(StartAutomatically));
+        w->menus = {menu};
+        w->handles << 32787;
+        w->passOn << StartAutomatically;
+        // The window became active before it had menus: the next update shows them.
+        Frame()->UpdateCommands();
+        return w;
+    }
+    QStringList BarTitles() const
+    {
+        QStringList titles;
+        for (QAction* a : app->MainFrame()->menuBar()->actions()) titles << a->text();
+        return titles;
+    }
+    static QAction* Item(QMenu* menu, int id)
+    {
+        for (QAction* a : menu->actions()) {
+            if (a->menu())
+                if (QAction* inner = Item(a->menu(), id)) return inner;
+            if (!a->menu() && a->property("commandId").toInt() == id) return a;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(WindowMenuTest, TheActiveWindowsMenusStandBetweenSystemAndHelpWhileItIsActive)
+{
+    CMainFrame* frame = Frame();
+    const QStringList bare = BarTitles();
+    ASSERT_EQ(bare.size(), 2);
+
+    TestWindow* first = OpenWithMenu(QStringLiteral("first"));
+    ASSERT_EQ(frame->MdiClient()->currentSubWindow(), Sub(first));
+    EXPECT_EQ(BarTitles(), (QStringList{bare[0], QStringLiteral("document-first"), bare[1]}));
+
+    // A window without menus of its own takes them off the bar; coming back brings them.
+    TestWindow* plain = Open(QStringLiteral("plain"));
+    EXPECT_EQ(BarTitles(), bare);
+    frame->MdiClient()->setActiveSubWindow(Sub(first));
+    EXPECT_EQ(BarTitles(), (QStringList{bare[0], QStringLiteral("document-first"), bare[1]}));
+
+    // Another window's menus replace them, never beside them.
+    TestWindow* second = OpenWithMenu(QStringLiteral("second"));
+    EXPECT_EQ(BarTitles(), (QStringList{bare[0], QStringLiteral("document-second"), bare[1]}));
+
+    // A closed window's menus go with it.
+    Sub(second)->close();
+    QCoreApplication::processEvents();
+    frame->MdiClient()->setActiveSubWindow(Sub(first));
+    EXPECT_EQ(BarTitles(), (QStringList{bare[0], QStringLiteral("document-first"), bare[1]}));
+    Sub(first)->close();
+    Sub(plain)->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(BarTitles(), bare);
+    EXPECT_TRUE(frame->WindowMenus().isEmpty());
+}
+
+TEST_F(WindowMenuTest, ItemsTakeTheirStateFromTheWindowAndRunAsItsCommands)
+{
+    CMainFrame* frame = Frame();
+    TestWindow* w = OpenWithMenu(QStringLiteral("first"));
+    QMenu* menu = w->menus.front();
+    QAction* taken = Item(menu, 32787);
+    QAction* nobodys = Item(menu, 4242);
+    QAction* autostart = Item(menu, StartAutomatically);
+    ASSERT_TRUE(taken && nobodys && autostart);
+
+    emit menu->aboutToShow();
+    EXPECT_TRUE(taken->isEnabled());
+    EXPECT_FALSE(nobodys->isEnabled()) << "a command nobody handles is off";
+    EXPECT_TRUE(autostart->isEnabled()) << "the frame's own switch";
+    EXPECT_FALSE(autostart->isChecked());
+
+    taken->trigger();
+    EXPECT_EQ(w->commands, QList<int>{32787});
+    nobodys->trigger();
+    EXPECT_FALSE(frame->OnCommand(4242));
+    EXPECT_EQ(w->commands, QList<int>{32787});
+
+    // The window leaves the switch to the frame: the entry is written, then removed.
+    autostart->trigger();
+    EXPECT_TRUE(Autostart::IsEnabled());
+    frame->UpdateCommands();
+    EXPECT_TRUE(autostart->isChecked());
+    EXPECT_TRUE(frame->CommandAction(StartAutomatically)->isChecked());
+    autostart->trigger();
+    EXPECT_FALSE(Autostart::IsEnabled());
+    EXPECT_EQ(w->commands, (QList<int>{32787, StartAutomatically, StartAutomatically}));
+
+    // Shown again after another window: each item still runs once.
+    TestWindow* plain = Open(QStringLiteral("plain"));
+    frame->MdiClient()->setActiveSubWindow(Sub(w));
+    w->commands.clear();
+    taken->trigger();
+    EXPECT_EQ(w->commands, QList<int>{32787});
+    EXPECT_TRUE(plain->commands.isEmpty());
+
+    // The update switches an item off like any command.
+    w->disabled = {32787};
+    frame->UpdateCommands();
+    EXPECT_FALSE(taken->isEnabled());
+}
 }  // namespace

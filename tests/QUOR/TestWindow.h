@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QList>
+#include <QMenu>
 #include <QPair>
 #include <QSet>
 #include <QString>
@@ -37,6 +38,10 @@ public:
         return true;
     }
 
+    // The window's own menus, for the host's menu bar.
+    Q_INVOKABLE QList<QMenu*> WindowMenus() { return menus; }
+
+    QList<QMenu*> menus;       // owned by the window
     bool takes = false;        // takes every link offered
     bool refuseClose = false;  // stays open when asked to close
     QSet<int> passOn;          // commands left to the frame

@@ -192,7 +192,7 @@ int FrameOpenInsert::OpenDocument(BusHandle requester, const XmlElement* data, i
         if (m_userRecords) m_userRecords(key, parent);
         return 1;
     case KindDatabase:
-        // The cached fields and tag table dialogs are not built yet: nothing opens.
+        if (m_databaseSettings) m_databaseSettings(key.id);
         return 1;
     default: break;
     }

@@ -89,6 +89,9 @@ public:
     // users are not opened and not made.
     using UserRecordEditor = std::function<DocumentKey(const DocumentKey& user, const DocumentKey& folder)>;
     void SetUserRecordEditor(UserRecordEditor editor) { m_userRecords = std::move(editor); }
+    // The dialog of a database settings folder (kind 25) by the object's id;
+    // without it those objects are not opened.
+    void SetDatabaseSettings(std::function<bool(int id)> open) { m_databaseSettings = std::move(open); }
 
     // Opens key (the empty key: a new object) of folder parent (the empty
     // key: the selected folder). 0 only for a new document whose type has
@@ -141,4 +144,5 @@ private:
     Editors m_editors;
     SettingsDialogs m_settings;
     UserRecordEditor m_userRecords;
+    std::function<bool(int id)> m_databaseSettings;
 };

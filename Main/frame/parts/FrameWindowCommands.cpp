@@ -1,0 +1,284 @@
+#include "Main/frame/parts/FrameWindowCommands.h"
+#include "Main/admin/AdminDialogs.h"
+#include "Main/admin/LogView.h"
+#include "Main/dialogs/DatabaseListDialog.h"
+#include "Main/ErrorBox.h"
+#include "Main/frame/FrameCommandTable.h"
+#include "Main/frame/WindowMenu.h"
+#include "Main/frame/parts/ConnectionSession.h"
+#include "Main/frame/parts/ContentEditorSessions.h"
+#include "Main/frame/parts/FrameOpenInsert.h"
+#include "Main/frame/parts/FrameTree.h"
+#include "Main/frame/parts/TextEditSessions.h"
+#include "Main/lists/DocumentContainer.h"
+#include "Main/MainBus.h"
+#include "Main/server/ServerCatalogues.h"
+#include "Main/server/ServerScripts.h"
+#include "Main/tree/FolderKinds.h"
+#include "bus/CommRecords.h"
+#include "xcontrols/ModalSeam.h"
+#include "xml/XmlElement.h"
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QSettings>
+
+namespace {
+// The rights word's bits that let a user into the administration dialog.
+constexpr int kRightsCreateUsers = 1;
+constexpr int kRightsCreateGroups = 2;
+
+// The document list (a link tab's, or the upper pane's) holding the focus.
+CDocumentContainer* FocusedContainer()
+{
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (auto* list = qobject_cast<CDocumentContainer*>(w)) return list;
+    return nullptr;
+}
+
+// The program's profile, the one the host reads the option from.
+const QString kOrganisation = QStringLiteral("QUOR Solutions");
+const QString kApplication = QStringLiteral("QUOR");
+const QString kMinimize = QStringLiteral("local/minimize");
+}  // namespace
+
+// ---------------------------------------------------------------- free functions
+
+QUrl Main::PublishedAddress(const QString& host, const QString& reply)
+{
+    if (!reply.startsWith(u'/') || reply.startsWith(QLatin1String("//"))) return QUrl();
+    for (const QChar c : reply)
+        if (c.isSpace() || c.category() == QChar::Other_Control || c == u'\\' || c.unicode() == 0x7f) return QUrl();
+    const QUrl base(host.contains(QLatin1String("://")) ? host : QStringLiteral("http://") + host, QUrl::StrictMode);
+    const QString scheme = base.scheme().toLower();
+    if (!base.isValid() || base.host().isEmpty() || (scheme != u"http" && scheme != u"https")) return QUrl();
+    // The reply is a path with an optional query; a fragment is the page's own business.
+    const qsizetype query = reply.indexOf(u'?');
+    QUrl address;
+    address.setScheme(scheme);
+    address.setHost(base.host());
+    address.setPort(base.port());
+    address.setPath(query < 0 ? reply : reply.left(query), QUrl::TolerantMode);
+    if (query >= 0) address.setQuery(reply.mid(query + 1), QUrl::TolerantMode);
+    return address.isValid() ? address : QUrl();
+}
+
+bool Main::MinimizeToTrayOn()
+{
+    return QSettings(kOrganisation, kApplication).value(kMinimize).toString() == QLatin1String("on");
+}
+
+void Main::SetMinimizeToTray(bool on)
+{
+    QSettings(kOrganisation, kApplication).setValue(kMinimize, on ? QStringLiteral("on") : QString());
+}
+
+// ---------------------------------------------------------------- the part
+
+FrameWindowCommands::FrameWindowCommands(const FrameContext& context, ConnectionSession& session,
+                                         ServerCatalogues& catalogues, FrameTree& tree, FrameOpenInsert& openInsert,
+                                         ContentEditorSessions& editors, TextEditSessions& textEditors)
+    : m_context(context),
+      m_session(session),
+      m_catalogues(catalogues),
+      m_tree(tree),
+      m_openInsert(openInsert),
+      m_editors(editors),
+      m_textEditors(textEditors),
+      m_openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); })
+{
+    m_templateEditors.content = [this](bool isTemplate, const DocumentKey& key) {
+        return m_editors.EditContentTemplate(isTemplate, key);
+    };
+    m_templateEditors.design = [this](int id) { return m_textEditors.Open(id, 0); };
+}
+
+void FrameWindowCommands::Register(FrameCommandTable& table)
+{
+    using Stage = FrameCommandTable::Stage;
+    table.AddBus(Stage::Receiver, u"ViewPublishDocument",
+                 [this](const DataStruct& in, void* out) { return Bus::ReplyValue(in, out, ViewPublished() ? 1 : 0); });
+
+    table.AddHost(CmdSettings, [this] { OnSettings(); });
+    // The log is the toolbar's button: 32775 is the host's Russian, and the
+    // active window hears commands first.
+    table.AddHost(CmdSystemLog, [this] { ShowSystemLog(); });
+    table.AddHost(CmdViewPublished, [this] { ViewPublished(); });
+    table.AddHost(CmdCheckTree, [this] { CheckTreeStructure(); });
+    table.AddHost(CmdRepairTree, [this] { RepairTreeStructure(); });
+    table.AddHost(CmdLanguageEnglish, [] { Main::SwitchLanguage(QStringLiteral("en")); });
+    table.AddHost(CmdLanguageRussian, [] { Main::SwitchLanguage(QStringLiteral("ru")); });
+    table.AddHost(CmdManual, [] {
+        DataStruct show = MakeCommand(u"HelpShow");
+        Bus::Send(Bus::Find(QStringLiteral("System")), &show, nullptr);
+    });
+    table.AddHost(CmdEditContentTemplate, [this] { OnEditContentTemplate(); });
+    table.AddHost(CmdEditDesignTemplate, [this] { OnEditDesignTemplate(); });
+    table.AddHost(
+        CmdMinimizeToTray, [this] { ToggleMinimizeToTray(); },
+        [](QAction* ui) {
+            ui->setEnabled(true);
+            ui->setCheckable(true);
+            ui->setChecked(Main::MinimizeToTrayOn());
+        });
+}
+
+QList<QMenu*> FrameWindowCommands::Menus()
+{
+    if (!m_menusMade) {
+        m_menusMade = true;
+        m_menus = Main::BuildWindowMenus(m_context.window, Main::WindowMenuRows(),
+                                         [](const QString& key) { return Main::GetTranslation(key); });
+    }
+    return m_menus;
+}
+
+// ---------------------------------------------------------------- settings, log, options
+
+void FrameWindowCommands::OnSettings()
+{
+    if (m_session.UserRights() & (kRightsCreateUsers | kRightsCreateGroups)) {
+        CPropertiesDlg dialog(m_context.window);
+        dialog.sessionHandle = m_session.Handle();
+        dialog.frameHandle = m_context.ownHandle;
+        dialog.DoModal();
+        return;
+    }
+    ModalSeam::MessageBox(m_context.window, Main::GetTranslation(QStringLiteral("user_no_access_create_users")),
+                          QStringLiteral("QUOR"), MB_OK);
+}
+
+void FrameWindowCommands::ShowSystemLog()
+{
+    CLogView dialog(m_context.window);
+    dialog.sessionHandle = m_session.Handle();
+    dialog.SetUsers(m_catalogues.UserList, m_context.window);
+    dialog.DoModal();
+}
+
+void FrameWindowCommands::ToggleMinimizeToTray() { Main::SetMinimizeToTray(!Main::MinimizeToTrayOn()); }
+
+// ---------------------------------------------------------------- templates
+
+DocumentKey FrameWindowCommands::TemplateTarget(bool& fromList) const
+{
+    fromList = false;
+    if (CDocumentContainer* list = FocusedContainer()) {
+        fromList = true;
+        return list->GetCurrentDocument();
+    }
+    if (m_openInsert.IsTreeFocused()) return m_tree.SelectedFolder();
+    return DocumentKey();
+}
+
+void FrameWindowCommands::OnEditContentTemplate()
+{
+    bool fromList = false;
+    const DocumentKey target = TemplateTarget(fromList);
+    if (target.IsEmpty() || target.source != -1) return;
+    // The records of the media blocks folder are content templates themselves.
+    const bool isTemplate = fromList && m_tree.FolderKind(m_tree.SelectedFolder()) == int(FolderKind::MediaBlocks);
+    if (m_templateEditors.content) m_templateEditors.content(isTemplate, target);
+}
+
+void FrameWindowCommands::OnEditDesignTemplate()
+{
+    bool fromList = false;
+    const DocumentKey target = TemplateTarget(fromList);
+    if (target.IsEmpty() || target.source != -1) return;
+    if (m_templateEditors.design) m_templateEditors.design(target.id);
+}
+
+// ---------------------------------------------------------------- published view
+
+DocumentKey FrameWindowCommands::PublishedTarget() const
+{
+    if (CDocumentContainer* list = FocusedContainer()) return list->GetCurrentDocument();
+    if (m_openInsert.IsTreeFocused()) return m_tree.SelectedFolder();
+    return DocumentKey();
+}
+
+bool FrameWindowCommands::ViewPublished()
+{
+    const DocumentKey target = PublishedTarget();
+    // Only the server publishes; a plug-in's object has no address there.
+    if (target.id <= 0 || target.source != -1 || !m_session.Handle()) return false;
+    QString text = QStringLiteral("<#[%1]._url#>").arg(target.id);
+    ScriptParams params;
+    params.script = &text;
+    params.reply = &text;
+    DataStruct run = MakeCommand(u"ExecuteScript");
+    run.value = int(sizeof(ScriptParams));
+    run.payload = &params;
+    DataStruct reply = run;
+    Bus::Send(m_session.Handle(), &run, &reply);
+    // The server answers a failed script with its message in place of the
+    // address: only a path on the connection's own server is opened.
+    if (params.status != 1) return false;
+    const QUrl address = Main::PublishedAddress(m_session.Host(), text);
+    return !address.isEmpty() && m_openUrl && m_openUrl(address);
+}
+
+// ---------------------------------------------------------------- tree check and repair
+
+void FrameWindowCommands::RunTreeCheck(const char16_t* command, const QString& success, const QString& failure)
+{
+    QString text;
+    DataStruct run = MakeCommand(QStringView(command));
+    run.payload = &text;
+    DataStruct reply = run;
+    reply.value = 0;
+    if (!m_session.Handle() || !Bus::Send(m_session.Handle(), &run, &reply)) reply.value = 0;
+    // The four texts are the server operators' own words and stay untranslated.
+    if (reply.value == 1) {
+        ModalSeam::MessageBox(m_context.window, success, QStringLiteral("QUOR"), MB_OK);
+        return;
+    }
+    CErrorBox box(m_context.window);
+    box.SetText(failure, text);
+    box.DoModal();
+}
+
+void FrameWindowCommands::CheckTreeStructure()
+{
+    RunTreeCheck(u"CheckTreeStructure", QStringLiteral("tree structure ok"), QStringLiteral("tree structure error"));
+}
+
+void FrameWindowCommands::RepairTreeStructure()
+{
+    RunTreeCheck(u"RepairTreeStructure", QStringLiteral("tree structure restored"),
+                 QStringLiteral("tree structure restore error"));
+}
+
+// ---------------------------------------------------------------- database settings
+
+bool FrameWindowCommands::OpenDatabaseSettings(int id)
+{
+    QString text;
+    DataStruct read = MakeCommand(u"ReadDocument");
+    read.value = id;
+    read.payload = &text;
+    DataStruct reply = read;
+    reply.value = 0;
+    if (!m_session.Handle() || !Bus::Send(m_session.Handle(), &read, &reply) || !Main::ReadSucceeded(reply.value))
+        return false;
+    XmlElement record;
+    record.Parse(text);
+    const XmlElement* pathElement = record.Find(QStringLiteral("_path"));
+    const QString path = pathElement ? pathElement->text : QString();
+    auto run = [this](CDatabaseListDlg& dialog) {
+        dialog.frameHandle = m_context.ownHandle;
+        dialog.sessionHandle = m_session.Handle();
+        return dialog.DoModal() == 1;
+    };
+    if (path == u"settings.database.cached_fields") {
+        CCachedFieldsDlg dialog;
+        return run(dialog);
+    }
+    if (path == u"settings.database.taglinks") {
+        CTagsTableDlg dialog;
+        return run(dialog);
+    }
+    return false;
+}
