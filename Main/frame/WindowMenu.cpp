@@ -28,6 +28,8 @@ const WindowMenuRow kRows[] = {
     {32794, "document_properties",      "F2",           "document"},
     {32837, "content_template_edit",    "Ctrl+Enter",   "document"},
     {32838, "design_template_edit",     "Shift+Enter",  "document"},
+    {0,     nullptr,                    nullptr,        "document"},
+    {57607, "print_document",           "",             "document"},
 
     {169,   "Main_document_preview",    "",             "view"},
     {32806, "preview_document",         "Ctrl+Space",   "view"},
@@ -37,6 +39,8 @@ const WindowMenuRow kRows[] = {
 
     {150,   "Main_settings",            "",             "service"},
     {32778, "Main_system_logs",         "",             "service"},
+    {32836, "change_password",          "",             "service"},
+    {32854, "encrypt_data",             "",             "service"},
     {0,     nullptr,                    nullptr,        "service"},
     {183,   "tree_structure_check",     "",             "service"},
     {184,   "tree_structure_repair",    "",             "service"},
