@@ -35,7 +35,9 @@ CChildFrame::CChildFrame(FrameHost* host)
       m_repository(m_context, m_session, m_tree, m_panes, m_documents, m_openInsert),
       m_copyPaste(m_context, m_session, m_tree, m_panes, m_documents, m_openInsert, m_clipboard),
       m_properties(m_context, m_session, m_plugins, m_catalogues.Catalogues(), m_tree, m_panes, m_documents,
-                   m_openInsert)
+                   m_openInsert),
+      m_contextMenus(m_context, m_session, m_plugins, m_catalogues.Catalogues(), m_tree, m_panes, m_documents,
+                     m_openInsert, m_clipboard, m_properties, m_repository, m_commands)
 {
     setObjectName(QStringLiteral("CChildFrame"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -66,6 +68,7 @@ CChildFrame::CChildFrame(FrameHost* host)
     m_repository.Register(m_commands);
     m_copyPaste.Register(m_commands);
     m_properties.Register(m_commands);
+    m_contextMenus.Register(m_commands);
 
     // A session that closes takes the catalogues' requests with it.
     m_session.SetSessionClosed([this](BusHandle closed) {

@@ -14,6 +14,7 @@
 #include "Main/frame/parts/EditorManager.h"
 #include "Main/frame/parts/FrameCatalogues.h"
 #include "Main/frame/parts/FrameClipboard.h"
+#include "Main/frame/parts/FrameContextMenus.h"
 #include "Main/frame/parts/FrameCopyPaste.h"
 #include "Main/frame/parts/FrameDeletePublish.h"
 #include "Main/frame/parts/FrameMoveStatus.h"
@@ -97,6 +98,7 @@ public:
     FrameRepository& Repository() { return m_repository; }
     FrameCopyPaste& CopyPaste() { return m_copyPaste; }
     FrameProperties& Properties() { return m_properties; }
+    FrameContextMenus& ContextMenus() { return m_contextMenus; }
     PluginHost& Plugins() { return m_plugins; }
     QStatusBar* StatusBar() const { return m_statusBar; }
 
@@ -137,5 +139,6 @@ private:
     FrameRepository m_repository;
     FrameCopyPaste m_copyPaste;
     FrameProperties m_properties;
+    FrameContextMenus m_contextMenus;
     QStatusBar* m_statusBar = nullptr;
 };
