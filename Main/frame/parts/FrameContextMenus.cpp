@@ -32,7 +32,7 @@ QString IdText(int id) { return QString::number(id); }
 int IntChild(const XmlElement& record, const char* name)
 {
     const XmlElement* child = record.Find(QString::fromLatin1(name));
-    return child ? Main::StoredInt(child->text) : 0;
+    return child ? Main::ReplyInt(child->text) : 0;
 }
 }  // namespace
 
@@ -116,11 +116,13 @@ FrameContextMenus::TreeMenu FrameContextMenus::BuildTreeMenu(const DocumentKey& 
     return built;
 }
 
-FrameContextMenus::GridMenu FrameContextMenus::BuildGridMenu(bool emptyArea) const
+FrameContextMenus::GridMenu FrameContextMenus::BuildGridMenu(bool emptyArea, const DocumentKey* folder) const
 {
     GridMenu built;
     built.folder = m_tree.SelectedFolder();
-    if (const BusHandle list = m_openInsert.FocusedContainerHandle()) {
+    if (folder) {
+        built.folder = *folder;
+    } else if (const BusHandle list = m_openInsert.FocusedContainerHandle()) {
         DataStruct ask = MakeCommand(u"GetCurrentDirectory");
         DataStruct reply = MakeCommand(u"GetCurrentDirectory");
         Bus::Send(list, &ask, &reply);
@@ -152,7 +154,9 @@ FrameContextMenus::GridMenu FrameContextMenus::BuildGridMenu(bool emptyArea) con
 void FrameContextMenus::ShowTreeMenu(const DocumentKey& node, const QPoint& at)
 {
     if (m_tree.FolderKind(node) == FolderKind::Trash) {
-        ShowGridMenu(false, node, at);
+        // The bin's own items, whichever folder the tree selects or the
+        // focused list shows.
+        ShowGridMenuOf(false, node, at, &node);
         return;
     }
     const TreeMenu menu = BuildTreeMenu(node);
@@ -162,7 +166,13 @@ void FrameContextMenus::ShowTreeMenu(const DocumentKey& node, const QPoint& at)
 
 void FrameContextMenus::ShowGridMenu(bool emptyArea, const DocumentKey& clicked, const QPoint& at)
 {
-    const GridMenu menu = BuildGridMenu(emptyArea);
+    ShowGridMenuOf(emptyArea, clicked, at, nullptr);
+}
+
+void FrameContextMenus::ShowGridMenuOf(bool emptyArea, const DocumentKey& clicked, const QPoint& at,
+                                       const DocumentKey* folder)
+{
+    const GridMenu menu = BuildGridMenu(emptyArea, folder);
     const int command = Main::ShowContextMenu(menu.items, m_context.window, at, Main::GetTranslation);
     RunGridCommand(command, clicked, menu);
 }
@@ -212,10 +222,7 @@ void FrameContextMenus::EditDocumentType(const DocumentKey& node)
     if (!m_properties.EditDocumentType(type, parent).IsEmpty()) m_table.RunHost(CmdRefreshList);
 }
 
-void FrameContextMenus::ReloadSelectedFolder()
-{
-    m_panes.ShowFolder(0, XmlElement(), 0, m_tree.SelectedFolder());
-}
+void FrameContextMenus::ReloadSelectedFolder() { m_panes.ShowFolder(0, XmlElement(), 0, m_tree.SelectedFolder()); }
 
 void FrameContextMenus::Restore()
 {

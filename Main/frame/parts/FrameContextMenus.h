@@ -61,12 +61,15 @@ public:
         DocumentKey folder;  // the list's folder
         int kind = 0;
     };
-    GridMenu BuildGridMenu(bool emptyArea) const;
+    // folder: the list's folder when the caller knows it (the recycle bin
+    // clicked in the tree); else the focused list's, else the selected one.
+    GridMenu BuildGridMenu(bool emptyArea, const DocumentKey* folder = nullptr) const;
 
     void RunTreeCommand(int command, const DocumentKey& node, const TreeMenu& menu);
     void RunGridCommand(int command, const DocumentKey& clicked, const GridMenu& menu);
 
 private:
+    void ShowGridMenuOf(bool emptyArea, const DocumentKey& clicked, const QPoint& at, const DocumentKey* folder);
     // The type list of folder and its submenu items (below 105: none).
     std::vector<int> TypeListOf(const DocumentKey& folder) const;
     bool HasFolder(const char* path) const;

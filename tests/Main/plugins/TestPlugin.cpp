@@ -126,7 +126,8 @@ TEST_PLUGIN_EXPORT int ExecutePluginCommand(PluginDataStruct* in, PluginDataStru
     }
     if (command == u"SetContextMenus") {
         g_contextMenus.clear();
-        for (const XmlElement& menu : request.children) g_contextMenus[menu.GetAttribute(QStringLiteral("id"))] = menu.text;
+        for (const XmlElement& menu : request.children)
+            g_contextMenus[menu.GetAttribute(QStringLiteral("id"))] = menu.text;
         return 1;
     }
     if (command == u"GetContextMenu") {
