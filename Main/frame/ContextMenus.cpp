@@ -285,8 +285,7 @@ QString Main::EntryText(const MenuEntry& entry, const MenuTranslate& translate)
     return text;
 }
 
-namespace {
-void Fill(QMenu* menu, const Main::MenuEntries& entries, const Main::MenuTranslate& translate)
+void Main::FillContextMenu(QMenu* menu, const MenuEntries& entries, const MenuTranslate& translate)
 {
     for (const Main::MenuEntry& e : entries) {
         QAction* action = nullptr;
@@ -296,7 +295,7 @@ void Fill(QMenu* menu, const Main::MenuEntries& entries, const Main::MenuTransla
         }
         if (e.popup) {
             QMenu* sub = menu->addMenu(Main::EntryText(e, translate));
-            Fill(sub, e.items, translate);
+            FillContextMenu(sub, e.items, translate);
             action = sub->menuAction();
             action->setEnabled(e.enabled);
         } else {
@@ -305,12 +304,11 @@ void Fill(QMenu* menu, const Main::MenuEntries& entries, const Main::MenuTransla
         if (e.isDefault) menu->setDefaultAction(action);
     }
 }
-}  // namespace
 
 int Main::ShowContextMenu(const MenuEntries& entries, QWidget* owner, const QPoint& at, const MenuTranslate& translate)
 {
     if (entries.empty()) return 0;
     QMenu menu(owner);
-    Fill(&menu, entries, translate);
+    FillContextMenu(&menu, entries, translate);
     return MenuSeam::Track(&menu, at);
 }

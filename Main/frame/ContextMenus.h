@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+class QMenu;
 class QWidget;
 
 namespace Main {
@@ -130,6 +131,10 @@ MenuEntries BuildGridMenu(const GridMenuInput& in);
 // shortcut's translation when it has one.
 using MenuTranslate = std::function<QString(const QString& key)>;
 QString EntryText(const MenuEntry& entry, const MenuTranslate& translate);
+
+// Adds entries to menu: the items' ids are their commands (the menu seam's
+// item ids), popups become submenus, the default item the menu's default.
+void FillContextMenu(QMenu* menu, const MenuEntries& entries, const MenuTranslate& translate);
 
 // Shows entries as a popup at the global point through the menu seam; the
 // chosen command, 0 when dismissed or when there is nothing to show.
