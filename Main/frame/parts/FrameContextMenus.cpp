@@ -189,13 +189,12 @@ int FrameContextMenus::RunRow(DataStruct d) const
 }
 
 void FrameContextMenus::EditByRow(const char16_t* name, const DocumentKey& key, BusHandle requester,
-                                  const DocumentKey& parent, int value) const
+                                  const DocumentKey& parent) const
 {
     DataStruct d = MakeCommand(name);
     d.handle = requester;
     d.key = key;
     d.secondKey = parent;
-    d.value = value;
     RunRow(d);
 }
 

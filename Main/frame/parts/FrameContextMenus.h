@@ -74,10 +74,10 @@ private:
     std::vector<int> TypeListOf(const DocumentKey& folder) const;
     bool HasFolder(const char* path) const;
     bool PublishedViewAvailable() const;
-    // The bus row name of the window's receiver with d; the reply's value.
+    // Runs the row of the window's receiver d names; the reply's value (0 without a row).
     int RunRow(DataStruct d) const;
     void EditByRow(const char16_t* name, const DocumentKey& key, BusHandle requester = 0,
-                   const DocumentKey& parent = DocumentKey(), int value = 0) const;
+                   const DocumentKey& parent = DocumentKey()) const;
     void InsertByRow(const char16_t* name, BusHandle requester, const XmlElement* values) const;
     void EditDocumentType(const DocumentKey& node);
     void Restore();
