@@ -54,6 +54,7 @@ QList<MenuItem> Items(const QMenu* menu)
         item.text = action->text();
         item.enabled = action->isEnabled();
         item.checked = action->isChecked();
+        item.isDefault = menu->defaultAction() == action;
         if (action->menu()) item.submenu = Items(action->menu());
         items << item;
     }

@@ -20,6 +20,7 @@ struct MenuItem {
     bool enabled = true;
     bool checked = false;
     bool separator = false;
+    bool isDefault = false;   // the menu's default item (shown in bold)
     QList<MenuItem> submenu;  // the items of a submenu, empty otherwise
 };
 

@@ -40,7 +40,9 @@ CChildFrame::CChildFrame(FrameHost* host)
                    m_openInsert),
       m_print(m_context, m_session, m_panes, m_openInsert),
       m_passwords(m_context, m_session),
-      m_windowCommands(m_context, m_session, m_catalogues.Catalogues(), m_tree, m_openInsert, m_editors, m_textEditors)
+      m_windowCommands(m_context, m_session, m_catalogues.Catalogues(), m_tree, m_openInsert, m_editors, m_textEditors),
+      m_contextMenus(m_context, m_session, m_plugins, m_catalogues.Catalogues(), m_tree, m_panes, m_documents,
+                     m_openInsert, m_clipboard, m_properties, m_repository, m_commands)
 {
     setObjectName(QStringLiteral("CChildFrame"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -77,6 +79,7 @@ CChildFrame::CChildFrame(FrameHost* host)
     m_passwords.Register(m_commands);
     m_windowCommands.Register(m_commands);
     m_openInsert.SetDatabaseSettings([this](int id) { return m_windowCommands.OpenDatabaseSettings(id); });
+    m_contextMenus.Register(m_commands);
 
     // A session that closes takes the catalogues' requests with it.
     m_session.SetSessionClosed([this](BusHandle closed) {

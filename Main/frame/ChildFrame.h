@@ -15,6 +15,7 @@
 #include "Main/frame/parts/FrameCatalogues.h"
 #include "Main/frame/parts/FrameChoosers.h"
 #include "Main/frame/parts/FrameClipboard.h"
+#include "Main/frame/parts/FrameContextMenus.h"
 #include "Main/frame/parts/FrameCopyPaste.h"
 #include "Main/frame/parts/FrameDeletePublish.h"
 #include "Main/frame/parts/FrameMoveStatus.h"
@@ -111,6 +112,7 @@ public:
     FramePrint& Printing() { return m_print; }
     FramePasswords& Passwords() { return m_passwords; }
     FrameWindowCommands& WindowCommands() { return m_windowCommands; }
+    FrameContextMenus& ContextMenus() { return m_contextMenus; }
     PluginHost& Plugins() { return m_plugins; }
     QStatusBar* StatusBar() const { return m_statusBar; }
 
@@ -156,5 +158,6 @@ private:
     FramePrint m_print;
     FramePasswords m_passwords;
     FrameWindowCommands m_windowCommands;
+    FrameContextMenus m_contextMenus;
     QStatusBar* m_statusBar = nullptr;
 };

@@ -30,7 +30,7 @@ void CChildFrame::RegisterOwnCommands()
         return 1;
     });
     for (const char16_t* name : {u"TranslateAccelerators"}) t.AddBus(Stage::Receiver, name, NotYet);
-    for (const char16_t* name : {u"GridRightClick", u"ResetCache", u"DropDocuments"})
+    for (const char16_t* name : {u"ResetCache", u"DropDocuments"})
         t.AddBus(Stage::Receiver, name, Handled);
 
     for (const char16_t* name : {u"GetFocus", u"NotifyRClick", u"PluginConfigure"})

@@ -646,7 +646,8 @@ void ContentEditorSessions::Register(FrameCommandTable& table)
     table.AddBus(Stage::FrameList, u"ExecuteCommand",
                  [this](const DataStruct& in, void* out) { return OnEditorCommand(in, out); });
     table.AddBus(Stage::Receiver, u"EditContentTemplate", [this](const DataStruct& in, void* out) {
-        EditContentTemplate(false, in.key);
+        // context 1: the key is a template itself (a media block).
+        EditContentTemplate(in.context == 1, in.key);
         if (out) static_cast<DataStruct*>(out)->value = 0;
         return 1;
     });

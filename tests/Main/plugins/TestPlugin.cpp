@@ -4,7 +4,8 @@
 // "Refusing*.so" refuses "GetName"; "Mapped*.so" has a folder tree;
 // "Echo*.so" answers "ReadDocument" with its request; "GetLastText" answers
 // the text the named command last came with; "SetEditorAnswers" scripts the
-// document editor's "OpenDocument" and "SaveDocument"). Builds with TEST_PLUGIN_NO_MASTER lack
+// document editor's "OpenDocument" and "SaveDocument"; "SetContextMenus"
+// scripts "GetContextMenu" per node, "GetLog" lists "ProcessContextMenuCommand"). Builds with TEST_PLUGIN_NO_MASTER lack
 // SetMasterPointer, with TEST_PLUGIN_NO_COMMAND lack ExecutePluginCommand.
 #include "bus/PluginApi.h"
 #include "xml/XmlElement.h"
@@ -37,6 +38,8 @@ std::map<QString, QString> g_lastTexts;
 // "OpenDocument"/"SaveDocument" requests since.
 std::map<QString, QString> g_editorAnswers;
 QStringList g_editorRequests;
+// "GetContextMenu" answers by node id, set by "SetContextMenus".
+std::map<QString, QString> g_contextMenus;
 
 QString EditorAnswer(const char* name, const QString& otherwise = QString())
 {
@@ -121,7 +124,20 @@ TEST_PLUGIN_EXPORT int ExecutePluginCommand(PluginDataStruct* in, PluginDataStru
         const XmlElement* key = request.Find(QStringLiteral("key"));
         return type && type->text == u"keyboard" && key && key->text == u"70" ? 1 : 0;
     }
+    if (command == u"SetContextMenus") {
+        g_contextMenus.clear();
+        for (const XmlElement& menu : request.children)
+            g_contextMenus[menu.GetAttribute(QStringLiteral("id"))] = menu.text;
+        return 1;
+    }
     if (command == u"GetContextMenu") {
+        // A node scripted by "SetContextMenus" gets its own answer ("none":
+        // not answered); any other node "Open" and "Check".
+        if (const auto scripted = g_contextMenus.find(id); scripted != g_contextMenus.end()) {
+            if (scripted->second == u"none") return 0;
+            Answer(out, scripted->second);
+            return 1;
+        }
         XmlElement items;
         items.Add(QStringLiteral("Open"), QStringLiteral("open:") + id);
         items.Add(QStringLiteral("Check"), QStringLiteral("check:") + id);
