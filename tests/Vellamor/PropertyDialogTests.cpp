@@ -586,4 +586,178 @@ TEST_F(PropertyDialogs, ResizingTheTextFieldsDialog)
     EXPECT_EQ(after.access.topLeft(), before.access.topLeft() + QPoint(0, 60));
 }
 
+QString ExtraOf(const CTControl* c, const char* name)
+{
+    const XmlElement* e = c->extra.Find(QString::fromLatin1(name));
+    return e ? e->text : QStringLiteral("<none>");
+}
+
+// Every kind placed without a record on a real view goes through its
+// dialog and is made with what was entered; Cancel makes nothing; a
+// cancelled edit changes nothing.
+TEST_F(PropertyDialogs, EveryKindPlacedWithoutARecordGoesThroughItsDialog)
+{
+    TemplateOwner templates;
+    const BusHandle templatesHandle = HostBus::BusRegister(u"TemplateOwner", &templates);
+    auto view = MakeView();
+    ASSERT_EQ(Load(*view, Template({{"0", ControlRecord({{"type", "1"}, {"code", "title"}, {"tab", "Main"},
+                                                         {"y", "0"}, {"height", "40"}})}})),
+              1);
+    view->ownerHandle = templatesHandle;
+    auto named = [](const char* description, const char* code) {
+        return [=](QDialog* d) {
+            if (ModalSeam::Control(d, 5000)) Type(d, 5000, QString::fromLatin1(description));
+            if (code) Type(d, 5001, QString::fromLatin1(code));
+        };
+    };
+    struct Case {
+        int type;
+        Fill fill;
+        std::function<void(const CTControl*)> check;
+    };
+    const Case cases[] = {
+        {CT_EDIT,
+         [&](QDialog* d) {
+             named("Lead", "lead")(d);
+             Type(d, 5003, QStringLiteral("hello"));
+         },
+         [](const CTControl* c) {
+             EXPECT_EQ(c->data, u"hello");
+             EXPECT_EQ(ExtraOf(c, "default_value"), u"hello");
+             EXPECT_EQ(ExtraOf(c, "isPassword"), u"0");
+         }},
+        {CT_LISTBOX,
+         [&](QDialog* d) {
+             named("Lead", "lead")(d);
+             Type(d, 5044, QStringLiteral("a:A\nb:B"));
+             Type(d, 5004, QStringLiteral("b"));
+             Tick(d, 5045, true);
+         },
+         [](const CTControl* c) {
+             EXPECT_EQ(c->data, u"a:A\nb:B");
+             EXPECT_EQ(ExtraOf(c, "default_value"), u"b");
+             EXPECT_EQ(ExtraOf(c, "dualPanel"), u"1");
+         }},
+        {CT_COMBOBOX,
+         [&](QDialog* d) {
+             named("Lead", "lead")(d);
+             Type(d, 5044, QStringLiteral("a:A"));
+         },
+         [](const CTControl* c) { EXPECT_EQ(c->data, u"a:A"); }},
+        {CT_CHECKBOX,
+         [&](QDialog* d) {
+             named("Lead", "lead")(d);
+             Tick(d, 5008, true);
+         },
+         [](const CTControl* c) { EXPECT_EQ(ExtraOf(c, "default_value"), u"on"); }},
+        {CT_FILEBOX,
+         [&](QDialog* d) {
+             named("Lead", "lead")(d);
+             Type(d, 5003, QStringLiteral("f_%d"));
+             Type(d, 5004, QStringLiteral("120px"));
+             Type(d, 5005, QStringLiteral("abc"));
+             Tick(d, 5045, true);
+         },
+         [](const CTControl* c) {
+             EXPECT_EQ(c->data, u"f_%d");
+             EXPECT_EQ(ExtraOf(c, "image_x"), u"120");
+             EXPECT_EQ(ExtraOf(c, "image_y"), u"");
+             EXPECT_EQ(ExtraOf(c, "can_paste"), u"1");
+         }},
+        {CT_TIME,
+         [&](QDialog* d) {
+             named("Lead", "lead")(d);
+             Tick(d, 5040, true);
+         },
+         [](const CTControl* c) { EXPECT_EQ(c->data, u"on"); }},
+        {CT_BUTTON,
+         [&](QDialog* d) {
+             named("Go", nullptr)(d);
+             Type(d, 5001, QStringLiteral("<#go()#>"));
+         },
+         [](const CTControl* c) {
+             EXPECT_EQ(c->code, u"-");
+             EXPECT_EQ(c->data, u"<#go()#>");
+         }},
+        {CT_TREE,
+         [&](QDialog* d) {
+             named("Lead", "lead")(d);
+             Tick(d, 5042, true);
+         },
+         [](const CTControl* c) { EXPECT_EQ(ExtraOf(c, "multiselect"), u"on"); }},
+        {CT_RIGHTS,
+         [&](QDialog* d) {
+             named("Lead", "lead")(d);
+             Type(d, 5003, QStringLiteral("1:3"));
+         },
+         [](const CTControl* c) { EXPECT_EQ(ExtraOf(c, "default_value"), u"1:3"); }},
+        {CT_GROUPBOX, named("Frame", nullptr), [](const CTControl* c) { EXPECT_EQ(c->code, u"-"); }},
+        {CT_STATIC, named("Note", nullptr), [](const CTControl* c) { EXPECT_EQ(c->code, u"-"); }},
+        {CT_VELLAMOR,
+         [](QDialog* d) {
+             qobject_cast<QListWidget*>(ModalSeam::Control(d, kTemplateList))->item(1)->setSelected(true);
+         },
+         [](const CTControl* c) { EXPECT_EQ(c->code, u"20"); }},
+        {CT_GRID,
+         [](QDialog* d) {
+             Type(d, 5017, QStringLiteral("Rows"));
+             Type(d, 5001, QStringLiteral("title"));  // the grid takes any code
+         },
+         [](const CTControl* c) {
+             EXPECT_EQ(c->code, u"title");
+             EXPECT_EQ(c->description, u"Rows");
+         }},
+        {CT_COLOR,
+         [&](QDialog* d) {
+             named("Lead", "lead")(d);
+             Type(d, 5003, QStringLiteral("#FF0000"));
+         },
+         [](const CTControl* c) { EXPECT_EQ(c->data, u"#FF0000"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const size_t before = view->controls.size();
+        // Cancel places nothing.
+        RunDialog([&] { return view->AddControl(c.type, nullptr); }, c.fill, IDCANCEL);
+        ASSERT_EQ(view->controls.size(), before);
+
+        const Shown r = RunDialog([&] { return view->AddControl(c.type, nullptr); }, c.fill);
+        ASSERT_EQ(view->controls.size(), before + 1) << r.messages.join(u'|').toStdString();
+        CTControl* made = view->controls.back();
+        EXPECT_EQ(made->type, c.type);
+        if (c.type != CT_VELLAMOR && c.type != CT_GRID && made->code != u"-") {
+            EXPECT_EQ(made->code, u"lead");
+            EXPECT_EQ(made->description, u"Lead");
+        }
+        c.check(made);
+        // The next kind reuses the code: this one leaves the list.
+        XmlElement kept;
+        view->BuildTemplate(kept);
+        const QString shape = kept.ToString();
+        RunDialog([&] { return made->EditProperties(); }, c.fill, IDCANCEL);
+        XmlElement again;
+        view->BuildTemplate(again);
+        EXPECT_EQ(again.ToString(), shape) << "a cancelled edit changes nothing";
+        made->created = 0;
+    }
+}
+
+// Lines chosen in the text field's dialog set the height; an untouched
+// count keeps a height that is no whole number of lines.
+TEST_F(PropertyDialogs, AChangedLineCountSetsTheHeight)
+{
+    auto view = MakeView();
+    ASSERT_EQ(Load(*view, Template({{"0", ControlRecord({{"type", "1"}, {"code", "title"}, {"tab", "Main"},
+                                                         {"y", "0"}, {"height", "77"}, {"description", "T"}})}})),
+              1);
+    CTControl* c = view->controls[0];
+    const int odd = c->height;
+    ASSERT_NE(c->HeightForLines(c->LinesForHeight(odd)), odd);
+    RunDialog([&] { return c->EditProperties(); }, {});
+    EXPECT_EQ(c->height, odd);
+    RunDialog([&] { return c->EditProperties(); },
+              [](QDialog* d) { ASSERT_TRUE(ModalSeam::SelectControlItem(d, kLinesList, 4)); });
+    EXPECT_EQ(c->height, c->HeightForLines(5));
+}
+
 }  // namespace
