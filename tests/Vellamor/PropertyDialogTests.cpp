@@ -600,9 +600,11 @@ TEST_F(PropertyDialogs, EveryKindPlacedWithoutARecordGoesThroughItsDialog)
     TemplateOwner templates;
     const BusHandle templatesHandle = HostBus::BusRegister(u"TemplateOwner", &templates);
     auto view = MakeView();
-    ASSERT_EQ(Load(*view, Template({{"0", ControlRecord({{"type", "1"}, {"code", "title"}, {"tab", "Main"},
-                                                         {"y", "0"}, {"height", "40"}})}})),
-              1);
+    ASSERT_EQ(
+        Load(*view,
+             Template({{"0", ControlRecord(
+                                 {{"type", "1"}, {"code", "title"}, {"tab", "Main"}, {"y", "0"}, {"height", "40"}})}})),
+        1);
     view->ownerHandle = templatesHandle;
     auto named = [](const char* description, const char* code) {
         return [=](QDialog* d) {
@@ -747,8 +749,12 @@ TEST_F(PropertyDialogs, EveryKindPlacedWithoutARecordGoesThroughItsDialog)
 TEST_F(PropertyDialogs, AChangedLineCountSetsTheHeight)
 {
     auto view = MakeView();
-    ASSERT_EQ(Load(*view, Template({{"0", ControlRecord({{"type", "1"}, {"code", "title"}, {"tab", "Main"},
-                                                         {"y", "0"}, {"height", "77"}, {"description", "T"}})}})),
+    ASSERT_EQ(Load(*view, Template({{"0", ControlRecord({{"type", "1"},
+                                                         {"code", "title"},
+                                                         {"tab", "Main"},
+                                                         {"y", "0"},
+                                                         {"height", "77"},
+                                                         {"description", "T"}})}})),
               1);
     CTControl* c = view->controls[0];
     const int odd = c->height;
