@@ -630,6 +630,8 @@ TEST_F(PropertyDialogs, EveryKindPlacedWithoutARecordGoesThroughItsDialog)
          }},
         {CT_LISTBOX,
          [&](QDialog* d) {
+             EXPECT_TRUE(Lines(d)->isEnabled());
+             EXPECT_FALSE(ModalSeam::Control(d, 5045)->isHidden());
              named("Lead", "lead")(d);
              Type(d, 5044, QStringLiteral("a:A\nb:B"));
              Type(d, 5004, QStringLiteral("b"));
@@ -642,6 +644,9 @@ TEST_F(PropertyDialogs, EveryKindPlacedWithoutARecordGoesThroughItsDialog)
          }},
         {CT_COMBOBOX,
          [&](QDialog* d) {
+             // A drop-down list is one line high with a single panel.
+             EXPECT_FALSE(Lines(d)->isEnabled());
+             EXPECT_TRUE(ModalSeam::Control(d, 5045)->isHidden());
              named("Lead", "lead")(d);
              Type(d, 5044, QStringLiteral("a:A"));
          },
@@ -683,6 +688,7 @@ TEST_F(PropertyDialogs, EveryKindPlacedWithoutARecordGoesThroughItsDialog)
          }},
         {CT_TREE,
          [&](QDialog* d) {
+             EXPECT_FALSE(Lines(d)->isEnabled());
              named("Lead", "lead")(d);
              Tick(d, 5042, true);
          },
