@@ -3,7 +3,7 @@
 // object, shown one at a time, added, changed, switched on or off and
 // deleted in memory, and written back in one request on OK. CRuleEdit edits
 // one rule's name, event, object and script.
-#include "Main/AnchorLayout.h"
+#include "xcontrols/AnchorLayout.h"
 #include "Main/admin/RuleRecord.h"
 #include "bus/DataStruct.h"
 #include "xcontrols/XButton.h"

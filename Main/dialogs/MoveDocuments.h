@@ -3,7 +3,7 @@
 // the folder the user selects there is where documents (or a folder) go.
 // OK is offered only once a folder was chosen, and only the dialog's own
 // tree can choose it.
-#include "Main/AnchorLayout.h"
+#include "xcontrols/AnchorLayout.h"
 #include "bus/Catcher.h"
 #include "bus/DocumentKey.h"
 #include "bus/TreeRecords.h"

@@ -4,7 +4,7 @@
 // tree is shown in the list and becomes the current key; a row chosen in the
 // list becomes the current key and leaves the folder alone. Only the
 // dialog's own tree and list choose.
-#include "Main/AnchorLayout.h"
+#include "xcontrols/AnchorLayout.h"
 #include "Main/lists/DocumentContainer.h"
 #include "bus/Catcher.h"
 #include "bus/DocumentKey.h"

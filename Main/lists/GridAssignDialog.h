@@ -4,7 +4,7 @@
 // selected), change (the template editor) and delete, and OK to assign the
 // selected one by writing the folder's "_grid_id". Every refusal of the
 // server is shown with its text.
-#include "Main/AnchorLayout.h"
+#include "xcontrols/AnchorLayout.h"
 #include "bus/DataStruct.h"
 #include "xcontrols/XDialog.h"
 

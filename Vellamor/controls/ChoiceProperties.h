@@ -26,6 +26,9 @@ public:
     int dual = 0;
     int lineChoice = 0;  // lines - 1
     int lineCountChanged = 0;
+    // A drop-down list is one line high and has a single panel.
+    int linesEnabled = 1;
+    int dualShown = 1;
     BusHandle ownerHandle = 0;
     int index = 0;
 };

@@ -24,6 +24,7 @@ bool CTComboBox::RunCreateDialog()
 {
     std::unique_ptr<CPropertiesCListBox> dlg = TPropertyDialogs::MakeCListBox(parent);
     if (!dlg) return false;
+    dlg->linesEnabled = dlg->dualShown = 0;
     dlg->ownerHandle = view ? view->ownerHandle : 0;
     dlg->index = index;
     if (dlg->DoModal() != IDOK) return false;
@@ -40,6 +41,7 @@ int CTComboBox::EditProperties()
 {
     std::unique_ptr<CPropertiesCListBox> dlg = TPropertyDialogs::MakeCListBox(parent);
     if (!dlg) return 0;
+    dlg->linesEnabled = dlg->dualShown = 0;
     dlg->code = code;
     dlg->description = description;
     dlg->data = data;

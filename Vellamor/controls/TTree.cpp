@@ -105,6 +105,7 @@ bool CTTree::RunCreateDialog()
 {
     std::unique_ptr<CPropertiesTree> dlg = TPropertyDialogs::MakeTree(parent);
     if (!dlg) return false;
+    dlg->linesEnabled = 0;
     dlg->ownerHandle = view ? view->ownerHandle : 0;
     dlg->lineChoice = 0;
     dlg->index = index;
@@ -124,6 +125,7 @@ int CTTree::EditProperties()
 {
     std::unique_ptr<CPropertiesTree> dlg = TPropertyDialogs::MakeTree(parent);
     if (!dlg) return 0;
+    dlg->linesEnabled = 0;
     dlg->lineChoice = LinesForHeight(height) - 1;
     dlg->code = code;
     dlg->description = description;

@@ -27,6 +27,7 @@ public:
 
     int lineChoice = 0;  // lines - 1
     int lineCountChanged = 0;
+    int linesEnabled = 1;  // 0: the count is shown but cannot be chosen
     QString code;
     QString description;
     QString data;

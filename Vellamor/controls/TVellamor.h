@@ -20,6 +20,8 @@ public:
     virtual int DoModal() = 0;
 
     int templateId = 0;
+    // Left out of the list (a template cannot hold itself).
+    int excludedTemplateId = 0;
     QString acl;
     BusHandle ownerHandle = 0;
     int index = 0;

@@ -1,5 +1,5 @@
 // The error box (through the modal seam) and the anchor layout of resizable dialogs.
-#include "Main/AnchorLayout.h"
+#include "xcontrols/AnchorLayout.h"
 #include "Main/ErrorBox.h"
 #include "tests/Main/MainTestSupport.h"
 #include "xcontrols/ModalSeam.h"

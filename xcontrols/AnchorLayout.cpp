@@ -1,4 +1,4 @@
-#include "Main/AnchorLayout.h"
+#include "xcontrols/AnchorLayout.h"
 
 void AnchorLayout::Add(QWidget* dialog, QWidget* control, unsigned flags)
 {

@@ -1,0 +1,103 @@
+// The two HTML kinds placed without a record on a real view through their
+// real property dialogs: what the author enters reaches the field; Cancel
+// makes none.
+#include "Vellamor/controls/THTML.h"
+#include "Vellamor/controls/THtmlCtrl.h"
+#include "Vellamor/properties/PropertiesDialogs.h"
+#include "tests/Vellamor/EditorFixture.h"
+#include "xcontrols/ModalSeam.h"
+#include <memory>
+
+namespace {
+
+class HtmlPropertyRoads : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        html = TPropertyDialogs::SetHTMLFactory(
+            [](QWidget* parent) { return std::make_unique<CPropertiesHTMLDialog>(parent); });
+        page = TPropertyDialogs::SetHTMLCtrlFactory(
+            [](QWidget* parent) { return std::make_unique<CPropertiesHTMLCtrlDialog>(parent); });
+    }
+    void TearDown() override
+    {
+        ModalSeam::SetResponder({});
+        view.reset();
+        TPropertyDialogs::SetHTMLFactory(html);
+        TPropertyDialogs::SetHTMLCtrlFactory(page);
+        EditorTest::TearDown();
+    }
+
+    // Places a control of the kind, the dialog filled and answered with button.
+    void Place(int type, const std::function<void(QDialog*)>& fill, int button)
+    {
+        ModalSeam::SetResponder([&](ModalRequest& r) {
+            if (r.kind == u"message") return int(IDOK);
+            fill(r.dialog);
+            const int pressed = ModalSeam::PressButton(r.dialog, button);
+            return pressed != -1 ? pressed : ModalSeam::PressButton(r.dialog, IDCANCEL);
+        });
+        view->AddControl(type, nullptr);
+        ModalSeam::SetResponder({});
+    }
+
+    std::unique_ptr<CContentView> view;
+    TPropertyDialogs::HTMLFactory html;
+    TPropertyDialogs::HTMLCtrlFactory page;
+};
+
+QString ExtraOf(const CTControl* c, const char* name)
+{
+    const XmlElement* e = c->extra.Find(QString::fromLatin1(name));
+    return e ? e->text : QStringLiteral("<none>");
+}
+
+TEST_F(HtmlPropertyRoads, BothHtmlKindsTakeWhatTheirDialogsGive)
+{
+    view = MakeView(800, 600);
+    ASSERT_EQ(Load(*view, Template({})), 1);
+    auto fillHtml = [](QDialog* d) {
+        ModalSeam::SetControlText(d, 5000, QStringLiteral("Body"));
+        ModalSeam::SetControlText(d, 5001, QStringLiteral("body"));
+        ModalSeam::SetControlText(d, 5019, QStringLiteral("/css/site.css"));
+        ModalSeam::SetControlText(d, 5020, QStringLiteral("img_%d"));
+        ModalSeam::SetControlText(d, 5002, QStringLiteral("article"));
+    };
+    Place(CT_HTML, fillHtml, IDCANCEL);
+    EXPECT_TRUE(view->controls.empty());
+    Place(CT_HTML, fillHtml, IDOK);
+    ASSERT_EQ(view->controls.size(), 1u);
+    const CTControl* field = view->controls[0];
+    EXPECT_EQ(field->code, u"body");
+    EXPECT_EQ(field->description, u"Body");
+    EXPECT_EQ(field->data, u"/css/site.css");
+    EXPECT_EQ(ExtraOf(field, "filemask"), u"img_%d");
+    EXPECT_EQ(ExtraOf(field, "default-style"), u"article");
+    EXPECT_EQ(ExtraOf(field, "asXml"), u"1") << "a new field writes XHTML";
+
+    Place(
+        CT_HTMLCTRL,
+        [](QDialog* d) {
+            ModalSeam::SetControlText(d, 5000, QStringLiteral("Map"));
+            ModalSeam::SetControlText(d, 5001, QStringLiteral("body"));  // taken: refused, then cancelled
+        },
+        IDOK);
+    EXPECT_EQ(view->controls.size(), 1u);
+    Place(
+        CT_HTMLCTRL,
+        [](QDialog* d) {
+            ModalSeam::SetControlText(d, 5000, QStringLiteral("Map"));
+            ModalSeam::SetControlText(d, 5001, QStringLiteral("map"));
+            ModalSeam::SetControlText(d, 5018, QStringLiteral("<#map()#>"));
+            ModalSeam::SetControlCheck(d, 5045, true);
+        },
+        IDOK);
+    ASSERT_EQ(view->controls.size(), 2u);
+    const CTControl* map = view->controls[1];
+    EXPECT_EQ(map->code, u"map");
+    EXPECT_EQ(map->data, u"<#map()#>");
+    EXPECT_EQ(ExtraOf(map, "fullscreen"), u"1");
+}
+
+}  // namespace
