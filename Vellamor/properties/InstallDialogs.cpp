@@ -29,4 +29,5 @@ void Properties::InstallDialogs()
     SetVellamorFactory(Maker<CPropertiesVellamorDialog>());
     SetGridControlFactory(Maker<PropertiesGridControlDialog>());
     SetColorFactory(Maker<CPropertiesColorDialog>());
+    SetCDocumentsFactory(Maker<CPropertiesCDocumentsDialog>());
 }

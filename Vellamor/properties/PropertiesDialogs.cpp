@@ -226,7 +226,7 @@ XDialogTemplate CPropertiesCDocumentsDialog::Description()
 }
 
 CPropertiesCDocumentsDialog::CPropertiesCDocumentsDialog(QWidget* parent)
-    : CPropertiesFamily(
+    : CPropertiesOf(
           Description(),
           [] {
               // The field's label and buttons take two lines of their own.

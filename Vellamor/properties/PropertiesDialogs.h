@@ -7,6 +7,7 @@
 #include "Vellamor/controls/FileBoxProperties.h"
 #include "Vellamor/controls/PropertyDialogs.h"
 #include "Vellamor/controls/TColorControl.h"
+#include "Vellamor/controls/TDocuments.h"
 #include "Vellamor/controls/TGroupBox.h"
 #include "Vellamor/controls/THtmlCtrl.h"
 #include "Vellamor/controls/TRights.h"
@@ -77,19 +78,9 @@ protected:
     void ExchangeOwn(XDataExchange& dx) override;
 };
 
-// The linked-documents field's fields, as its control fills and reads them.
-struct CPropertiesCDocumentsFields {
-    QString code;
-    QString description;
-    QString path;
-    QString acl;
-    int lineChoice = 0;  // lines - 1; the dialog shows it less 2
-    int lineCountChanged = 0;
-    BusHandle ownerHandle = 0;
-    int index = 0;
-};
-
-class CPropertiesCDocumentsDialog : public CPropertiesFamily, public CPropertiesCDocumentsFields {
+// The linked-documents field's dialog shows its line count less 2: the label
+// and the buttons take two lines of their own.
+class CPropertiesCDocumentsDialog : public CPropertiesOf<CPropertiesCDocuments> {
 public:
     explicit CPropertiesCDocumentsDialog(QWidget* parent = nullptr);
     static XDialogTemplate Description();

@@ -721,6 +721,12 @@ TEST_F(PropertyDialogs, EveryKindPlacedWithoutARecordGoesThroughItsDialog)
              Type(d, 5003, QStringLiteral("#FF0000"));
          },
          [](const CTControl* c) { EXPECT_EQ(c->data, u"#FF0000"); }},
+        {CT_DOCUMENTS,
+         [&](QDialog* d) {
+             named("Lead", "lead")(d);
+             Type(d, 5002, QStringLiteral("/Site/News"));
+         },
+         [](const CTControl* c) { EXPECT_EQ(ExtraOf(c, "path"), u"/Site/News"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
