@@ -72,7 +72,10 @@ protected:
         return paths;
     }
     // Lets the event loop run for ms.
-    static void Spin(int ms) { WaitFor([] { return false; }, ms); }
+    static void Spin(int ms)
+    {
+        WaitFor([] { return false; }, ms);
+    }
     QStringList Rows() const
     {
         QStringList rows;
