@@ -100,6 +100,13 @@ TEST_F(HtmlFieldStyles, DescribedClassesOfTheSheetAreOfferedAndSaved)
     const QStringList reads = SheetReads();
     ASSERT_EQ(reads.size(), 1) << reads.join(u' ').toStdString();
     EXPECT_TRUE(reads[0].contains(QRegularExpression(u"^/css/formats\\.css\\?v=\\d+$"_s))) << reads[0].toStdString();
+    // The page imports the same sheet (served as a style sheet) for its look.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return Eval(page, u"getComputedStyle(document.querySelector('span.red')).color"_s) ==
+                   QVariant(u"rgb(192, 0, 0)"_s);
+        },
+        10000));
 
     // "plain" of the paragraph given the red class, and saved.
     ASSERT_EQ(Eval(page,
