@@ -1280,6 +1280,8 @@ ReplyPlan PlainFilePlan(const ServerStore& store, const QByteArray& target)
     // Pages are served as pages; everything else as the bytes they are.
     if (path.endsWith(QLatin1String(".html")) || path.endsWith(QLatin1String(".htm")))
         p.contentType = QByteArrayLiteral("text/html; charset=utf-8");
+    // A browser takes a style sheet of another origin only as one.
+    if (path.endsWith(QLatin1String(".css"))) p.contentType = QByteArrayLiteral("text/css; charset=utf-8");
     if (file->garbage) {
         QByteArray junk;
         for (int i = 0; i < 512; ++i) junk.append(char((i * 73 + 11) & 0xff));

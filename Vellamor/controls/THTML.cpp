@@ -35,6 +35,7 @@
 #include <QWebEngineScript>
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace {
 const QString kRandomMark = QStringLiteral("<#rndstr()#>");
@@ -251,6 +252,10 @@ void CTHTML::OnCreateWindow()
                                              QWebEngineScript::ApplicationWorld);
         });
         m_browser->show();
+        // The format and style boxes follow the selection.
+        m_designer = new CHTMLDesigner(this);
+        m_designer->SetOwner(this);
+        m_designer->Attach(m_browser);
         m_textView = std::make_unique<EmbeddedView>();
         if (m_textView->Create(QStringLiteral("TextEdit"), u"GetRuntimeClassView", this, QRect(0, 0, 100, 100),
                                nullptr)) {
@@ -325,6 +330,7 @@ void CTHTML::FocusEditor()
 {
     if (designMode || !m_browser) return;
     m_browser->setFocus(Qt::OtherFocusReason);
+    ScheduleBoxUpdate();
 }
 
 BusHandle CTHTML::TextViewHandle() const { return m_textView ? m_textView->Handle() : 0; }
@@ -421,6 +427,9 @@ int CTHTML::SetValue(const QString& value)
         return 1;
     }
     WritePage(BuildPage(value));
+    // The sheet's classes are read once the page is there.
+    m_sheetToRead = !styleSheetPath.isEmpty();
+    if (!m_sheetToRead) styleClasses.clear();
     DecorateAnchors();
     // The new page is the unmodified one once loaded: the browser takes its
     // snapshot then, and a read waits for that.
@@ -503,9 +512,17 @@ int CTHTML::ExecCommand(int id, const QVariant& arg)
     return m_browser->Run(code).has_value() ? 1 : 0;
 }
 
-void CTHTML::Undo() { ExecCommand(kUndo); }
+void CTHTML::Undo()
+{
+    ExecCommand(kUndo);
+    ScheduleBoxUpdate();
+}
 
-void CTHTML::Redo() { ExecCommand(kRedo); }
+void CTHTML::Redo()
+{
+    ExecCommand(kRedo);
+    ScheduleBoxUpdate();
+}
 
 // ---------------------------------------------------------------- source mode
 
@@ -567,6 +584,9 @@ bool CTHTML::OnCommand(int id, int code, QWidget*)
     if (id == CHtmlCtrl::kPageReady) {
         // The browser took its own snapshot of the new page already.
         DecorateAnchors();
+        if (std::exchange(m_sheetToRead, false)) CollectStyleClasses();
+        WatchCaret();
+        ScheduleBoxUpdate();
         return true;
     }
     if (id == kSourceMode) {
@@ -590,6 +610,12 @@ bool CTHTML::OnCommand(int id, int code, QWidget*)
     case kEditAnchor: EditAnchor(); return true;
     case kInsertTable: OnInsertTable(); return true;
     case kEditCopy: Copy(); return true;
+    case HtmlFieldToolbar::kFormatList:
+        if (code == CBN_SELCHANGE) OnFormatChange();
+        return true;
+    case HtmlFieldToolbar::kStyleList:
+        if (code == CBN_SELCHANGE) OnStyleChange();
+        return true;
     case kEditCut: Cut(); return true;
     default: break;
     }

@@ -14,12 +14,16 @@
 // swallowed.
 #include "Vellamor/controls/TControl.h"
 #include "Vellamor/html/EditTable.h"
+#include "Vellamor/html/EditFormats.h"
+#include "Vellamor/html/HtmlDesigner.h"
 #include "xcontrols/XWin.h"
 #include <QPointer>
 #include <QUrl>
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class CHtmlCtrl;
 class CJEdit;
@@ -28,7 +32,7 @@ class CMyToolbar;
 class EmbeddedView;
 class QComboBox;
 
-class CTHTML : public CTControl, public XCommandTarget {
+class CTHTML : public CTControl, public XCommandTarget, public HtmlDesignerOwner {
     Q_OBJECT
 public:
     static constexpr int kMaxText = 1024000;
@@ -196,6 +200,33 @@ public:
     bool RunTableCommand(int id, int element);
 
 
+    // Paragraph formats and style classes (the toolbar's lists 8449 and
+    // 8450). The classes are the style sheet's rules, read from the sheet's
+    // text once after each page with a style sheet path is written (the
+    // page may not read a sheet of the server's origin itself).
+    struct StyleClass {
+        QString selector;
+        QString description;  // the rule's "description"; empty without one
+    };
+    std::vector<StyleClass> styleClasses;
+    // The element under the selection (nullopt: no page or no selection).
+    std::optional<EditFormats::Current> GetCurrentElement();
+    // The boxes follow the element under the selection.
+    void UpdateFormatBox();
+    void UpdateStyleBox();
+    // The user's choice in the format box, in the style box.
+    void OnFormatChange();
+    void OnStyleChange();
+    // A selector of the sheet ("" for none) on the selection and element
+    // (0: the selection's); false when nothing changed.
+    bool ApplyStyleClass(const QString& selector, int element = 0);
+    // Reads the style sheet's rules through the owner ("HttpRequest", the own
+    // server only); true when it gave any. Without a sheet or an answer the
+    // list stays empty.
+    bool CollectStyleClasses();
+    // The designer's notices: every selection change updates the boxes.
+    void OnDesignerCommand(quintptr element, quint32 notice) override;
+
     bool OnCommand(int id, int code, QWidget* control) override;
 
     // Waits for a page load under way; false when it did not end in time.
@@ -244,6 +275,14 @@ private:
     // page unmodified when it was.
     void KeepModifiedState(const std::function<bool()>& change);
 
+    // The boxes are brought up to date once the present event is done.
+    void ScheduleBoxUpdate();
+    // Caret moves by mouse and keys update the boxes too.
+    void WatchCaret();
+    // The boxes for the element under the selection.
+    void ShowFormat(const std::optional<EditFormats::Current>& current);
+    void ShowStyle(const std::optional<EditFormats::Current>& current);
+
     CJStatic* m_label = nullptr;
     CJEdit* m_edit = nullptr;
     CHtmlCtrl* m_browser = nullptr;
@@ -254,4 +293,12 @@ private:
     bool m_windows = false;
     bool m_written = false;  // a page was written
     bool m_loading = false;  // and the engine has not finished loading it
+    CHTMLDesigner* m_designer = nullptr;
+    bool m_sheetToRead = false;  // a page with a style sheet path was written
+    bool m_styleBusy = false;    // the sheet is being read
+    bool m_boxUpdateQueued = false;
+    bool m_updatingBoxes = false;
+    bool m_boxesAgain = false;  // asked for while updating
+    QObject* m_caretWatcher = nullptr;
+    QPointer<QWidget> m_caretKeys;  // the page's widget it watches
 };
