@@ -240,6 +240,9 @@ void CTHTML::OnCreateWindow()
         m_browser = new CHtmlCtrl(this);
         XWin::SetExStyle(m_browser, WS_EX_CLIENTEDGE);
         m_browser->SetServer(host);
+        // Right clicks in the page open the field's own menu.
+        m_designer.SetOwner(this);
+        m_designer.Attach(m_browser);
         connect(m_browser, &CHtmlCtrl::pageReady, this, [this] {
             m_loading = false;
             // The page's keys reach the engine through its focus widget,
@@ -591,6 +594,7 @@ bool CTHTML::OnCommand(int id, int code, QWidget*)
     case kInsertTable: OnInsertTable(); return true;
     case kEditCopy: Copy(); return true;
     case kEditCut: Cut(); return true;
+    case kEditPaste: Paste(); return true;
     default: break;
     }
     // The toolbar's other items and lists do nothing yet.
