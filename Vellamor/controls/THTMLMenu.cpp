@@ -263,16 +263,21 @@ void CTHTML::Paste()
         bool done = false;
         const QClipboard* clipboard = QGuiApplication::clipboard();
         const QMimeData* mime = clipboard ? clipboard->mimeData() : nullptr;
-        // Nothing is inserted without a place for it: the page's paste decides then.
-        if (mime && mime->hasFormat(QStringLiteral("text/html")) && EditSelection::HasRange(page)) {
-            const QString fragment =
-                HtmlCleanup::ClipboardText(HtmlCleanup::ClipboardFragment(mime->data(QStringLiteral("text/html"))));
-            // A table goes in as it is, like anything else: handing it back to
-            // the page's paste would mean replacing what the user copied.
-            done = EditSelection::InsertHtml(page, HtmlCleanup::CleanPastedHtml(fragment, true, asXml != 0));
-            if (done) {
-                FixAnchorLinks();
-                DecorateAnchors();
+        if (mime && mime->hasFormat(QStringLiteral("text/html"))) {
+            // HTML goes in only cleaned, and only at the selection: without
+            // one the page's own paste would put it, uncleaned, wherever the
+            // page chose.
+            done = true;
+            if (EditSelection::HasRange(page)) {
+                const QString fragment =
+                    HtmlCleanup::ClipboardText(HtmlCleanup::ClipboardFragment(mime->data(QStringLiteral("text/html"))));
+                // A table goes in as it is, like anything else: handing it
+                // back to the page's paste would mean replacing what the user
+                // copied on the clipboard.
+                if (EditSelection::InsertHtml(page, HtmlCleanup::CleanPastedHtml(fragment, true, asXml != 0))) {
+                    FixAnchorLinks();
+                    DecorateAnchors();
+                }
             }
         }
         if (!done) ExecCommand(kPaste);
