@@ -241,6 +241,10 @@ void CTHTML::OnCreateWindow()
         m_browser = new CHtmlCtrl(this);
         XWin::SetExStyle(m_browser, WS_EX_CLIENTEDGE);
         m_browser->SetServer(host);
+        // Right clicks in the page open the field's own menu; selection
+        // changes move the format and style boxes.
+        m_designer.SetOwner(this);
+        m_designer.Attach(m_browser);
         connect(m_browser, &CHtmlCtrl::pageReady, this, [this] {
             m_loading = false;
             // The page's keys reach the engine through its focus widget,
@@ -252,10 +256,6 @@ void CTHTML::OnCreateWindow()
                                              QWebEngineScript::ApplicationWorld);
         });
         m_browser->show();
-        // The format and style boxes follow the selection.
-        m_designer = new CHTMLDesigner(this);
-        m_designer->SetOwner(this);
-        m_designer->Attach(m_browser);
         m_textView = std::make_unique<EmbeddedView>();
         if (m_textView->Create(QStringLiteral("TextEdit"), u"GetRuntimeClassView", this, QRect(0, 0, 100, 100),
                                nullptr)) {
@@ -617,6 +617,7 @@ bool CTHTML::OnCommand(int id, int code, QWidget*)
         if (code == CBN_SELCHANGE) OnStyleChange();
         return true;
     case kEditCut: Cut(); return true;
+    case kEditPaste: Paste(); return true;
     default: break;
     }
     // The toolbar's other items and lists do nothing yet.

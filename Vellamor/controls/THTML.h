@@ -13,6 +13,7 @@
 // browser: an empty plain edit whose text is its value, and every command is
 // swallowed.
 #include "Vellamor/controls/TControl.h"
+#include "Vellamor/controls/THTMLMenu.h"
 #include "Vellamor/html/EditTable.h"
 #include "Vellamor/html/EditFormats.h"
 #include "Vellamor/html/HtmlDesigner.h"
@@ -62,6 +63,7 @@ public:
     // The framework's edit commands, as the content view forwards them.
     static constexpr int kEditCopy = 57634;
     static constexpr int kEditCut = 57635;
+    static constexpr int kEditPaste = 57637;
     // The editing operations, by the numbers the toolbar and menus use.
     enum EditCommand : int {
         kCopy = 15,
@@ -224,10 +226,39 @@ public:
     // server only); true when it gave any. Without a sheet or an answer the
     // list stays empty.
     bool CollectStyleClasses();
-    // The designer's notices: every selection change updates the boxes.
-    void OnDesignerCommand(quintptr element, quint32 notice) override;
 
     bool OnCommand(int id, int code, QWidget* control) override;
+
+    // The context menu of a right click in the page (never in design mode):
+    // the menu of the element (a handle of the page; see HtmlFieldMenu) shown
+    // through the menu seam, and the chosen command carried out.
+    void ShowContextMenu(int element);
+    // A menu command on the element (for the media commands the block); false
+    // for an id that names none. Style items are ShowContextMenu's own.
+    bool RunMenuCommand(int id, int element);
+    // The clipboard's "text/html" cleaned (HtmlCleanup::CleanPastedHtml) and
+    // inserted at the selection; without it or a selection range the page's
+    // own paste. Marks the field modified in every mode but design mode,
+    // where it does nothing; in source mode it does nothing else.
+    void Paste();
+    // The table dialog; on OK its table replaces the selection (nothing
+    // without a selection range).
+    void InsertTable();
+    // The classes the menu's style submenu offers from: the page's style
+    // sheet, in order.
+    QList<HtmlFieldMenu::StyleClass> menuStyleClasses;
+    // The designer that reports right clicks (the menu) and selection
+    // changes (the format and style boxes).
+    CHTMLDesigner& Designer() { return m_designer; }
+    void OnDesignerCommand(quintptr element, quint32 notice) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    // The menu's media-block commands (HtmlFieldMenu::kMediaEdit,
+    // kMediaDelete) with the block's element, for whoever edits blocks.
+    void mediaBlockCommand(int id, int element);
+
+public:
 
     // Waits for a page load under way; false when it did not end in time.
     bool WaitLoaded();
@@ -288,12 +319,12 @@ private:
     CHtmlCtrl* m_browser = nullptr;
     CMyToolbar* m_toolbar = nullptr;
     std::unique_ptr<EmbeddedView> m_textView;
+    CHTMLDesigner m_designer;
     const QFont* m_normal = nullptr;
     const QFont* m_bold = nullptr;
     bool m_windows = false;
     bool m_written = false;  // a page was written
     bool m_loading = false;  // and the engine has not finished loading it
-    CHTMLDesigner* m_designer = nullptr;
     bool m_sheetToRead = false;  // a page with a style sheet path was written
     bool m_styleBusy = false;    // the sheet is being read
     bool m_boxUpdateQueued = false;

@@ -144,6 +144,7 @@ bool CTHTML::CollectStyleClasses()
 {
     if (designMode || m_styleBusy) return false;
     styleClasses.clear();
+    menuStyleClasses.clear();
     if (styleSheetPath.isEmpty() || !ownerHandle) return false;
     m_styleBusy = true;
     // The page cannot give the rules: the sheet comes from the server's
@@ -169,12 +170,9 @@ bool CTHTML::CollectStyleClasses()
         styleClasses.push_back({std::move(rule.selector), std::move(rule.description)});
     m_styleBusy = false;
     DecorateAnchors();
+    // The context menu's style submenu offers the same rules.
+    for (const StyleClass& c : styleClasses) menuStyleClasses.append({c.selector, c.description});
     return !styleClasses.empty();
-}
-
-void CTHTML::OnDesignerCommand(quintptr, quint32 notice)
-{
-    if (notice == kDesignerNotify) ScheduleBoxUpdate();
 }
 
 void CTHTML::WatchCaret()

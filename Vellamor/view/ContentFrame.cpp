@@ -31,6 +31,7 @@ CContentFrame::~CContentFrame()
 
 bool CContentFrame::OnCommand(int id)
 {
+    if (view && view->EditCommand(id)) return true;
     if (id != kCloseCommand && unsigned(id) != kSaveAndCloseWord) return false;
     if (id == kCloseCommand)
         PostClose();

@@ -7,6 +7,7 @@
 #include "Vellamor/controls/TStatic.h"
 #include "Vellamor/controls/THtmlCtrl.h"
 #include "Vellamor/controls/THTML.h"
+#include "Vellamor/html/HtmlCtrl.h"
 #include "Vellamor/controls/TColorControl.h"
 #include "Vellamor/controls/TDocuments.h"
 #include "Vellamor/controls/TGridControl.h"
@@ -31,6 +32,7 @@
 #include "xcontrols/XButton.h"
 #include "xcontrols/XFonts.h"
 #include "xcontrols/XTabCtrl.h"
+#include <QApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <algorithm>
@@ -582,4 +584,19 @@ void CContentView::OnSurfaceScroll(int code, int position)
         break;
     default: container->ScrollBar()->setSliderPosition(p); break;
     }
+}
+
+bool CContentView::EditCommand(int id)
+{
+    if (id != CTHTML::kEditCut && id != CTHTML::kEditCopy && id != CTHTML::kEditPaste) return false;
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus)) return false;
+    for (QWidget* w = focus; w && w != this; w = w->parentWidget()) {
+        auto* field = qobject_cast<CTHTML*>(w);
+        if (!field) continue;
+        QWidget* page = field->Browser();
+        if (!page || page->isHidden() || !(page == focus || page->isAncestorOf(focus))) return false;
+        return field->OnCommand(id, 0, nullptr);
+    }
+    return false;
 }

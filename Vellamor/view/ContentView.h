@@ -107,6 +107,10 @@ public:
     void PublishDocument(int closeAfter);
     // The view's part of the frame's key handling: 1 = handled.
     int TranslateKey(QKeyEvent* key);
+    // The host's cut (57635), copy (57634) and paste (57637) for the widget
+    // with the focus: an HTML field's page gets the field's own operations;
+    // false when the focus is in no such page.
+    bool EditCommand(int id);
 
     // Control scripts: values of other controls put in, sent to the owner
     // when the server must run them, and the answer's directives carried out.

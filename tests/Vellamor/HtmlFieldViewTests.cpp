@@ -7,6 +7,9 @@
 #include "xcontrols/web/PageGuard.h"
 #include "tests/Vellamor/EditorFixture.h"
 #include "tests/Vellamor/HtmlFixture.h"
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QRegularExpression>
 
 namespace {
@@ -63,5 +66,48 @@ TEST_F(HtmlFieldInView, KindSevenIsTheHtmlField)
         ASSERT_NE(body, nullptr);
         EXPECT_EQ(body->text, QStringLiteral("<p>stored</p>"));
     }
+}
+
+TEST_F(HtmlFieldInView, EditCommandsReachTheFieldWhoseSelectionHasTheFocus)
+{
+    std::unique_ptr<CContentView> view = MakeView();
+    view->host = QStringLiteral("127.0.0.1:8080");
+    view->show();
+    ASSERT_EQ(Load(*view, Template({{QStringLiteral("0"), ControlRecord({{"type", QStringLiteral("7")},
+                                                                         {"code", QStringLiteral("body")},
+                                                                         {"description", QStringLiteral("Text")},
+                                                                         {"value", QStringLiteral("<p>stored</p>")},
+                                                                         {"width", QStringLiteral("100")},
+                                                                         {"height", QStringLiteral("300")}})},
+                                    {QStringLiteral("1"), ControlRecord({{"type", QStringLiteral("1")},
+                                                                         {"code", QStringLiteral("title")},
+                                                                         {"description", QStringLiteral("Title")},
+                                                                         {"width", QStringLiteral("100")},
+                                                                         {"height", QStringLiteral("40")}})}})),
+              1);
+    auto* field = dynamic_cast<CTHTML*>(ControlOf(*view, QStringLiteral("body")));
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->WaitLoaded());
+    QWebEnginePage* page = field->Browser()->Page();
+    view->activateWindow();
+    field->FocusEditor();
+    ASSERT_TRUE(HtmlTest::WaitFor([&] { return QApplication::focusWidget() == field->Browser()->focusProxy(); }));
+    HtmlTest::AppEval(page, QStringLiteral("(function () { var t = document.querySelector('p').firstChild;"
+                                           " var r = document.createRange(); r.setStart(t, t.length);"
+                                           " getSelection().removeAllRanges(); getSelection().addRange(r); })()"));
+    auto* mime = new QMimeData;
+    mime->setData(QStringLiteral("text/html"), "<b onclick=\"x()\">in</b>");
+    QApplication::clipboard()->setMimeData(mime);
+
+    EXPECT_FALSE(view->EditCommand(1234)) << "not an edit command";
+    EXPECT_TRUE(view->EditCommand(CTHTML::kEditPaste));
+    EXPECT_EQ(HtmlTest::AppEval(page, QStringLiteral("document.body.innerHTML")).toString(),
+              QStringLiteral("<p>stored<b>in</b></p>"));
+
+    // The focus elsewhere: the edit commands are not the HTML field's.
+    ControlOf(*view, QStringLiteral("title"))->setFocus();
+    ASSERT_TRUE(HtmlTest::WaitFor([&] { return QApplication::focusWidget() != field->Browser()->focusProxy(); }));
+    EXPECT_FALSE(view->EditCommand(CTHTML::kEditPaste));
+    QApplication::clipboard()->clear();
 }
 }  // namespace
