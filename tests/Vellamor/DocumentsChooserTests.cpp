@@ -35,7 +35,8 @@ protected:
     }
     void TearDown() override
     {
-        ModalSeam::SetResponder({});
+        // The login's answers stay until the window is gone: leaving a saved
+        // document asks for its status.
         if (editor) editor->close();
         WaitFor([&] { return !frame || frame->Editors().Empty(); }, 2000);
         delete editor.data();

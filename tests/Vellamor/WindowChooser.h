@@ -68,7 +68,7 @@ inline QString PickRow(CSelectDocument& dialog, int document)
     while (at < rows.size() && (rows[at].empty() || rows[at][0].key.id != document)) ++at;
     if (at == rows.size()) {
         QStringList ids;
-        for (const GridRow& r : rows) ids << (r.empty() ? u"-"_qs : QString::number(r[0].key.id));
+        for (const GridRow& r : rows) ids << (r.empty() ? QStringLiteral("-") : QString::number(r[0].key.id));
         return QStringLiteral("no row for %1 among %2").arg(document).arg(ids.join(u','));
     }
     if (at == 0) return QStringLiteral("the document is the first row");
