@@ -7,7 +7,8 @@
 
 namespace Bus {
 // A value for a quoted text of the template language ('…' or "…"): every
-// backslash, quote and "<" gets a backslash before it, so no value can end
+// backslash, quote and "<" gets a backslash before it, a line feed becomes
+// "\n" and a carriage return "\r", so no value can end
 // the text it stands in, add template syntax after it, or start an element
 // inside it (a quoted text may hold elements, which the server expands). Ids
 // go into scripts as integers, never through here. A value that sits inside a
