@@ -4,17 +4,6 @@
 #include "Main/ErrorBox.h"
 #include "Main/MainBus.h"
 
-QString Main::EscapeScriptString(const QString& value)
-{
-    QString out;
-    out.reserve(value.size());
-    for (const QChar c : value) {
-        if (c == u'\\' || c == u'"' || c == u'\'' || c == u'<') out += u'\\';
-        out += c;
-    }
-    return out;
-}
-
 QString FieldListScript(const QString& opening, const QStringList& fields, const QString& extraRow,
                         FieldQuoting quoting)
 {

@@ -2,6 +2,7 @@
 // Sending server template scripts in a connection window's session, building
 // the field-list scripts, and reading the XML replies the server sends back.
 #include "bus/DataStruct.h"
+#include "bus/ScriptEscape.h"
 #include "xml/XmlElement.h"
 #include <QString>
 #include <QStringList>
@@ -19,14 +20,9 @@ struct ServerSession {
 };
 
 namespace Main {
-// A value for a quoted text of the template language ('…' or "…"): every
-// backslash, quote and "<" gets a backslash before it, so no value can end
-// the text it stands in, add template syntax after it, or start an element
-// inside it (a quoted text may hold elements, which the server expands). Every script builder
-// puts text into scripts through here; ids go in as integers. A value that
-// sits inside a quoted text which is itself inside another (a where
-// condition in a quoted attribute) is escaped once per level.
-QString EscapeScriptString(const QString& value);
+// The one escaping of values put into scripts (bus/ScriptEscape.h), under the
+// name Main's script builders use.
+using Bus::EscapeScriptString;
 }  // namespace Main
 
 // How a field-list script names the field it outputs: in quotes

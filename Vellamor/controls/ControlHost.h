@@ -39,6 +39,8 @@ public:
     // The server of the edited document as "SetHost" named it ("host",
     // "host:port" or with its scheme); empty when none was set.
     virtual QString GetHost() const { return QString(); }
+    // The id of the edited document (0: none yet, or no document).
+    virtual int DocumentId() const { return 0; }
     // Non-zero while the template's layout is edited.
     virtual int DesignMode() const { return 0; }
 

@@ -448,7 +448,10 @@ QString CTHTML::GetHtml()
     FixAnchorLinks();
     const std::optional<QString> body = EditWorld::BodyHtml(m_browser->Page());
     if (!body) return QString();
-    QString html = HtmlCleanup::TidyHtml(*body, asXml != 0);
+    // A carriage return as a reference: Tidy, and the page reading the value
+    // again, would make a line feed of a raw one (a media block's settings
+    // are Base64 lines ending in CR LF).
+    QString html = HtmlCleanup::TidyHtml(QString(*body).replace(u'\r', QLatin1String("&#13;")), asXml != 0);
     if (html == u"<p>&nbsp;</p>") html.clear();
     DecorateAnchors();
     return html;
@@ -609,6 +612,7 @@ bool CTHTML::OnCommand(int id, int code, QWidget*)
     case kEditLink: EditLink(); return true;
     case kEditAnchor: EditAnchor(); return true;
     case kInsertTable: OnInsertTable(); return true;
+    case kEditMediaBlock: EditMediaBlock(); return true;
     case kEditCopy: Copy(); return true;
     case HtmlFieldToolbar::kFormatList:
         if (code == CBN_SELCHANGE) OnFormatChange();

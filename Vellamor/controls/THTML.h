@@ -226,6 +226,16 @@ public:
     // server only); true when it gave any. Without a sheet or an answer the
     // list stays empty.
     bool CollectStyleClasses();
+    // Media blocks (toolbar 8288; the context menu passes the element under
+    // the pointer). EditMediaBlock edits the block at or above the element,
+    // or without one the DIV holding the selection (it becomes a block), else
+    // inserts a new block at the selection: the owner window edits the
+    // settings and describes the kind, and an inline kind's content is
+    // rendered by the server. DeleteMediaBlock removes the block at or above
+    // the element (the selection's without one) with its content.
+    static constexpr int kEditMediaBlock = 8288;
+    void EditMediaBlock(int element = 0);
+    void DeleteMediaBlock(int element = 0);
 
     bool OnCommand(int id, int code, QWidget* control) override;
 

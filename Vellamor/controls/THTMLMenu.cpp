@@ -238,7 +238,13 @@ bool CTHTML::RunMenuCommand(int id, int element)
         return true;
     }
     case M::kMediaEdit:
-    case M::kMediaDelete: emit mediaBlockCommand(id, element); return true;
+    case M::kMediaDelete:
+        emit mediaBlockCommand(id, element);
+        if (id == M::kMediaEdit)
+            EditMediaBlock(element);
+        else
+            DeleteMediaBlock(element);
+        return true;
     default: return RunTableCommand(id, element);
     }
 }

@@ -207,6 +207,9 @@ QString TidyHtml(const QString& text, bool asXml)
     // trips the library's type check.
     tidyOptSetInt(run.doc, TidyBodyOnly, TidyYesState);
     tidyOptSetBool(run.doc, TidyFixUri, no);
+    // Attribute values exactly as written: a media block's settings are
+    // Base64 in lines, and other data attributes may hold meaningful blanks.
+    tidyOptSetBool(run.doc, TidyLiteralAttribs, yes);
 
     const QByteArray utf8 = text.toUtf8();  // zero-terminated
     tidyParseString(run.doc, utf8.constData());

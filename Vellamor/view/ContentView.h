@@ -76,6 +76,7 @@ public:
     TabBounds GetTabBounds(int tab) override;
     QString GetHost() const override { return host; }
     int DesignMode() const override { return designMode; }
+    int DocumentId() const override { return documentKey.id; }
     // 1: Russian; anything else: English.
     void SetLanguage(int value);
     void OnSize(int cx, int cy);

@@ -365,7 +365,9 @@ TEST_F(HtmlMenu, EachCommandReachesItsOperation)
         {"table properties", "#first",  CTHTML::kTableProperties,  {}, dialog("IDD_VELLAMOR_TABLE_PROPERTIES")},
         {"cell properties",  "#first",  CTHTML::kCellProperties,   {}, dialog("IDD_VELLAMOR_CELL_PROPERTIES")},
         {"media edit",       "#inins",  M::kMediaEdit,       {}, mediaOn("ins", M::kMediaEdit)},
-        {"media delete",     "#block",  M::kMediaDelete,     {}, mediaOn("block", M::kMediaDelete)},
+        {"media delete",     "#block",  M::kMediaDelete,     {}, [&](HtmlMenu& t) {
+             mediaOn("block", M::kMediaDelete)(t);
+             EXPECT_EQ(t.Eval(u"document.querySelectorAll('#block').length"_qs).toInt(), 0); }},
     };
     // clang-format on
     for (const Case& c : cases) {

@@ -472,7 +472,7 @@ TEST_F(CommandTest, TheServersCataloguesAreAnsweredToOtherModules)
 
     in = MakeCommand(u"GetMediaBlocksCount");
     EXPECT_EQ(HostBus::BusSend(frame->OwnHandle(), &in, &out), 1);
-    EXPECT_EQ(out.value, 1);
+    EXPECT_EQ(out.value, 3) << "the demo store's three kinds";
 
     IdNameList statuses;
     in = MakeCommand(u"GetStatuses");

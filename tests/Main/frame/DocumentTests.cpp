@@ -274,12 +274,12 @@ TEST_F(DocumentTest, AWriteInTheMediaBlocksFolderReloadsTheMediaBlocks)
     OpenWindow();
     const DocumentKey blocks = ServerKey(1012);
     ASSERT_EQ(frame->Tree().FolderKind(blocks), FrameCatalogues::kMediaBlocksFolder);
-    ASSERT_EQ(frame->Catalogues().MediaBlocks.size(), 1u);
+    ASSERT_EQ(frame->Catalogues().MediaBlocks.size(), 3u);
     const DocumentKey created =
         Docs().WriteDocumentText(QStringLiteral("<root><_name>Note</_name></root>"), 0, DocumentKey(), blocks);
     ASSERT_FALSE(created.IsEmpty());
     EXPECT_EQ(Actions(), (QStringList{QStringLiteral("createDocument"), QStringLiteral("quorscript")}));
-    EXPECT_EQ(frame->Catalogues().MediaBlocks.size(), 2u);
+    EXPECT_EQ(frame->Catalogues().MediaBlocks.size(), 4u);
 
     // A refused write, or one elsewhere, reloads nothing.
     server.ClearLog();

@@ -23,7 +23,7 @@ TEST_F(LoginTest, ALoginOpensTheWindowTitledLoginAtHost)
     EXPECT_EQ(Actions(), (QStringList{"challenge", "login", "readUser", "getMessages", "quorscript", "quorscript",
                                       "quorscript", "readTreeXml", "readUserList"}));
     EXPECT_EQ(frame->Catalogues().DocumentTypes.size(), 4u);
-    EXPECT_EQ(frame->Catalogues().MediaBlocks.size(), 1u);
+    EXPECT_EQ(frame->Catalogues().MediaBlocks.size(), 3u);
     EXPECT_FALSE(frame->Catalogues().UserList.empty());
     EXPECT_EQ(Kinds(), (QStringList{kConnections, kLoginDialog}));
     EXPECT_TRUE(errorBoxes.isEmpty());

@@ -83,7 +83,7 @@ TEST_F(CatalogueTest, WindowOpeningSendsTheThreeScriptsByteForByteAndReadsTheSto
         EXPECT_EQ(*small, ImageEntry::Render(Main::DrawBuiltInTypePicture(id, 16), RGB(255, 255, 255), 0));
     }
 
-    ASSERT_EQ(Keys(c.MediaBlocks), std::vector<int>{1030});
+    ASSERT_EQ(Keys(c.MediaBlocks), (std::vector<int>{860, 861, 1030}));
     const MediaBlockInfo& quote = c.MediaBlocks[1030];
     EXPECT_EQ(quote.name, QStringLiteral("Quote"));
     EXPECT_EQ(quote.image, 1021);
@@ -110,7 +110,7 @@ TEST_F(CatalogueTest, ServerVersionDecidesWhereTypesAndMediaBlocksComeFrom)
     const Case cases[] = {
         {104, {0, 1}, {}, {kImagesScript}},
         {105, {1001, 1002, 1003, 1004}, {}, {kTypesScript, kImagesScript}},
-        {106, {1001, 1002, 1003, 1004}, {1030}, {kTypesScript, kImagesScript, kBlocksScript}},
+        {106, {1001, 1002, 1003, 1004}, {860, 861, 1030}, {kTypesScript, kImagesScript, kBlocksScript}},
     };
     // clang-format on
     for (const Case& k : cases) {
