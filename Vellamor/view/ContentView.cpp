@@ -18,6 +18,7 @@
 #include "Vellamor/controls/TVellamor.h"
 #include "Vellamor/controls/TemplateNumbers.h"
 #include "Vellamor/view/Container.h"
+#include "Vellamor/view/ContentDesign.h"
 #include "Vellamor/view/ContentFrame.h"
 #include "Vellamor/view/EditorBus.h"
 #include "Vellamor/view/TPlaceholder.h"
@@ -76,7 +77,9 @@ bool IsFullScreenHtmlView(const CTControl* c)
 }
 }  // namespace
 
-CContentView::CContentView(QWidget* parent) : QWidget(parent), m_script(std::make_unique<CContentViewScript>(*this))
+CContentView::CContentView(QWidget* parent)
+    : QWidget(parent), m_script(std::make_unique<CContentViewScript>(*this)),
+      m_design(std::make_unique<CContentDesign>(*this))
 {
     frame = qobject_cast<CContentFrame*>(parent);
     ownHandle = Bus::RegisterWindow(this, nullptr);
@@ -143,10 +146,7 @@ void CContentView::OnInitialUpdate()
     });
     container->show();
 
-    // The control palette belongs to design mode; it stays empty and hidden
-    // until that mode has its controls to place.
-    controlPalette = new CMyToolbar(this);
-    controlPalette->hide();
+    controlPalette = m_design->MakePalette();
 
     initialised = 1;
 
@@ -159,7 +159,8 @@ void CContentView::OnInitialUpdate()
             buttons[i]->GetSafeHwnd()->setFont(fonts[1]);
         }
     }
-    OnSize(width(), height());
+    // The windows of the mode chosen before the view was ready.
+    ApplyEditMode();
 }
 
 void CContentView::SetEditMode(int mode)
@@ -170,6 +171,7 @@ void CContentView::SetEditMode(int mode)
 
 void CContentView::ApplyEditMode()
 {
+    m_design->ApplyEditMode();
     if (designMode) {
         controlPalette->show();
         if (QWidget* b = Button(kSavePublishAndClose)) b->hide();
@@ -509,6 +511,12 @@ void CContentView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     OnSize(width(), height());
+}
+
+void CContentView::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    m_design->OnDraw();
 }
 
 void CContentView::OnSize(int cx, int cy)
