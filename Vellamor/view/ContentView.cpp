@@ -34,6 +34,7 @@
 #include "xcontrols/XTabCtrl.h"
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <climits>
 #include <utility>
@@ -564,7 +565,11 @@ void CContentView::SetScrollPosition(int position, bool setBar)
 {
     container->ScrollContents(scrollPosition - position);
     scrollPosition = position;
-    if (setBar) container->ScrollBar()->setSliderPosition(position);
+    if (!setBar) return;
+    // The view has decided: the bar's echo of the move (clamped to its old
+    // range) must not take the position back before the layout sets it.
+    const QSignalBlocker quiet(container->ScrollBar());
+    container->ScrollBar()->setSliderPosition(position);
 }
 
 void CContentView::OnSurfaceScroll(int code, int position)
