@@ -359,8 +359,10 @@ QRect CContentDesign::SnapToNeighbours(const QRect& rect) const
     const int right = Sat(qint64(left) + w), bottom = Sat(qint64(top) + h);
     int x = left, y = top, width = w, height = h;
     bool leftAligned = false, rightAligned = false;
+    const CTControl* dragged = draggedControl.data();
+    const int tab = m_view.currentTab;
     for (const CTControl* c : m_view.controls) {
-        if (c == draggedControl || !c->created || c->tabId != m_view.currentTab) continue;
+        if (c == dragged || !c->created || c->tabId != tab) continue;
         const Edges e = EdgesOf(c);
         if (top < e.B && bottom > e.T) {
             if (Near(left, e.R)) {
@@ -416,8 +418,10 @@ std::pair<int, int> CContentDesign::FillGap(const QRect& rect) const
     const int left = rect.x(), top = rect.y();
     const int right = Sat(qint64(left) + rect.width()), bottom = Sat(qint64(top) + rect.height());
     int gl = 0, gr = m_view.layoutWidth;
+    const CTControl* dragged = draggedControl.data();
+    const int tab = m_view.currentTab;
     for (const CTControl* c : m_view.controls) {
-        if (c == draggedControl || !c->created || c->tabId != m_view.currentTab) continue;
+        if (c == dragged || !c->created || c->tabId != tab) continue;
         const Edges e = EdgesOf(c);
         if (!(top < e.B && bottom > e.T && right > e.L && left < e.R)) continue;
         if (e.L > left && e.L < right) gr = std::min(gr, e.L);
