@@ -208,9 +208,10 @@ void CContentDesign::RestoreCursor()
 CTControl* CContentDesign::ControlOfWindow(const QWidget* window) const
 {
     // Inner windows of a control's fields (a list's viewport, a drop-down's
-    // edit) stand for the field the control registered.
+    // edit) stand for the field the control registered. A window of its own
+    // (a calendar dropped from a date field, a dialog) is no part of it.
     const QWidget* client = m_view.container ? m_view.container->Client() : nullptr;
-    for (const QWidget* w = window; w && w != client && w != &m_view; w = w->parentWidget()) {
+    for (const QWidget* w = window; w && !w->isWindow() && w != client && w != &m_view; w = w->parentWidget()) {
         const auto found = m_view.windowIndex.constFind(w);
         if (found == m_view.windowIndex.constEnd()) continue;
         const int index = *found;

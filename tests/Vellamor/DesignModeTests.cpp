@@ -351,6 +351,15 @@ TEST_F(DesignMode, PressesOutsideTheControlsAndInFillInModeReachTheNormalHandlin
     QTest::mousePress(view->container->Client(), Qt::LeftButton, {}, QPoint(600, 300));
     EXPECT_EQ(Design().capturing, 0);
     QTest::mouseRelease(view->container->Client(), Qt::LeftButton, {}, QPoint(600, 300));
+    // A window of its own that a control opens (a dropped-down calendar) is
+    // not the control.
+    QWidget popup(Control("a"), Qt::Popup);
+    popup.resize(100, 100);
+    popup.show();
+    QTest::mousePress(&popup, Qt::LeftButton, {}, QPoint(50, 50));
+    EXPECT_EQ(Design().capturing, 0);
+    QTest::mouseRelease(&popup, Qt::LeftButton, {}, QPoint(50, 50));
+    popup.hide();
 
     // Leaving design mode drops the highlight.
     Hover(Control("a"), QPoint(100, 40));
@@ -522,5 +531,20 @@ TEST_F(DesignMode, ScrollCodesMoveTheContentAndTheBar)
     view->OnSurfaceScroll(CContentView::kThumbPosition, 1900);
     Drag(Control("z"), QPoint(100, 10), QPoint(0, -20), Qt::ControlModifier);
     EXPECT_EQ(Control("z")->y, 1940);
+}
+}  // namespace
+
+namespace {
+TEST_F(DesignMode, HtmlKindsShowTheEditorsGreyWhereTheirPageHasNotPainted)
+{
+    Open();
+    ASSERT_EQ(Load(*view, Template({{"0", ControlRecord({{"type", "11"}, {"code", "page"}, {"height", "80"}})},
+                                    {"1", ControlRecord({{"type", "1"}, {"code", "text"}, {"y", "100"}})}})),
+              1);
+    view->repaint();
+    CTControl* page = Control("page");
+    EXPECT_TRUE(page->autoFillBackground());
+    EXPECT_EQ(page->palette().color(QPalette::Window), QColor(224, 224, 224));
+    EXPECT_FALSE(Control("text")->autoFillBackground());
 }
 }  // namespace
