@@ -79,7 +79,8 @@ bool IsFullScreenHtmlView(const CTControl* c)
 }  // namespace
 
 CContentView::CContentView(QWidget* parent)
-    : QWidget(parent), m_script(std::make_unique<CContentViewScript>(*this)),
+    : QWidget(parent),
+      m_script(std::make_unique<CContentViewScript>(*this)),
       m_design(std::make_unique<CContentDesign>(*this))
 {
     frame = qobject_cast<CContentFrame*>(parent);
