@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 // clang-format off
 const CContentDesign::PaletteRow CContentDesign::kPalette[kPaletteButtons] = {
@@ -48,6 +49,16 @@ struct Edges {
 Edges EdgesOf(const CTControl* c)
 {
     return {c->pixelX, c->y, Sat(qint64(c->pixelX) + c->pixelWidth), Sat(qint64(c->y) + c->height)};
+}
+
+// The percent of W that the layout turns back into exactly these pixels:
+// the plain quotient can fall an ulp short, and the layout's truncation
+// would then move a dropped control one pixel left of where it was let go.
+double PercentFor(int pixels, int W)
+{
+    double percent = pixels * 100.0 / W;
+    for (int i = 0; i < 4 && percent * W / 100 < pixels; ++i) percent = std::nextafter(percent, HUGE_VAL);
+    return percent;
 }
 
 QColor Colour(unsigned bgr) { return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)); }
@@ -450,8 +461,8 @@ void CContentDesign::TakePlace(CTControl* control) const
     const int W = m_view.layoutWidth;
     const QRect r = control->geometry();
     if (W > 0) {
-        control->x = r.left() * 100.0 / W;
-        control->width = r.width() * 100.0 / W;
+        control->x = PercentFor(r.left(), W);
+        control->width = PercentFor(r.width(), W);
     }
     control->y = Sat(qint64(m_view.scrollPosition) + r.top());
     control->height = r.height();

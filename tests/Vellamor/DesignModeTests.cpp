@@ -486,6 +486,36 @@ TEST_F(DesignMode, AfterAReleaseTheControlFollowsTheEditorsWidthInPercent)
     EXPECT_DOUBLE_EQ(a->x, 12.5);
 }
 
+TEST_F(DesignMode, AReleasedControlStaysOnThePixelsWhereItWasLetGo)
+{
+    // Places whose plain percent falls a hair short of the pixel, which the
+    // layout's truncation would turn into the pixel before.
+    struct Case {
+        int W, left, width;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {700,  17,  122},
+        {893,  151, 289},
+        {1000, 323, 641},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.W << " " << c.left << " " << c.width);
+        Open();
+        SetLayoutWidth(*view, c.W);
+        ASSERT_EQ(view->layoutWidth, c.W);
+        LoadFields({{"a", 0, 40, 100, 0}});
+        CTControl* a = Control("a");
+        Drag(a, QPoint(20, 10), QPoint(c.left, 0), Qt::ControlModifier);
+        EXPECT_EQ(a->geometry().left(), c.left);
+        const int before = a->geometry().width();
+        Drag(a, QPoint(before - 5, 10), QPoint(c.width - before, 0), Qt::ControlModifier);
+        EXPECT_EQ(a->geometry().left(), c.left);
+        EXPECT_EQ(a->geometry().width(), c.width);
+    }
+}
+
 TEST_F(DesignMode, ScrollCodesMoveTheContentAndTheBar)
 {
     Open(400);
