@@ -19,6 +19,7 @@
 #include "Vellamor/controls/TVellamor.h"
 #include "Vellamor/controls/TemplateNumbers.h"
 #include "Vellamor/view/Container.h"
+#include "Vellamor/view/ContentDesign.h"
 #include "Vellamor/view/ContentFrame.h"
 #include "Vellamor/view/EditorBus.h"
 #include "Vellamor/view/TPlaceholder.h"
@@ -35,6 +36,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <climits>
 #include <utility>
@@ -78,7 +80,10 @@ bool IsFullScreenHtmlView(const CTControl* c)
 }
 }  // namespace
 
-CContentView::CContentView(QWidget* parent) : QWidget(parent), m_script(std::make_unique<CContentViewScript>(*this))
+CContentView::CContentView(QWidget* parent)
+    : QWidget(parent),
+      m_script(std::make_unique<CContentViewScript>(*this)),
+      m_design(std::make_unique<CContentDesign>(*this))
 {
     frame = qobject_cast<CContentFrame*>(parent);
     ownHandle = Bus::RegisterWindow(this, nullptr);
@@ -145,10 +150,7 @@ void CContentView::OnInitialUpdate()
     });
     container->show();
 
-    // The control palette belongs to design mode; it stays empty and hidden
-    // until that mode has its controls to place.
-    controlPalette = new CMyToolbar(this);
-    controlPalette->hide();
+    controlPalette = m_design->MakePalette();
 
     initialised = 1;
 
@@ -161,7 +163,8 @@ void CContentView::OnInitialUpdate()
             buttons[i]->GetSafeHwnd()->setFont(fonts[1]);
         }
     }
-    OnSize(width(), height());
+    // The windows of the mode chosen before the view was ready.
+    ApplyEditMode();
 }
 
 void CContentView::SetEditMode(int mode)
@@ -172,6 +175,7 @@ void CContentView::SetEditMode(int mode)
 
 void CContentView::ApplyEditMode()
 {
+    m_design->ApplyEditMode();
     if (designMode) {
         controlPalette->show();
         if (QWidget* b = Button(kSavePublishAndClose)) b->hide();
@@ -513,6 +517,12 @@ void CContentView::resizeEvent(QResizeEvent* event)
     OnSize(width(), height());
 }
 
+void CContentView::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    m_design->OnDraw();
+}
+
 void CContentView::OnSize(int cx, int cy)
 {
     Vellamor::SetHelpPage(designMode ? QStringLiteral("/doc/users/vellamor/create/index.htm")
@@ -558,7 +568,11 @@ void CContentView::SetScrollPosition(int position, bool setBar)
 {
     container->ScrollContents(scrollPosition - position);
     scrollPosition = position;
-    if (setBar) container->ScrollBar()->setSliderPosition(position);
+    if (!setBar) return;
+    // The view has decided: the bar's echo of the move (clamped to its old
+    // range) must not take the position back before the layout sets it.
+    const QSignalBlocker quiet(container->ScrollBar());
+    container->ScrollBar()->setSliderPosition(position);
 }
 
 void CContentView::OnSurfaceScroll(int code, int position)

@@ -19,6 +19,7 @@
 #include <vector>
 
 class CContainer;
+class CContentDesign;
 class CContentFrame;
 class CContentViewScript;
 class CMyToolbar;
@@ -125,6 +126,8 @@ public:
     void RunChangeScript(int index, const QString& mode) override;
     // The editor's script object: the controls by code.
     CContentViewScript& ScriptObject() { return *m_script; }
+    // The design half: palette, hover, dragging and snapping of controls.
+    CContentDesign& Design() { return *m_design; }
 
     bool OnCommand(int id, int code, QWidget* control) override;
 
@@ -166,6 +169,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     enum class Upload { NoFile, Uploaded, Refused };
@@ -178,6 +182,7 @@ private:
     void RefreshTarget(int target);
 
     std::unique_ptr<CContentViewScript> m_script;
+    std::unique_ptr<CContentDesign> m_design;
     // Counts the times the controls were thrown away.
     int m_generation = 0;
     // The controls whose scripts are running: a script answer that reaches

@@ -4,6 +4,7 @@
 #include "Vellamor/controls/TemplateNumbers.h"
 #include "Vellamor/view/ContentFrame.h"
 #include "Vellamor/view/ContentView.h"
+#include "Vellamor/view/ContentDesign.h"
 #include "Vellamor/view/EditorBus.h"
 #include "bus/BusGlue.h"
 #include "bus/BusReply.h"
@@ -360,6 +361,7 @@ bool CContentView::OnCommand(int id, int code, QWidget*)
         if (code == TCN_SELCHANGE) OnTabChange();
         return true;
     }
+    if (m_design->OnCommand(id, code)) return true;
     if (code != BN_CLICKED) return false;
     switch (id) {
     case kSave: Save(); return true;
