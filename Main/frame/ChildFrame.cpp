@@ -23,7 +23,7 @@ CChildFrame::CChildFrame(FrameHost* host)
       m_messages(m_context, m_session, m_tree, m_panes, m_commands),
       m_pages(m_context, m_session, m_plugins, m_catalogues.Catalogues(), m_tree, m_documents, m_commands),
       m_treeData(m_tree.Feed(), m_tree.TreeImages()),
-      m_notifications(m_context, m_session, m_tree, [this](BusHandle target) { Refresh(target); }),
+      m_notifications(m_context, m_session, m_tree, m_plugins, [this](BusHandle target) { Refresh(target); }),
       m_editors(m_context, m_session),
       m_pluginEditors(m_context, m_session, m_editors),
       m_textEditors(m_context, m_session),
@@ -38,7 +38,10 @@ CChildFrame::CChildFrame(FrameHost* host)
       m_copyPaste(m_context, m_session, m_tree, m_panes, m_documents, m_openInsert, m_clipboard),
       m_properties(m_context, m_session, m_plugins, m_catalogues.Catalogues(), m_tree, m_panes, m_documents,
                    m_openInsert),
-      m_print(m_context, m_session, m_panes, m_openInsert)
+      m_print(m_context, m_session, m_panes, m_openInsert),
+      m_keys(m_context, m_commands, m_plugins, m_tree, m_panes,
+             {[this] { m_openInsert.OnInsert(); }, [this] { m_navigation.Back(); },
+              [this] { m_properties.EditCurrentType(); }})
 {
     setObjectName(QStringLiteral("CChildFrame"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -72,6 +75,7 @@ CChildFrame::CChildFrame(FrameHost* host)
     m_copyPaste.Register(m_commands);
     m_properties.Register(m_commands);
     m_print.Register(m_commands);
+    m_keys.Register(m_commands);
 
     // A session that closes takes the catalogues' requests with it.
     m_session.SetSessionClosed([this](BusHandle closed) {
@@ -85,6 +89,14 @@ CChildFrame::CChildFrame(FrameHost* host)
     };
     m_openInsert.SetUserRecordEditor(editRecord);
     m_pages.SetRecordEditor(editRecord);
+
+    // What the tree's and the lists' double clicks open.
+    m_notifications.SetOpeners(
+        {[this](BusHandle requester, const DocumentKey& node) {
+             return m_editors.OpenDocument(requester, node, DocumentKey());
+         },
+         [this](int documentId, BusHandle owner) { return m_textEditors.Open(documentId, owner); },
+         [this](const DataStruct& click) { m_openInsert.OnDoubleClick(click); }});
 
     m_context.ownHandle = Bus::RegisterWindow(this, this);
     m_plugins.SetOwner(this);

@@ -20,6 +20,7 @@
 #include "Main/frame/parts/FrameMoveStatus.h"
 #include "Main/frame/parts/FrameRepository.h"
 #include "Main/frame/parts/FrameDocuments.h"
+#include "Main/frame/parts/FrameKeys.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/FrameHost.h"
 #include "Main/frame/parts/FrameMediaBlocks.h"
@@ -103,6 +104,7 @@ public:
     FrameCopyPaste& CopyPaste() { return m_copyPaste; }
     FrameProperties& Properties() { return m_properties; }
     FramePrint& Printing() { return m_print; }
+    FrameKeys& Keys() { return m_keys; }
     PluginHost& Plugins() { return m_plugins; }
     QStatusBar* StatusBar() const { return m_statusBar; }
 
@@ -146,5 +148,6 @@ private:
     FrameCopyPaste m_copyPaste;
     FrameProperties m_properties;
     FramePrint m_print;
+    FrameKeys m_keys;
     QStatusBar* m_statusBar = nullptr;
 };

@@ -11,7 +11,6 @@
 
 namespace {
 int Handled(const DataStruct&, void*) { return 1; }
-int NotYet(const DataStruct&, void*) { return 0; }
 int ValueZero(const DataStruct&, void* out)
 {
     // The sender reads value from its own out record, which is left as it was
@@ -29,12 +28,11 @@ void CChildFrame::RegisterOwnCommands()
         Refresh(in.handle);
         return 1;
     });
-    for (const char16_t* name : {u"TranslateAccelerators"}) t.AddBus(Stage::Receiver, name, NotYet);
     for (const char16_t* name : {u"GridRightClick", u"ResetCache", u"DropDocuments"})
         t.AddBus(Stage::Receiver, name, Handled);
     for (const char16_t* name : {u"ViewPublishDocument"}) t.AddBus(Stage::Receiver, name, ValueZero);
 
-    for (const char16_t* name : {u"GetFocus", u"NotifyRClick", u"PluginConfigure"})
+    for (const char16_t* name : {u"GetFocus"})
         t.AddBus(Stage::FrameList, name, Handled);
 
     t.AddHost(CmdConnectionClose, [this] {
