@@ -100,9 +100,12 @@ std::vector<FrameKeys::KeyBinding> MakeBindings()
     // clang-format on
 }
 
-// The "key down" of the Alt key combinations (and F10) is the system's:
-// the plug-ins hear no such message.
-bool IsSystemKey(int key, int modifiers) { return (modifiers & ModAlt) || key == Main::VkF10; }
+// The Alt key, its combinations and F10 are the system's keys: the plug-ins
+// hear nothing of them.
+bool IsSystemKey(int key, int modifiers)
+{
+    return (modifiers & ModAlt) || key == Main::VkF10 || key == Main::VkMenu;
+}
 }  // namespace
 
 // ---------------------------------------------------------------- key codes
@@ -274,7 +277,9 @@ bool FrameKeys::OnKeyDown(const QKeyEvent& event)
     if (!(list && list->WantsKey(key)) && RunMatching(key, modifiers, false)) return true;
 
     // The character the press types, which the plug-ins hear of as well.
-    if (!system && !event.text().isEmpty() && AskPlugins(event.text().at(0).unicode())) return true;
+    // Delete types no character, whatever the platform's text says.
+    const QString text = event.text();
+    if (!system && !text.isEmpty() && text.at(0) != QChar(0x7F) && AskPlugins(text.at(0).unicode())) return true;
     return false;
 }
 

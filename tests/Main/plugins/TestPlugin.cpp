@@ -4,7 +4,8 @@
 // "Refusing*.so" refuses "GetName"; "Mapped*.so" has a folder tree;
 // "Echo*.so" answers "ReadDocument" with its request; "GetLastText" answers
 // the text the named command last came with; "SetEditorAnswers" scripts the
-// document editor's "OpenDocument" and "SaveDocument"). Builds with TEST_PLUGIN_NO_MASTER lack
+// document editor's "OpenDocument" and "SaveDocument"; "SetKeyClaims" names
+// the keys it claims, "GetKeysAsked" the keys asked about since). Builds with TEST_PLUGIN_NO_MASTER lack
 // SetMasterPointer, with TEST_PLUGIN_NO_COMMAND lack ExecutePluginCommand.
 #include "bus/PluginApi.h"
 #include "xml/XmlElement.h"
@@ -37,6 +38,9 @@ std::map<QString, QString> g_lastTexts;
 // "OpenDocument"/"SaveDocument" requests since.
 std::map<QString, QString> g_editorAnswers;
 QStringList g_editorRequests;
+// The keys "TranslateMessage" claims (F unless set) and the keys it was asked about.
+QStringList g_keyClaims{QStringLiteral("70")};
+QStringList g_keysAsked;
 
 QString EditorAnswer(const char* name, const QString& otherwise = QString())
 {
@@ -116,10 +120,21 @@ TEST_PLUGIN_EXPORT int ExecutePluginCommand(PluginDataStruct* in, PluginDataStru
         return 1;
     }
     if (command == u"TranslateMessage") {
-        // Claims the key F (70) and nothing else.
         const XmlElement* type = request.Find(QStringLiteral("type"));
         const XmlElement* key = request.Find(QStringLiteral("key"));
-        return type && type->text == u"keyboard" && key && key->text == u"70" ? 1 : 0;
+        if (!type || type->text != u"keyboard" || !key) return 0;
+        g_keysAsked << key->text;
+        return g_keyClaims.contains(key->text) ? 1 : 0;
+    }
+    if (command == u"SetKeyClaims") {
+        g_keyClaims.clear();
+        for (const XmlElement& key : request.children) g_keyClaims << key.text;
+        g_keysAsked.clear();
+        return 1;
+    }
+    if (command == u"GetKeysAsked") {
+        Answer(out, Root(QStringLiteral("keys"), g_keysAsked.join(u',')));
+        return 1;
     }
     if (command == u"GetContextMenu") {
         XmlElement items;
