@@ -102,10 +102,7 @@ std::vector<FrameKeys::KeyBinding> MakeBindings()
 
 // The Alt key, its combinations and F10 are the system's keys: the plug-ins
 // hear nothing of them.
-bool IsSystemKey(int key, int modifiers)
-{
-    return (modifiers & ModAlt) || key == Main::VkF10 || key == Main::VkMenu;
-}
+bool IsSystemKey(int key, int modifiers) { return (modifiers & ModAlt) || key == Main::VkF10 || key == Main::VkMenu; }
 }  // namespace
 
 // ---------------------------------------------------------------- key codes

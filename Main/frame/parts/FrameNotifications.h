@@ -43,8 +43,8 @@ public:
         std::function<void(const DataStruct& click)> listDocument;
     };
 
-    FrameNotifications(const FrameContext& context, ConnectionSession& session, FrameTree& tree,
-                       PluginHost& plugins, Refresh refresh);
+    FrameNotifications(const FrameContext& context, ConnectionSession& session, FrameTree& tree, PluginHost& plugins,
+                       Refresh refresh);
 
     // "NotifyRClick": handle = the tree or a list, key = the node or row,
     // value2 = 1 below a list's rows, context = the row's tag (1: a row of
