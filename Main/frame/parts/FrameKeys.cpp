@@ -144,8 +144,7 @@ FrameKeys::FrameKeys(const FrameContext& context, const FrameCommandTable& comma
       m_tree(tree),
       m_panes(panes),
       m_operations(std::move(operations)),
-      m_bindings(MakeBindings()),
-      m_run([this](Operation operation) { RunOperation(operation); })
+      m_bindings(MakeBindings())
 {
     // Application filters see an event before its receiver does; the filter
     // acts only for the focus widget inside this window.
@@ -193,7 +192,10 @@ bool FrameKeys::RunMatching(int key, int modifiers, bool globalOnly)
     bool ran = false;
     for (const KeyBinding& binding : m_bindings) {
         if (binding.key != key || binding.modifiers != modifiers || (globalOnly && !binding.global)) continue;
-        m_run(binding.operation);
+        if (m_run)
+            m_run(binding.operation);
+        else
+            RunOperation(binding.operation);
         ran = true;
     }
     return ran;
@@ -227,6 +229,17 @@ CDocumentContainer* FrameKeys::FocusedList() const
     for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
         if (auto* list = qobject_cast<CDocumentContainer*>(w)) return list;
     return nullptr;
+}
+
+bool FrameKeys::FocusedListWants(int key) const
+{
+    const CDocumentContainer* list = FocusedList();
+    if (!list) return false;
+    if (list->WantsKey(key)) return true;
+    // Typing into a text field: Space, Enter, Delete and the clipboard keys
+    // are the field's.
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && focus->testAttribute(Qt::WA_InputMethodEnabled);
 }
 
 void FrameKeys::SwitchPanes()
@@ -270,8 +283,7 @@ bool FrameKeys::OnKeyDown(const QKeyEvent& event)
         if (claimed) return true;
     }
 
-    const CDocumentContainer* list = FocusedList();
-    if (!(list && list->WantsKey(key)) && RunMatching(key, modifiers, false)) return true;
+    if (!FocusedListWants(key) && RunMatching(key, modifiers, false)) return true;
 
     // The character the press types, which the plug-ins hear of as well.
     // Delete types no character, whatever the platform's text says.
@@ -295,7 +307,7 @@ bool FrameKeys::OnShortcutOverride(const QKeyEvent& event)
     m_asked.reset();
     if (key == 0) return false;
     // A key the focused list handles itself is the list's.
-    if (const CDocumentContainer* list = FocusedList(); list && list->WantsKey(key)) return true;
+    if (FocusedListWants(key)) return true;
     for (const KeyBinding& binding : m_bindings)
         if (binding.key == key && binding.modifiers == modifiers) return true;
     if (IsSystemKey(key, modifiers)) return false;

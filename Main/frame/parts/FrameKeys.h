@@ -98,7 +98,7 @@ public:
     void Register(FrameCommandTable& table);
 
     const std::vector<KeyBinding>& Bindings() const { return m_bindings; }
-    // Tests put a recorder in place of the operations.
+    // Tests put a recorder in place of the operations; empty: the window's.
     void SetRunner(Runner run) { m_run = std::move(run); }
 
     // A key pressed inside the window; true when consumed.
@@ -124,6 +124,9 @@ private:
     void RunOperation(Operation operation);
     // The document list holding the focus; null when none does.
     CDocumentContainer* FocusedList() const;
+    // Whether the focused list takes the key itself: it says so, or the key
+    // goes to a text field inside it (its search box, a cell being edited).
+    bool FocusedListWants(int key) const;
     void SwitchPanes();
 
     const FrameContext& m_context;

@@ -6,8 +6,11 @@
 #include "tests/Main/frame/FrameTestSupport.h"
 #include "tests/Main/MainTestSupport.h"
 #include "bus/KeyRecords.h"
+#include "Main/dialogs/DocumentDialogs.h"
 #include "Main/frame/parts/FrameKeys.h"
+#include "Main/lists/GridBar.h"
 #include <QAction>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -280,6 +283,20 @@ TEST_F(KeyboardTest, AKeyTheFocusedListWantsReachesTheListNotTheTable)
     delete wanting;
 }
 
+TEST_F(KeyboardTest, TheListsSearchBoxKeepsTheKeysTypedIntoIt)
+{
+    auto* list = dynamic_cast<CGridContainer*>(frame->Panes().CurrentList());
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->SearchBox(), nullptr);
+    QLineEdit* edit = list->SearchBox()->edit;
+    Focus(edit);
+    QTest::keyClicks(edit, QStringLiteral("News 1"));
+    Press(Qt::Key_Delete);
+    Press(Qt::Key_Return);
+    EXPECT_TRUE(ran.empty());
+    EXPECT_EQ(edit->text(), QStringLiteral("News 1"));
+}
+
 TEST_F(KeyboardTest, TheWindowsKeysWinOverTheHostsAcceleratorsOnlyInsideTheWindow)
 {
     // A main window with the host's copy and paste accelerators, the
@@ -367,6 +384,40 @@ TEST_F(KeyboardTest, AnEditorsForwardedKeysRunOnlyTheGlobalEntries)
     }
     DataStruct empty = MakeCommand(u"TranslateAccelerators");
     EXPECT_EQ(HostBus::BusSend(frame->OwnHandle(), &empty, nullptr), 0);
+}
+
+TEST_F(KeyboardTest, TheWindowsOwnOperationsRunDeleteBinsTheFocusedRowAndCtrlCCopiesIt)
+{
+    frame->Keys().SetRunner({});
+    FocusList();
+    CDocumentContainer* list = frame->Panes().CurrentList();
+    list->SetCurrentDocument(ServerKey(200));
+    std::vector<DocumentKey> selected;
+    list->GetSelectedDocuments(selected);
+    ASSERT_EQ(selected, std::vector<DocumentKey>{ServerKey(200)});
+
+    Press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(frame->Clipboard().CopyList(), std::vector<DocumentKey>{ServerKey(200)});
+
+    int dialogs = 0;
+    ModalSeam::SetResponder([&dialogs](ModalRequest& r) {
+        if (auto* d = dynamic_cast<CDeleteDocument*>(r.dialog)) {
+            ++dialogs;
+            ModalSeam::SetControlCheck(r.dialog, 1063, true);  // into the recycle bin
+            return ModalSeam::PressButton(d, IDOK);
+        }
+        return int(IDOK);
+    });
+    Press(Qt::Key_Delete);
+    EXPECT_EQ(dialogs, 1);
+    QString state = QStringLiteral("gone");
+    server.WithStore([&state](TestServer::ServerStore& s) {
+        for (const XmlElement& d : s.Root().Child(QStringLiteral("documents")).children)
+            if (Main::ChildText(d, QStringLiteral("id")).toInt() == 200)
+                state = Main::ChildText(d, QStringLiteral("deleted")) == u"1" ? QStringLiteral("binned")
+                                                                              : QStringLiteral("here");
+    });
+    EXPECT_EQ(state, QStringLiteral("binned"));
 }
 
 TEST(VirtualKeys, QtKeysMapToTheCodesTheTableAndThePluginsCompare)
