@@ -32,8 +32,7 @@ void CChildFrame::RegisterOwnCommands()
         t.AddBus(Stage::Receiver, name, Handled);
     for (const char16_t* name : {u"ViewPublishDocument"}) t.AddBus(Stage::Receiver, name, ValueZero);
 
-    for (const char16_t* name : {u"GetFocus"})
-        t.AddBus(Stage::FrameList, name, Handled);
+    for (const char16_t* name : {u"GetFocus"}) t.AddBus(Stage::FrameList, name, Handled);
 
     t.AddHost(CmdConnectionClose, [this] {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
