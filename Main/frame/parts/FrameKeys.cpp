@@ -328,10 +328,12 @@ bool FrameKeys::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) return false;
     // Only the first receiver of a key event: the focus widget. The parents
-    // an ignored event travels to afterwards do not count again.
-    if (!watched->isWidgetType() || watched != QApplication::focusWidget()) return false;
+    // an ignored event travels to afterwards do not count again. Nothing of
+    // watched is touched before it is known to be the focus widget: key
+    // events also reach objects on their way out.
+    QWidget* widget = QApplication::focusWidget();
+    if (!widget || watched != widget) return false;
     QWidget* window = m_context.window;
-    auto* widget = static_cast<QWidget*>(watched);
     if (!window || (widget != window && !window->isAncestorOf(widget))) return false;
 
     const auto& key = *static_cast<QKeyEvent*>(event);
