@@ -23,7 +23,7 @@ CChildFrame::CChildFrame(FrameHost* host)
       m_messages(m_context, m_session, m_tree, m_panes, m_commands),
       m_pages(m_context, m_session, m_plugins, m_catalogues.Catalogues(), m_tree, m_documents, m_commands),
       m_treeData(m_tree.Feed(), m_tree.TreeImages()),
-      m_notifications(m_context, m_session, m_tree, [this](BusHandle target) { Refresh(target); }),
+      m_notifications(m_context, m_session, m_tree, m_plugins, [this](BusHandle target) { Refresh(target); }),
       m_editors(m_context, m_session),
       m_pluginEditors(m_context, m_session, m_editors),
       m_textEditors(m_context, m_session),
@@ -42,7 +42,10 @@ CChildFrame::CChildFrame(FrameHost* host)
       m_passwords(m_context, m_session),
       m_windowCommands(m_context, m_session, m_catalogues.Catalogues(), m_tree, m_openInsert, m_editors, m_textEditors),
       m_contextMenus(m_context, m_session, m_plugins, m_catalogues.Catalogues(), m_tree, m_panes, m_documents,
-                     m_openInsert, m_clipboard, m_properties, m_repository, m_commands)
+                     m_openInsert, m_clipboard, m_properties, m_repository, m_commands),
+      m_keys(m_context, m_commands, m_plugins, m_tree, m_panes,
+             {[this] { m_openInsert.OnInsert(); }, [this] { m_navigation.Back(); },
+              [this] { m_properties.EditCurrentType(); }})
 {
     setObjectName(QStringLiteral("CChildFrame"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -80,6 +83,7 @@ CChildFrame::CChildFrame(FrameHost* host)
     m_windowCommands.Register(m_commands);
     m_openInsert.SetDatabaseSettings([this](int id) { return m_windowCommands.OpenDatabaseSettings(id); });
     m_contextMenus.Register(m_commands);
+    m_keys.Register(m_commands);
 
     // A session that closes takes the catalogues' requests with it.
     m_session.SetSessionClosed([this](BusHandle closed) {
@@ -93,6 +97,20 @@ CChildFrame::CChildFrame(FrameHost* host)
     };
     m_openInsert.SetUserRecordEditor(editRecord);
     m_pages.SetRecordEditor(editRecord);
+
+    // What the tree's and the lists' double clicks open.
+    m_notifications.SetOpeners(
+        {[this](BusHandle requester, const DocumentKey& node) {
+             return m_editors.OpenDocument(requester, node, DocumentKey());
+         },
+         [this](int documentId, BusHandle owner) { return m_textEditors.Open(documentId, owner); },
+         [this](const DataStruct& click) { m_openInsert.OnDoubleClick(click); }});
+    // What the tree's and the lists' right clicks show.
+    m_notifications.SetMenus(
+        [this](const DocumentKey& node, const QPoint& at) { m_contextMenus.ShowTreeMenu(node, at); },
+        [this](bool emptyArea, const DocumentKey& clicked, const QPoint& at) {
+            m_contextMenus.ShowGridMenu(emptyArea, clicked, at);
+        });
 
     m_context.ownHandle = Bus::RegisterWindow(this, this);
     m_plugins.SetOwner(this);

@@ -21,6 +21,7 @@
 #include "Main/frame/parts/FrameMoveStatus.h"
 #include "Main/frame/parts/FrameRepository.h"
 #include "Main/frame/parts/FrameDocuments.h"
+#include "Main/frame/parts/FrameKeys.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/FrameHost.h"
 #include "Main/frame/parts/FrameMediaBlocks.h"
@@ -113,6 +114,7 @@ public:
     FramePasswords& Passwords() { return m_passwords; }
     FrameWindowCommands& WindowCommands() { return m_windowCommands; }
     FrameContextMenus& ContextMenus() { return m_contextMenus; }
+    FrameKeys& Keys() { return m_keys; }
     PluginHost& Plugins() { return m_plugins; }
     QStatusBar* StatusBar() const { return m_statusBar; }
 
@@ -159,5 +161,6 @@ private:
     FramePasswords m_passwords;
     FrameWindowCommands m_windowCommands;
     FrameContextMenus m_contextMenus;
+    FrameKeys m_keys;
     QStatusBar* m_statusBar = nullptr;
 };

@@ -68,6 +68,14 @@ bool FrameCommandTable::RunHost(int id) const
     return true;
 }
 
+bool FrameCommandTable::RunHostDirect(int id) const
+{
+    const HostRow* row = FindHost(id);
+    if (!row) return false;
+    row->run();
+    return true;
+}
+
 bool FrameCommandTable::UpdateHost(int id, QAction* ui) const
 {
     const HostRow* row = FindHost(id);

@@ -74,6 +74,9 @@ public:
     bool HasBus(Stage stage, std::u16string_view name) const;
     // A host command; one whose update handler disables it is dropped (true).
     bool RunHost(int id) const;
+    // A host command run past its update handler, as the window's keys run
+    // the operation itself; false when there is no such row.
+    bool RunHostDirect(int id) const;
     // Sets ui from the command's update handler (enabled when it has none).
     bool UpdateHost(int id, QAction* ui) const;
     bool HasHost(int id) const;

@@ -11,14 +11,6 @@
 
 namespace {
 int Handled(const DataStruct&, void*) { return 1; }
-int NotYet(const DataStruct&, void*) { return 0; }
-[[maybe_unused]] int ValueZero(const DataStruct&, void* out)
-{
-    // The sender reads value from its own out record, which is left as it was
-    // handed over except for value.
-    if (out) static_cast<DataStruct*>(out)->value = 0;
-    return 1;
-}
 }  // namespace
 
 void CChildFrame::RegisterOwnCommands()
@@ -29,12 +21,10 @@ void CChildFrame::RegisterOwnCommands()
         Refresh(in.handle);
         return 1;
     });
-    for (const char16_t* name : {u"TranslateAccelerators"}) t.AddBus(Stage::Receiver, name, NotYet);
     for (const char16_t* name : {u"ResetCache", u"DropDocuments"})
         t.AddBus(Stage::Receiver, name, Handled);
 
-    for (const char16_t* name : {u"GetFocus", u"NotifyRClick", u"PluginConfigure"})
-        t.AddBus(Stage::FrameList, name, Handled);
+    for (const char16_t* name : {u"GetFocus"}) t.AddBus(Stage::FrameList, name, Handled);
 
     t.AddHost(CmdConnectionClose, [this] {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))

@@ -2,17 +2,40 @@
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/HeldKeys.h"
 #include "Main/frame/parts/ConnectionSession.h"
+#include "Main/frame/parts/ContentEditorSessions.h"
 #include "Main/frame/parts/FrameTree.h"
 #include "Main/lists/GridAssign.h"
 #include "Main/lists/GridColumns.h"
 #include "Main/MainBus.h"
+#include "Main/plugins/PluginHost.h"
 #include "bus/BusGlue.h"
+#include <QPoint>
+
+namespace {
+// A plug-in command whose answer nobody reads: root{id}.
+void TellPlugin(const PluginHost& plugins, int index, const QString& command, int id)
+{
+    if (index < 0 || index >= plugins.PluginCount()) return;
+    XmlElement request;
+    request.SetName(QStringLiteral("root"));
+    request.AddInt(QStringLiteral("id"), id);
+    PluginDataStruct in{};
+    PluginDataStruct out{};
+    in.Prepare(command);
+    out.Prepare(command);
+    in.SetText(request.ToString());
+    plugins.Call(index, &in, &out);
+    in.FreeBuffers();
+    out.FreeBuffers();
+}
+}  // namespace
 
 FrameNotifications::FrameNotifications(const FrameContext& context, ConnectionSession& session, FrameTree& tree,
-                                       Refresh refresh)
+                                       PluginHost& plugins, Refresh refresh)
     : m_context(context),
       m_session(session),
       m_tree(tree),
+      m_plugins(plugins),
       m_refresh(std::move(refresh)),
       m_templateChoice(&Main::RunGridAssign)
 {}
@@ -57,10 +80,67 @@ void FrameNotifications::OnHeaderRightClick(const DataStruct& record)
     if (columns.DoModal() == IDOK && m_refresh) m_refresh(0);
 }
 
+void FrameNotifications::OnRightClick(const DataStruct& record)
+{
+    // While a plug-in's folder is selected, the plug-in has the say over
+    // every right click, whatever was clicked.
+    const DocumentKey& folder = m_tree.SelectedFolder();
+    if (folder.source != -1) {
+        TellPlugin(m_plugins, folder.source, QStringLiteral("RightClick"), folder.id);
+        return;
+    }
+    const auto* given = static_cast<const QPoint*>(record.payload);
+    const QPoint point = given ? *given : QPoint();
+    const bool fromTree = m_tree.Handle() && record.handle == m_tree.Handle();
+    if (!fromTree && record.context == 1) {
+        if (m_gridMenu) m_gridMenu(record.value2 != 0, record.key, point);
+        return;
+    }
+    if (m_treeMenu) m_treeMenu(record.key, point);
+}
+
+void FrameNotifications::OnDoubleClick(const DataStruct& record)
+{
+    const BusHandle tree = m_tree.Handle();
+    if (!tree || record.handle != tree) {
+        if (m_openers.listDocument) m_openers.listDocument(record);
+        return;
+    }
+    if (record.key.source != -1) {
+        TellPlugin(m_plugins, record.key.source, QStringLiteral("DoubleClick"), record.key.id);
+        return;
+    }
+    // A node the content editor has no form for is edited as its design
+    // template's text.
+    if (m_openers.contentEditor && m_openers.contentEditor(tree, record.key) == ContentEditorSessions::NoTemplate &&
+        m_openers.designTemplate)
+        m_openers.designTemplate(record.key.id, tree);
+}
+
+void FrameNotifications::OnPluginConfigure(const QString& text)
+{
+    // Accepted and read, as the plug-ins expect an answer; it changes nothing.
+    XmlElement settings;
+    settings.Parse(text);
+}
+
 void FrameNotifications::Register(FrameCommandTable& table)
 {
-    table.AddBus(FrameCommandTable::Stage::FrameList, u"NotifyRClickHeader", [this](const DataStruct& in, void*) {
+    using Stage = FrameCommandTable::Stage;
+    table.AddBus(Stage::FrameList, u"NotifyRClick", [this](const DataStruct& in, void*) {
+        OnRightClick(in);
+        return 1;
+    });
+    table.AddBus(Stage::FrameList, u"NotifyRClickHeader", [this](const DataStruct& in, void*) {
         OnHeaderRightClick(in);
+        return 1;
+    });
+    table.AddBus(Stage::FrameList, u"NotifyDblClick", [this](const DataStruct& in, void*) {
+        OnDoubleClick(in);
+        return 1;
+    });
+    table.AddBus(Stage::FrameList, u"PluginConfigure", [this](const DataStruct& in, void*) {
+        if (const auto* text = static_cast<const QString*>(in.payload)) OnPluginConfigure(*text);
         return 1;
     });
 }

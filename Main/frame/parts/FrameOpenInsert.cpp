@@ -151,10 +151,6 @@ void FrameOpenInsert::Register(FrameCommandTable& table)
         OnDocumentInsert();
         return 1;
     });
-    table.AddBus(Stage::FrameList, u"NotifyDblClick", [this](const DataStruct& in, void*) {
-        OnDoubleClick(in);
-        return 1;
-    });
     table.AddHost(CmdDocumentInsert, [this] { OnDocumentInsert(); });
     table.AddHost(CmdNew, [this] { OnDocumentInsert(); });
     table.AddHost(CmdFolderInsert, [this] { OnFolderInsert(); });

@@ -62,7 +62,7 @@ public:
                     EditorManager& pluginEditors, TextEditSessions& textEditors);
 
     // "EditDocument", "InsertDocument", "InsertFolder", "InsertLink",
-    // "OnInsertDocument" (receiver); "NotifyDblClick" (frame list); host:
+    // "OnInsertDocument" (receiver); host:
     // document_insert, folder_insert, new.
     void Register(FrameCommandTable& table);
 
@@ -110,7 +110,8 @@ public:
     // The document a "quor:" link of the command line names, when the link
     // names this connection's host exactly and an id of 1 or more.
     void OpenStartDocument();
-    // A double click reported by a list (the tree's are not opened here).
+    // A double click reported by a list (the notifications hand it over;
+    // the tree's are not opened here).
     void OnDoubleClick(const DataStruct& click);
 
     // Where the keyboard focus is.

@@ -5,7 +5,9 @@
 // "Echo*.so" answers "ReadDocument" with its request; "GetLastText" answers
 // the text the named command last came with; "SetEditorAnswers" scripts the
 // document editor's "OpenDocument" and "SaveDocument"; "SetContextMenus"
-// scripts "GetContextMenu" per node, "GetLog" lists "ProcessContextMenuCommand"). Builds with TEST_PLUGIN_NO_MASTER lack
+// scripts "GetContextMenu" per node, "GetLog" lists "ProcessContextMenuCommand";
+// "SetKeyClaims" names the keys it claims, "GetKeysAsked" the keys asked about
+// since). Builds with TEST_PLUGIN_NO_MASTER lack
 // SetMasterPointer, with TEST_PLUGIN_NO_COMMAND lack ExecutePluginCommand.
 #include "bus/PluginApi.h"
 #include "xml/XmlElement.h"
@@ -40,6 +42,9 @@ std::map<QString, QString> g_editorAnswers;
 QStringList g_editorRequests;
 // "GetContextMenu" answers by node id, set by "SetContextMenus".
 std::map<QString, QString> g_contextMenus;
+// The keys "TranslateMessage" claims (F unless set) and the keys it was asked about.
+QStringList g_keyClaims{QStringLiteral("70")};
+QStringList g_keysAsked;
 
 QString EditorAnswer(const char* name, const QString& otherwise = QString())
 {
@@ -119,10 +124,21 @@ TEST_PLUGIN_EXPORT int ExecutePluginCommand(PluginDataStruct* in, PluginDataStru
         return 1;
     }
     if (command == u"TranslateMessage") {
-        // Claims the key F (70) and nothing else.
         const XmlElement* type = request.Find(QStringLiteral("type"));
         const XmlElement* key = request.Find(QStringLiteral("key"));
-        return type && type->text == u"keyboard" && key && key->text == u"70" ? 1 : 0;
+        if (!type || type->text != u"keyboard" || !key) return 0;
+        g_keysAsked << key->text;
+        return g_keyClaims.contains(key->text) ? 1 : 0;
+    }
+    if (command == u"SetKeyClaims") {
+        g_keyClaims.clear();
+        for (const XmlElement& key : request.children) g_keyClaims << key.text;
+        g_keysAsked.clear();
+        return 1;
+    }
+    if (command == u"GetKeysAsked") {
+        Answer(out, Root(QStringLiteral("keys"), g_keysAsked.join(u',')));
+        return 1;
     }
     if (command == u"SetContextMenus") {
         g_contextMenus.clear();

@@ -1,0 +1,149 @@
+#pragma once
+// The connection window's keyboard: its own table of keys instead of the
+// host's accelerators. The window sees the key events of its panes before
+// they do (an event filter on the application, acting for the focus widget
+// inside the window): Tab switches between tree and list, Ctrl+A selects
+// the focused list's rows, the loaded plug-ins may claim a key, and then the
+// table runs every entry that matches the key and the exact modifier set.
+// While the focus is inside the window, its table's keys and the keys a
+// plug-in claims win over the host's accelerators (ShortcutOverride).
+// Editors of other modules forward their keys with "TranslateAccelerators";
+// only the entries marked global answer those. GUI thread only.
+#include "bus/DataStruct.h"
+#include <QObject>
+#include <functional>
+#include <optional>
+#include <vector>
+
+struct FrameContext;
+struct KeyMessage;
+class FrameCommandTable;
+class FramePanes;
+class FrameTree;
+class PluginHost;
+class CDocumentContainer;
+class QKeyEvent;
+
+namespace Main {
+// Virtual-key codes the table and the plug-ins compare.
+enum VirtualKey : int {
+    VkBack = 0x08,
+    VkTab = 0x09,
+    VkReturn = 0x0D,
+    VkShift = 0x10,
+    VkControl = 0x11,
+    VkMenu = 0x12,
+    VkEscape = 0x1B,
+    VkSpace = 0x20,
+    VkInsert = 0x2D,
+    VkDelete = 0x2E,
+    VkF1 = 0x70,
+    VkF2 = 0x71,
+    VkF10 = 0x79,
+    VkF11 = 0x7A,
+};
+// Modifier set bits: Shift 1, Ctrl 2, Alt 4.
+enum ModifierBit : int { ModShift = 1, ModCtrl = 2, ModAlt = 4 };
+
+// The virtual-key code of a Qt key: letters and digits as their upper-case
+// character (a letter of another layout by its key's position when the
+// platform gives the scan code), editing, navigation and function keys,
+// the keypad and the punctuation of a US keyboard. 0 when it has none.
+int VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers = {}, quint32 nativeScanCode = 0);
+int VirtualKeyOf(const QKeyEvent& event);
+int ModifierSetOf(Qt::KeyboardModifiers modifiers);
+}  // namespace Main
+
+class FrameKeys : public QObject {
+public:
+    // What an entry of the table does. Most are the window's host commands
+    // (run without their update handler, as the menu would drop a disabled
+    // one but a key goes straight to the operation); three are operations
+    // of their parts.
+    enum class Operation {
+        Insert,
+        InsertChoosingType,
+        Delete,
+        Publish,
+        ViewPublished,
+        Open,
+        Properties,
+        ReopenClosed,
+        EditCurrentType,
+        DesignTemplate,
+        ContentTemplate,
+        Copy,
+        Paste,
+        PasteSpecial,
+        PreviewCurrent,
+    };
+    struct KeyBinding {
+        int key = 0;        // virtual-key code
+        int modifiers = 0;  // the exact set: ModShift | ModCtrl | ModAlt
+        bool global = false;
+        Operation operation = Operation::Insert;
+    };
+    // The operations that are no host command.
+    struct PartOperations {
+        std::function<void()> insert;           // where the focus is
+        std::function<void()> reopenClosed;     // the navigation history's newest
+        std::function<void()> editCurrentType;  // the current document's type
+    };
+    using Runner = std::function<void(Operation)>;
+
+    FrameKeys(const FrameContext& context, const FrameCommandTable& commands, PluginHost& plugins, FrameTree& tree,
+              FramePanes& panes, PartOperations operations);
+
+    // "TranslateAccelerators" (receiver): the payload a KeyMessage.
+    void Register(FrameCommandTable& table);
+
+    const std::vector<KeyBinding>& Bindings() const { return m_bindings; }
+    // Tests put a recorder in place of the operations; empty: the window's.
+    void SetRunner(Runner run) { m_run = std::move(run); }
+
+    // A key pressed inside the window; true when consumed.
+    bool OnKeyDown(const QKeyEvent& event);
+    // A key released; true when a plug-in claimed it.
+    bool OnKeyUp(const QKeyEvent& event);
+    // Whether the window takes this key before the host's accelerators.
+    bool OnShortcutOverride(const QKeyEvent& event);
+    // A key forwarded by an editor: 1 when a global entry ran.
+    int TranslateKey(const KeyMessage& message);
+
+    // Asks every loaded plug-in in load order (all of them, also after one
+    // claimed it) with the key text; true when any claimed it.
+    bool AskPlugins(int key) const;
+    // Runs every matching entry in table order (global ones only when
+    // globalOnly); true when at least one ran.
+    bool RunMatching(int key, int modifiers, bool globalOnly);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void RunOperation(Operation operation);
+    // The document list holding the focus; null when none does.
+    CDocumentContainer* FocusedList() const;
+    // Whether the focused list takes the key itself: it says so, or the key
+    // goes to a text field inside it (its search box, a cell being edited).
+    bool FocusedListWants(int key) const;
+    void SwitchPanes();
+
+    const FrameContext& m_context;
+    const FrameCommandTable& m_commands;
+    PluginHost& m_plugins;
+    FrameTree& m_tree;
+    FramePanes& m_panes;
+    PartOperations m_operations;
+    std::vector<KeyBinding> m_bindings;
+    Runner m_run;
+    // The plug-ins' answer to a key press they were asked about before the
+    // host's accelerators, kept for the press that follows, so that they
+    // hear of each press once.
+    struct Asked {
+        int key = 0;
+        int modifiers = 0;
+        bool claimed = false;
+    };
+    std::optional<Asked> m_asked;
+};

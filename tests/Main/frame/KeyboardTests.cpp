@@ -1,0 +1,452 @@
+// The connection window's keyboard on a logged-in window: real key events on
+// the focused list or tree run the table's entries, Tab and Ctrl+A come
+// first, two copies of the test plug-in hear every key and may claim one, a
+// list that wants a key gets it, the host's accelerators give way inside the
+// window only, and an editor's forwarded keys run the global entries.
+#include "tests/Main/frame/FrameTestSupport.h"
+#include "tests/Main/MainTestSupport.h"
+#include "bus/KeyRecords.h"
+#include "Main/dialogs/DocumentDialogs.h"
+#include "Main/frame/parts/FrameKeys.h"
+#include "Main/lists/GridBar.h"
+#include <QAction>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace FrameTest;
+using Op = FrameKeys::Operation;
+
+namespace {
+
+// The keys that reach a widget past the window's filter.
+class KeySpy : public QObject {
+public:
+    explicit KeySpy(QObject* target) : m_target(target) { target->installEventFilter(this); }
+    ~KeySpy() override
+    {
+        if (m_target) m_target->removeEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress) keys << static_cast<QKeyEvent*>(e)->key();
+        return false;
+    }
+    QList<int> keys;
+
+private:
+    QPointer<QObject> m_target;
+};
+
+// A list that handles Delete itself.
+class DeletingList : public CDocumentContainer {
+public:
+    explicit DeletingList(QWidget* parent) : CDocumentContainer(Kind::PluginView, parent)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+    }
+    bool WantsKey(int key) const override { return key == Main::VkDelete; }
+    void keyPressEvent(QKeyEvent* e) override { keys << e->key(); }
+    QList<int> keys;
+};
+
+class KeyboardTest : public FrameOnBus {
+protected:
+    void SetUp() override
+    {
+        FrameOnBus::SetUp();
+        AnswerDialogs();
+        frame = Open();
+        ASSERT_TRUE(frame);
+        frame->Plugins().LoadAll(TestPluginProgram({QStringLiteral("Alpha"), QStringLiteral("Beta")}));
+        ASSERT_EQ(frame->Plugins().PluginCount(), 2);
+        frame->Keys().SetRunner([this](Op op) { ran.push_back(op); });
+        frame->resize(1000, 700);
+        frame->show();
+        QApplication::setActiveWindow(frame.get());
+        Select(2);
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        FrameOnBus::TearDown();
+    }
+    void Select(int folder)
+    {
+        DataStruct d = MakeCommand(u"SelectItem");
+        d.handle = frame->Tree().Handle();
+        d.key = ServerKey(folder);
+        HostBus::BusSend(frame->OwnHandle(), &d, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return !frame->Tree().ListTimerPending(); }));
+        auto* list = dynamic_cast<CGridContainer*>(frame->Panes().CurrentList());
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(
+            WaitFor([&] { return !list->Loading() && list->RunningWorkers() == 0 && !list->HasPendingRequest(); }));
+        QCoreApplication::processEvents();
+    }
+    void Focus(QWidget* w)
+    {
+        ASSERT_NE(w, nullptr);
+        w->setFocus();
+        ASSERT_TRUE(WaitFor([&] { return Main::HoldsFocus(w); }));
+    }
+    void FocusList() { Focus(frame->Panes().CurrentList()); }
+    void FocusTree() { Focus(frame->Tree().View()); }
+    static void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    }
+
+    QString PluginCall(int index, const QString& command, const QString& text = QString())
+    {
+        PluginDataStruct in{};
+        PluginDataStruct out{};
+        in.Prepare(command);
+        out.Prepare(command);
+        if (!text.isEmpty()) in.SetText(text);
+        frame->Plugins().Call(index, &in, &out);
+        const QString answer = out.GetText();
+        in.FreeBuffers();
+        out.FreeBuffers();
+        return answer;
+    }
+    // The keys the plug-in claims from now on; its record of asked keys starts again.
+    void Claim(int index, const QStringList& keys)
+    {
+        XmlElement claims;
+        claims.SetName(QStringLiteral("root"));
+        for (const QString& k : keys) claims.Add(QStringLiteral("key"), k);
+        PluginCall(index, QStringLiteral("SetKeyClaims"), claims.ToString());
+    }
+    QString KeysAsked(int index)
+    {
+        const XmlElement answer(PluginCall(index, QStringLiteral("GetKeysAsked")));
+        const XmlElement* keys = answer.Find(QStringLiteral("keys"));
+        return keys ? keys->text : QString();
+    }
+
+    std::unique_ptr<CChildFrame> frame;
+    std::vector<Op> ran;
+};
+
+TEST_F(KeyboardTest, EachKeyOfTheListRunsItsEntriesOnceByTheExactModifierSet)
+{
+    constexpr auto None = Qt::NoModifier;
+    constexpr auto Shift = Qt::ShiftModifier;
+    constexpr auto Ctrl = Qt::ControlModifier;
+    constexpr auto Alt = Qt::AltModifier;
+    const auto CtrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        std::vector<Op> expected;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {Qt::Key_Insert, None,      {Op::Insert}},
+        {Qt::Key_Insert, Alt,       {Op::InsertChoosingType}},
+        {Qt::Key_Delete, None,      {Op::Delete}},
+        {Qt::Key_P,      Ctrl,      {Op::Publish}},
+        {Qt::Key_P,      CtrlShift, {Op::Publish}},
+        {Qt::Key_Space,  None,      {Op::ViewPublished}},
+        {Qt::Key_Return, None,      {Op::Open}},
+        {Qt::Key_Enter,  Qt::KeypadModifier, {Op::Open}},
+        {Qt::Key_F2,     None,      {Op::Properties}},
+        {Qt::Key_T,      CtrlShift, {Op::ReopenClosed}},
+        {Qt::Key_F11,    None,      {Op::EditCurrentType}},
+        {Qt::Key_Return, Alt,       {Op::Properties}},
+        {Qt::Key_Return, Shift,     {Op::DesignTemplate}},
+        {Qt::Key_Return, Ctrl,      {Op::ContentTemplate}},
+        {Qt::Key_C,      Ctrl,      {Op::Copy}},
+        {Qt::Key_Insert, Ctrl,      {Op::Copy}},
+        {Qt::Key_V,      Ctrl,      {Op::Paste}},
+        {Qt::Key_Insert, Shift,     {Op::Paste}},
+        {Qt::Key_V,      CtrlShift, {Op::PasteSpecial}},
+        {Qt::Key_Insert, CtrlShift, {Op::PasteSpecial}},  // not paste as well
+        {Qt::Key_Space,  Ctrl,      {Op::PreviewCurrent}},
+        // No entry: a modifier more or less is another key.
+        {Qt::Key_T,      Ctrl,      {}},
+        {Qt::Key_P,      None,      {}},
+        {Qt::Key_Delete, Shift,     {}},
+        {Qt::Key_F11,    Ctrl,      {}},
+        {Qt::Key_Insert, Alt | Shift, {}},
+        {Qt::Key_C,      Ctrl | Alt, {}},
+    };
+    // clang-format on
+    FocusList();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers.toInt()).toString().toStdString());
+        ran.clear();
+        Press(c.key, c.modifiers);
+        EXPECT_EQ(ran, c.expected);
+    }
+}
+
+TEST_F(KeyboardTest, TheTreeRunsTheSameTableAndTheUnclaimedKeysStillReachTheTree)
+{
+    FocusTree();
+    KeySpy spy(QApplication::focusWidget());
+    Press(Qt::Key_F2);
+    Press(Qt::Key_Delete);
+    Press(Qt::Key_Down);
+    EXPECT_EQ(ran, (std::vector<Op>{Op::Properties, Op::Delete}));
+    // What the table took never reached the tree; the arrow did.
+    EXPECT_EQ(spy.keys, QList<int>{Qt::Key_Down});
+}
+
+TEST_F(KeyboardTest, TabSwitchesTreeAndListAndCtrlTabIsLeftToTheWorkspace)
+{
+    QWidget* list = frame->Panes().CurrentList();
+    FocusTree();
+    Press(Qt::Key_Tab);
+    EXPECT_TRUE(Main::HoldsFocus(list));
+    Press(Qt::Key_Tab);
+    EXPECT_TRUE(Main::HoldsFocus(frame->Tree().View()));
+    Press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(Main::HoldsFocus(list));
+
+    // Ctrl+Tab goes on to the widget (and the MDI area above it).
+    KeySpy spy(QApplication::focusWidget());
+    Press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(Main::HoldsFocus(list));
+    EXPECT_TRUE(spy.keys.contains(Qt::Key_Tab));
+    EXPECT_TRUE(ran.empty());
+}
+
+TEST_F(KeyboardTest, CtrlASelectsAllRowsOfTheFocusedListAndStillReachesThePlugins)
+{
+    FocusList();
+    CDocumentContainer* list = frame->Panes().CurrentList();
+    Claim(0, {});
+    Claim(1, {});
+    Press(Qt::Key_A, Qt::ControlModifier);
+    std::vector<DocumentKey> selected;
+    list->GetSelectedDocuments(selected);
+    EXPECT_GT(selected.size(), 1u);
+    // Ctrl down, A down, the character it types, A up, Ctrl up: to every plug-in.
+    EXPECT_EQ(KeysAsked(0), QStringLiteral("17,65,97,65,17"));
+    EXPECT_EQ(KeysAsked(1), QStringLiteral("17,65,97,65,17"));
+    EXPECT_TRUE(ran.empty());
+}
+
+TEST_F(KeyboardTest, APluginsClaimTakesTheKeyFromTheTableAndEveryPluginIsAsked)
+{
+    FocusList();
+    struct Case {
+        const char* name;
+        QStringList alphaClaims, betaClaims;
+        std::vector<Op> expected;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"the second claims Delete", {},                      {QStringLiteral("46")}, {}},
+        {"the first claims Delete",  {QStringLiteral("46")},  {},                     {}},
+        {"both answer 0",            {},                      {},                     {Op::Delete}},
+        {"a claim of another key",   {QStringLiteral("70")},  {QStringLiteral("70")}, {Op::Delete}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Claim(0, c.alphaClaims);
+        Claim(1, c.betaClaims);
+        ran.clear();
+        Press(Qt::Key_Delete);
+        EXPECT_EQ(ran, c.expected);
+        // Each press is asked about once, down and up, by both.
+        EXPECT_EQ(KeysAsked(0), QStringLiteral("46,46"));
+        EXPECT_EQ(KeysAsked(1), QStringLiteral("46,46"));
+    }
+}
+
+TEST_F(KeyboardTest, AltKeysAreTheSystemsAndNotAskedOfThePlugins)
+{
+    FocusList();
+    Claim(0, {QStringLiteral("13")});
+    Press(Qt::Key_Return, Qt::AltModifier);
+    EXPECT_EQ(ran, std::vector<Op>{Op::Properties});
+    EXPECT_EQ(KeysAsked(0), QString());
+}
+
+TEST_F(KeyboardTest, AKeyTheFocusedListWantsReachesTheListNotTheTable)
+{
+    auto* wanting = new DeletingList(frame.get());
+    wanting->resize(50, 50);
+    wanting->show();
+    Focus(wanting);
+    Press(Qt::Key_Delete);
+    Press(Qt::Key_F2);
+    EXPECT_EQ(wanting->keys, QList<int>{Qt::Key_Delete});
+    EXPECT_EQ(ran, std::vector<Op>{Op::Properties});
+    delete wanting;
+}
+
+TEST_F(KeyboardTest, TheListsSearchBoxKeepsTheKeysTypedIntoIt)
+{
+    auto* list = dynamic_cast<CGridContainer*>(frame->Panes().CurrentList());
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->SearchBox(), nullptr);
+    QLineEdit* edit = list->SearchBox()->edit;
+    Focus(edit);
+    QTest::keyClicks(edit, QStringLiteral("News 1"));
+    Press(Qt::Key_Delete);
+    Press(Qt::Key_Return);
+    EXPECT_TRUE(ran.empty());
+    EXPECT_EQ(edit->text(), QStringLiteral("News 1"));
+}
+
+TEST_F(KeyboardTest, TheWindowsKeysWinOverTheHostsAcceleratorsOnlyInsideTheWindow)
+{
+    // A main window with the host's copy and paste accelerators, the
+    // connection window in its MDI area and a widget of its own beside it.
+    QMainWindow host;
+    auto* central = new QWidget(&host);
+    auto* layout = new QVBoxLayout(central);
+    auto* outside = new QWidget(central);
+    outside->setFocusPolicy(Qt::StrongFocus);
+    outside->setMinimumHeight(20);
+    auto* mdi = new QMdiArea(central);
+    layout->addWidget(outside);
+    layout->addWidget(mdi);
+    host.setCentralWidget(central);
+    int copies = 0, pastes = 0;
+    auto* copy = new QAction(&host);
+    copy->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
+    QObject::connect(copy, &QAction::triggered, [&] { ++copies; });
+    auto* paste = new QAction(&host);
+    paste->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
+    QObject::connect(paste, &QAction::triggered, [&] { ++pastes; });
+    host.addAction(copy);
+    host.addAction(paste);
+    QMdiSubWindow* sub = mdi->addSubWindow(frame.get());
+    sub->showMaximized();
+    host.resize(1100, 800);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+
+    FocusList();
+    Press(Qt::Key_C, Qt::ControlModifier);
+    Press(Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(ran, (std::vector<Op>{Op::Copy, Op::Paste}));
+    EXPECT_EQ(copies, 0);
+    EXPECT_EQ(pastes, 0);
+
+    Focus(outside);
+    Press(Qt::Key_C, Qt::ControlModifier);
+    Press(Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(pastes, 1);
+    EXPECT_EQ(ran.size(), 2u);
+
+    // The window is the test's again before the host goes.
+    mdi->removeSubWindow(frame.get());
+    frame->setParent(nullptr);
+}
+
+TEST_F(KeyboardTest, AnEditorsForwardedKeysRunOnlyTheGlobalEntries)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t message;
+        int key;
+        std::uint32_t modifiers;
+        int result;
+        std::vector<Op> expected;
+    };
+    constexpr std::uint32_t kKeyUp = 0x0101, kSysKeyDown = 0x0104;
+    constexpr std::uint32_t CtrlShift = KeyMessage::kControl | KeyMessage::kShift;
+    // clang-format off
+    const Case cases[] = {
+        {"Ctrl+Shift+T",         KeyMessage::kKeyDown, Qt::Key_T,      CtrlShift,             1, {Op::ReopenClosed}},
+        {"F11",                  KeyMessage::kKeyDown, Qt::Key_F11,    0,                     1, {Op::EditCurrentType}},
+        {"F11 as a system key",  kSysKeyDown,          Qt::Key_F11,    0,                     1, {Op::EditCurrentType}},
+        {"Delete is not global", KeyMessage::kKeyDown, Qt::Key_Delete, 0,                     0, {}},
+        {"Ctrl+C is not global", KeyMessage::kKeyDown, Qt::Key_C,      KeyMessage::kControl,  0, {}},
+        {"Ctrl+T",               KeyMessage::kKeyDown, Qt::Key_T,      KeyMessage::kControl,  0, {}},
+        {"a key going up",       kKeyUp,               Qt::Key_F11,    0,                     0, {}},
+    };
+    // clang-format on
+    FocusList();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ran.clear();
+        KeyMessage message;
+        message.message = c.message;
+        message.key = c.key;
+        message.modifiers = c.modifiers;
+        DataStruct d = MakeCommand(u"TranslateAccelerators");
+        d.payload = &message;
+        EXPECT_EQ(HostBus::BusSend(frame->OwnHandle(), &d, nullptr), c.result);
+        EXPECT_EQ(ran, c.expected);
+    }
+    DataStruct empty = MakeCommand(u"TranslateAccelerators");
+    EXPECT_EQ(HostBus::BusSend(frame->OwnHandle(), &empty, nullptr), 0);
+}
+
+TEST_F(KeyboardTest, TheWindowsOwnOperationsRunDeleteBinsTheFocusedRowAndCtrlCCopiesIt)
+{
+    frame->Keys().SetRunner({});
+    FocusList();
+    CDocumentContainer* list = frame->Panes().CurrentList();
+    list->SetCurrentDocument(ServerKey(200));
+    std::vector<DocumentKey> selected;
+    list->GetSelectedDocuments(selected);
+    ASSERT_EQ(selected, std::vector<DocumentKey>{ServerKey(200)});
+
+    Press(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(frame->Clipboard().CopyList(), std::vector<DocumentKey>{ServerKey(200)});
+
+    int dialogs = 0;
+    ModalSeam::SetResponder([&dialogs](ModalRequest& r) {
+        if (auto* d = dynamic_cast<CDeleteDocument*>(r.dialog)) {
+            ++dialogs;
+            ModalSeam::SetControlCheck(r.dialog, 1063, true);  // into the recycle bin
+            return ModalSeam::PressButton(d, IDOK);
+        }
+        return int(IDOK);
+    });
+    Press(Qt::Key_Delete);
+    EXPECT_EQ(dialogs, 1);
+    QString state = QStringLiteral("gone");
+    server.WithStore([&state](TestServer::ServerStore& s) {
+        for (const XmlElement& d : s.Root().Child(QStringLiteral("documents")).children)
+            if (Main::ChildText(d, QStringLiteral("id")).toInt() == 200)
+                state = Main::ChildText(d, QStringLiteral("deleted")) == u"1" ? QStringLiteral("binned")
+                                                                              : QStringLiteral("here");
+    });
+    EXPECT_EQ(state, QStringLiteral("binned"));
+}
+
+TEST(VirtualKeys, QtKeysMapToTheCodesTheTableAndThePluginsCompare)
+{
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        quint32 scanCode;
+        int expected;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {Qt::Key_A, {}, 0, 'A'},              {Qt::Key_Z, {}, 0, 'Z'},
+        {Qt::Key_5, {}, 0, '5'},              {Qt::Key_5, Qt::KeypadModifier, 0, 0x65},
+        {Qt::Key_Enter, Qt::KeypadModifier, 0, 0x0D},
+        {Qt::Key_Minus, Qt::KeypadModifier, 0, 0x6D}, {Qt::Key_Minus, {}, 0, 0xBD},
+        {Qt::Key_F1, {}, 0, 0x70},            {Qt::Key_F24, {}, 0, 0x87},
+        {Qt::Key_Insert, {}, 0, 0x2D},        {Qt::Key_Delete, {}, 0, 0x2E},
+        {Qt::Key_Backtab, Qt::ShiftModifier, 0, 0x09},
+        {Qt::Key_Exclam, Qt::ShiftModifier, 0, '1'},
+        // A Cyrillic letter by the position of its key, none without it.
+        {0x0421, Qt::ControlModifier, 54, 'C'}, {0x0421, {}, 0, 0},
+        {Qt::Key_unknown, {}, 0, 0},          {Qt::Key_VolumeUp, {}, 0, 0},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(Main::VirtualKeyOf(c.key, c.modifiers, c.scanCode), c.expected);
+    }
+}
+
+}  // namespace
