@@ -22,6 +22,7 @@ enum FrameHostCommand : int {
     CmdPreviewCurrent = 32806,
     CmdDocumentInsert = 32779,
     CmdFolderInsert = 32780,
+    CmdDocumentInsertType = 32783,
     CmdDocumentDelete = 32784,
     CmdPublish = 32785,
     CmdOpenDocument = 32790,

@@ -3,6 +3,7 @@
 #include "Main/connections/ConnectionRecords.h"
 #include "Main/dialogs/DocumentDialogs.h"
 #include "Main/frame/FrameCommandTable.h"
+#include "Main/frame/HeldKeys.h"
 #include "Main/frame/parts/ConnectionSession.h"
 #include "Main/frame/parts/ContentEditorSessions.h"
 #include "Main/frame/parts/EditorManager.h"
@@ -154,6 +155,7 @@ void FrameOpenInsert::Register(FrameCommandTable& table)
     table.AddHost(CmdDocumentInsert, [this] { OnDocumentInsert(); });
     table.AddHost(CmdNew, [this] { OnDocumentInsert(); });
     table.AddHost(CmdFolderInsert, [this] { OnFolderInsert(); });
+    table.AddHost(CmdDocumentInsertType, [this] { OnInsertKey(); });
 }
 
 int FrameOpenInsert::GetInsertType(const DocumentKey& folder, bool wantContainer) const
@@ -300,6 +302,42 @@ void FrameOpenInsert::OnInsert()
         const XmlElement data = preview->GetInsertData();
         if (Main::StoredInt(Field(data, "_parent_id")) != 0) InsertInto(InsertLink, FocusedContainerHandle(), data);
     }
+}
+
+void FrameOpenInsert::OnInsertKey()
+{
+    if (!IsListFocused() && !IsTreeFocused()) {
+        if (CPreviewPane* preview = m_panes.LowerHoldsPreview() ? m_panes.GetPreviewPane() : nullptr) {
+            const XmlElement data = preview->GetInsertData();
+            if (Main::StoredInt(Field(data, "_parent_id")) != 0) InsertInto(InsertLink, FocusedContainerHandle(), data);
+        }
+        return;
+    }
+    const DocumentKey folder = m_tree.SelectedFolder();
+    if (folder.source != -1) return;
+    DocumentTypeMap choice;
+    int preselected = 1;
+    if (Main::HeldModifiers().testFlag(Qt::ShiftModifier)) {
+        choice = m_catalogues.DocumentTypes;
+    } else if (const FolderNode* node = m_tree.Feed().FindNode(folder)) {
+        std::vector<int> ids(node->subtypes.begin(), node->subtypes.end());
+        if (!ids.empty()) {
+            preselected = node->defaultSubtype;
+        } else if (const auto t = m_catalogues.DocumentTypes.find(node->type); t != m_catalogues.DocumentTypes.end()) {
+            ids = t->second.subtypes;
+            preselected = t->second.defaultSubtype;
+        }
+        choice = Main::TypeChoiceOf(m_catalogues.DocumentTypes, ids);
+    }
+    CDocumentTypeSelect dialog(choice, m_context.window);
+    dialog.caption = Main::GetTranslation(QStringLiteral("document_insert"));
+    dialog.current = preselected;
+    dialog.images = &m_catalogues.TypeImages;
+    if (dialog.DoModal() != IDOK || dialog.chosen.empty()) return;
+    XmlElement data;
+    data.SetName(QStringLiteral("root"));
+    data.Set(QStringLiteral("_type"), QString::number(dialog.chosen.front()));
+    InsertInto(InsertDocument, CurrentListHandle(), data);
 }
 
 void FrameOpenInsert::OnDocumentInsert()

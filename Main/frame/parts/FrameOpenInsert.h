@@ -104,6 +104,11 @@ public:
     // focused list's, else the selected folder).
     bool InsertInto(int mode, BusHandle requester, const XmlElement& data);
     bool InsertLinkDocument(BusHandle requester, const DocumentKey& folder, const XmlElement& data);
+    // Insert with a choice of type (Alt+Insert, 32783): into the selected
+    // server folder, the type chosen in the type dialog (Shift: every type;
+    // else the folder's own sub-types, or its type's). Outside the list and
+    // the tree the preview pane's link insert, as OnInsert.
+    void OnInsertKey();
     void OnInsert();
     void OnDocumentInsert();
     void OnFolderInsert();

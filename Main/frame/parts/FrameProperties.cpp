@@ -52,14 +52,6 @@ void LoadPictures(const XmlElement& record, ImageMap& pictures)
         if (decoded) pictures.Load(QString::fromLatin1(size), *decoded);
     }
 }
-
-DocumentTypeMap ChoiceOf(const DocumentTypeMap& types, const std::vector<int>& ids)
-{
-    DocumentTypeMap choice;
-    for (int id : ids)
-        if (const auto t = types.find(id); t != types.end()) choice.insert(*t);
-    return choice;
-}
 }  // namespace
 
 FrameProperties::FrameProperties(const FrameContext& context, ConnectionSession& session, PluginHost& plugins,
@@ -534,7 +526,7 @@ void FrameProperties::ChangeDocumentType()
         if (ids.empty())
             if (const auto t = m_catalogues.DocumentTypes.find(node->type); t != m_catalogues.DocumentTypes.end())
                 ids = t->second.subtypes;
-        choice = ChoiceOf(m_catalogues.DocumentTypes, ids);
+        choice = Main::TypeChoiceOf(m_catalogues.DocumentTypes, ids);
     }
     CDocumentTypeSelect dialog(choice, m_context.window);
     dialog.caption = Main::GetTranslation(QStringLiteral("document_type_change"));

@@ -450,3 +450,56 @@ TEST(VirtualKeys, QtKeysMapToTheCodesTheTableAndThePluginsCompare)
 }
 
 }  // namespace
+
+// Insert with a choice of type (Alt+Insert, 32783): the selected folder's
+// types are offered (every type with Shift), and the chosen one is the new
+// document's; a cancelled choice makes nothing.
+TEST_F(KeyboardTest, InsertWithAChoiceOfTypeMakesTheChosenTypeInTheSelectedFolder)
+{
+    struct Case {
+        const char* name;
+        bool shift;
+        int answer;
+        std::vector<int> offered;  // empty: every type
+        int preselected;
+        QString made;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"the folder's type's sub-types", false, IDOK,     {1001}, 1001, QStringLiteral("1001@2")},
+        {"every type with Shift",         true,  IDOK,     {},     1,    QStringLiteral("1002@2")},
+        {"cancelled",                     false, IDCANCEL, {1001}, 1001, QString()},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList made;
+        FrameOpenInsert::Editors editors;
+        editors.openNew = [&](BusHandle, const XmlElement* values, const DocumentKey& parent) {
+            made << (values ? Main::ChildText(*values, QStringLiteral("_type")) : QString()) + u'@' +
+                        QString::number(parent.id);
+            return DocumentKey();
+        };
+        frame->OpenInsert().SetEditors(editors);
+        Main::SetHeldModifiers([&] { return c.shift ? Qt::ShiftModifier : Qt::NoModifier; });
+        std::vector<int> offered;
+        int preselected = 0;
+        ModalSeam::SetResponder([&](ModalRequest& r) {
+            auto* choice = dynamic_cast<CDocumentTypeSelect*>(r.dialog);
+            if (!choice) return int(IDCANCEL);
+            for (const auto& [id, type] : choice->items) offered.push_back(id);
+            preselected = choice->current;
+            choice->chosen = {c.shift ? 1002 : 1001};
+            return c.answer;
+        });
+        FocusList();
+        frame->OnCommand(32783);
+        Main::SetHeldModifiers({});
+        std::vector<int> expected = c.offered;
+        if (expected.empty())
+            for (const auto& [id, type] : frame->Catalogues().DocumentTypes) expected.push_back(id);
+        EXPECT_EQ(offered, expected);
+        EXPECT_EQ(preselected, c.preselected);
+        EXPECT_EQ(made, c.made.isEmpty() ? QStringList() : QStringList{c.made});
+    }
+}

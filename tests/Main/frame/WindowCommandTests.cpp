@@ -278,8 +278,8 @@ TEST_F(WindowCommandTest, TheMenusCarryTheTableAndTheirItemsFollowTheUpdateHandl
     QList<int> notTaken;
     for (int id : ids)
         if (!frame->Commands().HasHost(id)) notTaken << id;
-    // Typed insertion is not there yet; the autostart switch is the host's own.
-    EXPECT_EQ(notTaken, (QList<int>{32783, 32889}));
+    // The autostart switch is the host's own.
+    EXPECT_EQ(notTaken, (QList<int>{32889}));
 
     // The two switches show their state.
     QAction probe;
