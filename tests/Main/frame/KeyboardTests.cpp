@@ -7,6 +7,7 @@
 #include "tests/Main/MainTestSupport.h"
 #include "bus/KeyRecords.h"
 #include "Main/dialogs/DocumentDialogs.h"
+#include "Main/frame/HeldKeys.h"
 #include "Main/frame/parts/FrameKeys.h"
 #include "Main/lists/GridBar.h"
 #include <QAction>
