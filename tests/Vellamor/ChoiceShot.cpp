@@ -5,30 +5,21 @@
 //   vellamor-choice-shot <ready file> <quit file>
 // Touches the ready file once everything is painted and ends when the quit
 // file appears (or after 20 s). Run under a virtual X server (screenshot.sh).
+#include "tests/Vellamor/ShotSupport.h"
 #include "QUOR/HostBus.h"
 #include "Vellamor/VellamorApp.h"
 #include "Vellamor/view/ContentFrame.h"
 #include "Vellamor/view/ContentView.h"
 #include "Vellamor/view/Title.h"
-#include "bus/BusGlue.h"
 #include "bus/BusReply.h"
 #include "testserver/ServerActions.h"
 #include "testserver/ServerStore.h"
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QPainter>
-#include <QThread>
-#include <cstdio>
 
 QString ModuleName = QStringLiteral("Vellamor");
 namespace {
 CVellamorApp g_app;
-
-// "System": every key stands for itself.
-struct System : ListenCom {
-    int OnBusCommand(BusHandle, const DataStruct*, void*) override { return 1; }
-};
 
 QPixmap FormPicture()
 {
@@ -45,14 +36,10 @@ ListenCom* BusModuleListener() { return &g_app; }
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <ready file> <quit file>\n", argv[0]);
-        return 2;
-    }
+    if (!Shot::ArgumentsGiven(argc, argv)) return 2;
     QApplication app(argc, argv);
-    SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
-                HostBus::BusReleaseHandle);
-    System system;
+    Shot::JoinHostBus();
+    Shot::TextSystem system;  // every key stands for itself
     HostBus::BusRegister(u"System", &system);
 
     TestServer::ServerStore store;
@@ -76,17 +63,6 @@ int main(int argc, char** argv)
     load.payload = &form;
     HostBus::BusSend(frame.ownHandle, &load, nullptr);
 
-    QElapsedTimer clock;
-    clock.start();
-    bool ready = false;
-    while (clock.elapsed() < 20000 && !QFile::exists(QString::fromLocal8Bit(argv[2]))) {
-        app.processEvents();
-        if (!ready && clock.elapsed() > 700) {
-            QFile marker(QString::fromLocal8Bit(argv[1]));
-            marker.open(QIODevice::WriteOnly);
-            ready = true;
-        }
-        QThread::msleep(20);
-    }
+    Shot::ShowUntilQuit(argv, 700);
     return 0;
 }

@@ -3,26 +3,18 @@
 //   vellamor-controls-shot <ready file> <quit file>
 // Touches the ready file once everything is painted and ends when the quit
 // file appears (or after 20 s). Run under a virtual X server (screenshot.sh).
+#include "tests/Vellamor/ShotSupport.h"
 #include "QUOR/HostBus.h"
 #include "Vellamor/controls/TEdit.h"
 #include "Vellamor/widgets/JEdit.h"
-#include "bus/BusGlue.h"
 #include "tests/Vellamor/ControlFixture.h"
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QThread>
-#include <cstdio>
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <ready file> <quit file>\n", argv[0]);
-        return 2;
-    }
+    if (!Shot::ArgumentsGiven(argc, argv)) return 2;
     QApplication app(argc, argv);
-    SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
-                HostBus::BusReleaseHandle);
+    Shot::JoinHostBus();
 
     FakeView view;
     view.setWindowTitle(QStringLiteral("Text fields"));
@@ -68,17 +60,6 @@ int main(int argc, char** argv)
     }
     view.show();
 
-    QElapsedTimer clock;
-    clock.start();
-    bool ready = false;
-    while (clock.elapsed() < 20000 && !QFile::exists(QString::fromLocal8Bit(argv[2]))) {
-        app.processEvents();
-        if (!ready && clock.elapsed() > 500) {
-            QFile marker(QString::fromLocal8Bit(argv[1]));
-            marker.open(QIODevice::WriteOnly);
-            ready = true;
-        }
-        QThread::msleep(20);
-    }
+    Shot::ShowUntilQuit(argv, 500);
     return 0;
 }

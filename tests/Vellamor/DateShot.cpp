@@ -4,63 +4,44 @@
 //   vellamor-datefield-shot <ready file> <quit file>
 // Touches the ready file once everything is painted and ends when the quit
 // file appears (or after 20 s). Run under a virtual X server (screenshot.sh).
+#include "tests/Vellamor/ShotSupport.h"
 #include "QUOR/HostBus.h"
 #include "Vellamor/controls/TTimeCtrl.h"
 #include "Vellamor/widgets/RuvelDateCtrl.h"
-#include "bus/BusGlue.h"
-#include "bus/BusReply.h"
 #include "tests/Vellamor/ControlFixture.h"
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QHash>
-#include <QThread>
-#include <cstdio>
 
 namespace {
-// "System" with the English texts of the calendar's keys.
-struct System : ListenCom {
-    System() : ListenCom(QStringLiteral("System")) {}
-    int OnBusCommand(BusHandle, const DataStruct* in, void*) override
-    {
-        static const QHash<QString, QString> texts = {{"today", "Today"},
-                                                      {"mon", "Mo"},
-                                                      {"tue", "Tu"},
-                                                      {"wed", "We"},
-                                                      {"thu", "Th"},
-                                                      {"fri", "Fr"},
-                                                      {"sat", "Sa"},
-                                                      {"sun", "Su"},
-                                                      {"january", "January"},
-                                                      {"february", "February"},
-                                                      {"march", "March"},
-                                                      {"april", "April"},
-                                                      {"may", "May"},
-                                                      {"june", "June"},
-                                                      {"july", "July"},
-                                                      {"august", "August"},
-                                                      {"september", "September"},
-                                                      {"october", "October"},
-                                                      {"november", "November"},
-                                                      {"december", "December"}};
-        if (!in->Is(u"Translate")) return 1;
-        const QString key = Bus::PayloadText(*in);
-        Bus::SetPayloadText(*in, texts.value(key, key));
-        return 1;
-    }
-};
+// The English texts of the calendar's keys.
+const QHash<QString, QString> kCalendarTexts = {{"today", "Today"},
+                                                {"mon", "Mo"},
+                                                {"tue", "Tu"},
+                                                {"wed", "We"},
+                                                {"thu", "Th"},
+                                                {"fri", "Fr"},
+                                                {"sat", "Sa"},
+                                                {"sun", "Su"},
+                                                {"january", "January"},
+                                                {"february", "February"},
+                                                {"march", "March"},
+                                                {"april", "April"},
+                                                {"may", "May"},
+                                                {"june", "June"},
+                                                {"july", "July"},
+                                                {"august", "August"},
+                                                {"september", "September"},
+                                                {"october", "October"},
+                                                {"november", "November"},
+                                                {"december", "December"}};
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <ready file> <quit file>\n", argv[0]);
-        return 2;
-    }
+    if (!Shot::ArgumentsGiven(argc, argv)) return 2;
     QApplication app(argc, argv);
-    SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
-                HostBus::BusReleaseHandle);
-    System system;
+    Shot::JoinHostBus();
+    Shot::TextSystem system(kCalendarTexts);
     HostBus::BusRegister(u"System", &system);
 
     FakeView view;
@@ -99,23 +80,12 @@ int main(int argc, char** argv)
     }
     view.show();
 
-    QElapsedTimer clock;
-    clock.start();
     bool opened = false;
-    bool ready = false;
-    while (clock.elapsed() < 20000 && !QFile::exists(QString::fromLocal8Bit(argv[2]))) {
-        app.processEvents();
-        if (!opened && clock.elapsed() > 300) {
-            last->dateField->setFocus(Qt::TabFocusReason);
-            last->dateField->OnButton(CRuvelDateCtrl::kCalendarButtonId);
-            opened = true;
-        }
-        if (!ready && clock.elapsed() > 800) {
-            QFile marker(QString::fromLocal8Bit(argv[1]));
-            marker.open(QIODevice::WriteOnly);
-            ready = true;
-        }
-        QThread::msleep(20);
-    }
+    Shot::ShowUntilQuit(argv, 800, 20000, [&](qint64 ms) {
+        if (opened || ms <= 300) return;
+        last->dateField->setFocus(Qt::TabFocusReason);
+        last->dateField->OnButton(CRuvelDateCtrl::kCalendarButtonId);
+        opened = true;
+    });
     return 0;
 }

@@ -7,6 +7,7 @@
 //   vellamor-tree-shot / vellamor-smallfields-shot <ready file> <quit file>
 // Touches the ready file once everything is painted and ends when the quit
 // file appears (or after 20 s). Run under a virtual X server (screenshot.sh).
+#include "tests/Vellamor/ShotSupport.h"
 #include "QUOR/HostBus.h"
 #include "Vellamor/VellamorApp.h"
 #include "Vellamor/controls/TColorControl.h"
@@ -15,44 +16,32 @@
 #include "Vellamor/view/ContentFrame.h"
 #include "Vellamor/view/ContentView.h"
 #include "Vellamor/view/Title.h"
-#include "bus/BusGlue.h"
 #include "bus/BusReply.h"
 #include "bus/IdNameRecords.h"
 #include "testserver/script/TemplateScript.h"
 #include "testserver/script/XmlScriptStore.h"
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <functional>
-#include <QThread>
 #include <QTest>
 #include <QTreeWidget>
 #include <cstdio>
-#include <dlfcn.h>
 
 QString ModuleName = QStringLiteral("Vellamor");
 
 namespace {
 CVellamorApp g_app;
 
-struct System : ListenCom {
-    int OnBusCommand(BusHandle, const DataStruct* in, void*) override
-    {
-        if (!in->Is(u"Translate")) return 1;
-        const QString key = Bus::PayloadText(*in);
-        static const QHash<QString, QString> texts = {{"save", "Save"},
-                                                      {"save_and_close", "Save and close"},
-                                                      {"save_publish_and_close", "Save, publish and close"},
-                                                      {"close", "Close"},
-                                                      {"tabcontrol_data", "Main"},
-                                                      {"to_open", "Choose…"},
-                                                      {"add_document", "Add"},
-                                                      {"remove_document", "Remove"}};
-        Bus::SetPayloadText(*in, texts.value(key, key));
-        return 1;
-    }
-};
+// The English texts of the editor's keys.
+const QHash<QString, QString> kTexts = {{"save", "Save"},
+                                        {"save_and_close", "Save and close"},
+                                        {"save_publish_and_close", "Save, publish and close"},
+                                        {"close", "Close"},
+                                        {"tabcontrol_data", "Main"},
+                                        {"to_open", "Choose…"},
+                                        {"add_document", "Add"},
+                                        {"remove_document", "Remove"}};
 
 // The connection window as far as saving goes: prints the values it is given.
 struct Window : ListenCom {
@@ -97,27 +86,15 @@ ListenCom* BusModuleListener() { return &g_app; }
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <ready file> <quit file>\n", argv[0]);
-        return 2;
-    }
+    if (!Shot::ArgumentsGiven(argc, argv)) return 2;
     QApplication app(argc, argv);
-    SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
-                HostBus::BusReleaseHandle);
-    System system;
+    Shot::JoinHostBus();
+    Shot::TextSystem system(kTexts);
     HostBus::BusRegister(u"System", &system);
     Window window;
     const BusHandle windowHandle = HostBus::BusRegister(u"Connection", &window);
-    for (const char* module : {SHOT_BIN_DIR "/DLL/Tree.so", SHOT_BIN_DIR "/DLL/Grid.so"}) {
-        void* lib = dlopen(module, RTLD_NOW | RTLD_LOCAL);
-        if (!lib) {
-            std::fprintf(stderr, "%s\n", dlerror());
-            return 1;
-        }
-        reinterpret_cast<SetPointersFn>(dlsym(lib, "SetPointers"))(HostBus::BusSend, HostBus::BusRegister,
-                                                                   HostBus::BusFind, HostBus::BusAllocateHandle,
-                                                                   HostBus::BusReleaseHandle);
-    }
+    for (const char* module : {SHOT_BIN_DIR "/DLL/Tree.so", SHOT_BIN_DIR "/DLL/Grid.so"})
+        if (!Shot::LoadModule(module)) return 1;
 
     QFile seedFile(QStringLiteral(SHOT_SOURCE_DIR "/testserver/seed.xml"));
     if (!seedFile.open(QIODevice::ReadOnly)) return 1;
@@ -166,12 +143,9 @@ int main(int argc, char** argv)
     load.payload = &form;
     HostBus::BusSend(frame.ownHandle, &load, nullptr);
 
-    QElapsedTimer clock;
-    clock.start();
-    bool chosen = false, ready = false;
-    while (clock.elapsed() < 20000 && !QFile::exists(QString::fromLocal8Bit(argv[2]))) {
-        app.processEvents();
-        if (!chosen && clock.elapsed() > 500) {
+    bool chosen = false;
+    Shot::ShowUntilQuit(argv, 1200, 20000, [&](qint64 ms) {
+        if (!chosen && ms > 500) {
             chosen = true;
             // The user chooses "News" in the first tree, types a colour, and saves.
             for (CTControl* c : view->controls)
@@ -192,11 +166,6 @@ int main(int argc, char** argv)
             DataStruct saved = save;
             HostBus::BusSend(frame.ownHandle, &save, &saved);
         }
-        if (!ready && clock.elapsed() > 1200) {
-            QFile marker(QString::fromLocal8Bit(argv[1]));
-            ready = marker.open(QIODevice::WriteOnly);
-        }
-        QThread::msleep(20);
-    }
+    });
     return 0;
 }

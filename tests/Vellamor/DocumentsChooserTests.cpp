@@ -4,12 +4,13 @@
 // A document chosen with OK joins the list under its server name and is
 // saved with the others; Cancel leaves the field and the stored links as
 // they were.
-#include "tests/Main/frame/FrameTestSupport.h"
+#include "tests/Vellamor/EditorWindow.h"
 #include "tests/Vellamor/WindowChooser.h"
 #include "xcontrols/XWin.h"
 #include <QAbstractButton>
 #include <QListWidget>
 
+using namespace EditorWindowTest;
 using namespace FrameTest;
 using namespace Qt::StringLiterals;
 
@@ -18,71 +19,28 @@ constexpr int kLinkedDemo = 840;
 constexpr int kFieldWindowId = 8192 + 1;  // the template's second control
 constexpr int kAddButton = 2048;
 
-class DocumentsChooser : public FrameOnBus {
+class DocumentsChooser : public EditorWindowOnBus {
 protected:
     void SetUp() override
     {
-        FrameOnBus::SetUp();
-        AnswerDialogs();
-        WindowChooser::GiveFormsAList(server);
-        vellamor = std::make_unique<LoadedModule>(QStringLiteral("Vellamor.so"));
-        ASSERT_NE(HostBus::BusFind(u"Vellamor"), 0u);
-        server.SetServerInfo({106, 1000, QString()});
-        frame = Open();
-        ASSERT_TRUE(frame) << Kinds().join(u',').toStdString();
+        EditorWindowOnBus::SetUp();
+        if (HasFatalFailure()) return;
         frame->resize(1000, 700);
         frame->show();
     }
+    void PrepareServer() override { WindowChooser::GiveFormsAList(server); }
     void TearDown() override
     {
-        // The login's answers stay until the window is gone: leaving a saved
-        // document asks for its status.
-        if (editor) editor->close();
-        WaitFor([&] { return !frame || frame->Editors().Empty(); }, 2000);
-        delete editor.data();
-        frame.reset();
-        FrameOnBus::TearDown();
-        vellamor.reset();
+        CloseEditor();
+        EditorWindowOnBus::TearDown();
     }
-    QWidget* OpenDocument(int id)
-    {
-        ContentEditorSessions& editors = frame->Editors();
-        if (editors.OpenDocument(0, ServerKey(id), DocumentKey()) != ContentEditorSessions::Handled) return nullptr;
-        if (editors.Count() != 1) return nullptr;
-        handle = editors.Handles().front();
-        editor = editors.Find(handle)->window;
-        editor->resize(800, 700);
-        editor->show();
-        QCoreApplication::processEvents();
-        return editor.data();
-    }
-    int Save()
-    {
-        DataStruct save = MakeCommand(u"Save");
-        DataStruct saved = save;
-        saved.value = -1;
-        HostBus::BusSend(handle, &save, &saved);
-        return saved.value;
-    }
-    QString StoredRelated()
-    {
-        const std::optional<QString> text = frame->Documents().ReadDocumentText(0, ServerKey(kLinkedDemo));
-        if (!text) return u"<unread>"_s;
-        const XmlElement record(*text);
-        const XmlElement* f = record.Find(u"related"_s);
-        return f ? f->text : u"<missing>"_s;
-    }
+    QString StoredRelated() { return StoredField(kLinkedDemo, "related"); }
     static QStringList Titles(const QListWidget* list)
     {
         QStringList titles;
         for (int r = 0; r < list->count(); ++r) titles << list->item(r)->text();
         return titles;
     }
-
-    std::unique_ptr<LoadedModule> vellamor;
-    std::unique_ptr<CChildFrame> frame;
-    QPointer<QWidget> editor;
-    BusHandle handle = 0;
 };
 
 TEST_F(DocumentsChooser, AddTakesTheDocumentChosenInTheWindowsChooserAndCancelTakesNothing)

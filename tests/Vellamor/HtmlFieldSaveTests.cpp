@@ -4,7 +4,7 @@
 // image dialog, and the document saved. The picture must go up under the
 // field's file mask, and the stored HTML must name the server's file.
 #include "Main/tree/FolderNode.h"
-#include "tests/Main/frame/FrameTestSupport.h"
+#include "tests/Vellamor/EditorWindow.h"
 #include "xcontrols/XWin.h"
 #include "xcontrols/web/BridgePage.h"
 #include <QAbstractButton>
@@ -14,6 +14,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
+using namespace EditorWindowTest;
 using namespace FrameTest;
 using namespace Qt::StringLiterals;
 
@@ -23,41 +24,13 @@ constexpr int kFieldWindowId = 8192 + 1;
 constexpr int kImageButton = 8208;
 constexpr int kImageSource = 5017;
 
-class HtmlFieldSave : public FrameOnBus {
+class HtmlFieldSave : public EditorWindowOnBus {
 protected:
-    void SetUp() override
-    {
-        FrameOnBus::SetUp();
-        vellamor = std::make_unique<LoadedModule>(QStringLiteral("Vellamor.so"));
-        ASSERT_NE(HostBus::BusFind(u"Vellamor"), 0u);
-        AnswerDialogs();
-        server.SetServerInfo({106, 1000, QString()});
-        frame = Open();
-        ASSERT_TRUE(frame) << Kinds().join(u',').toStdString();
-    }
-    void TearDown() override
-    {
-        delete editor.data();
-        frame.reset();
-        FrameOnBus::TearDown();
-        vellamor.reset();
-    }
     static QVariant Eval(QWebEnginePage* page, const QString& code)
     {
         return BridgePage::Evaluate(page, code, QWebEngineScript::ApplicationWorld, 10000).value_or(QVariant());
     }
-    QString StoredBody()
-    {
-        const std::optional<QString> text = frame->Documents().ReadDocumentText(0, ServerKey(kLinksDocument));
-        if (!text) return u"<unread>"_s;
-        const XmlElement record(*text);
-        const XmlElement* f = record.Find(u"body"_s);
-        return f ? f->text : u"<missing>"_s;
-    }
-
-    std::unique_ptr<LoadedModule> vellamor;
-    std::unique_ptr<CChildFrame> frame;
-    QPointer<QWidget> editor;
+    QString StoredBody() { return StoredField(kLinksDocument, "body"); }
 };
 }  // namespace
 

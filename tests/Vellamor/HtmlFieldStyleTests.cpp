@@ -4,7 +4,7 @@
 // ("HttpRequest", answered for the own server), once per written page, and
 // offers the sheet's described classes; a class chosen reaches the server
 // with the saved document.
-#include "tests/Main/frame/FrameTestSupport.h"
+#include "tests/Vellamor/EditorWindow.h"
 #include "xcontrols/XWin.h"
 #include "xcontrols/web/BridgePage.h"
 #include <QComboBox>
@@ -12,6 +12,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
+using namespace EditorWindowTest;
 using namespace FrameTest;
 using namespace Qt::StringLiterals;
 
@@ -19,25 +20,8 @@ namespace {
 constexpr int kFieldWindowId = 8192 + 1;
 constexpr int kStyleBox = 8450;
 
-class HtmlFieldStyles : public FrameOnBus {
+class HtmlFieldStyles : public EditorWindowOnBus {
 protected:
-    void SetUp() override
-    {
-        FrameOnBus::SetUp();
-        vellamor = std::make_unique<LoadedModule>(QStringLiteral("Vellamor.so"));
-        ASSERT_NE(HostBus::BusFind(u"Vellamor"), 0u);
-        AnswerDialogs();
-        server.SetServerInfo({106, 1000, QString()});
-        frame = Open();
-        ASSERT_TRUE(frame) << Kinds().join(u',').toStdString();
-    }
-    void TearDown() override
-    {
-        delete editor.data();
-        frame.reset();
-        FrameOnBus::TearDown();
-        vellamor.reset();
-    }
     static QVariant Eval(QWebEnginePage* page, const QString& code)
     {
         return BridgePage::Evaluate(page, code, QWebEngineScript::ApplicationWorld, 10000).value_or(QVariant());
@@ -83,10 +67,6 @@ protected:
         return rows;
     }
 
-    std::unique_ptr<LoadedModule> vellamor;
-    std::unique_ptr<CChildFrame> frame;
-    QPointer<QWidget> editor;
-    BusHandle handle = 0;
     QWebEnginePage* page = nullptr;
     QComboBox* styleBox = nullptr;
 };

@@ -4,31 +4,23 @@
 //   vellamor-widgets-shot <ready file> <quit file>
 // Touches the ready file once everything is painted and ends when the quit
 // file appears (or after 20 s). Run under a virtual X server (screenshot.sh).
+#include "tests/Vellamor/ShotSupport.h"
 #include "QUOR/HostBus.h"
 #include "Vellamor/widgets/JDualList.h"
 #include "Vellamor/widgets/JEdit.h"
 #include "Vellamor/widgets/JListBox.h"
 #include "Vellamor/widgets/JStatic.h"
 #include "Vellamor/widgets/MyToolbar.h"
-#include "bus/BusGlue.h"
 #include "tests/Vellamor/TestSpellcheck.h"
 #include "tests/Vellamor/WidgetsFixture.h"
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QThread>
-#include <cstdio>
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <ready file> <quit file>\n", argv[0]);
-        return 2;
-    }
+    if (!Shot::ArgumentsGiven(argc, argv)) return 2;
     QApplication app(argc, argv);
-    SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
-                HostBus::BusReleaseHandle);
+    Shot::JoinHostBus();
     TestSpellcheck checker;
     for (const char* w : {"The", "quick", "brown", "fox", "over", "the", "lazy", "dog", "Second", "line", "with", "a",
                           "word", "and", "known", "ones"})
@@ -81,20 +73,9 @@ int main(int argc, char** argv)
 
     window.show();
     window.activateWindow();
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 800) {
-        app.processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(20);
-    }
-    QFile ready(QString::fromLocal8Bit(argv[1]));
-    if (!ready.open(QIODevice::WriteOnly)) return 1;
-    ready.close();
-    const QString quit = QString::fromLocal8Bit(argv[2]);
-    while (!QFile::exists(quit) && t.elapsed() < 20000) {
-        app.processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(20);
-    }
+    Shot::Spin(800);
+    if (!Shot::MarkReady(argv[1])) return 1;
+    Shot::RunUntilQuit(argv[2], 20000);
     HostBus::BusClearTables();
     return 0;
 }

@@ -6,70 +6,32 @@
 // the colour only when it changed and never blanks what the grid field's
 // code holds.
 #include "Main/tree/FolderNode.h"
-#include "tests/Main/frame/FrameTestSupport.h"
+#include "tests/Vellamor/EditorWindow.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QListWidget>
 #include <QTreeWidget>
 
+using namespace EditorWindowTest;
 using namespace FrameTest;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-class WindowFields : public FrameOnBus {
+class WindowFields : public EditorWindowOnBus {
 protected:
     void SetUp() override
     {
-        FrameOnBus::SetUp();
-        AnswerDialogs();
-        vellamor = std::make_unique<LoadedModule>(QStringLiteral("Vellamor.so"));
-        ASSERT_NE(HostBus::BusFind(u"Vellamor"), 0u);
-        server.SetServerInfo({106, 1000, QString()});
-        frame = Open();
-        ASSERT_TRUE(frame);
+        EditorWindowOnBus::SetUp();
         ModalSeam::ClearShown();
     }
     void TearDown() override
     {
-        if (editor) editor->close();
-        WaitFor([&] { return !frame || frame->Editors().Empty(); }, 2000);
-        delete editor.data();
-        frame.reset();
-        FrameOnBus::TearDown();
-        vellamor.reset();
+        CloseEditor();
+        EditorWindowOnBus::TearDown();
     }
 
-    // Opens the document in the editor; its window.
-    QWidget* OpenDocument(int id)
-    {
-        ContentEditorSessions& editors = frame->Editors();
-        if (editors.OpenDocument(0, ServerKey(id), DocumentKey()) != ContentEditorSessions::Handled) return nullptr;
-        if (editors.Count() != 1) return nullptr;
-        handle = editors.Handles().front();
-        editor = editors.Find(handle)->window;
-        editor->resize(800, 700);
-        editor->show();
-        QCoreApplication::processEvents();
-        return editor.data();
-    }
-    int Save()
-    {
-        DataStruct save = MakeCommand(u"Save");
-        DataStruct saved = save;
-        saved.value = -1;
-        HostBus::BusSend(handle, &save, &saved);
-        return saved.value;
-    }
-    QString StoredField(int id, const char* field)
-    {
-        const std::optional<QString> text = frame->Documents().ReadDocumentText(0, ServerKey(id));
-        if (!text) return QStringLiteral("<unread>");
-        const XmlElement record(*text);
-        const XmlElement* f = record.Find(QString::fromLatin1(field));
-        return f ? f->text : QStringLiteral("<missing>");
-    }
     static QStringList Selected(QTreeWidget* tree)
     {
         QStringList s;
@@ -83,11 +45,6 @@ protected:
         tree->scrollToItem(found.front());
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, modifiers, tree->visualItemRect(found.front()).center());
     }
-
-    std::unique_ptr<LoadedModule> vellamor;
-    std::unique_ptr<CChildFrame> frame;
-    QPointer<QWidget> editor;
-    BusHandle handle = 0;
 };
 
 TEST_F(WindowFields, TheTreeFieldsShowTheServersNodesAndStoreTheChosenIds)

@@ -93,21 +93,6 @@ TEST(DeleteRules, DeletingAFolderNeedsTheDeleteFlagOnIt)
 
 // ---------------------------------------------------------------- the window
 
-// A list whose selection the test sets.
-class ChosenList : public CDocumentContainer {
-public:
-    ChosenList() : CDocumentContainer(Kind::DocumentGrid) { setFocusPolicy(Qt::StrongFocus); }
-    void GetSelectedDocuments(std::vector<DocumentKey>& keys) const override { keys = chosen; }
-    DocumentKey GetCurrentDocument() const override { return chosen.empty() ? DocumentKey() : chosen.front(); }
-    int Reload(int) override
-    {
-        ++reloads;
-        return 1;
-    }
-    std::vector<DocumentKey> chosen;
-    int reloads = 0;
-};
-
 // The test's own place beside the seed: "Deletable" (13, the delete flag)
 // under Site with three folders of its own (680-682; the first holds 683
 // and, linked to 13 by "see_also", 684 and 685), and its documents 670,
@@ -142,55 +127,22 @@ const char* kPlaceDocuments[] = {
     "<name>Link two</name><fields><see_also>13</see_also></fields></document>",
 };
 
-class DeletePublishTest : public FrameOnBus {
+class DeletePublishTest : public WindowOnBus {
 protected:
     void SetUp() override
     {
-        FrameOnBus::SetUp();
-        server.WithStore([](TestServer::ServerStore& s) {
-            for (const char* f : kPlace) s.Root().Child(u"folders"_s).AddChild(XmlElement(QString::fromUtf8(f)));
-            for (const char* d : kPlaceDocuments)
-                s.Root().Child(u"documents"_s).AddChild(XmlElement(QString::fromUtf8(d)));
-        });
+        WindowOnBus::SetUp();
+        server.WithStore([](TestServer::ServerStore& s) { AddPlace(s, kPlace, kPlaceDocuments); });
     }
     void TearDown() override
     {
         Main::SetHeldModifiers({});
-        frame.reset();
-        FrameOnBus::TearDown();
+        WindowOnBus::TearDown();
     }
-    void OpenWindow(int serverVersion = 106)
+    void ClearRecords() override
     {
-        server.SetServerInfo({serverVersion, 1000, QString()});
-        AnswerDialogs();
-        frame = Open();
-        ASSERT_TRUE(frame) << Kinds().join(u',').toStdString() << " / " << errorBoxes.join(u',').toStdString();
-        frame->resize(1000, 700);
-        frame->show();
-        QApplication::setActiveWindow(frame.get());
-        ClearRecords();
-    }
-    void ClearRecords()
-    {
-        ModalSeam::ClearShown();
-        server.ClearLog();
-        errorBoxes.clear();
+        WindowOnBus::ClearRecords();
         offered.clear();
-    }
-    // "SelectItem" as the tree reports it; the folder's list has loaded.
-    void Select(const DocumentKey& folder)
-    {
-        DataStruct d = MakeCommand(u"SelectItem");
-        d.handle = frame->Tree().Handle();
-        d.key = folder;
-        HostBus::BusSend(frame->OwnHandle(), &d, nullptr);
-        ASSERT_TRUE(WaitFor([&] { return !frame->Tree().ListTimerPending() && !frame->Panes().ListLoading(); }));
-    }
-    void Focus(QWidget* w)
-    {
-        ASSERT_TRUE(w);
-        w->setFocus();
-        ASSERT_TRUE(WaitFor([&] { return Main::HoldsFocus(w); }));
     }
     // A document list gives the focus to its view.
     void FocusList(CDocumentContainer* list)
@@ -198,15 +150,6 @@ protected:
         ASSERT_TRUE(list);
         list->SetFocus();
         ASSERT_TRUE(WaitFor([&] { return Main::HoldsFocus(list); }));
-    }
-    // A list of keys the test chooses in place of the folder's, focused.
-    ChosenList* Choose(std::vector<DocumentKey> keys)
-    {
-        auto* list = new ChosenList;
-        list->chosen = std::move(keys);
-        frame->Panes().ViewTitle()->SetContainer(list);
-        Focus(list);
-        return list;
     }
     // Answers the delete dialog: records whether it offered the trash, ticks
     // the radio button (0: as it came) and presses button; boxes get OK.
@@ -269,7 +212,6 @@ protected:
     }
     void LoadPlugins(const QStringList& names) { frame->Plugins().LoadAll(TestPluginProgram(names)); }
 
-    std::unique_ptr<CChildFrame> frame;
     QStringList offered;
 };
 
@@ -312,7 +254,7 @@ TEST_F(DeletePublishTest, TheListsSelectionGoesInTheModeTheDialogGives)
         Select(ServerKey(c.folder));
         std::vector<DocumentKey> keys;
         for (int id : c.keys) keys.push_back(ServerKey(id));
-        ChosenList* list = Choose(keys);
+        ChosenDocuments* list = Choose(keys);
         ClearRecords();
         AnswerDelete(c.radio, c.button);
         EXPECT_EQ(frame->DeletePublish().OnDocumentDelete(), c.button == IDOK);
@@ -599,7 +541,7 @@ TEST_F(DeletePublishTest, EnterOpensTheListsCurrentDocumentAndTheTreesFolder)
     frame->DeletePublish().SetFolderOpener([&](const DocumentKey& folder) { opened << u"folder:%1"_s.arg(folder.id); });
 
     Select(ServerKey(13));
-    ChosenList* list = Choose({ServerKey(672), ServerKey(670)});
+    ChosenDocuments* list = Choose({ServerKey(672), ServerKey(670)});
     frame->OnCommand(CChildFrame::CmdOpenDocument);
     EXPECT_EQ(opened, QStringList{u"open:672@13"_s}) << "the current document, in the selected folder";
     EXPECT_EQ(requesters, QList<BusHandle>{list->OwnHandle()});

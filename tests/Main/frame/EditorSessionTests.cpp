@@ -28,78 +28,18 @@ struct Received {
 class StandInEditor;
 StandInEditor* g_standIn = nullptr;
 
-// An editor frame that asks its owner to exit when it is closed, as the
-// real one does; "cancel" stands for a user who keeps it open.
-class StandInFrame : public QWidget {
+// The stand-in "Vellamor" that also records the editor commands and answers
+// "Save" with saveResult.
+class StandInEditor : public StandInEditors {
 public:
-    BusHandle handle = 0;
-    BusHandle owner = 0;
-    bool cancel = false;
+    StandInEditor() { g_standIn = this; }
+    ~StandInEditor() override { g_standIn = nullptr; }
 
-protected:
-    void closeEvent(QCloseEvent* event) override
+    void Heard(BusHandle handle, const DataStruct* in) override
     {
-        if (cancel || !owner) {
-            event->ignore();
-            return;
-        }
-        DataStruct exit = MakeCommand(u"VellamorExit");
-        exit.handle = handle;
-        DataStruct reply = Bus::FreshReply();
-        HostBus::BusSend(owner, &exit, &reply);
-        if (reply.value == 1)
-            event->accept();
-        else
-            event->ignore();
-    }
-};
-
-// "Vellamor" of the bus: makes StandInFrames and records the editor commands.
-class StandInEditor : public ListenCom {
-public:
-    StandInEditor() : ListenCom(QStringLiteral("Vellamor")) { g_standIn = this; }
-    ~StandInEditor() override
-    {
-        for (auto& [h, f] : frames) delete f.data();
-        g_standIn = nullptr;
-    }
-
-    static QWidget* Create(QWidget* parent)
-    {
-        auto* f = new StandInFrame;
-        f->setParent(parent);
-        g_standIn->made.push_back(f);
-        return f;
-    }
-
-    int OnBusCommand(BusHandle handle, const DataStruct* in, void* out) override
-    {
-        if (handle == moduleHandle) {
-            if (in->Is(u"GetRuntimeClass")) {
-                ChildFrameInfo info;
-                info.create = &StandInEditor::Create;
-                std::memcpy(out, &info, sizeof info);
-                return 1;
-            }
-            if (in->Is(u"GetHObjectByCWnd")) {
-                auto* f = static_cast<StandInFrame*>(in->payload);
-                f->handle = HostBus::BusAllocateHandle(moduleHandle);
-                frames[f->handle] = f;
-                DataStruct reply = *in;
-                reply.handle = f->handle;
-                Bus::CopyReply(reply, out);
-                return 1;
-            }
-            return 0;
-        }
         received.push_back({handle, in->Command(), in->value, in->key, in->handle});
-        if (in->Is(u"LoadContentTemplate"))
-            if (StandInFrame* f = frames[handle]) f->owner = in->handle;
-        DataStruct reply = *in;
-        reply.value = in->Is(u"Save") ? saveResult : 1;
-        Bus::CopyReply(reply, out);
-        return 1;
     }
+    int ReplyValue(const DataStruct* in) override { return in->Is(u"Save") ? saveResult : 1; }
 
     QStringList Commands(BusHandle handle) const
     {
@@ -109,8 +49,6 @@ public:
         return names;
     }
 
-    std::vector<QPointer<StandInFrame>> made;
-    std::map<BusHandle, QPointer<StandInFrame>> frames;
     std::vector<Received> received;
     int saveResult = 0;
 };

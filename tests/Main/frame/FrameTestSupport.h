@@ -4,6 +4,7 @@
 // stand-in "System", a stored connection to a fake content server seeded with
 // the demo data, and scripted answers for the dialogs.
 #include "bus/BusApi.h"
+#include "bus/BusReply.h"
 #include "Main/frame/ChildFrame.h"
 #include "bus/ChildFrameInfo.h"
 #include "Main/connections/ConnectionRecords.h"
@@ -17,10 +18,15 @@
 #include "bus/SystemRecords.h"
 #include "tests/support/TestSupport.h"
 #include <QApplication>
+#include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QPointer>
+#include <cstring>
 #include <dlfcn.h>
 #include <functional>
+#include <map>
 #include <memory>
+#include <span>
 
 namespace FrameTest {
 inline const QString kConnections = QStringLiteral("IDD_MAIN_CONNECTIONS");
@@ -219,5 +225,163 @@ protected:
     std::unique_ptr<LoadedModule> communicator, tree, grid;
     TestServer::FakeServer server;
     QStringList errorBoxes;
+};
+// Adds a test's own place beside the seed: folder and document records as
+// the server stores them.
+inline void AddPlace(TestServer::ServerStore& s, std::span<const char* const> folders,
+                     std::span<const char* const> documents)
+{
+    for (const char* f : folders) s.Root().Child(QStringLiteral("folders")).AddChild(XmlElement(QString::fromUtf8(f)));
+    for (const char* d : documents)
+        s.Root().Child(QStringLiteral("documents")).AddChild(XmlElement(QString::fromUtf8(d)));
+}
+
+// A document list whose selection the test sets; counts its reloads.
+class ChosenDocuments : public CDocumentContainer {
+public:
+    ChosenDocuments() : CDocumentContainer(Kind::DocumentGrid) { setFocusPolicy(Qt::StrongFocus); }
+    void GetSelectedDocuments(std::vector<DocumentKey>& keys) const override { keys = chosen; }
+    DocumentKey GetCurrentDocument() const override { return chosen.empty() ? DocumentKey() : chosen.front(); }
+    int Reload(int) override
+    {
+        ++reloads;
+        return 1;
+    }
+    std::vector<DocumentKey> chosen;
+    int reloads = 0;
+};
+
+// A logged-in window, shown and active, for tests that act on what its
+// selection and focus name. Derived fixtures reset their own state first,
+// then call WindowOnBus::TearDown().
+class WindowOnBus : public FrameOnBus {
+protected:
+    void TearDown() override
+    {
+        frame.reset();
+        FrameOnBus::TearDown();
+    }
+    // The window against a server of that version, logged in with the
+    // dialogs answered; the records of the login cleared.
+    void OpenWindow(int serverVersion = 106)
+    {
+        server.SetServerInfo({serverVersion, 1000, QString()});
+        AnswerDialogs();
+        frame = Open();
+        ASSERT_TRUE(frame) << Kinds().join(u',').toStdString() << " / " << errorBoxes.join(u',').toStdString();
+        frame->resize(1000, 700);
+        frame->show();
+        QApplication::setActiveWindow(frame.get());
+        ClearRecords();
+    }
+    virtual void ClearRecords()
+    {
+        ModalSeam::ClearShown();
+        server.ClearLog();
+        errorBoxes.clear();
+    }
+    // "SelectItem" as the tree reports it; the folder's list has loaded.
+    void Select(const DocumentKey& folder)
+    {
+        DataStruct d = MakeCommand(u"SelectItem");
+        d.handle = frame->Tree().Handle();
+        d.key = folder;
+        HostBus::BusSend(frame->OwnHandle(), &d, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return !frame->Tree().ListTimerPending() && !frame->Panes().ListLoading(); }));
+    }
+    void Focus(QWidget* w)
+    {
+        ASSERT_TRUE(w);
+        w->setFocus();
+        ASSERT_TRUE(WaitFor([&] { return Main::HoldsFocus(w); }));
+    }
+    // A list of keys the test chooses in place of the folder's, focused.
+    ChosenDocuments* Choose(std::vector<DocumentKey> keys)
+    {
+        auto* list = new ChosenDocuments;
+        list->chosen = std::move(keys);
+        frame->Panes().ViewTitle()->SetContainer(list);
+        Focus(list);
+        return list;
+    }
+
+    std::unique_ptr<CChildFrame> frame;
+};
+
+// A content editor's frame as the stand-in editor module makes it: asks its
+// owner to let it exit when it is closed, as the real one does; "cancel"
+// stands for a user who keeps it open.
+class StandInEditorFrame : public QWidget {
+public:
+    BusHandle handle = 0;
+    BusHandle owner = 0;
+    bool cancel = false;
+    int closeRequests = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        ++closeRequests;
+        if (cancel || !owner) return event->ignore();
+        DataStruct exit = MakeCommand(u"VellamorExit");
+        exit.handle = handle;
+        DataStruct reply = Bus::FreshReply();
+        HostBus::BusSend(owner, &exit, &reply);
+        event->setAccepted(reply.value == 1);
+    }
+};
+
+// "Vellamor" on the bus without the built module: makes StandInEditorFrames
+// and answers every editor command (Heard and ReplyValue let a test record
+// and answer them its own way). One lives at a time.
+class StandInEditors : public ListenCom {
+public:
+    StandInEditors() : ListenCom(QStringLiteral("Vellamor")) { current = this; }
+    ~StandInEditors() override
+    {
+        for (const QPointer<StandInEditorFrame>& f : made) delete f.data();
+        current = nullptr;
+    }
+    static QWidget* Create(QWidget* parent)
+    {
+        auto* f = new StandInEditorFrame;
+        f->setParent(parent);
+        current->made.push_back(f);
+        return f;
+    }
+    int OnBusCommand(BusHandle handle, const DataStruct* in, void* out) override
+    {
+        if (handle == moduleHandle) {
+            if (in->Is(u"GetRuntimeClass")) {
+                ChildFrameInfo info;
+                info.create = &StandInEditors::Create;
+                std::memcpy(out, &info, sizeof info);
+                return 1;
+            }
+            if (in->Is(u"GetHObjectByCWnd")) {
+                auto* f = static_cast<StandInEditorFrame*>(in->payload);
+                f->handle = HostBus::BusAllocateHandle(moduleHandle);
+                frames[f->handle] = f;
+                DataStruct reply = *in;
+                reply.handle = f->handle;
+                Bus::CopyReply(reply, out);
+                return 1;
+            }
+            return 0;
+        }
+        Heard(handle, in);
+        if (in->Is(u"LoadContentTemplate"))
+            if (StandInEditorFrame* f = frames[handle]) f->owner = in->handle;
+        DataStruct reply = *in;
+        reply.value = ReplyValue(in);
+        Bus::CopyReply(reply, out);
+        return 1;
+    }
+    virtual void Heard(BusHandle, const DataStruct*) {}
+    virtual int ReplyValue(const DataStruct*) { return 1; }
+
+    std::vector<QPointer<StandInEditorFrame>> made;
+    std::map<BusHandle, QPointer<StandInEditorFrame>> frames;
+    inline static StandInEditors* current = nullptr;
 };
 }  // namespace FrameTest

@@ -341,78 +341,6 @@ TEST_F(LinkAndHistoryTest, BackReopensTheClosedDocumentsNewestFirst)
 
 // ---------------------------------------------------------------- close and end with real editor sessions
 
-class StandInVellamor;
-StandInVellamor* g_vellamor = nullptr;
-
-// An editor frame that reports its exit to its owner when it closes, as the
-// real one does; "cancel" is a user who keeps it open.
-class StandInFrame : public QWidget {
-public:
-    BusHandle handle = 0;
-    BusHandle owner = 0;
-    bool cancel = false;
-    int closeRequests = 0;
-
-protected:
-    void closeEvent(QCloseEvent* event) override
-    {
-        ++closeRequests;
-        if (cancel || !owner) return event->ignore();
-        DataStruct exit = MakeCommand(u"VellamorExit");
-        exit.handle = handle;
-        DataStruct reply = Bus::FreshReply();
-        HostBus::BusSend(owner, &exit, &reply);
-        event->setAccepted(reply.value == 1);
-    }
-};
-
-// "Vellamor" on the bus: makes StandInFrames and answers every editor command.
-class StandInVellamor : public ListenCom {
-public:
-    StandInVellamor() : ListenCom(u"Vellamor"_s) { g_vellamor = this; }
-    ~StandInVellamor() override
-    {
-        for (const QPointer<StandInFrame>& f : made) delete f.data();
-        g_vellamor = nullptr;
-    }
-    static QWidget* Create(QWidget* parent)
-    {
-        auto* f = new StandInFrame;
-        f->setParent(parent);
-        g_vellamor->made.push_back(f);
-        return f;
-    }
-    int OnBusCommand(BusHandle handle, const DataStruct* in, void* out) override
-    {
-        if (handle == moduleHandle) {
-            if (in->Is(u"GetRuntimeClass")) {
-                ChildFrameInfo info;
-                info.create = &StandInVellamor::Create;
-                std::memcpy(out, &info, sizeof info);
-                return 1;
-            }
-            if (in->Is(u"GetHObjectByCWnd")) {
-                auto* f = static_cast<StandInFrame*>(in->payload);
-                f->handle = HostBus::BusAllocateHandle(moduleHandle);
-                frames[f->handle] = f;
-                DataStruct reply = *in;
-                reply.handle = f->handle;
-                Bus::CopyReply(reply, out);
-                return 1;
-            }
-            return 0;
-        }
-        if (in->Is(u"LoadContentTemplate"))
-            if (StandInFrame* f = frames[handle]) f->owner = in->handle;
-        DataStruct reply = *in;
-        reply.value = 1;
-        Bus::CopyReply(reply, out);
-        return 1;
-    }
-    std::vector<QPointer<StandInFrame>> made;
-    std::map<BusHandle, QPointer<StandInFrame>> frames;
-};
-
 class LifecycleTest : public FrameOnBus {
 protected:
     void SetUp() override
@@ -420,7 +348,7 @@ protected:
         FrameOnBus::SetUp();
         AnswerDialogs();
         textEdit = std::make_unique<LoadedModule>(u"TextEdit.so"_s);
-        vellamor = std::make_unique<StandInVellamor>();
+        vellamor = std::make_unique<StandInEditors>();
         vellamor->moduleHandle = HostBus::BusRegister(u"Vellamor", vellamor.get());
         frame = Open();
         ASSERT_TRUE(frame) << Kinds().join(u',').toStdString();
@@ -470,7 +398,7 @@ protected:
     }
 
     std::unique_ptr<LoadedModule> textEdit;
-    std::unique_ptr<StandInVellamor> vellamor;
+    std::unique_ptr<StandInEditors> vellamor;
     std::unique_ptr<CChildFrame> frame;
 };
 
@@ -478,7 +406,7 @@ TEST_F(LifecycleTest, TheWindowClosesOnceNoEditorOfEitherKindStays)
 {
     OpenBothEditors(100);
     Expand({1, 3});
-    QPointer<StandInFrame> content = vellamor->made.back();
+    QPointer<StandInEditorFrame> content = vellamor->made.back();
     content->cancel = true;
     QPlainTextEdit* text = TemplateText();
     ASSERT_NE(text, nullptr);
@@ -509,7 +437,7 @@ TEST_F(LifecycleTest, TheWindowClosesOnceNoEditorOfEitherKindStays)
 TEST_F(LifecycleTest, TheWindowsEndGivesEveryLockBackBeforeTheLogout)
 {
     OpenBothEditors(100);
-    QPointer<StandInFrame> content = vellamor->made.back();
+    QPointer<StandInEditorFrame> content = vellamor->made.back();
     content->cancel = true;  // an editor that would keep the window open
     TemplateText()->document()->setModified(true);
     frame.reset();

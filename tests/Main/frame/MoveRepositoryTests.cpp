@@ -25,21 +25,6 @@ TEST(MoveRules, TheRequestNamesTheTargetAndTheMovedIdsInOrder)
     EXPECT_EQ(Main::ChildText(one, u"from"_s), u"12"_s);
 }
 
-// A list whose selection the test sets.
-class ChosenList : public CDocumentContainer {
-public:
-    ChosenList() : CDocumentContainer(Kind::DocumentGrid) { setFocusPolicy(Qt::StrongFocus); }
-    void GetSelectedDocuments(std::vector<DocumentKey>& keys) const override { keys = chosen; }
-    DocumentKey GetCurrentDocument() const override { return chosen.empty() ? DocumentKey() : chosen.front(); }
-    int Reload(int) override
-    {
-        ++reloads;
-        return 1;
-    }
-    std::vector<DocumentKey> chosen;
-    int reloads = 0;
-};
-
 // The test's own place beside the seed: "Movable" (740) under Site holding
 // 741, which holds 742; "Target" (743) under Site; documents 750-752 in
 // 740; 753-755 lie in the recycle bin.
@@ -65,59 +50,12 @@ const char* kDocuments[] = {
     "<deleted>1</deleted></document>",
 };
 
-class MoveRepositoryTest : public FrameOnBus {
+class MoveRepositoryTest : public WindowOnBus {
 protected:
     void SetUp() override
     {
-        FrameOnBus::SetUp();
-        server.WithStore([](TestServer::ServerStore& s) {
-            for (const char* f : kFolders) s.Root().Child(u"folders"_s).AddChild(XmlElement(QString::fromUtf8(f)));
-            for (const char* d : kDocuments) s.Root().Child(u"documents"_s).AddChild(XmlElement(QString::fromUtf8(d)));
-        });
-    }
-    void TearDown() override
-    {
-        frame.reset();
-        FrameOnBus::TearDown();
-    }
-    void OpenWindow()
-    {
-        server.SetServerInfo({106, 1000, QString()});
-        AnswerDialogs();
-        frame = Open();
-        ASSERT_TRUE(frame) << Kinds().join(u',').toStdString() << " / " << errorBoxes.join(u',').toStdString();
-        frame->resize(1000, 700);
-        frame->show();
-        QApplication::setActiveWindow(frame.get());
-        ClearRecords();
-    }
-    void ClearRecords()
-    {
-        ModalSeam::ClearShown();
-        server.ClearLog();
-        errorBoxes.clear();
-    }
-    void Select(const DocumentKey& folder)
-    {
-        DataStruct d = MakeCommand(u"SelectItem");
-        d.handle = frame->Tree().Handle();
-        d.key = folder;
-        HostBus::BusSend(frame->OwnHandle(), &d, nullptr);
-        ASSERT_TRUE(WaitFor([&] { return !frame->Tree().ListTimerPending() && !frame->Panes().ListLoading(); }));
-    }
-    void Focus(QWidget* w)
-    {
-        ASSERT_TRUE(w);
-        w->setFocus();
-        ASSERT_TRUE(WaitFor([&] { return Main::HoldsFocus(w); }));
-    }
-    ChosenList* Choose(std::vector<DocumentKey> keys)
-    {
-        auto* list = new ChosenList;
-        list->chosen = std::move(keys);
-        frame->Panes().ViewTitle()->SetContainer(list);
-        Focus(list);
-        return list;
+        WindowOnBus::SetUp();
+        server.WithStore([](TestServer::ServerStore& s) { AddPlace(s, kFolders, kDocuments); });
     }
     // Answers every dialog through answer (boxes: their text recorded, OK).
     void Answer(std::function<int(QDialog*)> answer)
@@ -189,7 +127,6 @@ protected:
         return reply.value;
     }
 
-    std::unique_ptr<CChildFrame> frame;
     QList<int> folderMoveFlags;
     int handedFolders = 0;
 };
@@ -200,7 +137,7 @@ TEST_F(MoveRepositoryTest, TheListsDocumentsGoInOneRequestAndTheListReloads)
 {
     OpenWindow();
     Select(ServerKey(740));
-    ChosenList* list = Choose({ServerKey(750), ServerKey(751), ServerKey(752)});
+    ChosenDocuments* list = Choose({ServerKey(750), ServerKey(751), ServerKey(752)});
     ClearRecords();
     MoveTo(743);
     EXPECT_TRUE(frame->MoveStatus().OnDocumentMove());
@@ -275,7 +212,7 @@ TEST_F(MoveRepositoryTest, ARefusedMoveChangesNothingShowsTheServersTextAndStill
     OpenWindow();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ChosenList* list = nullptr;
+        ChosenDocuments* list = nullptr;
         if (c.folder) {
             Select(ServerKey(c.folder));
             Focus(frame->Tree().View());

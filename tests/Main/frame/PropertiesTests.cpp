@@ -22,21 +22,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A list whose selection the test sets.
-class ChosenList : public CDocumentContainer {
-public:
-    ChosenList() : CDocumentContainer(Kind::DocumentGrid) { setFocusPolicy(Qt::StrongFocus); }
-    void GetSelectedDocuments(std::vector<DocumentKey>& keys) const override { keys = chosen; }
-    DocumentKey GetCurrentDocument() const override { return chosen.empty() ? DocumentKey() : chosen.front(); }
-    int Reload(int) override
-    {
-        ++reloads;
-        return 1;
-    }
-    std::vector<DocumentKey> chosen;
-    int reloads = 0;
-};
-
 // The test's own place under Site: "Props" (730) holding 731-733 and the
 // folder "Inner" (734) with 735 and 736.
 const char* kFolders[] = {
@@ -104,14 +89,13 @@ QString DialogName(QDialog* d)
     return d ? d->objectName() : QString();
 }
 
-class PropertiesTest : public FrameOnBus {
+class PropertiesTest : public WindowOnBus {
 protected:
     void SetUp() override
     {
-        FrameOnBus::SetUp();
+        WindowOnBus::SetUp();
         server.WithStore([](TestServer::ServerStore& s) {
-            for (const char* f : kFolders) s.Root().Child(u"folders"_s).AddChild(XmlElement(QString::fromUtf8(f)));
-            for (const char* d : kDocuments) s.Root().Child(u"documents"_s).AddChild(XmlElement(QString::fromUtf8(d)));
+            AddPlace(s, kFolders, kDocuments);
             for (const auto& [folder, record] : kSettingsRecords)
                 if (XmlElement* f = FindObject(s.Root().Child(u"objects"_s), folder)) f->AddChild(XmlElement(record));
         });
@@ -119,51 +103,20 @@ protected:
     void TearDown() override
     {
         Main::SetHeldModifiers({});
-        frame.reset();
-        FrameOnBus::TearDown();
+        WindowOnBus::TearDown();
     }
+    // The window of a fresh login, every later dialog named in shown.
     void OpenWindow(int serverVersion)
     {
         frame.reset();
-        server.SetServerInfo({serverVersion, 1000, QString()});
-        AnswerDialogs();
-        frame = Open();
-        ASSERT_TRUE(frame) << Kinds().join(u',').toStdString() << " / " << errorBoxes.join(u',').toStdString();
-        frame->resize(1000, 700);
-        frame->show();
-        QApplication::setActiveWindow(frame.get());
+        WindowOnBus::OpenWindow(serverVersion);
         Answer({});
         ClearRecords();
     }
-    void ClearRecords()
+    void ClearRecords() override
     {
-        ModalSeam::ClearShown();
-        server.ClearLog();
-        errorBoxes.clear();
+        WindowOnBus::ClearRecords();
         shown.clear();
-    }
-    void Select(const DocumentKey& folder)
-    {
-        DataStruct d = MakeCommand(u"SelectItem");
-        d.handle = frame->Tree().Handle();
-        d.key = folder;
-        HostBus::BusSend(frame->OwnHandle(), &d, nullptr);
-        ASSERT_TRUE(WaitFor([&] { return !frame->Tree().ListTimerPending() && !frame->Panes().ListLoading(); }));
-    }
-    void Focus(QWidget* w)
-    {
-        ASSERT_TRUE(w);
-        w->setFocus();
-        ASSERT_TRUE(WaitFor([&] { return Main::HoldsFocus(w); }));
-    }
-    ChosenList* Choose(std::vector<DocumentKey> keys)
-    {
-        auto* list = new ChosenList;
-        list->chosen = std::move(keys);
-        frame->Panes().ViewTitle()->SetContainer(list);
-        list->setFocus();
-        EXPECT_TRUE(WaitFor([&] { return Main::HoldsFocus(list); }));
-        return list;
     }
     // Every dialog of the test is named in shown and answered by handler
     // (Cancel without one); error boxes are kept with their details.
@@ -215,7 +168,6 @@ protected:
         return Main::ChildText(XmlElement(*text), QString::fromLatin1(field));
     }
 
-    std::unique_ptr<CChildFrame> frame;
     QStringList shown;
 };
 
@@ -395,7 +347,7 @@ TEST_F(PropertiesTest, ARefusedScriptIsShownAndTheListIsShownAgain)
 {
     OpenWindow(104);
     Select(ServerKey(730));
-    const QPointer<ChosenList> list = Choose(Keys({731, 732}));
+    const QPointer<ChosenDocuments> list = Choose(Keys({731, 732}));
     ClearRecords();
     server.EnqueueFor(u"quorscript"_s, TestServer::ReplyPlan::Status(-2, u"no scripts today"_s));
     Answer([](QDialog* d) {
@@ -412,7 +364,7 @@ TEST_F(PropertiesTest, ARefusedScriptIsShownAndTheListIsShownAgain)
 
     // Cancelled: no script, the list stays.
     Select(ServerKey(730));
-    const QPointer<ChosenList> kept = Choose(Keys({731, 732}));
+    const QPointer<ChosenDocuments> kept = Choose(Keys({731, 732}));
     ClearRecords();
     Answer({});
     frame->Properties().OnProperties();
