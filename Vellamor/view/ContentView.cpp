@@ -237,8 +237,7 @@ int CContentView::LoadTemplate(const XmlElement* tmpl)
             codeIndex.insert(code, c->index);
         }
     }
-    if (tabStrip->GetItemCount() == 0)
-        InsertTab(0, Vellamor::GetTranslation(QStringLiteral("tabcontrol_data")));
+    if (tabStrip->GetItemCount() == 0) InsertTab(0, Vellamor::GetTranslation(QStringLiteral("tabcontrol_data")));
     if (tabStrip->GetCurSel() < 0) tabStrip->SetCurSel(0);
 
     if (!designMode) {
