@@ -3,6 +3,7 @@
 // their enabling, and the keys and focus of the view in its frame.
 #include "QUOR/HostBus.h"
 #include "Vellamor/controls/TControl.h"
+#include "Vellamor/controls/PropertyDialogs.h"
 #include "Vellamor/controls/TEdit.h"
 #include "Vellamor/properties/DialogTabName.h"
 #include "Vellamor/properties/PropertiesScripts.h"
@@ -443,6 +444,32 @@ TEST_F(DesignMenuTest, PropertiesPushTheControlsBelowByTheChangeOfHeight)
     CContentView::SetKindFactory(CT_TREE, old);
 }
 
+// The text field's dialog answered as its author would: one more line.
+struct MoreLines : CPropertiesCEdit {
+    int DoModal() override
+    {
+        ++lineChoice;
+        lineCountChanged = 1;
+        return IDOK;
+    }
+};
+
+TEST_F(DesignMenuTest, MoreLinesInATextFieldPushTheFieldsBelowItDown)
+{
+    auto old = TPropertyDialogs::SetCEditFactory([](QWidget*) { return std::make_unique<MoreLines>(); });
+    Open(Layout({{"a", "One", 0, 40}, {"b", "One", 50, 40}, {"c", "Two", 50, 40}}));
+    auto* a = static_cast<CTEdit*>(ControlOf(*view, QStringLiteral("a")));
+    const int lines = a->LinesForHeight(a->height);
+    const int added = a->HeightForLines(lines + 1) - 40;
+    ASSERT_GT(added, 0);
+    ControlMenu(QStringLiteral("a"), kProperties);
+    EXPECT_EQ(a->height, 40 + added);
+    EXPECT_EQ(Y("b"), 50 + added);
+    EXPECT_EQ(Y("c"), 50);
+    EXPECT_EQ(view->templateModified, 1);
+    TPropertyDialogs::SetCEditFactory(std::move(old));
+}
+
 // ---------------------------------------------------------------- deleting
 
 TEST_F(DesignMenuTest, DeletingAsksFirstAndFreesTheCodeAtOnce)
@@ -659,6 +686,26 @@ TEST_F(DesignMenuTest, DeletingATabKeepsEveryControlOnAnExistingTab)
         // The shown controls are those of the selected tab.
         for (const CTControl* control : view->controls)
             EXPECT_EQ(control->isVisibleTo(view.get()), control->tabId == c.selected);
+    }
+}
+
+TEST(DesignMenuRules, RemovingTheOnlyTabOrNoTabChangesNothing)
+{
+    CTSized a, b;
+    a.created = b.created = 1;
+    a.SetTabId(0);
+    b.SetTabId(1);
+    a.y = b.y = 7;
+    const Controls controls{&a, &b};
+    // clang-format off
+    const struct { int removed, count; } cases[] = {{0, 1}, {-1, 2}, {2, 2}, {5, 2}};
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.removed);
+        EXPECT_EQ(DesignMenus::RemoveTab(controls, c.removed, c.count), -1);
+        EXPECT_EQ(a.tabId, 0);
+        EXPECT_EQ(b.tabId, 1);
+        EXPECT_EQ(a.y + b.y, 14);
     }
 }
 
