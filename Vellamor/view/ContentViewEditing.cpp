@@ -30,6 +30,22 @@ T* NearestAbove(QWidget* from)
     return nullptr;
 }
 
+// Gives a control the focus: itself when it takes the focus by Tab (a kind
+// that hands it on to its field does), else the first of its windows that
+// does, as the Tab key would reach it (a tree's list, a grid's cells).
+void FocusControl(CTControl* c, Qt::FocusReason reason)
+{
+    if (!(c->focusPolicy() & Qt::TabFocus)) {
+        for (QWidget* w = c->nextInFocusChain(); w && w != c; w = w->nextInFocusChain()) {
+            if (c->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(c)) {
+                w->setFocus(reason);
+                return;
+            }
+        }
+    }
+    c->setFocus(reason);
+}
+
 // Reading order: top to bottom, then left to right.
 bool ReadsBefore(const CTControl* a, const CTControl* b) { return a->y < b->y || (a->y == b->y && a->x < b->x); }
 }  // namespace
@@ -138,7 +154,7 @@ void CContentView::FocusNextControl()
         if (ReadsBefore(from, c) && (!next || ReadsBefore(c, next))) next = c;
         if (!first || ReadsBefore(c, first)) first = c;
     }
-    if (CTControl* to = next ? next : first) to->setFocus(Qt::TabFocusReason);
+    if (CTControl* to = next ? next : first) FocusControl(to, Qt::TabFocusReason);
 }
 
 void CContentView::FocusPreviousControl()
@@ -153,14 +169,14 @@ void CContentView::FocusPreviousControl()
         if (ReadsBefore(c, from) && (!previous || ReadsBefore(previous, c))) previous = c;
         if (!last || ReadsBefore(last, c)) last = c;
     }
-    if (CTControl* to = previous ? previous : last) to->setFocus(Qt::BacktabFocusReason);
+    if (CTControl* to = previous ? previous : last) FocusControl(to, Qt::BacktabFocusReason);
 }
 
 void CContentView::OnSetFocus()
 {
     if (currentControl >= 0 && currentControl < int(controls.size())) {
         CTControl* c = controls[size_t(currentControl)];
-        if (c && c->created && c->tabId == currentTab) c->setFocus(Qt::OtherFocusReason);
+        if (c && c->created && c->tabId == currentTab) FocusControl(c, Qt::OtherFocusReason);
     }
     Vellamor::SetHelpPage(designMode ? QStringLiteral("/doc/users/vellamor/create/index.htm")
                                      : QStringLiteral("/doc/users/vellamor/htmlcontrol/edit/index.htm"));

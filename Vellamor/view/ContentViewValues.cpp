@@ -374,7 +374,16 @@ bool CContentView::OnCommand(int id, int code, QWidget*)
 int CContentView::TranslateKey(QKeyEvent* key)
 {
     const bool ctrl = key->modifiers() & Qt::ControlModifier;
-    // The language keys are the view's own and never reach the owner.
+    // The owner sees every key first and runs its global shortcuts.
+    KeyMessage message;
+    message.key = key->key();
+    message.modifiers = unsigned(key->modifiers().toInt());
+    message.nativeKey = key->nativeVirtualKey();
+    DataStruct d = MakeCommand(u"TranslateAccelerators");
+    d.handle = 0;
+    d.payload = &message;
+    const int owner = ownerHandle ? Bus::Send(ownerHandle, &d, nullptr) : 0;
+    // The language keys are the view's whatever the owner did with them.
     if (ctrl && key->key() == Qt::Key_1) {
         SetLanguage(1);
         return 1;
@@ -383,15 +392,8 @@ int CContentView::TranslateKey(QKeyEvent* key)
         SetLanguage(2);
         return 1;
     }
-    // The owner's global shortcuts come before the editor's keys.
-    KeyMessage message;
-    message.key = key->key();
-    message.modifiers = unsigned(key->modifiers().toInt());
-    message.nativeKey = key->nativeVirtualKey();
-    DataStruct d = MakeCommand(u"TranslateAccelerators");
-    d.handle = 0;
-    d.payload = &message;
-    if (ownerHandle && Bus::Send(ownerHandle, &d, nullptr)) return 1;
+    // Any other key the owner took is gone.
+    if (owner) return 1;
     // Tab walks the current tab's fields in reading order while a document
     // is filled in; Ctrl+Tab is left to whoever switches windows.
     if (!designMode && !ctrl && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {

@@ -897,6 +897,28 @@ TEST_F(EditorKeysTest, TabWalksTheTabsFieldsInReadingOrderAndWraps)
     EXPECT_EQ(frame->view->TranslateKey(&tab), 0);
 }
 
+TEST_F(EditorKeysTest, TabReachesTheFieldInsideAControlThatDoesNotTakeTheFocusItself)
+{
+    // A kind whose window takes no focus and does not hand it on: its field does.
+    const CContentView::KindFactory old =
+        CContentView::SetKindFactory(CT_TREE, [] -> CTControl* { return new CTSized; });
+    XmlElement tmpl = Layout({{"t", "One", 0, 40}});
+    XmlElement tree = ControlRecord({{"type", "9"}, {"code", "s"}, {"tab", "One"}, {"y", "50"}, {"height", "120"}});
+    tree.SetName(QStringLiteral("1"));
+    tmpl.AddChild(tree);
+    ASSERT_EQ(Load(*frame->view, tmpl), 1);
+    CContentView::SetKindFactory(CT_TREE, old);
+    CTControl* s = ControlOf(*frame->view, QStringLiteral("s"));
+    ASSERT_FALSE(s->focusPolicy() & Qt::TabFocus);
+    auto* field = new QLineEdit(s);
+    field->show();
+    ControlOf(*frame->view, QStringLiteral("t"))->setFocus();
+    ASSERT_EQ(Focused(), "t");
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_EQ(Focused(), "s");
+}
+
 TEST_F(EditorKeysTest, TheOwnerSeesEveryKeyFirstAndCtrlPPublishes)
 {
     CTControl* a = ControlOf(*frame->view, QStringLiteral("a"));
