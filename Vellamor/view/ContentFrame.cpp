@@ -1,6 +1,7 @@
 #include "Vellamor/view/ContentFrame.h"
 #include "Vellamor/view/ContentView.h"
 #include "bus/BusGlue.h"
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -31,12 +32,20 @@ CContentFrame::~CContentFrame()
 
 bool CContentFrame::OnCommand(int id)
 {
-    if (view && view->EditCommand(id)) return true;
+    if (view && (view->PageEditCommand(id) || view->OnEditCommand(id))) return true;
     if (id != kCloseCommand && unsigned(id) != kSaveAndCloseWord) return false;
     if (id == kCloseCommand)
         PostClose();
     else
         SaveAndClose();
+    return true;
+}
+
+bool CContentFrame::OnUpdateCommand(int id, QAction* action)
+{
+    const int enabled = view ? view->EditCommandEnabled(id) : -1;
+    if (enabled < 0 || !action) return false;
+    action->setEnabled(enabled != 0);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class CContentView;
+class QAction;
 
 class CContentFrame : public QWidget {
     Q_OBJECT
@@ -23,6 +24,8 @@ public:
 
     // Menu commands from the host while this window is active: true = handled.
     Q_INVOKABLE bool OnCommand(int id);
+    // The state of a host menu command (the edit commands): true = set here.
+    Q_INVOKABLE bool OnUpdateCommand(int id, QAction* action);
 
     // Closes the window (its MDI sub-window when it has one) from the event
     // loop, as a posted close does.

@@ -133,7 +133,7 @@ void CContentView::OnInitialUpdate()
     tabStrip->setParent(this);
     tabStrip->Create(WS_CHILD | WS_VISIBLE, QRect(), caption, kTabStripId);
     tabStrip->Tabs()->setFont(fonts[0]);
-    tabStrip->InsertItem(0, Vellamor::GetTranslation(QStringLiteral("properties")));
+    InsertTab(0, Vellamor::GetTranslation(QStringLiteral("properties")));
 
     container = new CContainer(surface);
     connect(container, &CContainer::scrollRequested, this, [this](int action, int position) {
@@ -222,7 +222,7 @@ int CContentView::LoadTemplate(const XmlElement* tmpl)
 
         const QString tab = TextOf(record, QStringLiteral("tab"));
         auto t = tabOf.constFind(tab);
-        if (t == tabOf.constEnd()) t = tabOf.insert(tab, tabStrip->InsertItem(tabStrip->GetItemCount(), tab));
+        if (t == tabOf.constEnd()) t = tabOf.insert(tab, InsertTab(tabStrip->GetItemCount(), tab));
         record.Set(QStringLiteral("tab_id"), QString::number(*t));
 
         const QString code = TextOf(record, QStringLiteral("code"));
@@ -243,8 +243,7 @@ int CContentView::LoadTemplate(const XmlElement* tmpl)
             codeIndex.insert(code, c->index);
         }
     }
-    if (tabStrip->GetItemCount() == 0)
-        tabStrip->InsertItem(0, Vellamor::GetTranslation(QStringLiteral("tabcontrol_data")));
+    if (tabStrip->GetItemCount() == 0) InsertTab(0, Vellamor::GetTranslation(QStringLiteral("tabcontrol_data")));
     if (tabStrip->GetCurSel() < 0) tabStrip->SetCurSel(0);
 
     if (!designMode) {
@@ -315,6 +314,7 @@ void CContentView::ClearControls()
     ++m_generation;
     for (CTControl* c : controls) delete c;
     if (initialised) tabStrip->Tabs()->DeleteAllItems();
+    tabCaptions.clear();
     controls.clear();
     codeIndex.clear();
 }
@@ -379,9 +379,7 @@ void CContentView::BuildTemplate(XmlElement& target) const
     target.SetName(QStringLiteral("root"));
     int number = 0;
     for (int tab = 0; tab < tabStrip->GetItemCount(); ++tab) {
-        TCITEM item;
-        tabStrip->Tabs()->GetItem(tab, &item);
-        const QString caption = item.text.left(512).trimmed();
+        const QString caption = TabCaption(tab).left(512).trimmed();
         for (const CTControl* c : controls) {
             if (!c->created || c->tabId != tab) continue;
             XmlElement record;
@@ -600,7 +598,7 @@ void CContentView::OnSurfaceScroll(int code, int position)
     }
 }
 
-bool CContentView::EditCommand(int id)
+bool CContentView::PageEditCommand(int id)
 {
     if (id != CTHTML::kEditCut && id != CTHTML::kEditCopy && id != CTHTML::kEditPaste) return false;
     QWidget* focus = QApplication::focusWidget();

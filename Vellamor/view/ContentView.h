@@ -12,7 +12,9 @@
 #include "xml/XmlElement.h"
 #include <QFont>
 #include <QHash>
+#include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -25,6 +27,8 @@ class CContentViewScript;
 class CMyToolbar;
 class CTControl;
 class CTitle;
+class QAction;
+class QFocusEvent;
 class QKeyEvent;
 class XButton;
 class XTabCtrl;
@@ -112,7 +116,7 @@ public:
     // The host's cut (57635), copy (57634) and paste (57637) for the widget
     // with the focus: an HTML field's page gets the field's own operations;
     // false when the focus is in no such page.
-    bool EditCommand(int id);
+    bool PageEditCommand(int id);
 
     // Control scripts: values of other controls put in, sent to the owner
     // when the server must run them, and the answer's directives carried out.
@@ -130,6 +134,49 @@ public:
     CContentDesign& Design() { return *m_design; }
 
     bool OnCommand(int id, int code, QWidget* control) override;
+
+    // Design-mode menus. A right click the design mode's mouse handling
+    // takes: on a control's window (or inside one) the control menu, on the
+    // tab strip the tab menu; false (nothing shown) for any other window or
+    // outside design mode. pos is in pressed's coordinates.
+    bool ShowDesignMenu(QWidget* pressed, const QPoint& pos);
+    // The control menu of the control at index at point (view coordinates).
+    void ShowContextMenu(int index, const QPoint& point);
+    // The tab menu for the tab under the global point (the mouse by default).
+    void ShowTabMenu();
+    void ShowTabMenu(const QPoint& globalPoint);
+    // The control's properties; when its height changed, the controls below
+    // it on its tab move with its bottom. Non-zero when accepted.
+    int EditControl(CTControl* control);
+
+    // Tabs. The strip shows each caption shaped (padded, long ones cut);
+    // the captions themselves are kept in tabCaptions, in strip order, and
+    // are what the template gets, so no shaping ever comes back into them.
+    int InsertTab(int index, const QString& caption);
+    void RemoveTab(int index);
+    void SetTabCaption(int index, const QString& caption);
+    QString TabCaption(int index) const;
+    // Selects the tab in the strip and makes it the current tab, laid out.
+    void SelectTab(int index);
+    QStringList tabCaptions;
+
+    // The edit menu's commands while the editor is active.
+    enum EditCommand { kEditCopy = 57634, kEditCut = 57635, kEditPaste = 57637, kEditUndo = 57643, kEditRedo = 57644 };
+    // Runs an edit command on the focused field; false for other ids.
+    bool OnEditCommand(int id);
+    // 1 enabled, 0 disabled, -1 for an id that is no edit command.
+    int EditCommandEnabled(int id) const;
+    // The edited page of an HTML field (the browser or its focus proxy).
+    static bool IsBrowserWindow(const QWidget* window);
+    // The control holding the keyboard focus, -1 when none does.
+    int GetFocusedControlIndex() const;
+    // Tab and Shift+Tab in fill-in mode: the next or previous present
+    // control of the focused one's tab in reading order, wrapping round.
+    void FocusNextControl();
+    void FocusPreviousControl();
+    // The focus came to the view: on to its focus control when that lies on
+    // the current tab, and the help page of the mode announced.
+    void OnSetFocus();
 
     // Window parts (null until the initial update).
     CContentFrame* frame = nullptr;
@@ -170,6 +217,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     enum class Upload { NoFile, Uploaded, Refused };

@@ -359,6 +359,7 @@ bool CContentView::OnCommand(int id, int code, QWidget*)
 {
     if (id == kTabStripId) {
         if (code == TCN_SELCHANGE) OnTabChange();
+        if (code == NM_RCLICK) ShowTabMenu();
         return true;
     }
     if (m_design->OnCommand(id, code)) return true;
@@ -374,6 +375,8 @@ bool CContentView::OnCommand(int id, int code, QWidget*)
 
 int CContentView::TranslateKey(QKeyEvent* key)
 {
+    const bool ctrl = key->modifiers() & Qt::ControlModifier;
+    // The owner sees every key first and runs its global shortcuts.
     KeyMessage message;
     message.key = key->key();
     message.modifiers = unsigned(key->modifiers().toInt());
@@ -382,13 +385,29 @@ int CContentView::TranslateKey(QKeyEvent* key)
     d.handle = 0;
     d.payload = &message;
     const int owner = ownerHandle ? Bus::Send(ownerHandle, &d, nullptr) : 0;
-    if (key->modifiers() & Qt::ControlModifier) {
-        switch (key->key()) {
-        case Qt::Key_1: SetLanguage(1); return 1;
-        case Qt::Key_2: SetLanguage(2); return 1;
-        case Qt::Key_P: PublishDocument(0); return 1;
-        default: break;
-        }
+    // The language keys are the view's whatever the owner did with them.
+    if (ctrl && key->key() == Qt::Key_1) {
+        SetLanguage(1);
+        return 1;
     }
-    return owner;
+    if (ctrl && key->key() == Qt::Key_2) {
+        SetLanguage(2);
+        return 1;
+    }
+    // Any other key the owner took is gone.
+    if (owner) return 1;
+    // Tab walks the current tab's fields in reading order while a document
+    // is filled in; Ctrl+Tab is left to whoever switches windows.
+    if (!designMode && !ctrl && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+        if (key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier))
+            FocusPreviousControl();
+        else
+            FocusNextControl();
+        return 1;
+    }
+    if (ctrl && key->key() == Qt::Key_P) {
+        PublishDocument(0);
+        return 1;
+    }
+    return 0;
 }

@@ -99,15 +99,15 @@ TEST_F(HtmlFieldInView, EditCommandsReachTheFieldWhoseSelectionHasTheFocus)
     mime->setData(QStringLiteral("text/html"), "<b onclick=\"x()\">in</b>");
     QApplication::clipboard()->setMimeData(mime);
 
-    EXPECT_FALSE(view->EditCommand(1234)) << "not an edit command";
-    EXPECT_TRUE(view->EditCommand(CTHTML::kEditPaste));
+    EXPECT_FALSE(view->PageEditCommand(1234)) << "not an edit command";
+    EXPECT_TRUE(view->PageEditCommand(CTHTML::kEditPaste));
     EXPECT_EQ(HtmlTest::AppEval(page, QStringLiteral("document.body.innerHTML")).toString(),
               QStringLiteral("<p>stored<b>in</b></p>"));
 
     // The focus elsewhere: the edit commands are not the HTML field's.
     ControlOf(*view, QStringLiteral("title"))->setFocus();
     ASSERT_TRUE(HtmlTest::WaitFor([&] { return QApplication::focusWidget() != field->Browser()->focusProxy(); }));
-    EXPECT_FALSE(view->EditCommand(CTHTML::kEditPaste));
+    EXPECT_FALSE(view->PageEditCommand(CTHTML::kEditPaste));
     QApplication::clipboard()->clear();
 }
 }  // namespace

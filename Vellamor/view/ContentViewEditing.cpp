@@ -1,0 +1,189 @@
+// The editor view's edit commands (cut, copy, paste, undo, redo) on the
+// focused field, the Tab order of fill-in mode and what the view does when
+// it gains the focus.
+#include "Vellamor/controls/THTML.h"
+#include "Vellamor/controls/TControl.h"
+#include "Vellamor/view/ContentView.h"
+#include "Vellamor/view/EditorBus.h"
+#include <QApplication>
+#include <QClipboard>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWebEngineView>
+
+namespace {
+// The widget with the keyboard focus when it lies in the view.
+QWidget* FocusIn(const QWidget* view)
+{
+    QWidget* w = QApplication::focusWidget();
+    return w && view->isAncestorOf(w) ? w : nullptr;
+}
+
+template <class T>
+T* NearestAbove(QWidget* from)
+{
+    for (QWidget* w = from; w; w = w->parentWidget())
+        if (auto* found = qobject_cast<T*>(w)) return found;
+    return nullptr;
+}
+
+// Gives a control the focus: itself when it takes the focus by Tab (a kind
+// that hands it on to its field does), else the first of its windows that
+// does, as the Tab key would reach it (a tree's list, a grid's cells).
+void FocusControl(CTControl* c, Qt::FocusReason reason)
+{
+    if (!(c->focusPolicy() & Qt::TabFocus)) {
+        for (QWidget* w = c->nextInFocusChain(); w && w != c; w = w->nextInFocusChain()) {
+            if (c->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(c)) {
+                w->setFocus(reason);
+                return;
+            }
+        }
+    }
+    c->setFocus(reason);
+}
+
+// Reading order: top to bottom, then left to right.
+bool ReadsBefore(const CTControl* a, const CTControl* b) { return a->y < b->y || (a->y == b->y && a->x < b->x); }
+}  // namespace
+
+bool CContentView::IsBrowserWindow(const QWidget* window)
+{
+    // The page takes its keys in the view's focus proxy, a child of the view.
+    for (const QWidget* w = window; w; w = w->parentWidget())
+        if (const auto* page = qobject_cast<const QWebEngineView*>(w))
+            return w == window || page->focusProxy() == window;
+    return false;
+}
+
+bool CContentView::OnEditCommand(int id)
+{
+    switch (id) {
+    case kEditCopy:
+    case kEditCut:
+    case kEditPaste: break;
+    case kEditUndo:
+    case kEditRedo: {
+        CTControl* control = NearestAbove<CTControl>(FocusIn(this));
+        if (!control) return true;
+        if (id == kEditUndo)
+            control->Undo();
+        else
+            control->Redo();
+        templateModified = 1;
+        return true;
+    }
+    default: return false;
+    }
+    QWidget* focus = FocusIn(this);
+    if (!focus) return true;
+    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
+        if (id == kEditCopy) line->copy();
+        if (id == kEditCut) line->cut();
+        if (id == kEditPaste) line->paste();
+    } else if (auto* text = qobject_cast<QPlainTextEdit*>(focus)) {
+        if (id == kEditCopy) text->copy();
+        if (id == kEditCut) text->cut();
+        if (id == kEditPaste) text->paste();
+    } else if (auto* rich = qobject_cast<QTextEdit*>(focus)) {
+        if (id == kEditCopy) rich->copy();
+        if (id == kEditCut) rich->cut();
+        if (id == kEditPaste) rich->paste();
+    } else if (IsBrowserWindow(focus)) {
+        CTHTML* field = NearestAbove<CTHTML>(focus);
+        if (!field) return true;
+        if (id == kEditCopy) field->Copy();
+        if (id == kEditCut) field->Cut();
+        if (id == kEditPaste) field->Paste();
+    }
+    return true;
+}
+
+int CContentView::EditCommandEnabled(int id) const
+{
+    switch (id) {
+    case kEditUndo:
+    case kEditRedo: return 1;
+    case kEditCopy:
+    case kEditCut:
+    case kEditPaste: break;
+    default: return -1;
+    }
+    const QWidget* focus = FocusIn(this);
+    if (!focus) return 0;
+    const bool paste = id == kEditPaste;
+    if (const auto* line = qobject_cast<const QLineEdit*>(focus))
+        return paste ? !line->isReadOnly() : line->hasSelectedText();
+    if (const auto* text = qobject_cast<const QPlainTextEdit*>(focus))
+        return paste ? !text->isReadOnly() : text->textCursor().hasSelection();
+    if (const auto* rich = qobject_cast<const QTextEdit*>(focus))
+        return paste ? !rich->isReadOnly() : rich->textCursor().hasSelection();
+    if (IsBrowserWindow(focus)) {
+        if (!paste) return 1;
+        const QClipboard* clipboard = QGuiApplication::clipboard();
+        const QMimeData* mime = clipboard ? clipboard->mimeData() : nullptr;
+        return mime && mime->hasText() && !mime->text().isEmpty();
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- focus
+
+int CContentView::GetFocusedControlIndex() const
+{
+    const CTControl* control = NearestAbove<CTControl>(FocusIn(this));
+    for (size_t i = 0; i < controls.size(); ++i)
+        if (controls[i] == control && control) return int(i);
+    return -1;
+}
+
+void CContentView::FocusNextControl()
+{
+    const int k = GetFocusedControlIndex();
+    if (k < 0) return;
+    const CTControl* from = controls[size_t(k)];
+    CTControl* next = nullptr;
+    CTControl* first = nullptr;
+    for (CTControl* c : controls) {
+        // A control the layout hides (no read access, another language)
+        // cannot take the focus: Tab passes it by.
+        if (c == from || !c->created || c->tabId != from->tabId || !c->isVisibleTo(this)) continue;
+        if (ReadsBefore(from, c) && (!next || ReadsBefore(c, next))) next = c;
+        if (!first || ReadsBefore(c, first)) first = c;
+    }
+    if (CTControl* to = next ? next : first) FocusControl(to, Qt::TabFocusReason);
+}
+
+void CContentView::FocusPreviousControl()
+{
+    const int k = GetFocusedControlIndex();
+    if (k < 0) return;
+    const CTControl* from = controls[size_t(k)];
+    CTControl* previous = nullptr;
+    CTControl* last = nullptr;
+    for (CTControl* c : controls) {
+        if (c == from || !c->created || c->tabId != from->tabId || !c->isVisibleTo(this)) continue;
+        if (ReadsBefore(c, from) && (!previous || ReadsBefore(previous, c))) previous = c;
+        if (!last || ReadsBefore(last, c)) last = c;
+    }
+    if (CTControl* to = previous ? previous : last) FocusControl(to, Qt::BacktabFocusReason);
+}
+
+void CContentView::OnSetFocus()
+{
+    if (currentControl >= 0 && currentControl < int(controls.size())) {
+        CTControl* c = controls[size_t(currentControl)];
+        if (c && c->created && c->tabId == currentTab) FocusControl(c, Qt::OtherFocusReason);
+    }
+    Vellamor::SetHelpPage(designMode ? QStringLiteral("/doc/users/vellamor/create/index.htm")
+                                     : QStringLiteral("/doc/users/vellamor/htmlcontrol/edit/index.htm"));
+}
+
+void CContentView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    OnSetFocus();
+}
