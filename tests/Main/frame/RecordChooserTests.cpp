@@ -47,7 +47,7 @@ std::vector<int> Ids(const DocumentKeyList& keys)
     return ids;
 }
 
-constexpr int kQuote = 1030;  // the seed's one media block
+constexpr int kQuote = 1030;  // the seed's quote block
 constexpr int kUsers = 770;   // the test's users folder under Settings (1000)
 
 XmlElement* FindObject(XmlElement& e, int id)
@@ -424,6 +424,18 @@ TEST_F(RecordChooserTest, OneDocumentComesWithItsNameOnlyWhenAskedFor)
 
 // ---------------------------------------------------------------- media blocks and records
 
+namespace {
+// The row of the block choice that offers id (-1 when none does).
+int RowOf(QDialog* d, int id)
+{
+    auto* choice = dynamic_cast<CDocumentTypeSelect*>(d);
+    if (choice)
+        for (const auto& [row, offered] : choice->positions)
+            if (offered == id) return row;
+    return -1;
+}
+}  // namespace
+
 TEST_F(RecordChooserTest, EditingABlockChoosesOneFirstOnlyWhenNoneIsNamed)
 {
     OpenWindow();
@@ -461,7 +473,7 @@ TEST_F(RecordChooserTest, EditingABlockChoosesOneFirstOnlyWhenNoneIsNamed)
         Answer([&](QDialog* d) {
             if (dynamic_cast<CDocumentTypeSelect*>(d)) {
                 if (!c.chooseBlock) return ModalSeam::PressButton(d, IDCANCEL);
-                ModalSeam::SelectControlItem(d, CDocumentTypeSelect::kListId, 0);
+                ModalSeam::SelectControlItem(d, CDocumentTypeSelect::kListId, RowOf(d, kQuote));
                 return ModalSeam::PressButton(d, IDOK);
             }
             if (auto* record = dynamic_cast<CUserEdit*>(d)) {
@@ -555,7 +567,8 @@ TEST_F(RecordChooserTest, TheBlockChoiceOffersTheBlocksOnlyAndNothingBelow106)
         int value;
         int value2;
     };
-    const Case cases[] = {{106, {kQuote}, 1, kQuote}, {105, {}, 0, 0}};
+    // The seed's three kinds of block: the inline note, the picture box, the quote.
+    const Case cases[] = {{106, {860, 861, kQuote}, 1, kQuote}, {105, {}, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
         frame.reset();
@@ -567,7 +580,7 @@ TEST_F(RecordChooserTest, TheBlockChoiceOffersTheBlocksOnlyAndNothingBelow106)
             if (!choice) return int(IDCANCEL);
             caption = choice->windowTitle();
             for (const auto& e : choice->entries) offered.push_back(e.id);
-            ModalSeam::SelectControlItem(d, CDocumentTypeSelect::kListId, 0);
+            ModalSeam::SelectControlItem(d, CDocumentTypeSelect::kListId, RowOf(d, kQuote));
             const int pressed = ModalSeam::PressButton(d, IDOK);
             return pressed == -1 ? int(IDCANCEL) : pressed;
         });
