@@ -21,6 +21,7 @@
 #   E2E_AFTER    commands run after the walk while the server still runs
 #   E2E_EXPECT   a pattern the server's requests must match
 #   E2E_CHECK    commands run at the end with the server's log ($WORK/server.log)
+#   E2E_SERVER_LOG  set: the server's log is kept as <build dir>/screenshots/<this name>
 #   E2E_FAILED   what a failed walk says
 # Exit code 77 (skipped) without xvfb-run, xdotool or import.
 set -euo pipefail
@@ -153,6 +154,7 @@ fi
 kill -TERM "$SERVER_PID"
 wait "$SERVER_PID" || true
 SERVER_PID=""
+[ -z "${E2E_SERVER_LOG:-}" ] || cp "$WORK/server.log" "$OUT/$E2E_SERVER_LOG"
 actions="$(grep -v '^GET ' "$WORK/server.log" | grep -v '^keepAlive$' | tr '\n' ' ')"
 echo "server heard: $actions"
 EXPECT="${E2E_EXPECT:-challenge login readUser getMessages *logout*}"
