@@ -1,0 +1,301 @@
+// A media block made the whole road in the logged-in connection window: the
+// links demo document (830) opened in the built editor, the caret in its
+// text, the HTML field's media-block button pressed. The window's kind choice
+// and record editor are answered the way the user answers them (the row
+// picked in the list, the settings typed into the editor's fields, OK), the
+// fake server renders an inline kind, and the editor's save stores the block
+// with its settings on the server.
+#include "Main/dialogs/DocumentDialogs.h"
+#include "Main/dialogs/UserEdit.h"
+#include "tests/Vellamor/EditorWindow.h"
+#include "xcontrols/XWin.h"
+#include "xcontrols/web/BridgePage.h"
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+#include <QXmlStreamReader>
+
+using namespace FrameTest;
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int kLinksDocument = 830;
+constexpr int kFieldWindowId = 8192 + 1;
+constexpr int kMediaButton = 8288;
+constexpr int kNoteKind = 860;  // inline: the server renders its title and text
+constexpr int kBoxKind = 861;   // a box showing its kind's picture
+// The settings form's fields in the record editor, in the form's order.
+constexpr int kTitleField = 8192 + 0;
+constexpr int kTextField = 8192 + 1;
+
+// The settings form the server hands out for the demo kinds: a title of
+// several lines and a one-line text.
+const QString kSettingsForm =
+    u"<root><0><type>1</type><code>title</code><description>Title</description><x>0</x><y>8</y>"
+    "<width>100</width><height>90</height><tab>Main</tab></0>"
+    "<1><type>1</type><code>text</code><description>Text</description><x>0</x><y>110</y>"
+    "<width>100</width><height>36</height><tab>Main</tab></1></root>"_s;
+
+// The "xml" settings of the stored field's first block, decoded here on their
+// own (entities resolved by the XML reader, line breaks skipped), with the
+// block's kind; a description of what was wrong otherwise.
+struct StoredBlock {
+    QString kind;
+    XmlElement settings;
+    QString error;
+};
+StoredBlock ReadStoredBlock(const QString& body)
+{
+    QXmlStreamReader reader(u"<stored>"_s + body + u"</stored>"_s);
+    while (reader.readNextStartElement() || !reader.atEnd()) {
+        if (!reader.isStartElement() || !reader.attributes().hasAttribute(u"mediablock"_s)) {
+            if (reader.hasError()) break;
+            continue;
+        }
+        StoredBlock block;
+        block.kind = reader.attributes().value(u"mediablock"_s).toString();
+        // The reader turns the line breaks between the lines into blanks.
+        const QByteArray base64 = reader.attributes().value(u"xml"_s).toLatin1().simplified().replace(' ', "");
+        const auto bytes = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
+        if (!bytes) return {{}, {}, u"no Base64: "_s + QString::fromLatin1(base64)};
+        block.settings = XmlElement(QString::fromUtf8(*bytes));
+        return block;
+    }
+    return {{}, {}, reader.hasError() ? u"unreadable: "_s + reader.errorString() : u"no block"_s};
+}
+
+class HtmlMediaWindow : public EditorWindowTest::EditorWindowOnBus {
+protected:
+    void PrepareServer() override
+    {
+        // The record editor reads the form of the kind it edits settings for.
+        server.SetAction(u"readContentTemplateParsed"_s,
+                         [](const TestServer::LoggedRequest& r, TestServer::ServerStore&) {
+                             const int kind = r.Value(u"id"_s).toInt();
+                             if (kind != kNoteKind && kind != kBoxKind) return TestServer::ReplyPlan::Status(-2);
+                             return TestServer::ReplyPlan::Data(kSettingsForm.toUtf8());
+                         });
+    }
+    static QVariant Eval(QWebEnginePage* page, const QString& code)
+    {
+        return BridgePage::Evaluate(page, code, QWebEngineScript::ApplicationWorld, 10000).value_or(QVariant());
+    }
+    // The HTML field's page, ready for editing; nullptr when it never was.
+    QWebEnginePage* FieldPage()
+    {
+        field = XWin::DlgItem(editor, kFieldWindowId);
+        if (!field) return nullptr;
+        const QList<QWebEngineView*> views = field->findChildren<QWebEngineView*>();
+        if (views.size() != 1) return nullptr;
+        QWebEnginePage* page = views[0]->page();
+        if (!WaitFor([&] { return Eval(page, u"document.designMode"_s) == QVariant(u"on"_s); }, 20000))
+            return nullptr;
+        return page;
+    }
+    // The caret just after "one" in the demo's second paragraph.
+    static bool CaretInParagraph(QWebEnginePage* page)
+    {
+        return Eval(page,
+                    u"(function () { var w = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT), n;"
+                    " while ((n = w.nextNode()) && n.data.indexOf(', one ') < 0) {}"
+                    " if (!n) return false;"
+                    " var r = document.createRange(); r.setStart(n, n.data.indexOf('one') + 3); r.collapse(true);"
+                    " var s = getSelection(); s.removeAllRanges(); s.addRange(r); return true; })()"_s) ==
+               QVariant(true);
+    }
+    static QString Attr(QWebEnginePage* page, const QString& name)
+    {
+        return Eval(page, u"(function () { var b = document.querySelector('[mediablock]');"
+                          " return b ? b.getAttribute('%1') : '<no block>'; })()"_s.arg(name))
+            .toString();
+    }
+
+    // The scripts the server ran that render the kind's template.
+    int RenderRequests(int kind) const
+    {
+        const QByteArray call = u"<[%1]._dtpl.eval("_s.arg(kind).toUtf8();
+        int n = 0;
+        for (const TestServer::LoggedRequest& r : server.Log())
+            n += r.Action() == u"quorscript" && r.request.payload.contains(call);
+        return n;
+    }
+    // The demo document's body as the server's store holds it, and put back.
+    QString StoredBody()
+    {
+        QString body;
+        server.WithStore([&](TestServer::ServerStore& s) {
+            for (XmlElement& d : s.Root().Child(u"documents"_s).children)
+                if (d.Value(u"id"_s) == QString::number(kLinksDocument)) body = d.Child(u"fields"_s).Value(u"body"_s);
+        });
+        return body;
+    }
+    void SetStoredBody(const QString& body)
+    {
+        server.WithStore([&](TestServer::ServerStore& s) {
+            for (XmlElement& d : s.Root().Child(u"documents"_s).children)
+                if (d.Value(u"id"_s) == QString::number(kLinksDocument)) d.Child(u"fields"_s).Set(u"body"_s, body);
+        });
+    }
+
+    QWidget* field = nullptr;
+};
+
+// What the window's dialogs were given, and what went wrong answering them.
+struct Seen {
+    QStringList dialogs;
+    QString recordCaption;
+    QString recordText;  // the settings the record editor started from
+    int recordKind = 0;  // the kind whose form it shows
+    QStringList failures;
+};
+
+// Answers the kind choice with kind (0: Cancel), and the record editor by
+// typing title (its line feed with the Return key) and text into its fields.
+ModalResponder AnswerAsTheUser(const ModalResponder& login, int kind, const QString& title, const QString& text,
+                               Seen& seen)
+{
+    return [&seen, login, kind, title, text](ModalRequest& r) {
+        if (auto* choice = dynamic_cast<CDocumentTypeSelect*>(r.dialog)) {
+            seen.dialogs << u"kind"_s;
+            if (!kind) return ModalSeam::PressButton(choice, IDCANCEL);
+            int row = -1;
+            for (const auto& [at, offered] : choice->positions)
+                if (offered == kind) row = at;
+            if (!ModalSeam::SelectControlItem(choice, CDocumentTypeSelect::kListId, row))
+                seen.failures << u"kind %1 is not offered"_s.arg(kind);
+            return ModalSeam::PressButton(choice, IDOK);
+        }
+        if (auto* record = dynamic_cast<CUserEdit*>(r.dialog)) {
+            seen.dialogs << u"record"_s;
+            seen.recordCaption = record->windowTitle();
+            seen.recordText = record->recordText;
+            seen.recordKind = record->folderKey.id;
+            record->show();
+            QWidget* titleField = XWin::DlgItem(record, kTitleField);
+            QWidget* textField = XWin::DlgItem(record, kTextField);
+            auto* titleEdit = titleField ? titleField->findChild<QPlainTextEdit*>() : nullptr;
+            auto* textEdit = textField ? textField->findChild<QLineEdit*>() : nullptr;
+            if (!record->EditorReady() || !titleEdit || !textEdit) {
+                seen.failures << u"the record editor has no settings form"_s;
+                return ModalSeam::PressButton(record, IDCANCEL);
+            }
+            titleEdit->setFocus();
+            const QStringList lines = title.split(u'\n');
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (i) QTest::keyClick(titleEdit, Qt::Key_Return);
+                QTest::keyClicks(titleEdit, lines[i]);
+            }
+            textEdit->setFocus();
+            QTest::keyClicks(textEdit, text);
+            return ModalSeam::PressButton(record, IDOK);
+        }
+        return login(r);
+    };
+}
+
+TEST_F(HtmlMediaWindow, TheToolbarMakesABlockThroughTheWindowAndTheSaveStoresIt)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        bool rendered;  // the server renders the settings into the block
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"the inline note", kNoteKind, true},
+        {"the picture box", kBoxKind,  false},
+    };
+    // clang-format on
+    const QString title = u"Say \"hi\" \\ now\nand <x> here"_s;
+    const QString text = u"Body & soul"_s;
+    const QString seedBody = StoredBody();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each run starts from the document as the seed holds it.
+        ASSERT_TRUE(OpenDocument(kLinksDocument));
+        QWebEnginePage* page = FieldPage();
+        ASSERT_TRUE(page);
+        auto* button = qobject_cast<QAbstractButton*>(XWin::DlgItem(field, kMediaButton));
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(button->isEnabled()) << "the window offers media blocks";
+        ASSERT_TRUE(CaretInParagraph(page));
+
+        Seen seen;
+        const ModalResponder login = ModalSeam::SetResponder({});
+        ModalSeam::SetResponder(AnswerAsTheUser(login, c.kind, title, text, seen));
+        server.ClearLog();
+        button->click();
+        ModalSeam::SetResponder(login);
+
+        EXPECT_TRUE(seen.failures.isEmpty()) << seen.failures.join(u"; ").toStdString();
+        EXPECT_EQ(seen.dialogs, (QStringList{u"kind"_s, u"record"_s}));
+        EXPECT_EQ(seen.recordKind, c.kind);
+        EXPECT_EQ(XmlElement(seen.recordText).ChildCount(), 0) << "a new block starts with no settings";
+        EXPECT_EQ(RenderRequests(c.kind), c.rendered ? 1 : 0);
+
+        // The block stands in the paragraph at the caret.
+        EXPECT_EQ(Eval(page, u"document.querySelectorAll('[mediablock]').length"_s).toInt(), 1);
+        EXPECT_EQ(Attr(page, u"mediablock"_s), QString::number(c.kind));
+        EXPECT_EQ(Attr(page, u"contenteditable"_s), u"false"_s);
+        EXPECT_EQ(Eval(page, u"(function () { var b = document.querySelector('[mediablock]');"
+                             " var r = document.createRange(); r.setStart(b.parentNode, 0); r.setEndBefore(b);"
+                             " return r.toString(); })()"_s)
+                      .toString(),
+                  u"A link to a file, one"_s);
+        if (c.rendered) {
+            EXPECT_EQ(Eval(page, u"document.querySelector('[mediablock] .note b').textContent"_s).toString(), title);
+            EXPECT_EQ(Eval(page, u"document.querySelector('[mediablock] .note p').textContent"_s).toString(), text);
+            EXPECT_EQ(Eval(page, u"document.querySelectorAll('[mediablock] x').length"_s).toInt(), 0)
+                << "the title starts no element";
+        } else {
+            EXPECT_EQ(Eval(page, u"document.querySelector('[mediablock]').innerHTML"_s).toString(), QString());
+            EXPECT_TRUE(Attr(page, u"style"_s).contains(u"background-image: url(data:image/png;base64,iVBOR"_s))
+                << Attr(page, u"style"_s).toStdString();
+        }
+
+        // The editor's save stores the block; its settings read back the same.
+        EXPECT_EQ(Save(), 0) << errorBoxes.join(u',').toStdString();
+        const QString body = StoredField(kLinksDocument, "body");
+        StoredBlock stored = ReadStoredBlock(body);
+        ASSERT_TRUE(stored.error.isEmpty()) << stored.error.toStdString() << "\n" << body.toStdString();
+        EXPECT_EQ(stored.kind, QString::number(c.kind));
+        EXPECT_EQ(stored.settings.Value(u"title"_s), title);
+        EXPECT_EQ(stored.settings.Value(u"text"_s), text);
+        EXPECT_TRUE(body.contains(u"link to a file</a>, one"_s)) << "the text around stays";
+
+        CloseEditor();
+        SetStoredBody(seedBody);
+    }
+}
+
+TEST_F(HtmlMediaWindow, CancelInTheKindChoiceLeavesThePageAndTheStoredDocument)
+{
+    const QString seedBody = StoredBody();
+    ASSERT_TRUE(OpenDocument(kLinksDocument));
+    QWebEnginePage* page = FieldPage();
+    ASSERT_TRUE(page);
+    auto* button = qobject_cast<QAbstractButton*>(XWin::DlgItem(field, kMediaButton));
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(CaretInParagraph(page));
+    const QString before = Eval(page, u"document.body.innerHTML"_s).toString();
+
+    Seen seen;
+    const ModalResponder login = ModalSeam::SetResponder({});
+    ModalSeam::SetResponder(AnswerAsTheUser(login, 0, u"unused"_s, u"unused"_s, seen));
+    server.ClearLog();
+    button->click();
+    ModalSeam::SetResponder(login);
+
+    EXPECT_EQ(seen.dialogs, QStringList{u"kind"_s}) << "no settings are asked for";
+    EXPECT_EQ(Eval(page, u"document.body.innerHTML"_s).toString(), before);
+    // Closing asks to save only a changed document; every question would be
+    // answered yes, so a write here would be the refused block's.
+    CloseEditor();
+    EXPECT_FALSE(Actions().contains(u"writeDocument"_s)) << Actions().join(u',').toStdString();
+    EXPECT_EQ(StoredBody(), seedBody);
+}
+
+}  // namespace
