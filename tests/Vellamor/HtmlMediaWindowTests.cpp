@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWebEngineScript>
 #include <QWebEngineView>
@@ -91,8 +92,7 @@ protected:
         const QList<QWebEngineView*> views = field->findChildren<QWebEngineView*>();
         if (views.size() != 1) return nullptr;
         QWebEnginePage* page = views[0]->page();
-        if (!WaitFor([&] { return Eval(page, u"document.designMode"_s) == QVariant(u"on"_s); }, 20000))
-            return nullptr;
+        if (!WaitFor([&] { return Eval(page, u"document.designMode"_s) == QVariant(u"on"_s); }, 20000)) return nullptr;
         return page;
     }
     // The caret just after "one" in the demo's second paragraph.
@@ -108,8 +108,9 @@ protected:
     }
     static QString Attr(QWebEnginePage* page, const QString& name)
     {
-        return Eval(page, u"(function () { var b = document.querySelector('[mediablock]');"
-                          " return b ? b.getAttribute('%1') : '<no block>'; })()"_s.arg(name))
+        return Eval(page,
+                    u"(function () { var b = document.querySelector('[mediablock]');"
+                    " return b ? b.getAttribute('%1') : '<no block>'; })()"_s.arg(name))
             .toString();
     }
 
@@ -236,15 +237,18 @@ TEST_F(HtmlMediaWindow, TheToolbarMakesABlockThroughTheWindowAndTheSaveStoresIt)
         EXPECT_EQ(XmlElement(seen.recordText).ChildCount(), 0) << "a new block starts with no settings";
         EXPECT_EQ(RenderRequests(c.kind), c.rendered ? 1 : 0);
 
-        // The block stands in the paragraph at the caret.
+        // The block stands at the caret, between the two halves of the
+        // paragraph it was put into.
         EXPECT_EQ(Eval(page, u"document.querySelectorAll('[mediablock]').length"_s).toInt(), 1);
         EXPECT_EQ(Attr(page, u"mediablock"_s), QString::number(c.kind));
         EXPECT_EQ(Attr(page, u"contenteditable"_s), u"false"_s);
-        EXPECT_EQ(Eval(page, u"(function () { var b = document.querySelector('[mediablock]');"
-                             " var r = document.createRange(); r.setStart(b.parentNode, 0); r.setEndBefore(b);"
-                             " return r.toString(); })()"_s)
+        EXPECT_EQ(Eval(page,
+                       u"(function () { var b = document.querySelector('[mediablock]');"
+                       " var p = b.previousElementSibling, n = b.nextElementSibling;"
+                       " return [b.parentNode.tagName, p && p.tagName, p && p.textContent,"
+                       "         n && n.tagName, n && n.textContent.substr(0, 16)].join('|'); })()"_s)
                       .toString(),
-                  u"A link to a file, one"_s);
+                  u"BODY|P|A link to a file, one|P| back to the top"_s);
         if (c.rendered) {
             EXPECT_EQ(Eval(page, u"document.querySelector('[mediablock] .note b').textContent"_s).toString(), title);
             EXPECT_EQ(Eval(page, u"document.querySelector('[mediablock] .note p').textContent"_s).toString(), text);
@@ -264,7 +268,13 @@ TEST_F(HtmlMediaWindow, TheToolbarMakesABlockThroughTheWindowAndTheSaveStoresIt)
         EXPECT_EQ(stored.kind, QString::number(c.kind));
         EXPECT_EQ(stored.settings.Value(u"title"_s), title);
         EXPECT_EQ(stored.settings.Value(u"text"_s), text);
-        EXPECT_TRUE(body.contains(u"link to a file</a>, one"_s)) << "the text around stays";
+        // The text around stays, what follows the block still in a paragraph.
+        EXPECT_TRUE(QRegularExpression(u"<p>A <a href=\"/files/readme.txt\">link to a file</a>, one\\s*</p>"_s)
+                        .match(body)
+                        .hasMatch())
+            << body.toStdString();
+        EXPECT_TRUE(QRegularExpression(u"<p>\\s*<a href=\"#top\">back to the top</a>"_s).match(body).hasMatch())
+            << body.toStdString();
 
         CloseEditor();
         SetStoredBody(seedBody);
