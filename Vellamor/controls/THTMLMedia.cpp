@@ -91,7 +91,7 @@ void CTHTML::EditMediaBlock(int element)
     }
     SetElementAttribute(block, QStringLiteral("style"), MediaBlocks::BlockStyle(info));
 
-    if (inserting) EditElements::ReplaceSelection(page, EditElements::OuterHtml(page, block), /*exact=*/true);
+    if (inserting) MediaBlocks::InsertAtSelection(page, block);
 }
 
 void CTHTML::DeleteMediaBlock(int element)

@@ -138,6 +138,35 @@ int CreateElement(QWebEnginePage* page, const QString& tag)
     return h ? h->toInt() : 0;
 }
 
+bool InsertAtSelection(QWebEnginePage* page, int element)
+{
+    if (!element) return false;
+    return IsTrue(EditWorld::RunOnElement(
+        page, element,
+        QStringLiteral(
+            "if (!el) return false;"
+            "var s = getSelection(); if (!s || !s.rangeCount) return false;"
+            "var r = s.getRangeAt(0); r.deleteContents(); r.insertNode(el);"
+            // A paragraph holds no DIV: whoever parses the stored value closes
+            // the paragraph at the block and leaves what followed it outside
+            // any paragraph. The paragraph is split around the block instead,
+            // so the page shows what will be stored.
+            "var p = el.tagName === 'DIV' && el.parentNode ? el.parentNode.closest('p') : null;"
+            "if (p && p.parentNode) {"
+            "  var tail = document.createRange(); tail.setStartAfter(el); tail.setEnd(p, p.childNodes.length);"
+            "  var rest = p.cloneNode(false); rest.removeAttribute('id'); rest.appendChild(tail.extractContents());"
+            "  p.parentNode.insertBefore(el, p.nextSibling);"
+            "  el.parentNode.insertBefore(rest, el.nextSibling);"
+            "  var keeps = 'img,br,hr,iframe,object,embed,input,select,textarea,table,[mediablock]';"
+            "  [p, rest].forEach(function (half) {"
+            "    if (!half.textContent && !half.querySelector(keeps)) half.parentNode.removeChild(half);"
+            "  });"
+            "}"
+            "r = document.createRange(); r.setStartAfter(el); r.collapse(true);"
+            "s.removeAllRanges(); s.addRange(r);"
+            "return true;")));
+}
+
 bool SetInnerHtml(QWebEnginePage* page, int element, const QString& html)
 {
     if (!element) return false;

@@ -51,6 +51,10 @@ std::optional<QString> RenderScript(int kind, const XmlElement& settings, QStrin
 int FindBlock(QWebEnginePage* page, int element);
 // A new element of the document, not yet in the page; 0 when the page did not answer.
 int CreateElement(QWebEnginePage* page, const QString& tag);
+// The element in place of the selection, the caret after it. A DIV that
+// lands in a paragraph splits it: the part before, the DIV, the part after
+// (a part left empty goes). false when there is no selection.
+bool InsertAtSelection(QWebEnginePage* page, int element);
 bool SetInnerHtml(QWebEnginePage* page, int element, const QString& html);
 // The element and its content leave the page; false when it is not in one.
 bool Remove(QWebEnginePage* page, int element);

@@ -33,11 +33,15 @@ protected:
 
     // Closes the editor as its user would and waits until the window has
     // let it go (leaving a saved document asks for its status, which the
-    // login's answers still cover).
+    // login's answers still cover). The program's host deletes a closed
+    // editor with the sub-window it put it in; this bus has no host that
+    // takes editors, so the test deletes it, else its pages would outlive
+    // the web profile.
     void CloseEditor()
     {
         if (editor) editor->close();
         WaitFor([&] { return !frame || frame->Editors().Empty(); }, 2000);
+        delete editor.data();
     }
     // Opens the document in the editor, shown; its window, or nullptr.
     QWidget* OpenDocument(int id)

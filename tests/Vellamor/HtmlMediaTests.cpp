@@ -341,11 +341,12 @@ TEST_F(FieldMedia, InAParagraphANewBlockIsInsertedAtTheCaret)
         const char* name;
         QString inlineElement;
         QString tag;
+        QString parent;  // where the block stands: a paragraph holds no DIV
     };
     // clang-format off
     const Case cases[] = {
-        {"a DIV", QString(), u"DIV"_qs},
-        {"an INS for an inline element", u"on"_qs, u"INS"_qs},
+        {"a DIV", QString(), u"DIV"_qs, u"BODY"_qs},
+        {"an INS for an inline element", u"on"_qs, u"INS"_qs, u"P"_qs},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -370,6 +371,58 @@ TEST_F(FieldMedia, InAParagraphANewBlockIsInsertedAtTheCaret)
                        " return r.toString(); })()"_qs)
                       .toString(),
                   u"one "_qs);
+        EXPECT_EQ(Eval(u"document.querySelector('[mediablock]').parentNode.tagName"_qs).toString(), c.parent);
+
+        // The value read back has the block where the page showed it, and
+        // the text after it still in a paragraph.
+        const QString outline =
+            u"Array.prototype.map.call(document.body.children,"
+            " function (e) { return e.tagName + ':' + e.textContent.replace(/\\s+/g, ' ').trim(); }).join('|')"_qs;
+        const QString shown = Eval(outline).toString();
+        QString value;
+        field->GetValue(value);
+        Make(value);
+        EXPECT_EQ(Eval(outline).toString(), shown) << value.toStdString();
+        EXPECT_EQ(Eval(u"(function () { var w = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT), n;"
+                       " while ((n = w.nextNode()) && n.data.indexOf('two') < 0) {}"
+                       " return n ? n.parentNode.tagName : '<none>'; })()"_qs)
+                      .toString(),
+                  u"P"_qs);
+    }
+}
+
+TEST_F(FieldMedia, ABoxPutIntoAParagraphSplitsItAroundTheBlock)
+{
+    struct Case {
+        const char* name;
+        QString html;
+        QString needle;  // the caret in the text node holding it
+        int offset;
+        QString page;  // the body afterwards, the block as [B]
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"at the start: no empty paragraph before", u"<p>one two</p>"_qs, u"one"_qs, 0, u"[B]<p>one two</p>"_qs},
+        {"at the end: none after", u"<p>one two</p>"_qs, u"one"_qs, 7, u"<p>one two</p>[B]"_qs},
+        {"inside bold: both halves keep it, the id stays with the first",
+         u"<p id=\"x\">a <b>bc</b> d</p>"_qs, u"bc"_qs, 1, u"<p id=\"x\">a <b>b</b></p>[B]<p><b>c</b> d</p>"_qs},
+        {"in a quote: split where the paragraph stands",
+         u"<blockquote><p>one two</p></blockquote>"_qs, u"one"_qs, 4,
+         u"<blockquote><p>one </p>[B]<p>two</p></blockquote>"_qs},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(c.html);
+        Caret(c.needle, c.offset);
+        field->EditMediaBlock();
+        EXPECT_EQ(Eval(u"(function () { var b = document.body.cloneNode(true);"
+                       " b.querySelectorAll('[mediablock]').forEach(function (e) {"
+                       "   e.parentNode.replaceChild(document.createTextNode('[B]'), e); });"
+                       " return b.innerHTML; })()"_qs)
+                      .toString(),
+                  c.page);
+        EXPECT_TRUE(field->IsModified());
     }
 }
 
