@@ -30,7 +30,7 @@ export E2E_STEPS='
   for _ in $(seq 1 100); do white 500 600 && break; sleep 0.2; done && white 500 600 && shot 1-page 1.5 &&
   click 243 207 && xdotool key ctrl+a && xdotool type --delay 20 "Kept by the walk" &&
   click 500 450 && xdotool key ctrl+End && xdotool type --delay 20 " Typed by the walk. Home" &&
-  xdotool key ctrl+shift+Left && click 279 300 0 && wait_window "Link properties" shown && sleep 0.3 &&
+  xdotool key ctrl+shift+Left && click 279 300 0 && wait_window "Link properties" shown && sleep 0.6 &&
   xdotool type --delay 20 "http://example.org/home" && shot 2-link 0.3 && xdotool key Return && sleep 0.5 &&
   xdotool key End Return && click 359 300 1 && shot 3-table 0 && xdotool key Return && sleep 0.5 &&
   xdotool key ctrl+End && click 578 300 1 && shot 4-media-blocks 0 &&
@@ -42,9 +42,9 @@ export E2E_STEPS='
   click 250 242 0.6 && xdotool key Down Return && sleep 0.3 &&
   click 534 235 &&
   xdotool keydown ctrl mousemove 55 320 click 1 keyup ctrl && sleep 0.3 &&
-  click 940 288 0 && wait_window "Select Color" shown && click 290 184 && click 629 523 &&
+  click 940 288 0 && wait_window "Select Color" shown && sleep 0.8 && click 290 184 0.5 && click 629 523 0 && wait_window "Select Color" gone && sleep 0.3 &&
   printf "A note the walk attaches.\n" >"$WORK/walk-note.txt" &&
-  click 940 406 0 && wait_window "Open" shown && sleep 0.3 && xdotool type --delay 10 "$WORK/walk-note.txt" && xdotool key Return && sleep 0.5 &&
+  click 940 406 0 && wait_window "Open" shown && sleep 0.8 && xdotool type --delay 10 "$WORK/walk-note.txt" && xdotool key Return && sleep 0.5 &&
   click 320 451 && xdotool type --delay 20 "Walker" &&
   click 670 355 2 && shot 7-button-script 0 && xdotool key Return && shot 8-fields 0.5 &&
   click 252 124 1 && click 593 220 && shot 9-more 0 &&
