@@ -130,8 +130,18 @@ void CTHtmlCtrl::OnCreateWindow()
         m_awaitingLoad = false;
         ++m_openLoads;
     });
-    connect(m_browser->Page(), &QWebEnginePage::loadFinished, this,
-            [this] { m_openLoads = std::max(0, m_openLoads - 1); });
+    connect(m_browser->Page(), &QWebEnginePage::loadFinished, this, [this] {
+        m_openLoads = std::max(0, m_openLoads - 1);
+        if (m_pendingValue && !Loading())
+            // After the engine is done reporting the load: the call waits for
+            // the page's answer, and this slot is the engine's.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (!Loading()) DeliverPendingValue();
+                },
+                Qt::QueuedConnection);
+    });
     if (!m_fullScreen) {
         m_label = new CJStatic;
         m_label->Create(description, WS_CHILD | WS_VISIBLE, QRect(), this, 0);
@@ -238,6 +248,7 @@ QString CTHtmlCtrl::PageText(const QString& text, const QString& host)
 
 void CTHtmlCtrl::WritePage(const QString& text)
 {
+    m_pendingValue.reset();
     m_awaitingLoad = true;
     m_browser->ShowHTML(PageText(text, host));
     // The designer's own Cut / Copy / Paste menu serves the page's right clicks.
@@ -254,7 +265,12 @@ int CTHtmlCtrl::SetValue(const QString& value)
         m_pageWritten = 1;
         return 1;
     }
-    CallPageFunction(QStringLiteral("SetValue"), {value});
+    // A page still loading after the bound would lose the value, and then
+    // its own empty one is what the document stores.
+    if (!PageBusy() && !WaitForLoad())
+        m_pendingValue = value;
+    else
+        CallPageFunction(QStringLiteral("SetValue"), {value});
     referenceValue = value;
     lastValue = value;
     return 0;
@@ -282,10 +298,19 @@ bool CTHtmlCtrl::WaitForLoad()
     return !Loading();
 }
 
+void CTHtmlCtrl::DeliverPendingValue()
+{
+    if (!m_pendingValue) return;
+    const QString value = *std::exchange(m_pendingValue, std::nullopt);
+    CallPageFunction(QStringLiteral("SetValue"), {value});
+}
+
 QVariant CTHtmlCtrl::CallPageFunction(const QString& name, const QStringList& args)
 {
     if (!m_windows || !m_pageWritten || PageBusy()) return QVariant();
     if (!WaitForLoad()) return QVariant();
+    // The page answers after it has been given what it was to show.
+    DeliverPendingValue();
     // The name and the arguments travel as JSON literals, never as code; the
     // result keeps its type (a number is not a text, false is not nothing).
     const QJsonArray call{name, QJsonArray::fromStringList(args)};

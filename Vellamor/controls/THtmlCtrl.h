@@ -24,6 +24,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CEditorHTML;
 class CJStatic;
@@ -139,6 +140,7 @@ protected:
 private:
     bool WaitForLoad();
     void WritePage(const QString& text);
+    void DeliverPendingValue();
 
     CJStatic* m_label = nullptr;
     CHTMLDesigner m_designer;
@@ -151,4 +153,7 @@ private:
     COLORREF m_backColour = kBackColour;
     bool m_awaitingLoad = false;
     int m_openLoads = 0;
+    // A value the page was still too busy loading to take: handed over once
+    // its load is through (a new page drops it).
+    std::optional<QString> m_pendingValue;
 };

@@ -176,6 +176,40 @@ TEST_F(HtmlView, OnlyTheFirstValueIsAPageLaterOnesReachThePagesSetValue)
     EXPECT_EQ(Eval(field, u"given.join('|') + '/' + typeof window.mark"_s), QVariant(u"third/undefined"_s));
 }
 
+TEST_F(HtmlView, AValueGivenWhileThePageIsStillLoadingReachesItOnceLoaded)
+{
+    // A slow server: the page is not there within the bound when its value
+    // comes. The value must not be lost, or the page keeps its own empty one
+    // and that is what the document then stores.
+    const QString page =
+        u"<input id=note><script>var given = [];"
+        " function SetValue(v) { given.push(v); document.getElementById('note').value = v; }"
+        " function GetValue() { return document.getElementById('note').value; }</script>"_s;
+    CTHtmlCtrl* field = Open(page);
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(WaitFor([&] { return !field->Loading(); }));
+    field->callWaitMs = 0;
+    field->SetValueQuiet(page);
+    field->SetValue(u"Kept by the page"_s);
+    field->callWaitMs = 10000;
+    ASSERT_TRUE(WaitFor([&] { return !field->Loading(); }));
+    EXPECT_TRUE(WaitFor([&] { return Eval(field, u"given.join('|')"_s) == QVariant(u"Kept by the page"_s); }))
+        << Eval(field, u"given.join('|')"_s).toString().toStdString();
+    QString value;
+    field->GetValue(value);
+    EXPECT_EQ(value, u"Kept by the page"_s);
+
+    // A later page drops a value still waiting for the one before it.
+    field->callWaitMs = 0;
+    field->SetValueQuiet(page);
+    field->SetValue(u"for the old page"_s);
+    field->SetValueQuiet(page);
+    field->callWaitMs = 10000;
+    ASSERT_TRUE(WaitFor([&] { return !field->Loading(); }));
+    Spin(200);
+    EXPECT_EQ(Eval(field, u"given.join('|')"_s), QVariant(u""_s));
+}
+
 // ---------------------------------------------------------------- values out
 
 TEST_F(HtmlView, TheValueComesFromGetValueElseGetXmlValueElseTheReference)
