@@ -6,14 +6,15 @@
 # rules dialog; read the audit log from 2020 on; rename the seed's role map and
 # give its row without a group the group Editors; change admin's password and
 # log in a second time with the new one; give the stored connection list a
-# pass phrase; leave by the System menu. Each step is photographed
+# pass phrase, which the connection list then asks for; leave by the System
+# menu. Each step is photographed
 # (<build dir>/screenshots/walk-admin-<n>-<step>.png), the server's requests
 # must come in order, and what the server stored is read back over the wire.
 #   tests/QUOR/walk/walk-admin.sh <build dir>
 # The login itself is tests/Main/frame/login-e2e.sh's.
 set -euo pipefail
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-export E2E_PICTURE=walk-admin-14-exit.png E2E_PICK="80 126" E2E_SETTLE=2 E2E_OWN_SHOT=1
+export E2E_PICTURE=walk-admin-15-connection-list.png E2E_PICK="80 126" E2E_SETTLE=2 E2E_OWN_SHOT=1
 export E2E_TOOLS="python3" E2E_SERVER_LOG=walk-admin-server.log
 # Coordinates are those of the 1100x820 screen the window fills. The menus
 # have no keys of their own: a click opens one, a click takes its item. The
@@ -63,7 +64,11 @@ export E2E_STEPS='
 
   menu 227 316 95 && wait_window "Change password" shown && sleep 0.4 &&
   xdotool type --delay 20 phrase9 && xdotool key Tab && xdotool type --delay 20 phrase9 && shot 13-pass-phrase 0.3 &&
-  xdotool key Return && wait_window "Change password" gone && shot 14-exit 0.5 &&
+  xdotool key Return && wait_window "Change password" gone && sleep 0.5 &&
+  menu 47 97 29 && wait_window "Pass phrase" shown && sleep 0.4 &&
+  xdotool type --delay 20 phrase9 && shot 14-pass-phrase-asked 0.3 &&
+  xdotool key Return && wait_window "Select connection" shown && shot 15-connection-list 0.5 &&
+  xdotool key Escape && wait_window "Select connection" gone &&
   menu 47 61 119 && sleep 2'
 # The requests of the walk's saves, in order, the second login among them.
 export E2E_EXPECT='challenge login readUser getMessages *readUserList*createUser*writeUser*writeRules*readLogs*readLogs*writeDocument*writeUser*challenge*login*logout*'
