@@ -471,6 +471,9 @@ int CGridView::IsReadOnly(int column, int)
 CXCellCtrl* CGridView::CreateCellEditor(int column, int row, std::uint32_t style, int id)
 {
     CXCellCtrl* e = CXGridView::CreateCellEditor(column, row, style, id);
+    // The text under edit keeps the look of the cell it stands over (the
+    // engine's own font is that of the bare grid, a size smaller).
+    if (const GridCell* cell = e ? CellAt(column, row) : nullptr) e->SetFont(StyleFont(cell->fontStyle), true);
     auto* list = dynamic_cast<CXComboBoxCtrl*>(e);
     if (list && CellAt(column, row)) {
         const auto it = comboChoices.find(column);

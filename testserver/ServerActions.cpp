@@ -1047,6 +1047,19 @@ ReplyPlan ReadGridRows(const LoggedRequest& r, ServerStore& s)
         return false;
     });
 
+    // A settings folder has no template of its own: its objects are listed by
+    // their names, as the list could not show a row without a column.
+    XmlElement nameColumn;
+    if (settingsFolder) {
+        nameColumn.SetName(QStringLiteral("row"));
+        nameColumn.Add(QStringLiteral("name"), QStringLiteral("_name"));
+        nameColumn.Add(QStringLiteral("fieldname"), QStringLiteral("_name"));
+        nameColumn.Add(QStringLiteral("desc"), QStringLiteral("Name"));
+        nameColumn.Add(QStringLiteral("type"), QStringLiteral("text"));
+        nameColumn.Add(QStringLiteral("width"), QStringLiteral("240"));
+        columns.push_back(&nameColumn);
+    }
+
     XmlElement out;
     out.Child(QStringLiteral("grid")).SetInt(QStringLiteral("id"), grid ? gridId : 0);
     XmlElement& header = out.Child(QStringLiteral("header"));

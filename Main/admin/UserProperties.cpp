@@ -256,6 +256,14 @@ bool CUserProperties::OnInitDialog()
     }
     tabs.SetPages(pages);
     if (recordId != 0) Load();
+    // The pages set their first field's focus while they were hidden, which
+    // does not hold: the sheet would start on its default button and the
+    // first keys typed into a new record would be lost (a blank pressing it).
+    if (!readFailed) {
+        XDialog* page = groupPage ? static_cast<XDialog*>(groupPage.get()) : userPage.get();
+        const int first = groupPage ? CGroupPropertiesMain::kNameId : CUserPropertiesMain::kLoginId;
+        if (QWidget* field = page->GetDlgItem(first)) field->setFocus();
+    }
     return false;
 }
 

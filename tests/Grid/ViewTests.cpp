@@ -8,6 +8,7 @@
 #include "Grid/GridApp.h"
 #include "QUOR/HostBus.h"
 #include "tests/Grid/ViewFixture.h"
+#include <QFontInfo>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -336,6 +337,23 @@ TEST_F(ViewTest, DisplayHooksGiveTextColoursFontsImagesAndPictures)
         d.value = kFontItalic;
     });
     EXPECT_EQ(CellOf(1, 0).fontStyle, kFontItalic);
+}
+
+// An editor put over a cell shows the text in the font the cell is drawn
+// with: a choice made in a list must not turn smaller than its neighbours.
+TEST_F(ViewTest, CellEditorsShowTheCellsOwnFont)
+{
+    Init({MakeColumn(80, "text", kColumnText, 0), MakeColumn(80, "choice", kColumnChoice, 0)});
+    SetData({MakeRow({"one", "Editors"}, 1), MakeRow({"two", "Reviewers"}, 2)});
+    const QFont drawn = view->StyleFont(kFontNormal);
+    for (int column : {0, 1}) {
+        SCOPED_TRACE(column);
+        Click(CellCentre(column, 0));
+        auto* editor = dynamic_cast<QWidget*>(view->GetCellEditor(column, 0));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(QFontInfo(editor->font()).pixelSize(), QFontInfo(drawn).pixelSize());
+        EXPECT_EQ(QFontInfo(editor->font()).family(), QFontInfo(drawn).family());
+    }
 }
 
 // ---------------------------------------------------------------- current document and search

@@ -320,6 +320,42 @@ TEST_F(UserSheetTest, AGroupIsWrittenWithItsNameAsLoginAndFiveRights)
     EXPECT_EQ(Child(Stored(recordId), "name"), QStringLiteral("Proofreaders"));
 }
 
+// A person opens the sheet and types: the keys must reach the first field,
+// for a new record as for one read, or the first blank presses a button.
+TEST_F(UserSheetTest, TheSheetStartsInItsFirstField)
+{
+    Login();
+    struct Case {
+        const char* what;
+        bool group;
+        int id;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"new user",       false, 0},
+        {"stored user",    false, 2},
+        {"new group",      true,  0},
+        {"stored group",   true,  10},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget* focused = nullptr;
+        QWidget* first = nullptr;
+        handlers[kUserSheet] = [&](QDialog* d) {
+            d->show();
+            focused = d->focusWidget();
+            CUserProperties* sheet = Sheet(d);
+            first = c.group ? sheet->GroupPage()->GetDlgItem(CGroupPropertiesMain::kNameId)
+                            : sheet->UserPage()->GetDlgItem(CUserPropertiesMain::kLoginId);
+            return ModalSeam::PressButton(d, IDCANCEL);
+        };
+        EXPECT_EQ(RunUserSheet(c.id, c.group), IDCANCEL);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(focused, first);
+    }
+}
+
 TEST_F(UserSheetTest, EnterInAnEmptyGroupNameKeepsTheSheetOpen)
 {
     Login();
