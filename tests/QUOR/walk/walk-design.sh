@@ -38,7 +38,7 @@ export E2E_STEPS='
   xdotool key Return && wait_window "Field properties" gone &&
   menu 600 305 "Up Up" "Field script" && xdotool type --delay 20 "<set lead=\"<#subtitle#>\">" && xdotool key Tab &&
   shot 7-script 0.2 && xdotool key Return && wait_window "Field script" gone &&
-  xdotool mousemove 172 124 click 1 && sleep 0.5 && xdotool key ctrl+Return && shot 8-saved 2'
+  xdotool key ctrl+Return && shot 8-saved 2'
 # The content template of articles (21), read back over the wire while the
 # server still runs.
 export E2E_AFTER="
