@@ -5,7 +5,8 @@
 # add a tab "Extra" from the tab strip's menu, place a new text field from the
 # palette on it, narrow it and drag it to another place, change its caption
 # and default text in its properties dialog, give it a change script, and
-# save and close the template (Ctrl+Enter). Each step is photographed
+# save and close the template (Ctrl+Enter), then open it again and look at
+# the new tab (Escape leaves it unchanged). Each step is photographed
 # (<build dir>/screenshots/walk-design-<n>-<step>.png); the server's requests
 # must come in order, and the template the server stored must hold the new
 # field at its new place with its properties, its script and its tab.
@@ -38,13 +39,17 @@ export E2E_STEPS='
   xdotool key Return && wait_window "Field properties" gone &&
   menu 600 305 "Up Up" "Field script" && xdotool type --delay 20 "<set lead=\"<#subtitle#>\">" && xdotool key Tab &&
   shot 7-script 0.2 && xdotool key Return && wait_window "Field script" gone &&
-  xdotool key ctrl+Return && shot 8-saved 2'
+  xdotool key ctrl+Return && shot 8-saved 2 &&
+  xdotool mousemove 280 153 click 1 && sleep 0.7 && xdotool key ctrl+Return && sleep 3 &&
+  xdotool mousemove 172 124 click 1 && shot 9-reopened 0.7 && xdotool key Escape && sleep 1.5'
 # The content template of articles (21), read back over the wire while the
 # server still runs.
 export E2E_AFTER="
   printf 'action=readContentTemplate\nid=21\n' >\"\$WORK/ask\" &&
   curl -s --data-binary @\"\$WORK/ask\" -o \"\$WORK/reply\" \"http://127.0.0.1:\$PORT/cgi-bin/quor/quorserver\" &&
   python3 '$HERE/design-stored.py' \"\$WORK/reply\""
-export E2E_EXPECT='challenge login readUser getMessages *readGridXml*getTemplateData readContentTemplate *writeContentTemplate*logout*'
+# Read with its lock, written and unlocked at the close; read again and
+# unlocked unchanged.
+export E2E_EXPECT='challenge login readUser getMessages *readGridXml getTemplateData readContentTemplate writeContentTemplate unblock getTemplateData readContentTemplate unblock *logout*'
 export E2E_FAILED="design mode was not walked to its end"
 exec bash "$HERE/../../Main/frame/login-e2e.sh" "$BUILD"
