@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 #include <mutex>
@@ -45,6 +46,31 @@ int Ask(ModalRequest& r)
     return result;
 }
 
+// A modal window that closes leaves the activation to the window manager.
+// Where none hands it back (a bare X server, the offscreen platform) the
+// window that was active before stays inactive with no focus widget, and
+// the keys typed next reach none of its widgets: an editor's Ctrl+Enter
+// right after its script dialog did nothing. That window gets the
+// activation back, and with it its focus widget.
+class FocusReturn {
+public:
+    FocusReturn() : m_window(QApplication::activeWindow()), m_focus(QApplication::focusWidget()) {}
+    ~FocusReturn()
+    {
+        const QWidget* now = QApplication::activeWindow();
+        if ((now && now->isVisible()) || !m_window || !m_window->isVisible()) return;
+        m_window->activateWindow();
+        if (m_focus && m_focus->window() == m_window && m_focus->isVisible())
+            m_focus->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    FocusReturn(const FocusReturn&) = delete;
+    FocusReturn& operator=(const FocusReturn&) = delete;
+
+private:
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_focus;
+};
+
 int RealMessageBox(QWidget* parent, const QString& text, const QString& caption, unsigned style)
 {
     QMessageBox box(parent);
@@ -77,6 +103,7 @@ int RealMessageBox(QWidget* parent, const QString& text, const QString& caption,
     QMessageBox::StandardButtons all;
     for (auto& b : buttons) all |= b.b;
     box.setStandardButtons(all);
+    const FocusReturn focusReturn;
     const int r = box.exec();
     for (auto& b : buttons)
         if (r == b.b) return b.id;
@@ -113,6 +140,7 @@ int ExecDialog(QDialog* dialog)
         r.dialog = dialog;
         return Ask(r);
     }
+    const FocusReturn focusReturn;
     // An XDialog's own exec comes here; its window runs as a plain dialog.
     if (auto* x = qobject_cast<XDialog*>(dialog)) return x->QDialog::exec();
     return dialog->exec();

@@ -3,10 +3,12 @@
 #include "xcontrols/XButton.h"
 #include "xcontrols/XDialog.h"
 #include "tests/xcontrols/XcTestUtil.h"
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <functional>
 
 namespace {
 XDialogTemplate TwoButtonTemplate()
@@ -225,5 +227,52 @@ TEST_F(XcModalRun, ADialogOpenedByAnImageButtonTakesTheMouse)
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
     EXPECT_TRUE(ModalSeam::Shown().isEmpty());
+}
+
+// Once a dialog or a message box run for real closes, the window that was
+// active before it is active again with its focus where it was: the keys
+// typed next (an editor's Ctrl+Enter after its script dialog) reach it even
+// where no window manager hands the activation back.
+TEST_F(XcModalRun, ARealRunGivesTheFocusBackToTheWindowActiveBeforeIt)
+{
+    struct Case {
+        const char* what;
+        std::function<int()> run;
+    };
+    TwoButtonDialog dialog;
+    const auto pressWhenActive = [](const std::function<void()>& press) {
+        QTimer::singleShot(0, [press] {
+            if (QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }))
+                (void)QTest::qWaitForWindowActive(QApplication::activeModalWidget());
+            press();
+        });
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"dialog", [&] { pressWhenActive([&] { ModalSeam::PressButton(&dialog, IDOK); }); return dialog.DoModal(); }},
+        {"message box", [&] {
+             pressWhenActive([] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return); });
+             return ModalSeam::MessageBox(nullptr, QStringLiteral("text"), QStringLiteral("caption"), MB_OK);
+         }},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        // The focus is on the second field: coming back to the window's first
+        // field by default would not do.
+        new QLineEdit(&window);
+        auto* second = new QLineEdit(&window);
+        second->move(0, 40);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        second->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), second);
+        EXPECT_EQ(c.run(), IDOK);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == second; }))
+            << "focus on " << (QApplication::focusWidget() ? "another widget" : "no widget");
+        EXPECT_EQ(QApplication::activeWindow(), &window);
+    }
 }
 }  // namespace
