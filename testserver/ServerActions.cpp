@@ -1223,7 +1223,8 @@ ReplyPlan DemoGrid(const LoggedRequest& r, ServerStore& s)
             control.Set(QStringLiteral("width"), QStringLiteral("100"));
             control.Set(QStringLiteral("height"), QStringLiteral("36"));
             control.Set(QStringLiteral("tab"), QStringLiteral("Row"));
-            document.AddNamedChild(QString::number(i - 1), control);
+            control.SetName(QString::number(i - 1));
+            document.AddChild(control);
         }
         document.Set(QStringLiteral("_name"), ChildText(*row, "title"));
         return Xml(document.ToString());
