@@ -83,10 +83,11 @@ export E2E_STEPS='
   xdotool mousemove 85 288 click 1 && shot 7-mirevo-panel 4 &&
   xdotool mousemove 426 148 click 1 && shot 8-mirevo-open 3 && xdotool key Escape && sleep 1'
 export E2E_EXPECT='*readTreeXml*challenge*login*readTreeXml*execPlugin*execPlugin*execPlugin*quorscript*readContentTemplateExt*unblock*logout*logout*'
-# The manual went to the browser as a page of the program's own manual; the
-# declined update was neither staged nor installed.
+# The manual went to the browser as the documents' page (the window's, not
+# that of the connection dialog closed before); the declined update was
+# neither staged nor installed.
 export E2E_CHECK='
-  if ! grep -qx "file://$PROGRAM/doc/users/[a-z/]*/index.htm" "$BROWSER_DIR/opened.txt"; then
+  if ! grep -qx "file://$PROGRAM/doc/users/core/operations/documents/index.htm" "$BROWSER_DIR/opened.txt"; then
     echo "the browser was asked for: $(cat "$BROWSER_DIR/opened.txt" 2>/dev/null)" >&2; false
   elif [ -e "$PROGRAM/Plugins/walk-update.lang" ]; then
     echo "the declined update was installed" >&2; false
