@@ -4,7 +4,7 @@
 # context menu on a folder (photographed open, left with Escape); then, with
 # the plug-ins, the help pages, the about page and an update host beside the
 # program, a second connection: the update its host offers is photographed
-# and declined, the login goes on; the help menu, the about box, the manual
+# and declined, the login goes on; the help menu, the about box (left with Escape), the manual
 # (its page goes to the desktop's browser, here a stand-in that notes the
 # address); the Generic list and one of its rows opened; the Mirevo panel and
 # its "Open" button, which opens that document.
@@ -37,7 +37,8 @@ export E2E_SERVER_LOG=walk-plugins-server.log
 # (a folder of its own, so that an update could only ever land in it), the
 # about page, the manual's pages and an update host's address, its
 # certificate and its signing key. The update host is a second fake server
-# over HTTPS offering build 9000 with one signed file.
+# over HTTPS offering build 9000 with one signed file. The screen has no window
+# manager: the about box is given the keyboard as one would give it.
 export E2E_STEPS='
   BIN="$OUT/../bin"
   shot() { sleep "$2"; import -window root "$OUT/walk-plugins-$1.png"; }
@@ -75,7 +76,9 @@ export E2E_STEPS='
   wait_window "Program update" shown && shot 2-update-offer 1 && xdotool key Escape &&
   wait_window "Program update" gone && log_in && sleep 2 &&
   xdotool mousemove 277 8 click 1 && shot 3-help-menu 0.8 &&
-  xdotool mousemove 325 53 click 1 && shot 4-about 3 && xdotool mousemove 655 491 click 1 && sleep 0.5 &&
+  xdotool mousemove 325 53 click 1 && wait_window "About QUOR" shown && shot 4-about 3 &&
+  xdotool search --name "^About QUOR\$" windowfocus --sync && xdotool key Escape &&
+  wait_window "About QUOR" gone &&
   xdotool mousemove 277 8 click 1 && sleep 0.5 && xdotool mousemove 325 29 click 1 && sleep 1 &&
   xdotool mousemove 9 90 click 1 && sleep 0.5 && xdotool mousemove 98 216 click 1 && shot 5-generic-list 2.5 &&
   xdotool mousemove 350 153 click --repeat 2 --delay 120 1 && shot 6-generic-document 3 &&
