@@ -4,10 +4,10 @@
 # context menu on a folder (photographed open, left with Escape); then, with
 # the plug-ins, the help pages, the about page and an update host beside the
 # program, a second connection: the update its host offers is photographed
-# and declined, the login goes on; the help menu, the about box (left with Escape), the manual
-# (its page goes to the desktop's browser, here a stand-in that notes the
-# address); the Generic list and one of its rows opened; the Mirevo panel and
-# its "Open" button, which opens that document.
+# and declined, the login goes on; the help menu, the about box (left with
+# Escape), the manual (its page goes to the desktop's browser, here a
+# stand-in that notes the address); the Generic list and one of its rows
+# opened; the Mirevo panel and its "Open" button, which opens that document.
 # Each step is photographed (<build dir>/screenshots/walk-plugins-*.png), the
 # server's requests are checked in order, and after the walk: the browser got
 # the manual's page, and the declined update left nothing installed or staged.
