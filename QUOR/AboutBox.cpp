@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QLayout>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWebEngineScript>
 #include <QWebEngineView>
@@ -50,6 +51,11 @@ AboutBox::AboutBox(int serverBuild, const QString& programFolder, QWidget* paren
     layout->setSpacing(0);
     resize(kWidth, kHeight);
     m_marker = QStringLiteral("quor-about-") + PageScheme::RandomToken() + u':';
+    // The page's view takes every key it is given, so the dialog's Escape
+    // would never reach the box: a shortcut of the box sees it first.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] { EndDialog(IDCANCEL); });
 }
 
 void AboutBox::showEvent(QShowEvent* event)

@@ -749,8 +749,8 @@ void FillParsedData(XmlElement& form, ServerStore& s, Script::ObjectId base)
         if (code.isEmpty()) continue;
         const XmlElement* extra = control.Find(QStringLiteral("extra"));
         const XmlElement* def = extra ? extra->Find(QStringLiteral("default_value")) : nullptr;
-        values.insert(code, control.Find(QStringLiteral("value")) ? ChildText(control, "value")
-                                                                  : (def ? def->text : QString()));
+        values.insert(
+            code, control.Find(QStringLiteral("value")) ? ChildText(control, "value") : (def ? def->text : QString()));
     }
     Script::XmlScriptStore objects(s.Root());
     for (XmlElement& control : form.children) {
@@ -1219,8 +1219,26 @@ ReplyPlan DemoGrid(const LoggedRequest& r, ServerStore& s)
     if (command == QLatin1String("OpenDocument")) {
         const XmlElement* row = DemoRow(s, id);
         if (!row) return Refuse(QStringLiteral("no such row: %1").arg(id));
-        XmlElement document = *row;
+        // The editor shows a row only through a form, as a document's is: one
+        // text field per editable column ("0", "1") holding the row's values,
+        // then the row's name.
+        XmlElement document;
         document.SetName(QStringLiteral("root"));
+        for (int i = 1; i < 3; ++i) {
+            const QString code = QString::fromLatin1(kDemoColumns[i]);
+            XmlElement control;
+            control.Set(QStringLiteral("type"), QStringLiteral("1"));
+            control.Set(QStringLiteral("code"), code);
+            control.Set(QStringLiteral("description"), i == 1 ? QStringLiteral("Title") : QStringLiteral("Author"));
+            control.Set(QStringLiteral("value"), ChildText(*row, kDemoColumns[i]));
+            control.Set(QStringLiteral("x"), QStringLiteral("0"));
+            control.Set(QStringLiteral("y"), QString::number(8 + (i - 1) * 44));
+            control.Set(QStringLiteral("width"), QStringLiteral("100"));
+            control.Set(QStringLiteral("height"), QStringLiteral("36"));
+            control.Set(QStringLiteral("tab"), QStringLiteral("Row"));
+            control.SetName(QString::number(i - 1));
+            document.AddChild(control);
+        }
         document.Set(QStringLiteral("_name"), ChildText(*row, "title"));
         return Xml(document.ToString());
     }

@@ -6,8 +6,10 @@
 #include "Main/lists/DocumentContainer.h"
 #include "Main/MainBus.h"
 #include "xcontrols/ModalSeam.h"
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QMdiSubWindow>
 #include <QStatusBar>
 
 // ---------------------------------------------------------------- construction
@@ -48,6 +50,7 @@ CChildFrame::CChildFrame(FrameHost* host)
               [this] { m_properties.EditCurrentType(); }})
 {
     setObjectName(QStringLiteral("CChildFrame"));
+    connect(qApp, &QApplication::focusChanged, this, &CChildFrame::OnFocusChanged);
     setAttribute(Qt::WA_DeleteOnClose, false);
     m_context.window = this;
     m_context.host = host;
@@ -118,6 +121,8 @@ CChildFrame::CChildFrame(FrameHost* host)
 
 CChildFrame::~CChildFrame()
 {
+    // Hiding the window as it goes moves the focus; no part of it may hear that.
+    disconnect(qApp, &QApplication::focusChanged, this, &CChildFrame::OnFocusChanged);
     // What this session read is of no use to another window.
     if (m_session.Handle()) ConnectionSession::ForgetSessionCaches(m_session.Handle());
     // The folders left expanded come back in the next window of this connection.
@@ -237,5 +242,28 @@ void CChildFrame::focusInEvent(QFocusEvent* event)
     // The list is where the keys of a window go first.
     if (CDocumentContainer* list = m_panes.CurrentList()) list->setFocus();
     QWidget::focusInEvent(event);
+    AnnounceHelpPage();
+}
+
+// The manual follows the window the user works in. The window itself seldom
+// receives the focus: the host's sub-window holding it keeps it after a
+// login or a dialog, and a window coming back gives it to the child that
+// had it. So the page is announced whenever the focus comes into the window
+// or its sub-window from elsewhere (a dialog gone, an editor closed, the
+// about box shut) — else F1 would open the page of a dialog long closed.
+void CChildFrame::AnnounceHelpPage()
+{
     Main::SetHelpPage(QStringLiteral("/doc/users/core/operations/documents/index.htm"));
+}
+
+bool CChildFrame::Holds(const QWidget* widget) const
+{
+    if (!widget) return false;
+    if (widget == this || isAncestorOf(widget)) return true;
+    return widget == parentWidget() && qobject_cast<const QMdiSubWindow*>(widget);
+}
+
+void CChildFrame::OnFocusChanged(QWidget* old, QWidget* now)
+{
+    if (Holds(now) && !Holds(old) && now != this) AnnounceHelpPage();
 }

@@ -123,6 +123,11 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
+    // The help page of the window, announced whenever the user comes back to it.
+    void AnnounceHelpPage();
+    void OnFocusChanged(QWidget* old, QWidget* now);
+    bool Holds(const QWidget* widget) const;
+
     // The window's own rows: commands whose work belongs to no part yet, the
     // refresh that spans the parts, closing.
     void RegisterOwnCommands();

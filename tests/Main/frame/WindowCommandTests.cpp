@@ -6,13 +6,19 @@
 // database settings dialogs.
 #include "Main/frame/WindowMenu.h"
 #include "Main/frame/parts/FrameWindowCommands.h"
+#include "Main/MainBus.h"
 #include "Main/lists/PreviewPane.h"
 #include "tests/Main/frame/FrameTestSupport.h"
 #include <QFile>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QtEndian>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -509,3 +515,60 @@ TEST_F(WindowCommandTest, TheDatabaseFoldersOpenTheirDialogs)
 }
 
 }  // namespace
+
+// The manual follows the window the user comes back to: a dialog that named
+// its own page is gone, and F1 must not open that page any more. The window,
+// as the host shows it in a sub-window, never takes the focus itself on such
+// a return (the sub-window or its child does), so the page must come from
+// the return itself.
+TEST_F(WindowCommandTest, ComingBackToTheWindowMakesTheDocumentsPageTheManualsPageAgain)
+{
+    OpenWindow();
+    const QString documents = u"/doc/users/core/operations/documents/index.htm"_s;
+    const QString dialogs = u"/doc/users/start/begin/editconnection/index.htm"_s;
+    auto lastPage = [this] {
+        std::lock_guard lock(system->mutex);
+        for (qsizetype i = system->commands.size() - 1; i >= 0; --i)
+            if (system->commands[i] == u"HelpSetPage") return system->strings.last();
+        return QString();
+    };
+    // As the host has it: the window maximised in a sub-window of the main window.
+    QMainWindow main;
+    auto* area = new QMdiArea;
+    main.setCentralWidget(area);
+    QMdiSubWindow* sub = area->addSubWindow(frame.release());
+    sub->showMaximized();
+    main.resize(1000, 700);
+    main.show();
+    QApplication::setActiveWindow(&main);
+    area->setActiveSubWindow(sub);
+    QWidget* tree = qobject_cast<CChildFrame*>(sub->widget())->Tree().View();
+    ASSERT_TRUE(tree);
+
+    struct Way {
+        const char* label;
+        std::function<void()> back;
+    };
+    // clang-format off
+    const Way ways[] = {
+        {"the main window again: its sub-window takes the focus", [&] { QApplication::setActiveWindow(&main); sub->setFocus(); }},
+        {"the main window again: the tree had the focus",         [&] { tree->setFocus(); QApplication::setActiveWindow(&main); tree->setFocus(); }},
+    };
+    // clang-format on
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.label);
+        // A dialog of its own window opens, names its page and goes.
+        QLineEdit dialog;
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        dialog.setFocus();
+        ASSERT_TRUE(WaitFor([&] { return dialog.hasFocus(); }));
+        Main::SetHelpPage(dialogs);
+        ASSERT_EQ(lastPage(), dialogs);
+        dialog.hide();
+        way.back();
+        EXPECT_TRUE(WaitFor([&] { return lastPage() == documents; })) << lastPage().toStdString();
+    }
+    // The window goes with its sub-window, while the fake server still runs.
+    delete sub;
+}

@@ -193,6 +193,37 @@ TEST_F(GenericWindowTest, TheDemoFolderListsTheProgramsRowsAndAnEditReachesTheSt
     EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u'\n').toStdString();
 }
 
+// A row opened from the list comes as a form the editor can show: without the
+// numbered control records the window opens no editor at all.
+TEST_F(GenericWindowTest, AnOpenedRowComesAsAFormHoldingItsValues)
+{
+    CChildFrame* frame = OpenWindow();
+    ASSERT_TRUE(frame);
+    const int generic = frame->Plugins().FindIndex(QStringLiteral("Generic"));
+    ASSERT_GE(generic, 0);
+    const Exchange e =
+        Send(frame->Plugins(), generic, QStringLiteral("OpenDocument"),
+             QStringLiteral("<root><id>2</id><folder>90</folder>") + kSettings + QStringLiteral("</root>"));
+    ASSERT_EQ(e.result, 1);
+    const XmlElement form(e.text);
+    EXPECT_EQ(form.Find(QStringLiteral("_name"))->text, QStringLiteral("Second row"));
+    // clang-format off
+    const struct { const char* record; const char* code; const char* value; } controls[] = {
+        {"0", "title",  "Second row"},
+        {"1", "author", "Boris"},
+    };
+    // clang-format on
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.record);
+        const XmlElement* control = form.Find(QString::fromLatin1(c.record));
+        ASSERT_NE(control, nullptr) << e.text.toStdString();
+        ASSERT_NE(control->Find(QStringLiteral("code")), nullptr) << e.text.toStdString();
+        EXPECT_EQ(control->Find(QStringLiteral("code"))->text, QString::fromLatin1(c.code));
+        EXPECT_EQ(control->Find(QStringLiteral("value"))->text, QString::fromLatin1(c.value));
+        EXPECT_EQ(control->Find(QStringLiteral("type"))->text, QStringLiteral("1"));
+    }
+}
+
 TEST_F(GenericWindowTest, AProgramThatFailsOrIsNotAllowedShowsTheErrorBoxAndAnEmptyList)
 {
     struct Row {

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QWebEngineView>
 #include <functional>
@@ -196,6 +197,32 @@ TEST_F(AboutBoxTest, ThePageButtonsEndTheBox)
         EXPECT_EQ(box.DoModal(), c.result);
         EXPECT_TRUE(seen.ready);
     }
+}
+
+// The page's view holds the keys, yet Escape ends the box as it ends any
+// dialog; Return on the page is the page's own affair.
+TEST_F(AboutBoxTest, EscapeInThePageEndsTheBoxAsCancel)
+{
+    WritePage(kPage);
+    ModalSeam::SetResponder([this](ModalRequest& r) {
+        auto* box = qobject_cast<AboutBox*>(r.dialog);
+        if (!box) return int(IDCANCEL);
+        box->show();
+        box->activateWindow();
+        seen.ready = WaitFor([box] { return box->IsReady(); });
+        if (!seen.ready) return -3;
+        QWidget* keys = box->Browser()->WebControl()->focusProxy();
+        if (!keys) keys = box->Browser()->WebControl();
+        keys->setFocus();
+        int result = -1;
+        QObject::connect(box, &QDialog::finished, box, [&result](int r) { result = r; });
+        QTest::keyClick(keys, Qt::Key_Escape);  // through the shortcuts, then to the focus
+        WaitFor([&result] { return result != -1; }, 5000);
+        return result;
+    });
+    AboutBox box(0, folder);
+    EXPECT_EQ(box.DoModal(), IDCANCEL);
+    EXPECT_TRUE(seen.ready);
 }
 
 TEST_F(AboutBoxTest, APageWithoutSizeOrVersionIsShownAsItIsAtTheBoxSize)

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The plug-ins and the host walked in the real program as a person takes them,
+# under a virtual X screen against the fake server's demo data: the tree's
+# context menu on a folder (photographed open, left with Escape); then, with
+# the plug-ins, the help pages, the about page and an update host beside the
+# program, a second connection: the update its host offers is photographed
+# and declined, the login goes on; the help menu, the about box (left with
+# Escape), the manual (its page goes to the desktop's browser, here a
+# stand-in that notes the address); the Generic list and one of its rows
+# opened; the Mirevo panel and its "Open" button, which opens that document.
+# Each step is photographed (<build dir>/screenshots/walk-plugins-*.png), the
+# server's requests are checked in order, and after the walk: the browser got
+# the manual's page, and the declined update left nothing installed or staged.
+#   tests/QUOR/walk/walk-plugins.sh <build dir>
+# The login itself is tests/Main/frame/login-e2e.sh's.
+set -euo pipefail
+BUILD="$(cd "${1:?build dir}" && pwd)"
+for f in DLL/Vellamor.so Plugins/Generic.so Plugins/Mirevo.so about/index.html; do
+  [ -e "$BUILD/bin/$f" ] || { echo "not built: $BUILD/bin/$f" >&2; exit 1; }
+done
+# The desktop's browser: a stand-in found first on the path that notes what
+# it was asked to open.
+BROWSER_DIR="$BUILD/walk-plugins-browser"
+rm -rf "$BROWSER_DIR"
+mkdir -p "$BROWSER_DIR"
+cat >"$BROWSER_DIR/xdg-open" <<STUB
+#!/bin/sh
+printf '%s\n' "\$*" >>"$BROWSER_DIR/opened.txt"
+STUB
+chmod +x "$BROWSER_DIR/xdg-open"
+export PATH="$BROWSER_DIR:$PATH" BROWSER="$BROWSER_DIR/xdg-open" BROWSER_DIR
+export E2E_PICTURE=walk-plugins-8-mirevo-open.png E2E_PICK="56 90" E2E_SETTLE=2 E2E_OWN_SHOT=1
+export E2E_NEEDS="DLL/Vellamor.so Plugins/Generic.so Plugins/Mirevo.so"
+export E2E_TOOLS="openssl sha256sum base64"
+export E2E_SERVER_LOG=walk-plugins-server.log
+# What a program folder holds beside the program once installed: the plug-ins
+# (a folder of its own, so that an update could only ever land in it), the
+# about page, the manual's pages and an update host's address, its
+# certificate and its signing key. The update host is a second fake server
+# over HTTPS offering build 9000 with one signed file. The screen has no window
+# manager: the about box is given the keyboard as one would give it.
+export E2E_STEPS='
+  BIN="$OUT/../bin"
+  shot() { sleep "$2"; import -window root "$OUT/walk-plugins-$1.png"; }
+  prepare() {
+    local U="$WORK/update" address=""
+    mkdir "$PROGRAM/Plugins" "$U" &&
+    for f in "$BIN"/Plugins/*; do ln -s "$f" "$PROGRAM/Plugins/"; done &&
+    ln -s "$BIN/about" "$PROGRAM/about" &&
+    for page in core/operations/documents start/begin/editconnection; do
+      mkdir -p "$PROGRAM/doc/users/$page" && echo "<html><body>$page</body></html>" >"$PROGRAM/doc/users/$page/index.htm"
+    done &&
+    openssl genpkey -algorithm ed25519 -out "$U/key.pem" 2>/dev/null &&
+    openssl pkey -in "$U/key.pem" -pubout -out "$PROGRAM/update-key.pem" &&
+    printf "walk update\n" >"$U/file" &&
+    printf "quor-update 1\nbuild 9000\nfile Plugins/walk-update.lang %s %s\n" "$(stat -c %s "$U/file")" \
+      "$(sha256sum "$U/file" | cut -d" " -f1)" >"$U/manifest" &&
+    openssl pkeyutl -sign -rawin -inkey "$U/key.pem" -in "$U/manifest" -out "$U/sig" &&
+    printf "<store><files><file path=\"/version.txt\">9000</file><file path=\"/quor-update.manifest\" encoding=\"base64\">%s</file><file path=\"/quor-update.sig\" encoding=\"base64\">%s</file><file path=\"/Plugins/walk-update.lang\" encoding=\"base64\">%s</file></files></store>" \
+      "$(base64 -w0 "$U/manifest")" "$(base64 -w0 "$U/sig")" "$(base64 -w0 "$U/file")" >"$U/seed.xml" ||
+      return 1
+    "$BIN/quor-testserver" --port 0 --tls-port 0 --cert-dir "$U" --seed "$U/seed.xml" >"$U/out" 2>&1 &
+    update_pid=$!
+    trap "kill $update_pid 2>/dev/null" EXIT
+    for _ in $(seq 1 100); do
+      address="$(sed -n "s|^listening on \(https://127.0.0.1:[0-9]*\)/.*|\1|p" "$U/out")"
+      [ -n "$address" ] && break
+      sleep 0.1
+    done
+    [ -n "$address" ] && echo "$address" >"$PROGRAM/update-address" && cp "$U/quor-test-cert.pem" "$PROGRAM/update-ca.pem"
+  }
+  xdotool mousemove 56 90 click 3 && shot 1-tree-menu 1 && xdotool key Escape && sleep 0.3 &&
+  prepare &&
+  xdotool mousemove 47 8 click 1 && sleep 0.5 && xdotool mousemove 90 30 click 1 &&
+  wait_window "Select connection" shown && xdotool key Return &&
+  wait_window "Program update" shown && shot 2-update-offer 1 && xdotool key Escape &&
+  wait_window "Program update" gone && log_in && sleep 2 &&
+  xdotool mousemove 277 8 click 1 && shot 3-help-menu 0.8 &&
+  xdotool mousemove 325 53 click 1 && wait_window "About QUOR" shown && shot 4-about 3 &&
+  xdotool search --name "^About QUOR\$" windowfocus --sync && xdotool key Escape &&
+  wait_window "About QUOR" gone &&
+  xdotool mousemove 277 8 click 1 && sleep 0.5 && xdotool mousemove 325 29 click 1 && sleep 1 &&
+  xdotool mousemove 9 90 click 1 && sleep 0.5 && xdotool mousemove 98 216 click 1 && shot 5-generic-list 2.5 &&
+  xdotool mousemove 350 153 click --repeat 2 --delay 120 1 && shot 6-generic-document 3 &&
+  xdotool key Escape && sleep 1 &&
+  xdotool mousemove 85 288 click 1 && shot 7-mirevo-panel 4 &&
+  xdotool mousemove 426 148 click 1 && shot 8-mirevo-open 3 && xdotool key Escape && sleep 1'
+export E2E_EXPECT='*readTreeXml*challenge*login*readTreeXml*execPlugin*execPlugin*execPlugin*quorscript*readContentTemplateExt*unblock*logout*logout*'
+# The manual went to the browser as the documents' page (the window's, not
+# that of the connection dialog closed before); the declined update was
+# neither staged nor installed.
+export E2E_CHECK='
+  if ! grep -qx "file://$PROGRAM/doc/users/core/operations/documents/index.htm" "$BROWSER_DIR/opened.txt"; then
+    echo "the browser was asked for: $(cat "$BROWSER_DIR/opened.txt" 2>/dev/null)" >&2; false
+  elif [ -e "$PROGRAM/Plugins/walk-update.lang" ]; then
+    echo "the declined update was installed" >&2; false
+  elif [ -n "$(ls -A "$WORK/home/tmp/QUOR-TEMP" 2>/dev/null)" ]; then
+    echo "the declined update was staged: $(ls "$WORK/home/tmp/QUOR-TEMP")" >&2; false
+  fi'
+export E2E_FAILED="the plug-ins and the host were not walked to the end"
+exec bash "$(dirname "${BASH_SOURCE[0]}")/../../Main/frame/login-e2e.sh" "$BUILD"
