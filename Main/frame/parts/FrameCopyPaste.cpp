@@ -95,7 +95,11 @@ XmlElement Main::ReadCopiedDocuments(const QByteArray& bytes)
     XmlElement none;
     none.SetName(QString());
     if (bytes.isEmpty() || bytes.size() > kMaxCopiedBytes) return none;
-    XmlElement copied(QString::fromUtf8(bytes));
+    // Another program may have put a copy there that ends early: pasting
+    // the rows before its end would pass for the whole copy.
+    const QString text = QString::fromUtf8(bytes);
+    if (!Main::IsWholeReply(text)) return none;
+    XmlElement copied(text);
     if (copied.name != kRoot) return none;
     return copied;
 }

@@ -66,6 +66,10 @@ TEST(CopyPasteRules, OnlyAWholeRootElementOfSaneSizeIsReadFromTheClipboard)
         {"another element", "<sessions><server>S</server></sessions>", QString()},
         {"no XML", "17\t9\r\n", QString()},
         {"too large", huge, QString()},
+        // Another program's copy that ends early: half a list is no list.
+        {"cut inside a row", "<root><server>S</server><data><row><id>17</id></row><row><id>9", QString()},
+        {"cut before the end", "<root><server>S</server><data><row><id>17</id></row></data>", QString()},
+        {"a second element after it", "<root><server>S</server></root><root><server>T</server>", QString()},
     };
     // clang-format on
     for (const Case& c : cases) {
