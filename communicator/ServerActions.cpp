@@ -1,6 +1,7 @@
 #include "communicator/ServerActions.h"
 #include "communicator/CommApp.h"
 #include "bus/BusReply.h"
+#include "bus/WholeReply.h"
 #include "communicator/CommLogin.h"
 #include "communicator/CommText.h"
 #include "xml/XmlElement.h"
@@ -111,24 +112,15 @@ void DeleteMessages(CommSession& s, const QString& action, const DataStruct& in,
     s.RunReadAction(t, 0, reply, false);
 }
 
-// A profile is one element, closed at its end, or nothing yet. Anything else
-// is a part of one: kept, it would go back over the whole at the logout.
-bool WholeProfile(const QString& text)
-{
-    const QStringView t = QStringView(text).trimmed();
-    if (t.isEmpty()) return true;
-    const XmlElement parsed(text);
-    if (parsed.name.isEmpty()) return false;
-    if (t.endsWith(u"/>") && t.indexOf(u'>') == t.size() - 1) return true;
-    return t.endsWith(QStringLiteral("</") + parsed.name + u'>');
-}
-
 void ReadProfile(CommSession& s, const QString& action, const DataStruct& in, void* out)
 {
     if (s.CachedProfile().isEmpty()) {
         QString reply;
         const CommRequest r = s.RunReadAction(RequestText(action), 0, reply, false);
-        const bool read = r.GetStatus() == CommStatus::Success && WholeProfile(reply);
+        // A profile is one whole element, or nothing yet: a part of one, kept,
+        // would go back over the whole at the logout.
+        const bool read =
+            r.GetStatus() == CommStatus::Success && (reply.trimmed().isEmpty() || Bus::IsWholeElement(reply));
         s.NoteProfileRead(read);
         if (read) s.SetCachedProfile(reply);
     }
