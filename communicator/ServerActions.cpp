@@ -1,6 +1,7 @@
 #include "communicator/ServerActions.h"
 #include "communicator/CommApp.h"
 #include "bus/BusReply.h"
+#include "bus/WholeReply.h"
 #include "communicator/CommLogin.h"
 #include "communicator/CommText.h"
 #include "xml/XmlElement.h"
@@ -116,7 +117,10 @@ void ReadProfile(CommSession& s, const QString& action, const DataStruct& in, vo
     if (s.CachedProfile().isEmpty()) {
         QString reply;
         const CommRequest r = s.RunReadAction(RequestText(action), 0, reply, false);
-        const bool read = r.GetStatus() == CommStatus::Success;
+        // A profile is one whole element, or nothing yet: a part of one, kept,
+        // would go back over the whole at the logout.
+        const bool read =
+            r.GetStatus() == CommStatus::Success && (reply.trimmed().isEmpty() || Bus::IsWholeElement(reply));
         s.NoteProfileRead(read);
         if (read) s.SetCachedProfile(reply);
     }

@@ -1,4 +1,5 @@
 #include "Main/frame/ContextMenus.h"
+#include "Main/server/ServerScripts.h"
 #include "Main/tree/FolderKinds.h"
 #include "xcontrols/MenuSeam.h"
 #include "xml/XmlElement.h"
@@ -108,6 +109,8 @@ void Main::AddPluginItems(const std::vector<PluginMenuAnswer>& answers, MenuEntr
     int next = CtxFirstPlugin - 1;
     bool separated = false;
     for (const PluginMenuAnswer& answer : answers) {
+        // An answer cut short may end in an item named by half.
+        if (!Main::IsWholeReply(answer.reply)) continue;
         const XmlElement reply(answer.reply);
         if (reply.children.empty()) continue;
         if (!separated) menu.push_back(Separator());

@@ -3,6 +3,7 @@
 #include "Main/connections/ConnectionRecords.h"
 #include "Main/ErrorBox.h"
 #include "Main/MainBus.h"
+#include "bus/WholeReply.h"
 
 QString FieldListScript(const QString& opening, const QStringList& fields, const QString& extraRow,
                         FieldQuoting quoting)
@@ -38,25 +39,6 @@ QString Main::ExecuteServerScript(const ServerSession& session, const QString& s
 
 XmlElement Main::ParseReply(const QString& text) { return XmlElement(text); }
 
-bool Main::IsWholeReply(QStringView text)
-{
-    text = text.trimmed();
-    if (text.startsWith(u"<?")) {
-        const qsizetype end = text.indexOf(u"?>");
-        if (end < 0) return false;
-        text = text.sliced(end + 2).trimmed();
-    }
-    if (text.size() < 3 || text.front() != u'<') return false;
-    qsizetype nameEnd = 1;
-    while (nameEnd < text.size() && !text[nameEnd].isSpace() && text[nameEnd] != u'>' && text[nameEnd] != u'/')
-        ++nameEnd;
-    const QStringView name = text.sliced(1, nameEnd - 1);
-    if (name.isEmpty() || name.front() == u'!' || name.front() == u'/') return false;
-    const qsizetype firstClose = text.indexOf(u'>');
-    if (firstClose == text.size() - 1 && text[firstClose - 1] == u'/') return true;
-    if (!text.endsWith(u'>')) return false;
-    const qsizetype lastOpen = text.lastIndexOf(u"</");
-    return lastOpen > firstClose && text.sliced(lastOpen + 2, text.size() - lastOpen - 3).trimmed() == name;
-}
+bool Main::IsWholeReply(QStringView text) { return Bus::IsWholeElement(text); }
 
 int Main::ReplyInt(const QString& text) { return Main::StoredInt(text); }

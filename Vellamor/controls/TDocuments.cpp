@@ -7,6 +7,7 @@
 #include "bus/BusGlue.h"
 #include "bus/BusReply.h"
 #include "bus/DocumentKey.h"
+#include "bus/WholeReply.h"
 #include "xcontrols/ModalSeam.h"
 #include "xcontrols/XButton.h"
 #include "xcontrols/XTranslation.h"
@@ -466,9 +467,12 @@ void CTDocuments::AddDocuments()
 
     QString script = DocumentScripts::PickScript(ids.join(u','));
     RunScript(script);
+    // Only a whole answer lists what was chosen: the rows before a cut would
+    // pass for the whole choice.
+    if (!Bus::IsWholeElement(script)) return;
     const XmlElement answer(script);
     for (const XmlElement& doc : answer.children) Append(ChildText(doc, "_id"), ChildText(doc, "_name"));
-    Changed();
+    if (!answer.children.empty()) Changed();
 }
 
 void CTDocuments::RemoveSelected()

@@ -18,6 +18,7 @@
 #include "xcontrols/ModalSeam.h"
 #include <QCoreApplication>
 #include <QListWidget>
+#include <optional>
 #include <QTest>
 
 namespace {
@@ -39,6 +40,10 @@ struct DocumentsOwner : ListenCom {
             QString* script = Bus::PayloadString(*in);
             if (!script) return 0;
             scripts << *script;
+            if (answer) {
+                *script = *answer;
+                return Bus::ReplyValue(*in, out, 1);
+            }
             if (!store) return Bus::ReplyValue(*in, out, 0);
             TestServer::Script::XmlScriptStore objects(store->Root());
             const TestServer::Script::ScriptResult r = TestServer::Script::RunScript(*script, objects);
@@ -50,6 +55,7 @@ struct DocumentsOwner : ListenCom {
     }
 
     TestServer::ServerStore* store = nullptr;
+    std::optional<QString> answer;  // the server's text for every script, said to be whole
     DocumentKeyList chosen;
     QString pathSeen;
     int choosers = 0;
@@ -319,6 +325,36 @@ TEST_F(DocumentsField, AddTakesTheServersDocumentsTheChooserGave)
     EXPECT_EQ(field->modified, 1);
     ASSERT_EQ(view.runs.size(), 1u);
     EXPECT_EQ(view.runs[0], std::make_pair(field->index, QString()));
+}
+
+// The chosen documents' rows as the owner's server gave them: an answer that
+// is no whole list (cut inside or between rows, or no XML at all) adds none
+// of them, so the field neither changes nor says it did.
+TEST_F(DocumentsField, AnAddAnswerThatIsNoWholeListAddsNothing)
+{
+    // clang-format off
+    const char* const answers[] = {
+        "<root><doc><_id>843</_id><_name>Budget</_name></doc><doc><_id>841</_id><_na",
+        "<root><doc><_id>843</_id><_name>Budget</_name></doc>",
+        "Internal server error",
+        "",
+    };
+    // clang-format on
+    for (const char* text : answers) {
+        SCOPED_TRACE(text);
+        CTDocuments* field = Make({{"code", "related"}, {"data_parsed", "841:Annual report\n"}});
+        ASSERT_NE(field, nullptr);
+        owner.chosen = {Key(843, -1), Key(841, -1)};
+        owner.answer = QString::fromUtf8(text);
+        view.runs.clear();
+        field->AddDocuments();
+        EXPECT_EQ(owner.scripts.size(), 1);
+        owner.scripts.clear();
+        EXPECT_EQ(Titles(field->List()), QStringList{"Annual report"});
+        EXPECT_EQ(ValueOf(field), "841");
+        EXPECT_EQ(field->modified, 0);
+        EXPECT_TRUE(view.runs.empty()) << "no change script for no change";
+    }
 }
 
 TEST_F(DocumentsField, AChooserWithoutServerDocumentsChangesNothing)

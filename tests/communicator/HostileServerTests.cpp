@@ -104,6 +104,9 @@ TEST_F(HostileServerTest, AFailedProfileReadIsNeitherCachedNorWrittenBack)
         {"cut in the middle", ReplyPlan::Cut(ReplyPlan::Raw(profileReply), profileReply.size() / 2), {}},
         {"a body without end", ReplyPlan::Endless(), {}},
         {"HTTP 502", ReplyPlan::HttpError(502), {}},
+        // Whole on the wire, but the server's own text stops inside the profile.
+        {"a profile cut in half", ReplyPlan::Data(stored.left(stored.size() / 2).toUtf8()), {}},
+        {"an element and more",   ReplyPlan::Data(stored.toUtf8() + "<Plugins>"), {}},
     };
     // clang-format on
     for (const HostileCase& c : cases) {

@@ -67,7 +67,8 @@ int EditorManager::Open(BusHandle refreshTarget, const DocumentKey& documentKey,
         request.AddChild(settings);
         const std::optional<QString> answer = Main::AskPlugin(m_context.ownHandle, documentKey.source - 1,
                                                               QStringLiteral("OpenDocument"), request.ToString());
-        if (!answer) return 0;
+        // Half a form would be edited and saved as if it were the whole.
+        if (!answer || !Main::IsWholeReply(*answer)) return 0;
         tmpl = XmlElement(*answer);
     }
     const XmlElement* first = tmpl.Find(QStringLiteral("0"));
@@ -140,7 +141,8 @@ int EditorManager::SaveDocument(BusHandle editor, const XmlElement& values)
 
     const std::optional<QString> answer =
         Main::AskPlugin(m_context.ownHandle, plugin - 1, QStringLiteral("SaveDocument"), request.ToString());
-    if (!answer) return 0;
+    // An answer cut short may hold half of the new document's id.
+    if (!answer || !Main::IsWholeReply(*answer)) return 0;
     const XmlElement reply(*answer);
     if (Child(reply, "result") != u"yes") return 0;
     if (e.documentKey.id == 0) e.documentKey.id = Main::ReplyInt(Child(reply, "id"));

@@ -95,7 +95,11 @@ XmlElement Main::ReadCopiedDocuments(const QByteArray& bytes)
     XmlElement none;
     none.SetName(QString());
     if (bytes.isEmpty() || bytes.size() > kMaxCopiedBytes) return none;
-    XmlElement copied(QString::fromUtf8(bytes));
+    // Another program may have put a copy there that ends early: pasting
+    // the rows before its end would pass for the whole copy.
+    const QString text = QString::fromUtf8(bytes);
+    if (!Main::IsWholeReply(text)) return none;
+    XmlElement copied(text);
     if (copied.name != kRoot) return none;
     return copied;
 }
@@ -293,13 +297,13 @@ bool FrameCopyPaste::PasteDocuments(const std::vector<DocumentKey>& keys, const 
     for (const DocumentKey& key : keys) {
         if (key.source != -1) continue;
         // A failed read gives nothing to write: creating from it would make
-        // an empty document.
+        // an empty document, and from half a record a document missing the rest.
         const std::optional<QString> text = m_documents.ReadDocumentText(0, key);
-        XmlElement record(text.value_or(QString()));
-        if (!text || record.name.isEmpty()) {
+        if (!text || !Main::IsWholeReply(*text)) {
             report.unreadable << QStringLiteral("#%1").arg(key.id);
             continue;
         }
+        XmlElement record(*text);
         record.Merge(insertData);
         RemoveAll(record, {"_id", "_code", "_url", "_file", "_create_time", "_publish_time", "_last_publish_time"});
         Write(record, DocumentKey(), target, 0, NameOf(record, key.id), report.created, report);
@@ -372,11 +376,11 @@ std::optional<std::vector<XmlElement>> FrameCopyPaste::ReadForeignRecords(const 
             DataStruct reply = read;
             reply.value = 0;
             Bus::Send(other, &read, &reply);
-            XmlElement r(text);
-            if (!Main::ReadSucceeded(reply.value) || r.name.isEmpty()) {
+            if (!Main::ReadSucceeded(reply.value) || !Main::IsWholeReply(text)) {
                 report.unreadable << QStringLiteral("#%1").arg(id);
                 continue;
             }
+            XmlElement r(text);
             Main::PrepareForeignRecord(r, Main::StoredInt(FieldOf(row, QStringLiteral("folder"))) != 0, version);
             records.push_back(std::move(r));
         }

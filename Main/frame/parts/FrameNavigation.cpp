@@ -3,6 +3,7 @@
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/parts/ConnectionSession.h"
 #include "Main/frame/parts/FrameOpenInsert.h"
+#include "Main/server/ServerScripts.h"
 #include "Main/MainBus.h"
 #include "Main/tree/FolderNode.h"
 #include "xml/XmlElement.h"
@@ -37,6 +38,8 @@ int Main::TrayActionDocument(const QString& action)
 
 int Main::LinkDocumentFor(const QString& linkText, const QString& host, const QString& login)
 {
+    // A link cut short may have lost the login it is for.
+    if (!Main::IsWholeReply(linkText)) return 0;
     const XmlElement tree(linkText);
     const XmlElement* link = tree.Find(QStringLiteral("quor"));
     if (!link) return 0;

@@ -169,9 +169,13 @@ TEST(TreeMenu, PluginItemsFollowThePublishItemsNumberedAcrossPlugins)
     EXPECT_TRUE(own.plugins.empty());
     EXPECT_FALSE(Describe(own.items).contains(u"Alpha"_s));
 
-    // Answers without items add nothing, not even the separator.
+    // Answers without items add nothing, not even the separator; nor does
+    // an answer cut short, whose last item might be named by half.
     in.pluginNode = false;
-    in.plugins = {{0, u"Alpha"_s, u"<root/>"_s}, {1, u"Beta"_s, u"not xml at all"_s}};
+    in.plugins = {{0, u"Alpha"_s, u"<root/>"_s},
+                  {1, u"Beta"_s, u"not xml at all"_s},
+                  {2, u"Gamma"_s, u"<root><Open>open:7</Open><Check>che"_s},
+                  {3, u"Delta"_s, u"<root><Open>open:7</Open>"_s}};
     EXPECT_TRUE(Describe(Main::BuildTreeMenu(in).items).endsWith(u"view_published_document=11+! - properties=5+"_s));
 }
 

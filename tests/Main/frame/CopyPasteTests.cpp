@@ -10,6 +10,7 @@
 #include "Main/lists/PreviewPane.h"
 #include "Main/server/ServerScripts.h"
 #include "tests/Main/frame/FrameTestSupport.h"
+#include "tests/Main/frame/HostileReplies.h"
 #include "xcontrols/ClipboardData.h"
 #include "xcontrols/XWin.h"
 #include <QAction>
@@ -65,6 +66,10 @@ TEST(CopyPasteRules, OnlyAWholeRootElementOfSaneSizeIsReadFromTheClipboard)
         {"another element", "<sessions><server>S</server></sessions>", QString()},
         {"no XML", "17\t9\r\n", QString()},
         {"too large", huge, QString()},
+        // Another program's copy that ends early: half a list is no list.
+        {"cut inside a row", "<root><server>S</server><data><row><id>17</id></row><row><id>9", QString()},
+        {"cut before the end", "<root><server>S</server><data><row><id>17</id></row></data>", QString()},
+        {"a second element after it", "<root><server>S</server></root><root><server>T</server>", QString()},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -859,6 +864,65 @@ TEST_F(CopyPasteTest, TheStoredRecordsCertificateIsTheOneTrustedOnTheOtherServer
         EXPECT_EQ(errorBoxes.size(), c.trusted ? 0 : 1) << errorBoxes.join(u',').toStdString();
     }
     secure.Stop();
+}
+
+// ---------------------------------------------------------------- hostile reads
+
+// A pasted document is read, then created: whatever its read brings short of
+// the whole record (too big, cut, broken, or a record cut in half that the
+// server calls a success) creates nothing and is named in the report; one
+// that only trickles in is created whole.
+TEST_F(CopyPasteTest, ADocumentWhoseReadComesBackBrokenIsReportedAndNeverCreated)
+{
+    OpenBoth();
+    struct Road {
+        const char* name;
+        int id;
+        std::function<void()> paste;
+        TestServer::FakeServer* writtenTo;
+    };
+    const Road roads[] = {
+        {"the own copy list", 700,
+         [this] {
+             frameA->Clipboard().SetCopyList({ServerKey(700)});
+             Choose(frameA.get(), ServerKey(14), {});
+             frameA->OnCommand(CChildFrame::CmdPaste);
+         },
+         &server},
+        {"from another connection", 701,
+         [this] {
+             CopyInA({ServerKey(701)});
+             frameB->Clipboard().SetCopyList({});
+             Clear();
+             Answer(1);
+             PasteInB();
+         },
+         &serverB},
+    };
+    for (const Road& road : roads) {
+        for (const HostileReply& h : HostileReplies()) {
+            SCOPED_TRACE(std::string(road.name) + ": " + h.name);
+            RestoreB();
+            Clear();
+            Answer(1);
+            const QString id = QString::number(road.id);
+            AnswerHostile(server, u"readDocument"_s, h.plan,
+                          [id](const TestServer::LoggedRequest& r) { return r.Value(u"id"_s) == id; });
+            road.paste();
+            const std::vector<Written> writes = WritesOf(*road.writtenTo);
+            ASSERT_TRUE(ActionsOf(server).contains(u"readDocument "_s + id)) << ActionsOf(server).join(u',').toStdString();
+            if (h.fails) {
+                EXPECT_TRUE(writes.empty()) << Field(writes.front().record, "_name").toStdString();
+                ASSERT_EQ(errorBoxes.size(), 1) << errorBoxes.join(u',').toStdString();
+                EXPECT_TRUE(errorBoxes.front().contains(u'#' + id)) << errorBoxes.front().toStdString();
+            } else {
+                ASSERT_EQ(writes.size(), 1u);
+                EXPECT_FALSE(Field(writes.front().record, "_name").isEmpty());
+                EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+            }
+            server.SetAction(u"readDocument"_s, RealAction(u"readDocument"_s));
+        }
+    }
 }
 
 }  // namespace

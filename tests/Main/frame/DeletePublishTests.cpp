@@ -9,6 +9,7 @@
 #include "Main/lists/PreviewPane.h"
 #include "Main/server/FrameCaches.h"
 #include "tests/Main/frame/FrameTestSupport.h"
+#include "tests/Main/frame/HostileReplies.h"
 
 using namespace FrameTest;
 using namespace Qt::StringLiterals;
@@ -296,6 +297,32 @@ TEST_F(DeletePublishTest, ARefusedIdIsNamedInOneBoxAndTheReloadedListStillShowsI
     ClearRecords();
     EXPECT_TRUE(frame->DeletePublish().OnDocumentDelete());
     EXPECT_EQ(errorBoxes, QStringList{u"error_documents_delete|no such document: 999"_s});
+}
+
+// The server's answer to a delete that came back too big, cut on the wire or
+// broken is a failure the window says once; one that trickles in is a success.
+TEST_F(DeletePublishTest, ADeleteAnswerThatComesBackBrokenIsShownOnce)
+{
+    OpenWindow();
+    Select(ServerKey(13));
+    CDocumentContainer* list = frame->Panes().CurrentList();
+    ASSERT_TRUE(list);
+    FocusList(list);
+    for (const HostileReply& h : HostileReplies()) {
+        if (h.fails && !h.told) continue;  // no record is read from it
+        SCOPED_TRACE(h.name);
+        ClearRecords();
+        AnswerDelete(kTrashRadio);
+        AnswerHostile(server, u"deleteDocument"_s, [](const TestServer::LoggedRequest&, TestServer::ServerStore&) {
+            return TestServer::ReplyPlan::Data("<root/>");  // a payload the plans can break
+        }, h.plan);
+        Choose({ServerKey(670)});
+        EXPECT_TRUE(frame->DeletePublish().OnDocumentDelete());
+        server.SetAction(u"deleteDocument"_s, RealAction(u"deleteDocument"_s));
+        EXPECT_EQ(Sent().join(u',').toStdString(), "deleteDocument id=670 target=recyclebin [670]");
+        ASSERT_EQ(errorBoxes.size(), h.fails ? 1 : 0) << errorBoxes.join(u',').toStdString();
+        if (h.fails) EXPECT_TRUE(errorBoxes.front().startsWith(u"error_documents_delete|"_s)) << errorBoxes.front().toStdString();
+    }
 }
 
 // ---------------------------------------------------------------- deleting from the tree

@@ -3,6 +3,7 @@
 // which order, and what the window asks of its editors when it closes), and
 // with the built Vellamor.so (fields shown, saved, the lock given back).
 #include "tests/Main/frame/FrameTestSupport.h"
+#include "tests/Main/frame/HostileReplies.h"
 #include "bus/PluginApi.h"
 #include "Main/dialogs/DocumentDialogs.h"
 #include <QCloseEvent>
@@ -218,6 +219,39 @@ TEST_F(EditorSessionTest, AFailedOpeningGivesTheLockBack)
         read.value2 = reply.value2;
         HostBus::BusSend(frame->Session().Handle(), &read, &reply);
         frame.reset();
+    }
+}
+
+// A form that came back too big, cut on the wire or broken opens no editor
+// and is said to have failed; a form the server cut itself came with its
+// lock, which goes back. One that trickles in opens.
+TEST_F(EditorSessionTest, AFormThatComesBackBrokenOpensNoEditor)
+{
+    WithStandIn();
+    for (const HostileReply& h : HostileReplies()) {
+        SCOPED_TRACE(h.name);
+        OpenWindow();
+        AnswerHostile(server, u"readContentTemplateExt"_s, h.plan);
+        const int outcome = Editors().OpenDocument(Req(), ServerKey(100), DocumentKey());
+        server.SetAction(u"readContentTemplateExt"_s, RealAction(u"readContentTemplateExt"_s));
+        if (h.fails) {
+            EXPECT_EQ(outcome, ContentEditorSessions::NotOpened);
+            EXPECT_TRUE(Editors().Empty());
+            EXPECT_EQ(errorBoxes.size(), 1) << errorBoxes.join(u',').toStdString();
+            const std::optional<TestServer::LoggedRequest> unblock = Logged(u"unblock"_s);
+            EXPECT_EQ(bool(unblock), !h.told) << "a lock that came is given back";
+        } else {
+            EXPECT_EQ(outcome, ContentEditorSessions::Handled);
+            EXPECT_EQ(Editors().Count(), 1);
+            EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+        }
+        frame.reset();
+        // A lock taken for a reply that never arrived has no id the window
+        // could give back; freed here for the next row.
+        server.WithStore([](TestServer::ServerStore& s) {
+            for (XmlElement& d : s.Root().Child(u"documents"_s).children)
+                if (Main::ChildText(d, u"id"_s) == u"100") d.RemoveChildren(u"blockId"_s);
+        });
     }
 }
 

@@ -77,6 +77,8 @@ TEST(HandedOverLink, IsForTheWindowOfItsHostAndLoginExactly)
         {"an id with more after it", Link(u"<id>42x</id><host>H</host>"_s),                0},
         {"no quor element",          u"<root><id>42</id><host>H</host></root>"_s,          0},
         {"not XML",                  u"<root><quor><id>42"_s,                              0},
+        // Cut before its login: it would open in a window of any login.
+        {"cut after the host",       u"<root><quor><id>42</id><host>H</host>"_s,           0},
         {"nothing",                  QString(),                                            0},
     };
     // clang-format on

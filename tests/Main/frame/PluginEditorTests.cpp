@@ -272,6 +272,42 @@ TEST_F(PluginEditorTest, ASaveThatIsNotAYesAnswersZeroSilently)
     EXPECT_TRUE(Kinds().isEmpty());
 }
 
+// A plug-in's answer cut short is no answer: half a form would be edited and
+// saved as if it were the whole, and half an id names another document.
+TEST_F(PluginEditorTest, AnAnswerCutShortOpensNothingAndSavesNothing)
+{
+    // clang-format off
+    const char* const forms[] = {
+        "<root><0><type>1</type><code>title</code><x>0</x><y>8</y><width>100</width><height>24</height></0><1><ty",
+        "<root><0><type>1</type><code>title</code><x>0</x><y>8</y><width>100</width><height>24</height></0>",
+    };
+    // clang-format on
+    int id = 5;
+    for (const char* form : forms) {
+        SCOPED_TRACE(form);
+        XmlElement answers;
+        answers.Add(QStringLiteral("openRaw"), QString::fromLatin1(form));
+        ScriptPlugin(answers.ToString());
+        EXPECT_EQ(OpenPlain(PluginKey(id++), PluginKey(90)), 0);
+        EXPECT_TRUE(editor.handles.empty());
+    }
+
+    ScriptPlugin(QStringLiteral("<root/>"));
+    ASSERT_EQ(OpenPlain(PluginKey(0), PluginKey(90)), 1);
+    const BusHandle ed = editor.handles.back();
+    for (const char* saved : {"<root><result>yes</result><id>1", "<root><result>yes</result><id>1234</id>"}) {
+        SCOPED_TRACE(saved);
+        XmlElement answers;
+        answers.Add(QStringLiteral("saveRaw"), QString::fromLatin1(saved));
+        ScriptPlugin(answers.ToString());
+        XmlElement values(QStringLiteral("<root><title>T</title></root>"));
+        const DataStruct reply = Report(u"VellamorSaveDocument", ed, 0, &values);
+        EXPECT_EQ(reply.value, 0);
+        EXPECT_EQ(Editors().Find(ed)->documentKey.id, 0) << "no id of a cut answer";
+    }
+    ScriptPlugin(QStringLiteral("<root/>"));
+}
+
 // ---------------------------------------------------------------- the other reports
 
 TEST_F(PluginEditorTest, TheOtherReportsAreAcknowledgedAndExitRefreshesAfterASave)

@@ -7,6 +7,7 @@
 #include "Main/MainBus.h"
 #include "Main/frame/parts/FramePrint.h"
 #include "tests/Main/frame/FrameTestSupport.h"
+#include "tests/Main/frame/HostileReplies.h"
 #include "xcontrols/web/PageGuard.h"
 #include <QAction>
 #include <QPrintDialog>
@@ -234,6 +235,43 @@ TEST_F(PrintTest, ARefusedScriptShowsItsBoxThenPrintsOneEmptyPage)
     EXPECT_EQ(errorBoxes.front(), Main::GetTranslation(u"error_execute_script"_s) + u"|no printing today"_s);
     EXPECT_EQ(PdfPages(pdf), 1);
     EXPECT_EQ(PdfText(pdf).trimmed(), QString());
+}
+
+// A print text that came back too big, cut on the wire or broken is shown
+// as the failure it is and prints the empty page, never the half that came;
+// one that trickles in prints whole. The text is HTML: a page the server
+// itself cut short cannot be told from a whole one, so that row is not here.
+TEST_F(PrintTest, APrintTextThatComesBackBrokenPrintsNoneOfIt)
+{
+    if (!HavePoppler()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    OpenWindow();
+    FocusListOn(400);
+    QString html = u"<html><body><p>First line of the print</p>"_s;
+    for (int i = 0; i < 200; ++i) html += u"<p>line %1</p>"_s.arg(i);
+    html += u"<p>Last line of the print</p></body></html>"_s;
+    const TestServer::FakeServer::ActionHandler real = [html](const TestServer::LoggedRequest&,
+                                                              TestServer::ServerStore&) {
+        return TestServer::ReplyPlan::Data(html.toUtf8());
+    };
+    for (const HostileReply& h : HostileReplies()) {
+        if (h.fails && !h.told) continue;
+        SCOPED_TRACE(h.name);
+        QFile::remove(pdf);
+        errorBoxes.clear();
+        AnswerPrintDialog();
+        AnswerHostile(server, u"quorscript"_s, real, h.plan);
+        ASSERT_TRUE(frame->Printing().OnPrint());
+        const QString text = PdfText(pdf);
+        if (h.fails) {
+            EXPECT_EQ(errorBoxes.size(), 1) << errorBoxes.join(u',').toStdString();
+            EXPECT_EQ(PdfPages(pdf), 1);
+            EXPECT_EQ(text.trimmed(), QString());
+        } else {
+            EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+            EXPECT_TRUE(text.contains(u"First line of the print"_s));
+            EXPECT_TRUE(text.contains(u"Last line of the print"_s));
+        }
+    }
 }
 
 // The print dialog the print command opens on the Comments folder's focused

@@ -15,6 +15,7 @@
 #include "Main/frame/parts/FrameProperties.h"
 #include "Main/MainBus.h"
 #include "tests/Main/frame/FrameTestSupport.h"
+#include "tests/Main/frame/HostileReplies.h"
 #include <QPointer>
 
 using namespace FrameTest;
@@ -609,6 +610,21 @@ TEST_F(PropertiesTest, ARecordWhoseReadFailsIsNeverEditedNorWritten)
         EXPECT_TRUE(shown.isEmpty()) << shown.join(u',').toStdString();
         EXPECT_FALSE(Actions().contains(u"writeDocument"_s));
         EXPECT_EQ(errorBoxes.size(), 1) << "the refusal is shown";
+    }
+    // A record that came back too big, cut or broken is no record either:
+    // the dialog over it would save what came over what the server holds.
+    for (const HostileReply& h : HostileReplies()) {
+        if (!h.fails) continue;
+        for (const Case& c : {cases[0], cases[1], cases[4]}) {
+            SCOPED_TRACE(std::string(h.name) + ": " + c.name);
+            ClearRecords();
+            AnswerHostile(server, u"readDocument"_s, h.plan);
+            EXPECT_FALSE(c.edit(frame->Properties()));
+            server.SetAction(u"readDocument"_s, RealAction(u"readDocument"_s));
+            EXPECT_TRUE(shown.isEmpty()) << shown.join(u',').toStdString();
+            EXPECT_FALSE(Actions().contains(u"writeDocument"_s));
+            EXPECT_EQ(errorBoxes.size(), h.told ? 1 : 0) << "a transport failure is shown";
+        }
     }
     // Read and saved, the same record is written.
     ClearRecords();

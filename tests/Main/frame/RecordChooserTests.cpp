@@ -12,6 +12,7 @@
 #include "Main/MainBus.h"
 #include "Main/server/ServerCatalogues.h"
 #include "tests/Main/frame/FrameTestSupport.h"
+#include "tests/Main/frame/HostileReplies.h"
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -346,6 +347,40 @@ TEST_F(RecordChooserTest, OkRemembersTheFolderAndTheRestOfTheProfileGoesBackAsIt
     EXPECT_EQ(ServerProfile(),
               u"<root><gridSort>x</gridSort><last_selected_folder>2</last_selected_folder>"
               u"<Plugins><Other a=\"1\">kept &amp; whole</Other></Plugins></root>"_s);
+}
+
+// The chooser keeps its folder in the profile it read: a profile that came
+// back too big, cut or broken (even one the server called a success) is not
+// the user's profile, and none of it goes back to the server; one that
+// trickles in is the whole profile and keeps the chosen folder.
+TEST_F(RecordChooserTest, AProfileThatComesBackBrokenIsNeverWrittenBack)
+{
+    const QString before =
+        u"<root><gridSort>x</gridSort><Plugins><Other a=\"1\">kept &amp; whole</Other></Plugins></root>"_s;
+    for (const HostileReply& h : HostileReplies()) {
+        SCOPED_TRACE(h.name);
+        SetServerProfile(before);
+        OpenWindow();
+        AnswerHostile(server, u"readProfile"_s, h.plan);
+        Answer([&](QDialog* d) {
+            auto* chooser = dynamic_cast<CSelectDocument*>(d);
+            if (!chooser) return int(IDCANCEL);
+            chooser->folder = Key(2);
+            chooser->current = Key(100);
+            return int(IDOK);
+        });
+        DataStruct in = MakeCommand(u"GetMiniGrid");
+        DataStruct out = in;
+        EXPECT_EQ(Send(in, out), 1);
+        EXPECT_EQ(out.key.id, 100) << "the chooser still answers";
+        server.SetAction(u"readProfile"_s, RealAction(u"readProfile"_s));
+        frame.reset();
+        if (h.fails)
+            EXPECT_EQ(ServerProfile().toStdString(), before.toStdString());
+        else
+            EXPECT_EQ(ServerProfile().toStdString(), u"<root><gridSort>x</gridSort><Plugins><Other a=\"1\">kept &amp; whole</Other>"
+                                       u"</Plugins><last_selected_folder>2</last_selected_folder></root>"_s.toStdString());
+    }
 }
 
 TEST_F(RecordChooserTest, CancelLeavesTheProfileAndTheCallersListAlone)

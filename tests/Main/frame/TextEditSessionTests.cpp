@@ -3,6 +3,7 @@
 // save, publish and exit reports, the window's close and destruction, and the
 // lock given back whenever no editor holds it.
 #include "tests/Main/frame/FrameTestSupport.h"
+#include "tests/Main/frame/HostileReplies.h"
 #include "Main/frame/parts/TextEditSessions.h"
 #include <QAction>
 #include <QMdiArea>
@@ -172,6 +173,42 @@ TEST_F(TextEditSessionTest, AFailedReadShowsTheErrorAndOpensNothing)
         EXPECT_TRUE(errorBoxes[0].contains(QStringLiteral("refused here")));
         EXPECT_TRUE(Logged("unblock").isEmpty());
         frame.reset();
+    }
+}
+
+// A template text that came back too big, cut on the wire or broken opens no
+// editor, whose save would write the part that came over the whole; one that
+// trickles in opens whole. The text is the template's own, not a record: a
+// text the server itself cut short cannot be told from a whole one.
+TEST_F(TextEditSessionTest, ATemplateThatComesBackBrokenOpensNoEditor)
+{
+    for (const HostileReply& h : HostileReplies()) {
+        if (h.fails && !h.told) continue;
+        SCOPED_TRACE(h.name);
+        OpenWindow(106);
+        AnswerHostile(server, QStringLiteral("readDesignTemplate"), h.plan);
+        const bool opened = Editors().Open(600, Req());
+        server.SetAction(QStringLiteral("readDesignTemplate"), RealAction(QStringLiteral("readDesignTemplate")));
+        EXPECT_EQ(opened, !h.fails) << errorBoxes.join(u',').toStdString();
+        if (h.fails) {
+            EXPECT_TRUE(Editors().Empty());
+            EXPECT_EQ(errorBoxes.size(), 1) << errorBoxes.join(u',').toStdString();
+        } else {
+            ASSERT_NE(TextOf(Only()), nullptr);
+            EXPECT_TRUE(TextOf(Only())->toPlainText().startsWith(kPageTemplateStart));
+            EXPECT_TRUE(TextOf(Only())->toPlainText().trimmed().endsWith(u"</html>")) << "the whole text";
+            EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+        }
+        EXPECT_TRUE(Logged("writeDesignTemplate").isEmpty());
+        frame.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The server locked the template for a reply that never arrived: the
+        // window has no lock id to give back, and a refused read must not
+        // free another user's lock. Freed here for the next row.
+        server.WithStore([](TestServer::ServerStore& s) {
+            for (XmlElement& t : s.Root().Child(QStringLiteral("templates")).children)
+                if (Main::ChildText(t, QStringLiteral("id")) == u"110") t.RemoveChildren(QStringLiteral("blockId"));
+        });
     }
 }
 

@@ -9,6 +9,7 @@
 #include "Main/MainBus.h"
 #include "Main/lists/PreviewPane.h"
 #include "tests/Main/frame/FrameTestSupport.h"
+#include "tests/Main/frame/HostileReplies.h"
 #include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -430,6 +431,21 @@ TEST_F(WindowCommandTest, OnlyAPathTheScriptAnsweredWithSuccessIsOpened)
         EXPECT_EQ(opened, c.opens ? QStringList{u"http://"_s + Host() + u"/news/a.html"_s} : QStringList());
     }
     EXPECT_TRUE(errorBoxes.isEmpty());
+
+    // An address that came back too big, cut on the wire or broken opens
+    // nothing; one that trickles in opens. (A path the server itself cut
+    // short is still a path.)
+    const TestServer::FakeServer::ActionHandler real = [](const TestServer::LoggedRequest&, TestServer::ServerStore&) {
+        return TestServer::ReplyPlan::Data("/news/a.html");
+    };
+    for (const HostileReply& h : HostileReplies()) {
+        if (h.fails && !h.told) continue;
+        SCOPED_TRACE(h.name);
+        opened.clear();
+        AnswerHostile(server, u"quorscript"_s, real, h.plan);
+        frame->OnCommand(CChildFrame::CmdViewPublished);
+        EXPECT_EQ(opened, h.fails ? QStringList() : QStringList{u"http://"_s + Host() + u"/news/a.html"_s});
+    }
 }
 
 TEST_F(WindowCommandTest, TheListBeatsTheTreeAndThePreviewNamesNothing)

@@ -176,6 +176,11 @@ TEST_PLUGIN_EXPORT int ExecutePluginCommand(PluginDataStruct* in, PluginDataStru
         // ("open" = "decline") or answer without a field ("open" = "noform").
         const QString mode = EditorAnswer("open");
         if (mode == u"decline") return 0;
+        // "openRaw": this text as the answer, whatever it is.
+        if (const QString raw = EditorAnswer("openRaw"); !raw.isEmpty()) {
+            Answer(out, raw);
+            return 1;
+        }
         XmlElement document;
         if (mode != u"noform") {
             XmlElement field(
@@ -193,6 +198,11 @@ TEST_PLUGIN_EXPORT int ExecutePluginCommand(PluginDataStruct* in, PluginDataStru
         // nothing); "saveId": the id a saved document gets.
         const QString result = EditorAnswer("save", QStringLiteral("yes"));
         if (result == u"decline") return 0;
+        // "saveRaw": this text as the answer, whatever it is.
+        if (const QString raw = EditorAnswer("saveRaw"); !raw.isEmpty()) {
+            Answer(out, raw);
+            return 1;
+        }
         XmlElement saved;
         saved.Add(QStringLiteral("result"), result);
         saved.Add(QStringLiteral("id"), EditorAnswer("saveId", id.isEmpty() ? QStringLiteral("100") : id));
