@@ -4,8 +4,8 @@
 # deletes "News 02" into the recycle bin and restores it from there, publishes
 # "Welcome", gives "News 06" the status "Published", moves "News 03" into
 # About through the window's Document menu, opens the properties of
-# "Welcome", stores "News 02" in the repository and opens the repository's
-# restore, then prints "Welcome" to a PDF file through the Document menu's
+# "Welcome", stores "News 02" in the repository and restores it from there,
+# then prints "Welcome" to a PDF file through the Document menu's
 # print item. Afterwards the server must hold what each step did and the PDF
 # must be one.
 #   tests/QUOR/walk/walk-documents.sh <build dir>
@@ -19,7 +19,9 @@ rm -f "$BUILD"/screenshots/walk-documents-*.png
 # The 1100x820 screen: the tree at the left (News 126, About 144, Recycle bin
 # 306), News' rows from y 153 every 18 pixels (Welcome, News 02, News 03 …);
 # a list's context menu opens below the click, its items at fixed distances;
-# the dialogs open in the middle of the window.
+# the dialogs open in the middle of the window. The screen has no window
+# manager: the keys go to the window clicked last, so the window is clicked
+# once the print dialog is gone, before the walk ends with Alt+F4.
 export E2E_STEPS='
   shot() { sleep "$2"; import -window root "$OUT/walk-documents-$1.png"; }
   row_menu() { xdotool mousemove 280 "$1" click 1 && sleep 0.3 && xdotool click 3 && sleep 0.8; }
@@ -43,11 +45,13 @@ export E2E_STEPS='
   repository 171 277 && sleep 1 && xdotool mousemove 500 261 click 1 &&
   xdotool type --delay 20 "Before the print" && shot 11-repository-put 0.3 &&
   xdotool mousemove 579 483 click 1 && sleep 1.5 &&
-  repository 171 321 && shot 12-repository-get 1.5 && xdotool mousemove 570 484 click 1 && sleep 1.5 &&
+  repository 171 321 && sleep 1.5 && xdotool mousemove 570 484 click 1 && shot 12-repository-get 1 &&
+  xdotool key Return && sleep 1.5 &&
   xdotool mousemove 280 153 click 1 && sleep 0.3 && xdotool mousemove 116 8 click 1 && sleep 0.8 &&
   xdotool key Up Return && sleep 2.5 && xdotool mousemove 521 371 click 1 && xdotool key ctrl+a &&
   xdotool type --delay 10 "$WORK/walk-documents.pdf" && shot 13-print-dialog 0.5 &&
-  xdotool key Return && shot 14-printed 4'
+  xdotool key Return && shot 14-printed 4 &&
+  xdotool mousemove 280 153 click 1 && sleep 0.5'
 # A request to the fake server while it runs: the reply's text, unpacked.
 export E2E_AFTER='
   ask() {
