@@ -4,11 +4,11 @@
 # connection, both older than 105 (where the properties of several selected
 # documents are one dialog for all of them). Logged in to the first, News
 # listed, "Welcome" and "News 02" are selected and their properties opened
-# together (closed again), then copied; the System menu's new connection
-# logs in to the second server in a second connection window, which lists
-# its Comments; the paste there reads the documents on the first server,
-# whose login it asks for, and creates them in Comments. The second server
-# must then hold them.
+# together (closed again), then copied through the Document menu; the System
+# menu's new connection logs in to the second server in a second connection
+# window, which lists its Comments; the Document menu's paste there reads the
+# documents on the first server, whose login it asks for, and creates them in
+# Comments. The second server must then hold them.
 #   tests/QUOR/walk/walk-servers.sh <build dir>
 #   pictures: <build dir>/screenshots/walk-servers-<n>-<step>.png
 # The login and the checks are tests/Main/frame/login-e2e.sh's.
@@ -24,17 +24,30 @@ rm -f "$BUILD"/screenshots/walk-servers-*.png
 # The screen has no window manager: the keys go to the window clicked last.
 export E2E_STEPS='
   shot() { sleep "$2"; import -window root "$OUT/walk-servers-$1.png"; }
+  # The Document menu'"'"'s item at y (Copy 124, Paste 146) for the focused list.
+  document_item() { xdotool mousemove 116 8 click 1 && sleep 0.8 && xdotool mousemove 130 "$1" click 1; }
+  # Paste on the list until the paste asks for the first server'"'"'s login: a
+  # click on the list while the window is still taking the focus is lost.
+  paste() {
+    for _ in 1 2 3; do
+      xdotool mousemove 600 300 click 1 && sleep 1 && document_item 146
+      for _ in $(seq 1 50); do
+        xdotool search --name "^Log in to the server\$" >/dev/null 2>&1 && return 0
+        sleep 0.1
+      done
+    done
+    return 1
+  }
   xdotool mousemove 280 153 click 1 && sleep 0.3 && xdotool mousemove 280 171 keydown ctrl click 1 keyup ctrl &&
   sleep 0.3 && xdotool key F2 && shot 1-properties-several 2 && xdotool key Escape && sleep 0.5 &&
   xdotool mousemove 280 171 click 1 && sleep 0.3 && xdotool mousemove 280 153 keydown ctrl click 1 keyup ctrl &&
-  sleep 0.3 && xdotool key ctrl+c && shot 2-copied 0.5 &&
+  sleep 0.3 && document_item 124 && shot 2-copied 0.5 &&
   xdotool mousemove 38 8 click 1 && sleep 0.8 && xdotool key Down Return &&
   wait_window "Select connection" shown && sleep 1 && xdotool mousemove 472 284 click 1 &&
   shot 3-second-connection 0.5 && xdotool key Return &&
   wait_window "Log in to the server" shown && log_in && sleep 3 &&
   xdotool mousemove 9 90 click 1 && sleep 0.5 && xdotool mousemove 97 198 click 1 && sleep 2 &&
-  shot 4-second-window 0 && xdotool mousemove 600 300 click 1 && sleep 0.3 && xdotool key ctrl+v &&
-  wait_window "Log in to the server" shown && shot 5-paste-login 0.5 && log_in && shot 6-pasted 3 &&
+  shot 4-second-window 0 && paste && shot 5-paste-login 0.5 && log_in && shot 6-pasted 3 &&
   xdotool mousemove 600 300 click 1 && sleep 0.5'
 # A request to the second server while it runs: the reply's text, unpacked.
 export E2E_AFTER='
