@@ -1031,8 +1031,13 @@ ReplyPlan ReadGridRows(const LoggedRequest& r, ServerStore& s)
         for (const XmlElement& d : settingsFolder->children)
             if (d.name == u"document") take(d);
     } else {
-        for (const XmlElement& d : List(s, "documents").children)
-            if (ChildText(d, "parent").toInt() == folderId && ChildText(d, "deleted") != u"1") take(d);
+        // The recycle bin lists what was deleted into it from anywhere, as
+        // well as what lies in it.
+        const bool bin = ChildText(*folder, "code") == u"trashcan";
+        for (const XmlElement& d : List(s, "documents").children) {
+            const bool deleted = ChildText(d, "deleted") == u"1";
+            if (deleted ? bin : ChildText(d, "parent").toInt() == folderId) take(d);
+        }
     }
     QStringList order = Script::SplitList(TextOf(r, "sort"));
     if (order.isEmpty()) order = {QStringLiteral("_sort"), QStringLiteral("_id")};

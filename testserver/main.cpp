@@ -1,6 +1,6 @@
 // quor-testserver: the fake content server as a program, for trying the client.
 //   quor-testserver --port N [--tls-port M [--cert-dir DIR]] [--seed FILE] [--path /cgi-bin/quor/quorserver]
-//                   [--log FILE]
+//                   [--log FILE] [--version N]
 // Listens on 127.0.0.1 only and runs until interrupted; with --log it then
 // writes what the HTTP server was asked, a line a request.
 #include "testserver/FakeServer.h"
@@ -19,13 +19,14 @@ void Usage()
 {
     std::fprintf(stderr,
                  "usage: quor-testserver --port N [--tls-port M [--cert-dir DIR]] [--seed FILE] [--path PATH]\n"
-                 "                       [--log FILE]\n"
+                 "                       [--log FILE] [--version N]\n"
                  "  --port N      HTTP port on 127.0.0.1 (0: any free port)\n"
                  "  --tls-port M  also HTTPS on 127.0.0.1 with a fresh self-signed certificate\n"
                  "  --cert-dir D  where the certificate is written (default: $TMPDIR/quor-testserver-cert)\n"
                  "  --seed FILE   XML file with the initial users and folders\n"
                  "  --path PATH   server script path (default /cgi-bin/quor/quorserver)\n"
-                 "  --log FILE    at the end, write the actions asked (\"GET <path>\" for files), one a line\n");
+                 "  --log FILE    at the end, write the actions asked (\"GET <path>\" for files), one a line\n"
+                 "  --version N   the server version the login announces (default 106)\n");
 }
 
 bool ParsePort(const char* text, int& port)
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
     QString certDir = QDir::temp().filePath(QStringLiteral("quor-testserver-cert"));
     QString path = QStringLiteral("/cgi-bin/quor/quorserver");
     QString logFile;
+    int version = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -63,6 +65,8 @@ int main(int argc, char** argv)
             path = QString::fromLocal8Bit(argv[++i]);
         else if (a == "--log" && hasValue)
             logFile = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "--version" && hasValue && ParsePort(argv[i + 1], version) && version > 0)
+            ++i;
         else {
             Usage();
             return 2;
@@ -87,6 +91,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quor-testserver: cannot read the seed file %s\n", qPrintable(seed));
         return 1;
     }
+    if (version > 0) http.SetServerInfo({version});
     if (!http.Start(port)) {
         std::fprintf(stderr, "quor-testserver: %s\n", qPrintable(http.Error()));
         return 1;
@@ -106,6 +111,7 @@ int main(int argc, char** argv)
         options.keyFile = cert.keyFile;
         https = std::make_unique<TestServer::FakeServer>(options);
         if (!seed.isEmpty()) https->LoadSeedFile(seed);
+        if (version > 0) https->SetServerInfo({version});
         if (!https->Start(tlsPort)) {
             std::fprintf(stderr, "quor-testserver: %s\n", qPrintable(https->Error()));
             return 1;

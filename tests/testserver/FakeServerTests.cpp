@@ -180,6 +180,31 @@ TEST_F(FakeServerTest, TheSeedsContentAndFilesAreServed)
     EXPECT_EQ(file.parsed.lines.value(0).first, "A plain file served by the test server.");
 }
 
+// The recycle bin's list is where a person finds a deleted document to
+// restore it: it shows what was deleted from any folder, and the folder no
+// longer does; a restore turns both round.
+TEST_F(FakeServerTest, TheRecycleBinListsWhatWasDeletedUntilItIsRestored)
+{
+    const auto ids = [this](int folder) {
+        const Reply r = Post(server.Url(), "action=readGridXml\nid=" + QByteArray::number(folder));
+        EXPECT_EQ(r.parsed.Value("status"), "1");
+        QStringList out;
+        const XmlElement list(QString::fromUtf8(r.parsed.payload));
+        if (const XmlElement* data = list.Find("data"))
+            for (const XmlElement& row : data->children)
+                if (const XmlElement* id = row.Find("_id")) out << id->text;
+        return out;
+    };
+    ASSERT_TRUE(ids(4).isEmpty());
+    ASSERT_TRUE(ids(2).contains("200"));
+    ASSERT_EQ(Post(server.Url(), "action=deleteDocument\ntarget=recyclebin\nid=200").parsed.Value("status"), "1");
+    EXPECT_EQ(ids(4), QStringList{"200"});
+    EXPECT_FALSE(ids(2).contains("200"));
+    ASSERT_EQ(Post(server.Url(), "action=undeleteDocument\nid=200").parsed.Value("status"), "1");
+    EXPECT_TRUE(ids(4).isEmpty());
+    EXPECT_TRUE(ids(2).contains("200"));
+}
+
 TEST_F(FakeServerTest, PlansAnswerInOrderBeforeTheActions)
 {
     server.Enqueue(TestServer::ReplyPlan::Status(-3, "expired"));

@@ -1,4 +1,5 @@
 #include "Main/frame/parts/FrameContextMenus.h"
+#include "Main/server/FrameCaches.h"
 #include "bus/BusGlue.h"
 #include "bus/PluginApi.h"
 #include "Main/frame/FrameCommandTable.h"
@@ -221,7 +222,13 @@ void FrameContextMenus::EditDocumentType(const DocumentKey& node)
     if (!m_properties.EditDocumentType(type, parent).IsEmpty()) m_table.RunHost(CmdRefreshList);
 }
 
-void FrameContextMenus::ReloadSelectedFolder() { m_panes.ShowFolder(0, XmlElement(), 0, m_tree.SelectedFolder()); }
+void FrameContextMenus::ReloadSelectedFolder()
+{
+    // The list would otherwise show the reply it kept from before the change.
+    const DocumentKey folder = m_tree.SelectedFolder();
+    Main::ForgetCachedDocument(Main::FolderDataCache(m_session.Handle()), folder);
+    m_panes.ShowFolder(0, XmlElement(), 0, folder);
+}
 
 void FrameContextMenus::Restore()
 {
@@ -230,6 +237,8 @@ void FrameContextMenus::Restore()
         DataStruct d = MakeCommand(u"UndeleteDocument");
         d.payload = &keys;
         RunRow(d);
+        // The restored documents are back in folders whose kept lists lack them.
+        Main::FolderDataCache(m_session.Handle()).Clear();
     }
     // Refused or not, the list shows what the bin holds now.
     ReloadSelectedFolder();

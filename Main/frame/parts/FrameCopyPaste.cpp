@@ -236,7 +236,7 @@ void FrameCopyPaste::OnPaste()
         const ClipboardData::Content clip = ClipboardData::Read();
         const XmlElement copied = Main::ReadCopiedDocuments(clip.documents);
         if (!copied.name.isEmpty() && FieldOf(copied, QStringLiteral("server")) != m_session.ConnectionId()) {
-            PasteFromOtherConnection(copied, target);
+            PasteFromOtherConnection(copied, target, guard);
             m_clipboard.SetCopyList({});
             return;
         }
@@ -284,11 +284,6 @@ void FrameCopyPaste::ShowReport(const Main::PasteReport& report) const
     Main::ShowErrorBox(m_context.window, QStringLiteral("error_documents_paste_partly"), report.Text());
 }
 
-void FrameCopyPaste::ReloadFocused() const
-{
-    if (CDocumentContainer* list = FocusedContainer()) list->Reload(1);
-}
-
 bool FrameCopyPaste::PasteDocuments(const std::vector<DocumentKey>& keys, const DocumentKey& target)
 {
     if (keys.empty()) return false;
@@ -314,7 +309,8 @@ bool FrameCopyPaste::PasteDocuments(const std::vector<DocumentKey>& keys, const 
 
 // ---------------------------------------------------------------- from another connection
 
-void FrameCopyPaste::PasteFromOtherConnection(const XmlElement& copied, const DocumentKey& target)
+void FrameCopyPaste::PasteFromOtherConnection(const XmlElement& copied, const DocumentKey& target,
+                                              const QPointer<CDocumentContainer>& into)
 {
     ConfigMap section;
     ConfigArrayRecord request{LocalDataStore::kLocalData, &section};
@@ -351,7 +347,7 @@ void FrameCopyPaste::PasteFromOtherConnection(const XmlElement& copied, const Do
         std::optional<std::vector<XmlElement>> records = ReadForeignRecords(record, copied, report);
         if (XmlElement* password = const_cast<XmlElement*>(record.Find(QStringLiteral("password"))))
             Wipe(password->text);
-        if (records) CreateForeignRecords(std::move(*records), target, report);
+        if (records) CreateForeignRecords(std::move(*records), target, report, into);
     }
     ShowReport(report);
 }
@@ -390,7 +386,7 @@ std::optional<std::vector<XmlElement>> FrameCopyPaste::ReadForeignRecords(const 
 }
 
 void FrameCopyPaste::CreateForeignRecords(std::vector<XmlElement> records, const DocumentKey& target,
-                                          Main::PasteReport& report)
+                                          Main::PasteReport& report, const QPointer<CDocumentContainer>& into)
 {
     QStringList codes;
     for (const XmlElement& r : records) codes << FieldOf(r, kCode);
@@ -446,7 +442,7 @@ void FrameCopyPaste::CreateForeignRecords(std::vector<XmlElement> records, const
             report.skipped << name;
         }
     }
-    ReloadFocused();
+    if (into) into->Reload(1);
     if (anyFolder) m_tree.Reload();
 }
 

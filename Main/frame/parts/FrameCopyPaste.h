@@ -17,6 +17,7 @@
 #include "bus/DataStruct.h"
 #include "bus/DocumentKey.h"
 #include "xml/XmlElement.h"
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -82,13 +83,17 @@ public:
     bool PasteDocuments(const std::vector<DocumentKey>& keys, const DocumentKey& target);
 
 private:
-    // The clipboard's documents of another connection pasted into target.
-    void PasteFromOtherConnection(const XmlElement& copied, const DocumentKey& target);
+    // The clipboard's documents of another connection pasted into target,
+    // the folder into's list shows; into is shown again afterwards (the
+    // login the paste may ask for keeps the focus until after the paste).
+    void PasteFromOtherConnection(const XmlElement& copied, const DocumentKey& target,
+                                  const QPointer<CDocumentContainer>& into);
     // Reads the rows of copied on a session of the connection record (its
     // password opened); none when no session could be opened.
     std::optional<std::vector<XmlElement>> ReadForeignRecords(const XmlElement& record, const XmlElement& copied,
                                                               Main::PasteReport& report);
-    void CreateForeignRecords(std::vector<XmlElement> records, const DocumentKey& target, Main::PasteReport& report);
+    void CreateForeignRecords(std::vector<XmlElement> records, const DocumentKey& target, Main::PasteReport& report,
+                              const QPointer<CDocumentContainer>& into);
     void PasteDroppedFiles(const QStringList& files);
     // What every pasted record is merged with: the link tab's insert data
     // while the preview holds the focus (empty when it has no folder).
@@ -97,7 +102,6 @@ private:
     bool Write(const XmlElement& record, const DocumentKey& document, const DocumentKey& target, int noCheck,
                const QString& name, QStringList& done, Main::PasteReport& report);
     void ShowReport(const Main::PasteReport& report) const;
-    void ReloadFocused() const;
 
     const FrameContext& m_context;
     ConnectionSession& m_session;

@@ -124,6 +124,10 @@ bool FrameMoveStatus::OnDocumentMove()
     TreeDataRequest data;
     data.items = &items;
     m_treeData.Fill(&data);
+    // The dialog takes the focus and the window gets it back only once the
+    // dialog has gone, after this command went on: the list the move began
+    // in is the one to show what is left.
+    const QPointer<CDocumentContainer> focusedList = FocusedContainer();
     CMoveDocuments dialog(m_context.window);
     dialog.treeData = &items;
     dialog.imageList = data.images;
@@ -143,7 +147,7 @@ bool FrameMoveStatus::OnDocumentMove()
     // Refused or not: the window shows what the server holds now.
     Main::ForgetCachedDocument(Main::FolderDataCache(m_session.Handle()), target);
     m_table.RunHost(CmdRefreshTree);
-    if (CDocumentContainer* list = FocusedContainer())
+    if (CDocumentContainer* list = focusedList ? focusedList.data() : FocusedContainer())
         list->Reload(1);
     else
         m_tree.SelectTreeNode(target);

@@ -591,6 +591,9 @@ TEST_F(ContextMenuWindowTest, RestoringThreeSendsOneListAndReloadsEvenWhenRefuse
         EXPECT_EQ(Actions().count(u"undeleteDocumentList"_s), 1) << Actions().join(u' ').toStdString();
         EXPECT_FALSE(Actions().contains(u"undeleteDocument"_s));
         EXPECT_TRUE(list.isNull() || frame->Panes().CurrentList() != list.data()) << "the list was shown again";
+        EXPECT_EQ(Actions().count(u"readGridXml"_s), 1)
+            << "the bin is read again, not shown as it was kept before the restore: "
+            << Actions().join(u' ').toStdString();
         EXPECT_EQ(errorBoxes.size(), refused ? 1 : 0);
     }
 }

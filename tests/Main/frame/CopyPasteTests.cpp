@@ -364,6 +364,8 @@ protected:
         ModalSeam::SetResponder([=, this](ModalRequest& r) {
             if (auto* d = dynamic_cast<CDocumentCopyConflict*>(r.dialog)) {
                 conflicts << XWin::Text(ModalSeam::Control(d, 1126));
+                // A shown dialog has the focus; the window gets it back later.
+                if (QWidget* focus = QApplication::focusWidget(); focus && conflictKeepsFocus) focus->clearFocus();
                 ModalSeam::SetControlCheck(d, 1005, forAll);
                 return ModalSeam::PressButton(d, answer == 1 ? IDOK : answer == 3 ? 1125 : IDCANCEL);
             }
@@ -402,6 +404,7 @@ protected:
     QStringList conflicts;
     QString passPhrase;
     QString loginPassword = u"admin"_s;
+    bool conflictKeepsFocus = false;
 };
 
 // ---------------------------------------------------------------- copying
@@ -518,6 +521,21 @@ TEST_F(CopyPasteTest, ThreeDocumentsGoFromAToBWithTheirFieldsStrippedAndTheConfl
         EXPECT_EQ(list->reloads, 1);
         EXPECT_TRUE(frameB->Clipboard().CopyList().empty());
     }
+}
+
+// The dialogs of a paste from another connection hold the focus, and the
+// window gets it back only after the paste: the list it began in shows the
+// pasted documents all the same.
+TEST_F(CopyPasteTest, TheListThePasteBeganInIsShownAgainWhileADialogStillHoldsTheFocus)
+{
+    OpenBoth();
+    CopyInA({ServerKey(700), ServerKey(701), ServerKey(705)});
+    Clear();
+    Answer(3);
+    conflictKeepsFocus = true;
+    ChosenList* list = PasteInB();
+    EXPECT_EQ(WritesOf(serverB).size(), 3u);
+    EXPECT_EQ(list->reloads, 1);
 }
 
 TEST_F(CopyPasteTest, AnAnswerForAllOrWithShiftHeldAnswersTheRestWithoutADialog)

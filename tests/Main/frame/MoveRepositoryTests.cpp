@@ -10,6 +10,7 @@
 #include "Main/frame/parts/FrameRepository.h"
 #include "Main/lists/PreviewPane.h"
 #include "tests/Main/frame/FrameTestSupport.h"
+#include <QApplication>
 
 using namespace FrameTest;
 using namespace Qt::StringLiterals;
@@ -157,6 +158,28 @@ TEST_F(MoveRepositoryTest, TheListsDocumentsGoInOneRequestAndTheListReloads)
     EXPECT_EQ(folderMoveFlags, QList<int>{0}) << "the dialog was shown";
     EXPECT_TRUE(Moves().isEmpty());
     EXPECT_EQ(ParentOf(750), 743);
+}
+
+// A real dialog holds the focus when it closes; the window gets it back only
+// after the command went on. The list the move began in still reloads and
+// the tree stays where it was.
+TEST_F(MoveRepositoryTest, TheListTheMoveBeganInReloadsBeforeTheFocusComesBack)
+{
+    OpenWindow();
+    Select(ServerKey(740));
+    ChosenDocuments* list = Choose({ServerKey(750)});
+    ClearRecords();
+    Answer([](QDialog* d) {
+        auto* move = dynamic_cast<CMoveDocuments*>(d);
+        if (!move) return int(IDCANCEL);
+        move->target = ServerKey(743);
+        if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+        return int(IDOK);
+    });
+    EXPECT_TRUE(frame->MoveStatus().OnDocumentMove());
+    EXPECT_EQ(ParentOf(750), 743);
+    EXPECT_GE(list->reloads, 1) << "the list shows what is left";
+    EXPECT_EQ(frame->Tree().SelectedFolder(), ServerKey(740)) << "the tree stays where it was";
 }
 
 TEST_F(MoveRepositoryTest, NothingSelectedIsSaidAndNoDialogOpens)

@@ -23,6 +23,12 @@
 #   E2E_CHECK    commands run at the end with the server's log ($WORK/server.log)
 #   E2E_SERVER_LOG  set: the server's log is kept as <build dir>/screenshots/<this name>
 #   E2E_FAILED   what a failed walk says
+#   E2E_SERVER_ARGS  more arguments for the fake server(s) ("--version 700")
+#   E2E_SECOND_SERVER  set: a second fake server with a store of its own
+#                (E2E_SECOND_SEED, else the same seed) and its own stored
+#                connection, the list's second; the steps see its port as
+#                $PORT2, and its log is $WORK/server2.log once it stopped
+#                (before E2E_CHECK; kept as E2E_SERVER2_LOG when that is set)
 # Exit code 77 (skipped) without xvfb-run, xdotool or import.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
@@ -44,8 +50,10 @@ rm -f "$SHOT"
 
 WORK="$(mktemp -d)"
 SERVER_PID=""
+SERVER2_PID=""
 cleanup() {
   [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2>/dev/null || true
+  [ -n "$SERVER2_PID" ] && kill "$SERVER2_PID" 2>/dev/null || true
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -60,16 +68,31 @@ ln -s "$BIN/DLL" "$PROGRAM/DLL"
 # The fake server on a free port, with the demo data. Its output file exists
 # before it starts: the background command opens it only once it runs.
 : >"$WORK/server.out"
-"$BIN/quor-testserver" --port 0 --seed "$ROOT/testserver/seed.xml" --log "$WORK/server.log" >"$WORK/server.out" 2>&1 &
+"$BIN/quor-testserver" --port 0 --seed "$ROOT/testserver/seed.xml" --log "$WORK/server.log" ${E2E_SERVER_ARGS:-} \
+  >"$WORK/server.out" 2>&1 &
 SERVER_PID=$!
-PORT=""
-for _ in $(seq 1 100); do
-  PORT="$(sed -n 's|^listening on http://127.0.0.1:\([0-9]*\)/.*|\1|p' "$WORK/server.out")"
-  [ -n "$PORT" ] && break
-  sleep 0.1
-done
+# The port a server's output names, once it listens.
+port_of() {
+  local port=""
+  for _ in $(seq 1 100); do
+    port="$(sed -n 's|^listening on http://127.0.0.1:\([0-9]*\)/.*|\1|p' "$1")"
+    [ -n "$port" ] && break
+    sleep 0.1
+  done
+  echo "$port"
+}
+PORT="$(port_of "$WORK/server.out")"
 [ -n "$PORT" ] || { cat "$WORK/server.out" >&2; echo "the server did not start" >&2; exit 1; }
-bash "$ROOT/scripts/demo-seed.sh" "$PORT" admin "$PROGRAM/QUOR.data"
+PORT2=""
+if [ -n "${E2E_SECOND_SERVER:-}" ]; then
+  : >"$WORK/server2.out"
+  "$BIN/quor-testserver" --port 0 --seed "${E2E_SECOND_SEED:-$ROOT/testserver/seed.xml}" --log "$WORK/server2.log" \
+    ${E2E_SERVER_ARGS:-} >"$WORK/server2.out" 2>&1 &
+  SERVER2_PID=$!
+  PORT2="$(port_of "$WORK/server2.out")"
+  [ -n "$PORT2" ] || { cat "$WORK/server2.out" >&2; echo "the second server did not start" >&2; exit 1; }
+fi
+bash "$ROOT/scripts/demo-seed.sh" "$PORT" admin "$PROGRAM/QUOR.data" $PORT2
 
 HOME_DIR="$WORK/home"
 mkdir -p "$HOME_DIR/tmp" "$HOME_DIR/runtime" "$HOME_DIR/config/QUOR Solutions"
@@ -138,7 +161,7 @@ INNER
 if ! env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY \
   QT_QPA_PLATFORM=xcb HOME="$HOME_DIR" TMPDIR="$HOME_DIR/tmp" XDG_RUNTIME_DIR="$HOME_DIR/runtime" \
   XDG_CONFIG_HOME="$HOME_DIR/config" PROGRAM="$PROGRAM" WORK="$WORK" SHOT="$SHOT" PICK="$PICK" SETTLE="$SETTLE" \
-  STEPS="${E2E_STEPS:-true}" OUT="$OUT" OWN_SHOT="${E2E_OWN_SHOT:-}" PORT="$PORT" QTWEBENGINE_DISABLE_SANDBOX=1 \
+  STEPS="${E2E_STEPS:-true}" OUT="$OUT" OWN_SHOT="${E2E_OWN_SHOT:-}" PORT="$PORT" PORT2="$PORT2" QTWEBENGINE_DISABLE_SANDBOX=1 \
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}new_delete_type_mismatch=0" \
   LINK="${LINKED:+quor://admin@127.0.0.1:$PORT/${E2E_LINK:-}}" \
   xvfb-run -a -n "$((200 + RANDOM % 600))" -s "-screen 0 1100x820x24" bash "$WORK/run.sh"; then
@@ -155,6 +178,12 @@ kill -TERM "$SERVER_PID"
 wait "$SERVER_PID" || true
 SERVER_PID=""
 [ -z "${E2E_SERVER_LOG:-}" ] || cp "$WORK/server.log" "$OUT/$E2E_SERVER_LOG"
+if [ -n "$SERVER2_PID" ]; then
+  kill -TERM "$SERVER2_PID"
+  wait "$SERVER2_PID" || true
+  SERVER2_PID=""
+  [ -z "${E2E_SERVER2_LOG:-}" ] || cp "$WORK/server2.log" "$OUT/$E2E_SERVER2_LOG"
+fi
 actions="$(grep -v '^GET ' "$WORK/server.log" | grep -v '^keepAlive$' | tr '\n' ' ')"
 echo "server heard: $actions"
 EXPECT="${E2E_EXPECT:-challenge login readUser getMessages *logout*}"

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# What a person does to the documents of a list, in the real program against
+# the fake server's demo data (a server new enough to print), News listed:
+# deletes "News 02" into the recycle bin and restores it from there, publishes
+# "Welcome", gives "News 06" the status "Published", moves "News 03" into
+# About through the window's Document menu, opens the properties of
+# "Welcome", stores "News 02" in the repository and restores it from there,
+# then prints "Welcome" to a PDF file through the Document menu's
+# print item. Afterwards the server must hold what each step did and the PDF
+# must be one.
+#   tests/QUOR/walk/walk-documents.sh <build dir>
+#   pictures: <build dir>/screenshots/walk-documents-<n>-<step>.png
+# The login and the checks are tests/Main/frame/login-e2e.sh's.
+set -euo pipefail
+BUILD="$(cd "${1:?build dir}" && pwd)"
+export E2E_PICTURE=walk-documents-14-printed.png E2E_PICK="80 126" E2E_SETTLE=2 E2E_OWN_SHOT=1
+export E2E_SERVER_ARGS="--version 700" E2E_SERVER_LOG=walk-documents-server.log E2E_TOOLS="curl python3"
+rm -f "$BUILD"/screenshots/walk-documents-*.png
+# The 1100x820 screen: the tree at the left (News 126, About 144, Recycle bin
+# 306), News' rows from y 153 every 18 pixels (Welcome, News 02, News 03 …);
+# a list's context menu opens below the click, its items at fixed distances;
+# the dialogs open in the middle of the window. The screen has no window
+# manager: the keys go to the window clicked last, so the window is clicked
+# once the print dialog is gone, before the walk ends with Alt+F4.
+export E2E_STEPS='
+  shot() { sleep "$2"; import -window root "$OUT/walk-documents-$1.png"; }
+  row_menu() { xdotool mousemove 280 "$1" click 1 && sleep 0.3 && xdotool click 3 && sleep 0.8; }
+  repository() { row_menu "$1" && xdotool mousemove 350 $(($1 + 277)) && sleep 0.6 &&
+    xdotool mousemove 500 $(($1 + 277)) && sleep 0.3 && xdotool mousemove 650 $(($1 + $2)) click 1; }
+  xdotool mousemove 280 171 click 1 && sleep 0.5 && xdotool key Delete && shot 1-delete-dialog 1.5 &&
+  xdotool key Return && shot 2-deleted 2 &&
+  xdotool mousemove 98 306 click 1 && sleep 2 && row_menu 153 && shot 3-recycle-bin 0.2 &&
+  xdotool key Down Return && shot 4-restored 2 &&
+  xdotool mousemove 80 126 click 1 && sleep 2 &&
+  xdotool mousemove 280 153 click 1 && sleep 0.3 && xdotool key ctrl+p && shot 5-published 1.5 &&
+  row_menu 243 && xdotool mousemove 330 454 click 1 && sleep 1 &&
+  xdotool mousemove 500 327 click 1 && sleep 0.5 && xdotool key Down Down Return && shot 6-status-dialog 0.5 &&
+  xdotool key Return && shot 7-status-changed 2 &&
+  xdotool mousemove 280 189 click 1 && sleep 0.3 && xdotool mousemove 116 8 click 1 && sleep 0.8 &&
+  xdotool mousemove 130 231 click 1 && sleep 1.5 && xdotool mousemove 353 211 click 1 && sleep 0.3 &&
+  xdotool key Right && sleep 0.5 && xdotool key Down Down Down && shot 8-move-dialog 0.5 &&
+  xdotool key Return && shot 9-moved 2 &&
+  xdotool mousemove 280 153 click 1 && sleep 0.3 && xdotool key F2 && shot 10-properties 2 &&
+  xdotool key Escape && sleep 0.5 &&
+  repository 171 277 && sleep 1 && xdotool mousemove 500 261 click 1 &&
+  xdotool type --delay 20 "Before the print" && shot 11-repository-put 0.3 &&
+  xdotool mousemove 579 483 click 1 && sleep 1.5 &&
+  repository 171 321 && sleep 1.5 && xdotool mousemove 570 484 click 1 && shot 12-repository-get 1 &&
+  xdotool key Return && sleep 1.5 &&
+  xdotool mousemove 280 153 click 1 && sleep 0.3 && xdotool mousemove 116 8 click 1 && sleep 0.8 &&
+  xdotool key Up Return && sleep 2.5 && xdotool mousemove 521 371 click 1 && xdotool key ctrl+a &&
+  xdotool type --delay 10 "$WORK/walk-documents.pdf" && shot 13-print-dialog 0.5 &&
+  xdotool key Return && shot 14-printed 4 &&
+  xdotool mousemove 280 153 click 1 && sleep 0.5'
+# A request to the fake server while it runs: the reply's text, unpacked.
+export E2E_AFTER='
+  ask() {
+    printf "action=%s\nid=%s" "$1" "$2" | curl -s --data-binary @- "http://127.0.0.1:$PORT/cgi-bin/quor/quorserver" |
+      python3 -c "import sys, bz2; h, _, b = sys.stdin.buffer.read().partition(b\"\n\n\"); sys.stdout.write(bz2.decompress(b).decode() if b.startswith(b\"BZh\") else b.decode())"
+  }
+  ask readDocument 200 | grep -q "<_parent_id>2</_parent_id>" && ! ask readDocument 200 | grep -q "<deleted>" &&
+  ask readDocument 204 | grep -q "<status>1061</status>" &&
+  ask readDocument 201 | grep -q "<_parent_id>3</_parent_id>" &&
+  ask readGridXml 4 | grep -vq "<_id>200</_id>" &&
+  test "$(head -c 4 "$WORK/walk-documents.pdf")" = "%PDF" ||
+    { echo "the server or the PDF does not show what the walk did" >&2; false; }'
+export E2E_EXPECT='*deleteDocument*readGridXml*undeleteDocument*readGridXml*publishDocument*getValidStatuses*setDocumentStatus*moveDocumentExt*readDocument*createRevision*getRevisionList*restoreDocuments*quorscript*logout*'
+export E2E_FAILED="the documents were not deleted, restored, published, moved, stored and printed"
+exec bash "$(dirname "${BASH_SOURCE[0]}")/../../Main/frame/login-e2e.sh" "$BUILD"
