@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
   qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev qt6-tools-dev-tools
-  libcurl4-openssl-dev libbz2-dev libtidy-dev libssl-dev
+  libcurl4-openssl-dev libbz2-dev libtidy-dev libssl-dev libhunspell-dev hunspell-ru hunspell-en-us
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libpugixml-dev
   xvfb xauth imagemagick xdotool fonts-dejavu-core poppler-utils
 )
