@@ -2,6 +2,7 @@
 // - typing into a 4 000-line text in the spell-checked edit while a
 //   "Spellcheck" module takes 1 ms for each "Check": after the first pass over
 //   the visible lines, a key costs its repaint and at most the words it makes;
+//   and the same with the built "Spellcheck" module on Debian's dictionaries;
 // - a dual list of 5 000 items moving 1 000 chosen items to the right list by
 //   dragging, and returning them.
 #include "QUOR/HostBus.h"
@@ -18,6 +19,8 @@
 #include <QTextBlock>
 #include <QThread>
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <chrono>
 #include <set>
 
 // The widgets are module code: the module's name and listener.
@@ -55,14 +58,34 @@ QString Word(int i)
     return w;
 }
 
+// The built module registered on the host's tables; its dictionaries loaded.
+bool RegisterBuiltChecker()
+{
+    static void* lib = dlopen(VELLAMOR_BENCH_BIN_DIR "/DLL/Spellcheck.so", RTLD_NOW | RTLD_LOCAL);
+    auto setPointers = lib ? reinterpret_cast<SetPointersFn>(dlsym(lib, "SetPointers")) : nullptr;
+    if (!setPointers) return false;
+    setPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
+                HostBus::BusReleaseHandle);
+    DataStruct ask = MakeCommand(u"Check");
+    QString word = QStringLiteral("warm");
+    ask.payload = &word;
+    DataStruct answer = Bus::FreshReply();
+    return HostBus::BusSend(HostBus::BusFind(u"Spellcheck"), &ask, &answer) == 1;
+}
+
 void BM_SpellEditTyping(benchmark::State& state)
 {
     HostBus::BusClearTables();
     SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
                 HostBus::BusReleaseHandle);
     SlowChecker checker;
-    // range 0: no checker, the bare edit's typing and painting for comparison.
+    // range 0: no checker, the bare edit's typing and painting for comparison;
+    // 1: the 1 ms stand-in; 2: the built module.
     if (state.range(0) == 1) HostBus::BusRegister(u"Spellcheck", &checker);
+    if (state.range(0) == 2 && !RegisterBuiltChecker()) {
+        state.SkipWithError("bin/DLL/Spellcheck.so did not load");
+        return;
+    }
     {
         QWidget window;
         window.resize(800, 600);
@@ -82,7 +105,10 @@ void BM_SpellEditTyping(benchmark::State& state)
         c.movePosition(QTextCursor::EndOfBlock);
         text->setTextCursor(c);
         text->centerCursor();
+        const auto firstStart = std::chrono::steady_clock::now();
         text->viewport()->repaint();  // the first pass: every visible word asked
+        state.counters["first_pass_ms"] =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - firstStart).count();
         const long firstPass = checker.calls;
 
         // A sentence of words typed again and again at the end of line 2000.
@@ -95,13 +121,21 @@ void BM_SpellEditTyping(benchmark::State& state)
             text->viewport()->repaint();
             ++keys;
         }
-        state.counters["first_pass_checks"] = double(firstPass);
-        state.counters["checks_per_key"] = double(checker.calls - firstPass) / double(std::max(1L, keys));
-        state.counters["each_word_once"] = checker.calls == long(checker.distinct.size()) ? 1 : 0;
+        if (state.range(0) == 1) {
+            state.counters["first_pass_checks"] = double(firstPass);
+            state.counters["checks_per_key"] = double(checker.calls - firstPass) / double(std::max(1L, keys));
+            state.counters["each_word_once"] = checker.calls == long(checker.distinct.size()) ? 1 : 0;
+        }
     }
     HostBus::BusClearTables();
 }
-BENCHMARK(BM_SpellEditTyping)->Arg(0)->Arg(1)->ArgNames({"checker"})->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK(BM_SpellEditTyping)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgNames({"checker"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(400);
 
 // Press on a chosen row of one list, move over the other, release there.
 void Drag(CJListBox* from, int row, CJListBox* to)

@@ -2,10 +2,16 @@
 #include "Vellamor/widgets/JCommand.h"
 #include "bus/BusGlue.h"
 #include "bus/BusReply.h"
+#include "bus/SpellRecords.h"
+#include "xcontrols/MenuSeam.h"
+#include "xcontrols/ModalSeam.h"
 #include "xcontrols/WinStyles.h"
+#include "xcontrols/XTranslation.h"
 #include "xcontrols/XWin.h"
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -13,6 +19,7 @@
 #include <QStyleOptionFrame>
 #include <QTextBlock>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace JEditWords {
 bool IsWordChar(char32_t c)
@@ -87,6 +94,18 @@ protected:
         JEditWords::PaintZigzags(p, zigzags);
     }
 
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        std::unique_ptr<QMenu> menu(createStandardContextMenu());
+        if (echoMode() != QLineEdit::Normal) {  // no word of a password is ever sent anywhere
+            MenuSeam::Track(menu.get(), event->globalPos());
+            return;
+        }
+        const int position =
+            event->reason() == QContextMenuEvent::Mouse ? cursorPositionAt(event->pos()) : cursorPosition();
+        m_owner->ContextMenu(menu.get(), text(), 0, position, event->globalPos());
+    }
+
 private:
     CJEdit* m_owner;
 };
@@ -144,14 +163,36 @@ protected:
         JEditWords::PaintZigzags(p, zigzags);
     }
 
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        std::unique_ptr<QMenu> menu(createStandardContextMenu());
+        const QTextCursor at =
+            event->reason() == QContextMenuEvent::Mouse ? cursorForPosition(event->pos()) : textCursor();
+        const QTextBlock block = at.block();
+        m_owner->ContextMenu(menu.get(), block.text(), block.position(), at.positionInBlock(), event->globalPos());
+    }
+
 private:
     CJEdit* m_owner;
 };
 
+namespace {
+// The edits alive (GUI thread only): a word the user adds to the dictionary
+// is asked again in each of them.
+std::set<CJEdit*>& LiveEdits()
+{
+    static std::set<CJEdit*> edits;
+    return edits;
+}
+}  // namespace
+
 CJEdit::CJEdit() : m_checker(Bus::Find(QStringLiteral("Spellcheck")))
 {
     XWin::SetClassName(this, QStringLiteral("Edit"));
+    LiveEdits().insert(this);
 }
+
+CJEdit::~CJEdit() { LiveEdits().erase(this); }
 
 void CJEdit::Create(std::uint32_t style, const QRect& rect, QWidget* parent, int id)
 {
@@ -246,6 +287,101 @@ bool CJEdit::IsRefused(const QString& word)
     }
     m_unknown.insert(word);
     return true;
+}
+
+void CJEdit::ContextMenu(QMenu* menu, const QString& line, int lineStart, int position, const QPoint& at)
+{
+    // The word around the position: the one it lies in or just after.
+    QString word;
+    int wordStart = 0;
+    for (const auto& [start, length] : JEditWords::Split(line)) {
+        if (position >= start && position <= start + length) {
+            word = line.mid(start, length);
+            wordStart = start;
+            break;
+        }
+    }
+    SpellSuggestions offer;
+    bool offered = false;
+    if (!word.isEmpty() && IsRefused(word)) {
+        offer.word = word;
+        DataStruct ask = MakeCommand(u"Suggest");
+        ask.handle = Bus::OwnHandle();
+        ask.payload = &offer;
+        DataStruct answer = Bus::FreshReply();
+        // A checker that does not answer offers nothing: the menu stays the edit's own.
+        offered = Bus::Send(m_checker, &ask, &answer) == 1;
+        if (offer.start < 0 || offer.length < 0 || offer.start > word.size() - offer.length) {
+            offer.start = 0;
+            offer.length = int(word.size());
+        }
+    }
+    if (offered) {
+        const XTranslation texts = XThisModule();
+        const bool editable = !(m_text ? m_text->isReadOnly() : m_line->isReadOnly());
+        QAction* first = menu->actions().isEmpty() ? nullptr : menu->actions().constFirst();
+        auto add = [&](int id, const QString& text, bool enabled) {
+            auto* action = new QAction(text, menu);
+            action->setData(id);
+            action->setEnabled(enabled);
+            menu->insertAction(first, action);
+        };
+        int shown = 0;
+        for (const QString& s : std::as_const(offer.suggestions)) {
+            if (shown == 10) break;
+            if (s.isEmpty() || s.size() > 256 || s.contains(u'\n') || s.contains(u'\r') || s.contains(QChar(0)))
+                continue;
+            add(kSuggestionItem + shown, QString(s).replace(u'&', QStringLiteral("&&")), editable);
+            offer.suggestions[shown++] = s;
+        }
+        offer.suggestions.resize(shown);
+        if (shown == 0) add(0, texts.Translate(QStringLiteral("spell_no_suggestions")), false);
+        add(kAddWordItem, texts.Translate(QStringLiteral("spell_add_to_dictionary")), true);
+        if (first) menu->insertSeparator(first);
+    }
+    const int chosen = MenuSeam::Track(menu, at);
+    if (!offered) return;
+    if (chosen >= kSuggestionItem && chosen < kSuggestionItem + offer.suggestions.size())
+        ReplaceText(lineStart + wordStart + offer.start, offer.length, offer.suggestions[chosen - kSuggestionItem]);
+    else if (chosen == kAddWordItem)
+        AddToDictionary(word);
+}
+
+void CJEdit::ReplaceText(int from, int length, const QString& text)
+{
+    if (m_text) {
+        QTextCursor c(m_text->document());
+        c.setPosition(from);
+        c.setPosition(from + length, QTextCursor::KeepAnchor);
+        c.insertText(text);
+        m_text->setTextCursor(c);
+    } else if (m_line) {
+        m_line->setSelection(from, length);
+        m_line->insert(text);
+    }
+}
+
+void CJEdit::AddToDictionary(const QString& word)
+{
+    SpellAddition addition;
+    addition.word = word;
+    DataStruct ask = MakeCommand(u"AddWord");
+    ask.handle = Bus::OwnHandle();
+    ask.payload = &addition;
+    DataStruct answer = Bus::FreshReply();
+    if (Bus::Send(m_checker, &ask, &answer) == 1 && answer.value == 1) {
+        // The checker knows it now: every edit asks again about the words it refused.
+        for (CJEdit* edit : LiveEdits()) {
+            edit->m_unknown.clear();
+            if (edit->m_text) edit->m_text->viewport()->update();
+            if (edit->m_line) edit->m_line->update();
+        }
+        return;
+    }
+    const XTranslation texts = XThisModule();
+    QString text = texts.Translate(QStringLiteral("spell_add_failed"));
+    if (!addition.error.isEmpty()) text += QStringLiteral("\n\n") + addition.error;
+    ModalSeam::MessageBox(this, text, QStringLiteral("QUOR"), MB_OK | MB_ICONWARNING);
 }
 
 void CJEdit::UnderlineLine(std::vector<JEditWords::Zigzag>& zigzags, QStringView line, const QFontMetrics& fm,

@@ -7,6 +7,9 @@
 // first (true consumes them); Ctrl+A selects everything; Enter is swallowed
 // while acceptEnter is 0. The field's own change notification does not reach
 // the window it sits in (owners ask the edit whether it was modified).
+// Right-clicking a refused word puts the checker's suggestions (choosing one
+// replaces the word) and "Add to dictionary" above the platform edit's own
+// context menu, when the checker offers them ("Suggest", "AddWord").
 #include "bus/DataStruct.h"
 #include <QString>
 #include <QStringView>
@@ -18,6 +21,7 @@
 #include <vector>
 
 class QFontMetrics;
+class QMenu;
 class QRect;
 class QLineEdit;
 class QPainter;
@@ -48,6 +52,7 @@ class CJEdit : public QWidget {
 public:
     // Looks up "Spellcheck" once: a checker registered later is not seen.
     CJEdit();
+    ~CJEdit() override;
     // Makes the field a child of parent at rect with the edit style bits
     // (ES_MULTILINE, ES_PASSWORD, ES_READONLY, WS_VISIBLE) and id.
     void Create(std::uint32_t style, const QRect& rect, QWidget* parent, int id);
@@ -71,6 +76,11 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // Ids of the spelling items in the context menu (MenuSeam): the
+    // suggestions from kSuggestionItem on, then "Add to dictionary".
+    static constexpr int kSuggestionItem = 0x7A00;
+    static constexpr int kAddWordItem = 0x7AFF;
+
 private:
     friend class JLineEditor;
     friend class JTextEditor;
@@ -81,6 +91,12 @@ private:
                        const std::function<QPoint(int)>& topLeftOf, const QRect& text, int bottom);
     // True when the word is refused (asking "Spellcheck" the first time).
     bool IsRefused(const QString& word);
+    // Shows the editor's context menu for the point `at` (global), with the
+    // spelling items for the word around `position` of `line`, which starts
+    // at `lineStart` of the text; acts on the spelling item chosen.
+    void ContextMenu(QMenu* menu, const QString& line, int lineStart, int position, const QPoint& at);
+    void ReplaceText(int from, int length, const QString& text);
+    void AddToDictionary(const QString& word);
 
     std::set<QString> m_known;
     std::set<QString> m_unknown;

@@ -1,10 +1,15 @@
 // The spell-checked edit: which words are asked, which are underlined, which
-// lines are scanned, and its keyboard rules.
+// lines are scanned, its keyboard rules, and the spelling items of its
+// context menu.
 #include "Vellamor/widgets/JEdit.h"
 #include "QUOR/HostBus.h"
 #include "bus/BusGlue.h"
 #include "tests/Vellamor/TestSpellcheck.h"
 #include "tests/Vellamor/WidgetsFixture.h"
+#include "xcontrols/MenuSeam.h"
+#include "xcontrols/ModalSeam.h"
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -319,4 +324,195 @@ TEST_F(EditTest, SelectAllAndEnter)
         EXPECT_EQ(edit->GetWindowText(), row.after);
         delete edit;
     }
+}
+
+namespace {
+// The spelling items of a context menu: the suggestions, the disabled
+// "no suggestions" line (id 0 before "Add to dictionary") and "Add".
+struct SpellingItems {
+    QStringList suggestions;
+    std::vector<bool> suggestionsEnabled;
+    bool noSuggestions = false;
+    bool addWord = false;
+    int standardItems = 0;  // the edit's own items after them
+};
+SpellingItems ReadItems(const MenuRequest& request)
+{
+    SpellingItems s;
+    for (const MenuItem& item : request.items) {
+        if (item.id >= CJEdit::kSuggestionItem && item.id < CJEdit::kAddWordItem) {
+            s.suggestions << item.text;
+            s.suggestionsEnabled.push_back(item.enabled);
+        } else if (item.id == CJEdit::kAddWordItem) {
+            s.addWord = item.enabled;
+        } else if (item.text == QStringLiteral("spell_no_suggestions")) {
+            s.noSuggestions = !item.enabled;
+        } else if (!item.separator) {
+            ++s.standardItems;
+        }
+    }
+    return s;
+}
+
+class EditMenuTest : public EditTest {
+protected:
+    void SetUp() override
+    {
+        EditTest::SetUp();
+        checker.offersMenu = true;
+        checker.suggestions[QStringLiteral("wrng")] = {QStringLiteral("wrong"), QStringLiteral("wring")};
+        checker.known.insert(QStringLiteral("wrong"));
+        RegisterChecker();
+    }
+    void TearDown() override
+    {
+        MenuSeam::SetResponder({});
+        MenuSeam::ClearShown();
+        ModalSeam::SetResponder({});
+        EditTest::TearDown();
+    }
+    // Right-clicks character i of the edit with the mouse; the menu answers `choose`.
+    MenuRequest RightClick(CJEdit* edit, int i, int choose = 0)
+    {
+        MenuRequest shown;
+        MenuSeam::SetResponder([&](const MenuRequest& r) {
+            shown = r;
+            return choose;
+        });
+        QWidget* target = nullptr;
+        QPoint at;
+        if (QPlainTextEdit* t = edit->TextEdit()) {
+            QTextCursor c(t->document());
+            c.setPosition(i);
+            at = t->cursorRect(c).center() + QPoint(2, 0);
+            target = t->viewport();
+        } else {
+            at = QPoint(CharX(edit, i) + 2, edit->LineEdit()->height() / 2);
+            target = edit->LineEdit();
+        }
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+        QCoreApplication::sendEvent(target, &event);
+        MenuSeam::SetResponder({});
+        return shown;
+    }
+};
+}  // namespace
+
+TEST_F(EditMenuTest, ASuggestionChosenReplacesTheWord)
+{
+    for (const bool multiLine : {false, true}) {
+        SCOPED_TRACE(multiLine ? "multi-line" : "one line");
+        checker.suggested.clear();
+        CJEdit* edit = MakeEdit(multiLine ? ES_MULTILINE : 0, QStringLiteral("known wrng well"),
+                                QRect(10, 10, 380, multiLine ? 80 : 28));
+        Surface(edit);
+        edit->SetModify(false);
+        const SpellingItems items = ReadItems(RightClick(edit, 7, CJEdit::kSuggestionItem + 1));
+        EXPECT_EQ(items.suggestions, QStringList({"wrong", "wring"}));
+        EXPECT_EQ(items.suggestionsEnabled, std::vector<bool>({true, true}));
+        EXPECT_TRUE(items.addWord);
+        EXPECT_GT(items.standardItems, 0);
+        EXPECT_EQ(checker.suggested, QStringList({"wrng"}));
+        EXPECT_EQ(edit->GetWindowText(), QStringLiteral("known wring well"));
+        EXPECT_TRUE(edit->GetModify());
+        // Undone like typing.
+        if (edit->TextEdit())
+            edit->TextEdit()->undo();
+        else
+            edit->LineEdit()->undo();
+        EXPECT_EQ(edit->GetWindowText(), QStringLiteral("known wrng well"));
+        delete edit;
+    }
+}
+
+TEST_F(EditMenuTest, OnlyTheSpelledPartIsReplaced)
+{
+    CJEdit* edit = MakeEdit(ES_MULTILINE, QStringLiteral("first\n'wrng' x"), QRect(10, 10, 380, 80));
+    Surface(edit);
+    RightClick(edit, 9, CJEdit::kSuggestionItem);
+    EXPECT_EQ(checker.suggested, QStringList({"'wrng'"}));
+    EXPECT_EQ(edit->GetWindowText(), QStringLiteral("first\n'wrong' x"));
+}
+
+TEST_F(EditMenuTest, TheEditsOwnMenuWhereThereIsNothingToSpell)
+{
+    struct Row {
+        const char* name;
+        std::uint32_t style;
+        int at;  // character right-clicked in "known wrng  well"
+        bool checkerOffers;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"a known word", 0, 2, true},
+        {"between words", ES_MULTILINE, 11, true},
+        {"a checker without suggestions", 0, 7, false},
+        {"a password field", ES_PASSWORD, 7, true},
+    };
+    // clang-format on
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        checker.offersMenu = row.checkerOffers;
+        checker.suggested.clear();
+        CJEdit* edit = MakeEdit(row.style, QStringLiteral("known wrng  well"), QRect(10, 10, 380, 60));
+        Surface(edit);
+        const SpellingItems items = ReadItems(RightClick(edit, row.at));
+        EXPECT_TRUE(items.suggestions.isEmpty());
+        EXPECT_FALSE(items.addWord);
+        EXPECT_FALSE(items.noSuggestions);
+        EXPECT_GT(items.standardItems, 0);
+        EXPECT_TRUE(checker.suggested.isEmpty());
+        delete edit;
+    }
+}
+
+TEST_F(EditMenuTest, NoSuggestionsAndReadOnlyEdits)
+{
+    CJEdit* edit = MakeEdit(0, QStringLiteral("qqq wrng"));
+    Surface(edit);
+    SpellingItems items = ReadItems(RightClick(edit, 1));
+    EXPECT_TRUE(items.suggestions.isEmpty());
+    EXPECT_TRUE(items.noSuggestions);
+    EXPECT_TRUE(items.addWord);
+    delete edit;
+
+    // Nothing can replace the word of a read-only edit; the word can still be kept.
+    edit = MakeEdit(ES_READONLY, QStringLiteral("qqq wrng"));
+    Surface(edit);
+    items = ReadItems(RightClick(edit, 5, CJEdit::kSuggestionItem));
+    EXPECT_EQ(items.suggestionsEnabled, std::vector<bool>({false, false}));
+    EXPECT_TRUE(items.addWord);
+    EXPECT_EQ(edit->GetWindowText(), QStringLiteral("qqq wrng"));
+}
+
+TEST_F(EditMenuTest, AWordAddedIsAskedAgainInEveryEdit)
+{
+    CJEdit* first = MakeEdit(0, QStringLiteral("wrng here"), QRect(10, 10, 380, 28));
+    CJEdit* second = MakeEdit(ES_MULTILINE, QStringLiteral("and wrng"), QRect(10, 50, 380, 60));
+    Surface(first);
+    ASSERT_GT(RedIn(Surface(second), CharX(second, 5), CharX(second, 7)), 0);
+    RightClick(first, 1, CJEdit::kAddWordItem);
+    EXPECT_EQ(checker.added, QStringList({"wrng"}));
+    EXPECT_EQ(first->GetWindowText(), QStringLiteral("wrng here"));
+    EXPECT_EQ(RedIn(Surface(first), CharX(first, 1), CharX(first, 3)), 0);
+    EXPECT_EQ(RedIn(Surface(second), CharX(second, 5), CharX(second, 7)), 0);
+    EXPECT_EQ(second->UnknownWords().count(QStringLiteral("wrng")), 0u);
+    EXPECT_EQ(second->KnownWords().count(QStringLiteral("wrng")), 1u);
+}
+
+TEST_F(EditMenuTest, AWordTheCheckerCannotKeepIsExplained)
+{
+    checker.addError = QStringLiteral("the disk is full");
+    std::vector<ModalRequest> boxes;
+    ModalSeam::SetResponder([&](ModalRequest& r) {
+        boxes.push_back(r);
+        return IDOK;
+    });
+    CJEdit* edit = MakeEdit(0, QStringLiteral("wrng"));
+    Surface(edit);
+    RightClick(edit, 1, CJEdit::kAddWordItem);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("spell_add_failed")));
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("the disk is full")));
+    EXPECT_GT(RedIn(Surface(edit), CharX(edit, 1), CharX(edit, 3)), 0);
 }
