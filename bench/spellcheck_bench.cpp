@@ -1,8 +1,9 @@
 // The built "Spellcheck" module asked over the bus, as an edit asks on the GUI
 // thread: 10 000 distinct words, each once — half of them words of Debian's
 // Russian and English dictionaries, half those words misspelled (a letter
-// doubled) — with the per-word time and the slowest answer. The dictionaries
-// are loaded before timing starts.
+// doubled) — with the per-word time, its median, 99th percentile and the
+// slowest answer (SPELLCHECK_BENCH_SLOWEST set: the 20 slowest words on
+// stderr). The dictionaries are loaded before timing starts.
 #include "QUOR/HostBus.h"
 #include "bus/BusApi.h"
 #include "bus/BusReply.h"
@@ -12,6 +13,8 @@
 #include <dlfcn.h>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <vector>
 #include <set>
 
 namespace {
@@ -82,15 +85,26 @@ void BM_SpellcheckCheck(benchmark::State& state)
     Check(module, QStringLiteral("warm"));  // waits for the dictionaries
     qsizetype next = 0;
     long known = 0;
-    double slowest = 0;
+    std::vector<std::pair<double, QString>> times;  // microseconds, word
+    times.reserve(size_t(words.size()));
     for (auto _ : state) {
+        const QString& word = words[next++ % words.size()];
         const auto start = std::chrono::steady_clock::now();
-        known += Check(module, words[next++ % words.size()]);
-        slowest = std::max(slowest,
-                           std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        known += Check(module, word);
+        times.emplace_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count(),
+                           word);
     }
+    std::sort(times.begin(), times.end());
+    const auto at = [&](double share) {
+        return times[std::min(times.size() - 1, size_t(share * double(times.size())))];
+    };
     state.counters["known_share"] = double(known) / double(std::max<qsizetype>(1, next));
-    state.counters["slowest_us"] = slowest;
+    state.counters["median_us"] = at(0.5).first;
+    state.counters["p99_us"] = at(0.99).first;
+    state.counters["slowest_us"] = times.back().first;
+    if (qEnvironmentVariableIsSet("SPELLCHECK_BENCH_SLOWEST"))
+        for (size_t i = times.size(); i-- > times.size() - std::min<size_t>(times.size(), 20);)
+            std::fprintf(stderr, "%9.1f us  %s\n", times[i].first, qUtf8Printable(times[i].second));
 }
 BENCHMARK(BM_SpellcheckCheck)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 }  // namespace

@@ -35,6 +35,7 @@ TSAN_RUNS=(
   "test_main_lists|ListTest.TwoLists*"
   "test_main_lists|ListTest.AHundred*"
   "test_main_lists|ListTest.Closing*"
+  "test_spellcheck_module|DebianDictionaries.AnswersTheSameFromManyThreads:SpellcheckTest.WithoutDictionaries*"
 )
 targets=()
 for run in "${TSAN_RUNS[@]}"; do targets+=("${run%%|*}"); done
