@@ -147,6 +147,10 @@ void FakeServer::Impl::AddLoginActions()
         const bool accepted = (d2 && sent == *d2) || (d1 && sent == *d1);
         if (!accepted) return ReplyPlan::Status(-2, QStringLiteral("Wrong login or password."));
         const QString key = NewServerKey();
+        LoggedRequest audited = r;
+        audited.sessionLogin = r.Value(QStringLiteral("login"));
+        ReplyPlan logged = ReplyPlan::Status(1);
+        WriteAudit(s, audited, {QStringLiteral("userLogin"), {0}, {QString()}, QString()}, logged);
         sessionKeys << key;
         liveKeys.insert(key);
         lastUse[key] = std::chrono::steady_clock::now();
@@ -248,8 +252,10 @@ void FakeServer::Impl::Handle(const httplib::Request& req, const std::string& bo
             entry.sessionLogin = keyLogin[entry.Value(QStringLiteral("userkey"))];
             log.back().sessionLogin = entry.sessionLogin;
             const auto it = actions.find(action);
+            AuditNote note = NoteAudit(store, entry);
             plan = it != actions.end() ? it->second(entry, store)
                                        : ReplyPlan::Status(-2, QStringLiteral("unknown action \"%1\"").arg(action));
+            WriteAudit(store, entry, std::move(note), plan);
         }
         if (entry.path == scriptPath) plan.delayMs += latencyMs;
         generation = releaseGeneration;

@@ -852,6 +852,36 @@ TEST_F(FakeServerTest, TheServerRefusesWhatIsWrong)
               "1");
 }
 
+// The audit log holds what the sessions did, by whom, to what; a refused
+// request leaves nothing in it.
+TEST_F(FakeServerTest, TheAuditLogRecordsWhatTheSessionsDid)
+{
+    const QString editor = LoginKey(server.Url(), "editor");
+    auto as = [&](const QByteArray& head, const QByteArray& payload = {}) {
+        const QByteArray keyed = head + "\nuserkey=" + editor.toUtf8();
+        return payload.isEmpty() ? PostRaw(server.Url(), keyed) : PostWithPayload(server.Url(), keyed, payload);
+    };
+    const QByteArray id =
+        as("action=createDocument", "<root><_parent_id>2</_parent_id><_name>Logged</_name><_type>1001</_type></root>")
+            .parsed.Value("id")
+            .toUtf8();
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_EQ(as("action=writeDocument\nid=" + id, "<root><title>T</title></root>").parsed.Value("status"), "1");
+    ASSERT_EQ(as("action=writeDocument\nid=3", "<root><_name>X</_name></root>").parsed.Value("status"), "-2");
+    ASSERT_EQ(as("action=deleteDocument\ntarget=recyclebin\nid=" + id).parsed.Value("status"), "1");
+
+    const XmlElement rows(QString::fromUtf8(
+        PostWithPayload(server.Url(), "action=readLogs", "<root><fromTime>1760000000</fromTime></root>")
+            .parsed.payload));
+    QStringList seen;
+    for (const XmlElement& row : rows.children)
+        seen << ChildOf(row, "userName") + ' ' + ChildOf(row, "event") + ' ' + ChildOf(row, "documentName") + ' ' +
+                    ChildOf(row, "fields");
+    EXPECT_EQ(seen,
+              (QStringList{"editor userLogin  ", "editor documentCreate Logged _parent_id,_name,_type",
+                           "editor documentWrite Logged title", "editor documentDelete Logged ", "admin userLogin  "}));
+}
+
 // A user a client sets up is kept with the digest of its password only: it
 // logs in with that digest's form alone (never with an empty password), its
 // record never carries it, and a write without "_password" keeps it.
