@@ -630,6 +630,42 @@ TEST_F(EditorSessionTest, TheBuiltEditorShowsSavesAndGivesTheLockBack)
     delete second.data();
 }
 
+// A new document made from values in the built editor on a server below
+// 105: created, then written once more; that write is a record like any
+// other, "root", though the editor keeps the values as its defaults.
+TEST_F(EditorSessionTest, ANewDocumentsSecondWriteOnAnOlderServerIsARootRecord)
+{
+    vellamor = std::make_unique<LoadedModule>(QStringLiteral("Vellamor.so"));
+    ASSERT_NE(HostBus::BusFind(u"Vellamor"), 0u);
+    OpenWindow(104);
+    XmlElement values;
+    values.Add(u"author"_s, u"From values"_s);
+    values.Add(u"_type"_s, u"1001"_s);
+    ASSERT_EQ(Editors().OpenNewDocumentWithValues(Req(), &values, ServerKey(2)).id, ContentEditorSessions::Handled);
+    ASSERT_EQ(Editors().Count(), 1);
+    const BusHandle handle = Editors().Handles().front();
+    QPointer<QWidget> window = Editors().Find(handle)->window;
+    ASSERT_TRUE(window);
+    const QList<QLineEdit*> edits = window->findChildren<QLineEdit*>();
+    ASSERT_FALSE(edits.isEmpty());
+    edits.front()->setFocus();
+    QTest::keyClicks(edits.front(), u"Fresh"_s);
+    server.ClearLog();
+    errorBoxes.clear();
+    DataStruct save = MakeCommand(u"Save");
+    HostBus::BusSend(handle, &save, nullptr);
+    EXPECT_EQ(Actions(), (QStringList{u"createDocument"_s, u"readContentTemplateExt"_s, u"writeDocument"_s}));
+    const std::optional<TestServer::LoggedRequest> write = Logged(u"writeDocument"_s);
+    ASSERT_TRUE(write);
+    EXPECT_EQ(XmlElement(QString::fromUtf8(write->request.payload)).name, u"root"_s);
+    EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+    const int created = Editors().Find(handle)->keys[0].id;
+    EXPECT_EQ(StoredField(created, "author"), u"From values"_s);
+    frame->close();
+    WaitFor([&] { return Editors().Empty(); });
+    delete window.data();
+}
+
 // Another session took the document over while it was open here (its lock
 // forced away): the save is refused with the server's words naming who
 // edits it, and the edit stays in the editor, written once the lock is free.
