@@ -58,7 +58,8 @@ struct FakeServer::Impl {
     QStringList sessionKeys;
     std::set<QString> liveKeys;
     std::set<QString> expiredKeys;
-    bool requireLogin = false;
+    std::map<QString, std::chrono::steady_clock::time_point> lastUse;  // live key → its last request
+    int idleMs = 30 * 60 * 1000;
     int latencyMs = 0;  // added to every answer of the script path
     bool announceUdp = true;
     UdpReceiver udp;
@@ -69,7 +70,9 @@ struct FakeServer::Impl {
     void AddBuiltInActions();
     void AddLoginActions();
     void AddMessageActions();
-    std::optional<ReplyPlan> KeyRefusal(const LoggedRequest& r) const;
+    // -3 for a request without a live key; else the key's idle time starts anew.
+    std::optional<ReplyPlan> KeyRefusal(const QString& key);
+    void Expire(const QString& key);
     // "ins?_action=preview..." beside the script.
     bool IsPreviewPath(const QByteArray& target) const;
     void Handle(const httplib::Request& req, const std::string& body, httplib::Response& res);
@@ -81,7 +84,11 @@ void FakeServer::Impl::AddBuiltInActions()
     actions[QStringLiteral("echo")] = [](const LoggedRequest& r, ServerStore&) {
         return ReplyPlan::Data(r.request.payload);
     };
-    actions[QStringLiteral("logout")] = [](const LoggedRequest&, ServerStore&) { return ReplyPlan::Status(1); };
+    // The key ends with the session: a later request with it answers -3.
+    actions[QStringLiteral("logout")] = [this](const LoggedRequest& r, ServerStore&) {
+        Expire(r.Value(QStringLiteral("userkey")));
+        return ReplyPlan::Status(1);
+    };
     actions[QStringLiteral("writeProfile")] = [](const LoggedRequest& r, ServerStore& s) {
         s.SetProfile(QString::fromUtf8(r.request.payload));
         return ReplyPlan::Status(1);
@@ -140,8 +147,13 @@ void FakeServer::Impl::AddLoginActions()
         const bool accepted = (d2 && sent == *d2) || (d1 && sent == *d1);
         if (!accepted) return ReplyPlan::Status(-2, QStringLiteral("Wrong login or password."));
         const QString key = NewServerKey();
+        LoggedRequest audited = r;
+        audited.sessionLogin = r.Value(QStringLiteral("login"));
+        ReplyPlan logged = ReplyPlan::Status(1);
+        WriteAudit(s, audited, {QStringLiteral("userLogin"), {0}, {QString()}, QString()}, logged);
         sessionKeys << key;
         liveKeys.insert(key);
+        lastUse[key] = std::chrono::steady_clock::now();
         keyLogin[key] = r.Value(QStringLiteral("login"));
         // What the client's feedback socket sends during this login: its address
         // is where pushed messages for this key go.
@@ -165,13 +177,22 @@ void FakeServer::Impl::AddMessageActions()
     actions[QStringLiteral("getMessages")] = waiting;
 }
 
-std::optional<ReplyPlan> FakeServer::Impl::KeyRefusal(const LoggedRequest& r) const
+std::optional<ReplyPlan> FakeServer::Impl::KeyRefusal(const QString& key)
 {
-    const QString key = r.Value(QStringLiteral("userkey"));
-    if (!key.isEmpty() && expiredKeys.count(key))
-        return ReplyPlan::Status(-3, QStringLiteral("The session has expired; log in again."));
-    if (requireLogin && !liveKeys.count(key)) return ReplyPlan::Status(-3, QStringLiteral("Not logged in."));
+    const auto now = std::chrono::steady_clock::now();
+    if (liveKeys.count(key) && idleMs > 0 && now - lastUse[key] > std::chrono::milliseconds(idleMs)) Expire(key);
+    if (key.isEmpty()) return ReplyPlan::Status(-3, QStringLiteral("Not logged in."));
+    if (expiredKeys.count(key)) return ReplyPlan::Status(-3, QStringLiteral("The session has expired; log in again."));
+    if (!liveKeys.count(key)) return ReplyPlan::Status(-3, QStringLiteral("Unknown session key; log in again."));
+    lastUse[key] = now;
     return std::nullopt;
+}
+
+void FakeServer::Impl::Expire(const QString& key)
+{
+    if (!liveKeys.erase(key)) return;
+    lastUse.erase(key);
+    expiredKeys.insert(key);
 }
 
 bool FakeServer::Impl::IsPreviewPath(const QByteArray& target) const
@@ -217,18 +238,24 @@ void FakeServer::Impl::Handle(const httplib::Request& req, const std::string& bo
             // The preview page is the server's own, for a live session only:
             // its address carries the session key.
             const QUrlQuery query(QUrl::fromEncoded(entry.path).query());
-            if (!liveKeys.count(query.queryItemValue(QStringLiteral("userkey"))))
+            if (KeyRefusal(query.queryItemValue(QStringLiteral("userkey"))))
                 plan = ReplyPlan::HttpError(403);
             else
                 plan = PreviewPlan(store, query.queryItemValue(QStringLiteral("id")).toInt());
         } else if (entry.path != scriptPath) {
             plan = PlainFilePlan(store, entry.path);
-        } else if (std::optional<ReplyPlan> refusal = KeyRefusal(entry)) {
+        } else if (std::optional<ReplyPlan> refusal = action == QLatin1String("echo")
+                                                          ? std::nullopt  // a test instrument, no action of a server
+                                                          : KeyRefusal(entry.Value(QStringLiteral("userkey")))) {
             plan = std::move(*refusal);
         } else {
+            entry.sessionLogin = keyLogin[entry.Value(QStringLiteral("userkey"))];
+            log.back().sessionLogin = entry.sessionLogin;
             const auto it = actions.find(action);
+            AuditNote note = NoteAudit(store, entry);
             plan = it != actions.end() ? it->second(entry, store)
                                        : ReplyPlan::Status(-2, QStringLiteral("unknown action \"%1\"").arg(action));
+            WriteAudit(store, entry, std::move(note), plan);
         }
         if (entry.path == scriptPath) plan.delayMs += latencyMs;
         generation = releaseGeneration;
@@ -454,21 +481,20 @@ QStringList FakeServer::SessionKeys() const
 void FakeServer::ExpireSession(const QString& key)
 {
     std::lock_guard l(d->lock);
-    d->liveKeys.erase(key);
+    d->Expire(key);
     d->expiredKeys.insert(key);
 }
 
 void FakeServer::ExpireAllSessions()
 {
     std::lock_guard l(d->lock);
-    for (const QString& key : d->sessionKeys) d->expiredKeys.insert(key);
-    d->liveKeys.clear();
+    for (const QString& key : d->sessionKeys) d->Expire(key);
 }
 
-void FakeServer::SetRequireLogin(bool on)
+void FakeServer::SetSessionIdleMs(int ms)
 {
     std::lock_guard l(d->lock);
-    d->requireLogin = on;
+    d->idleMs = ms > 0 ? ms : 0;
 }
 
 bool FakeServer::StartUdp()

@@ -26,6 +26,9 @@ struct LoggedRequest {
     QByteArray body;                               // exactly as received
     int remotePort = -1;                           // the client's port: one per connection
     ParsedRequest request;                         // the body taken apart
+    // The login of the user whose live session key the request carries;
+    // empty for "challenge" and "login" and for answers scripted by a test.
+    QString sessionLogin;
 
     QString Value(const QString& key) const { return request.Value(key); }
     QString Action() const { return request.Value(QStringLiteral("action")); }
@@ -92,15 +95,18 @@ public:
         QString capabilities;
     };
     void SetServerInfo(const ServerInfo& info);
-    // Session keys handed out by accepted logins, oldest first.
+    // Session keys handed out by accepted logins, oldest first. Every action
+    // other than "challenge" and "login" needs a live one: a request without
+    // a key, with one never handed out, expired, or ended by "logout" is
+    // answered with -3.
     QStringList SessionKeys() const;
     // Requests that carry this key (or any key handed out so far) are
     // answered with -3 from now on.
     void ExpireSession(const QString& key);
     void ExpireAllSessions();
-    // On: actions other than "challenge" and "login" need a live session key
-    // (else -3). Off by default.
-    void SetRequireLogin(bool on);
+    // A key not used for this many milliseconds expires (0: never); 30
+    // minutes unless set.
+    void SetSessionIdleMs(int ms);
 
     // The UDP feedback port on 127.0.0.1: every datagram is recorded with its
     // source. Announced by "challenge" unless switched off.

@@ -1,4 +1,6 @@
 #include "testserver/ServerActions.h"
+#include "testserver/ServerRights.h"
+#include "testserver/ServerRulesLogs.h"
 #include "testserver/script/XmlScriptStore.h"
 #include "testserver/script/ScriptQuery.h"
 #include "testserver/script/TemplateScript.h"
@@ -58,6 +60,29 @@ XmlElement* FindDocument(ServerStore& s, int id)
     return FindById(List(s, "folders"), id);
 }
 
+// An id list as the client writes it: decimal ids separated by commas;
+// nothing when the text is anything else (or names no id).
+std::optional<QList<int>> StrictIdList(const QString& text)
+{
+    static const QRegularExpression id(QStringLiteral("^\\s*[1-9]\\d{0,9}\\s*$"));
+    QList<int> ids;
+    for (const QString& piece : text.split(QLatin1Char(','))) {
+        if (!id.match(piece).hasMatch()) return std::nullopt;
+        ids << piece.trimmed().toInt();
+    }
+    if (ids.isEmpty()) return std::nullopt;
+    return ids;
+}
+
+// A folder that can take objects: it exists and is not in the recycle bin.
+bool IsLiveFolder(ServerStore& s, int id)
+{
+    const Script::XmlScriptStore objects(s.Root());
+    if (!objects.Exists(id)) return false;
+    const XmlElement* d = FindDocument(s, id);
+    return !d || !d->Find(QStringLiteral("deleted"));
+}
+
 QList<int> IdList(const QString& text)
 {
     QList<int> ids;
@@ -79,6 +104,48 @@ ReplyPlan With(ReplyPlan p, const QString& key, const QString& value)
 ReplyPlan NoSuch(const char* what, int id)
 {
     return Refuse(QStringLiteral("no such %1: %2").arg(QLatin1String(what)).arg(id));
+}
+ReplyPlan NotAnIdList(const QString& text)
+{
+    return Refuse(QStringLiteral("not a list of document ids: \"%1\"").arg(text.left(80)));
+}
+
+// ---- edit locks ----
+//
+// Reading a document's form for editing takes its lock for the session
+// ("blockId" with the session's key and login beside it); other sessions
+// may read it (-4: the data, and the word that someone edits it) but not
+// change it until the lock is given back.
+
+bool LockedByOther(const XmlElement& d, const LoggedRequest& r)
+{
+    const XmlElement* key = d.Find(QStringLiteral("blockKey"));
+    return d.Find(QStringLiteral("blockId")) && key && key->text != r.Value(QStringLiteral("userkey"));
+}
+
+// What the server says of a lock: who holds it, in the holder's own name.
+QString LockerWords(ServerStore& s, const XmlElement& d)
+{
+    const XmlElement* login = d.Find(QStringLiteral("blockLogin"));
+    const QString who = login ? login->text : QString();
+    QString name = who;
+    for (const XmlElement& u : s.Root().Child(QStringLiteral("users")).children) {
+        const XmlElement* l = u.Find(QStringLiteral("login"));
+        const XmlElement* n = u.Find(QStringLiteral("name"));
+        if (l && n && l->text == who) name = n->text;
+    }
+    return QStringLiteral("The document is being edited by %1 (%2).").arg(name, who);
+}
+
+void ClearLock(XmlElement& d)
+{
+    for (const char* name : {"blockId", "blockKey", "blockLogin"}) d.RemoveChildren(QString::fromLatin1(name));
+}
+
+std::optional<ReplyPlan> RefuseLocked(ServerStore& s, const LoggedRequest& r, const XmlElement* d)
+{
+    if (d && LockedByOther(*d, r)) return Refuse(LockerWords(s, *d));
+    return std::nullopt;
 }
 
 QString ValidStatuses(ServerStore& s)
@@ -178,6 +245,15 @@ XmlElement StructuredField(const QString& name, const XmlElement* stored)
     return out;
 }
 
+// What the server keeps on an object for itself: never answered, never
+// taken from a record.
+bool IsBookkeeping(const QString& name)
+{
+    static const QStringList names = {QStringLiteral("blockId"), QStringLiteral("blockKey"),
+                                      QStringLiteral("blockLogin"), QStringLiteral("deleted")};
+    return names.contains(name);
+}
+
 ReplyPlan ReadDocument(const LoggedRequest& r, ServerStore& s)
 {
     const int id = IdOf(r);
@@ -201,51 +277,50 @@ ReplyPlan ReadDocument(const LoggedRequest& r, ServerStore& s)
         }
         record.Add(field, value);
     }
+    // Then the object's own fields and the other "_"-named ones it holds: a
+    // flat object's own fields are its "fields"; what the store keeps beside
+    // them (parent, name, status, sort, locks, marks) is its own business and
+    // never part of the record.
     const XmlElement* element = objects.ObjectElement(id);
-    if (objects.IsFlat(id)) {
+    const bool flat = objects.IsFlat(id);
+    if (flat) {
         if (const XmlElement* own = element->Find(QStringLiteral("fields"))) {
             for (const XmlElement& f : own->children) record.AddChild(f);
         }
-        // Then what the store keeps of a flat record besides (its parent,
-        // status, sort, recycle-bin and publishing marks), as it keeps it.
-        for (const XmlElement& f : element->children) {
-            if (f.name == QLatin1String("id") || f.name == QLatin1String("fields") || record.Find(f.name)) continue;
-            record.AddChild(f);
-        }
-    } else {
-        // Every other field too, "_"-named ones (a type's "_subtypes",
-        // "_image") included; the objects below are no fields.
-        for (const XmlElement& f : element->children) {
-            if (f.name == QLatin1String("folder") || f.name == QLatin1String("document") || record.Find(f.name))
-                continue;
-            record.AddChild(f);
-        }
+    }
+    for (const XmlElement& f : element->children) {
+        if (record.Find(f.name) || IsBookkeeping(f.name)) continue;
+        if (flat ? !f.name.startsWith(u'_')
+                 : (f.name == QLatin1String("folder") || f.name == QLatin1String("document")))
+            continue;
+        record.AddChild(f);
+    }
+    // Someone else edits it: the record all the same, marked as such.
+    if (const XmlElement* d = FindDocument(s, id); d && LockedByOther(*d, r)) {
+        ReplyPlan p = ReplyPlan::Data(record.ToString().toUtf8(), -4);
+        p.statusVerbose = LockerWords(s, *d);
+        return p;
     }
     return Xml(record.ToString());
 }
 
-// What a flat record keeps on itself rather than among its "fields".
-bool IsFlatKey(const QString& name)
-{
-    static const QStringList keys = {QStringLiteral("parent"), QStringLiteral("name"),   QStringLiteral("code"),
-                                     QStringLiteral("type"),   QStringLiteral("status"), QStringLiteral("sort")};
-    return keys.contains(name);
-}
-
-// Puts a record's fields on a stored object: the server's fields by name (a
-// flat record's under their plain names, "_parent_id" as its parent), the
-// object's own fields among its "fields" (flat) or beside the rest (nested).
-// "_id" and "_path" are the server's and are not taken.
+// Puts a record's fields on a stored object: the server's "_" fields by
+// name (a flat object keeps "_name", "_code", "_type", "_status", "_sort"
+// under their plain names, "_parent_id" as its parent), the object's own
+// fields among its "fields" (flat) or beside the rest (nested). A plain name
+// in a record is always one of the object's own fields: it never overrides
+// what the store keeps under that name. "_id" and "_path" are the server's
+// and are not taken.
 void StoreRecord(XmlElement& object, bool flat, const XmlElement& record)
 {
     for (const XmlElement& c : record.children) {
-        if (c.name == QLatin1String("_id") || c.name == QLatin1String("_path")) continue;
+        if (c.name == QLatin1String("_id") || c.name == QLatin1String("_path") || IsBookkeeping(c.name)) continue;
         if (c.name == QLatin1String("_parent_id")) {
             if (flat) object.Set(QStringLiteral("parent"), c.text);
             continue;  // a nested object's parent is where it stands
         }
         XmlElement field = c;
-        if (!flat || c.name.startsWith(u'_') || c.name == QLatin1String("plugins") || IsFlatKey(c.name)) {
+        if (!flat || c.name.startsWith(u'_') || c.name == QLatin1String("plugins")) {
             if (flat) field.SetName(FlatName(c.name));
             object.RemoveChildren(field.name);
             object.AddChild(field);
@@ -261,6 +336,8 @@ void StoreRecord(XmlElement& object, bool flat, const XmlElement& record)
 std::optional<ReplyPlan> RefuseRecord(const XmlElement& record)
 {
     if (record.name.isEmpty()) return Refuse(QStringLiteral("the document record is not XML"));
+    if (record.name != QLatin1String("root"))
+        return Refuse(QStringLiteral("the document record is <%1>, not <root>").arg(record.name));
     if (record.Find(QStringLiteral("__ext__")))
         return Refuse(QStringLiteral("the record holds __ext__, the server's own data"));
     return std::nullopt;
@@ -272,7 +349,8 @@ ReplyPlan CreateDocument(const LoggedRequest& r, ServerStore& s)
     if (auto refused = RefuseRecord(record)) return *refused;
     const int parent = ChildText(record, "_parent_id").toInt();
     const Script::XmlScriptStore objects(s.Root());
-    if (parent != 0 && !objects.Exists(parent)) return NoSuch("folder", parent);
+    if (!IsLiveFolder(s, parent)) return NoSuch("folder", parent);
+    if (auto refused = RefuseUnlessMayCreateIn(s, r, parent)) return *refused;
     const int id = s.NextId();
     if (parent != 0 && !objects.IsFlat(parent)) {
         // Into a nested settings folder, as one of its objects.
@@ -306,13 +384,19 @@ ReplyPlan WriteDocument(const LoggedRequest& r, ServerStore& s)
     if (id <= 0 || !objects.Exists(id)) return NoSuch("document", id);
     const XmlElement record(PayloadOf(r));
     if (auto refused = RefuseRecord(record)) return *refused;
-    if (const XmlElement* parent = record.Find(QStringLiteral("_parent_id"))) {
+    if (auto refused = RefuseLocked(s, r, FindDocument(s, id))) return *refused;
+    if (auto refused = RefuseUnlessAllowed(s, r, id, FolderRight::WriteAll)) return *refused;
+    if (const XmlElement* parent = record.Find(QStringLiteral("_parent_id")); parent && objects.IsFlat(id)) {
         const int to = parent->text.toInt();
-        if (to != 0 && !objects.Exists(to)) return NoSuch("folder", to);
+        const int from = objects.Field(id, QStringLiteral("_parent_id")).value_or(QString()).toInt();
+        if (to != from) {
+            if (!IsLiveFolder(s, to) || to == id) return NoSuch("folder", to);
+            if (auto refused = RefuseUnlessMayCreateIn(s, r, to)) return *refused;
+        }
     }
     XmlElement& d = *objects.ObjectElement(id);
     StoreRecord(d, objects.IsFlat(id), record);
-    if (TextOf(r, "unblock") == QLatin1String("yes")) d.RemoveChildren(QStringLiteral("blockId"));
+    if (TextOf(r, "unblock") == QLatin1String("yes")) ClearLock(d);
     return With(Ok(), QStringLiteral("validStatuses"), ValidStatuses(s));
 }
 
@@ -326,11 +410,13 @@ bool MayDelete(const XmlElement& e)
 }
 
 // Why id cannot be deleted; nothing when it can.
-std::optional<QString> DeleteRefusal(ServerStore& s, int id)
+std::optional<QString> DeleteRefusal(ServerStore& s, const LoggedRequest& r, int id)
 {
     const XmlElement* d = FindDocument(s, id);
     if (!d) return QStringLiteral("no such document: %1").arg(id);
     if (!MayDelete(*d)) return QStringLiteral("may not delete document: %1").arg(id);
+    if (LockedByOther(*d, r)) return LockerWords(s, *d);
+    if (auto refused = RefuseUnlessAllowed(s, r, id, FolderRight::DeleteAll)) return refused->statusVerbose;
     return std::nullopt;
 }
 
@@ -360,7 +446,7 @@ bool DeleteDocumentById(ServerStore& s, int id, bool forGood)
 
 ReplyPlan DeleteDocument(const LoggedRequest& r, ServerStore& s)
 {
-    if (const auto refused = DeleteRefusal(s, IdOf(r))) return Refuse(*refused);
+    if (const auto refused = DeleteRefusal(s, r, IdOf(r))) return Refuse(*refused);
     if (TextOf(r, "htmlonly") == QLatin1String("1")) return Ok();
     const bool forGood = TextOf(r, "target") != QLatin1String("recyclebin");
     DeleteDocumentById(s, IdOf(r), forGood);
@@ -373,8 +459,10 @@ ReplyPlan DeleteDocumentList(const LoggedRequest& r, ServerStore& s)
     const bool htmlOnly = TextOf(r, "htmlonly") == QLatin1String("1");
     const bool forGood = TextOf(r, "target") != QLatin1String("recyclebin");
     QStringList refusals;
-    for (int id : IdList(PayloadOf(r))) {
-        if (const auto refused = DeleteRefusal(s, id)) {
+    const std::optional<QList<int>> ids = StrictIdList(PayloadOf(r));
+    if (!ids) return NotAnIdList(PayloadOf(r));
+    for (int id : *ids) {
+        if (const auto refused = DeleteRefusal(s, r, id)) {
             refusals << *refused;
             continue;
         }
@@ -397,6 +485,8 @@ ReplyPlan SetDocumentStatus(const LoggedRequest& r, ServerStore& s)
 {
     XmlElement* d = FindDocument(s, IntOf(r, "id"));
     if (!d) return NoSuch("document", IntOf(r, "id"));
+    if (auto refused = RefuseLocked(s, r, d)) return *refused;
+    if (auto refused = RefuseUnlessAllowed(s, r, IntOf(r, "id"), FolderRight::WriteAll)) return *refused;
     const QString status = TextOf(r, "status");
     if (!ValidStatusesOf(s, *d).split(QLatin1Char(','), Qt::SkipEmptyParts).contains(status))
         return Refuse(QStringLiteral("status %1 is not allowed").arg(status));
@@ -420,8 +510,10 @@ ReplyPlan MoveDocument(const LoggedRequest& r, ServerStore& s)
     XmlElement* d = FindDocument(s, IntOf(r, "from"));
     if (!d) return NoSuch("document", IntOf(r, "from"));
     const int to = IntOf(r, "to");
-    if (to != 0 && !FindDocument(s, to)) return NoSuch("target", to);
+    if (!IsLiveFolder(s, to)) return NoSuch("target", to);
     if (to == IntOf(r, "from")) return Refuse(QStringLiteral("a document cannot be moved into itself"));
+    if (auto refused = RefuseUnlessAllowed(s, r, IntOf(r, "from"), FolderRight::WriteAll)) return *refused;
+    if (auto refused = RefuseUnlessMayCreateIn(s, r, to)) return *refused;
     d->Set(QStringLiteral("parent"), QString::number(to));
     d->Set(QStringLiteral("sortField"), TextOf(r, "sort"));
     return Ok();
@@ -433,12 +525,17 @@ ReplyPlan MoveDocument(const LoggedRequest& r, ServerStore& s)
 ReplyPlan MoveDocumentsTo(const LoggedRequest& r, ServerStore& s)
 {
     const XmlElement record(PayloadOf(r));
-    const QList<int> from = IdList(ChildText(record, "from"));
-    if (from.isEmpty()) return Refuse(QStringLiteral("nothing to move"));
+    if (ChildText(record, "from").trimmed().isEmpty()) return Refuse(QStringLiteral("nothing to move"));
+    const std::optional<QList<int>> ids = StrictIdList(ChildText(record, "from"));
+    if (!ids) return NotAnIdList(ChildText(record, "from"));
+    const QList<int> from = *ids;
     const int to = ChildText(record, "to").toInt();
-    if (to != 0 && !FindDocument(s, to)) return NoSuch("target", to);
+    if (!IsLiveFolder(s, to)) return NoSuch("target", to);
     for (int id : from)
         if (!FindDocument(s, id)) return NoSuch("document", id);
+    if (auto refused = RefuseUnlessMayCreateIn(s, r, to)) return *refused;
+    for (int id : from)
+        if (auto refused = RefuseUnlessAllowed(s, r, id, FolderRight::WriteAll)) return *refused;
     // The target's chain of parents up to the root.
     QList<int> chain;
     for (int at = to; at != 0 && !chain.contains(at);) {
@@ -460,12 +557,16 @@ ReplyPlan MoveDocumentsTo(const LoggedRequest& r, ServerStore& s)
 ReplyPlan CopyDocuments(const LoggedRequest& r, ServerStore& s)
 {
     const int parent = IntOf(r, "parent");
-    if (parent != 0 && !FindDocument(s, parent)) return NoSuch("folder", parent);
+    if (!IsLiveFolder(s, parent)) return NoSuch("folder", parent);
     const XmlElement options(PayloadOf(r));
     const bool withOptions = options.name == QLatin1String("root");
     const QStringList keep = ChildText(options, "_no_modify").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QString list = withOptions ? ChildText(options, "_id") : PayloadOf(r);
+    const std::optional<QList<int>> ids = StrictIdList(list);
+    if (!ids) return NotAnIdList(list);
+    if (auto refused = RefuseUnlessMayCreateIn(s, r, parent)) return *refused;
     QStringList created;
-    for (int id : IdList(withOptions ? ChildText(options, "_id") : PayloadOf(r))) {
+    for (int id : *ids) {
         const XmlElement* d = FindDocument(s, id);
         if (!d) continue;
         XmlElement copy = *d;
@@ -487,19 +588,25 @@ ReplyPlan CopyDocuments(const LoggedRequest& r, ServerStore& s)
     return With(Ok(), QStringLiteral("ids"), created.join(QLatin1Char(',')));
 }
 
+// Taking another's lock away needs the rights bit 32.
 ReplyPlan Unblock(const LoggedRequest& r, ServerStore& s)
 {
     XmlElement* d = FindDocument(s, IdOf(r));
     if (!d) return NoSuch("document", IdOf(r));
-    d->RemoveChildren(QStringLiteral("blockId"));
+    if (!HasRight(s, r.sessionLogin, 32))
+        return Refuse(QStringLiteral("Access denied: you may not unblock documents."));
+    ClearLock(*d);
     return With(Ok(), QStringLiteral("validStatuses"), ValidStatuses(s));
 }
 
-ReplyPlan Publish(ServerStore& s, const QList<int>& ids)
+ReplyPlan Publish(ServerStore& s, const LoggedRequest& r, const QList<int>& ids)
 {
     for (int id : ids) {
+        if (!FindDocument(s, id)) return NoSuch("document", id);
+        if (auto refused = RefuseUnlessAllowed(s, r, id, FolderRight::PublishAll)) return *refused;
+    }
+    for (int id : ids) {
         XmlElement* d = FindDocument(s, id);
-        if (!d) return NoSuch("document", id);
         d->Set(QStringLiteral("published"), QStringLiteral("1"));
     }
     return Xml(QStringLiteral("published"));
@@ -779,7 +886,8 @@ ReplyPlan ReadDocumentTemplate(const LoggedRequest& r, ServerStore& s)
     const QString type = ChildText(*d, "type");
     std::optional<XmlElement> form = ContentTemplateOfType(s, TypeCode(objects, type));
     if (!form) return Refuse(QStringLiteral("the document's type has no content template"));
-    if (d->Find(QStringLiteral("blockId"))) return Refuse(QStringLiteral("the document is being edited"));
+    if (d->Find(QStringLiteral("blockId")))
+        return Refuse(LockedByOther(*d, r) ? LockerWords(s, *d) : QStringLiteral("the document is being edited"));
     const XmlElement* fields = d->Find(QStringLiteral("fields"));
     for (XmlElement& control : form->children) {
         const QString code = ChildText(control, "code");
@@ -791,6 +899,8 @@ ReplyPlan ReadDocumentTemplate(const LoggedRequest& r, ServerStore& s)
     FillParsedData(*form, s, id);
     const int block = s.NextId();
     d->Set(QStringLiteral("blockId"), QString::number(block));
+    d->Set(QStringLiteral("blockKey"), TextOf(r, "userkey"));
+    d->Set(QStringLiteral("blockLogin"), r.sessionLogin);
     return With(Xml(form->ToString()), QStringLiteral("blockId"), QString::number(block));
 }
 
@@ -818,8 +928,9 @@ ReplyPlan UnblockDocument(const LoggedRequest& r, ServerStore& s)
     XmlElement* locked = d ? d : FindById(List(s, "templates"), IdOf(r));
     if (!locked) return NoSuch("document", IdOf(r));
     if (const XmlElement* lock = locked->Find(QStringLiteral("blockId")); lock && lock->text != TextOf(r, "blockId"))
-        return Refuse(QStringLiteral("the object is locked by another edit"));
-    locked->RemoveChildren(QStringLiteral("blockId"));
+        return Refuse(d && LockedByOther(*d, r) ? LockerWords(s, *d)
+                                                : QStringLiteral("the object is locked by another edit"));
+    ClearLock(*locked);
     return With(Ok(), QStringLiteral("validStatuses"), d ? ValidStatusesOf(s, *d) : QString());
 }
 
@@ -1360,7 +1471,10 @@ void AddContentActions(std::map<QString, Handler>& actions)
     add("deleteDocument", &DeleteDocument);
     add("deleteDocumentList", &DeleteDocumentList);
     add("undeleteDocument", [](const LoggedRequest& r, ServerStore& s) { return Undelete(s, {IntOf(r, "id")}); });
-    add("undeleteDocumentList", [=](const LoggedRequest& r, ServerStore& s) { return Undelete(s, payloadIds(r)); });
+    add("undeleteDocumentList", [](const LoggedRequest& r, ServerStore& s) {
+        const std::optional<QList<int>> ids = StrictIdList(PayloadOf(r));
+        return ids ? Undelete(s, *ids) : NotAnIdList(PayloadOf(r));
+    });
     add("restoreDocuments", [=](const LoggedRequest& r, ServerStore& s) {
         const XmlElement record(PayloadOf(r));
         return record.Find(QStringLiteral("revision")) ? RestoreRevision(record, s) : Undelete(s, payloadIds(r));
@@ -1381,8 +1495,11 @@ void AddContentActions(std::map<QString, Handler>& actions)
     add("unblockDocumentFields", [](const LoggedRequest& r, ServerStore& s) {
         return FindDocument(s, IntOf(r, "id")) ? Ok() : NoSuch("document", IntOf(r, "id"));
     });
-    add("publishDocument", [](const LoggedRequest& r, ServerStore& s) { return Publish(s, {IdOf(r)}); });
-    add("publishDocumentList", [=](const LoggedRequest& r, ServerStore& s) { return Publish(s, payloadIds(r)); });
+    add("publishDocument", [](const LoggedRequest& r, ServerStore& s) { return Publish(s, r, {IdOf(r)}); });
+    add("publishDocumentList", [](const LoggedRequest& r, ServerStore& s) {
+        const std::optional<QList<int>> ids = StrictIdList(PayloadOf(r));
+        return ids ? Publish(s, r, *ids) : NotAnIdList(PayloadOf(r));
+    });
     add("searchDocuments", &SearchDocuments);
     add("checkTreeStructure", [](const LoggedRequest&, ServerStore& s) { return CheckTree(s, false); });
     add("repairTreeStructure", [](const LoggedRequest&, ServerStore& s) { return CheckTree(s, true); });
@@ -1444,21 +1561,20 @@ void AddContentActions(std::map<QString, Handler>& actions)
 
 QString UserRecordXml(const XmlElement& user)
 {
-    // The stored record without its password, and the fields every client
-    // reads under their server names.
-    XmlElement copy = user;
-    copy.RemoveChildren(QStringLiteral("password"));
-    copy.RemoveChildren(QStringLiteral("_password"));
-    copy.RemoveChildren(QStringLiteral("digest"));
-    copy.Set(QStringLiteral("_id"), ChildText(user, "id"));
-    copy.Set(QStringLiteral("_login"), ChildText(user, "login"));
-    copy.Set(QStringLiteral("_name"), ChildText(user, "name"));
-    copy.Set(QStringLiteral("_type"),
-             user.name == QLatin1String("group") ? QStringLiteral("group") : QStringLiteral("user"));
-    copy.Set(QStringLiteral("_rights"), ChildText(user, "rights"));
-    copy.Set(QStringLiteral("_acl"), ChildText(user, "acl"));
-    if (user.name != QLatin1String("group")) copy.Set(QStringLiteral("_groups"), ChildText(user, "groups"));
-    return copy.ToString();
+    // The fields every client reads, under their server names; what the
+    // store keeps under plain names (and the password in any form) stays in.
+    XmlElement record;
+    record.SetName(QStringLiteral("root"));
+    const bool group = user.name == QLatin1String("group");
+    record.Add(QStringLiteral("_id"), ChildText(user, "id"));
+    record.Add(QStringLiteral("_login"),
+               group && ChildText(user, "login").isEmpty() ? ChildText(user, "name") : ChildText(user, "login"));
+    record.Add(QStringLiteral("_name"), ChildText(user, "name"));
+    record.Add(QStringLiteral("_type"), group ? QStringLiteral("group") : QStringLiteral("user"));
+    record.Add(QStringLiteral("_rights"), ChildText(user, "rights"));
+    record.Add(QStringLiteral("_acl"), ChildText(user, "acl"));
+    if (!group) record.Add(QStringLiteral("_groups"), ChildText(user, "groups"));
+    return record.ToString();
 }
 
 ReplyPlan ReadUserByLogin(ServerStore& s, const QString& login)

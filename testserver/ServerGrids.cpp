@@ -131,12 +131,10 @@ ReplyPlan WriteGridHeaderData(const LoggedRequest& r, ServerStore& s)
 
 void AddGridTemplateActions(std::map<QString, FakeServer::ActionHandler>& actions, SessionLogin loginOf)
 {
-    // A request without a user (a server that takes requests without a
-    // login) is not checked.
+    // Every request reaching an action carries a live key, so a user.
     auto guarded = [loginOf](FakeServer::ActionHandler handler) {
         return [loginOf, handler](const LoggedRequest& r, ServerStore& s) {
-            const QString login = loginOf(r);
-            if (!login.isEmpty() && !HasRight(s, login, kGridsRight)) return Refuse(QStringLiteral("Access denied."));
+            if (!HasRight(s, loginOf(r), kGridsRight)) return Refuse(QStringLiteral("Access denied."));
             return handler(r, s);
         };
     };

@@ -1,4 +1,7 @@
 #include "testserver/ServerRulesLogs.h"
+#include <QDateTime>
+#include <QMap>
+#include <QRegularExpression>
 #include <QStringList>
 #include <optional>
 
@@ -123,6 +126,116 @@ void AddLogEntry(ServerStore& store, const LogEntry& entry)
     e.Add(QStringLiteral("documentName"), entry.documentName);
     e.Add(QStringLiteral("fields"), entry.fields);
     List(store, "logs").AddChild(e);
+}
+
+namespace {
+
+int UserIdOf(ServerStore& s, const QString& login)
+{
+    for (const XmlElement& u : List(s, "users").children)
+        if (u.name == QLatin1String("user") && !login.isEmpty() && ChildText(u, QStringLiteral("login")) == login)
+            return ChildText(u, QStringLiteral("id")).toInt();
+    return 0;
+}
+
+QString ObjectName(ServerStore& s, int id)
+{
+    for (const char* list : {"documents", "folders"})
+        for (const XmlElement& d : List(s, list).children)
+            if (ChildText(d, QStringLiteral("id")).toInt() == id) return ChildText(d, QStringLiteral("name"));
+    return QString();
+}
+
+QList<int> Ids(const QString& text)
+{
+    QList<int> ids;
+    static const QRegularExpression number(QStringLiteral("\\d+"));
+    for (auto it = number.globalMatch(text); it.hasNext();) ids << it.next().captured().toInt();
+    return ids;
+}
+
+int LastId(const LoggedRequest& r)
+{
+    const QStringList ids = r.request.Values(QStringLiteral("id"));
+    return ids.isEmpty() ? 0 : ids.last().toInt();
+}
+
+}  // namespace
+
+AuditNote NoteAudit(ServerStore& s, const LoggedRequest& r)
+{
+    static const QMap<QString, QString> events = {
+        {QStringLiteral("createDocument"), QStringLiteral("documentCreate")},
+        {QStringLiteral("writeDocument"), QStringLiteral("documentWrite")},
+        {QStringLiteral("deleteDocument"), QStringLiteral("documentDelete")},
+        {QStringLiteral("deleteDocumentList"), QStringLiteral("documentDelete")},
+        {QStringLiteral("undeleteDocument"), QStringLiteral("documentRestore")},
+        {QStringLiteral("undeleteDocumentList"), QStringLiteral("documentRestore")},
+        {QStringLiteral("moveDocument"), QStringLiteral("documentMove")},
+        {QStringLiteral("moveDocumentExt"), QStringLiteral("documentMove")},
+        {QStringLiteral("copyDocuments"), QStringLiteral("documentCopy")},
+        {QStringLiteral("publishDocument"), QStringLiteral("documentPublish")},
+        {QStringLiteral("publishDocumentList"), QStringLiteral("documentPublish")},
+        {QStringLiteral("setDocumentStatus"), QStringLiteral("documentStatus")},
+        {QStringLiteral("createUser"), QStringLiteral("userCreate")},
+        {QStringLiteral("writeUser"), QStringLiteral("userWrite")},
+        {QStringLiteral("deleteUser"), QStringLiteral("userDelete")},
+    };
+    AuditNote note;
+    const QString action = r.Value(QStringLiteral("action"));
+    note.event = events.value(action);
+    if (note.event.isEmpty()) return note;
+    const QString payload = QString::fromUtf8(r.request.payload);
+    const XmlElement record(payload);
+    if (action.endsWith(QLatin1String("List")))
+        note.ids = Ids(payload);
+    else if (action == QLatin1String("moveDocument"))
+        note.ids = {r.Value(QStringLiteral("from")).toInt()};
+    else if (action == QLatin1String("moveDocumentExt"))
+        note.ids = Ids(record.Find(QStringLiteral("from")) ? record.Find(QStringLiteral("from"))->text : QString());
+    else if (action == QLatin1String("setDocumentStatus") || action == QLatin1String("undeleteDocument"))
+        note.ids = {r.Value(QStringLiteral("id")).toInt()};
+    else if (action != QLatin1String("createDocument") && action != QLatin1String("createUser") &&
+             action != QLatin1String("copyDocuments"))
+        note.ids = {LastId(r)};
+    for (int id : note.ids) note.names << ObjectName(s, id);
+    QStringList fields;
+    if (action.endsWith(QLatin1String("User"))) {
+        const XmlElement* login = record.Find(QStringLiteral("_login"));
+        if (login) fields << login->text;
+    } else if (action == QLatin1String("setDocumentStatus")) {
+        fields << r.Value(QStringLiteral("status"));
+    } else if (action == QLatin1String("createDocument") || action == QLatin1String("writeDocument")) {
+        for (const XmlElement& c : record.children)
+            if (c.name != QLatin1String("_id")) fields << c.name;
+    }
+    note.fields = fields.join(QLatin1Char(','));
+    return note;
+}
+
+void WriteAudit(ServerStore& s, const LoggedRequest& r, AuditNote note, const ReplyPlan& answer)
+{
+    if (note.event.isEmpty() || answer.status != 1) return;
+    QString made;
+    for (const auto& [key, value] : answer.head)
+        if (key == QLatin1String("id") || key == QLatin1String("ids")) made = value;
+    if (note.ids.isEmpty())
+        for (int id : Ids(made)) {
+            note.ids << id;
+            note.names << ObjectName(s, id);
+        }
+    if (note.ids.isEmpty()) note.ids << 0;
+    for (int i = 0; i < note.ids.size(); ++i) {
+        LogEntry e;
+        e.time = QDateTime::currentSecsSinceEpoch();
+        e.userId = UserIdOf(s, r.sessionLogin);
+        e.userName = r.sessionLogin;
+        e.event = note.event;
+        e.documentId = note.ids[i];
+        e.documentName = note.names.value(i);
+        e.fields = note.fields;
+        AddLogEntry(s, e);
+    }
 }
 
 void AddGeneratedLogEntries(ServerStore& store, int n, std::int64_t firstTime)

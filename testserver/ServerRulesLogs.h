@@ -6,7 +6,9 @@
 // "toTime", "userId", "event" and "documentId"). Rules need the rights bit 4
 // of the session's user, logs the bit 16.
 #include "testserver/FakeServer.h"
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -30,6 +32,18 @@ struct LogEntry {
     QString fields;
 };
 void AddLogEntry(ServerStore& store, const LogEntry& entry);
+
+// The audit log of what sessions do: what a request will change, noted
+// before it runs (a deleted document's name is gone after), written into
+// the log only when the answer is a success.
+struct AuditNote {
+    QString event;  // empty: nothing to log
+    QList<int> ids;
+    QStringList names;
+    QString fields;
+};
+AuditNote NoteAudit(ServerStore& store, const LoggedRequest& r);
+void WriteAudit(ServerStore& store, const LoggedRequest& r, AuditNote note, const ReplyPlan& answer);
 // A test control: n entries, one a second from firstTime on, by the users
 // 1 and 2 in turn, about documents 12 and 13 in turn, with changing events.
 void AddGeneratedLogEntries(ServerStore& store, int n, std::int64_t firstTime);

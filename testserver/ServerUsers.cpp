@@ -63,7 +63,6 @@ int NeededRight(bool group) { return group ? 2 : 1; }
 // Null when the session may write that kind of entry, else the refusal.
 std::optional<ReplyPlan> RightsRefusal(ServerStore& s, const QString& sessionLogin, bool group)
 {
-    if (sessionLogin.isEmpty()) return std::nullopt;
     const XmlElement* me = FindByLogin(s, sessionLogin);
     const int rights = me ? ChildText(*me, "rights").toInt() : 0;
     if (rights & NeededRight(group)) return std::nullopt;

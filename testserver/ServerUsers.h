@@ -6,8 +6,6 @@
 // "deleteUser". A login or group name in use is refused. Writing users needs
 // the rights bit 1 of the session's user, groups the bit 2; "writeUser"
 // without an id changes the session user's own password and nothing else.
-// A request whose key belongs to no logged-in user is not checked (as every
-// other action of a server that does not require a login).
 #include "testserver/FakeServer.h"
 #include "testserver/ServerRulesLogs.h"
 #include <map>

@@ -1,6 +1,6 @@
 // quor-testserver: the fake content server as a program, for trying the client.
 //   quor-testserver --port N [--tls-port M [--cert-dir DIR]] [--seed FILE] [--path /cgi-bin/quor/quorserver]
-//                   [--log FILE] [--version N]
+//                   [--log FILE] [--version N] [--idle SECONDS]
 // Listens on 127.0.0.1 only and runs until interrupted; with --log it then
 // writes what the HTTP server was asked, a line a request.
 #include "testserver/FakeServer.h"
@@ -19,14 +19,15 @@ void Usage()
 {
     std::fprintf(stderr,
                  "usage: quor-testserver --port N [--tls-port M [--cert-dir DIR]] [--seed FILE] [--path PATH]\n"
-                 "                       [--log FILE] [--version N]\n"
+                 "                       [--log FILE] [--version N] [--idle SECONDS]\n"
                  "  --port N      HTTP port on 127.0.0.1 (0: any free port)\n"
                  "  --tls-port M  also HTTPS on 127.0.0.1 with a fresh self-signed certificate\n"
                  "  --cert-dir D  where the certificate is written (default: $TMPDIR/quor-testserver-cert)\n"
                  "  --seed FILE   XML file with the initial users and folders\n"
                  "  --path PATH   server script path (default /cgi-bin/quor/quorserver)\n"
                  "  --log FILE    at the end, write the actions asked (\"GET <path>\" for files), one a line\n"
-                 "  --version N   the server version the login announces (default 106)\n");
+                 "  --version N   the server version the login announces (default 106)\n"
+                 "  --idle S      a session key not used for S seconds expires (default 1800, 0: never)\n");
 }
 
 bool ParsePort(const char* text, int& port)
@@ -50,6 +51,7 @@ int main(int argc, char** argv)
     QString path = QStringLiteral("/cgi-bin/quor/quorserver");
     QString logFile;
     int version = 0;
+    int idleSeconds = 1800;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -66,6 +68,8 @@ int main(int argc, char** argv)
         else if (a == "--log" && hasValue)
             logFile = QString::fromLocal8Bit(argv[++i]);
         else if (a == "--version" && hasValue && ParsePort(argv[i + 1], version) && version > 0)
+            ++i;
+        else if (a == "--idle" && hasValue && ParsePort(argv[i + 1], idleSeconds))
             ++i;
         else {
             Usage();
@@ -92,6 +96,7 @@ int main(int argc, char** argv)
         return 1;
     }
     if (version > 0) http.SetServerInfo({version});
+    http.SetSessionIdleMs(idleSeconds * 1000);
     if (!http.Start(port)) {
         std::fprintf(stderr, "quor-testserver: %s\n", qPrintable(http.Error()));
         return 1;
@@ -112,6 +117,7 @@ int main(int argc, char** argv)
         https = std::make_unique<TestServer::FakeServer>(options);
         if (!seed.isEmpty()) https->LoadSeedFile(seed);
         if (version > 0) https->SetServerInfo({version});
+        https->SetSessionIdleMs(idleSeconds * 1000);
         if (!https->Start(tlsPort)) {
             std::fprintf(stderr, "quor-testserver: %s\n", qPrintable(https->Error()));
             return 1;

@@ -17,11 +17,9 @@ export E2E_STEPS="
   xdotool mousemove ${FIELD_X:-500} ${FIELD_Y:-420} click 1 && sleep 0.5 && xdotool key ctrl+Home &&
   xdotool type --delay 30 '$WORD ' && sleep 0.5 && import -window root \"\$SHOT\" &&
   xdotool mousemove ${SAVE_X:-885} ${SAVE_Y:-749} click 1 && sleep 2"
-# The server's copy of the document, read over the wire: lines, an empty
-# line, the bzip2 payload.
+# The server's copy of the document, read over the wire as a logged-in user.
 export E2E_AFTER="
-  printf 'action=readDocument\nid=620\n' >\"\$WORK/ask\" &&
-  curl -s --data-binary @\"\$WORK/ask\" -o \"\$WORK/reply\" \"http://127.0.0.1:\$PORT/cgi-bin/quor/quorserver\" &&
+  python3 '$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../QUOR/walk/server-ask.py' \"\$PORT\" admin admin readDocument id=620 >\"\$WORK/reply\" &&
   python3 '$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/document-holds.py' \"\$WORK/reply\" '$WORD'"
 export E2E_EXPECT="challenge login readUser getMessages *readContentTemplateExt*writeDocument*"
 export E2E_FAILED="the link did not reach the editor"

@@ -146,6 +146,13 @@ protected:
         return o;
     }
 
+    // Logs the session in as the store's "editor" (the server hands out
+    // keys to logged-in sessions only) and forgets the login's requests.
+    void LogIn(BusHandle h)
+    {
+        EXPECT_EQ(Login(h, QStringLiteral("editor"), QStringLiteral("s3cret")).value, 1);
+        server.ClearLog();
+    }
     QString UserKey(BusHandle h)
     {
         QString key;

@@ -63,7 +63,7 @@ protected:
 TEST_F(HostileServerTest, EveryHostileReplyIsAFailureWithAMessage)
 {
     const BusHandle h = Open();
-    app->FindSession(h)->SetSessionKey(QStringLiteral("live-key"));
+    LogIn(h);
     for (const HostileCase& c : HostileCases()) {
         SCOPED_TRACE(c.name);
         server.ClearLog();
@@ -113,7 +113,7 @@ TEST_F(HostileServerTest, AFailedProfileReadIsNeitherCachedNorWrittenBack)
         SCOPED_TRACE(c.name);
         server.WithStore([&](TestServer::ServerStore& s) { s.SetProfile(stored); });
         const BusHandle h = Open();
-        app->FindSession(h)->SetSessionKey(QStringLiteral("live-key"));
+        LogIn(h);
         server.ClearLog();
         server.Enqueue(c.plan);
         QString text = QStringLiteral("untouched");

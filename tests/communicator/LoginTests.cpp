@@ -5,6 +5,8 @@
 #include "communicator/CommLogin.h"
 #include "communicator/CommText.h"
 #include <QElapsedTimer>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -84,7 +86,6 @@ TEST_F(LoginTest, StoredCredentialsAreAcceptedWithoutADialog)
     EXPECT_EQ(out.value, 2468);
 
     // Later requests carry the session key.
-    server.SetRequireLogin(true);
     QString reply;
     app->FindSession(h)->RunReadAction(RequestText(QStringLiteral("readUserList")), 0, reply, true);
     EXPECT_EQ(server.LastRequest().Value("userkey"), server.SessionKeys()[0]);
@@ -438,6 +439,26 @@ TEST_F(AutomaticLoginTest, TheServerExpiringTheKeyIsMetTheSameWay)
     EXPECT_EQ(reply, "document 8");
     EXPECT_EQ(Actions(), (QStringList{"readDocument", "challenge", "login", "readDocument"}));
     EXPECT_EQ(server.SessionKeys().size(), 2);
+}
+
+// The server lets a key go after its idle time: the next request meets -3,
+// logs in again without asking and is repeated under the new key.
+TEST_F(AutomaticLoginTest, AKeyLeftIdleTooLongLogsInAgainWithoutAsking)
+{
+    ScriptDialogs({});
+    server.SetSessionIdleMs(300);
+    const BusHandle h = LoggedIn();
+    const QString first = UserKey(h);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    QString reply;
+    const CommRequest r = app->FindSession(h)->RunReadAction(RequestText("readDocument"), 9, reply, false);
+    EXPECT_EQ(r.GetStatus(), 1);
+    EXPECT_EQ(reply, "document 9");
+    EXPECT_EQ(Actions(), (QStringList{"readDocument", "challenge", "login", "readDocument"}));
+    EXPECT_TRUE(Dialogs().isEmpty());
+    ASSERT_EQ(server.SessionKeys().size(), 2);
+    EXPECT_NE(UserKey(h), first);
+    EXPECT_EQ(server.LastRequest().Value("userkey"), UserKey(h));
 }
 
 TEST_F(AutomaticLoginTest, TwoExpiredKeysInARowAreReturned)

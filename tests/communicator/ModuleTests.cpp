@@ -128,11 +128,17 @@ TEST_F(ModuleTest, CloseSessionLogsOutOnlyWhenAsked)
          {"writeProfile", "logout"}},
     };
     // clang-format on
+    server.WithStore([](TestServer::ServerStore& s) {
+        s.Load(QStringLiteral(
+            "<store><users><user><id>1</id><login>u</login><password>p</password></user></users></store>"));
+    });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        server.ClearLog();
         const BusHandle h = Open(Params());
-        app->FindSession(h)->SetSessionKey(QStringLiteral("logged-in"));
+        QString login = QStringLiteral("u"), password = QStringLiteral("p"), id = QStringLiteral("1");
+        LoginParams p{&login, &password, nullptr, &id};
+        ASSERT_EQ(Send(h, u"Login", int(sizeof p), &p).value, 1);
+        server.ClearLog();
         if (!c.profile.isEmpty()) app->FindSession(h)->SetCachedProfile(c.profile);
         int marker = 0;
         const DataStruct out = Send(h, u"CloseSession", c.value, &marker);

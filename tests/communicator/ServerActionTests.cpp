@@ -30,8 +30,8 @@ protected:
     {
         AppTest::SetUp();
         handle = Open();
-        // A key is held already: no login runs before the actions.
-        app->FindSession(handle)->SetSessionKey(QStringLiteral("live-key"));
+        // Logged in already: no login runs before the actions.
+        LogIn(handle);
     }
 
     struct Call {
@@ -194,7 +194,7 @@ TEST_F(ServerActionTest, EveryCommandSendsItsRequestText)
         EXPECT_EQ(RequestLines(got), c.lines);
         EXPECT_EQ(QString::fromUtf8(got.request.payload), c.payload);
         EXPECT_FALSE(got.request.payloadBroken);
-        EXPECT_EQ(got.Value(QStringLiteral("userkey")), QStringLiteral("live-key"));
+        EXPECT_EQ(got.Value(QStringLiteral("userkey")), UserKey(handle));
     }
     // Every command of the table is here, except those tested on their own.
     const std::set<QString> elsewhere = {"Get", "GetFile", "WriteProfile", "UploadFile", "RequestServerPlugin"};
@@ -360,7 +360,7 @@ TEST_F(ServerActionTest, AProfileWrittenAfterAFailedReadIsNotSentAtLogout)
         SCOPED_TRACE(c.name);
         server.WithStore([&](TestServer::ServerStore& s) { s.SetProfile(stored); });
         handle = Open();
-        app->FindSession(handle)->SetSessionKey(QStringLiteral("live-key"));
+        LogIn(handle);
         server.ClearLog();
         if (c.firstRead) server.Enqueue(*c.firstRead);
         QString text;
@@ -574,7 +574,7 @@ namespace {
 
 const char* kSeed = R"(<store>
   <users>
-    <user><id>1</id><login>editor</login><password>s3cret</password><name>Editor</name></user>
+    <user><id>1</id><login>editor</login><password>s3cret</password><name>Editor</name><rights>63</rights><acl>2:1073807359</acl></user>
     <group><id>10</id><name>Editors</name></group>
   </users>
   <folders>
@@ -636,17 +636,17 @@ protected:
 
 TEST_F(ContentServerTest, DocumentsLiveThroughTheirActions)
 {
-    QString record = QStringLiteral("<document><parent>3</parent><name>Green tram</name></document>");
+    QString record = QStringLiteral("<root><_parent_id>3</_parent_id><_name>Green tram</_name><_type>1</_type></root>");
     DataStruct out = Send({u"CreateDocument"}, record);
     ASSERT_EQ(out.value, 1) << record.toStdString();
     const int id = out.value2;
     EXPECT_GT(id, 101);
     EXPECT_EQ(record, QStringLiteral("1,2")) << "the valid statuses";
-    EXPECT_EQ(Document(id).Find(QStringLiteral("name"))->text, QStringLiteral("Green tram"));
+    EXPECT_EQ(Document(id).Find(QStringLiteral("_name"))->text, QStringLiteral("Green tram"));
 
-    QString change = QStringLiteral("<document><name>Grey tram</name></document>");
+    QString change = QStringLiteral("<root><_name>Grey tram</_name></root>");
     EXPECT_EQ(Send({u"WriteDocument", id, 1}, change).value, 1);
-    EXPECT_EQ(Document(id).Find(QStringLiteral("name"))->text, QStringLiteral("Grey tram"));
+    EXPECT_EQ(Document(id).Find(QStringLiteral("_name"))->text, QStringLiteral("Grey tram"));
 
     QString message;
     EXPECT_EQ(Send({u"SetDocumentStatus", id, 2}, message).value, 1);
@@ -655,7 +655,7 @@ TEST_F(ContentServerTest, DocumentsLiveThroughTheirActions)
 
     QString sort;
     EXPECT_EQ(Send({u"MoveDocument", id, 2}, sort).value, 1);
-    EXPECT_EQ(Document(id).Find(QStringLiteral("parent"))->text, QStringLiteral("2"));
+    EXPECT_EQ(Document(id).Find(QStringLiteral("_parent_id"))->text, QStringLiteral("2"));
 
     QString query = QStringLiteral("<q><words>tram</words></q>");
     EXPECT_EQ(Send({u"SearchDocuments"}, query).value, 1);
@@ -663,9 +663,17 @@ TEST_F(ContentServerTest, DocumentsLiveThroughTheirActions)
 
     QString none;
     EXPECT_EQ(Send({u"DeleteDocument", id}, none).value, 1);
-    EXPECT_TRUE(Document(id).Find(QStringLiteral("deleted"))) << "in the recycle bin";
+    auto binned = [&] {
+        bool marked = false;
+        server.WithStore([&](TestServer::ServerStore& s) {
+            for (const XmlElement& d : s.Root().Child(QStringLiteral("documents")).children)
+                if (d.Find(QStringLiteral("id"))->text.toInt() == id) marked = d.Find(QStringLiteral("deleted"));
+        });
+        return marked;
+    };
+    EXPECT_TRUE(binned()) << "in the recycle bin";
     EXPECT_EQ(Send({u"UndeleteDocument", id}, none).value, 1);
-    EXPECT_FALSE(Document(id).Find(QStringLiteral("deleted")));
+    EXPECT_FALSE(binned());
     EXPECT_EQ(Send({u"DeleteDocument", id, 1}, none).value, 1);
     QString gone;
     EXPECT_EQ(Send({u"ReadDocument", id}, gone).value, -2);
@@ -690,12 +698,12 @@ TEST_F(ContentServerTest, TemplatesUsersGridsAndTables)
               QStringLiteral("5"))
         << text.toStdString();
 
-    QString user = QStringLiteral("<user><login>ann</login><name>Ann</name><_password>pw</_password></user>");
+    QString user = QStringLiteral("<root><_login>ann</_login><_name>Ann</_name><_password>pw</_password></root>");
     out = Send({u"CreateUser"}, user);
     ASSERT_GT(out.value, 0) << user.toStdString();
     QString read;
     EXPECT_EQ(Send({u"ReadUser", out.value}, read).value, 1);
-    EXPECT_EQ(XmlElement(read).Find(QStringLiteral("name"))->text, QStringLiteral("Ann"));
+    EXPECT_EQ(XmlElement(read).Find(QStringLiteral("_name"))->text, QStringLiteral("Ann"));
     EXPECT_FALSE(read.contains(QStringLiteral("_password"))) << "no password goes back";
     QString groups;
     EXPECT_EQ(Send({u"ReadAllGroups"}, groups).value, 1);

@@ -30,7 +30,22 @@ struct Reply {
     ParsedRequest parsed;  // the reply has the request's shape
 };
 
-Reply Post(const QString& url, const QByteArray& body)
+QString Digest(const QString& a, const QString& b)
+{
+    QByteArray mixed;
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
+        mixed += i < a.size() ? char(a[i].unicode()) : ' ';
+        mixed += i < b.size() ? char(b[i].unicode()) : ' ';
+    }
+    return QString::fromLatin1(QCryptographicHash::hash(mixed, QCryptographicHash::Md5).toHex());
+}
+QString Md5(const QString& a)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(a.toLatin1(), QCryptographicHash::Md5).toHex());
+}
+
+// A request as it is sent: no key added.
+Reply PostRaw(const QString& url, const QByteArray& body)
 {
     QByteArray received;
     CURL* h = curl_easy_init();
@@ -48,6 +63,46 @@ Reply Post(const QString& url, const QByteArray& body)
     return r;
 }
 
+// A session key of that seed user (its password is its login), as a client
+// gets one.
+QString LoginKey(const QString& url, const QString& login)
+{
+    const QString k = PostRaw(url, "action=challenge").parsed.Value("userkey");
+    return PostRaw(url,
+                   ("action=login\nlogin=" + login + "\npassword=" + Digest(Md5(login), k) + "\nuserkey=" + k).toUtf8())
+        .parsed.Value("userkey");
+}
+
+// The session requests of the tests below go as: the fixture's server and
+// user, logged in at the first request that needs a key.
+struct Session {
+    QString url;
+    QString login = QStringLiteral("admin");
+    QString key;
+};
+Session g_session;
+
+// The body with the key line at the end of its head.
+QByteArray WithKey(const QByteArray& body, const QString& key)
+{
+    const qsizetype end = body.indexOf("\n\n");
+    const QByteArray line = "\nuserkey=" + key.toUtf8();
+    return end < 0 ? body + line : body.left(end) + line + body.mid(end);
+}
+
+// A request of the session: its key added unless the body has one (or is a
+// login's).
+Reply Post(const QString& url, const QByteArray& body)
+{
+    const qsizetype end = body.indexOf("\n\n");
+    const QByteArray head = end < 0 ? body : body.left(end);
+    if (url != g_session.url || head.contains("userkey=") || head.startsWith("action=challenge") ||
+        head.startsWith("action=login\n"))
+        return PostRaw(url, body);
+    if (g_session.key.isEmpty()) g_session.key = LoginKey(url, g_session.login);
+    return PostRaw(url, WithKey(body, g_session.key));
+}
+
 class FakeServerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -55,7 +110,9 @@ protected:
         const QString seed = TestSupport::SourceDir() + QStringLiteral("/testserver/seed.xml");
         ASSERT_TRUE(server.LoadSeedFile(seed));
         ASSERT_TRUE(server.Start());
+        g_session = {server.Url()};
     }
+    void TearDown() override { g_session = {}; }
     FakeServer server;
 };
 
@@ -153,7 +210,7 @@ TEST_F(FakeServerTest, ProfileIsKeptAndUnknownActionsRefused)
     EXPECT_TRUE(unknown.parsed.Value("status-verbose").contains("noSuchThing"));
 
     EXPECT_EQ(Post(server.Host() + "/elsewhere", "action=readTreeXml").http, 404);
-    EXPECT_EQ(server.RequestCount(), 4);
+    EXPECT_EQ(server.RequestCount(), 2 + 4) << "the session's challenge and login, then the four";
 }
 
 TEST_F(FakeServerTest, TheSeedsContentAndFilesAreServed)
@@ -215,19 +272,6 @@ TEST_F(FakeServerTest, PlansAnswerInOrderBeforeTheActions)
 }
 
 // The digest worked out here: MD5 of the two ASCII texts interleaved.
-QString Digest(const QString& a, const QString& b)
-{
-    QByteArray mixed;
-    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
-        mixed += i < a.size() ? char(a[i].unicode()) : ' ';
-        mixed += i < b.size() ? char(b[i].unicode()) : ' ';
-    }
-    return QString::fromLatin1(QCryptographicHash::hash(mixed, QCryptographicHash::Md5).toHex());
-}
-QString Md5(const QString& a)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(a.toLatin1(), QCryptographicHash::Md5).toHex());
-}
 
 TEST_F(FakeServerTest, LogsInByChallengeWithEitherDigest)
 {
@@ -260,16 +304,70 @@ TEST_F(FakeServerTest, LogsInByChallengeWithEitherDigest)
         EXPECT_EQ(r.parsed.Value("userkey"), server.SessionKeys().last());
     }
     EXPECT_EQ(server.SessionKeys().size(), 2);
+}
 
-    // Expired keys answer -3; with logins required, so do requests without one.
-    const QString live = server.SessionKeys().last();
-    EXPECT_EQ(Post(server.Url(), ("action=readTreeXml\nid=1\nuserkey=" + live).toUtf8()).parsed.Value("status"), "1");
-    server.ExpireSession(live);
-    EXPECT_EQ(Post(server.Url(), ("action=readTreeXml\nid=1\nuserkey=" + live).toUtf8()).parsed.Value("status"), "-3");
-    server.SetRequireLogin(true);
-    EXPECT_EQ(Post(server.Url(), "action=readTreeXml").parsed.Value("status"), "-3");
-    EXPECT_EQ(Post(server.Url(), ("action=readTreeXml\nid=1\nuserkey=" + server.SessionKeys()[0]).toUtf8())
-                  .parsed.Value("status"),
+// Every action after the login needs a key the server handed out and that
+// is still alive; anything else is -3 and answers nothing else.
+TEST_F(FakeServerTest, EveryActionNeedsALiveSessionKey)
+{
+    const QString first = LoginKey(server.Url(), "editor");
+    const QString second = LoginKey(server.Url(), "editor");
+    const QString loggedOut = LoginKey(server.Url(), "admin");
+    ASSERT_EQ(PostRaw(server.Url(), ("action=logout\nuserkey=" + loggedOut).toUtf8()).parsed.Value("status"), "1");
+    server.ExpireSession(first);
+    const QString challengeKey = PostRaw(server.Url(), "action=challenge").parsed.Value("userkey");
+    struct Case {
+        const char* what;
+        QByteArray body;
+        QString status;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"no key",                 "action=readDocument\nid=100",                                "-3"},
+        {"an empty key",           "action=readDocument\nid=100\nuserkey=",                      "-3"},
+        {"a made-up key",          "action=readDocument\nid=100\nuserkey=0123456789abcdef",      "-3"},
+        {"a challenge's key",      "action=readDocument\nid=100\nuserkey=" + challengeKey.toUtf8(), "-3"},
+        {"an expired key",         "action=readDocument\nid=100\nuserkey=" + first.toUtf8(),    "-3"},
+        {"a logged-out key",       "action=readDocument\nid=100\nuserkey=" + loggedOut.toUtf8(), "-3"},
+        {"keepAlive without one",  "action=keepAlive",                                          "-3"},
+        {"a script without one",   "action=quorscript",                                         "-3"},
+        {"a live key",             "action=readDocument\nid=100\nuserkey=" + second.toUtf8(),   "1"},
+        {"keepAlive with it",      "action=keepAlive\nuserkey=" + second.toUtf8(),              "1"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Reply r = PostRaw(server.Url(), c.body);
+        EXPECT_EQ(r.parsed.Value("status"), c.status);
+        if (c.status == "-3") {
+            EXPECT_FALSE(r.parsed.Value("status-verbose").isEmpty());
+            EXPECT_TRUE(r.parsed.payload.isEmpty()) << "a refused key gets no data";
+        }
+    }
+    // The preview page beside the script is the session's too.
+    const QString preview = server.Host() + "/cgi-bin/quor/ins?_action=preview&id=100&userkey=";
+    EXPECT_EQ(PostRaw(preview + second, {}).http, 200);
+    EXPECT_EQ(PostRaw(preview + first, {}).http, 403);
+}
+
+// A key expires after the idle time the server is given; each request
+// starts that time anew.
+TEST_F(FakeServerTest, AKeyExpiresWhenIdleLongerThanTheServerAllows)
+{
+    server.SetSessionIdleMs(400);
+    const QString key = LoginKey(server.Url(), "editor");
+    const QByteArray read = "action=readDocument\nid=100\nuserkey=" + key.toUtf8();
+    for (int i = 0; i < 4; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ASSERT_EQ(PostRaw(server.Url(), read).parsed.Value("status"), "1") << "used again within the idle time";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    const Reply expired = PostRaw(server.Url(), read);
+    EXPECT_EQ(expired.parsed.Value("status"), "-3");
+    EXPECT_EQ(expired.parsed.Value("status-verbose"), "The session has expired; log in again.");
+    EXPECT_EQ(PostRaw(server.Url(), read).parsed.Value("status"), "-3") << "expired stays expired";
+    const QString fresh = LoginKey(server.Url(), "editor");
+    EXPECT_EQ(PostRaw(server.Url(), "action=readDocument\nid=100\nuserkey=" + fresh.toUtf8()).parsed.Value("status"),
               "1");
 }
 
@@ -507,10 +605,10 @@ TEST_F(FakeServerTest, DocumentsAreRecordsInTheServersFieldNames)
         "_codepage,_publish_points,_links,_plugin,plugins");
     // clang-format off
     const Case cases[] = {
-        // A flat record's own fields, then what the store keeps of it besides.
-        {100, common + QStringLiteral(",title,body,date,top,author,views,parent,type,status,sort,name"),
+        // A flat record's own fields, and nothing the store keeps of it besides.
+        {100, common + QStringLiteral(",title,body,date,top,author,views"),
          {{"_name", "Welcome"}, {"_type", "1001"}, {"_parent_id", "2"}, {"_path", "site.news.100"}, {"title", "Welcome"}}},
-        {2, common + QStringLiteral(",parent,code,name,type,grid,access"), {{"_name", "News"}, {"_type", "1003"}, {"_parent_id", "1"}, {"_code", "news"}, {"_path", "site.news"}}},
+        {2, common, {{"_name", "News"}, {"_type", "1003"}, {"_parent_id", "1"}, {"_code", "news"}, {"_path", "site.news"}}},
         {1080, common + QStringLiteral(",host,port,method,html_root,user,password,active,remove"),
          {{"_name", "Local"}, {"_parent_id", "1017"}, {"_path", "settings.publishpoints.1080"}, {"host", "127.0.0.1"}}},
     };
@@ -607,6 +705,182 @@ QString LoginStatus(FakeServer& server, const QString& login, const std::functio
 }
 
 }  // namespace
+
+namespace {
+
+// A record holds its own fields and the "_" fields, nothing the store keeps
+// for itself; on create and write the "_" fields are the truth, a plain name
+// is one of the document's own fields and overrides nothing.
+TEST_F(FakeServerTest, RecordsHoldOnlyTheirOwnAndTheServersFields)
+{
+    auto read = [&](const QByteArray& action, int id) {
+        return XmlElement(QString::fromUtf8(
+            Post(server.Url(), "action=" + action + "\nid=" + QByteArray::number(id)).parsed.payload));
+    };
+    const QStringList internal = {"id",    "parent",    "name",    "type",     "status", "sort",
+                                  "code",  "published", "deleted", "blockId",  "grid",   "access",
+                                  "login", "rights",    "acl",     "password", "digest", "validStatuses"};
+    for (const auto& [action, id] : std::vector<std::pair<QByteArray, int>>{
+             {"readDocument", 100}, {"readDocument", 2}, {"readDocument", 204}, {"readUser", 1}, {"readUser", 10}}) {
+        SCOPED_TRACE(action.toStdString() + " " + std::to_string(id));
+        const XmlElement record = read(action, id);
+        ASSERT_FALSE(record.children.empty());
+        for (const XmlElement& f : record.children) EXPECT_FALSE(internal.contains(f.name)) << f.name.toStdString();
+    }
+    EXPECT_EQ(ChildOf(read("readUser", 2), "_rights"), "0");
+    EXPECT_EQ(ChildOf(read("readUser", 10), "_login"), "Editors") << "a group's login is its name";
+
+    // A paste into Comments: the record read from News, its "_parent_id"
+    // changed; the plain names the client may carry along override nothing.
+    const QByteArray created =
+        PostWithPayload(server.Url(), "action=createDocument",
+                        "<root><_parent_id>70</_parent_id><_name>Pasted</_name><_type>1001</_type>"
+                        "<parent>2</parent><name>Other</name><status>7</status></root>")
+            .parsed.Value("id")
+            .toUtf8();
+    XmlElement record = read("readDocument", created.toInt());
+    EXPECT_EQ(ChildOf(record, "_parent_id"), "70");
+    EXPECT_EQ(ChildOf(record, "_name"), "Pasted");
+    EXPECT_EQ(ChildOf(record, "name"), "Other") << "a plain name is the document's own field";
+    // A rename from the properties dialog, the whole record sent back.
+    record.Set(QStringLiteral("_name"), QStringLiteral("Renamed"));
+    ASSERT_EQ(PostWithPayload(server.Url(), "action=writeDocument\nid=" + created, record.ToString().toUtf8())
+                  .parsed.Value("status"),
+              "1");
+    record = read("readDocument", created.toInt());
+    EXPECT_EQ(ChildOf(record, "_name"), "Renamed");
+    EXPECT_EQ(ChildOf(record, "_parent_id"), "70");
+    const QByteArray list = Post(server.Url(), "action=readGridXml\nid=70").parsed.payload;
+    EXPECT_TRUE(list.contains("Renamed")) << "the list of Comments shows it under its new name";
+}
+
+}  // namespace
+
+namespace {
+
+// Who asks, what, and what the server answers: every refusal a real server
+// gives and a client can meet.
+struct Refusal {
+    const char* what;
+    const char* login;
+    QByteArray head;
+    QByteArray payload;
+    QString status;
+    QString says;  // a part of "status-verbose"
+};
+
+}  // namespace
+
+TEST_F(FakeServerTest, TheServerRefusesWhatIsWrong)
+{
+    QMap<QString, QString> keys;
+    auto ask = [&](const char* login, const QByteArray& head, const QByteArray& payload = {}) {
+        if (!keys.contains(login)) keys[login] = LoginKey(server.Url(), login);
+        const QByteArray keyed = head + "\nuserkey=" + keys[login].toUtf8();
+        if (payload.isEmpty()) return PostRaw(server.Url(), keyed);
+        const QByteArray packed = TestServer::Pack(payload);
+        return PostRaw(server.Url(), keyed + "\npacked-length=" + QByteArray::number(packed.size()) +
+                                         "\nraw-length=" + QByteArray::number(payload.size()) + "\n\n" + packed);
+    };
+    // A folder in the recycle bin; document 100 being edited by the admin.
+    const QByteArray binned = ask("admin", "action=createDocument",
+                                  "<root><_parent_id>1</_parent_id><_name>Old</_name><_type>0</_type></root>")
+                                  .parsed.Value("id")
+                                  .toUtf8();
+    ASSERT_EQ(ask("admin", "action=deleteDocument\ntarget=recyclebin\nid=" + binned).parsed.Value("status"), "1");
+    ASSERT_EQ(ask("admin", "action=readContentTemplateExt\nid=100").parsed.Value("status"), "1");
+    const QString locked = QStringLiteral("The document is being edited by Administrator (admin).");
+    const QString denied = QStringLiteral("Access denied: you may not ");
+
+    // clang-format off
+    const Refusal cases[] = {
+        {"an id list that is not ids", "admin", "action=deleteDocumentList\ntarget=recyclebin", "abc", "-2", "not a list of document ids"},
+        {"one id of the list is not", "admin", "action=deleteDocumentList\ntarget=recyclebin", "200,abc", "-2", "not a list of document ids"},
+        {"an empty id list", "admin", "action=publishDocumentList", ",", "-2", "not a list of document ids"},
+        {"restore of no ids", "admin", "action=undeleteDocumentList", "x", "-2", "not a list of document ids"},
+        {"a copy of no ids", "admin", "action=copyDocuments\nparent=70", "abc", "-2", "not a list of document ids"},
+        {"a move to folder 0", "admin", "action=moveDocument\nfrom=200\nto=0\nsort=_sort", {}, "-2", "no such target: 0"},
+        {"a list moved to folder 0", "admin", "action=moveDocumentExt", "<root><to>0</to><from>200</from></root>", "-2", "no such target: 0"},
+        {"a move into the recycle bin's folder", "admin", "action=moveDocument\nfrom=200\nto=" + binned + "\nsort=_sort", {}, "-2", "no such target"},
+        {"a creation under no folder", "admin", "action=createDocument", "<root><_name>X</_name><_type>1001</_type></root>", "-2", "no such folder: 0"},
+        {"a creation under an unknown folder", "admin", "action=createDocument", "<root><_parent_id>999</_parent_id></root>", "-2", "no such folder: 999"},
+        {"a creation under a deleted folder", "admin", "action=createDocument", "<root><_parent_id>" + binned + "</_parent_id></root>", "-2", "no such folder"},
+        {"a copy into a deleted folder", "admin", "action=copyDocuments\nparent=" + binned, "200", "-2", "no such folder"},
+        {"a write moving into an unknown folder", "admin", "action=writeDocument\nid=200", "<root><_parent_id>999</_parent_id></root>", "-2", "no such folder: 999"},
+        {"a write to a document another edits", "editor", "action=writeDocument\nunblock=no\nnocheck=no\nid=100", "<root><_name>Mine</_name></root>", "-2", locked},
+        {"its deletion", "editor", "action=deleteDocument\ntarget=recyclebin\nid=100", {}, "-2", locked},
+        {"its status", "editor", "action=setDocumentStatus\nid=100\nstatus=2", {}, "-2", locked},
+        {"its form for editing", "editor", "action=readContentTemplateExt\nid=100", {}, "-2", locked},
+        {"giving back another's lock", "editor", "action=unblock\nblockId=1\nid=100", {}, "-2", locked},
+        {"reading it: data, and who edits it", "editor", "action=readDocument\nid=100", {}, "-4", locked},
+        {"taking the lock away without the right", "editor", "action=forceUnblockDocument\nid=100", {}, "-2", denied + "unblock"},
+        {"a document made in a folder one may only read", "editor", "action=createDocument", "<root><_parent_id>3</_parent_id><_name>X</_name><_type>1001</_type></root>", "-2", denied + "create documents in \"About\" (3)"},
+        {"a change of that folder", "editor", "action=writeDocument\nid=3", "<root><_name>Mine</_name></root>", "-2", denied + "change the folder in \"About\""},
+        {"a copy into it", "editor", "action=copyDocuments\nparent=3", "200", "-2", denied + "create documents"},
+        {"a move into it", "editor", "action=moveDocumentExt", "<root><to>3</to><from>200</from></root>", "-2", denied + "create documents"},
+        {"a folder deleted without the right", "editor", "action=deleteDocument\ntarget=recyclebin\nid=1", {}, "-2", denied + "delete the folder"},
+        {"a folder published without the right", "editor", "action=publishDocument\nid=2", {}, "-2", denied + "publish the folder"},
+        {"a settings object changed", "editor", "action=writeDocument\nid=1080", "<root><host>elsewhere</host></root>", "-2", denied + "change documents"},
+        {"a user created", "editor", "action=createUser\ntype=user", "<root><_login>x</_login></root>", "-2", "You may not change users."},
+        {"the audit log read", "editor", "action=readLogs", "<root/>", "-2", "Access denied."},
+        {"rules read", "editor", "action=readRules\nid=2", {}, "-2", "Access denied."},
+    };
+    // clang-format on
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Reply r = ask(c.login, c.head, c.payload);
+        EXPECT_EQ(r.parsed.Value("status"), c.status);
+        EXPECT_TRUE(r.parsed.Value("status-verbose").contains(c.says))
+            << r.parsed.Value("status-verbose").toStdString();
+    }
+    // Nothing of that happened.
+    const XmlElement doc(QString::fromUtf8(ask("admin", "action=readDocument\nid=100").parsed.payload));
+    EXPECT_EQ(ChildOf(doc, "_name"), "Welcome");
+    const XmlElement moved(QString::fromUtf8(ask("admin", "action=readDocument\nid=200").parsed.payload));
+    EXPECT_EQ(ChildOf(moved, "_parent_id"), "2");
+    EXPECT_EQ(ChildOf(XmlElement(QString::fromUtf8(ask("admin", "action=readDocument\nid=3").parsed.payload)), "_name"),
+              "About");
+    EXPECT_FALSE(ask("admin", "action=readGridXml\nid=3").parsed.payload.contains("<_name>X"));
+
+    // What the editor may do, it does; once the lock is given back, so may the editor.
+    EXPECT_EQ(ask("editor", "action=createDocument",
+                  "<root><_parent_id>2</_parent_id><_name>Editor's</_name><_type>1001</_type></root>")
+                  .parsed.Value("status"),
+              "1");
+    EXPECT_EQ(ask("admin", "action=forceUnblockDocument\nid=100").parsed.Value("status"), "1");
+    EXPECT_EQ(ask("editor", "action=writeDocument\nid=100", "<root><_name>Mine</_name></root>").parsed.Value("status"),
+              "1");
+}
+
+// The audit log holds what the sessions did, by whom, to what; a refused
+// request leaves nothing in it.
+TEST_F(FakeServerTest, TheAuditLogRecordsWhatTheSessionsDid)
+{
+    const QString editor = LoginKey(server.Url(), "editor");
+    auto as = [&](const QByteArray& head, const QByteArray& payload = {}) {
+        const QByteArray keyed = head + "\nuserkey=" + editor.toUtf8();
+        return payload.isEmpty() ? PostRaw(server.Url(), keyed) : PostWithPayload(server.Url(), keyed, payload);
+    };
+    const QByteArray id =
+        as("action=createDocument", "<root><_parent_id>2</_parent_id><_name>Logged</_name><_type>1001</_type></root>")
+            .parsed.Value("id")
+            .toUtf8();
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_EQ(as("action=writeDocument\nid=" + id, "<root><title>T</title></root>").parsed.Value("status"), "1");
+    ASSERT_EQ(as("action=writeDocument\nid=3", "<root><_name>X</_name></root>").parsed.Value("status"), "-2");
+    ASSERT_EQ(as("action=deleteDocument\ntarget=recyclebin\nid=" + id).parsed.Value("status"), "1");
+
+    const XmlElement rows(QString::fromUtf8(
+        PostWithPayload(server.Url(), "action=readLogs", "<root><fromTime>1760000000</fromTime></root>")
+            .parsed.payload));
+    QStringList seen;
+    for (const XmlElement& row : rows.children)
+        seen << ChildOf(row, "userName") + ' ' + ChildOf(row, "event") + ' ' + ChildOf(row, "documentName") + ' ' +
+                    ChildOf(row, "fields");
+    EXPECT_EQ(seen,
+              (QStringList{"editor userLogin  ", "editor documentCreate Logged _parent_id,_name,_type",
+                           "editor documentWrite Logged title", "editor documentDelete Logged ", "admin userLogin  "}));
+}
 
 // A user a client sets up is kept with the digest of its password only: it
 // logs in with that digest's form alone (never with an empty password), its

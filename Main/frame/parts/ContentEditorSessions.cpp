@@ -538,7 +538,10 @@ int ContentEditorSessions::SaveDocument(BusHandle editor, const XmlElement* valu
             context = 1;
     }
     if (!created || context == 1) {
+        // The editor's values of a new document come under its defaults'
+        // name; a record goes out as "root" whatever it was called.
         XmlElement record = values ? *values : XmlElement();
+        record.SetName(QStringLiteral("root"));
         record.Set(QStringLiteral("_id"), QString::number(s->keys[0].id));
         QString text = record.ToString();
         const DataStruct reply = Request(m_session.Handle(), u"WriteDocument", s->keys[0].id, 0, text, context);

@@ -88,8 +88,9 @@ DocumentKey FrameDocuments::WriteDocumentText(const QString& values, int noCheck
     Main::ForgetCachedDocument(folderData, document);
     Main::ForgetCachedDocument(folderData, parent);
 
+    // A record goes out as "root", whatever its writer called it.
     XmlElement record(values);
-    if (record.name.isEmpty()) record.SetName(QStringLiteral("root"));
+    record.SetName(QStringLiteral("root"));
     record.Set(QStringLiteral("_parent_id"), QString::number(parent.id));
     record.RemoveChildren(QStringLiteral("__ext__"));
     QString text = record.ToString();

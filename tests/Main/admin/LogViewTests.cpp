@@ -242,8 +242,8 @@ TEST_F(LogViewTest, ARefusalKeepsTheRowsAndShowsTheServersText)
         return ModalSeam::PressButton(v, IDOK);
     };
     Run();
-    EXPECT_EQ(before, 1u);
-    EXPECT_EQ(after, 1u);
+    EXPECT_EQ(before, 2u) << "the entry and the session's own login";
+    EXPECT_EQ(after, before);
     EXPECT_EQ(errorBoxes, QStringList{"error_logs_get|log busy"});
 }
 
@@ -320,7 +320,7 @@ TEST_F(LogViewTest, APictureOfTheViewWithRows)
         return ModalSeam::PressButton(v, IDOK);
     };
     Run();
-    EXPECT_EQ(rows, 40u);
+    EXPECT_EQ(rows, 41u) << "the forty and the session's own login";
     ASSERT_FALSE(picture.isNull());
     const QString dir = qEnvironmentVariable("QUOR_SHOT_DIR");
     if (!dir.isEmpty()) EXPECT_TRUE(picture.save(dir + QStringLiteral("/log-view.png")));

@@ -184,10 +184,11 @@ TEST_F(OldUserDialogTest, EachFolderIsARowIndentedThreeBlanksPerLevelWithTheReco
         EXPECT_EQ(rows[size_t(RowOf(d, 1))][0].text, QStringLiteral("Site"));
         EXPECT_EQ(rows[size_t(RowOf(d, 2))][0].text, QStringLiteral("   News"));
         EXPECT_EQ(rows[size_t(RowOf(d, 1090))][0].text.left(7), QStringLiteral("      R"));
-        // Admin's access list is 1:7,2:7,3:7: read, write own, write all.
+        // Admin's access list names Site with every right (its four lowest
+        // bits: read, write own, write all, publish) and no folder below it.
         for (int column = 1; column <= 4; ++column) {
             SCOPED_TRACE(column);
-            EXPECT_EQ(rows[size_t(RowOf(d, 2))][size_t(column)].sortValue, column <= 3 ? 1 : 0);
+            EXPECT_EQ(rows[size_t(RowOf(d, 1))][size_t(column)].sortValue, 1);
             EXPECT_EQ(rows[size_t(RowOf(d, 5))][size_t(column)].sortValue, 0);
         }
         // The tree's nested numbers: Site's folders lie inside its range.
@@ -322,7 +323,7 @@ TEST_F(OldUserDialogTest, WithoutATreeTheAccessListIsSavedAsRead)
     const std::vector<XmlElement> writes = Sent("writeUser");
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(ChildNames(writes[0]), (QStringList{"_acl", "_login", "_name", "_groups"}));
-    EXPECT_EQ(Child(writes[0], "_acl"), QStringLiteral("1:7,2:7,3:7"));
+    EXPECT_EQ(Child(writes[0], "_acl"), QStringLiteral("1:1073807359,4:1073807359,1000:1073807359"));
     EXPECT_EQ(Child(writes[0], "_login"), QStringLiteral("admin"));
 }
 

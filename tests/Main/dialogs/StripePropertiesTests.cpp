@@ -71,11 +71,15 @@ protected:
     void SetField(int id, const QString& name, const QString& value)
     {
         server.WithStore([&](TestServer::ServerStore& s) {
-            XmlElement* object = XmlScriptStore(s.Root()).ObjectElement(id);
+            const XmlScriptStore objects(s.Root());
+            XmlElement* object = objects.ObjectElement(id);
             ASSERT_TRUE(object);
-            // A write keeps such fields among the object's "fields", read first.
-            if (object->Find(QStringLiteral("fields"))) object->Child(QStringLiteral("fields")).RemoveChildren(name);
-            object->Set(name, value);
+            // Where a write keeps such fields: a folder's own fields.
+            object->RemoveChildren(name);
+            if (objects.IsFlat(id))
+                object->Child(QStringLiteral("fields")).Set(name, value);
+            else
+                object->Set(name, value);
         });
     }
     QString PathOf(int id)

@@ -299,6 +299,29 @@ TEST_F(DeletePublishTest, ARefusedIdIsNamedInOneBoxAndTheReloadedListStillShowsI
     EXPECT_EQ(errorBoxes, QStringList{u"error_documents_delete|no such document: 999"_s});
 }
 
+// A document another session edits: the server's words name who edits it,
+// and the document stays where it was.
+TEST_F(DeletePublishTest, ADocumentAnotherSessionEditsIsRefusedInTheServersWordsAndStays)
+{
+    OpenWindow();
+    Select(ServerKey(13));
+    server.WithStore([](TestServer::ServerStore& s) {
+        for (XmlElement& d : s.Root().Child(u"documents"_s).children) {
+            if (Main::ChildText(d, u"id"_s) != u"672") continue;
+            d.Set(u"blockId"_s, u"999"_s);
+            d.Set(u"blockKey"_s, u"another-session"_s);
+            d.Set(u"blockLogin"_s, u"editor"_s);
+        }
+    });
+    ClearRecords();
+    AnswerDelete(kTrashRadio);
+    Choose({ServerKey(672)});
+    EXPECT_TRUE(frame->DeletePublish().OnDocumentDelete());
+    EXPECT_EQ(Sent(), QStringList{u"deleteDocument id=672 target=recyclebin [672]"_s});
+    EXPECT_EQ(errorBoxes, QStringList{u"error_documents_delete|The document is being edited by Editor (editor)."_s});
+    EXPECT_EQ(StateOf(672), u"here"_s);
+}
+
 // The server's answer to a delete that came back too big, cut on the wire or
 // broken is a failure the window says once; one that trickles in is a success.
 TEST_F(DeletePublishTest, ADeleteAnswerThatComesBackBrokenIsShownOnce)
@@ -313,15 +336,20 @@ TEST_F(DeletePublishTest, ADeleteAnswerThatComesBackBrokenIsShownOnce)
         SCOPED_TRACE(h.name);
         ClearRecords();
         AnswerDelete(kTrashRadio);
-        AnswerHostile(server, u"deleteDocument"_s, [](const TestServer::LoggedRequest&, TestServer::ServerStore&) {
-            return TestServer::ReplyPlan::Data("<root/>");  // a payload the plans can break
-        }, h.plan);
+        AnswerHostile(
+            server, u"deleteDocument"_s,
+            [](const TestServer::LoggedRequest&, TestServer::ServerStore&) {
+                return TestServer::ReplyPlan::Data("<root/>");  // a payload the plans can break
+            },
+            h.plan);
         Choose({ServerKey(670)});
         EXPECT_TRUE(frame->DeletePublish().OnDocumentDelete());
         server.SetAction(u"deleteDocument"_s, RealAction(u"deleteDocument"_s));
         EXPECT_EQ(Sent().join(u',').toStdString(), "deleteDocument id=670 target=recyclebin [670]");
         ASSERT_EQ(errorBoxes.size(), h.fails ? 1 : 0) << errorBoxes.join(u',').toStdString();
-        if (h.fails) EXPECT_TRUE(errorBoxes.front().startsWith(u"error_documents_delete|"_s)) << errorBoxes.front().toStdString();
+        if (h.fails)
+            EXPECT_TRUE(errorBoxes.front().startsWith(u"error_documents_delete|"_s))
+                << errorBoxes.front().toStdString();
     }
 }
 

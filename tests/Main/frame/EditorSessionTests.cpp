@@ -630,6 +630,98 @@ TEST_F(EditorSessionTest, TheBuiltEditorShowsSavesAndGivesTheLockBack)
     delete second.data();
 }
 
+// A new document made from values in the built editor on a server below
+// 105: created, then written once more; that write is a record like any
+// other, "root", though the editor keeps the values as its defaults.
+TEST_F(EditorSessionTest, ANewDocumentsSecondWriteOnAnOlderServerIsARootRecord)
+{
+    vellamor = std::make_unique<LoadedModule>(QStringLiteral("Vellamor.so"));
+    ASSERT_NE(HostBus::BusFind(u"Vellamor"), 0u);
+    OpenWindow(104);
+    XmlElement values;
+    values.Add(u"author"_s, u"From values"_s);
+    values.Add(u"_type"_s, u"1001"_s);
+    ASSERT_EQ(Editors().OpenNewDocumentWithValues(Req(), &values, ServerKey(2)).id, ContentEditorSessions::Handled);
+    ASSERT_EQ(Editors().Count(), 1);
+    const BusHandle handle = Editors().Handles().front();
+    QPointer<QWidget> window = Editors().Find(handle)->window;
+    ASSERT_TRUE(window);
+    const QList<QLineEdit*> edits = window->findChildren<QLineEdit*>();
+    ASSERT_FALSE(edits.isEmpty());
+    edits.front()->setFocus();
+    QTest::keyClicks(edits.front(), u"Fresh"_s);
+    server.ClearLog();
+    errorBoxes.clear();
+    DataStruct save = MakeCommand(u"Save");
+    HostBus::BusSend(handle, &save, nullptr);
+    EXPECT_EQ(Actions(), (QStringList{u"createDocument"_s, u"readContentTemplateExt"_s, u"writeDocument"_s}));
+    const std::optional<TestServer::LoggedRequest> write = Logged(u"writeDocument"_s);
+    ASSERT_TRUE(write);
+    EXPECT_EQ(XmlElement(QString::fromUtf8(write->request.payload)).name, u"root"_s);
+    EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+    const int created = Editors().Find(handle)->keys[0].id;
+    EXPECT_EQ(StoredField(created, "author"), u"From values"_s);
+    frame->close();
+    WaitFor([&] { return Editors().Empty(); });
+    delete window.data();
+}
+
+// Another session took the document over while it was open here (its lock
+// forced away): the save is refused with the server's words naming who
+// edits it, and the edit stays in the editor, written once the lock is free.
+TEST_F(EditorSessionTest, ASaveRefusedForAnotherSessionsLockKeepsTheEdit)
+{
+    vellamor = std::make_unique<LoadedModule>(QStringLiteral("Vellamor.so"));
+    ASSERT_NE(HostBus::BusFind(u"Vellamor"), 0u);
+    OpenWindow();
+    ASSERT_EQ(Editors().OpenDocument(Req(), ServerKey(100), DocumentKey()), ContentEditorSessions::Handled);
+    const BusHandle handle = Editors().Handles().front();
+    QPointer<QWidget> window = Editors().Find(handle)->window;
+    ASSERT_TRUE(window);
+    QLineEdit* title = nullptr;
+    for (QLineEdit* e : window->findChildren<QLineEdit*>())
+        if (e->text() == u"Welcome") title = e;
+    ASSERT_TRUE(title);
+    title->setFocus();
+    title->selectAll();
+    QTest::keyClicks(title, u"Edited"_s);
+
+    auto setLock = [&](const QString& key, const QString& login) {
+        server.WithStore([&](TestServer::ServerStore& s) {
+            for (XmlElement& d : s.Root().Child(u"documents"_s).children) {
+                if (d.Find(u"id"_s)->text != u"100") continue;
+                for (const char* name : {"blockId", "blockKey", "blockLogin"})
+                    d.RemoveChildren(QString::fromLatin1(name));
+                if (key.isEmpty()) continue;
+                d.Set(u"blockId"_s, u"999"_s);
+                d.Set(u"blockKey"_s, key);
+                d.Set(u"blockLogin"_s, login);
+            }
+        });
+    };
+    setLock(u"another-session"_s, u"editor"_s);
+    server.ClearLog();
+    errorBoxes.clear();
+    DataStruct save = MakeCommand(u"Save");
+    HostBus::BusSend(handle, &save, nullptr);
+    EXPECT_EQ(Actions(), QStringList{u"writeDocument"_s});
+    EXPECT_EQ(errorBoxes, QStringList{u"error_document_save|The document is being edited by Editor (editor)."_s});
+    EXPECT_EQ(StoredField(100, "title"), u"Welcome"_s) << "nothing written";
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible()) << "the editor stays open";
+    EXPECT_EQ(title->text(), u"Edited"_s) << "the edit is kept";
+
+    // The other session gives the lock back: the same edit is saved.
+    setLock(QString(), QString());
+    errorBoxes.clear();
+    HostBus::BusSend(handle, &save, nullptr);
+    EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+    EXPECT_EQ(StoredField(100, "title"), u"Edited"_s);
+    frame->close();
+    WaitFor([&] { return Editors().Empty(); });
+    delete window.data();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- inserting

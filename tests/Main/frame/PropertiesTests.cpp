@@ -544,6 +544,13 @@ TEST_F(PropertiesTest, TheTypeChangeWritesEachDocumentInItsOwnFolder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        // Each case starts from the documents' own type: the last case's
+        // change is stored.
+        server.WithStore([](TestServer::ServerStore& s) {
+            for (XmlElement& d : s.Root().Child(u"documents"_s).children)
+                if (const int id = d.Find(u"id"_s)->text.toInt(); id == 731 || id == 732 || id == 735)
+                    d.Set(u"type"_s, u"article"_s);
+        });
         Choose(Keys({731, 735, 732}));
         Shift(c.shift);
         ClearRecords();

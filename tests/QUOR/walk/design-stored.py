@@ -11,10 +11,13 @@ import sys
 import xml.etree.ElementTree as ET
 
 data = open(sys.argv[1], "rb").read()
-head, _, packed = data.partition(b"\n\n")
-if b"status=1" not in head:
-    sys.exit("the server did not give the template: " + head.decode("utf-8", "replace"))
-text = bz2.decompress(packed).decode("utf-8")
+if data.lstrip().startswith(b"<"):
+    text = data.decode("utf-8")  # the template as server-ask.py prints it
+else:
+    head, _, packed = data.partition(b"\n\n")
+    if b"status=1" not in head:
+        sys.exit("the server did not give the template: " + head.decode("utf-8", "replace"))
+    text = bz2.decompress(packed).decode("utf-8")
 # The records are named by their position ("<0>", "<1>" ...), which is no
 # XML name: rename them before parsing.
 text = re.sub(r"<(/?)(\d+)>", r"<\1c\2>", text)

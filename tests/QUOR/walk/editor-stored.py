@@ -8,7 +8,8 @@ import re
 import sys
 
 data = open(sys.argv[1], "rb").read()
-head, _, packed = data.partition(b"\n\n")
+# A record as server-ask.py prints it, or a whole reply.
+head, _, packed = (data, b"", b"") if data.lstrip().startswith(b"<") else data.partition(b"\n\n")
 text = bz2.decompress(packed).decode("utf-8", "replace") if packed else head.decode("utf-8", "replace")
 
 

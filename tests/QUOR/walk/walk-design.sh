@@ -45,8 +45,7 @@ export E2E_STEPS='
 # The content template of articles (21), read back over the wire while the
 # server still runs.
 export E2E_AFTER="
-  printf 'action=readContentTemplate\nid=21\n' >\"\$WORK/ask\" &&
-  curl -s --data-binary @\"\$WORK/ask\" -o \"\$WORK/reply\" \"http://127.0.0.1:\$PORT/cgi-bin/quor/quorserver\" &&
+  python3 '$HERE/server-ask.py' \"\$PORT\" admin admin readContentTemplate id=21 >\"\$WORK/reply\" &&
   python3 '$HERE/design-stored.py' \"\$WORK/reply\""
 # Read with its lock, written and unlocked at the close; read again and
 # unlocked unchanged.

@@ -52,14 +52,15 @@ export E2E_STEPS='
   xdotool type --delay 10 "$WORK/walk-documents.pdf" && shot 13-print-dialog 0.5 &&
   xdotool key Return && shot 14-printed 4 &&
   xdotool mousemove 280 153 click 1 && sleep 0.5'
-# A request to the fake server while it runs: the reply's text, unpacked.
+# A request to the fake server while it runs, as a logged-in user: the
+# reply's text; a status is read from the folder's list.
 export E2E_AFTER='
-  ask() {
-    printf "action=%s\nid=%s" "$1" "$2" | curl -s --data-binary @- "http://127.0.0.1:$PORT/cgi-bin/quor/quorserver" |
-      python3 -c "import sys, bz2; h, _, b = sys.stdin.buffer.read().partition(b\"\n\n\"); sys.stdout.write(bz2.decompress(b).decode() if b.startswith(b\"BZh\") else b.decode())"
+  ask() { python3 "'"$(dirname "${BASH_SOURCE[0]}")"'/server-ask.py" "$PORT" admin admin "$1" "id=$2"; }
+  status_of() {
+    ask readGridXml "$1" | python3 -c "import sys, xml.etree.ElementTree as E; print(*[r.findtext(\"_status\") for r in E.parse(sys.stdin).getroot().iter(\"row\") if r.findtext(\"_id\") == \"$2\"])"
   }
-  ask readDocument 200 | grep -q "<_parent_id>2</_parent_id>" && ! ask readDocument 200 | grep -q "<deleted>" &&
-  ask readDocument 204 | grep -q "<status>1061</status>" &&
+  ask readDocument 200 | grep -q "<_parent_id>2</_parent_id>" &&
+  test "$(status_of 2 204)" = 1061 &&
   ask readDocument 201 | grep -q "<_parent_id>3</_parent_id>" &&
   ask readGridXml 4 | grep -vq "<_id>200</_id>" &&
   test "$(head -c 4 "$WORK/walk-documents.pdf")" = "%PDF" ||

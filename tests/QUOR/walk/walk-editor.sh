@@ -55,8 +55,7 @@ export E2E_STEPS='
 # file, the document written.
 export E2E_EXPECT='challenge login readUser getMessages *readContentTemplateExt*quorscript*uploadFile*writeDocument*'
 export E2E_AFTER="
-  printf 'action=readDocument\nid=920\n' >\"\$WORK/ask\" &&
-  curl -s --data-binary @\"\$WORK/ask\" -o \"\$WORK/reply\" \"http://127.0.0.1:\$PORT/cgi-bin/quor/quorserver\" &&
+  python3 '$HERE/server-ask.py' \"\$PORT\" admin admin readDocument id=920 >\"\$WORK/reply\" &&
   python3 '$HERE/editor-stored.py' \"\$WORK/reply\" &&
   curl -s \"http://127.0.0.1:\$PORT/files/920/walk-note.txt\" | grep -q 'A note the walk attaches'"
 export E2E_FAILED="the editor's fields were not walked to the save"

@@ -54,10 +54,7 @@ export E2E_STEPS='
   xdotool mousemove 600 300 click 1 && sleep 0.5'
 # A request to the second server while it runs: the reply's text, unpacked.
 export E2E_AFTER='
-  ask() {
-    printf "action=%s\nid=%s" "$1" "$2" | curl -s --data-binary @- "http://127.0.0.1:$PORT2/cgi-bin/quor/quorserver" |
-      python3 -c "import sys, bz2; h, _, b = sys.stdin.buffer.read().partition(b\"\n\n\"); sys.stdout.write(bz2.decompress(b).decode() if b.startswith(b\"BZh\") else b.decode())"
-  }
+  ask() { python3 "'"$(dirname "${BASH_SOURCE[0]}")"'/server-ask.py" "$PORT2" admin admin "$1" "id=$2"; }
   comments="$(ask readGridXml 70)" &&
   grep -q "<_name>Welcome</_name>" <<<"$comments" && grep -q "<_name>News 02</_name>" <<<"$comments" ||
     { echo "the second server does not hold the pasted documents: $comments" >&2; false; }'
