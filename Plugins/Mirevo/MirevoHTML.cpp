@@ -9,6 +9,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 #include <functional>
+#include <utility>
 
 namespace {
 // The browser control of the panel: its context menu event becomes the
@@ -86,10 +87,13 @@ std::optional<QString> CMirevoHTML::CallMethod(int id, const QStringList& args)
     const QStringList names = MethodNames();
     if (id < 1 || id > names.size()) return std::nullopt;
     const QString function = names[id - 1];
+    // A reload asked while the page loads, or while one asked before is still to come, merges into that one.
+    if (m_page->MergesReload(function)) return QStringLiteral("ok");
     if (function == u"Refresh") {
         // The parent (Main's plug-in view) shows the folder again once this
         // call has returned: the reload replaces this panel.
-        if (QWidget* parent = parentWidget())
+        QWidget* parent = parentWidget();
+        if (parent && !std::exchange(m_reloadQueued, true))
             QMetaObject::invokeMethod(parent, "OnCommand", Qt::QueuedConnection, Q_ARG(int, kReloadCommand));
         return QStringLiteral("ok");
     }

@@ -54,4 +54,5 @@ private:
     BridgePage* m_page;
     PluginSide::MasterValues m_master;
     QSet<QString> m_pickedTokens;  // what "SelectFile" answered the current document
+    bool m_reloadQueued = false;   // "Refresh" asked; the panel is replaced when it runs
 };

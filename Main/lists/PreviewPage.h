@@ -1,0 +1,57 @@
+#pragma once
+// The page of the preview pane's HTML tab. Its address carries the session
+// key ("userkey=…"), and the page is the server's, so what it may do is
+// narrower than for the program's own pages:
+// - it is held to the connection's server like every page (GuardedPage);
+// - a link to another host opens in the desktop's browser only when the user
+//   really clicked that link: a left button release over the link the view
+//   reported under the mouse, seen by the view (the page cannot make such an
+//   event), at most once per click and shortly after it. Script navigations
+//   (a timer setting location, a.click()) open nothing;
+// - what opens outside never carries the session key: query items holding it
+//   (and any "userkey") are taken out, and an address that still holds it
+//   anywhere else is not opened at all.
+#include "xcontrols/web/PageGuard.h"
+#include <QElapsedTimer>
+#include <QPointer>
+#include <functional>
+
+class QWebEngineView;
+
+class PreviewPage : public GuardedPage {
+    Q_OBJECT
+public:
+    // What opens an address outside the program (the desktop's browser by
+    // default); tests put a stand-in that records the calls.
+    using Opener = std::function<bool(const QUrl&)>;
+    static Opener SetOpener(Opener opener);
+
+    // How long after the click its navigation may come.
+    static constexpr int kClickMs = 1500;
+
+    // A page shown in view; the view's input is watched for clicks.
+    explicit PreviewPage(QWebEngineView* view);
+
+    // The address the program loads; its "userkey" is the secret kept out of
+    // what opens outside.
+    void Load(const QUrl& url);
+
+    // url as it may go outside: without query items holding secret and without
+    // "userkey"; empty when secret still shows anywhere in it.
+    static QUrl WithoutSecret(const QUrl& url, const QString& secret);
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Watch(QObject* child);
+    // Whether url is the link of the user's last click, not yet used; uses it.
+    bool TakeClick(const QUrl& url);
+
+    QPointer<QWebEngineView> m_view;
+    QUrl m_hovered;  // the link under the mouse as the view reports it
+    QUrl m_clicked;  // the link of the last click, until used
+    QElapsedTimer m_clickTime;
+    QString m_secret;
+};
