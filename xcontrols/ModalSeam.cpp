@@ -1,4 +1,5 @@
 #include "xcontrols/ModalSeam.h"
+#include "xcontrols/PageCall.h"
 #include "xcontrols/XDialog.h"
 #include "xcontrols/XWin.h"
 #include <QAbstractButton>

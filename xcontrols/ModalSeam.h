@@ -48,22 +48,6 @@ int ExecDialog(QDialog* dialog);
 // A message box; returns IDOK, IDCANCEL, IDYES, … Safe from any thread: a call
 // from a worker is carried to the GUI thread and waits for the answer.
 int MessageBox(QWidget* parent, const QString& text, const QString& caption, unsigned style = MB_OK);
-// A page's call to the program (through the page bridge) runs while one of
-// these lives; they nest. A page can call in a loop: a box or dialog raised
-// during a page's call that repeats one raised during a page's call (same
-// kind, caption and texts), showing now or closed less than kPageRepeatMs
-// before, is not shown again: it answers as if closed without a choice (OK
-// for a plain box, else No or Cancel) and keeps the repeat window open.
-// GUI thread only.
-inline constexpr int kPageRepeatMs = 2000;
-class PageCall {
-public:
-    PageCall();
-    ~PageCall();
-    PageCall(const PageCall&) = delete;
-    PageCall& operator=(const PageCall&) = delete;
-};
-
 // What was shown since the last ClearShown (kept only while a responder is installed).
 QList<ModalRequest> Shown();
 void ClearShown();

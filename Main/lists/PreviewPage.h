@@ -13,7 +13,6 @@
 //   anywhere else is not opened at all.
 #include "xcontrols/web/PageGuard.h"
 #include <QElapsedTimer>
-#include <QPointer>
 #include <functional>
 
 class QWebEngineView;
@@ -49,9 +48,9 @@ private:
     // Whether url is the link of the user's last click, not yet used; uses it.
     bool TakeClick(const QUrl& url);
 
-    QPointer<QWebEngineView> m_view;
-    QUrl m_hovered;  // the link under the mouse as the view reports it
-    QUrl m_clicked;  // the link of the last click, until used
+    QObject* m_view;  // compared only: the page goes with its view
+    QUrl m_hovered;   // the link under the mouse as the view reports it
+    QUrl m_clicked;   // the link of the last click, until used
     QElapsedTimer m_clickTime;
     QString m_secret;
 };

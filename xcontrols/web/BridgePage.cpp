@@ -1,5 +1,6 @@
 #include "xcontrols/web/BridgePage.h"
 #include "xcontrols/ModalSeam.h"
+#include "xcontrols/PageCall.h"
 #include "xcontrols/web/PageExternal.h"
 #include "xcontrols/web/PageScheme.h"
 #include <QEventLoop>

@@ -13,10 +13,12 @@
 #include "xcontrols/web/BridgePage.h"
 #include "xcontrols/web/WebBrowser2.h"
 #include <QWebEngineView>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QMouseEvent>
 #include <QTest>
 #include <QUrl>
 #include <QUrlQuery>
@@ -291,9 +293,9 @@ protected:
                    QStringLiteral("&id=100"));
         page->Navigate(own);
         EXPECT_TRUE(WaitFor([&] {
-            const auto ready =
-                BridgePage::Evaluate(page->WebControl()->page(), QStringLiteral("document.readyState"), 2000);
-            return page->WebControl()->url() == own && ready && ready->toString() == u"complete";
+            const auto ready = BridgePage::Evaluate(page->WebControl()->page(),
+                                                    QStringLiteral("location.href + ' ' + document.readyState"), 2000);
+            return ready && ready->toString() == own.toString(QUrl::FullyEncoded) + QStringLiteral(" complete");
         }));
         return page;
     }
@@ -322,7 +324,10 @@ protected:
         const auto done = qScopeGuard([&] { QObject::disconnect(watch); });
         // A page that is still settling can miss the first move; the user would move again.
         for (int attempt = 0; attempt < 5 && hovered.isEmpty(); ++attempt) {
-            QTest::mouseMove(surface, at + QPoint(attempt, 0));
+            const QPoint to = at + QPoint(attempt, 0);
+            QMouseEvent move(QEvent::MouseMove, to, surface->mapToGlobal(to), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(surface, &move);
             WaitFor([&] { return !hovered.isEmpty(); }, 1000);
         }
         if (hovered.isEmpty()) return false;
