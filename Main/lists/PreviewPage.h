@@ -5,15 +5,19 @@
 // - it is held to the connection's server like every page (GuardedPage);
 // - a link to another host opens in the desktop's browser only when the user
 //   really clicked that link: a left button release over the link the view
-//   reported under the mouse, seen by the view (the page cannot make such an
-//   event), at most once per click and shortly after it. Script navigations
-//   (a timer setting location, a.click()) open nothing;
+//   reported under the mouse, or Enter on the link that has the focus (asked
+//   in the program's own script world as the key arrives), seen by the view
+//   (the page cannot make such an event), at most once per click or key and
+//   shortly after it. Script navigations (a timer setting location,
+//   a.click()) open nothing;
 // - what opens outside never carries the session key: query items holding it
 //   (and any "userkey") are taken out, and an address that still holds it
 //   anywhere else is not opened at all.
 #include "xcontrols/web/PageGuard.h"
 #include <QElapsedTimer>
+#include <QList>
 #include <functional>
+#include <memory>
 
 class QWebEngineView;
 
@@ -30,6 +34,7 @@ public:
 
     // A page shown in view; the view's input is watched for clicks.
     explicit PreviewPage(QWebEngineView* view);
+    ~PreviewPage() override;
 
     // The address the program loads; its "userkey" is the secret kept out of
     // what opens outside.
@@ -45,12 +50,24 @@ protected:
 
 private:
     void Watch(QObject* child);
-    // Whether url is the link of the user's last click, not yet used; uses it.
+    // Asks the page which link has the focus as the user presses Enter.
+    void AskFocusedLink();
+    static bool Same(const QUrl& a, const QUrl& b);
+    // Whether url is the link of the user's last click (key press), not yet used; uses it.
     bool TakeClick(const QUrl& url);
+    bool TakeKey(const QUrl& url);
+    // Hands url without the secret to the opener; false when it may not go out.
+    bool OpenOutside(const QUrl& url);
 
     QObject* m_view;  // compared only: the page goes with its view
     QUrl m_hovered;   // the link under the mouse as the view reports it
     QUrl m_clicked;   // the link of the last click, until used
     QElapsedTimer m_clickTime;
+    quint64 m_keyGesture = 0;  // counts the key presses, so an old answer is dropped
+    bool m_keyAnswered = false;
+    QUrl m_keyLink;            // the focused link at the last Enter, until used
+    QList<QUrl> m_keyWaiting;  // navigations that came before the answer
+    QElapsedTimer m_keyTime;
     QString m_secret;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

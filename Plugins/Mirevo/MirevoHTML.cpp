@@ -9,7 +9,6 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 #include <functional>
-#include <utility>
 
 namespace {
 // The browser control of the panel: its context menu event becomes the
@@ -87,13 +86,18 @@ std::optional<QString> CMirevoHTML::CallMethod(int id, const QStringList& args)
     const QStringList names = MethodNames();
     if (id < 1 || id > names.size()) return std::nullopt;
     const QString function = names[id - 1];
-    // A reload asked while the page loads, or while one asked before is still to come, merges into that one.
-    if (m_page->MergesReload(function)) return QStringLiteral("ok");
+    // A reload asked while the page loads, or soon after this panel asked for
+    // one (which replaces it), merges into that one.
+    const bool reload = function == u"Refresh" || function == u"RefreshGrid";
+    if (reload) {
+        if (m_page->MergesReload(function) || (m_reloadAsked.isValid() && m_reloadAsked.elapsed() < kReloadMergeMs))
+            return QStringLiteral("ok");
+        m_reloadAsked.start();
+    }
     if (function == u"Refresh") {
         // The parent (Main's plug-in view) shows the folder again once this
         // call has returned: the reload replaces this panel.
-        QWidget* parent = parentWidget();
-        if (parent && !std::exchange(m_reloadQueued, true))
+        if (QWidget* parent = parentWidget())
             QMetaObject::invokeMethod(parent, "OnCommand", Qt::QueuedConnection, Q_ARG(int, kReloadCommand));
         return QStringLiteral("ok");
     }

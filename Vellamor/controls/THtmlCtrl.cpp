@@ -6,6 +6,7 @@
 #include "Vellamor/widgets/JStatic.h"
 #include "bus/BusGlue.h"
 #include "xcontrols/ModalSeam.h"
+#include "xcontrols/web/PageEnded.h"
 #include <QApplication>
 #include <QEventLoop>
 #include <QFocusEvent>
@@ -47,11 +48,6 @@ QString StyleBlock()
                "black; border-top: 1px dotted black; } .quor_html_table TR TD { border-right: 1px dotted "
                "black;border-bottom: 1px dotted black; }</style>");
 }
-
-// Fixed, as the page window's own texts are.
-const QString kPageEndedText = QStringLiteral(
-    "Страница поля перестала работать: её процесс завершился. Текущее значение поля прочитать не "
-    "удалось; сохранится значение, прочитанное последним.");
 
 bool IsFalse(const QVariant& v) { return v.metaType().id() == QMetaType::Bool && !v.toBool(); }
 }  // namespace
@@ -149,7 +145,7 @@ void CTHtmlCtrl::OnCreateWindow()
     });
     // A page whose process ended cannot be read: the field keeps what it read
     // last, and says so in the page's place, rather than give an empty value.
-    m_browser->SetEndedText(kPageEndedText);
+    m_browser->SetEndedText(PageEndedPanel::FieldText());
     connect(m_browser, &CWebBrowser2::pageEnded, this, [this] {
         m_awaitingLoad = false;
         m_openLoads = 0;

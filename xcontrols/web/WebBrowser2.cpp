@@ -1,41 +1,21 @@
 #include "xcontrols/web/WebBrowser2.h"
 #include "xcontrols/web/PageGuard.h"
-#include <QLabel>
-#include <QPushButton>
+#include "xcontrols/web/PageEnded.h"
 #include <QVBoxLayout>
 #include <QWebEngineView>
-
-namespace {
-// The program speaks Russian; these texts are fixed, not translated.
-const QString kEndedText = QStringLiteral("Страница перестала работать: её процесс завершился.");
-const QString kLoadAgain = QStringLiteral("Загрузить снова");
-}  // namespace
 
 CWebBrowser2::CWebBrowser2(QWidget* parent) : CWebBrowser2(parent, new QWebEngineView) {}
 
 CWebBrowser2::CWebBrowser2(QWidget* parent, QWebEngineView* control)
-    : QWidget(parent),
-      m_control(control),
-      m_endedPanel(new QWidget),
-      m_endedText(new QLabel(kEndedText)),
-      m_loadAgain(new QPushButton(kLoadAgain))
+    : QWidget(parent), m_control(control), m_endedPanel(new PageEndedPanel)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_control);
     layout->addWidget(m_endedPanel);
-
-    auto* message = new QVBoxLayout(m_endedPanel);
-    m_endedText->setWordWrap(true);
-    m_endedText->setAlignment(Qt::AlignCenter);
-    message->addStretch();
-    message->addWidget(m_endedText);
-    message->addWidget(m_loadAgain, 0, Qt::AlignHCenter);
-    message->addStretch();
-    m_endedPanel->setObjectName(QStringLiteral("PageEnded"));
     m_endedPanel->hide();
-    connect(m_loadAgain, &QPushButton::clicked, this, &CWebBrowser2::LoadAgain);
+    connect(m_endedPanel, &PageEndedPanel::loadAgain, this, &CWebBrowser2::LoadAgain);
 
     // Set before anything asks the control for a page, so it never makes an unguarded one.
     auto* page = new GuardedPage(m_control);
@@ -62,11 +42,9 @@ void CWebBrowser2::SetPage(GuardedPage* page)
 
 void CWebBrowser2::WatchProcess(QWebEnginePage* page)
 {
-    if (!page) return;
-    connect(page, &QWebEnginePage::renderProcessTerminated, this,
-            [this, page](QWebEnginePage::RenderProcessTerminationStatus status, int) {
-                if (status != QWebEnginePage::NormalTerminationStatus && page == m_control->page()) OnPageEnded();
-            });
+    PageEndedPanel::WatchProcess(page, this, [this, page] {
+        if (page == m_control->page()) OnPageEnded();
+    });
 }
 
 void CWebBrowser2::OnPageEnded()
@@ -77,9 +55,13 @@ void CWebBrowser2::OnPageEnded()
     emit pageEnded();
 }
 
-void CWebBrowser2::SetEndedText(const QString& text) { m_endedText->setText(text); }
+void CWebBrowser2::SetEndedText(const QString& text) { m_endedPanel->SetText(text); }
 
-QString CWebBrowser2::EndedText() const { return m_endedText->text(); }
+QString CWebBrowser2::EndedText() const { return m_endedPanel->Text(); }
+
+QWidget* CWebBrowser2::EndedPanel() const { return m_endedPanel; }
+
+QPushButton* CWebBrowser2::LoadAgainButton() const { return m_endedPanel->LoadAgainButton(); }
 
 void CWebBrowser2::LoadAgain()
 {

@@ -13,7 +13,7 @@
 #include <QWidget>
 #include <functional>
 
-class QLabel;
+class PageEndedPanel;
 class QPushButton;
 class QWebEngineView;
 class QWebEnginePage;
@@ -41,8 +41,8 @@ public:
     void SetReloader(std::function<void()> reload) { m_reload = std::move(reload); }
     // "Load again": the page comes back in place of the message and is loaded again.
     void LoadAgain();
-    QWidget* EndedPanel() const { return m_endedPanel; }
-    QPushButton* LoadAgainButton() const { return m_loadAgain; }
+    QWidget* EndedPanel() const;
+    QPushButton* LoadAgainButton() const;
 
 signals:
     // The page's process ended other than normally; the message is shown.
@@ -61,9 +61,7 @@ private:
     void OnPageEnded();
 
     QWebEngineView* m_control;
-    QWidget* m_endedPanel;
-    QLabel* m_endedText;
-    QPushButton* m_loadAgain;
+    PageEndedPanel* m_endedPanel;
     bool m_ended = false;
     std::function<void()> m_reload;
 };

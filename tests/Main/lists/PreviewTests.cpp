@@ -363,6 +363,35 @@ TEST_F(PreviewLinkTest, APageLinkToAnotherHostOpensInTheDesktopBrowserWithoutThe
     EXPECT_EQ(page->WebControl()->url(), own) << "the pane stays on the server's page";
 }
 
+TEST_F(PreviewLinkTest, EnterOnTheFocusedLinkOpensItOnceAndEnterElsewhereNothing)
+{
+    // The page also navigates by itself on every key.
+    CWebBrowser2* page = ShowPage(QByteArrayLiteral(
+        "<html><body style='margin:40px'><a id=out href='#'>out</a><input id=field>"
+        "<script>document.getElementById('out').href='http://elsewhere.invalid/k'+location.search;"
+        "document.addEventListener('keydown',function(){"
+        "for(var i=0;i<10;++i)location.href='http://elsewhere.invalid/evil'+location.search;});</script>"
+        "</body></html>"));
+    ASSERT_NE(page, nullptr);
+    QWidget* surface = page->WebControl()->focusProxy();
+    ASSERT_NE(surface, nullptr);
+    page->WebControl()->setFocus();
+    // Enter in the text field: no link has the focus.
+    BridgePage::Evaluate(page->WebControl()->page(), QStringLiteral("document.getElementById('field').focus(), 1"),
+                         2000);
+    QTest::keyClick(surface, Qt::Key_Return);
+    QTest::qWait(1000);
+    EXPECT_TRUE(opened.isEmpty()) << opened.value(0).toString().toStdString();
+    // Enter on the link: that link, once, without the key.
+    BridgePage::Evaluate(page->WebControl()->page(), QStringLiteral("document.getElementById('out').focus(), 1"), 2000);
+    QTest::keyClick(surface, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return !opened.isEmpty(); }, 3000));
+    QTest::qWait(500);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], QUrl(QStringLiteral("http://elsewhere.invalid/k?_action=preview&id=100")));
+    EXPECT_EQ(page->WebControl()->url(), own);
+}
+
 TEST_F(PreviewLinkTest, ScriptNavigationsOpenNothingOutside)
 {
     // Each a way a page navigates by itself, the key in the address.
