@@ -149,8 +149,8 @@ bool PreviewPage::acceptNavigationRequest(const QUrl& url, NavigationType type, 
         if (TakeClick(url) && OpenOutside(url)) return false;
         // A key press on a link whose answer is still to come: decided when it comes.
         const bool keyFresh = m_keyTime.isValid() && m_keyTime.elapsed() <= kClickMs;
-        if (keyFresh && !m_keyAnswered && m_keyWaiting.size() < 8) {
-            m_keyWaiting << url;
+        if (keyFresh && !m_keyAnswered) {
+            if (!m_keyWaiting.contains(url) && m_keyWaiting.size() < kKeyWaitingMax) m_keyWaiting << url;
             return false;
         }
         if (keyFresh && TakeKey(url) && OpenOutside(url)) return false;

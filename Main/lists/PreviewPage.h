@@ -31,6 +31,8 @@ public:
 
     // How long after the click its navigation may come.
     static constexpr int kClickMs = 1500;
+    // How many different addresses wait for the answer about a key press.
+    static constexpr int kKeyWaitingMax = 16;
 
     // A page shown in view; the view's input is watched for clicks.
     explicit PreviewPage(QWebEngineView* view);
