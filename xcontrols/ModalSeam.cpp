@@ -1,4 +1,5 @@
 #include "xcontrols/ModalSeam.h"
+#include "xcontrols/PageCall.h"
 #include "xcontrols/XDialog.h"
 #include "xcontrols/XWin.h"
 #include <QAbstractButton>
@@ -6,6 +7,9 @@
 #include <QListWidget>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QSet>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPointer>
@@ -29,6 +33,80 @@ QStringList ButtonsFor(unsigned style)
     case MB_RETRYCANCEL: return {"Retry", "Cancel"};
     default: return {"OK"};
     }
+}
+
+// ---- repeats of boxes raised by pages
+int g_pageCalls = 0;
+QSet<QString> g_pageShowing;        // boxes of page calls showing now
+QHash<QString, qint64> g_pageLast;  // when a box of a page call closed or was repeated
+
+qint64 Now()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid()) clock.start();
+    return clock.elapsed();
+}
+
+// What tells two boxes apart for a page's repeats; empty outside page calls
+// and off the GUI thread.
+QString PageKey(const ModalRequest& r)
+{
+    auto* app = QCoreApplication::instance();
+    if (g_pageCalls == 0 || !app || QThread::currentThread() != app->thread()) return QString();
+    return QStringList{r.kind, r.caption, r.text, r.texts.join(u'\n')}.join(QChar(0x1f));
+}
+
+bool RepeatsPageBox(const QString& key)
+{
+    if (key.isEmpty()) return false;
+    const qint64 now = Now();
+    for (auto it = g_pageLast.begin(); it != g_pageLast.end();)
+        it = now - it.value() > kPageRepeatMs ? g_pageLast.erase(it) : std::next(it);
+    if (!g_pageShowing.contains(key) && !g_pageLast.contains(key)) return false;
+    g_pageLast[key] = now;
+    return true;
+}
+
+// Marks a page call's box as showing while it lives.
+class PageBoxShowing {
+public:
+    explicit PageBoxShowing(QString key) : m_key(std::move(key))
+    {
+        if (!m_key.isEmpty()) g_pageShowing.insert(m_key);
+    }
+    ~PageBoxShowing()
+    {
+        if (m_key.isEmpty()) return;
+        g_pageShowing.remove(m_key);
+        g_pageLast[m_key] = Now();
+    }
+    PageBoxShowing(const PageBoxShowing&) = delete;
+    PageBoxShowing& operator=(const PageBoxShowing&) = delete;
+
+private:
+    QString m_key;
+};
+
+int ClosedWithoutChoice(unsigned style)
+{
+    switch (style & MB_TYPEMASK) {
+    case MB_OK: return IDOK;
+    case MB_YESNO: return IDNO;
+    default: return IDCANCEL;
+    }
+}
+
+ModalRequest Describe(QDialog* dialog)
+{
+    ModalRequest r;
+    r.kind =
+        dialog->objectName().isEmpty() ? QString::fromLatin1(dialog->metaObject()->className()) : dialog->objectName();
+    r.caption = dialog->windowTitle();
+    for (auto* b : dialog->findChildren<QPushButton*>()) r.buttons << b->text();
+    for (auto* w : dialog->findChildren<QWidget*>())
+        if (XWin::ClassName(w) == u"Static" && !XWin::Text(w).isEmpty()) r.texts << XWin::Text(w);
+    r.dialog = dialog;
+    return r;
 }
 
 int Ask(ModalRequest& r)
@@ -108,7 +186,7 @@ int RealMessageBox(QWidget* parent, const QString& text, const QString& caption,
     for (auto& b : buttons)
         if (r == b.b) return b.id;
     // Closed by the window manager: the "no" answer of the box.
-    return (style & MB_TYPEMASK) == MB_OK ? IDOK : ((style & MB_TYPEMASK) == MB_YESNO ? IDNO : IDCANCEL);
+    return ClosedWithoutChoice(style);
 }
 }  // namespace
 
@@ -129,17 +207,11 @@ bool HasResponder()
 int ExecDialog(QDialog* dialog)
 {
     if (!dialog) return IDCANCEL;
-    if (HasResponder()) {
-        ModalRequest r;
-        r.kind = dialog->objectName().isEmpty() ? QString::fromLatin1(dialog->metaObject()->className())
-                                                : dialog->objectName();
-        r.caption = dialog->windowTitle();
-        for (auto* b : dialog->findChildren<QPushButton*>()) r.buttons << b->text();
-        for (auto* w : dialog->findChildren<QWidget*>())
-            if (XWin::ClassName(w) == u"Static" && !XWin::Text(w).isEmpty()) r.texts << XWin::Text(w);
-        r.dialog = dialog;
-        return Ask(r);
-    }
+    ModalRequest r = Describe(dialog);
+    const QString key = PageKey(r);
+    if (RepeatsPageBox(key)) return IDCANCEL;
+    const PageBoxShowing showing(key);
+    if (HasResponder()) return Ask(r);
     const FocusReturn focusReturn;
     // An XDialog's own exec comes here; its window runs as a plain dialog.
     if (auto* x = qobject_cast<XDialog*>(dialog)) return x->QDialog::exec();
@@ -155,17 +227,22 @@ int MessageBox(QWidget* parent, const QString& text, const QString& caption, uns
             app, [&] { result = MessageBox(nullptr, text, caption, style); }, Qt::BlockingQueuedConnection);
         return result;
     }
-    if (HasResponder()) {
-        ModalRequest r;
-        r.kind = QStringLiteral("message");
-        r.caption = caption;
-        r.text = text;
-        r.buttons = ButtonsFor(style);
-        r.style = style;
-        return Ask(r);
-    }
+    ModalRequest r;
+    r.kind = QStringLiteral("message");
+    r.caption = caption;
+    r.text = text;
+    r.buttons = ButtonsFor(style);
+    r.style = style;
+    const QString key = PageKey(r);
+    if (RepeatsPageBox(key)) return ClosedWithoutChoice(style);
+    const PageBoxShowing showing(key);
+    if (HasResponder()) return Ask(r);
     return RealMessageBox(parent, text, caption, style);
 }
+
+PageCall::PageCall() { ++g_pageCalls; }
+
+PageCall::~PageCall() { --g_pageCalls; }
 
 QList<ModalRequest> Shown()
 {

@@ -1,13 +1,12 @@
 #include "Main/lists/PreviewPane.h"
 #include "Main/MainBus.h"
 #include "Main/lists/PluginLists.h"
+#include "Main/lists/PreviewPage.h"
 #include "Main/plugins/PluginHost.h"
 #include "Main/server/FrameCaches.h"
-#include "xcontrols/web/PageGuard.h"
 #include "xcontrols/web/WebBrowser2.h"
 #include "xcontrols/XTabWindow.h"
 #include "xcontrols/XWin.h"
-#include <QDesktopServices>
 #include <QResizeEvent>
 #include <QWebEngineView>
 
@@ -43,35 +42,21 @@ XmlElement Root()
     return e;
 }
 
-// The HTML tab's page: held to the connection's server like every page of
-// the program; a link the user clicks to another host opens in the desktop's
-// browser (http and https only) and the pane stays on the document.
-class PreviewPage : public GuardedPage {
-public:
-    using GuardedPage::GuardedPage;
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
-    {
-        if (type == NavigationTypeLinkClicked && isMainFrame && !PageGuard::AllowsNavigation(url, Server())) {
-            if (url.scheme() == u"http" || url.scheme() == u"https") QDesktopServices::openUrl(url);
-            return false;
-        }
-        return GuardedPage::acceptNavigationRequest(url, type, isMainFrame);
-    }
-};
-
 // The server's page of a document. Its address carries the session key, so
 // the view shows no address and offers no context menu (nothing to copy or
-// open it elsewhere with).
+// open it elsewhere with); what its links open outside is PreviewPage's rule.
 class CPreviewHtml : public CWebBrowser2 {
 public:
-    explicit CPreviewHtml(QWidget* parent) : CWebBrowser2(parent)
+    explicit CPreviewHtml(QWidget* parent) : CWebBrowser2(parent), m_page(new PreviewPage(WebControl()))
     {
         setObjectName(QStringLiteral("CPreviewHtml"));
-        SetPage(new PreviewPage(WebControl()));
+        SetPage(m_page);
         WebControl()->setContextMenuPolicy(Qt::NoContextMenu);
     }
+    void Navigate(const QUrl& url) override { m_page->Load(url); }
+
+private:
+    PreviewPage* m_page;
 };
 
 }  // namespace

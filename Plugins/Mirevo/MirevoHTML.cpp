@@ -86,6 +86,14 @@ std::optional<QString> CMirevoHTML::CallMethod(int id, const QStringList& args)
     const QStringList names = MethodNames();
     if (id < 1 || id > names.size()) return std::nullopt;
     const QString function = names[id - 1];
+    // A reload asked while the page loads, or soon after this panel asked for
+    // one (which replaces it), merges into that one.
+    const bool reload = function == u"Refresh" || function == u"RefreshGrid";
+    if (reload) {
+        if (m_page->MergesReload(function) || (m_reloadAsked.isValid() && m_reloadAsked.elapsed() < kReloadMergeMs))
+            return QStringLiteral("ok");
+        m_reloadAsked.start();
+    }
     if (function == u"Refresh") {
         // The parent (Main's plug-in view) shows the folder again once this
         // call has returned: the reload replaces this panel.

@@ -14,6 +14,7 @@
 #include "bus/PluginSide.h"
 #include "xcontrols/web/PageExternal.h"
 #include "xcontrols/web/WebBrowser2.h"
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QSet>
 #include <QStringList>
@@ -27,6 +28,8 @@ public:
     enum MenuCommand { kCut = 1, kCopy = 2, kPaste = 3 };
     // What "Refresh" asks of the parent (its Q_INVOKABLE OnCommand(int)).
     static constexpr int kReloadCommand = 278;
+    // How long after a reload the page asked for its further asks merge into it.
+    static constexpr int kReloadMergeMs = 2000;
 
     // master: where the page's calls go (the values of the window that asked for the panel).
     CMirevoHTML(QWidget* parent, const PluginSide::MasterValues& master);
@@ -54,4 +57,5 @@ private:
     BridgePage* m_page;
     PluginSide::MasterValues m_master;
     QSet<QString> m_pickedTokens;  // what "SelectFile" answered the current document
+    QElapsedTimer m_reloadAsked;   // since the page last asked for a reload (that replaces the panel)
 };

@@ -17,6 +17,7 @@
 #include "bus/BusReply.h"
 #include "xcontrols/EmbeddedView.h"
 #include "xcontrols/ModalSeam.h"
+#include "xcontrols/web/PageEnded.h"
 #include "xcontrols/XColorDialog.h"
 #include "xcontrols/web/PageGuard.h"
 #include <QClipboard>
@@ -256,6 +257,19 @@ void CTHTML::OnCreateWindow()
                                              QWebEngineScript::ApplicationWorld);
         });
         m_browser->show();
+        m_endedPanel = new PageEndedPanel(this);
+        m_endedPanel->SetText(PageEndedPanel::FieldText());
+        m_endedPanel->hide();
+        connect(m_endedPanel, &PageEndedPanel::loadAgain, this, &CTHTML::LoadPageAgain);
+        PageEndedPanel::WatchProcess(m_browser->Page(), this, [this] {
+            m_pageEnded = true;
+            m_loading = false;
+            if (sourceMode) return;  // the source is shown; the message comes with the page
+            m_endedPanel->setGeometry(m_browser->geometry());
+            m_browser->hide();
+            m_endedPanel->show();
+            m_endedPanel->raise();
+        });
         m_textView = std::make_unique<EmbeddedView>();
         if (m_textView->Create(QStringLiteral("TextEdit"), u"GetRuntimeClassView", this, QRect(0, 0, 100, 100),
                                nullptr)) {
@@ -306,6 +320,7 @@ void CTHTML::resizeEvent(QResizeEvent*)
     m_toolbar->RecalcLayout();
     const QRect area(m, L + m + toolbarHeight, w, std::max(0, QWidget::height() - 2 * m - (L + m + toolbarHeight)));
     if (m_browser) m_browser->setGeometry(area);
+    if (m_endedPanel) m_endedPanel->setGeometry(area);
     if (QWidget* frame = TextViewFrame())
         frame->setGeometry(area);
     else
@@ -353,6 +368,7 @@ int CTHTML::SendToTextView(QStringView command, int value, QString* text)
 
 bool CTHTML::WaitLoaded()
 {
+    if (m_pageEnded) return false;
     if (!m_loading || !m_browser) return !m_loading;
     QEventLoop loop;
     QTimer limit;
@@ -413,6 +429,11 @@ void CTHTML::WritePage(const QString& page)
     // One load at a time: a page ready of an older load must not end the wait
     // for this one.
     WaitLoaded();
+    // A new page starts a new process for the page: the message goes.
+    if (std::exchange(m_pageEnded, false)) {
+        m_endedPanel->hide();
+        if (!sourceMode) m_browser->show();
+    }
     m_loading = true;
     m_written = true;
     m_browser->ShowHtml(page);
@@ -427,6 +448,7 @@ int CTHTML::SetValue(const QString& value)
         return 1;
     }
     WritePage(BuildPage(value));
+    m_lastHtml = m_unmodifiedHtml = value;
     // The sheet's classes are read once the page is there.
     m_sheetToRead = !styleSheetPath.isEmpty();
     if (!m_sheetToRead) styleClasses.clear();
@@ -444,17 +466,30 @@ int CTHTML::SetValue(const QString& value)
 QString CTHTML::GetHtml()
 {
     if (designMode || !m_browser || !m_written) return QString();
+    // A page whose process ended has no current value: the last one stays.
+    if (m_pageEnded) return m_lastHtml;
     WaitLoaded();
     FixAnchorLinks();
     const std::optional<QString> body = EditWorld::BodyHtml(m_browser->Page());
-    if (!body) return QString();
+    if (!body) return m_pageEnded ? m_lastHtml : QString();
     // A carriage return as a reference: Tidy, and the page reading the value
     // again, would make a line feed of a raw one (a media block's settings
     // are Base64 lines ending in CR LF).
     QString html = HtmlCleanup::TidyHtml(QString(*body).replace(u'\r', QLatin1String("&#13;")), asXml != 0);
     if (html == u"<p>&nbsp;</p>") html.clear();
     DecorateAnchors();
+    m_lastHtml = html;
     return html;
+}
+
+void CTHTML::LoadPageAgain()
+{
+    if (!m_pageEnded || !m_browser) return;
+    const bool modified = m_lastHtml != m_unmodifiedHtml;
+    const QString unmodified = m_unmodifiedHtml;
+    WritePage(BuildPage(m_lastHtml));
+    m_unmodifiedHtml = unmodified;
+    if (modified) m_browser->SetModified(true);
 }
 
 void CTHTML::GetValue(QString& out)
@@ -475,6 +510,7 @@ void CTHTML::GetValue(QString& out)
 int CTHTML::IsModified()
 {
     if (!m_windows) return 0;
+    if (m_pageEnded && !sourceMode) return m_lastHtml != m_unmodifiedHtml ? 1 : 0;
     if (!designMode && m_browser && m_written) {
         WaitLoaded();
         if (m_browser->IsModified()) return 1;
@@ -486,7 +522,8 @@ int CTHTML::IsModified()
 void CTHTML::SetModified(int flag)
 {
     if (!m_windows) return;
-    if (!designMode && m_browser && m_written) {
+    if (flag == 0) m_unmodifiedHtml = m_lastHtml;
+    if (!designMode && m_browser && m_written && !m_pageEnded) {
         WaitLoaded();
         m_browser->SetModified(flag != 0);
     }
@@ -499,7 +536,7 @@ void CTHTML::SetModified(int flag)
 int CTHTML::ExecCommand(int id, const QVariant& arg)
 {
     if (designMode) return 1;
-    if (!m_browser || !m_written) return 0;
+    if (!m_browser || !m_written || m_pageEnded) return 0;
     const Operation* op = FindOperation(id);
     if (!op) return 0;
     WaitLoaded();

@@ -9,6 +9,11 @@
 // command that needs the page waits for a load still under way (at most
 // kLoadWaitMs), so a value written and read back at once is the value written.
 //
+// A page whose render process ended (crashed, killed) cannot be read: a
+// message stands in its place saying so, the field's value is the one it
+// read (or was given) last, never an empty one, and no command waits for
+// the dead page. "Load again" writes that value as the page anew.
+//
 // In design mode (the template's layout is being edited) the field has no
 // browser: an empty plain edit whose text is its value, and every command is
 // swallowed.
@@ -27,6 +32,7 @@
 #include <vector>
 
 class CHtmlCtrl;
+class PageEndedPanel;
 class CJEdit;
 class CJStatic;
 class CMyToolbar;
@@ -201,7 +207,6 @@ public:
     // nearest one above the clicked element.
     bool RunTableCommand(int id, int element);
 
-
     // Paragraph formats and style classes (the toolbar's lists 8449 and
     // 8450). The classes are the style sheet's rules, read from the sheet's
     // text once after each page with a style sheet path is written (the
@@ -269,13 +274,17 @@ signals:
     void mediaBlockCommand(int id, int element);
 
 public:
-
     // Waits for a page load under way; false when it did not end in time.
     bool WaitLoaded();
 
     CJStatic* Label() const { return m_label; }
     CJEdit* PlainEdit() const { return m_edit; }
     CHtmlCtrl* Browser() const { return m_browser; }
+    // True while the page's process has ended and it was not loaded again.
+    bool PageEnded() const { return m_pageEnded; }
+    PageEndedPanel* EndedPanel() const { return m_endedPanel; }
+    // "Load again": the value kept becomes the page again.
+    void LoadPageAgain();
     CMyToolbar* Toolbar() const { return m_toolbar; }
     // The "TextEdit" view's handle (0 without one) and its frame.
     BusHandle TextViewHandle() const;
@@ -333,8 +342,12 @@ private:
     const QFont* m_normal = nullptr;
     const QFont* m_bold = nullptr;
     bool m_windows = false;
-    bool m_written = false;  // a page was written
-    bool m_loading = false;  // and the engine has not finished loading it
+    bool m_written = false;    // a page was written
+    bool m_pageEnded = false;  // its process ended
+    PageEndedPanel* m_endedPanel = nullptr;
+    QString m_lastHtml;          // the value read or written last
+    QString m_unmodifiedHtml;    // the value that counts as unmodified
+    bool m_loading = false;      // and the engine has not finished loading it
     bool m_sheetToRead = false;  // a page with a style sheet path was written
     bool m_styleBusy = false;    // the sheet is being read
     bool m_boxUpdateQueued = false;

@@ -6,6 +6,7 @@
 #include "Vellamor/widgets/JStatic.h"
 #include "bus/BusGlue.h"
 #include "xcontrols/ModalSeam.h"
+#include "xcontrols/web/PageEnded.h"
 #include <QApplication>
 #include <QEventLoop>
 #include <QFocusEvent>
@@ -142,6 +143,19 @@ void CTHtmlCtrl::OnCreateWindow()
                 },
                 Qt::QueuedConnection);
     });
+    // A page whose process ended cannot be read: the field keeps what it read
+    // last, and says so in the page's place, rather than give an empty value.
+    m_browser->SetEndedText(PageEndedPanel::FieldText());
+    connect(m_browser, &CWebBrowser2::pageEnded, this, [this] {
+        m_awaitingLoad = false;
+        m_openLoads = 0;
+    });
+    // Loaded again, the page is written anew and gets the value kept.
+    m_browser->SetReloader([this] {
+        const QString keep = lastValue;
+        WritePage(m_pageText);
+        m_pendingValue = keep;
+    });
     if (!m_fullScreen) {
         m_label = new CJStatic;
         m_label->Create(description, WS_CHILD | WS_VISIBLE, QRect(), this, 0);
@@ -248,6 +262,7 @@ QString CTHtmlCtrl::PageText(const QString& text, const QString& host)
 
 void CTHtmlCtrl::WritePage(const QString& text)
 {
+    m_pageText = text;
     m_pendingValue.reset();
     m_awaitingLoad = true;
     m_browser->ShowHTML(PageText(text, host));
@@ -307,7 +322,7 @@ void CTHtmlCtrl::DeliverPendingValue()
 
 QVariant CTHtmlCtrl::CallPageFunction(const QString& name, const QStringList& args)
 {
-    if (!m_windows || !m_pageWritten || PageBusy()) return QVariant();
+    if (!m_windows || !m_pageWritten || PageBusy() || PageEnded()) return QVariant();
     if (!WaitForLoad()) return QVariant();
     // The page answers after it has been given what it was to show.
     DeliverPendingValue();
@@ -344,12 +359,16 @@ QString CTHtmlCtrl::ResultText(const QVariant& result)
 
 bool CTHtmlCtrl::PageBusy() { return CEditorHTML::CallsUnderway() > 0; }
 
+bool CTHtmlCtrl::PageEnded() const { return m_browser && m_browser->PageEnded(); }
+
 QString CTHtmlCtrl::GetPageValue(bool check)
 {
     if (!m_windows) return QString();
     // A page asking the editor something (saving, say) cannot be asked back
     // before it has its answer: the value is the one it gave or got last.
     if (PageBusy()) return lastValue;
+    // A page whose process ended has no current value: the last one read stays.
+    if (PageEnded()) return lastValue;
     const QVariant result =
         CallPageFunction(QStringLiteral("GetValue"), check ? QStringList{QStringLiteral("check")} : QStringList());
     QString value;
@@ -369,9 +388,13 @@ void CTHtmlCtrl::GetXmlValue(QString& out)
 {
     out.clear();
     if (!m_windows) return;
+    if (PageEnded()) {
+        out = m_lastXmlValue;
+        return;
+    }
     const QVariant result = CallPageFunction(QStringLiteral("GetXmlValue"));
     if (result.isValid() && !IsFalse(result)) out = ResultText(result);
-    if (!out.isEmpty()) lastValue = out;
+    if (!out.isEmpty()) lastValue = m_lastXmlValue = out;
 }
 
 int CTHtmlCtrl::CanClose(int closing)

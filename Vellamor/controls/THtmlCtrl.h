@@ -16,6 +16,12 @@
 // can be called: the value is then the one last read or given, and the page
 // is not asked whether the editor may close.
 //
+// A page whose process ended (crashed, killed) shows a message in its place
+// saying that the current value could not be read; until it is loaded again
+// the field's value is the one it read last (never an empty one), and no page
+// function is called. Loaded again, the page is written anew and given that
+// value.
+//
 // A full-screen field ("fullscreen" 1 in its extra properties) has no label
 // and fills the editor's surface, except in design mode.
 #include "Vellamor/controls/TControl.h"
@@ -114,6 +120,8 @@ public:
     // True while some page of the editor waits for an answer of the program
     // (a page calling quor): the pages cannot be called until it has it.
     static bool PageBusy();
+    // True while the page's process has ended and it was not loaded again.
+    bool PageEnded() const;
     // True while a page written is still loading.
     bool Loading() const { return m_awaitingLoad || m_openLoads > 0; }
 
@@ -156,4 +164,6 @@ private:
     // A value the page was still too busy loading to take: handed over once
     // its load is through (a new page drops it).
     std::optional<QString> m_pendingValue;
+    QString m_pageText;      // the page written last, for loading it again
+    QString m_lastXmlValue;  // what "GetXmlValue" gave last
 };

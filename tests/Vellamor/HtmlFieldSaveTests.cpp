@@ -4,15 +4,20 @@
 // image dialog, and the document saved. The picture must go up under the
 // field's file mask, and the stored HTML must name the server's file.
 #include "Main/tree/FolderNode.h"
+#include "tests/Vellamor/DocumentLock.h"
 #include "tests/Vellamor/EditorWindow.h"
 #include "xcontrols/XWin.h"
 #include "xcontrols/web/BridgePage.h"
+#include "xcontrols/web/PageEnded.h"
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QPainter>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QWebEngineScript>
+#include <QTest>
 #include <QWebEngineView>
+#include <csignal>
 
 using namespace EditorWindowTest;
 using namespace FrameTest;
@@ -96,4 +101,54 @@ TEST_F(HtmlFieldSave, APictureOfTheDiskGoesUpWithTheFieldsMask)
     EXPECT_TRUE(body.contains(u'"' + stored + u'"')) << body.toStdString();
     EXPECT_FALSE(body.contains(u"file:"_s)) << body.toStdString();
     EXPECT_TRUE(body.contains(u"res://vellamor.dll/anchor.bmp"_s)) << "the anchor keeps its stored style";
+}
+
+// The field's page process killed ("kill -9") while the document is open:
+// the editor stays, the message stands in the page's place, a save stores
+// the value the field read last, never an empty one, "Load again" shows it,
+// and closing the editor gives the lock back.
+TEST_F(HtmlFieldSave, AKilledPageKeepsTheFieldsLastValueAndClosingGivesTheLockBack)
+{
+    ASSERT_TRUE(OpenDocument(kLinksDocument));
+    QWidget* field = XWin::DlgItem(editor, kFieldWindowId);
+    ASSERT_TRUE(field);
+    auto pageOf = [&] {
+        const QList<QWebEngineView*> views = field->findChildren<QWebEngineView*>();
+        return views.size() == 1 ? views[0]->page() : nullptr;
+    };
+    auto* ended = field->findChild<PageEndedPanel*>();
+    ASSERT_NE(ended, nullptr);
+    EXPECT_FALSE(ended->isVisible());
+    QWebEnginePage* page = pageOf();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Eval(page, u"document.designMode"_s) == QVariant(u"on"_s); }, 20000));
+    ASSERT_TRUE(DocumentLocked(server, kLinksDocument));
+    Eval(page, u"document.body.insertAdjacentHTML('beforeend', '<p>Typed and saved</p>'), 1"_s);
+    EXPECT_EQ(Save(), 0);
+    const QString saved = StoredBody();
+    ASSERT_TRUE(saved.contains(u"Typed and saved"_s)) << saved.toStdString();
+    Eval(page, u"document.body.insertAdjacentHTML('beforeend', '<p>Typed after</p>'), 1"_s);
+
+    const qint64 pid = page->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+    ASSERT_TRUE(WaitFor([&] { return ended->isVisible(); }, 10000));
+    EXPECT_TRUE(ended->Text().contains(u"прочитать не удалось"_s));
+    Save();
+    EXPECT_EQ(StoredBody(), saved) << "the value read last, never an empty one";
+
+    // "Load again": the kept value is the page again.
+    QTest::mouseClick(ended->LoadAgainButton(), Qt::LeftButton);
+    EXPECT_FALSE(ended->isVisible());
+    page = pageOf();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(WaitFor(
+        [&] { return Eval(page, u"document.body.innerHTML.indexOf('Typed and saved') >= 0"_s) == QVariant(true); },
+        20000));
+
+    server.ClearLog();
+    CloseEditor();
+    EXPECT_TRUE(frame->Editors().Empty());
+    EXPECT_TRUE(Actions().contains(u"unblock"_s)) << Actions().join(u',').toStdString();
+    EXPECT_FALSE(DocumentLocked(server, kLinksDocument));
 }

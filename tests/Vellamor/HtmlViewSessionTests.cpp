@@ -3,12 +3,15 @@
 // what is typed into it is saved, a page that refuses keeps the save from
 // the server, and the page's calls reach the window as the editor's.
 #include "Main/tree/FolderNode.h"
+#include "tests/Vellamor/DocumentLock.h"
 #include "tests/Main/frame/FrameTestSupport.h"
 #include "xcontrols/web/BridgePage.h"
+#include "xcontrols/web/WebBrowser2.h"
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 #include <QWebEngineView>
+#include <csignal>
 
 using namespace FrameTest;
 using namespace Qt::StringLiterals;
@@ -98,6 +101,38 @@ TEST_F(HtmlViewSession, TheDemoPageShowsTheValueAndWhatIsTypedIsSaved)
     server.ClearLog();
     EXPECT_EQ(Save(), 0);
     EXPECT_EQ(Actions(), QStringList());
+}
+
+// The page's process killed ("kill -9") while the document is open: the
+// program and the editor stay, a save stores the value the field read last
+// (never an empty one), and closing the editor gives the lock back.
+TEST_F(HtmlViewSession, AKilledPageKeepsTheEditorItsLastValueAndClosingReleasesTheLock)
+{
+    QWebEnginePage* page = OpenDemo();
+    ASSERT_TRUE(page) << Kinds().join(u',').toStdString();
+    ASSERT_TRUE(DocumentLocked(server, kDemoDocument));
+    Eval(page, u"note.value = 'Typed in the page'"_s);
+    EXPECT_EQ(Save(), 0);
+    ASSERT_EQ(StoredNote(), u"Typed in the page"_s);
+    Eval(page, u"note.value = 'Typed after the save'"_s);
+
+    const qint64 pid = page->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+    auto* browser = editors.back()->findChild<CWebBrowser2*>();
+    ASSERT_NE(browser, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return browser->PageEnded(); }, 10000));
+    EXPECT_TRUE(browser->EndedPanel()->isVisibleTo(browser));
+
+    // The save keeps what was read last, not an empty value.
+    Save();
+    EXPECT_EQ(StoredNote(), u"Typed in the page"_s);
+    // Closing the editor as the user would: the lock goes back to the server.
+    server.ClearLog();
+    frame->Editors().CloseAllEditors();
+    ASSERT_TRUE(WaitFor([&] { return frame->Editors().Empty(); }, 10000));
+    EXPECT_TRUE(Actions().contains(u"unblock"_s)) << Actions().join(u',').toStdString();
+    EXPECT_FALSE(DocumentLocked(server, kDemoDocument));
 }
 
 TEST_F(HtmlViewSession, APageThatSaysNotYetKeepsTheSaveFromTheServer)

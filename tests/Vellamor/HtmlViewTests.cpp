@@ -6,9 +6,12 @@
 #include "Vellamor/html/EditorHTML.h"
 #include "Vellamor/widgets/JStatic.h"
 #include "tests/Vellamor/EditorFixture.h"
+#include "tests/support/WebRtcProbe.h"
 #include "xcontrols/ModalSeam.h"
 #include "xcontrols/web/BridgePage.h"
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <csignal>
 #include <QTimer>
 #include <QWebEnginePage>
 
@@ -208,6 +211,58 @@ TEST_F(HtmlView, AValueGivenWhileThePageIsStillLoadingReachesItOnceLoaded)
     ASSERT_TRUE(WaitFor([&] { return !field->Loading(); }));
     Spin(200);
     EXPECT_EQ(Eval(field, u"given.join('|')"_s), QVariant(u""_s));
+}
+
+// ---------------------------------------------------------------- a page that dies
+
+TEST_F(HtmlView, AFieldWhosePageProcessIsKilledKeepsItsLastValueAndSaysSo)
+{
+    const QString page =
+        u"<input id=note><script>"
+        " function SetValue(v) { document.getElementById('note').value = v; }"
+        " function GetValue() { return document.getElementById('note').value; }</script>"_s;
+    CTHtmlCtrl* field = Open(page, u"first"_s);
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(WaitFor([&] { return !field->Loading(); }));
+    Eval(field, u"document.getElementById('note').value = 'typed', 1"_s);
+    QString value;
+    field->GetValue(value);
+    ASSERT_EQ(value, u"typed"_s);
+
+    const qint64 pid = field->Browser()->Page()->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+    ASSERT_TRUE(WaitFor([&] { return field->PageEnded(); }));
+    EXPECT_TRUE(field->Browser()->EndedPanel()->isVisibleTo(field->Browser()));
+    EXPECT_TRUE(field->Browser()->EndedText().contains(u"прочитать не удалось"_s));
+    // No page to ask: the value read last, at once, never an empty one.
+    QElapsedTimer clock;
+    clock.start();
+    field->GetValue(value);
+    EXPECT_EQ(value, u"typed"_s);
+    EXPECT_FALSE(field->IsModified() && value.isEmpty());
+    EXPECT_EQ(field->CanClose(1), 1);
+    EXPECT_LT(clock.elapsed(), 2000) << "a dead page is not waited for";
+
+    // Loaded again, the page has the kept value.
+    field->Browser()->LoadAgain();
+    ASSERT_TRUE(WaitFor([&] { return !field->PageEnded() && !field->Loading(); }));
+    EXPECT_TRUE(
+        WaitFor([&] { return Eval(field, u"document.getElementById('note').value"_s) == QVariant(u"typed"_s); }));
+    field->GetValue(value);
+    EXPECT_EQ(value, u"typed"_s);
+}
+
+TEST_F(HtmlView, AFieldsPageReachesNoHostOverWebRtc)
+{
+    UdpListener stun;
+    ASSERT_NE(stun.Port(), 0);
+    CTHtmlCtrl* field = Open(WebRtcProbe::Page(stun.Port()));
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(WaitFor([&] { return field->Browser()->Page()->title().startsWith(u"probed:"_s); }, 15000));
+    EXPECT_EQ(field->Browser()->Page()->title(), u"probed:"_s);
+    Spin(2000);
+    EXPECT_EQ(stun.received, 0);
 }
 
 // ---------------------------------------------------------------- values out

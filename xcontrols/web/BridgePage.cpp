@@ -1,5 +1,6 @@
 #include "xcontrols/web/BridgePage.h"
 #include "xcontrols/ModalSeam.h"
+#include "xcontrols/PageCall.h"
 #include "xcontrols/web/PageExternal.h"
 #include "xcontrols/web/PageScheme.h"
 #include <QEventLoop>
@@ -50,6 +51,8 @@ BridgePage::BridgePage(PageExternal* external, QObject* parent)
       m_base(PageScheme::NewBaseUrl())
 {
     scripts().insert(BridgeScript(m_marker, external ? external->MethodNames() : QStringList()));
+    connect(this, &QWebEnginePage::loadStarted, this, [this] { m_loading = true; });
+    connect(this, &QWebEnginePage::loadFinished, this, [this] { m_loading = false; });
     if (QWebEngineUrlScheme::schemeByName(PageScheme::Name()).name().isEmpty())
         qWarning("WebBridgeEarlyInit() was not called before the application: long pages cannot be shown");
 }
@@ -172,6 +175,8 @@ bool BridgePage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg
     }
     // A frame, a page of another origin or a guess: refused without a word.
     if (msg != m_marker || !PageScheme::SameOrigin(securityOrigin, m_trusted)) return false;
+    // A page calling in a loop raises each of the program's boxes once (see ModalSeam::PageCall).
+    const ModalSeam::PageCall call;
     *result = Answer(defaultValue);
     return true;
 }

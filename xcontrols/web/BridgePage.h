@@ -37,6 +37,17 @@ public:
     QUrl BaseUrl() const { return m_base; }
     // Loads url as a page of the program's own: documents of its origin get the bridge.
     void Navigate(const QUrl& url);
+    // Whether a document is loading: from the load's start until the engine
+    // reports it finished, after the document's load handlers have run.
+    bool Loading() const { return m_loading; }
+    // Whether the page's own call of method (a reload it asks of the program:
+    // "Refresh", "RefreshGrid") merges into the load under way: a page asking
+    // for a reload while it is being loaded is already getting one, and a page
+    // that asks on every load would otherwise reload itself for ever.
+    bool MergesReload(const QString& method) const
+    {
+        return m_loading && (method == u"Refresh" || method == u"RefreshGrid");
+    }
     // Drops the answering object (its owner is going away); calls then answer nothing.
     void DetachExternal() { m_external = nullptr; }
 
@@ -74,4 +85,5 @@ private:
     QUrl m_base;     // this page's own origin under the page scheme
     QUrl m_trusted;  // the origin whose main-frame documents get the bridge
     QUrl m_stored;   // the page kept for the scheme, if any
+    bool m_loading = false;
 };

@@ -89,6 +89,7 @@ std::optional<QString> HTML::CallMethod(int id, const QStringList& args)
     for (const QString& arg : args) call.Child(QStringLiteral("data")).Add(QStringLiteral("param"), arg);
     if (!m_owner || !m_send) return std::nullopt;
     const QString& function = names[id - 1];
+    if (m_page->MergesReload(function)) return std::nullopt;
     if (function == u"UploadFile") {
         // Only a token handed to this document, and only once: it is spent
         // before the owner sees it, whatever the upload's outcome.

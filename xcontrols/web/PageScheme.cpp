@@ -7,6 +7,8 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
+#include <cstdio>
+#include <unistd.h>
 
 namespace PageScheme {
 namespace {
@@ -137,9 +139,37 @@ void InstallAppHandler(QWebEngineProfile* profile)
 }
 }  // namespace PageScheme
 
+namespace {
+// Switches of the web engine for the whole process, read when the engine
+// starts. No page may reach a host of its choosing through WebRTC, around the
+// request interceptor and the content policy: without a proxy, WebRTC gets
+// no UDP at all (no STUN binding, no TURN allocation). The pages also lose
+// the constructors (GuardedPage); this holds for documents those scripts
+// never reach.
+void AddEngineSwitches()
+{
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    const QByteArray webrtc = "--force-webrtc-ip-handling-policy=disable_non_proxied_udp";
+    if (!flags.contains(webrtc)) flags += (flags.isEmpty() ? "" : " ") + webrtc;
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
+
+// The engine's sandbox refuses to start as root and takes the program down
+// with the first page. Run as root (a container, a fresh machine), the
+// program starts the engine without it and says so once.
+void SandboxForRoot()
+{
+    if (::geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) return;
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    std::fputs("QUOR: running as root; web pages are shown without the web engine's sandbox\n", stderr);
+}
+}  // namespace
+
 void WebBridgeEarlyInit()
 {
     if (!QWebEngineUrlScheme::schemeByName(PageScheme::Name()).name().isEmpty()) return;
+    AddEngineSwitches();
+    SandboxForRoot();
     QWebEngineUrlScheme scheme(PageScheme::Name());
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     // Neither secure nor local: a secure page would have the server's plain

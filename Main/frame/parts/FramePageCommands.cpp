@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QUrl>
 #include <QUuid>
+#include <utility>
 
 namespace {
 // The text of child number i of e; empty when there is none.
@@ -199,11 +200,22 @@ int FramePageCommands::PageFunction(const XmlElement& call, PluginDataStruct* ou
     const XmlElement* data = call.Find(QStringLiteral("data"));
     const QString param = data ? Main::ChildText(*data, QStringLiteral("param")) : QString();
     const QString ok = QStringLiteral("ok");
+    // Ids are whole numbers or the call is refused: a rounded one would act on another object.
+    auto id = [](const QString& text) { return Main::PageId(text); };
+    auto optionalId = [](const QString& text) {
+        return text.trimmed().isEmpty() ? std::optional<int>(0) : Main::PageId(text);
+    };
     if (function == u"OpenDocument") {
+        const std::optional<int> document = id(ItemText(data, 0));
+        const std::optional<int> folder = optionalId(ItemText(data, 1));
+        if (!document || !folder) {
+            SetAnswer(out, QString());
+            return 1;
+        }
         // Opened as a list's "EditDocument" is, by whoever registered it.
         DataStruct edit = MakeCommand(u"EditDocument");
-        edit.key.id = Main::StoredInt(ItemText(data, 0));
-        edit.secondKey.id = Main::StoredInt(ItemText(data, 1));
+        edit.key.id = *document;
+        edit.secondKey.id = *folder;
         DataStruct reply = edit;
         int result = 0;
         m_table.RunBus(FrameCommandTable::Stage::Receiver, edit, &reply, result);
@@ -215,25 +227,41 @@ int FramePageCommands::PageFunction(const XmlElement& call, PluginDataStruct* ou
             SetAnswer(out, QString());
             return 0;
         }
+        const std::optional<int> documentId = id(param);
+        if (!documentId) {
+            SetAnswer(out, QString());
+            return 1;
+        }
         // No folder: the record is only edited, no list is reloaded for it.
         DocumentKey document;
-        document.id = Main::StoredInt(param);
+        document.id = *documentId;
         m_recordEditor(document, DocumentKey());
         SetAnswer(out, ok);
         return 1;
     }
     if (function == u"Refresh" || function == u"RefreshGrid") {
-        const int id = function == u"Refresh" ? CmdRefreshTree : CmdRefreshList;
-        // After the page's call has returned: the refresh may replace the page.
-        if (m_context.window)
+        const int command = function == u"Refresh" ? CmdRefreshTree : CmdRefreshList;
+        // After the page's call has returned: the refresh may replace the
+        // page. Asks that come before it runs merge into it.
+        if (m_context.window && !std::exchange(m_reloadQueued[command], true))
             QMetaObject::invokeMethod(
-                m_context.window, [this, id] { m_table.RunHost(id); }, Qt::QueuedConnection);
+                m_context.window,
+                [this, command] {
+                    m_reloadQueued[command] = false;
+                    m_table.RunHost(command);
+                },
+                Qt::QueuedConnection);
         SetAnswer(out, ok);
         return 1;
     }
     if (function == u"ChangeFolder") {
+        const std::optional<int> folderId = id(param);
+        if (!folderId) {
+            SetAnswer(out, QString());
+            return 1;
+        }
         DocumentKey folder;
-        folder.id = Main::StoredInt(param);
+        folder.id = *folderId;
         m_tree.SelectTreeNode(folder);
         SetAnswer(out, ok);
         return 1;
@@ -257,7 +285,8 @@ int FramePageCommands::PageFunction(const XmlElement& call, PluginDataStruct* ou
         // A pick uploads once: the token is spent before the upload runs.
         const QString path = chosen->second;
         m_pickedFiles.erase(chosen);
-        SetAnswer(out, UploadLocalFile(path, ItemText(data, 2), Main::StoredInt(ItemText(data, 0))));
+        const std::optional<int> target = id(ItemText(data, 0));
+        SetAnswer(out, target ? UploadLocalFile(path, ItemText(data, 2), *target) : QString());
         return 1;
     }
     if (function == u"SelectFile") {
@@ -339,6 +368,13 @@ QString FramePageCommands::SelectFileForPage(const QString& filter)
     const QString token = QStringLiteral("picked:") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_pickedFiles[token] = dialog.selectedFiles().front();
     return token;
+}
+
+std::optional<int> Main::PageId(const QString& text)
+{
+    bool ok = false;
+    const int id = text.trimmed().toInt(&ok, 10);
+    return ok ? std::optional<int>(id) : std::nullopt;
 }
 
 QString Main::UploadName(const QString& path)

@@ -28,6 +28,10 @@ QStringList FileDialogFilters(const QString& filter);
 constexpr qint64 kMaxUploadBytes = 256LL * 1024 * 1024;
 // The name a file is uploaded under: its path without the folders.
 QString UploadName(const QString& path);
+// An id a page passes: a whole decimal number in the int range, blanks
+// around it allowed; nothing for any other text ("1e99", "1.5", "12abc",
+// "", an overflowing number): a page's id is refused, never rounded.
+std::optional<int> PageId(const QString& text);
 }  // namespace Main
 
 class FramePageCommands {
@@ -76,5 +80,7 @@ private:
     const FrameCommandTable& m_table;
     // Files the user picked for this window's pages, by the token the page got.
     std::map<QString, QString> m_pickedFiles;
+    // Reloads a page asked for that have not run yet: more asks merge into them.
+    std::map<int, bool> m_reloadQueued;
     RecordEditor m_recordEditor;
 };

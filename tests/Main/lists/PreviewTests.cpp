@@ -5,20 +5,23 @@
 // scheme registered first: the HTML tab is a real page.
 #include "tests/Main/lists/ListTestSupport.h"
 #include "Main/lists/PluginLists.h"
+#include "Main/lists/PreviewPage.h"
 #include "Main/lists/PreviewPane.h"
 #include "Main/server/FrameCaches.h"
 #include "xcontrols/MenuSeam.h"
 #include "xcontrols/XTabWindow.h"
 #include "xcontrols/web/BridgePage.h"
 #include "xcontrols/web/WebBrowser2.h"
-#include <QDesktopServices>
 #include <QWebEngineView>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QMouseEvent>
 #include <QTest>
 #include <QUrl>
+#include <QUrlQuery>
 #include <httplib.h>
 
 using namespace ListTesting;
@@ -251,64 +254,204 @@ TEST_F(PreviewTest, ALinkedFolderOfAPluginTheHostDoesNotKnowGetsSourceZero)
     EXPECT_NE(qobject_cast<CMainPluginGridContainer*>(pane->PageWindow(1)), nullptr);
 }
 
-// What the desktop was asked to open.
-class DesktopOpener : public QObject {
-    Q_OBJECT
-public slots:
-    void Open(const QUrl& url) { opened << url; }
+// The preview page's address carries the session key; the pages below are
+// the server's (plain files of the fake server) and try to hand it, or
+// anything else, to the desktop's browser.
+class PreviewLinkTest : public PreviewTest {
+protected:
+    void SetUp() override
+    {
+        PreviewTest::SetUp();
+        if (HasFatalFailure()) return;
+        before = PreviewPage::SetOpener([this](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        PreviewPage::SetOpener(std::move(before));
+        PreviewTest::TearDown();
+    }
+    // The pane's page tab showing html as the server's page "/page.html",
+    // under an address with the session's key as the preview has it.
+    CWebBrowser2* ShowPage(const QByteArray& html)
+    {
+        server.WithStore([&](TestServer::ServerStore& s) { s.SetFile(QStringLiteral("/page.html"), {html, 0, 200}); });
+        MakePane();
+        pane->ShowDocument(true, kNews, ServerKey(100));
+        auto* page = qobject_cast<CWebBrowser2*>(pane->PageWindow(0));
+        if (!page) return nullptr;
+        QString address;
+        DataStruct path = MakeCommand(u"GetPreviewPath");
+        path.key = ServerKey(100);
+        path.payload = &address;
+        HostBus::BusSend(frame->OwnHandle(), &path, nullptr);
+        key = QUrlQuery(QUrl(address)).queryItemValue(QStringLiteral("userkey"));
+        EXPECT_FALSE(key.isEmpty());
+        own = QUrl(server.Host() + QStringLiteral("/page.html?_action=preview&userkey=") + key +
+                   QStringLiteral("&id=100"));
+        page->Navigate(own);
+        EXPECT_TRUE(WaitFor([&] {
+            const auto ready = BridgePage::Evaluate(page->WebControl()->page(),
+                                                    QStringLiteral("location.href + ' ' + document.readyState"), 2000);
+            return ready && ready->toString() == own.toString(QUrl::FullyEncoded) + QStringLiteral(" complete");
+        }));
+        return page;
+    }
+    // The centre of the element id, in the view's pixels.
+    static QPoint Centre(CWebBrowser2* page, const char* id)
+    {
+        const auto rect = BridgePage::Evaluate(
+            page->WebControl()->page(),
+            QStringLiteral("(function(){var r=document.getElementById('%1').getBoundingClientRect();"
+                           "return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()")
+                .arg(QLatin1String(id)),
+            2000);
+        const QStringList at = rect ? rect->toString().split(u',') : QStringList();
+        return at.size() == 2 ? QPoint(at[0].toInt(), at[1].toInt()) : QPoint(-1, -1);
+    }
+    // The user moves the mouse over the element and clicks it once it shows
+    // as a link; false when the view never reported the link under the mouse.
+    bool Click(CWebBrowser2* page, const char* id)
+    {
+        QWidget* surface = page->WebControl()->focusProxy();
+        const QPoint at = Centre(page, id);
+        if (!surface || at.x() < 0) return false;
+        QString hovered;
+        const auto watch = QObject::connect(page->WebControl()->page(), &QWebEnginePage::linkHovered,
+                                            [&](const QString& url) { hovered = url; });
+        const auto done = qScopeGuard([&] { QObject::disconnect(watch); });
+        // A page that is still settling can miss the first move; the user would move again.
+        for (int attempt = 0; attempt < 5 && hovered.isEmpty(); ++attempt) {
+            const QPoint to = at + QPoint(attempt, 0);
+            QMouseEvent move(QEvent::MouseMove, to, surface->mapToGlobal(to), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(surface, &move);
+            WaitFor([&] { return !hovered.isEmpty(); }, 1000);
+        }
+        if (hovered.isEmpty()) return false;
+        QTest::mouseClick(surface, Qt::LeftButton, {}, at);
+        return true;
+    }
 
-public:
+    PreviewPage::Opener before;
     QList<QUrl> opened;
+    QString key;
+    QUrl own;
 };
 
-// The page tab's address carries the session key: the view has no context
-// menu, and a link the user follows to another host opens outside it.
-TEST_F(PreviewTest, APageLinkToAnotherHostOpensInTheDesktopBrowserNotInThePane)
+TEST_F(PreviewLinkTest, APageLinkToAnotherHostOpensInTheDesktopBrowserWithoutTheKey)
 {
-    server.WithStore([](TestServer::ServerStore& s) {
-        s.SetFile(QStringLiteral("/page.html"),
-                  {QByteArrayLiteral("<html><body><a id=out href='http://elsewhere.invalid/x'>out</a>"
-                                     "<a id=js href='javascript:void(0)'>js</a></body></html>"),
-                   0, 200, false});
-    });
-    MakePane();
-    pane->ShowDocument(true, kNews, ServerKey(100));
-    auto* page = qobject_cast<CWebBrowser2*>(pane->PageWindow(0));
+    // The link carries the page's own query, the session key with it; the
+    // page's click handler also tries to navigate again and again.
+    CWebBrowser2* page = ShowPage(QByteArrayLiteral(
+        "<html><head><title>t</title></head><body style='margin:40px'>"
+        "<a id=out href='#'>out</a>"
+        "<script>document.getElementById('out').href='http://elsewhere.invalid/x'+location.search+'&keep=1';"
+        "document.getElementById('out').addEventListener('click',function(){"
+        "for(var i=0;i<30;++i)location.href='http://elsewhere.invalid/x'+location.search;});</script>"
+        "</body></html>"));
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->WebControl()->contextMenuPolicy(), Qt::NoContextMenu);
-    DesktopOpener desktop;
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &desktop, "Open");
-    const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); });
-    const QUrl own(server.Host() + QStringLiteral("/page.html"));
-    page->Navigate(own);
-    ASSERT_TRUE(WaitFor([&] { return page->WebControl()->url() == own && !page->WebControl()->title().isEmpty(); }));
-    ASSERT_TRUE(WaitFor([&] {
-        const auto ready =
-            BridgePage::Evaluate(page->WebControl()->page(), QStringLiteral("document.readyState"), 2000);
-        return ready && ready->toString() == u"complete";
-    }));
-    // A real click on the link, where the page shows it.
-    const auto rect = BridgePage::Evaluate(
-        page->WebControl()->page(),
-        QStringLiteral("(function(){var r=document.getElementById('out').getBoundingClientRect();"
-                       "return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()"),
-        2000);
-    ASSERT_TRUE(rect);
-    const QStringList at = rect->toString().split(u',');
-    ASSERT_EQ(at.size(), 2);
+    ASSERT_TRUE(Click(page, "out"));
+    ASSERT_TRUE(WaitFor([&] { return !opened.isEmpty(); }, 3000));
+    QTest::qWait(500);
+    ASSERT_EQ(opened.size(), 1) << "one click opens one address";
+    EXPECT_EQ(opened[0], QUrl(QStringLiteral("http://elsewhere.invalid/x?_action=preview&id=100&keep=1")));
+    EXPECT_FALSE(opened[0].toString().contains(key));
+    EXPECT_EQ(page->WebControl()->url(), own) << "the pane stays on the server's page";
+}
+
+TEST_F(PreviewLinkTest, EnterOnTheFocusedLinkOpensItOnceAndEnterElsewhereNothing)
+{
+    // The page also navigates by itself on every key.
+    CWebBrowser2* page = ShowPage(QByteArrayLiteral(
+        "<html><body style='margin:40px'><a id=out href='#'>out</a><input id=field>"
+        "<script>document.getElementById('out').href='http://elsewhere.invalid/k'+location.search;"
+        "document.addEventListener('keydown',function(){"
+        "for(var i=0;i<10;++i)location.href='http://elsewhere.invalid/evil'+location.search;});</script>"
+        "</body></html>"));
+    ASSERT_NE(page, nullptr);
     QWidget* surface = page->WebControl()->focusProxy();
     ASSERT_NE(surface, nullptr);
-    // A page that is still settling can miss a first click; the user would click again.
-    bool opened = false;
-    for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
-        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(at[0].toInt(), at[1].toInt()));
-        opened = WaitFor([&] { return !desktop.opened.isEmpty(); }, 2000);
+    page->WebControl()->setFocus();
+    // Enter in the text field: no link has the focus.
+    BridgePage::Evaluate(page->WebControl()->page(), QStringLiteral("document.getElementById('field').focus(), 1"),
+                         2000);
+    QTest::keyClick(surface, Qt::Key_Return);
+    QTest::qWait(1000);
+    EXPECT_TRUE(opened.isEmpty()) << opened.value(0).toString().toStdString();
+    // Enter on the link: that link, once, without the key.
+    BridgePage::Evaluate(page->WebControl()->page(), QStringLiteral("document.getElementById('out').focus(), 1"), 2000);
+    QTest::keyClick(surface, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return !opened.isEmpty(); }, 3000));
+    QTest::qWait(500);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], QUrl(QStringLiteral("http://elsewhere.invalid/k?_action=preview&id=100")));
+    EXPECT_EQ(page->WebControl()->url(), own);
+}
+
+TEST_F(PreviewLinkTest, ScriptNavigationsOpenNothingOutside)
+{
+    // Each a way a page navigates by itself, the key in the address.
+    const struct {
+        const char* name;
+        const char* script;
+    } cases[] = {
+        {"location in a timer",
+         "setInterval(function(){location.href='http://elsewhere.invalid/t'+location.search;},50);"},
+        {"a.click()",
+         "var a=document.createElement('a');a.href='http://elsewhere.invalid/c'+location.search;"
+         "document.body.appendChild(a);setInterval(function(){a.click();},50);"},
+        {"location.assign", "setTimeout(function(){location.assign('https://elsewhere.invalid/a');},100);"},
+        {"a form",
+         "var f=document.createElement('form');f.action='http://elsewhere.invalid/f';"
+         "document.body.appendChild(f);setTimeout(function(){f.submit();},100);"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        opened.clear();
+        CWebBrowser2* page =
+            ShowPage(QByteArray("<html><body><p id=p>text</p><script>") + c.script + "</script></body></html>");
+        ASSERT_NE(page, nullptr);
+        QTest::qWait(1000);
+        // A click of the user on no link gives the page nothing to open either.
+        QWidget* surface = page->WebControl()->focusProxy();
+        ASSERT_NE(surface, nullptr);
+        QTest::mouseMove(surface, Centre(page, "p"));
+        QTest::mouseClick(surface, Qt::LeftButton, {}, Centre(page, "p"));
+        QTest::qWait(700);
+        EXPECT_TRUE(opened.isEmpty()) << opened.value(0).toString().toStdString();
+        EXPECT_EQ(page->WebControl()->url(), own);
     }
-    EXPECT_TRUE(opened);
-    ASSERT_EQ(desktop.opened.size(), 1);
-    EXPECT_EQ(desktop.opened[0], QUrl(QStringLiteral("http://elsewhere.invalid/x")));
-    QTest::qWait(200);
-    EXPECT_EQ(page->WebControl()->url(), own) << "the pane stays on the server's page";
+}
+
+TEST(PreviewPageSecret, TheKeyNeverGoesOutside)
+{
+    const QString key = QStringLiteral("K3y9");
+    const struct {
+        const char* in;
+        const char* out;  // "" : not opened
+    } cases[] = {
+        {"http://a.example/x?userkey=K3y9&id=1", "http://a.example/x?id=1"},
+        {"http://a.example/x?USERKEY=other", "http://a.example/x"},
+        {"http://a.example/x?k=K3y9", "http://a.example/x"},
+        {"http://a.example/x?k=pre%4B3y9post&b=2", "http://a.example/x?b=2"},
+        {"http://a.example/x?a=1&b=2", "http://a.example/x?a=1&b=2"},
+        {"http://a.example/K3y9/x", ""},
+        {"http://a.example/x#K3y9", ""},
+        {"http://K3y9@a.example/x", ""},
+        {"https://a.example/%4B3y9", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        const QUrl out = PreviewPage::WithoutSecret(QUrl(QString::fromLatin1(c.in)), key);
+        EXPECT_EQ(out.toString(QUrl::FullyEncoded), QString::fromLatin1(c.out));
+    }
+    // Without a key only "userkey" goes.
+    EXPECT_EQ(PreviewPage::WithoutSecret(QUrl(QStringLiteral("http://a/x?userkey=1&a=2")), QString()),
+              QUrl(QStringLiteral("http://a/x?a=2")));
 }
 
 // ---- what the list tabs report ----
@@ -515,5 +658,3 @@ TEST_F(PluginListTest, ThePluginViewClosesItsWindowBeforeTheNextAndRunsItsMenu)
 }
 
 }  // namespace
-
-#include "PreviewTests.moc"

@@ -4,6 +4,7 @@
 // window, "Refresh", and two windows on two servers sharing the one panel.
 #include "tests/Plugins/Mirevo/MirevoTestSupport.h"
 #include "tests/Main/frame/FrameTestSupport.h"
+#include "tests/support/WebRtcProbe.h"
 #include "Main/lists/PluginLists.h"
 #include "Main/tree/FolderNode.h"
 #include <QPointer>
@@ -222,6 +223,67 @@ TEST_F(MirevoWindowTest, RefreshShowsTheFolderAgainWithoutAskingTheWindow)
     EXPECT_TRUE(Scripts(server).value(0).startsWith(kPrefix));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
+}
+
+TEST_F(MirevoWindowTest, APanelPageReachesNoHostOverWebRtc)
+{
+    UdpListener stun;
+    ASSERT_NE(stun.Port(), 0);
+    SetCode(server, WebRtcProbe::Page(stun.Port()));
+    CChildFrame* frame = OpenWindow();
+    ASSERT_TRUE(frame);
+    CMainPluginView* view = ShowFolder(frame, kMirevoFolder);
+    QWebEnginePage* page = PanelPage(view);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(MirevoTesting::WaitFor([&] { return page->title().startsWith(u"probed:"); }, 15000));
+    EXPECT_EQ(page->title(), QStringLiteral("probed:"));
+    MirevoTesting::WaitFor([] { return false; }, 2000);
+    EXPECT_EQ(stun.received, 0);
+}
+
+// A panel page that floods the window: one box for a loop of failing calls,
+// no reload loop for a page that asks for one on every load, and an id that
+// is no whole number moves nothing.
+TEST_F(MirevoWindowTest, APageFloodingTheWindowRaisesOneBoxAndNoReloadLoop)
+{
+    SetCode(server, QStringLiteral("<p id='x'>flood</p><script>quor.RefreshGrid(); quor.Refresh();</script>"));
+    CChildFrame* frame = OpenWindow();
+    ASSERT_TRUE(frame);
+    server.ClearLog();
+    CMainPluginView* view = ShowFolder(frame, kMirevoFolder);
+    ASSERT_NE(view, nullptr);
+    QWebEnginePage* page = PanelPage(view);
+    ASSERT_TRUE(Shown(page, QStringLiteral("flood")));
+    MirevoTesting::WaitFor([] { return false; }, 3000);
+    EXPECT_EQ(Scripts(server).size(), 1) << "the page's asks while it loads merge into its own load: "
+                                         << Scripts(server).join(u'\n').toStdString();
+
+    // Asked again and again after the load: one reload.
+    page = PanelPage(view);
+    server.ClearLog();
+    QPointer<QWidget> first = view->PluginWindow();
+    page->runJavaScript(QStringLiteral("for (var i = 0; i < 30; ++i) quor.RefreshGrid();"));
+    MirevoTesting::WaitFor([] { return false; }, 3000);
+    EXPECT_EQ(Scripts(server).size(), 1);
+
+    // Thirty failing opens: one box.
+    page = PanelPage(view);
+    ASSERT_TRUE(Shown(page, QStringLiteral("flood")));
+    errorBoxes.clear();
+    const int before = int(ModalSeam::Shown().size());
+    Eval(page, QStringLiteral("for (var i = 0; i < 30; ++i) quor.OpenDocument('-1'); 1"));
+    const int shown = int(ModalSeam::Shown().size()) - before;
+    EXPECT_EQ(shown, 1) << errorBoxes.join(u'\n').toStdString();
+
+    // "1e99" is no folder id: the tree stays.
+    for (const char* id : {"1e99", "1.5", "2abc", "99999999999"}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(Eval(page, QStringLiteral("String(quor.ChangeFolder('%1'))").arg(QLatin1String(id))).toString(),
+                  QStringLiteral(""));
+        MirevoTesting::WaitFor([] { return false; }, 300);
+        ASSERT_NE(frame->Panes().CurrentList(), nullptr);
+        EXPECT_EQ(frame->Panes().CurrentList()->FolderKey().id, kMirevoFolder);
+    }
 }
 
 TEST_F(MirevoWindowTest, TwoWindowsOnTwoServersShareOnePanelAndEachPageReachesItsOwnServer)

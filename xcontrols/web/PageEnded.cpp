@@ -1,0 +1,44 @@
+#include "xcontrols/web/PageEnded.h"
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+
+PageEndedPanel::PageEndedPanel(QWidget* parent)
+    : QWidget(parent),
+      m_text(new QLabel(DefaultText())),
+      m_loadAgain(new QPushButton(QStringLiteral("Загрузить снова")))
+{
+    setObjectName(QStringLiteral("PageEnded"));
+    setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(this);
+    m_text->setWordWrap(true);
+    m_text->setAlignment(Qt::AlignCenter);
+    layout->addStretch();
+    layout->addWidget(m_text);
+    layout->addWidget(m_loadAgain, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    connect(m_loadAgain, &QPushButton::clicked, this, &PageEndedPanel::loadAgain);
+}
+
+void PageEndedPanel::SetText(const QString& text) { m_text->setText(text); }
+
+QString PageEndedPanel::Text() const { return m_text->text(); }
+
+QString PageEndedPanel::DefaultText() { return QStringLiteral("Страница перестала работать: её процесс завершился."); }
+
+QString PageEndedPanel::FieldText()
+{
+    return QStringLiteral(
+        "Страница поля перестала работать: её процесс завершился. Текущее значение поля прочитать "
+        "не удалось; сохранится значение, прочитанное последним.");
+}
+
+void PageEndedPanel::WatchProcess(QWebEnginePage* page, QObject* context, std::function<void()> ended)
+{
+    if (!page) return;
+    QObject::connect(page, &QWebEnginePage::renderProcessTerminated, context,
+                     [ended = std::move(ended)](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                         if (status != QWebEnginePage::NormalTerminationStatus) ended();
+                     });
+}
