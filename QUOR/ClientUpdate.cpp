@@ -8,10 +8,12 @@
 #include "QUOR/TempFolder.h"
 #include "xcontrols/ModalSeam.h"
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <set>
@@ -21,6 +23,11 @@
 
 namespace {
 const QString kSystem = QStringLiteral("System");
+// The build of the last update applied to the program folder, one line in
+// "DLL" beside the modules it describes (the folder an update must be able to
+// write): whoever starts the program from that folder gets it from
+// "GetRevision", so the same build is not offered again.
+const QString kInstalledBuild = QStringLiteral("/DLL/installed-build");
 
 QByteArray Bytes(const QString& path) { return QFile::encodeName(path); }
 
@@ -96,6 +103,33 @@ bool CopyInto(const Replacement& r)
     return ok;
 }
 
+// Removes what was moved aside: a file, a link, or a folder that stood where
+// the update put a file (its contents are removed, links inside are not followed).
+void RemoveAside(const QString& aside)
+{
+    struct stat st {};
+    if (::lstat(Bytes(aside).constData(), &st) != 0) return;
+    if (S_ISDIR(st.st_mode))
+        QDir(aside).removeRecursively();
+    else
+        ::unlink(Bytes(aside).constData());
+}
+
+// Writes the applied build beside the modules: a new file renamed over the old record.
+bool RecordInstalledBuild(const QString& programFolder, int build)
+{
+    const QString path = programFolder + kInstalledBuild;
+    const QString fresh = UniqueBeside(path, "new");
+    const int fd = ::open(Bytes(fresh).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const QByteArray line = QByteArray::number(build) + '\n';
+    bool ok = ::write(fd, line.constData(), size_t(line.size())) == line.size() && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(Bytes(fresh).constData(), Bytes(path).constData()) == 0;
+    if (!ok) ::unlink(Bytes(fresh).constData());
+    return ok;
+}
+
 // Puts the old files back, last replacement first.
 void RollBack(std::vector<Replacement>& plan)
 {
@@ -130,6 +164,19 @@ bool StillMapped(dev_t dev, ino_t ino)
 }
 }  // namespace
 
+int CQUORApp::Revision() const
+{
+    // A regular file of a few bytes; anything else is no record.
+    QFile file(m_programFolder + kInstalledBuild);
+    struct stat st {};
+    if (m_programFolder.isEmpty() || ::lstat(Bytes(file.fileName()).constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_size > 32 || !file.open(QIODevice::ReadOnly))
+        return kBuild;
+    bool ok = false;
+    const int recorded = file.readAll().trimmed().toInt(&ok);
+    return ok ? std::max(kBuild, recorded) : kBuild;
+}
+
 void CQUORApp::WatchForClientUpdate(CMainFrame* frame)
 {
     if (frame) connect(frame, &CMainFrame::idleWithoutConnections, this, &CQUORApp::ApplyClientUpdate);
@@ -148,7 +195,9 @@ void CQUORApp::ApplyClientUpdate()
 {
     if (m_pendingUpdate.isEmpty()) return;
     const ClientUpdateList list = m_pendingUpdate;
+    const int build = m_pendingBuild;
     m_pendingUpdate.clear();
+    m_pendingBuild = 0;
     auto report = [this](const QString& key, const QString& file) {
         ModalSeam::MessageBox(nullptr, TranslateText(kSystem, key) + u'\n' + file, QStringLiteral("QUOR"),
                               MB_OK | MB_ICONWARNING);
@@ -224,7 +273,11 @@ void CQUORApp::ApplyClientUpdate()
                 break;
             }
         for (Replacement& r : plan)
-            if (!r.aside.isEmpty()) ::unlink(Bytes(r.aside).constData());
+            if (!r.aside.isEmpty()) RemoveAside(r.aside);
+        // Recorded only now that every file is in place; an update whose
+        // build was not given records nothing.
+        if (build > 0 && !RecordInstalledBuild(m_programFolder, build))
+            qWarning("QUOR: the applied build %d could not be recorded; it may be offered again", build);
     }
     for (const Replacement& r : plan) ::unlink(Bytes(r.source).constData());
 

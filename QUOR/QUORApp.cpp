@@ -311,7 +311,7 @@ int CQUORApp::OnBusCommand(BusHandle, const DataStruct* in, void* out)
     }
     if (d.Is(u"GetRevision")) {
         InitDataStruct(&d);
-        d.value = 1760;
+        d.value = Revision();
         ReplyWith(d, out);
         return 1;
     }
@@ -399,7 +399,10 @@ int CQUORApp::OnBusCommand(BusHandle, const DataStruct* in, void* out)
     }
     if (d.Is(u"SetToolbar")) return 1;
     if (d.Is(u"ClientUpdate")) {
-        if (auto* list = static_cast<const ClientUpdateList*>(d.payload)) m_pendingUpdate = *list;
+        if (auto* list = static_cast<const ClientUpdateList*>(d.payload)) {
+            m_pendingUpdate = *list;
+            m_pendingBuild = d.value;
+        }
         return 1;
     }
     if (d.Is(u"AddChildWindow")) {

@@ -84,6 +84,10 @@ public:
     void SetMainFrame(CMainFrame* frame) { m_mainFrame = frame; }
     const std::vector<void*>& LoadedModules() const { return m_modules; }
     const ClientUpdateList& PendingUpdate() const { return m_pendingUpdate; }
+    // The build "GetRevision" answers: the program's own, or the build of the
+    // last client update applied to this program folder when that is newer.
+    static constexpr int kBuild = 1760;
+    int Revision() const;
     QString ChildMenuName() const { return m_childMenuName; }
     QString ChildAcceleratorName() const { return m_childAcceleratorName; }
 
@@ -97,6 +101,7 @@ private:
     CLanguageTree m_languages;
     std::vector<void*> m_modules;  // library handles in load order
     ClientUpdateList m_pendingUpdate;
+    int m_pendingBuild = 0;  // the build of m_pendingUpdate (the "ClientUpdate" value)
     int m_serverBuild = 0;
     QString m_helpPage;
     QString m_helpIndex;

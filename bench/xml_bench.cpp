@@ -6,8 +6,10 @@
 #include <pugixml.hpp>
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -100,5 +102,76 @@ void BM_XmlToString_GridReply10k(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * size * 2);
 }
 BENCHMARK(BM_XmlToString_GridReply10k)->Unit(benchmark::kMillisecond);
+
+// Peak resident growth of the process while fn runs, in bytes: the kernel's
+// peak mark is reset first (Linux). -1 where it cannot be.
+template <class Fn>
+qint64 PeakGrowth(Fn fn)
+{
+    auto statusKb = [](const char* key) -> qint64 {
+        QFile f(QStringLiteral("/proc/self/status"));
+        if (!f.open(QIODevice::ReadOnly)) return -1;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith(key)) return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ')[0].toLongLong();
+        return -1;
+    };
+    malloc_trim(0);  // freed pages would otherwise hide what the parse takes
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1) return -1;
+    reset.close();
+    const qint64 before = statusKb("VmRSS:");
+    fn();
+    return (statusKb("VmHWM:") - before) * 1024;
+}
+
+// Closed nesting, N levels: "<a>" N times, then "</a>" N times. Each closed
+// level would hold the raw text of all levels below it; the reader refuses
+// nesting past its limit at once. Reported: time per parse, the input's
+// bytes, the peak resident growth of one parse and its ratio to the input,
+// and whether the parse was refused.
+void BM_XmlParse_ClosedNesting(benchmark::State& state)
+{
+    const int levels = int(state.range(0));
+    const QString text = QStringLiteral("<a>").repeated(levels) + QStringLiteral("</a>").repeated(levels);
+    const qint64 bytes = text.toUtf8().size();
+    bool refused = false;
+    const qint64 grew = PeakGrowth([&] { refused = !XmlElement().Parse(text); });
+    for (auto _ : state) {
+        XmlElement e;
+        benchmark::DoNotOptimize(e.Parse(text));
+    }
+    state.counters["input_bytes"] = double(bytes);
+    state.counters["peak_growth_bytes"] = double(grew);
+    state.counters["peak_per_input"] = grew < 0 ? -1.0 : double(grew) / double(bytes);
+    state.counters["refused"] = refused ? 1 : 0;
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+BENCHMARK(BM_XmlParse_ClosedNesting)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Arg(16000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMicrosecond);
+
+// The same check without building anything, as the communicator runs it on
+// every XML reply before a reader sees it.
+void BM_XmlCheck_ClosedNesting(benchmark::State& state)
+{
+    const int levels = int(state.range(0));
+    const QString text = QStringLiteral("<a>").repeated(levels) + QStringLiteral("</a>").repeated(levels);
+    for (auto _ : state) benchmark::DoNotOptimize(XmlElement::Check(text));
+    state.SetBytesProcessed(state.iterations() * text.toUtf8().size());
+}
+BENCHMARK(BM_XmlCheck_ClosedNesting)->Arg(100)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+void BM_XmlCheck_GridReply10k(benchmark::State& state)
+{
+    const QString& text = GridReply10k();
+    for (auto _ : state) benchmark::DoNotOptimize(XmlElement::Check(text));
+    state.SetBytesProcessed(state.iterations() * text.toUtf8().size());
+}
+BENCHMARK(BM_XmlCheck_GridReply10k)->Unit(benchmark::kMillisecond);
 
 }  // namespace

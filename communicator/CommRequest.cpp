@@ -551,4 +551,10 @@ int CommRequest::GetInt(const QString& key, int def) const
     return int(std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
+void CommRequest::Refuse(const QString& message)
+{
+    qWarning("Communicator: %s", qUtf8Printable(message));
+    FailWith(message);
+}
+
 void CommRequest::SetCancelled() { m_head[QStringLiteral("status")] = QStringLiteral("-1000"); }

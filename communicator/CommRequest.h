@@ -85,6 +85,9 @@ public:
     int GetStatus() const;
     int GetInt(const QString& key, int def) const;
     void SetCancelled();
+    // Turns a reply taken from the wire into a failure with that message,
+    // for a reply its reader refuses.
+    void Refuse(const QString& message);
     QString GetReplyText() const { return m_replyText; }
     QByteArray GetReplyBytes() const { return m_rawBytes; }
     const Head& GetHead() const { return m_head; }

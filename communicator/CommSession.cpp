@@ -407,6 +407,18 @@ CommRequest CommSession::RunReadAction(RequestText text, int id, QString& reply,
     });
 }
 
+CommRequest CommSession::RunXmlReadAction(RequestText text, int id, QString& reply)
+{
+    CommRequest r = RunReadAction(std::move(text), id, reply, false);
+    const int status = r.GetStatus();
+    QString why;
+    if ((status == CommStatus::Success || status == CommStatus::SuccessWithData) && !XmlElement::Check(reply, &why)) {
+        r.Refuse(QStringLiteral("The server's reply was refused. ") + why);
+        reply = r.Message();
+    }
+    return r;
+}
+
 CommRequest CommSession::RunWriteAction(RequestText text, int& id, QString& data)
 {
     if (id != 0) text.Add(QStringLiteral("id"), id);

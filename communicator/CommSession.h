@@ -73,6 +73,10 @@ public:
     // after an expired key.
     int RunStatusAction(const RequestText& text, QString& message);
     CommRequest RunReadAction(RequestText text, int id, QString& reply, bool quiet);
+    // A read whose reply is an XML element: a reply the XML reader would
+    // refuse (nested too deep) fails like a malformed one, with the reason as
+    // its message, so no reader takes it for empty data.
+    CommRequest RunXmlReadAction(RequestText text, int id, QString& reply);
     CommRequest RunWriteAction(RequestText text, int& id, QString& data);
     CommRequest RunUploadAction(RequestText text, int& id, const QByteArray& bytes);
     CommRequest RunExchangeAction(const RequestText& text, const QString& data, QString& reply);

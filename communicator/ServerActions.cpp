@@ -116,7 +116,7 @@ void ReadProfile(CommSession& s, const QString& action, const DataStruct& in, vo
 {
     if (s.CachedProfile().isEmpty()) {
         QString reply;
-        const CommRequest r = s.RunReadAction(RequestText(action), 0, reply, false);
+        const CommRequest r = s.RunXmlReadAction(RequestText(action), 0, reply);
         // A profile is one whole element, or nothing yet: a part of one, kept,
         // would go back over the whole at the logout.
         const bool read =
@@ -172,7 +172,9 @@ void ReadTemplate(CommSession& s, const QString& action, const DataStruct& in, v
     // "readContentTemplateExt" never blocks.
     if (!action.endsWith(QLatin1String("Ext"))) t.Add(QStringLiteral("block"), YesNo(in.value2));
     QString text;
-    const CommRequest r = s.RunReadAction(t, in.value, text, false);
+    // A design template is a page, not an XML element.
+    const CommRequest r = action == u"readDesignTemplate" ? s.RunReadAction(t, in.value, text, false)
+                                                          : s.RunXmlReadAction(t, in.value, text);
     Bus::SetPayloadText(in, text);
     DataStruct reply = Reply(in);
     reply.value = r.GetStatus();
@@ -383,7 +385,7 @@ void ReadGrid(CommSession& s, const QString& action, const DataStruct& in, void*
         for (const XmlElement& child : parsed.children) t.Add(child.name, child.text);
     }
     QString text;
-    const CommRequest r = s.RunReadAction(t, in.value, text, false);
+    const CommRequest r = s.RunXmlReadAction(t, in.value, text);
     Bus::SetPayloadText(in, text);
     DataStruct reply = Reply(in);
     reply.value = Succeeded(r.GetStatus()) ? 1 : -1;
@@ -393,7 +395,7 @@ void ReadGrid(CommSession& s, const QString& action, const DataStruct& in, void*
 void ReadGridHeader(CommSession& s, const QString& action, const DataStruct& in, void* out)
 {
     QString text;
-    const CommRequest r = s.RunReadAction(RequestText(action), in.value, text, false);
+    const CommRequest r = s.RunXmlReadAction(RequestText(action), in.value, text);
     Bus::SetPayloadText(in, text);
     DataStruct reply = Reply(in);
     reply.value = r.GetStatus();
@@ -579,8 +581,9 @@ void RunEntry(CommSession& s, const Entry& e, const DataStruct& in, void* out)
     DataStruct reply = Reply(in);
     switch (e.helper) {
     case Helper::Read: {
+        // Every read of the table answers with an XML element.
         QString text;
-        const CommRequest r = s.RunReadAction(t, id, text, false);
+        const CommRequest r = s.RunXmlReadAction(t, id, text);
         Bus::SetPayloadText(in, text);
         reply.value = r.GetStatus();
         break;

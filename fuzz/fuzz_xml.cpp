@@ -1,7 +1,8 @@
-// Fuzz target of the XML element library: any text must parse, write and
-// parse again without crashing, hanging or reading out of bounds. When every
-// name in the tree can be written back unambiguously, writing the re-read
-// tree must give the same text.
+// Fuzz target of the XML element library: any text must parse (or be refused
+// for its nesting, with Check saying the same), write and parse again without
+// crashing, hanging or reading out of bounds. When every name in the tree can
+// be written back unambiguously, writing the re-read tree must give the same
+// text.
 #include "xml/XmlElement.h"
 
 #include <QString>
@@ -38,10 +39,18 @@ bool writable(const XmlElement& e)
 
 void check(const QString& input)
 {
-    XmlElement tree(input);
+    // Check must agree with Parse; a refused text leaves no children.
+    XmlElement tree;
+    QString parseError, checkError;
+    const bool parsed = tree.Parse(input, &parseError);
+    if (XmlElement::Check(input, &checkError) != parsed || checkError != parseError) std::abort();
+    if (!parsed && (tree.ChildCount() != 0 || parseError.isEmpty())) std::abort();
     const QString written = tree.ToString();
-    XmlElement again(written);
-    if (writable(tree) && again.ToString() != written) std::abort();
+    // The written text drops the texts of elements with children, so its
+    // copies can outgrow its own (smaller) size: only a re-read it takes is
+    // compared.
+    XmlElement again;
+    if (again.Parse(written) && writable(tree) && again.ToString() != written) std::abort();
 
     // The tree operations walk what the parser built.
     XmlElement copy = again;

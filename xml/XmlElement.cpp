@@ -515,55 +515,40 @@ QString XmlElement::ToString() const
     return out.finish();
 }
 
-void XmlElement::Parse(const QString& input)
+QString XmlElement::TooDeepMessage()
 {
-    // Hold the text: it may be this element's own text or a child's, and both
-    // change below.
-    const QString src = input;
-    children.clear();
-    attributes.clear();
+    return QStringLiteral("Its XML elements are nested more than %1 levels deep.").arg(kMaxDepth);
+}
 
-    const QChar* p = src.constData();
-    const qsizetype n = src.size();
-    const QStringView all(src);
+QString XmlElement::TooLargeMessage()
+{
+    return QStringLiteral(
+               "Its XML elements are nested so that their texts would take more than %1 times the text itself.")
+        .arg(kTextCopies);
+}
 
-    struct Open {
-        XmlElement* e;
-        qsizetype contentStart;
-    };
-    std::vector<Open> stack;
+namespace {
+
+// The reader's one pass over a text, shared by Parse, which builds the tree
+// through a sink, and Check, whose sink only counts. The pass keeps the stack
+// of open elements' content starts; the sink keeps what it builds.
+//
+// A closed element's text is its whole raw content, so every level of nesting
+// copies what it holds once more. Nesting and the copied total are capped,
+// which keeps a parse's memory and time a small multiple of its input
+// whatever the input; a text past the caps is refused, never cut.
+enum class Walk { Done, TooDeep, TooLarge };
+
+template <class Sink>
+Walk walk(QStringView all, Sink& sink)
+{
+    const QChar* p = all.data();
+    const qsizetype n = all.size();
+    const qsizetype copyBudget = qsizetype(XmlElement::kTextCopies) * n + (qsizetype(1) << 16);
+    qsizetype copied = 0;
+    std::vector<qsizetype> stack;  // content start of each open element
     stack.reserve(16);
-    std::vector<Attribute> pending;
-    SharedStrings shared;
-
-    auto trim = [](XmlElement* e) {
-        ItemList& items = e->children.raw();
-        if (items.capacity() > items.size()) items.shrink_to_fit();
-    };
-    // Opens an element: with nothing open this element itself takes the tag,
-    // otherwise a new child of the innermost open element does. A second
-    // top-level element re-opens this one and replaces what the first left.
-    auto open = [&](QStringView tagName) -> XmlElement* {
-        XmlElement* e;
-        if (stack.empty()) {
-            e = this;
-            name = tagName.toString();
-            children.clear();
-        } else {
-            ItemList& items = stack.back().e->children.raw();
-            if (items.size() == items.capacity()) items.reserve(items.capacity() * 2 + 16);
-            items.push_back(std::make_unique<XmlElement>());
-            e = items.back().get();
-            e->name = shared.get(tagName);
-        }
-        e->attributes = std::move(pending);
-        pending.clear();
-        return e;
-    };
-    auto openAndClose = [&](QStringView tagName) {
-        XmlElement* e = open(tagName);
-        e->text.clear();
-    };
+    const auto full = [&stack] { return stack.size() >= size_t(XmlElement::kMaxDepth); };
     auto skipPastGt = [&](qsizetype from) {
         qsizetype gt = all.indexOf(u'>', from);
         return gt < 0 ? n : gt + 1;
@@ -579,7 +564,7 @@ void XmlElement::Parse(const QString& input)
         while (lt < near && p[lt] != u'<') ++lt;
         if (lt == near) lt = near < n ? all.indexOf(u'<', near) : -1;
         if (lt < 0) break;
-        pending.clear();
+        sink.clearPending();
         i = lt + 1;
 
         // tag start
@@ -591,17 +576,14 @@ void XmlElement::Parse(const QString& input)
         }
         if (p[i] == u'/') {
             if (stack.empty()) {
-                text = src;
+                sink.closeNothing();
                 break;
             }
-            Open top = stack.back();
+            const qsizetype start = stack.back();
             stack.pop_back();
-            const QStringView content = all.sliced(top.contentStart, lt - top.contentStart);
-            if (top.e->children.empty() && content.size() <= SharedStrings::kMaxLength && !content.contains(u'&'))
-                top.e->text = shared.get(content);
-            else
-                top.e->text = decoded(content, false);
-            trim(top.e);
+            copied += lt - start;
+            if (copied > copyBudget) return Walk::TooLarge;
+            sink.close(all.sliced(start, lt - start));
             i = skipPastGt(i + 1);
             continue;
         }
@@ -615,15 +597,15 @@ void XmlElement::Parse(const QString& input)
         }
         if (i >= n) break;
         const QStringView tagName(p + nameStart, i - nameStart);
-        if (p[i] == u'>') {
-            XmlElement* e = open(tagName);
-            stack.push_back({e, i + 1});
-            ++i;
-            continue;
-        }
-        if (p[i] == u'/') {
-            openAndClose(tagName);
-            i = skipPastGt(i + 1);
+        if (p[i] == u'>' || p[i] == u'/') {
+            if (full()) return Walk::TooDeep;
+            if (p[i] == u'>') {
+                sink.open(tagName, stack.empty());
+                stack.push_back(++i);
+            } else {
+                sink.openAndClose(tagName, stack.empty());
+                i = skipPastGt(i + 1);
+            }
             continue;
         }
         ++i;  // whitespace ends the name
@@ -689,20 +671,136 @@ void XmlElement::Parse(const QString& input)
             const QChar quote = p[i++];
             const qsizetype valueStart = i;
             while (i < n && p[i] != quote) ++i;
-            pending.emplace_back(shared.get(attrName), decoded(all.sliced(valueStart, i - valueStart), true));
+            sink.attribute(attrName, all.sliced(valueStart, i - valueStart));
             if (i < n) ++i;  // the closing quote
         }
         if (ended) break;
+        if (full()) return Walk::TooDeep;
         if (opened) {
-            XmlElement* e = open(tagName);
-            stack.push_back({e, i + 1});
-            ++i;
+            sink.open(tagName, stack.empty());
+            stack.push_back(++i);
         } else {
-            openAndClose(tagName);
+            sink.openAndClose(tagName, stack.empty());
             i = skipPastGt(i + 1);
         }
     }
+    return Walk::Done;
+}
 
+// Counts only: nothing is built and nothing is copied.
+struct CheckSink {
+    void clearPending() {}
+    void closeNothing() {}
+    void close(QStringView) {}
+    void open(QStringView, bool) {}
+    void openAndClose(QStringView, bool) {}
+    void attribute(QStringView, QStringView) {}
+};
+
+// Builds the tree into `root`, which takes the outermost element.
+class BuildSink {
+public:
+    BuildSink(XmlElement& root, const QString& src) : m_root(root), m_src(src) { m_open.reserve(16); }
+
+    void clearPending() { m_pending.clear(); }
+    // A closing tag with nothing open: the whole input is the root's text.
+    void closeNothing() { m_root.text = m_src; }
+    void close(QStringView content)
+    {
+        XmlElement* e = m_open.back();
+        m_open.pop_back();
+        if (e->children.empty() && content.size() <= SharedStrings::kMaxLength && !content.contains(u'&'))
+            e->text = m_shared.get(content);
+        else
+            e->text = decoded(content, false);
+        trim(e);
+    }
+    void open(QStringView tagName, bool outermost) { m_open.push_back(start(tagName, outermost)); }
+    void openAndClose(QStringView tagName, bool outermost) { start(tagName, outermost)->text.clear(); }
+    void attribute(QStringView attrName, QStringView rawValue)
+    {
+        m_pending.emplace_back(m_shared.get(attrName), decoded(rawValue, true));
+    }
     // Elements still open at the end keep the text they had.
-    for (const Open& o : stack) trim(o.e);
+    void finish()
+    {
+        for (XmlElement* e : m_open) trim(e);
+    }
+
+private:
+    static void trim(XmlElement* e)
+    {
+        ItemList& items = e->children.raw();
+        if (items.capacity() > items.size()) items.shrink_to_fit();
+    }
+    // With nothing open the root itself takes the tag, otherwise a new child
+    // of the innermost open element does. A second top-level element re-opens
+    // the root and replaces what the first left.
+    XmlElement* start(QStringView tagName, bool outermost)
+    {
+        XmlElement* e;
+        if (outermost) {
+            e = &m_root;
+            m_root.name = tagName.toString();
+            m_root.children.clear();
+        } else {
+            ItemList& items = m_open.back()->children.raw();
+            if (items.size() == items.capacity()) items.reserve(items.capacity() * 2 + 16);
+            items.push_back(std::make_unique<XmlElement>());
+            e = items.back().get();
+            e->name = m_shared.get(tagName);
+        }
+        e->attributes = std::move(m_pending);
+        m_pending.clear();
+        return e;
+    }
+
+    XmlElement& m_root;
+    const QString& m_src;
+    std::vector<XmlElement*> m_open;
+    std::vector<XmlElement::Attribute> m_pending;
+    SharedStrings m_shared;
+};
+
+bool refused(Walk result, QString* error)
+{
+    if (error) {
+        if (result == Walk::TooDeep)
+            *error = XmlElement::TooDeepMessage();
+        else if (result == Walk::TooLarge)
+            *error = XmlElement::TooLargeMessage();
+        else
+            error->clear();
+    }
+    return result != Walk::Done;
+}
+
+}  // namespace
+
+bool XmlElement::Check(QStringView text, QString* error)
+{
+    CheckSink sink;
+    return !refused(walk(text, sink), error);
+}
+
+bool XmlElement::Parse(const QString& input, QString* error)
+{
+    // Hold the text: it may be this element's own text or a child's, and both
+    // change below.
+    const QString src = input;
+    const QString oldName = name;
+    const QString oldText = text;
+    children.clear();
+    attributes.clear();
+    BuildSink sink(*this, src);
+    const Walk result = walk(src, sink);
+    if (refused(result, error)) {
+        children.clear();
+        attributes.clear();
+        name = oldName;
+        text = oldText;
+        return false;
+    }
+    sink.finish();
+    return true;
 }

@@ -4,6 +4,7 @@
 // system's formats (server replies, stored settings, language files), so they
 // are kept exactly, quirks included.
 #include <QString>
+#include <QStringView>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -99,8 +100,18 @@ public:
     void RemoveChildren(const QString& name);
     void Merge(const XmlElement& other);
 
-    // Text.
-    void Parse(const QString& text);
+    // Text. Parse refuses a text nested deeper than kMaxDepth open elements,
+    // or whose elements' texts would together exceed kTextCopies times its
+    // length: it returns false with the reason, and the element keeps its
+    // name and text with no children and no attributes.
+    static constexpr int kMaxDepth = 256;
+    static constexpr int kTextCopies = 8;
+    bool Parse(const QString& text, QString* error = nullptr);
+    // Whether Parse would take the text, without building or copying
+    // anything: for texts read elsewhere that must not be held if refused.
+    static bool Check(QStringView text, QString* error = nullptr);
+    static QString TooDeepMessage();
+    static QString TooLargeMessage();
     QString ToString() const;
     static void DecodeEntities(QString& text);
     static void DecodeAttributeEntities(QString& text);

@@ -217,8 +217,11 @@ bool CheckForUpdate(int* declined, const int* knownBuild, const OpenSessionParam
         SendToCommunicator(u"ShowConnectionProgress");
         return false;
     }
+    // The build goes along: the host records it once the files are in place,
+    // and answers "GetRevision" with it from then on.
     DataStruct update = MakeCommand(u"ClientUpdate");
     update.payload = &staged;
+    update.value = newest;
     Bus::SendTo(QStringLiteral("System"), &update, nullptr);
     return true;
 }

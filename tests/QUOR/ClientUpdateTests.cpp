@@ -66,10 +66,11 @@ protected:
         ::close(fd);
         return TempFolder::Path() + name;
     }
-    void Hand(const ClientUpdateList& list)
+    void Hand(const ClientUpdateList& list, int build = 0)
     {
         DataStruct d = MakeCommand(u"ClientUpdate");
         d.payload = const_cast<ClientUpdateList*>(&list);
+        d.value = build;
         HostBus::BusSend(HostBus::BusFind(u"System"), &d, nullptr);
     }
     int ProbeBuild() const
@@ -78,6 +79,13 @@ protected:
         DataStruct out = d;
         out.value = 0;
         HostBus::BusSend(HostBus::BusFind(u"Probe"), &d, &out);
+        return out.value;
+    }
+    int Revision() const
+    {
+        DataStruct d = MakeCommand(u"GetRevision");
+        DataStruct out = d;
+        HostBus::BusSend(HostBus::BusFind(u"System"), &d, &out);
         return out.value;
     }
     int Windows() const { return int(HostTest::ReadLines(log).filter(QStringLiteral(" window")).size()); }
@@ -235,5 +243,91 @@ TEST_F(ClientUpdateTest, AModuleStillMappedFromItsOldFileTakesEffectAtTheNextSta
     EXPECT_TRUE(HostTest::Boxes()[0].contains(QStringLiteral("update_next_start")))
         << HostTest::Boxes()[0].toStdString();
     EXPECT_EQ(ReadAll(Dll("Sticky.so")), ReadAll(Fixture("Probe2")));
+}
+
+// The build of an update is recorded beside the modules only once every file
+// is in place, and "GetRevision" answers it from then on, in this program and
+// the next one started from the folder; a refused or rolled-back update, or a
+// record that is no plain number file, leaves the program's own build.
+TEST_F(ClientUpdateTest, OnlyAnAppliedUpdateRecordsItsBuild)
+{
+    const QString record = folder + QStringLiteral("/DLL/installed-build");
+    ASSERT_EQ(Revision(), CQUORApp::kBuild);
+
+    Hand({{Dll("Main.so"), Stage(ReadAll(Fixture("Probe2")))}}, 1801);  // rolled back: no "Main"
+    app->ApplyClientUpdate();
+    Hand({{folder + QStringLiteral("/QUOR"), Stage("x")}}, 1802);  // refused
+    app->ApplyClientUpdate();
+    EXPECT_EQ(HostTest::Boxes().size(), 2);
+    EXPECT_EQ(Revision(), CQUORApp::kBuild);
+    EXPECT_FALSE(QFile::exists(record));
+
+    ModalSeam::ClearShown();
+    Hand({{Dll("Probe.so"), Stage(ReadAll(Fixture("Probe2")))}}, 1803);
+    app->ApplyClientUpdate();
+    EXPECT_TRUE(HostTest::Boxes().isEmpty()) << HostTest::Boxes().join(u'\n').toStdString();
+    EXPECT_EQ(ReadAll(Dll("Probe.so")), ReadAll(Fixture("Probe2")));
+    EXPECT_EQ(Revision(), 1803);
+    EXPECT_EQ(ReadAll(record), QByteArray("1803\n"));
+    // The next start from the same folder.
+    app = std::make_unique<CQUORApp>();
+    app->SetProgramFolder(folder);
+    EXPECT_EQ(app->Revision(), 1803);
+
+    struct Case {
+        const char* what;
+        QByteArray content;
+        bool link;
+        int revision;
+    };
+    const Case cases[] = {
+        {"an older build", "1700\n", false, CQUORApp::kBuild},
+        {"no number", "soon\n", false, CQUORApp::kBuild},
+        {"too long to be a build", QByteArray(64, '9'), false, CQUORApp::kBuild},
+        {"a link to a number", "1900\n", true, CQUORApp::kBuild},
+        {"a newer build", "1900\n", false, 1900},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(record);
+        const QString target = c.link ? HostTest::PrivateDir() + QStringLiteral("/build") : record;
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.content);
+        f.close();
+        if (c.link) ASSERT_TRUE(QFile::link(target, record));
+        EXPECT_EQ(app->Revision(), c.revision);
+    }
+}
+
+// A folder standing where an update puts a file is moved aside and, once the
+// update is in place, removed with what it held.
+TEST_F(ClientUpdateTest, WhatWasMovedAsideIsRemovedOnceTheUpdateIsApplied)
+{
+    const QString standing = folder + QStringLiteral("/Plugins/x.lang");
+    ASSERT_TRUE(QDir().mkpath(standing + QStringLiteral("/inner")));
+    {
+        QFile f(standing + QStringLiteral("/inner/file"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("left behind");
+    }
+    // A link inside points out of the folder: removed, never followed.
+    const QString outside = HostTest::PrivateDir() + QStringLiteral("/kept");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    {
+        QFile f(outside + QStringLiteral("/file"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("kept");
+    }
+    ASSERT_TRUE(QFile::link(outside, standing + QStringLiteral("/out")));
+
+    Hand({{standing, Stage("new texts")}, {Dll("Probe.so"), Stage(ReadAll(Fixture("Probe2")))}});
+    app->ApplyClientUpdate();
+    EXPECT_TRUE(HostTest::Boxes().isEmpty()) << HostTest::Boxes().join(u'\n').toStdString();
+    EXPECT_EQ(ReadAll(standing), QByteArray("new texts"));
+    const QDir::Filters all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+    EXPECT_EQ(QDir(folder + QStringLiteral("/Plugins")).entryList(all), QStringList{"x.lang"}) << "nothing aside";
+    EXPECT_EQ(QDir(folder + QStringLiteral("/DLL")).entryList(all), (QStringList{"Main.so", "Probe.so"}));
+    EXPECT_EQ(ReadAll(outside + QStringLiteral("/file")), QByteArray("kept"));
 }
 }  // namespace

@@ -129,6 +129,55 @@ TEST_F(HostileServerTest, AFailedProfileReadIsNeitherCachedNorWrittenBack)
     }
 }
 
+// A reply of a few hundred packed bytes nested 100,000 levels deep would
+// cost the XML reader far more than its size: every command whose reply is
+// an XML element refuses it with the reason, so no reader takes it for data.
+TEST_F(HostileServerTest, AReplyNestedTooDeepIsRefusedByEveryXmlReader)
+{
+    const QByteArray deep = QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000);
+    const QByteArray shallow = "<root><row><id>1</id></row></root>";
+    struct Case {
+        const char16_t* command;
+        const char* action;
+        int value;
+        QString payload;
+        bool failsWithMessage;  // otherwise: -1 and nothing (a profile not read)
+    };
+    const Case cases[] = {
+        {u"ReadTree", "readTreeXml", 1, {}, true},
+        {u"ReadDocument", "readDocument", 7, {}, true},
+        {u"ReadGrid", "readGridXml", 3, QStringLiteral("<root><page>1</page></root>"), true},
+        {u"ReadGridHeader", "readGridHeader", 3, {}, true},
+        {u"ReadContentTemplate", "readContentTemplate", 5, {}, true},
+        {u"ReadProfile", "readProfile", 0, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.command).toStdString());
+        const BusHandle h = Open();
+        app->FindSession(h)->SetSessionKey(QStringLiteral("live-key"));
+        server.ClearLog();
+        server.Enqueue(ReplyPlan::Data(deep));
+        QString text = c.payload;
+        const DataStruct out = Send(h, c.command, text, c.value);
+        EXPECT_EQ(Actions(), QStringList{c.action}) << "one request, no repeat";
+        if (c.failsWithMessage) {
+            EXPECT_LT(out.value, 1);
+            EXPECT_TRUE(text.contains(QStringLiteral("nested more than 256 levels deep"))) << text.toStdString();
+            EXPECT_LT(text.size(), 200) << "the message, nothing that arrived";
+        } else {
+            EXPECT_EQ(out.value, -1);
+            EXPECT_TRUE(app->FindSession(h)->CachedProfile().isEmpty());
+        }
+        // A reply within the limits is read as before.
+        server.Enqueue(ReplyPlan::Data(shallow));
+        text = c.payload;
+        EXPECT_GE(Send(h, c.command, text, c.value).value, 1);
+        EXPECT_EQ(text, QString::fromUtf8(shallow));
+        DataStruct close = MakeCommand(u"CloseSession");
+        HostBus::BusSend(h, &close, nullptr);
+    }
+}
+
 TEST_F(HostileServerTest, AMalformedOrFailedLoginReplyIsNotRepeated)
 {
     struct Case {

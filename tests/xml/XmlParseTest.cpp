@@ -4,7 +4,11 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 
 namespace {
 
@@ -264,12 +268,16 @@ TEST(XmlParse, LoneSurrogatesAreCharacters)
     EXPECT_EQ(e.text, QString(QChar(0xdc00)));
 }
 
-// Trees are walked without recursion: a reply nested far deeper than any
-// real one is read, copied, merged, written and freed.
+// Trees are walked without recursion: a tree nested far deeper than any
+// reply (built in code, since the reader refuses such nesting) is copied,
+// merged, written and freed.
 TEST(XmlParse, VeryDeepNestingDoesNotExhaustStack)
 {
     const int depth = 300000;
-    XmlElement e(QStringLiteral("<a>").repeated(depth));
+    XmlElement e;
+    e.name = "a";
+    XmlElement* inner = &e;
+    for (int level = 1; level < depth; ++level) inner = &inner->Child("a");
     XmlElement copy = e;
     copy.Merge(e);
     QString out = copy.ToString();
@@ -281,6 +289,122 @@ TEST(XmlParse, VeryDeepNestingDoesNotExhaustStack)
         ++levels;
     }
     EXPECT_EQ(levels, depth);
+    EXPECT_FALSE(XmlElement().Parse(out)) << "the written text nests past the reader's limit";
+}
+
+// The resident size the process grows by while fn runs: the kernel's peak
+// mark is reset first, so what came before does not hide it.
+qint64 PeakGrowth(const std::function<void()>& fn)
+{
+    auto statusKb = [](const char* key) -> qint64 {
+        QFile f("/proc/self/status");
+        if (!f.open(QIODevice::ReadOnly)) return -1;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith(key)) return line.mid(qsizetype(std::strlen(key))).trimmed().split(' ')[0].toLongLong();
+        return -1;
+    };
+    QFile reset("/proc/self/clear_refs");
+    if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1) return -1;
+    reset.close();
+    const qint64 before = statusKb("VmRSS:");
+    fn();
+    return (statusKb("VmHWM:") - before) * 1024;
+}
+
+enum class Outcome { Parsed, TooDeep, TooLarge };
+
+struct DepthCase {
+    const char* label;
+    int levels;
+    bool closed;    // each level closed again after the innermost text
+    int innerText;  // characters of text inside the innermost element
+    Outcome outcome;
+    int memoryTimes;  // bound of the peak growth, in times the input's bytes
+};
+void PrintTo(const DepthCase& c, std::ostream* os) { *os << c.label; }
+
+// Closed nesting gives every level the raw content of all levels below it.
+// The reader refuses nesting past its limit and texts whose copies outgrow
+// the input, before either costs more than a few times the input: each row
+// is parsed, or refused with the reason, within its bound of memory.
+class XmlDepthTable : public testing::TestWithParam<DepthCase> {};
+
+TEST_P(XmlDepthTable, ParsedOrRefusedWithinBoundedMemory)
+{
+    const DepthCase& c = GetParam();
+    const QString input = QStringLiteral("<a>").repeated(c.levels) + QString(c.innerText, u'x') +
+                          (c.closed ? QStringLiteral("</a>").repeated(c.levels) : QString());
+    const qint64 inputBytes = input.toUtf8().size();
+    XmlElement e;
+    e.name = "before";
+    QString error;
+    bool parsed = false;
+    const qint64 grew = PeakGrowth([&] { parsed = e.Parse(input, &error); });
+    ASSERT_EQ(parsed, c.outcome == Outcome::Parsed) << error.toStdString();
+    QString checked;
+    EXPECT_EQ(XmlElement::Check(input, &checked), parsed) << "Check agrees with Parse";
+    EXPECT_EQ(checked, error);
+    if (parsed) {
+        EXPECT_TRUE(error.isEmpty());
+        int levels = 1;
+        const XmlElement* p = &e;
+        while (p->ChildCount() == 1) p = &p->children[0], ++levels;
+        EXPECT_EQ(levels, c.levels);
+        EXPECT_EQ(p->text.size(), c.closed ? c.innerText : 0);
+    } else {
+        EXPECT_EQ(error, c.outcome == Outcome::TooDeep ? XmlElement::TooDeepMessage() : XmlElement::TooLargeMessage());
+        EXPECT_EQ(e.name, "before");
+        EXPECT_EQ(e.ChildCount(), 0);
+    }
+    if (grew < 0) GTEST_SKIP() << "the peak resident size cannot be reset here";
+    // Pages and the allocator's chunks come in whole: a small input is held
+    // to a floor of 1 MiB.
+    const qint64 bound = std::max<qint64>(c.memoryTimes * inputBytes, 1024 * 1024);
+    std::printf("[ depth ] %s: input %lld bytes, peak growth %lld bytes (%.1fx)\n", c.label,
+                static_cast<long long>(inputBytes), static_cast<long long>(grew), double(grew) / double(inputBytes));
+    EXPECT_LE(grew, bound) << "input " << inputBytes << " bytes";
+}
+
+constexpr int kLimit = XmlElement::kMaxDepth;
+constexpr int kLargeBound = 2 * (XmlElement::kTextCopies + 2);  // UTF-16 texts and the input itself
+const DepthCase kDepths[] = {
+    {"ClosedNesting1000", 1000, true, 0, Outcome::TooDeep, 10},
+    {"ClosedNesting100000", 100000, true, 0, Outcome::TooDeep, 10},
+    {"ClosedNesting1000000", 1000000, true, 0, Outcome::TooDeep, 10},
+    {"ClosedNesting100", 100, true, 0, Outcome::Parsed, 10},
+    {"ClosedNestingAtTheLimit", kLimit, true, 0, Outcome::TooLarge, 10},
+    {"OpenNestingAtTheLimit", kLimit, false, 0, Outcome::Parsed, 10},
+    {"OpenNestingPastTheLimit", kLimit + 1, false, 0, Outcome::TooDeep, 10},
+    // Within the limit, but every level copies a 4 MB text once more.
+    {"NestedAroundLargeText", 200, true, 4 << 20, Outcome::TooLarge, kLargeBound},
+    {"FewLevelsAroundLargeText", 4, true, 4 << 20, Outcome::Parsed, kLargeBound},
+};
+INSTANTIATE_TEST_SUITE_P(Depth, XmlDepthTable, testing::ValuesIn(kDepths), CaseName<DepthCase>);
+
+// A self-closed element past the limit is nesting too; elements left open
+// count as well.
+TEST(XmlParse, DepthLimitCountsEveryKindOfStartTag)
+{
+    const int limit = XmlElement::kMaxDepth;
+    const struct {
+        const char* label;
+        QString input;
+        bool accepted;
+    } cases[] = {
+        {"self-closed at the limit", QStringLiteral("<a>").repeated(limit - 1) + "<b/>", true},
+        {"self-closed past the limit", QStringLiteral("<a>").repeated(limit) + "<b/>", false},
+        {"left open past the limit", QStringLiteral("<a>").repeated(limit + 1), false},
+        {"with attributes past the limit", QStringLiteral("<a x='1'>").repeated(limit + 1), false},
+        {"siblings never nest", QStringLiteral("<a></a>").repeated(100000), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        XmlElement e;
+        QString error;
+        EXPECT_EQ(e.Parse(c.input, &error), c.accepted);
+        EXPECT_EQ(error.isEmpty(), c.accepted);
+        EXPECT_EQ(XmlElement::Check(c.input), c.accepted);
+    }
 }
 
 TEST(XmlParse, ManyRowsParseInLinearTime)

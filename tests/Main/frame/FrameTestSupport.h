@@ -45,6 +45,7 @@ struct FrameSystem : SystemWithParameters {
                 if (out) static_cast<DataStruct*>(out)->value = revision;
                 return 1;
             }
+            if (in->Is(u"ClientUpdate")) handedBuild = in->value;  // and recorded below
             if (in->Is(u"SetServerBuild")) {
                 serverBuilds << in->value;
                 return 1;
@@ -64,6 +65,7 @@ struct FrameSystem : SystemWithParameters {
     }
     std::mutex frameMutex;
     int revision = 1760;
+    int handedBuild = 0;  // the value of the last "ClientUpdate"
     QList<int> serverBuilds;
     std::vector<TrayMessageRecord> trays;
 };

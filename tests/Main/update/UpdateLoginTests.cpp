@@ -85,6 +85,23 @@ TEST_F(UpdateLoginTest, ABuildDeclinedWithoutTheBoxIsOfferedAtTheNextLogin)
               QStringLiteral("0"));
 }
 
+// The host records the build of an update it applied and answers
+// "GetRevision" with it (tests/QUOR): the next login compares the offered
+// build with the installed one and offers nothing.
+TEST_F(UpdateLoginTest, AnAppliedUpdateIsNotOfferedAtTheNextLogin)
+{
+    yes = true;
+    EXPECT_FALSE(Open());
+    ASSERT_EQ(asked, 1);
+    EXPECT_EQ(system->handedBuild, 1801) << "the build goes along with the files";
+    system->revision = system->handedBuild;  // applied
+    update.server->ClearLog();
+    const auto again = Open();
+    ASSERT_TRUE(again) << "no update: the login goes on";
+    EXPECT_EQ(asked, 1) << "the installed build is not offered again";
+    EXPECT_EQ(update.Paths(), QStringList{Main::Update::kVersionPath}) << "nothing downloaded";
+}
+
 TEST_F(UpdateLoginTest, AnAcceptedUpdateEndsTheLoginWithoutAWindowAndWithoutTheServer)
 {
     yes = true;
