@@ -295,13 +295,21 @@ void FrameProperties::EditMassProperties(const std::vector<DocumentKey>& keys)
     dialog.contentTemplates = m_catalogues.GetList(2);
     dialog.designTemplates = m_catalogues.GetList(1);
     dialog.codepages = m_catalogues.GetList(13);
-    if (dialog.DoModal() != IDOK) return;
-    // A text with a line break gives no script: nothing is sent.
-    const std::optional<QString> script = Main::MassPropertiesScript(keys, dialog.Choices());
-    if (!script) return;
-    // A refusal shows the server's text; the list is shown again either way,
-    // as the server may have changed some of the documents before it stopped.
-    Main::ExecuteServerScript(ServerSession{m_session.Handle(), m_session.ServerVersion(), m_context.window}, *script);
+    // The script runs from OK: a refusal shows the server's text over the
+    // dialog, which stays open with the choices.
+    bool sent = false;
+    dialog.SetOkStep([&] {
+        // A text with a line break gives no script: nothing is sent.
+        const std::optional<QString> script = Main::MassPropertiesScript(keys, dialog.Choices());
+        if (!script) return true;
+        sent = true;
+        return Main::TryServerScript(ServerSession{m_session.Handle(), m_session.ServerVersion(), &dialog}, *script)
+            .has_value();
+    });
+    dialog.DoModal();
+    // The list is shown again after any script, refused or not, as the
+    // server may have changed some of the documents before it stopped.
+    if (!sent) return;
     const DocumentKey selected = m_tree.SelectedFolder();
     m_panes.ShowFolder(0, XmlElement(), 0, selected);
     KindRefresh(selected);

@@ -16,6 +16,7 @@
 #include "Main/MainBus.h"
 #include "tests/Main/frame/FrameTestSupport.h"
 #include "tests/Main/frame/HostileReplies.h"
+#include <QComboBox>
 #include <QPointer>
 
 using namespace FrameTest;
@@ -372,6 +373,36 @@ TEST_F(PropertiesTest, ARefusedScriptIsShownAndTheListIsShownAgain)
     EXPECT_EQ(shown, QStringList{u"mass"_s});
     EXPECT_TRUE(Scripts().isEmpty());
     EXPECT_EQ(frame->Panes().CurrentList(), kept.data());
+}
+
+// The script of many documents runs from OK: a refusal keeps the dialog open
+// with the choices, and the next OK sends the same script.
+TEST_F(PropertiesTest, ARefusedScriptKeepsThePropertiesOfManyDocumentsOpen)
+{
+    OpenWindow(104);
+    Select(ServerKey(730));
+    Choose(Keys({731, 732}));
+    ClearRecords();
+    int refused = 0, keptChoice = -1;
+    Answer([&](QDialog* d) {
+        const QList<QComboBox*> combos = d->findChildren<QComboBox*>();
+        if (combos.isEmpty() || combos[0]->count() < 2) return int(IDCANCEL);
+        combos[0]->setCurrentIndex(1);  // a content template
+        // The dialog's lists are read: the next script is the dialog's own.
+        server.EnqueueFor(u"quorscript"_s, TestServer::ReplyPlan::Status(-2, u"busy"_s));
+        refused = ModalSeam::PressButton(d, IDOK);
+        keptChoice = combos[0]->currentIndex();
+        return ModalSeam::PressButton(d, IDOK);
+    });
+    frame->Properties().OnProperties();
+    EXPECT_EQ(refused, -1);
+    EXPECT_EQ(keptChoice, 1);
+    ASSERT_EQ(errorBoxes.size(), 1);
+    EXPECT_TRUE(errorBoxes.front().endsWith(u"|busy"_s)) << errorBoxes.front().toStdString();
+    const QStringList scripts = Scripts();
+    ASSERT_EQ(scripts.size(), 2);
+    EXPECT_EQ(scripts[0], scripts[1]);
+    EXPECT_TRUE(scripts[0].contains(u"_ctpl_id"_s)) << scripts[0].toStdString();
 }
 
 // ---------------------------------------------------------------- settings records
