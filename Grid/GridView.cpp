@@ -449,6 +449,8 @@ int CGridView::RunViewCommand(DataStruct& d, bool& writeReply)
         Repaint();
     } else if (d.Is(u"SetFocus")) {
         setFocus(Qt::OtherFocusReason);
+    } else if (d.Is(u"CancelEdit")) {
+        CancelEditor();
     } else if (d.Is(u"SetFrozenCols")) {
         SetFrozenCols(d.value);
     } else if (d.Is(u"SetLoading")) {
@@ -520,7 +522,8 @@ int CGridView::OnCellEdited(int column, int row)
             RepaintCell(column + fixedColumns, row + fixedRows);
         }
     }
-    return 1;
+    // A refusal (-1: the owner said why) keeps the editor open with the text.
+    return d.value == -1 ? 0 : 1;
 }
 
 void CGridView::GetCellImageList(int column, int row, ImageDrawParams& params, int)

@@ -437,6 +437,21 @@ int CXGridCore::CommitEditor(bool hide)
     return 1;
 }
 
+void CXGridCore::CancelEditor()
+{
+    const int fc = fixedColumns, fr = fixedRows;
+    if (currentColumn < fc || currentColumn >= fc + GetColumnCount() || currentRow < fr ||
+        currentRow >= fr + GetRowCount())
+        return;
+    const int dc = currentColumn - fc, dr = currentRow - fr;
+    CXCellCtrl* e = GetCellEditor(dc, dr);
+    if (!e || !e->IsShown()) return;
+    e->SetModified(0);
+    e->Hide();
+    // The cell shows its stored value again the next time its editor opens.
+    LoadEditor(dc, dr, e);
+}
+
 void CXGridCore::PlaceEditor(int column, int row)
 {
     if (row < fixedRows || column < fixedColumns) return;

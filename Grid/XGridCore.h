@@ -196,6 +196,8 @@ public:
     std::vector<int> GetSelectedRows() const;
     bool IsRowSelected(int row) const;
     int CommitEditor(bool hide);
+    // The open editor hidden with its text dropped: nothing is written.
+    void CancelEditor();
     void PlaceEditor(int column, int row);
     // No current row: the next Down or Enter goes to the first row.
     void ClearCurrentRow();

@@ -54,7 +54,11 @@ int DateTimeFormat::ParseNumber(const QString& text, qsizetype& pos)
     return value;
 }
 
-bool DateTimeFormat::Parse(const QString& text)
+bool DateTimeFormat::ParseWhole(const QString& text) { return Parse(text, true); }
+
+bool DateTimeFormat::Parse(const QString& text) { return Parse(text, false); }
+
+bool DateTimeFormat::Parse(const QString& text, bool whole)
 {
     year = 1970;
     month = 1;
@@ -128,6 +132,10 @@ bool DateTimeFormat::Parse(const QString& text)
         }
         while (i < n && p[i] == c) ++i;
         while (t < text.size() && text[t] == c) ++t;
+    }
+    if (whole) {
+        while (t < text.size() && text[t].isSpace()) ++t;
+        if (t < text.size()) return false;
     }
 
     if (month < 1 || month > 12) return false;

@@ -25,6 +25,9 @@ public:
     // Reads text along the pattern; on success the time is set, otherwise it
     // stays and the result is false.
     bool Parse(const QString& text);
+    // Parse of a value the user typed: it must be wholly a date along the
+    // pattern; anything left after it (but spaces) refuses it.
+    bool ParseWhole(const QString& text);
     // The run of decimal digits at pos (0 for none); pos moves past it.
     static int ParseNumber(const QString& text, qsizetype& pos);
 
@@ -39,6 +42,8 @@ public:
     bool twelveHour = false;
 
 private:
+    bool Parse(const QString& text, bool whole);
+
     std::int64_t m_time;
     QString m_pattern;
 };

@@ -112,6 +112,38 @@ bool CMdiClient::eventFilter(QObject* watched, QEvent* event)
     return QMdiArea::eventFilter(watched, event);
 }
 
+bool CMdiClient::event(QEvent* event)
+{
+    const bool handled = QMdiArea::event(event);
+    if (event->type() == QEvent::WindowActivate) KeepFocusInCurrentWindow();
+    return handled;
+}
+
+void CMdiClient::KeepFocusInCurrentWindow()
+{
+    // The activation gives the focus back to the frame's last focus widget;
+    // when that one is gone or hidden (a list or the tree reloaded while a
+    // dialog was up) it takes the first widget of the frame in tab order,
+    // which lies in whichever connection window comes first, and the area
+    // brings that window to the front: the next key then acts on another
+    // server. The focus stays in the window that was in front.
+    QMdiSubWindow* current = currentSubWindow();
+    if (!current || !current->isVisible()) return;
+    const QWidget* last = window()->focusWidget();
+    if (last && last->isVisible() && (current->isAncestorOf(last) || !isAncestorOf(last))) return;
+    QWidget* target = current->focusWidget();
+    if (!target || !target->isVisible()) {
+        target = nullptr;
+        for (QWidget* w = current->nextInFocusChain(); w && w != current; w = w->nextInFocusChain())
+            if (current->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                target = w;
+                break;
+            }
+    }
+    if (activeSubWindow() != current) setActiveSubWindow(current);
+    (target ? target : current)->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 // ---------------------------------------------------------------- creation
 
 QIcon CMainFrame::AppIcon()

@@ -74,6 +74,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    // The frame becomes active again (a dialog or box has gone): the focus
+    // goes back into the connection window that was in front.
+    void KeepFocusInCurrentWindow();
 };
 
 class CMainFrame : public QMainWindow {

@@ -1,5 +1,7 @@
 #include "Tree/TreeView.h"
 #include "bus/BusGlue.h"
+#include "Tree/TreeShape.h"
+#include "xcontrols/ModalSeam.h"
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDropEvent>
@@ -296,34 +298,49 @@ void CTreeView::PasteControls()
     m_tree->clear();
     m_byKey.clear();
     m_shown = m_items;
-    std::vector<QTreeWidgetItem*> made;
-    made.reserve(m_shown.size());
+    // With two nodes of one key the key names the later one.
+    std::map<DocumentKey, int, TreeKeyLess> positions;
+    for (size_t i = 0; i < m_shown.size(); ++i) positions[m_shown[i].key] = int(i);
+    std::vector<int> parentOf(m_shown.size(), -1);
+    for (size_t i = 0; i < m_shown.size(); ++i)
+        if (const auto it = positions.find(m_shown[i].parent); it != positions.end()) parentOf[i] = it->second;
+    const TreeShape::Shape shape = TreeShape::Build(parentOf);
+
+    std::vector<QTreeWidgetItem*> made(m_shown.size(), nullptr);
     for (size_t i = 0; i < m_shown.size(); ++i) {
+        if (!shape.shown[i]) continue;
         auto* item = new QTreeWidgetItem;
         item->setText(0, m_shown[i].name);
         item->setData(0, kNodeRole, int(i));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled |
                        Qt::ItemIsDropEnabled);
         ApplyIcon(item, m_shown[i]);
-        made.push_back(item);
+        made[i] = item;
         m_byKey[m_shown[i].key] = item;
     }
     QList<QTreeWidgetItem*> roots;
     for (size_t i = 0; i < m_shown.size(); ++i) {
-        QTreeWidgetItem* parent = ItemOf(m_shown[i].parent);
-        for (QTreeWidgetItem* up = parent; up; up = up->parent())
-            if (up == made[i]) {
-                parent = nullptr;
-                break;
-            }
-        if (parent)
-            parent->addChild(made[i]);
+        if (!made[i]) continue;
+        const int parent = shape.parent[i];
+        if (parent >= 0)
+            made[size_t(parent)]->addChild(made[i]);
         else
             roots.push_back(made[i]);
     }
     m_tree->addTopLevelItems(roots);
     m_tree->setCurrentItem(nullptr);
     --m_silent;
+    if (shape.hidden > 0) {
+        // Said after the build, once the owner's command has returned.
+        const QString text = QStringLiteral(
+                                 "The folder tree is deeper than %1 levels; the %2 folders below that "
+                                 "level are not shown.")
+                                 .arg(TreeShape::kMaxDepth)
+                                 .arg(shape.hidden);
+        QMetaObject::invokeMethod(
+            this, [this, text] { ModalSeam::MessageBox(this, text, QStringLiteral("QUOR"), MB_OK | MB_ICONWARNING); },
+            Qt::QueuedConnection);
+    }
 }
 
 // A folder tree restores exactly the nodes it is given. A view standing in

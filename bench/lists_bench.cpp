@@ -6,10 +6,14 @@
 //  - cached: the same from the session's reply cache (a revisit).
 #include "bus/BusApi.h"
 #include "Main/lists/GridContainer.h"
+#include "Main/lists/ReplyRows.h"
 #include "QUOR/HostBus.h"
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 
 namespace {
@@ -105,5 +109,69 @@ void BM_ReplyToPaintedRows(benchmark::State& state)
     state.counters["rows"] = double(list.LastRows().size());
 }
 BENCHMARK(BM_ReplyToPaintedRows)->Arg(0)->Arg(1)->ArgNames({"cached"})->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// Resident size in kB: now, and the peak since the last reset.
+long StatusKb(const char* field)
+{
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long kb = -1;
+    const size_t n = std::strlen(field);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, field, n) == 0) kb = std::atol(line + n + 1);
+    std::fclose(f);
+    return kb;
+}
+
+void ResetPeak()
+{
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+// A hostile page: 1 000 000 rows where 500 were asked, from the reply text
+// (held by the worker as it came) to the list's rows. The rows past the page
+// are cut from the text before it is parsed, so what the list adds to the
+// resident size stays that of one page whatever the server sends.
+void BM_MillionRowReplyResidentSize(benchmark::State& state)
+{
+    static Setup setup;
+    if (!setup.library) {
+        state.SkipWithError(dlerror());
+        return;
+    }
+    const int rows = int(state.range(0));
+    QString text = Reply();
+    text.chop(int(QStringLiteral("</data></root>").size()));
+    text.reserve(text.size() + qsizetype(rows) * 120);
+    for (int i = 500; i < rows; ++i)
+        text += QStringLiteral("<row><_id>%1</_id><title>News item %1</title><date>1765000000</date></row>").arg(i);
+    text += QStringLiteral("</data></root>");
+    CMainDocumentGridContainer list;
+    list.resize(1000, 700);
+    long grown = 0, peak = 0;
+    for (auto _ : state) {
+        QString reply = text;  // the worker's own copy
+        reply.detach();
+        const long before = StatusKb("VmRSS:");
+        ResetPeak();
+        Main::CapReplyRows(reply, CGridContainer::kPageSize);
+        list.ApplyData(XmlElement(reply));
+        peak = StatusKb("VmHWM:") - before;
+        grown = StatusKb("VmRSS:") - before;
+    }
+    state.counters["rows_kept"] = double(list.LastRows().size());
+    state.counters["reply_MB"] = double(text.size() * 2) / 1e6;
+    state.counters["rss_grown_MB"] = double(grown) / 1e3;
+    state.counters["rss_peak_MB"] = double(peak) / 1e3;
+}
+BENCHMARK(BM_MillionRowReplyResidentSize)->Arg(10000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

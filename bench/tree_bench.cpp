@@ -11,6 +11,8 @@
 #include "bus/ChildFrameInfo.h"
 #include "Main/tree/FolderTreeFeed.h"
 #include "QUOR/HostBus.h"
+#include "xcontrols/ModalSeam.h"
+#include <QCoreApplication>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -65,21 +67,44 @@ QString TreeReply()
     return text + QStringLiteral("</root>");
 }
 
-void BM_FolderTreeFromReplyToView(benchmark::State& state)
+// Fresh bus tables with a "System" stand-in, and the built "Tree" module on
+// them; null when it cannot be loaded (dlerror says why).
+void* OpenTreeModule(SystemStandIn& system)
 {
     HostBus::BusClearTables();
-    SystemStandIn system;
     HostBus::BusRegister(u"System", &system);
     SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
                 HostBus::BusReleaseHandle);
     void* library = dlopen(TREE_BENCH_BIN_DIR "/DLL/Tree.so", RTLD_NOW | RTLD_LOCAL);
+    if (library)
+        reinterpret_cast<SetPointersFn>(dlsym(library, "SetPointers"))(HostBus::BusSend, HostBus::BusRegister,
+                                                                       HostBus::BusFind, HostBus::BusAllocateHandle,
+                                                                       HostBus::BusReleaseHandle);
+    return library;
+}
+
+// A view of the module in frame, as a window makes it: its handle.
+BusHandle MakeTreeView(QWidget* frame, const char16_t* runtimeClass)
+{
+    ChildFrameInfo info;
+    DataStruct ask = MakeCommand(runtimeClass);
+    HostBus::BusSend(HostBus::BusFind(u"Tree"), &ask, &info);
+    QWidget* view = info.create(frame);
+    DataStruct which = MakeCommand(u"GetHObjectByCWnd");
+    which.payload = view;
+    DataStruct reply;
+    HostBus::BusSend(HostBus::BusFind(u"Tree"), &which, &reply);
+    return reply.handle;
+}
+
+void BM_FolderTreeFromReplyToView(benchmark::State& state)
+{
+    SystemStandIn system;
+    void* library = OpenTreeModule(system);
     if (!library) {
         state.SkipWithError(dlerror());
         return;
     }
-    reinterpret_cast<SetPointersFn>(dlsym(library, "SetPointers"))(HostBus::BusSend, HostBus::BusRegister,
-                                                                   HostBus::BusFind, HostBus::BusAllocateHandle,
-                                                                   HostBus::BusReleaseHandle);
     SessionStandIn session;
     session.reply = TreeReply();
 
@@ -95,19 +120,12 @@ void BM_FolderTreeFromReplyToView(benchmark::State& state)
     FolderRights rights;
 
     auto frame = std::make_unique<QWidget>();
-    ChildFrameInfo info;
-    DataStruct ask = MakeCommand(u"GetRuntimeClassSplitter");
-    HostBus::BusSend(HostBus::BusFind(u"Tree"), &ask, &info);
-    QWidget* view = info.create(frame.get());
-    DataStruct which = MakeCommand(u"GetHObjectByCWnd");
-    which.payload = view;
-    DataStruct reply;
-    HostBus::BusSend(HostBus::BusFind(u"Tree"), &which, &reply);
+    const BusHandle treeHandle = MakeTreeView(frame.get(), u"GetRuntimeClassSplitter");
 
     FolderFeedSources sources;
     sources.session = HostBus::BusRegister(u"Session", &session);
     sources.serverVersion = 106;
-    sources.tree = reply.handle;
+    sources.tree = treeHandle;
     sources.imageIndexByImage = &byImage;
     sources.imageIndexByType = &byType;
     sources.folderRights = &rights;
@@ -145,6 +163,65 @@ BENCHMARK(BM_FolderTreeFromReplyToView)
     ->ArgName("expanded")
     ->Arg(0)
     ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A tree reply of n folders, flat rows: a chain (each folder the child of the
+// one before) or a flat list of roots. Building the view looks for loops and
+// depths once per folder, so the chain costs what the flat list does; the
+// view shows the chain down to its depth cap.
+QString ShapeReply(int folders, bool chain)
+{
+    QString text = QStringLiteral("<root>");
+    text.reserve(folders * 120);
+    for (int id = 1; id <= folders; ++id)
+        text += QStringLiteral(
+                    "<row><id>%1</id><parent>%2</parent><name>Folder %1</name><path>f%1</path>"
+                    "<type>1</type><access>8208</access></row>")
+                    .arg(id)
+                    .arg(chain ? id - 1 : 0);
+    return text + QStringLiteral("</root>");
+}
+
+void BM_FolderChainToView(benchmark::State& state)
+{
+    SystemStandIn system;
+    void* library = OpenTreeModule(system);
+    if (!library) {
+        state.SkipWithError(dlerror());
+        return;
+    }
+    // The view's message about the levels past its cap is answered at once.
+    ModalSeam::SetResponder([](ModalRequest&) { return int(IDOK); });
+    SessionStandIn session;
+    session.reply = ShapeReply(int(state.range(0)), state.range(1) != 0);
+    std::map<int, int> byImage, byType;
+    FolderRights rights;
+    auto frame = std::make_unique<QWidget>();
+    const BusHandle treeHandle = MakeTreeView(frame.get(), u"GetRuntimeClass");
+    FolderFeedSources sources;
+    sources.session = HostBus::BusRegister(u"Session", &session);
+    sources.serverVersion = 106;
+    sources.tree = treeHandle;
+    sources.imageIndexByImage = &byImage;
+    sources.imageIndexByType = &byType;
+    sources.folderRights = &rights;
+    sources.documentType = [](int) -> std::optional<DocumentTypeTraits> { return std::nullopt; };
+    FolderTreeFeed feed;
+    feed.SetSources(sources);
+    for (auto _ : state) feed.LoadFolderTree();
+    QCoreApplication::processEvents();
+    state.counters["folders"] = double(feed.Folders().size());
+    state.counters["time_per_folder"] = benchmark::Counter(
+        double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    frame.reset();
+    ModalSeam::SetResponder({});
+    HostBus::BusClearTables();
+    dlclose(library);
+}
+BENCHMARK(BM_FolderChainToView)
+    ->ArgNames({"folders", "chain"})
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

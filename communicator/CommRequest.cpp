@@ -1,6 +1,7 @@
 #include "communicator/CommRequest.h"
 #include "communicator/CommPacking.h"
 #include "communicator/CommText.h"
+#include "bus/CommRecords.h"
 #include <QFile>
 #include <QStringDecoder>
 #include <QtGlobal>
@@ -203,7 +204,12 @@ qint64 CommRequest::DefaultMaxReplyBytes() { return g_defaultMaxReplyBytes; }
 QString CommRequest::Message() const
 {
     const QString verbose = GetValue(QStringLiteral("status-verbose"));
-    return verbose.isEmpty() ? m_error : verbose;
+    if (!verbose.trimmed().isEmpty()) return verbose;
+    if (!m_error.isEmpty()) return m_error;
+    const int status = GetStatus();
+    if (status == CommStatus::Success || status == CommStatus::SuccessWithData) return QString();
+    if (GetValue(QStringLiteral("status")).trimmed().isEmpty()) return QStringLiteral("The reply had no status.");
+    return QStringLiteral("The server refused the request with status %1 and gave no reason.").arg(status);
 }
 
 bool CommRequest::ConfigureHandle(QString* error)

@@ -78,7 +78,9 @@ public:
     // Why it failed (empty when it did not).
     const QString& Error() const { return m_error; }
     // The message for a caller: the server's "status-verbose", or when the
-    // exchange failed without one, the failure's message.
+    // exchange failed without one, the failure's message. A refusal that
+    // came without words is still described (no status, or the status the
+    // server gave), so no error box shows an empty reason.
     QString Message() const;
 
     QString GetValue(const QString& key, const QString& def = QString()) const;

@@ -316,7 +316,8 @@ CommRequest CommSession::Execute(const RequestText& text, const QByteArray& payl
             *reply = request.GetReplyText();
         } else {
             *reply = request.GetValue(QStringLiteral("status-verbose"));
-            if (reply->isEmpty()) *reply = request.GetReplyText();
+            if (reply->trimmed().isEmpty()) *reply = request.GetReplyText();
+            if (reply->trimmed().isEmpty()) *reply = request.Message();
         }
     }
     if (!quiet) Notify(u"HideProgressbar");
@@ -388,7 +389,7 @@ int CommSession::RunStatusAction(const RequestText& text, QString& message)
     message.clear();
     const int status = RunWithLogin([&](const QString& key) {
                            CommRequest r = Execute(text, QByteArray(), nullptr, false, key);
-                           message = r.GetValue(QStringLiteral("status-verbose"));
+                           message = r.Message();
                            return r;
                        }).GetStatus();
     if (status >= 0) message.clear();

@@ -300,8 +300,13 @@ int XDialog::DoModal()
     EnsureWindow();
     EnsureInitialized();
     setResult(0);
-    return ModalSeam::ExecDialog(this);
+    m_okStepDone = false;
+    const int result = ModalSeam::ExecDialog(this);
+    if (result == IDOK && m_okStep && !m_okStepDone && !m_okStep()) return IDCANCEL;
+    return result;
 }
+
+void XDialog::SetOkStep(std::function<bool()> step) { m_okStep = std::move(step); }
 
 int XDialog::exec()
 {
@@ -339,6 +344,10 @@ bool XDialog::DestroyWindow()
 
 void XDialog::EndDialog(int result)
 {
+    if (result == IDOK && m_okStep) {
+        if (!m_okStep()) return;
+        m_okStepDone = true;
+    }
     m_ended = true;
     QDialog::done(result);
 }

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QList>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -71,6 +72,13 @@ public:
     // a later DoModal or Create builds it again. False when there was none.
     bool DestroyWindow();
     void EndDialog(int result);
+
+    // What OK does before the dialog closes, for a caller that writes what the
+    // dialog edited: runs when the dialog ends with IDOK, after its own OnOK
+    // took the values; false keeps the dialog open with every edit (the step
+    // said why). A run a test answered IDOK without pressing OK runs the step
+    // once it returns; a step that fails then turns the answer into IDCANCEL.
+    void SetOkStep(std::function<bool()> step);
 
     // Runs DoDataExchange; false when a value did not validate.
     bool UpdateData(bool saveAndValidate = true);
@@ -136,4 +144,6 @@ private:
     bool m_built = false;
     bool m_ended = false;
     bool m_initialized = false;
+    std::function<bool()> m_okStep;
+    bool m_okStepDone = false;
 };

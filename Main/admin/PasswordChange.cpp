@@ -66,8 +66,13 @@ void CPasswordChange::OnOK()
     ConnectionSecrets::Wipe(newPassword);
     newPassword = first;
     ConnectionSecrets::Wipe(first);
-    ClearEntries();
     EndDialog(IDOK);
+    // A caller's OK step that refused the password keeps the dialog open
+    // with what was typed; the entries go with the dialog only.
+    if (result() == IDOK)
+        ClearEntries();
+    else
+        ConnectionSecrets::Wipe(newPassword);
 }
 
 void CPasswordChange::OnCancel()

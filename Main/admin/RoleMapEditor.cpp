@@ -4,6 +4,8 @@
 #include "Main/admin/RuleRecord.h"
 #include "Main/dialogs/DialogRequest.h"
 #include "xcontrols/ModalSeam.h"
+#include <QChildEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -150,6 +152,7 @@ bool CRoleMapEditor::OnInitDialog()
 
     Load();
     FillGrid();
+    if (QWidget* view = m_grid.View()) WatchGridKeys(view);
 
     SetDlgItemText(kNameId, name);
     if (!m_loaded) {
@@ -188,9 +191,12 @@ void CRoleMapEditor::Load()
         Main::ShowErrorBox(this, QStringLiteral("error_role_get"), reply.text);
         return;
     }
-    // Rows missing a status or group are shown too, to be mended or deleted.
+    // The server's map takes only rows with source, group and target set:
+    // a row missing one is no part of it, and is not shown (the editor would
+    // refuse to save until it was deleted).
     name = record->name;
     rows = std::move(record->rows);
+    std::erase_if(rows, [](const Main::RoleMapRow& row) { return !row.IsComplete(); });
     m_loaded = true;
 }
 
@@ -227,6 +233,31 @@ void CRoleMapEditor::OnDeleteRow()
     if (index < 0) return;
     rows.erase(rows.begin() + index);
     FillGrid();
+}
+
+void CRoleMapEditor::WatchGridKeys(QObject* widget)
+{
+    widget->installEventFilter(this);
+    for (QObject* child : widget->children())
+        if (child->isWidgetType()) WatchGridKeys(child);
+}
+
+bool CRoleMapEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    // The grid makes its cell editors as cells are first edited.
+    if (event->type() == QEvent::ChildAdded)
+        if (QObject* child = static_cast<QChildEvent*>(event)->child(); child && child->isWidgetType())
+            WatchGridKeys(child);
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // Text being typed keeps its Delete.
+        const bool typing = qobject_cast<QLineEdit*>(watched) || qobject_cast<QPlainTextEdit*>(watched);
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier && !typing) {
+            OnDeleteRow();
+            return true;
+        }
+    }
+    return XDialog::eventFilter(watched, event);
 }
 
 int CRoleMapEditor::OnBusCommand(BusHandle, const DataStruct* in, void* out)

@@ -66,8 +66,12 @@ protected:
     bool OnInitDialog() override;
     void DoDataExchange(XDataExchange& dx) override;
     void OnOK() override;
+    // Delete in the grid (a row chosen by its header, or by a click into a
+    // cell whose drop-down opened) deletes the current row.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void WatchGridKeys(QObject* widget);
     void ReadGroups();
     void Load();
     void FillGrid();

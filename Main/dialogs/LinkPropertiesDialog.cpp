@@ -163,8 +163,23 @@ void CLinkPropertiesDialog::PartChanged()
 
 void CLinkPropertiesDialog::Add()
 {
-    entries.push_back({QStringLiteral("link %1").arg(entries.size() + 1), QString(), QString()});
+    // Name, code and sort typed with no line selected are the new entry's;
+    // otherwise it is named by its number.
+    UpdateData(true);
+    const bool typed = SelectedLine() < 0 && !(partName.isEmpty() && partCode.isEmpty() && partSort.isEmpty());
+    const QString numbered = QStringLiteral("link %1").arg(entries.size() + 1);
+    if (typed)
+        entries.push_back({partName.isEmpty() ? numbered : partName, partCode, partSort});
+    else
+        entries.push_back({numbered, QString(), QString()});
     FillList();
+    // The edits start empty for the next entry typed before Add.
+    partName.clear();
+    partCode.clear();
+    partSort.clear();
+    m_filling = true;
+    UpdateData(false);
+    m_filling = false;
 }
 
 void CLinkPropertiesDialog::Delete()

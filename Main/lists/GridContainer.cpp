@@ -1,5 +1,6 @@
 #include "Main/lists/GridContainer.h"
 #include "Main/DateTimeFormat.h"
+#include "Main/lists/ReplyRows.h"
 #include "Main/ErrorBox.h"
 #include "Main/MainBus.h"
 #include "Main/server/ServerScripts.h"
@@ -9,6 +10,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPointer>
+#include <QChildEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -101,6 +103,7 @@ struct Posted {
     XmlElement reply;
     QString error;
     bool fromWorker = true;  // else handed over on the bus
+    qsizetype cutRows = 0;   // rows of the reply past those asked for, dropped
 };
 
 struct Mailbox {
@@ -129,6 +132,7 @@ void DeliverReplies()
         if (p.fromWorker) c->WorkerEnded();
         // A list taken out of its pane has given its handle back already.
         if (Bus::FindWindowHandle(c) == p.handle) c->AcceptReply(p.command, p.key, p.serial, p.ok, p.reply, p.error);
+        if (p.cutRows > 0 && LiveContainers().count(p.handle)) c->TellRowsCut(p.cutRows);
         // The list may have gone while it answered (a box's own loop).
         if (LiveContainers().count(p.handle)) c->StartPending();
     }
@@ -136,10 +140,10 @@ void DeliverReplies()
 
 // Any thread; the worker does not wait.
 void PostReply(BusHandle handle, const QString& command, const DocumentKey& key, int serial, bool ok, XmlElement reply,
-               const QString& error, bool fromWorker = true)
+               const QString& error, bool fromWorker = true, qsizetype cutRows = 0)
 {
     std::lock_guard l(Replies().lock);
-    Replies().items.push_back(Posted{handle, command, key, serial, ok, std::move(reply), error, fromWorker});
+    Replies().items.push_back(Posted{handle, command, key, serial, ok, std::move(reply), error, fromWorker, cutRows});
 }
 
 constexpr int kMailboxPollMs = 10;
@@ -600,9 +604,14 @@ void CGridContainer::ReadThread(GridRequest request)
     const bool ok = sent && reply.value == 1 && Main::IsWholeReply(text);
     if (sent && reply.value == 1 && !ok) text.clear();
     XmlElement parsed;
+    // A page holds at most the rows asked for; the header's request asks
+    // for none (said only of pages).
+    const bool header = request.replyCommand == u"GetHeader";
+    qsizetype cut = ok ? Main::CapReplyRows(text, header ? 0 : kPageSize) : 0;
+    if (header) cut = 0;
     if (ok) parsed = XmlElement(text);
     PostReply(request.replyHandle, request.replyCommand, request.key, request.serial, ok, std::move(parsed),
-              ok ? QString() : text);
+              ok ? QString() : text, true, cut);
 }
 
 void CGridContainer::AcceptReply(const QString& command, const DocumentKey& key, int serial, bool ok,
@@ -625,6 +634,15 @@ void CGridContainer::AcceptReply(const QString& command, const DocumentKey& key,
         Main::FolderDataCache(sessionHandle).Store(m_lastDataRequest, reply);
         ApplyData(reply);
     }
+}
+
+void CGridContainer::TellRowsCut(qsizetype cut)
+{
+    // Once per list: every page of a faulty server would say it again.
+    if (std::exchange(m_toldRowsCut, true)) return;
+    ModalSeam::MessageBox(
+        this, Main::GetTranslation(QStringLiteral("list_reply_cut")).arg(qint64(cut) + kPageSize).arg(kPageSize),
+        Main::GetTranslation(QStringLiteral("error")), MB_OK | MB_ICONWARNING);
 }
 
 void CGridContainer::EndLoading()
@@ -776,7 +794,7 @@ void CGridContainer::InitGridFromHeader(const XmlElement& header, int keepSort)
     m_combo.clear();
     m_header = XmlElement();
     for (const XmlElement& c : header.children)
-        if (c.name == u"row") m_header.AddChild(c);
+        if (c.name == u"row" && m_header.ChildCount() < Main::kMaxListColumns) m_header.AddChild(c);
 
     const QString folderId = QString::number(folderKey.id);
     const XmlElement* sort = Path(m_profile, {QStringLiteral("gridSort"), folderId});
@@ -847,6 +865,7 @@ void CGridContainer::BuildRows(const XmlElement& data, int readOnly, int source,
 {
     std::vector<GridRow> rows;
     rows.reserve(size_t(data.ChildCount()));
+    m_cutCells.clear();
     const int columnCount = m_header.ChildCount();
     std::vector<QString> names, types, formats;
     for (const XmlElement& col : m_header.children) {
@@ -908,6 +927,11 @@ void CGridContainer::BuildRows(const XmlElement& data, int readOnly, int source,
                 const auto& labels = m_choiceLabels[j];
                 const auto it = labels.find(cell.sortValue);
                 cell.text = it == labels.end() ? QString() : it->second;
+            } else if (v.size() > Main::kMaxCellChars) {
+                // Shown cut; an edit of it would write the cut text back.
+                cell.text = v.left(Main::kMaxCellChars) + QChar(0x2026);
+                cell.sortValue = IntText(v);
+                m_cutCells.insert({key.id, j});
             } else {
                 cell.text = v;
                 cell.sortValue = IntText(v);
@@ -945,11 +969,20 @@ int CGridContainer::UpdateItem(const GridCell& cell)
     const QString field = ChildText(col, "fieldname");
     if (ChildText(col, "name") == u"_id" || field.isEmpty() || !Main::IsXmlName(field)) return 0;
     const QString type = ChildText(col, "type");
+    if (m_cutCells.count({cell.key.id, cell.column})) {
+        Main::ShowErrorBox(this, QStringLiteral("error_document_update"),
+                           Main::GetTranslation(QStringLiteral("list_cell_too_long")));
+        return -1;
+    }
     QString value;
     if (type == u"datetime") {
         DateTimeFormat f;
         f.SetFormat(ChildText(col, "dateformat"));
-        if (!f.Parse(cell.text)) return 0;  // no date in it: nothing to write
+        if (!f.ParseWhole(cell.text)) {
+            // Not wholly a date: refused, and the cell stays in edit with the text.
+            Main::ShowErrorBox(this, QStringLiteral("error_date_value"), cell.text);
+            return -1;
+        }
         value = QString::number(std::int32_t(f.GetTime()));
     } else if (type == u"checkbox") {
         value = cell.sortValue != 0 ? QStringLiteral("on") : QString();
@@ -975,7 +1008,7 @@ int CGridContainer::UpdateItem(const GridCell& cell)
         return 1;
     }
     Main::ShowErrorBox(this, QStringLiteral("error_document_update"), text);
-    return 0;
+    return -1;  // refused: the cell stays in edit with what was typed
 }
 
 // ---------------------------------------------------------------- bus receiver
@@ -1160,17 +1193,24 @@ int CGridContainer::ExecuteCommand(const DataStruct* in, void* out)
     return Bus::Send(ownerHandle, in, out);
 }
 
-bool CGridContainer::HandleListKey(QKeyEvent* e)
+bool CGridContainer::HandleSearchKey(QKeyEvent* e)
 {
     // By the key's position where the platform tells it (xcb: 26 is the E
-    // key, 9 is Esc), else by the key.
+    // key), else by the key.
     const quint32 scan = e->nativeScanCode();
     const bool isE = scan ? scan == 26 : e->key() == Qt::Key_E;
+    if (!isE || !(e->modifiers() & Qt::ControlModifier)) return false;
+    CancelCellEdit();
+    m_find->edit->setFocus(Qt::ShortcutFocusReason);
+    return true;
+}
+
+bool CGridContainer::HandleListKey(QKeyEvent* e)
+{
+    if (HandleSearchKey(e)) return true;
+    // By the key's position where the platform tells it (xcb: 9 is Esc), else by the key.
+    const quint32 scan = e->nativeScanCode();
     const bool isEsc = scan ? scan == 9 : e->key() == Qt::Key_Escape;
-    if (isE && (e->modifiers() & Qt::ControlModifier)) {
-        m_find->edit->setFocus(Qt::ShortcutFocusReason);
-        return true;
-    }
     if (isEsc) {
         SetFocus();
         return true;
@@ -1183,9 +1223,31 @@ void CGridContainer::keyPressEvent(QKeyEvent* e)
     if (!HandleListKey(e)) CDocumentContainer::keyPressEvent(e);
 }
 
+void CGridContainer::CancelCellEdit()
+{
+    DataStruct cancel = MakeCommand(u"CancelEdit");
+    SendToGrid(cancel);
+}
+
 bool CGridContainer::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::KeyPress && HandleListKey(static_cast<QKeyEvent*>(e))) return true;
+    // The grid's cell editors are made when a cell is first edited: they see
+    // Ctrl+E and Esc here first, like every other widget of the list.
+    if (e->type() == QEvent::ChildAdded && watched != m_find->edit)
+        if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child())) {
+            child->setProperty("quorCellEditor", true);
+            child->installEventFilter(this);
+        }
+    // An edit left open in a cell when the focus goes to the search box is
+    // dropped: its text is not the search's, nor written later by an Enter.
+    if (e->type() == QEvent::FocusIn && watched == m_find->edit) CancelCellEdit();
+    if (e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        // A cell editor keeps Esc: it takes back what was typed.
+        const bool cellEditor =
+            watched != m_find->edit && watched != innerView && watched->property("quorCellEditor").toBool();
+        if (cellEditor ? HandleSearchKey(key) : HandleListKey(key)) return true;
+    }
     return CDocumentContainer::eventFilter(watched, e);
 }
 

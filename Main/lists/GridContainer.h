@@ -26,6 +26,8 @@
 #include "bus/GridRecords.h"
 #include <map>
 #include <optional>
+#include <set>
+#include <utility>
 
 class QKeyEvent;
 class HTML;
@@ -89,7 +91,9 @@ public:
     void ApplyData(const XmlElement& reply);
     void InitGridFromHeader(const XmlElement& header, int keepSort);
     void BuildRows(const XmlElement& data, int readOnly, int source, int keepSort);
-    // An in-place edit written to the server document; 1 taken, 0 refused.
+    // An in-place edit written to the server document: 1 written, 0 nothing
+    // to write (not a field of the document), -1 refused (said why; the cell
+    // stays in edit).
     int UpdateItem(const GridCell& cell);
 
     int OnBusCommand(BusHandle handle, const DataStruct* in, void* out) override;
@@ -109,13 +113,21 @@ public:
     HTML* FilterPage() const;
     bool FilterShown() const { return m_showFilter != 0; }
     int CurrentPage() const { return m_currentPage; }
-    // Ctrl+E (by key position) to the search edit, Esc to the grid; true when taken.
+    // The grid's open cell edit dropped, nothing written.
+    void CancelCellEdit();
+    // Ctrl+E (by key position) to the search edit, an open cell edit
+    // dropped; true when taken.
+    bool HandleSearchKey(QKeyEvent* e);
+    // Ctrl+E as above, Esc to the grid; true when taken.
     bool HandleListKey(QKeyEvent* e);
 
     // A worker's outcome on the GUI thread (also "GetHeader"/"GetData" sent
     // on the bus): taken when it answers the latest request.
     void AcceptReply(const QString& command, const DocumentKey& key, int serial, bool ok, const XmlElement& reply,
                      const QString& error);
+    // A reply held more rows than a page (cut rows dropped before it was
+    // parsed): said once in the list's life.
+    void TellRowsCut(qsizetype cut);
 
     // State tests and the window look at.
     int GridTemplateId() const { return m_gridTemplateId; }
@@ -190,6 +202,9 @@ private:
     QString m_lastHeaderText;
     int m_serial = 0;  // this container's own request count
     bool m_loading = false;
+    bool m_toldRowsCut = false;
+    // Cells shown cut (document id, column): never written back from the list.
+    std::set<std::pair<int, int>> m_cutCells;
     std::vector<GridRow> m_lastRows;
     std::vector<ColumnDef> m_lastColumns;
     ComboControlMap m_combo;

@@ -146,6 +146,7 @@ void CGridHeaderDlg::ReadTemplate()
     filters = std::move(grid.filters);
     gridFilterScript = grid.filterScript;
     m_read = true;
+    m_writtenText = TemplateText();
     UpdateData(false);
 }
 
@@ -437,13 +438,30 @@ bool CGridHeaderDlg::Save()
         return false;
     }
     if (!UpdateData(true)) return false;
+    // Nothing changed since the read or the last save: nothing is sent.
+    const QString text = TemplateText();
+    if (text == m_writtenText) return true;
+    // A column whose expression could not be read would be written back
+    // empty, and every list of the template would show it empty.
+    QStringList unreadable;
+    for (const TemplateColumn& c : columns)
+        if (c.unreadable) unreadable << (c.name.isEmpty() ? QStringLiteral("?") : c.name);
+    if (!unreadable.isEmpty()) {
+        ModalSeam::MessageBox(
+            this,
+            Translate(QStringLiteral("error_grid_template_unreadable")).arg(unreadable.join(QStringLiteral(", "))),
+            Translate(QStringLiteral("error")), MB_OK | MB_ICONWARNING);
+        return false;
+    }
     Main::DialogRequest write;
     write.session = session;
     write.command = QStringLiteral("WriteGridHeaderData");
     write.value = gridId;
-    write.text = TemplateText();
+    write.text = text;
     write.errorKey = QStringLiteral("error_grid_template_save");
-    return write.Run(this).ok;
+    if (!write.Run(this).ok) return false;
+    m_writtenText = text;
+    return true;
 }
 
 void CGridHeaderDlg::OnOK()
@@ -516,6 +534,7 @@ bool CGridHeaderDialog::OnInitDialog()
     tabs.InsertItem(1, Translate(QStringLiteral("filters")));
     page->session = session;
     page->gridId = gridId;
+    page->templateName = templateName;
     page->Create(this);
     pageGroups = {CGridHeaderDlg::kPropertiesPanel, CGridHeaderDlg::kFiltersPanel};
     LayoutPage();

@@ -68,7 +68,10 @@ public:
     // The template as it would be written now.
     QString TemplateText() const;
     // Takes the data from the controls and writes the template; false (and
-    // the reason shown) when nothing was written.
+    // the reason shown) when nothing was written. A template as it was read
+    // (or last saved) sends nothing; one holding a column whose expression
+    // could not be read is refused with a message (deleting that column
+    // lets the rest be saved).
     bool Save();
 
     QListWidget* ColumnList() const;
@@ -98,6 +101,7 @@ private:
     void EnableItem(int id, bool enable);
 
     bool m_read = false;
+    QString m_writtenText;  // the template as read or last written
 };
 
 class CGridHeaderDialog : public XDialog {

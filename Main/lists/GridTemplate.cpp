@@ -22,6 +22,7 @@ QString FormatTag(const QString& type)
 TemplateColumn ReadColumn(XmlElement row)
 {
     TemplateColumn c;
+    c.unreadable = !row.Find(QStringLiteral("data")) && !row.Find(QStringLiteral("predef"));
     c.name = Text(row, "desc");
     c.data = Text(row, "data");
     c.predef = Text(row, "predef");

@@ -26,6 +26,9 @@ struct TemplateColumn {
     QString textStyle;
     QString hint;
     int allowEdit = 0;  // 1: cells of the column may be edited
+    // Read from a header row with neither "data" nor "predef": its
+    // expression is not known, and writing it would blank the column.
+    bool unreadable = false;
 
     bool operator==(const TemplateColumn&) const = default;
 };

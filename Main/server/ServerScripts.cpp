@@ -21,6 +21,11 @@ QString FieldListScript(const QString& opening, const QStringList& fields, const
 
 QString Main::ExecuteServerScript(const ServerSession& session, const QString& script)
 {
+    return TryServerScript(session, script).value_or(QString());
+}
+
+std::optional<QString> Main::TryServerScript(const ServerSession& session, const QString& script)
+{
     QString result;
     ScriptParams params;
     params.script = &script;
@@ -32,7 +37,7 @@ QString Main::ExecuteServerScript(const ServerSession& session, const QString& s
     Bus::Send(session.handle, &in, &out);
     if (out.value2 != CommStatus::Success) {
         Main::ShowErrorBox(session.parent, QStringLiteral("error_execute_script"), result);
-        result.clear();
+        return std::nullopt;
     }
     return result;
 }

@@ -5,6 +5,7 @@
 #include "bus/ScriptEscape.h"
 #include "xml/XmlElement.h"
 #include <QString>
+#include <optional>
 #include <QStringList>
 
 class QWidget;
@@ -42,6 +43,9 @@ namespace Main {
 // "error_execute_script" shows the server's message, and the result is
 // empty. Scripts are sent once: the session does not log in again for them.
 QString ExecuteServerScript(const ServerSession& session, const QString& script);
+// The same for a caller that must know whether the server took the script:
+// the reply text, or nothing when it refused (the box shown).
+std::optional<QString> TryServerScript(const ServerSession& session, const QString& script);
 
 // A reply parsed for reading: its rows are the children of the returned
 // element, by position, whatever their names. Empty or non-XML text gives no

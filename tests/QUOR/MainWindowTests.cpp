@@ -7,10 +7,13 @@
 #include "tests/QUOR/HostFixture.h"
 #include "QUOR/MainFrame.h"
 #include "QUOR/QUORApp.h"
+#include "xcontrols/ModalSeam.h"
 #include "tests/QUOR/TestWindow.h"
 #include <QAction>
 #include <QDialog>
+#include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,6 +23,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <memory>
 
@@ -572,6 +576,102 @@ TEST_F(MainWindowCtrlTab, TabWithoutCtrlStaysWithTheWindow)
 {
     QTest::keyClick(windows.last(), Qt::Key_Tab);
     EXPECT_EQ(Active(), QStringLiteral("C"));
+}
+
+// ---------------------------------------------------------------- after a dialog
+
+// Three connection windows, each with an edit field that takes the focus.
+class MainWindowModalReturn : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        for (const char* name : {"A", "B", "C"}) {
+            TestWindow* w = Open(QString::fromLatin1(name));
+            NewEdit(w);
+            windows << w;
+        }
+        Frame()->show();
+        Frame()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+        // The dialogs and boxes run for real: their windows take the activation.
+        saved = ModalSeam::SetResponder({});
+    }
+    void TearDown() override
+    {
+        ModalSeam::SetResponder(saved);
+        MainWindowTest::TearDown();
+    }
+    static QLineEdit* NewEdit(QWidget* window)
+    {
+        auto* edit = new QLineEdit(window);
+        edit->setObjectName(window->objectName() + QStringLiteral(" edit"));
+        edit->show();
+        return edit;
+    }
+    // The window holding the focus widget, by name.
+    static QString FocusWindow()
+    {
+        for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+            if (qobject_cast<TestWindow*>(w)) return w->objectName();
+        return QStringLiteral("(none)");
+    }
+
+    QList<TestWindow*> windows;
+    ModalResponder saved;
+};
+
+TEST_F(MainWindowModalReturn, TheWindowInFrontAndItsFocusComeBackAfterADialogOrBox)
+{
+    struct Case {
+        const char* name;
+        int front;    // the window in front when the dialog opens
+        bool reload;  // its focus widget replaced while the dialog is up (a list reloaded by OK)
+        bool box;     // a message box rather than a dialog
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a dialog over the second window",                       1, false, false},
+        {"a dialog whose OK reloads the second window's list",    1, true,  false},
+        {"a dialog whose OK reloads the third window's list",     2, true,  false},
+        {"a box after the third window's list was reloaded",      2, true,  true},
+        {"a dialog over the first window, its list reloaded",     0, true,  false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMdiSubWindow* front = Sub(windows[c.front]);
+        Frame()->MdiClient()->setActiveSubWindow(front);
+        QPointer<QLineEdit> edit = windows[c.front]->findChild<QLineEdit*>();
+        ASSERT_TRUE(edit);
+        edit->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == edit; }));
+
+        // Once the modal window is active, the OK's work runs and ends it.
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || QApplication::activeWindow() != modal) return;
+            closer.stop();
+            if (c.reload) {
+                delete edit.data();
+                NewEdit(windows[c.front]);
+            }
+            static_cast<QDialog*>(modal)->accept();
+        });
+        closer.start();
+        if (c.box) {
+            ModalSeam::MessageBox(Frame(), QStringLiteral("Done."), QStringLiteral("QUOR"));
+        } else {
+            QDialog dialog(Frame());
+            ModalSeam::ExecDialog(&dialog);
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == Frame(); }));
+        QTest::qWait(20);
+        EXPECT_EQ(Frame()->MdiClient()->activeSubWindow(), front);
+        EXPECT_EQ(FocusWindow(), windows[c.front]->objectName());
+    }
 }
 
 // ---------------------------------------------------------------- timer

@@ -2,6 +2,8 @@
 // the way the connection window drives its folder tree: factory, sub-handle,
 // owner, data, and the notifications coming back.
 #include "bus/BusApi.h"
+#include "Tree/TreeShape.h"
+#include "xcontrols/ModalSeam.h"
 #include "bus/ChildFrameInfo.h"
 #include "QUOR/HostBus.h"
 #include "bus/TreeRecords.h"
@@ -293,6 +295,50 @@ TEST_F(TreeModule, ParentsLaterInTheListAndLoopsStillGiveATree)
     EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), "Child");
     ASSERT_EQ(tree->topLevelItem(1)->childCount(), 1);
     EXPECT_EQ(tree->topLevelItem(1)->child(0)->text(0), "A");
+}
+
+TEST_F(TreeModule, ALoopOfManyFoldersLeavesItsLastOneAsRoot)
+{
+    const BusHandle view = MakeView(u"GetRuntimeClass");
+    QTreeWidget* tree = Control(view);
+    ASSERT_NE(tree, nullptr);
+    // 1 -> 3 -> 5 -> 2 -> 4 -> 1, listed 1..5; 6 hangs below 2.
+    Feed(view, {Node(1, 3, "1"), Node(2, 4, "2"), Node(3, 5, "3"), Node(4, 1, "4"), Node(5, 2, "5"), Node(6, 2, "6")});
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QStringList chain;
+    for (QTreeWidgetItem* item = tree->topLevelItem(0); item; item = item->childCount() ? item->child(0) : nullptr)
+        chain << item->text(0);
+    EXPECT_EQ(chain, (QStringList{"5", "3", "1", "4", "2", "6"}));
+}
+
+// A chain deeper than the view shows: the levels past the cap are left out
+// and the user is told once.
+TEST_F(TreeModule, AChainDeeperThanTheCapShowsTheCappedLevelsAndSaysSo)
+{
+    QStringList told;
+    ModalSeam::SetResponder([&](ModalRequest& r) {
+        told << r.text;
+        return int(IDOK);
+    });
+    const BusHandle view = MakeView(u"GetRuntimeClass");
+    QTreeWidget* tree = Control(view);
+    ASSERT_NE(tree, nullptr);
+    const int depth = TreeShape::kMaxDepth + 50;
+    TreeItemList chain;
+    for (int i = 1; i <= depth + 1; ++i) chain.push_back(Node(i, i - 1, QString::number(i)));
+    Feed(view, chain);
+    QCoreApplication::processEvents();
+    ModalSeam::SetResponder({});
+    int levels = 0;
+    for (QTreeWidgetItem* item = tree->topLevelItem(0); item; item = item->childCount() ? item->child(0) : nullptr)
+        ++levels;
+    EXPECT_EQ(levels, TreeShape::kMaxDepth + 1);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.front().contains(QStringLiteral("50 folders"))) << told.front().toStdString();
+
+    // A node below the cap cannot be selected; one above it can.
+    EXPECT_EQ(SendKey(view, u"SelectNodeById", Key(depth)), 0);
+    EXPECT_EQ(SendKey(view, u"SelectNodeById", Key(10)), 1);
 }
 
 TEST_F(TreeModule, ExpandedAndSelectedRoundTrips)

@@ -146,6 +146,11 @@ int EditorManager::SaveDocument(BusHandle editor, const XmlElement& values)
     const XmlElement reply(*answer);
     if (Child(reply, "result") != u"yes") return 0;
     if (e.documentKey.id == 0) e.documentKey.id = Main::ReplyInt(Child(reply, "id"));
+    // The list the document was opened from shows what was saved, now.
+    if (e.refreshTarget) {
+        DataStruct refresh = MakeCommand(u"Refresh");
+        Bus::Send(e.refreshTarget, &refresh, nullptr);
+    }
     return 1;
 }
 

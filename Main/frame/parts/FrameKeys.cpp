@@ -100,6 +100,15 @@ std::vector<FrameKeys::KeyBinding> MakeBindings()
     // clang-format on
 }
 
+// The keys of the window's table a text field uses itself: Space, Enter,
+// Delete, Insert, and C and V with Ctrl (copy and paste); none with Alt.
+bool IsTextFieldKey(int key, int modifiers)
+{
+    using Main::VkDelete, Main::VkInsert, Main::VkReturn, Main::VkSpace;
+    if (modifiers & ModAlt) return false;
+    return key == VkSpace || key == VkReturn || key == VkDelete || key == VkInsert || key == 'C' || key == 'V';
+}
+
 // The Alt key, its combinations and F10 are the system's keys: the plug-ins
 // hear nothing of them.
 bool IsSystemKey(int key, int modifiers) { return (modifiers & ModAlt) || key == Main::VkF10 || key == Main::VkMenu; }
@@ -231,15 +240,20 @@ CDocumentContainer* FrameKeys::FocusedList() const
     return nullptr;
 }
 
-bool FrameKeys::FocusedListWants(int key) const
+bool FrameKeys::FocusedListWants(int key, int modifiers) const
 {
     const CDocumentContainer* list = FocusedList();
     if (!list) return false;
     if (list->WantsKey(key)) return true;
-    // Typing into a text field: Space, Enter, Delete and the clipboard keys
-    // are the field's.
+    // Typing into a text field (a cell's editor, the search box): Space,
+    // Enter, Delete, Insert and the clipboard keys are the field's; the rest
+    // of the window's table (F2, Ctrl+P, F11, …) is seen before the field.
     const QWidget* focus = QApplication::focusWidget();
-    return focus && focus->testAttribute(Qt::WA_InputMethodEnabled);
+    if (!focus || !focus->testAttribute(Qt::WA_InputMethodEnabled)) return false;
+    if (IsTextFieldKey(key, modifiers)) return true;
+    for (const KeyBinding& binding : m_bindings)
+        if (binding.key == key && binding.modifiers == modifiers) return false;
+    return true;
 }
 
 void FrameKeys::SwitchPanes()
@@ -283,7 +297,7 @@ bool FrameKeys::OnKeyDown(const QKeyEvent& event)
         if (claimed) return true;
     }
 
-    if (!FocusedListWants(key) && RunMatching(key, modifiers, false)) return true;
+    if (!FocusedListWants(key, modifiers) && RunMatching(key, modifiers, false)) return true;
 
     // The character the press types, which the plug-ins hear of as well.
     // Delete types no character, whatever the platform's text says.
@@ -307,7 +321,7 @@ bool FrameKeys::OnShortcutOverride(const QKeyEvent& event)
     m_asked.reset();
     if (key == 0) return false;
     // A key the focused list handles itself is the list's.
-    if (FocusedListWants(key)) return true;
+    if (FocusedListWants(key, modifiers)) return true;
     for (const KeyBinding& binding : m_bindings)
         if (binding.key == key && binding.modifiers == modifiers) return true;
     if (IsSystemKey(key, modifiers)) return false;

@@ -125,8 +125,9 @@ private:
     // The document list holding the focus; null when none does.
     CDocumentContainer* FocusedList() const;
     // Whether the focused list takes the key itself: it says so, or the key
-    // goes to a text field inside it (its search box, a cell being edited).
-    bool FocusedListWants(int key) const;
+    // goes to a text field inside it (its search box, a cell being edited)
+    // and is a field's key or none of the window's table.
+    bool FocusedListWants(int key, int modifiers) const;
     void SwitchPanes();
 
     const FrameContext& m_context;

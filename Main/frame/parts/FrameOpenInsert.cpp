@@ -2,6 +2,7 @@
 #include "bus/BusGlue.h"
 #include "Main/connections/ConnectionRecords.h"
 #include "Main/dialogs/DocumentDialogs.h"
+#include "Main/ErrorBox.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/HeldKeys.h"
 #include "Main/frame/parts/ConnectionSession.h"
@@ -457,14 +458,11 @@ bool FrameOpenInsert::InsertInto(int mode, BusHandle requester, const XmlElement
         OpenDocument(requester, &data, mode, DocumentKey(), folder) == 1)
         return true;
 
-    XmlElement result;
-    if (!AskInsertDialog(mode, result)) {
-        // A folder whose type has no form is still made: in the folder sheet.
-        return mode == InsertFolder && InsertFolderSheet(folder);
-    }
     const int parentId = mode == InsertLink ? Main::StoredInt(Field(data, "_parent_id")) : folder.id;
-    const XmlElement record = InsertRecord(data, folder, parentId, result);
-    const DocumentKey made = m_documents.WriteDocumentXml(record, 0, DocumentKey(), ServerKey(parentId));
+    bool cancelled = false;
+    const DocumentKey made = InsertByDialog(mode, data, folder, parentId, cancelled);
+    // A folder whose type has no form is still made: in the folder sheet.
+    if (cancelled) return mode == InsertFolder && InsertFolderSheet(folder);
     if (made.IsEmpty()) return false;
     m_catalogues.listCache.Invalidate(kind);
     if (requester) {
@@ -492,11 +490,9 @@ bool FrameOpenInsert::InsertFolderSheet(const DocumentKey& folder)
 
 bool FrameOpenInsert::InsertLinkDocument(BusHandle requester, const DocumentKey& folder, const XmlElement& data)
 {
-    XmlElement result;
-    if (!AskInsertDialog(InsertLink, result)) return false;
     const int parentId = Main::StoredInt(Field(data, "_parent_id"));
-    const XmlElement record = InsertRecord(data, folder, parentId, result);
-    const DocumentKey made = m_documents.WriteDocumentXml(record, 0, DocumentKey(), ServerKey(parentId));
+    bool cancelled = false;
+    const DocumentKey made = InsertByDialog(InsertLink, data, folder, parentId, cancelled);
     if (made.IsEmpty()) return false;
     if (requester) {
         DataStruct select = MakeCommand(u"SelectDocument");
@@ -507,15 +503,24 @@ bool FrameOpenInsert::InsertLinkDocument(BusHandle requester, const DocumentKey&
     return true;
 }
 
-bool FrameOpenInsert::AskInsertDialog(int kind, XmlElement& result)
+DocumentKey FrameOpenInsert::InsertByDialog(int kind, const XmlElement& data, const DocumentKey& folder, int parentId,
+                                            bool& cancelled)
 {
     CInsertDocument dialog(m_context.window);
     dialog.serverVersion = m_session.ServerVersion();
     dialog.frameHandle = m_context.ownHandle;
     dialog.kind = kind;
-    if (dialog.DoModal() != IDOK) return false;
-    result = dialog.GetResult();
-    return true;
+    DocumentKey made;
+    dialog.SetOkStep([&] {
+        QString refusal;
+        made = m_documents.WriteDocumentXml(InsertRecord(data, folder, parentId, dialog.GetResult()), 0, DocumentKey(),
+                                            ServerKey(parentId), &refusal);
+        if (!made.IsEmpty()) return true;
+        Main::ShowErrorBox(&dialog, QStringLiteral("error_document_add"), refusal);
+        return false;
+    });
+    cancelled = dialog.DoModal() != IDOK;
+    return cancelled ? DocumentKey() : made;
 }
 
 XmlElement FrameOpenInsert::InsertRecord(const XmlElement& data, const DocumentKey& folder, int parentId,

@@ -127,8 +127,12 @@ public:
 
 private:
     // The name, HTML name and templates the user gives a new object (kind:
-    // 0 folder, 1 document, 2 link); false on Cancel.
-    bool AskInsertDialog(int kind, XmlElement& result);
+    // 0 folder, 1 document, 2 link) in the insert dialog whose OK writes the new record (InsertRecord of data
+    // and the dialog's answer) into parentId; a refusal is shown over the
+    // dialog, which stays open with what was typed. The new key; empty when
+    // cancelled (cancelled is then true).
+    DocumentKey InsertByDialog(int kind, const XmlElement& data, const DocumentKey& folder, int parentId,
+                               bool& cancelled);
     // The record of a new object named in the insert dialog.
     XmlElement InsertRecord(const XmlElement& data, const DocumentKey& folder, int parentId,
                             const XmlElement& result) const;

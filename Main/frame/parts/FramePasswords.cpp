@@ -35,9 +35,20 @@ bool FramePasswords::ChangePassword()
     const BusHandle session = m_session.Handle();
     if (!session) return false;
     CPasswordChange dialog(m_context.window);
-    if (dialog.DoModal() != IDOK) return false;
-    QString password = std::move(dialog.newPassword);
-    dialog.newPassword.clear();
+    // Written from OK: a refusal keeps the dialog open with what was typed.
+    bool taken = false;
+    dialog.SetOkStep([&] {
+        taken = WritePassword(session, dialog.newPassword, &dialog);
+        return taken;
+    });
+    dialog.DoModal();
+    ConnectionSecrets::Wipe(dialog.newPassword);
+    return taken;
+}
+
+bool FramePasswords::WritePassword(BusHandle session, const QString& typed, QWidget* parent)
+{
+    QString password = typed;
     if (password.isEmpty()) {
         // The server would take it: the account would have no password at all.
         Tell(QStringLiteral("password_change_empty"));
@@ -71,7 +82,7 @@ bool FramePasswords::ChangePassword()
         // The session leaves the server's words in the text; a text that
         // still is the record (sent or not) is never shown.
         const QString details = text.contains(QStringLiteral("<_password>")) ? QString() : text;
-        Main::ShowErrorBox(m_context.window, QStringLiteral("error_user_save"), details);
+        Main::ShowErrorBox(parent, QStringLiteral("error_user_save"), details);
     }
     for (QString* secret : {&text, &sent, &password}) ConnectionSecrets::Wipe(*secret);
     return taken;

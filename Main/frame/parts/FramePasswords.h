@@ -3,8 +3,10 @@
 // workstation's stored connection list: the window's two host commands.
 // Neither keeps anything: every secret lives only while its command runs and
 // is wiped before its memory goes. GUI thread only.
+#include "bus/DataStruct.h"
 #include <QString>
 
+class QWidget;
 struct FrameContext;
 class FrameCommandTable;
 class ConnectionSession;
@@ -17,15 +19,19 @@ public:
     void Register(FrameCommandTable& table);
 
     // Asks for the new password twice and writes it for the session's own
-    // user. An empty one is refused before anything is sent. Once the server
-    // took it, the session's automatic login uses it; the stored connection
-    // stays as it is. True when the server took it.
+    // user, from the dialog's OK: an empty one is refused before anything is
+    // sent, and a refusal keeps the dialog open with what was typed. Once
+    // the server took it, the session's automatic login uses it; the stored
+    // connection stays as it is. True when the server took it.
     bool ChangePassword();
     // The stored connection list's pass phrase (Main/connections/PassPhraseChange.h).
     void ChangeListPassPhrase();
 
 private:
     void Tell(const QString& key) const;
+    // The typed password written for the session's own user; false (and
+    // why said, over parent) when it was empty or refused.
+    bool WritePassword(BusHandle session, const QString& typed, QWidget* parent);
 
     const FrameContext& m_context;
     ConnectionSession& m_session;

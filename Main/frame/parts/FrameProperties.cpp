@@ -25,6 +25,7 @@
 #include "Main/server/ServerScripts.h"
 #include "Main/tree/FolderKinds.h"
 #include "xcontrols/ModalSeam.h"
+#include "xcontrols/XDialog.h"
 #include "xml/XmlElement.h"
 #include <QApplication>
 #include <QPointer>
@@ -167,6 +168,20 @@ void FrameProperties::ShowFolderAgain(const DocumentKey& folder)
     KindRefresh(folder);
 }
 
+void FrameProperties::WriteOnOk(XDialog& dialog, std::function<XmlElement()> record, const DocumentKey& key,
+                                const DocumentKey& parent, DocumentKey& written)
+{
+    dialog.SetOkStep([this, &dialog, record = std::move(record), key, parent, &written] {
+        QString refusal;
+        written = m_documents.WriteDocumentXml(record(), 0, key, parent, &refusal);
+        if (!written.IsEmpty()) return true;
+        Main::ShowErrorBox(
+            &dialog, key.IsEmpty() ? QStringLiteral("error_document_add") : QStringLiteral("error_document_update"),
+            refusal);
+        return false;
+    });
+}
+
 // ---------------------------------------------------------------- what the focus selects
 
 int FrameProperties::EditDocumentProperties(const std::vector<DocumentKey>& docs, const DocumentKey& folder)
@@ -280,13 +295,21 @@ void FrameProperties::EditMassProperties(const std::vector<DocumentKey>& keys)
     dialog.contentTemplates = m_catalogues.GetList(2);
     dialog.designTemplates = m_catalogues.GetList(1);
     dialog.codepages = m_catalogues.GetList(13);
-    if (dialog.DoModal() != IDOK) return;
-    // A text with a line break gives no script: nothing is sent.
-    const std::optional<QString> script = Main::MassPropertiesScript(keys, dialog.Choices());
-    if (!script) return;
-    // A refusal shows the server's text; the list is shown again either way,
-    // as the server may have changed some of the documents before it stopped.
-    Main::ExecuteServerScript(ServerSession{m_session.Handle(), m_session.ServerVersion(), m_context.window}, *script);
+    // The script runs from OK: a refusal shows the server's text over the
+    // dialog, which stays open with the choices.
+    bool sent = false;
+    dialog.SetOkStep([&] {
+        // A text with a line break gives no script: nothing is sent.
+        const std::optional<QString> script = Main::MassPropertiesScript(keys, dialog.Choices());
+        if (!script) return true;
+        sent = true;
+        return Main::TryServerScript(ServerSession{m_session.Handle(), m_session.ServerVersion(), &dialog}, *script)
+            .has_value();
+    });
+    dialog.DoModal();
+    // The list is shown again after any script, refused or not, as the
+    // server may have changed some of the documents before it stopped.
+    if (!sent) return;
     const DocumentKey selected = m_tree.SelectedFolder();
     m_panes.ShowFolder(0, XmlElement(), 0, selected);
     KindRefresh(selected);
@@ -321,9 +344,10 @@ bool FrameProperties::EditFolderProperties(const DocumentKey& key, const Documen
     // A record that names no parent stays where the caller says it is.
     const DocumentKey writeParent =
         !key.IsEmpty() && !Field(record, "_parent_id").isEmpty() ? ParentOf(record) : parent;
-    if (dialog.DoModal() != IDOK) return false;
-    const DocumentKey written = m_documents.WriteDocumentXml(dialog.GetRecord(), 0, key, writeParent);
-    if (written.IsEmpty()) return false;
+    DocumentKey written;
+    WriteOnOk(
+        dialog, [&dialog] { return dialog.GetRecord(); }, key, writeParent, written);
+    if (dialog.DoModal() != IDOK || written.IsEmpty()) return false;
     ReloadTypesAndPictures();
     RefreshFocused();
     return true;
@@ -353,11 +377,16 @@ DocumentKey FrameProperties::EditDocumentType(const DocumentKey& key, const Docu
     dialog.contentTemplates.insert(dialog.contentTemplates.begin(), own);
     const DocumentKey writeParent =
         !key.IsEmpty() && !Field(record, "_parent_id").isEmpty() ? ParentOf(record) : parent;
-    if (dialog.DoModal() != IDOK) return DocumentKey();
-    XmlElement result = dialog.GetRecord();
-    result.Set(QStringLiteral("_type"), QStringLiteral("1"));
-    const DocumentKey written = m_documents.WriteDocumentXml(result, 0, key, writeParent);
-    if (written.IsEmpty()) return written;
+    DocumentKey written;
+    WriteOnOk(
+        dialog,
+        [&dialog] {
+            XmlElement result = dialog.GetRecord();
+            result.Set(QStringLiteral("_type"), QStringLiteral("1"));
+            return result;
+        },
+        key, writeParent, written);
+    if (dialog.DoModal() != IDOK || written.IsEmpty()) return DocumentKey();
     const bool treeFocused = m_openInsert.IsTreeFocused();
     ReloadTypesAndPictures();
     m_tree.Reload();
@@ -377,14 +406,20 @@ DocumentKey FrameProperties::EditImageRecord(const DocumentKey& key, const Docum
     dialog.pictures = &pictures;
     const DocumentKey writeParent =
         !key.IsEmpty() && !Field(record, "_parent_id").isEmpty() ? ParentOf(record) : parent;
-    if (dialog.DoModal() != IDOK) return DocumentKey();
-    record.Set(QStringLiteral("_name"), dialog.name);
-    // A size the user left alone keeps the picture text it has.
-    if (!dialog.new16.isEmpty()) record.Set(QStringLiteral("image16x16"), dialog.new16);
-    if (!dialog.new48.isEmpty()) record.Set(QStringLiteral("image48x48"), dialog.new48);
-    record.Set(QStringLiteral("_type"), QStringLiteral("1"));
-    const DocumentKey written = m_documents.WriteDocumentXml(record, 0, key, writeParent);
-    if (written.IsEmpty()) return written;
+    DocumentKey written;
+    WriteOnOk(
+        dialog,
+        [&dialog, record] {
+            XmlElement out = record;
+            out.Set(QStringLiteral("_name"), dialog.name);
+            // A size the user left alone keeps the picture text it has.
+            if (!dialog.new16.isEmpty()) out.Set(QStringLiteral("image16x16"), dialog.new16);
+            if (!dialog.new48.isEmpty()) out.Set(QStringLiteral("image48x48"), dialog.new48);
+            out.Set(QStringLiteral("_type"), QStringLiteral("1"));
+            return out;
+        },
+        key, writeParent, written);
+    if (dialog.DoModal() != IDOK || written.IsEmpty()) return DocumentKey();
     ReloadTypesAndPictures();
     m_tree.Reload();
     return written;
@@ -401,12 +436,20 @@ DocumentKey FrameProperties::EditLinksRecord(const DocumentKey& key, const Docum
     CLinkPropertiesDialog dialog(m_context.window);
     dialog.linkName = Field(record, "_name");
     dialog.entries = CLinkPropertiesDialog::ReadEntries(record);
-    if (dialog.DoModal() != IDOK) return DocumentKey();
-    record.Set(QStringLiteral("_name"), dialog.linkName);
-    CLinkPropertiesDialog::WriteEntries(record, dialog.entries);
     const DocumentKey writeParent =
         !key.IsEmpty() && !Field(record, "_parent_id").isEmpty() ? ParentOf(record) : parent;
-    return m_documents.WriteDocumentXml(record, 0, key, writeParent);
+    DocumentKey written;
+    WriteOnOk(
+        dialog,
+        [&dialog, record] {
+            XmlElement out = record;
+            out.Set(QStringLiteral("_name"), dialog.linkName);
+            CLinkPropertiesDialog::WriteEntries(out, dialog.entries);
+            return out;
+        },
+        key, writeParent, written);
+    if (dialog.DoModal() != IDOK) return DocumentKey();
+    return written;
 }
 
 bool FrameProperties::EditPublishPoint(const DocumentKey& key, const DocumentKey& parent)
@@ -415,23 +458,35 @@ bool FrameProperties::EditPublishPoint(const DocumentKey& key, const DocumentKey
     if (key.IsEmpty() || !ReadRecord(key, record)) return false;
     CPublishPointDialog dialog(m_context.window);
     dialog.SetFromRecord(record);
-    if (dialog.DoModal() != IDOK) return false;
-    dialog.WriteToRecord(record);
     const DocumentKey writeParent = !Field(record, "_parent_id").isEmpty() ? ParentOf(record) : parent;
-    return !m_documents.WriteDocumentXml(record, 0, key, writeParent).IsEmpty();
+    DocumentKey written;
+    WriteOnOk(
+        dialog,
+        [&dialog, record] {
+            XmlElement out = record;
+            dialog.WriteToRecord(out);
+            return out;
+        },
+        key, writeParent, written);
+    return dialog.DoModal() == IDOK && !written.IsEmpty();
 }
 
 bool FrameProperties::NewPublishPoint(const DocumentKey& folder)
 {
     CPublishPointDialog dialog(m_context.window);
-    if (dialog.DoModal() != IDOK) return false;
-    XmlElement record;
-    record.SetName(kRoot);
-    record.Set(QStringLiteral("_type"), QStringLiteral("1"));
-    record.Set(QStringLiteral("_parent_id"), QString::number(folder.id));
-    dialog.WriteToRecord(record);
-    const DocumentKey made = m_documents.WriteDocumentXml(record, 0, DocumentKey(), folder);
-    if (made.IsEmpty()) return true;
+    DocumentKey made;
+    WriteOnOk(
+        dialog,
+        [&dialog, folder] {
+            XmlElement record;
+            record.SetName(kRoot);
+            record.Set(QStringLiteral("_type"), QStringLiteral("1"));
+            record.Set(QStringLiteral("_parent_id"), QString::number(folder.id));
+            dialog.WriteToRecord(record);
+            return record;
+        },
+        DocumentKey(), folder, made);
+    if (dialog.DoModal() != IDOK || made.IsEmpty()) return false;
     m_panes.ShowFolder(0, XmlElement(), 0, folder);
     if (CDocumentContainer* list = m_panes.CurrentList()) {
         DataStruct select = MakeCommand(u"SelectDocument");

@@ -8,10 +8,13 @@
 //
 // A record is written back only after it was read: a failed read of an
 // existing record ends the edit without a dialog, so that an empty record
-// never overwrites what the server holds.
+// never overwrites what the server holds. A record is written from the
+// dialog's OK: a refusal shows the server's words over the dialog, which
+// stays open with the user's edits.
 #include "bus/DataStruct.h"
 #include "bus/DocumentKey.h"
 #include <QString>
+#include <functional>
 #include <vector>
 
 struct FrameContext;
@@ -25,6 +28,7 @@ class FrameOpenInsert;
 class PluginHost;
 class XmlElement;
 class CDocumentContainer;
+class XDialog;
 
 class FrameProperties {
 public:
@@ -89,6 +93,11 @@ private:
     bool RunDocumentSheet(const DocumentKey& key);
     bool CallPluginProperties(const DocumentKey& folder);
     CDocumentContainer* FocusedContainer() const;
+    // Makes the dialog's OK write the record record() gives as key in parent
+    // (an empty key creates it); written receives the key. A refusal is
+    // shown over the dialog and keeps it open.
+    void WriteOnOk(XDialog& dialog, std::function<XmlElement()> record, const DocumentKey& key,
+                   const DocumentKey& parent, DocumentKey& written);
 
     const FrameContext& m_context;
     ConnectionSession& m_session;

@@ -6,6 +6,8 @@
 #include "Main/frame/parts/FrameOpenInsert.h"
 #include "Main/frame/parts/FramePanes.h"
 #include "Main/frame/parts/FrameTree.h"
+#include "Main/lists/DocumentContainer.h"
+#include "Main/server/FrameCaches.h"
 #include "xcontrols/ModalSeam.h"
 #include "xml/XmlElement.h"
 #include <algorithm>
@@ -96,6 +98,11 @@ bool FrameRepository::GetFromRepository()
     dialog.sessionHandle = m_session.Handle();
     // Several selected: the first is the one restored.
     dialog.documentId = targets.front().id;
-    dialog.DoModal();
+    if (dialog.DoModal() != IDOK) return true;
+    // Restored: the list shows the document as it is now, not as it was kept.
+    if (CDocumentContainer* list = m_panes.CurrentList()) {
+        Main::ForgetCachedDocument(Main::FolderDataCache(m_session.Handle()), list->FolderKey());
+        list->Reload(1);
+    }
     return true;
 }

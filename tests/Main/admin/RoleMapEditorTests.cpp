@@ -8,6 +8,7 @@
 #include "Main/dialogs/DialogRequest.h"
 #include "tests/Main/frame/FrameTestSupport.h"
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTest>
 #include <QtEndian>
 
 using namespace FrameTest;
@@ -155,6 +157,16 @@ protected:
         }
         QCoreApplication::processEvents();
     }
+    // A click on a row's header (the row-marker column).
+    static void ClickRowHeader(CRoleMapEditor* e, int row)
+    {
+        auto* view = qobject_cast<QAbstractScrollArea*>(e->GridView());
+        ASSERT_TRUE(view);
+        const int rowHeight = QFontMetrics(QFont()).height() + 5;
+        const QPoint at(rowHeight / 2, 23 + row * rowHeight + rowHeight / 2);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QCoreApplication::processEvents();
+    }
     // The drop-down the grid shows in the current cell.
     static QComboBox* CellList(CRoleMapEditor* e)
     {
@@ -251,12 +263,12 @@ TEST_F(RoleMapEditorTest, TheSeededMapOpensWithEveryRowTheChoiceListsAndTheNameS
     EXPECT_EQ(Run(), int(IDCANCEL));
     EXPECT_EQ(name, QStringLiteral("Editors & writers"));
     EXPECT_EQ(selected, name);
-    EXPECT_EQ(Describe(rows), "1060>1061/10 1060>1061/11 1061>1060/11 1061>1060/0 ");
+    EXPECT_EQ(Describe(rows), "1060>1061/10 1060>1061/11 1061>1060/11 ");
     EXPECT_EQ(rows[0].condition, QStringLiteral("<#_name#>"));
     EXPECT_EQ(rows[2].action, QStringLiteral("<set _sort=1>"));
-    // The row without a group is shown, so it can be mended or deleted.
+    // The stored row without a group is no part of the server's map: not shown.
     const QStringList expected{"Draft|Editors|Published||", "Draft|Reviewers|Published||",
-                               "Published|Reviewers|Draft||", "Published|(no group)|Draft||"};
+                               "Published|Reviewers|Draft||"};
     EXPECT_EQ(texts, expected);
     EXPECT_EQ(statuses, (IdNameList{{0, QStringLiteral("(no status)")}, {kDraft, "Draft"}, {kPublished, "Published"}}));
     EXPECT_EQ(groups,
@@ -271,14 +283,17 @@ TEST_F(RoleMapEditorTest, TheSeededMapOpensWithEveryRowTheChoiceListsAndTheNameS
     EXPECT_EQ(Actions(), reads);
 }
 
-TEST_F(RoleMapEditorTest, TheRowWithoutAGroupIsRefusedAtOkUntilAGroupIsChosen)
+TEST_F(RoleMapEditorTest, ARowWithoutAGroupIsRefusedAtOkUntilAGroupIsChosen)
 {
     int firstOk = 0;
     QStringList firstWrites;
     onEditor = [&](CRoleMapEditor* e) {
+        ModalSeam::PressButton(e, CRoleMapEditor::kAddId);
+        Choose(e, 0, 3, 2);  // the new fourth row: Published -> Draft
+        Choose(e, 2, 3, 1);
         firstOk = ModalSeam::PressButton(e, IDOK);
         firstWrites = QStringList{QString::number(Logged(QStringLiteral("writeDocument")).size())};
-        Choose(e, 1, 3, 1);  // the fourth row: Editors
+        Choose(e, 1, 3, 1);  // Editors
         return ModalSeam::PressButton(e, IDOK);
     };
     EXPECT_EQ(Run(), int(IDOK));
@@ -295,6 +310,35 @@ TEST_F(RoleMapEditorTest, TheRowWithoutAGroupIsRefusedAtOkUntilAGroupIsChosen)
     EXPECT_EQ(Describe(StoredRows()), "1060>1061/10 1060>1061/11 1061>1060/11 1061>1060/10 ");
 }
 
+// A row is chosen by its header (or a click into one of its drop-downs) and
+// deleted with Delete; text being typed keeps its own Delete.
+TEST_F(RoleMapEditorTest, DeleteDeletesTheRowChosenByItsHeaderOrADropDown)
+{
+    std::string afterHeader, afterDropDown, afterName;
+    onEditor = [&](CRoleMapEditor* e) {
+        ClickRowHeader(e, 1);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : e->GridView(), Qt::Key_Delete);
+        afterHeader = Describe(e->Rows());
+        ClickCell(e, 1, 0);
+        QComboBox* list = CellList(e);
+        EXPECT_TRUE(list);
+        if (list) QTest::keyClick(list, Qt::Key_Delete);
+        afterDropDown = Describe(e->Rows());
+        QLineEdit* name = e->Item<QLineEdit>(CRoleMapEditor::kNameId);
+        name->setFocus();
+        name->setCursorPosition(0);
+        QTest::keyClick(name, Qt::Key_Delete);
+        afterName = Describe(e->Rows());
+        return ModalSeam::PressButton(e, IDOK);
+    };
+    EXPECT_EQ(Run(), int(IDOK));
+    EXPECT_EQ(afterHeader, "1060>1061/10 1061>1060/11 ");
+    EXPECT_EQ(afterDropDown, "1061>1060/11 ");
+    EXPECT_EQ(afterName, "1061>1060/11 ");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u',').toStdString();
+    EXPECT_EQ(Describe(StoredRows()), "1061>1060/11 ");
+}
+
 TEST_F(RoleMapEditorTest, ADropDownChoiceChangesOnlyThatRowsFieldAndTheGridKeepsItsText)
 {
     struct Case {
@@ -304,9 +348,9 @@ TEST_F(RoleMapEditorTest, ADropDownChoiceChangesOnlyThatRowsFieldAndTheGridKeeps
     };
     // clang-format off
     const Case cases[] = {
-        {0, 1, 2, "1060>1061/10 1061>1061/11 1061>1060/11 1061>1060/0 ", "Published|Reviewers|Published||"},
-        {1, 0, 2, "1060>1061/11 1060>1061/11 1061>1060/11 1061>1060/0 ", "Draft|Reviewers|Published||"},
-        {2, 2, 0, "1060>1061/10 1060>1061/11 1061>0/11 1061>1060/0 ",    "Published|Reviewers|(no status)||"},
+        {0, 1, 2, "1060>1061/10 1061>1061/11 1061>1060/11 ", "Published|Reviewers|Published||"},
+        {1, 0, 2, "1060>1061/11 1060>1061/11 1061>1060/11 ", "Draft|Reviewers|Published||"},
+        {2, 2, 0, "1060>1061/10 1060>1061/11 1061>0/11 ",    "Published|Reviewers|(no status)||"},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -321,7 +365,7 @@ TEST_F(RoleMapEditorTest, ADropDownChoiceChangesOnlyThatRowsFieldAndTheGridKeeps
         };
         Run();
         EXPECT_EQ(rows, c.rows);
-        ASSERT_EQ(texts.size(), 4);
+        ASSERT_EQ(texts.size(), 3);
         EXPECT_EQ(texts[c.row], c.gridRow);
     }
 }
@@ -335,13 +379,13 @@ TEST_F(RoleMapEditorTest, OnlyTheOwnGridsUpdatesForRowsItHoldsAreTaken)
         int handled, reply;
         std::string rows;
     };
-    const std::string seeded = "1060>1061/10 1060>1061/11 1061>1060/11 1061>1060/0 ";
+    const std::string seeded = "1060>1061/10 1060>1061/11 1061>1060/11 ";
     // clang-format off
     const Case cases[] = {
-        {"a status",            true,  2, 0, 77, 1, 1, "1060>1061/10 77>1061/11 1061>1060/11 1061>1060/0 "},
-        {"a group",             true,  4, 1, 9,  1, 1, "1060>1061/10 1060>1061/11 1061>1060/11 1061>1060/9 "},
+        {"a status",            true,  2, 0, 77, 1, 1, "1060>1061/10 77>1061/11 1061>1060/11 "},
+        {"a group",             true,  3, 1, 9,  1, 1, "1060>1061/10 1060>1061/11 1061>1060/9 "},
         {"another column",      true,  1, 7, 5,  1, 1, seeded},
-        {"past the last row",   true,  5, 0, 5,  1, 0, seeded},
+        {"past the last row",   true,  4, 0, 5,  1, 0, seeded},
         {"no row: the empty key", true, 0, 0, 5, 1, 0, seeded},
         {"a negative row",      true, -3, 0, 5,  1, 0, seeded},
         {"another sender",      false, 1, 0, 5,  0, -7, seeded},
@@ -420,8 +464,8 @@ TEST_F(RoleMapEditorTest, ANewRowShowsTheEntriesForNothingChosenAndDeleteFollows
     std::string afterNoCurrent, afterDelete;
     onEditor = [&](CRoleMapEditor* e) {
         auto canDelete = [&] { deleteEnabled.push_back(e->GetDlgItem(CRoleMapEditor::kDeleteId)->isEnabled()); };
-        // Down to no rows: the first row made current, then deleted, four times.
-        for (int i = 0; i < 4; ++i) {
+        // Down to no rows: the first row made current, then deleted, three times.
+        for (int i = 0; i < 3; ++i) {
             ClickCell(e, 0, 0);
             ModalSeam::PressButton(e, CRoleMapEditor::kDeleteId);
         }
@@ -479,10 +523,9 @@ TEST_F(RoleMapEditorTest, SavedAndReopenedTheRowsComeGroupedBySourceInTableOrder
     onEditor = [&](CRoleMapEditor* e) {
         // A row from Published added last, then the first row's source changed to Published.
         ModalSeam::PressButton(e, CRoleMapEditor::kAddId);
-        Choose(e, 0, 4, 2);
-        Choose(e, 1, 4, 1);
-        Choose(e, 2, 4, 1);
-        Choose(e, 1, 3, 2);
+        Choose(e, 0, 3, 2);
+        Choose(e, 1, 3, 1);
+        Choose(e, 2, 3, 1);
         Choose(e, 0, 0, 2);
         ModalSeam::SetControlText(e, CRoleMapEditor::kNameId, QStringLiteral("Renamed"));
         return ModalSeam::PressButton(e, IDOK);
@@ -497,7 +540,7 @@ TEST_F(RoleMapEditorTest, SavedAndReopenedTheRowsComeGroupedBySourceInTableOrder
     };
     Run();
     EXPECT_EQ(name, QStringLiteral("Renamed"));
-    EXPECT_EQ(Describe(rows), "1060>1061/11 1061>1061/10 1061>1060/11 1061>1060/11 1061>1060/10 ");
+    EXPECT_EQ(Describe(rows), "1060>1061/11 1061>1061/10 1061>1060/11 1061>1060/10 ");
     EXPECT_EQ(rows[1].condition, QStringLiteral("<#_name#>"));  // the scripts went along
 }
 
@@ -552,20 +595,19 @@ TEST_F(RoleMapEditorTest, ARefusedWriteShowsTheServersTextAndKeepsTheEditorOpenW
     std::string kept;
     onEditor = [&](CRoleMapEditor* e) {
         ModalSeam::PressButton(e, CRoleMapEditor::kAddId);
-        Update(e, e->GridHandle(), 5, 0, kDraft, nullptr);
-        Update(e, e->GridHandle(), 5, 1, kEditors, nullptr);
-        Update(e, e->GridHandle(), 5, 2, kDraft, nullptr);
-        Update(e, e->GridHandle(), 4, 1, kReviewers, nullptr);
+        Update(e, e->GridHandle(), 4, 0, kDraft, nullptr);
+        Update(e, e->GridHandle(), 4, 1, kEditors, nullptr);
+        Update(e, e->GridHandle(), 4, 2, kDraft, nullptr);
         first = ModalSeam::PressButton(e, IDOK);
         kept = Describe(e->Rows());
         return ModalSeam::PressButton(e, IDOK);
     };
     EXPECT_EQ(Run(), int(IDOK));
     EXPECT_EQ(first, -1);
-    EXPECT_EQ(kept, "1060>1061/10 1060>1061/11 1061>1060/11 1061>1060/11 1060>1060/10 ");
+    EXPECT_EQ(kept, "1060>1061/10 1060>1061/11 1061>1060/11 1060>1060/10 ");
     EXPECT_EQ(errorBoxes, QStringList{"error_role_save|disk full"});
     EXPECT_EQ(Logged(QStringLiteral("writeDocument")).size(), 2);
-    EXPECT_EQ(Describe(StoredRows()), "1060>1061/10 1060>1061/11 1060>1060/10 1061>1060/11 1061>1060/11 ");
+    EXPECT_EQ(Describe(StoredRows()), "1060>1061/10 1060>1061/11 1060>1060/10 1061>1060/11 ");
 }
 
 TEST_F(RoleMapEditorTest, RefusedGroupsLeaveTheGroupColumnWithoutChoicesAndSayNothing)
@@ -587,7 +629,7 @@ TEST_F(RoleMapEditorTest, RefusedGroupsLeaveTheGroupColumnWithoutChoicesAndSayNo
     EXPECT_TRUE(groups.empty());
     EXPECT_EQ(choices, 0);
     EXPECT_EQ(statusChoices, 3);
-    ASSERT_EQ(texts.size(), 4);
+    ASSERT_EQ(texts.size(), 3);
     EXPECT_EQ(texts[0], QStringLiteral("Draft||Published||"));
     EXPECT_TRUE(errorBoxes.isEmpty());
     EXPECT_TRUE(messages.isEmpty());

@@ -106,6 +106,34 @@ TEST_F(LinkPropertiesTest, AddingNamesTheEntryByItsNumberAndSelectsNothing)
     EXPECT_EQ(d.entries[2], (Dialog::LinkEntry{QStringLiteral("link 3"), QString(), QString()}));
 }
 
+// Name, code and sort typed before Add (no line selected) make the new entry;
+// the edits are empty again for the next one.
+TEST_F(LinkPropertiesTest, PartsTypedBeforeAddMakeTheNewEntry)
+{
+    Dialog d;
+    d.entries = {Three()[0]};
+    QStringList editsAfterAdd;
+    EXPECT_EQ(Run(d,
+                  [&](Dialog& dlg) {
+                      Type(&dlg, Dialog::kPartNameId, QStringLiteral("Sources"));
+                      Type(&dlg, Dialog::kPartCodeId, QStringLiteral("sources"));
+                      Type(&dlg, Dialog::kPartSortId, QStringLiteral("5"));
+                      ModalSeam::PressButton(&dlg, Dialog::kAddId);
+                      for (int id : {Dialog::kPartNameId, Dialog::kPartCodeId, Dialog::kPartSortId})
+                          editsAfterAdd << Text(&dlg, id);
+                      // Only a code typed: the entry is named by its number.
+                      Type(&dlg, Dialog::kPartCodeId, QStringLiteral("x"));
+                      ModalSeam::PressButton(&dlg, Dialog::kAddId);
+                      return int(IDOK);
+                  }),
+              IDOK);
+    EXPECT_EQ(editsAfterAdd, (QStringList{QString(), QString(), QString()}));
+    ASSERT_EQ(d.entries.size(), 3u);
+    EXPECT_EQ(d.entries[1],
+              (Dialog::LinkEntry{QStringLiteral("Sources"), QStringLiteral("sources"), QStringLiteral("5")}));
+    EXPECT_EQ(d.entries[2], (Dialog::LinkEntry{QStringLiteral("link 3"), QStringLiteral("x"), QString()}));
+}
+
 TEST_F(LinkPropertiesTest, TheSelectedEntryShowsItsOwnPartsAndTakesEveryKeystroke)
 {
     Dialog d;

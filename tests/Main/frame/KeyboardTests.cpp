@@ -298,6 +298,42 @@ TEST_F(KeyboardTest, TheListsSearchBoxKeepsTheKeysTypedIntoIt)
     EXPECT_EQ(edit->text(), QStringLiteral("News 1"));
 }
 
+// A text field of the list (its search box, a cell's editor) keeps the keys
+// a field uses; the rest of the window's table is seen before the field.
+TEST_F(KeyboardTest, TheWindowsTableIsSeenBeforeATextFieldOfTheList)
+{
+    auto* list = dynamic_cast<CGridContainer*>(frame->Panes().CurrentList());
+    ASSERT_NE(list, nullptr);
+    QLineEdit* edit = list->SearchBox()->edit;
+    struct Case {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        std::vector<Op> ran;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"F2",         Qt::Key_F2,     Qt::NoModifier,                      {Op::Properties}},
+        {"Ctrl+P",     Qt::Key_P,      Qt::ControlModifier,                 {Op::Publish}},
+        {"F11",        Qt::Key_F11,    Qt::NoModifier,                      {Op::EditCurrentType}},
+        {"Alt+Enter",  Qt::Key_Return, Qt::AltModifier,                     {Op::Properties}},
+        {"Delete",     Qt::Key_Delete, Qt::NoModifier,                      {}},
+        {"Enter",      Qt::Key_Return, Qt::NoModifier,                      {}},
+        {"Space",      Qt::Key_Space,  Qt::NoModifier,                      {}},
+        {"Ctrl+C",     Qt::Key_C,      Qt::ControlModifier,                 {}},
+        {"Ctrl+V",     Qt::Key_V,      Qt::ControlModifier,                 {}},
+        {"Shift+Ins",  Qt::Key_Insert, Qt::ShiftModifier,                   {}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Focus(edit);
+        ran.clear();
+        Press(c.key, c.modifiers);
+        EXPECT_EQ(ran, c.ran);
+    }
+}
+
 TEST_F(KeyboardTest, TheWindowsKeysWinOverTheHostsAcceleratorsOnlyInsideTheWindow)
 {
     // A main window with the host's copy and paste accelerators, the

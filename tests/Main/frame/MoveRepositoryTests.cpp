@@ -382,6 +382,21 @@ TEST_F(MoveRepositoryTest, ARestoreFromARevisionTakesTheFirstTargetOrTheTreesFol
     EXPECT_EQ(asked, (QList<int>{751, 740}));
 }
 
+// A restore that went through shows the list again at once; one cancelled
+// leaves it alone.
+TEST_F(MoveRepositoryTest, ARestoreThatWentThroughShowsTheListAgain)
+{
+    OpenWindow();
+    Select(ServerKey(740));
+    for (const int answer : {int(IDCANCEL), int(IDOK)}) {
+        SCOPED_TRACE(answer);
+        Answer([answer](QDialog* d) { return dynamic_cast<CCVSGetDocuments*>(d) ? answer : int(IDCANCEL); });
+        ChosenDocuments* list = Choose({ServerKey(751)});
+        EXPECT_TRUE(frame->Repository().GetFromRepository());
+        EXPECT_EQ(list->reloads, answer == IDOK ? 1 : 0);
+    }
+}
+
 TEST_F(MoveRepositoryTest, TheRepositoryBusCommandsActOnlyOnTheSelectionTheyName)
 {
     OpenWindow();

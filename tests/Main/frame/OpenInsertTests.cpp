@@ -371,6 +371,38 @@ TEST_F(OpenInsertTest, ATypeWithoutAFormIsNamedInTheInsertDialogAndCreated)
     }
 }
 
+// A refused creation keeps the insert dialog open with the name typed: the
+// server's words are shown over it and the next OK makes the object.
+TEST_F(OpenInsertTest, ARefusedCreationKeepsTheInsertDialogOpenWithTheName)
+{
+    AnswerDialogs();
+    OpenWindow(105);
+    server.EnqueueFor(u"readContentTemplateParsed"_s, TestServer::ReplyPlan::Data("<root></root>"));
+    server.EnqueueFor(u"createDocument"_s, TestServer::ReplyPlan::Status(-2, u"name taken"_s));
+    int refused = 0;
+    QString kept;
+    ModalSeam::SetResponder([&](ModalRequest& r) {
+        if (r.kind == kErrorBox) {
+            if (auto* box = qobject_cast<CErrorBox*>(r.dialog)) errorBoxes << box->Message() + u'|' + box->Details();
+            return int(IDOK);
+        }
+        if (r.kind != u"IDD_MAIN_INSERT_DOCUMENT"_s) return int(IDOK);
+        ModalSeam::SetControlText(r.dialog, CInsertDocument::kNameId, u"Typed once"_s);
+        refused = ModalSeam::PressButton(r.dialog, IDOK);
+        kept = XWin::Text(ModalSeam::Control(r.dialog, CInsertDocument::kNameId));
+        return ModalSeam::PressButton(r.dialog, IDOK);
+    });
+    requester.folder = ServerKey(2);
+    XmlElement none;
+    EXPECT_TRUE(frame->OpenInsert().InsertInto(1, requester.moduleHandle, none));
+    EXPECT_EQ(refused, -1) << "the refused OK left the dialog open";
+    EXPECT_EQ(kept, u"Typed once"_s);
+    ASSERT_EQ(errorBoxes.size(), 1);
+    EXPECT_TRUE(errorBoxes.front().endsWith(u"|name taken"_s)) << errorBoxes.front().toStdString();
+    EXPECT_EQ(Actions().count(u"createDocument"_s), 2);
+    EXPECT_EQ(Field(Created(), "_name"), u"Typed once"_s);
+}
+
 TEST_F(OpenInsertTest, NoDocumentIsCreatedInAFolderWithoutTheCreateFlag)
 {
     AnswerDialogs();

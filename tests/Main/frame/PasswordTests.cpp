@@ -164,6 +164,32 @@ TEST_F(PasswordTest, ARefusalShowsTheServersWordsAndNoPasswordAnywhere)
     EXPECT_TRUE(none.Seen().isEmpty()) << none.Seen().join(u',').toStdString();
 }
 
+// Written from OK: a refusal keeps the dialog open with both entries, and
+// the next OK writes them.
+TEST_F(PasswordTest, ARefusedPasswordKeepsTheDialogOpenAndTheNextOkWrites)
+{
+    OpenWindow();
+    server.EnqueueFor(u"writeUser"_s, TestServer::ReplyPlan::Status(-2, u"Not now."_s));
+    QStringList boxes, kept;
+    int refused = 0;
+    ModalScript script;
+    script.Then(kNewPassword, [&](ModalRequest& r) {
+        TypeTwice(u"n3w"_s, u"n3w"_s)(r.dialog);
+        refused = ModalSeam::PressButton(r.dialog, IDOK);
+        for (int id : {CPasswordChange::kFirstId, CPasswordChange::kRepeatId})
+            kept << XWin::Text(ModalSeam::Control(r.dialog, id));
+        return ModalSeam::PressButton(r.dialog, IDOK);
+    });
+    script.Then(kErrorBox, RecordErrorBox(boxes));
+    EXPECT_TRUE(frame->Passwords().ChangePassword());
+    EXPECT_TRUE(script.Done()) << script.Seen().join(u',').toStdString();
+    EXPECT_EQ(refused, -1);
+    EXPECT_EQ(kept, (QStringList{u"n3w"_s, u"n3w"_s}));
+    EXPECT_EQ(boxes, QStringList{u"error_user_save|Not now."_s});
+    EXPECT_EQ(Requests(u"writeUser"_s).size(), 2u);
+    EXPECT_EQ(StoredDigestOf(u"admin"_s), TestServer::ServerMd5OfText(u"n3w"_s).value_or(u"?"_s));
+}
+
 TEST_F(PasswordTest, TheWindowsPassPhraseCommandSealsTheStoredList)
 {
     OpenWindow();

@@ -226,9 +226,11 @@ TEST_F(PluginEditorTest, SavingSendsTheValuesThroughThePluginAndANewDocumentTake
     const BusHandle ed = editor.handles.back();
 
     XmlElement values(QStringLiteral("<root><title>T</title></root>"));
+    requester.heard.clear();
     DataStruct reply = Report(u"VellamorSaveDocument", ed, 0, &values);
     EXPECT_EQ(reply.value, 1);
     EXPECT_EQ(reply.key.id, 17);
+    EXPECT_EQ(requester.heard, QStringList{QStringLiteral("Refresh")}) << "the list shows the saved values at once";
     EXPECT_EQ(reply.key.source, 1);
     QStringList asked = PluginRequests();
     ASSERT_EQ(asked.size(), 2);  // the form, then the save
@@ -264,10 +266,12 @@ TEST_F(PluginEditorTest, ASaveThatIsNotAYesAnswersZeroSilently)
         SCOPED_TRACE(c.answers);
         ScriptPlugin(QString::fromLatin1(c.answers));
         XmlElement values{QString::fromLatin1(c.values)};
+        requester.heard.clear();
         const DataStruct reply = Report(u"VellamorSaveDocument", ed, 0, &values);
         EXPECT_EQ(reply.value, 0);
         EXPECT_EQ(reply.key.id, 0);
         EXPECT_EQ(PluginRequests().size(), c.sent);
+        EXPECT_TRUE(requester.heard.isEmpty()) << "nothing saved, nothing to show again";
     }
     EXPECT_TRUE(Kinds().isEmpty());
 }

@@ -16,6 +16,7 @@
 #include "Main/MainBus.h"
 #include "tests/Main/frame/FrameTestSupport.h"
 #include "tests/Main/frame/HostileReplies.h"
+#include <QComboBox>
 #include <QPointer>
 
 using namespace FrameTest;
@@ -374,6 +375,36 @@ TEST_F(PropertiesTest, ARefusedScriptIsShownAndTheListIsShownAgain)
     EXPECT_EQ(frame->Panes().CurrentList(), kept.data());
 }
 
+// The script of many documents runs from OK: a refusal keeps the dialog open
+// with the choices, and the next OK sends the same script.
+TEST_F(PropertiesTest, ARefusedScriptKeepsThePropertiesOfManyDocumentsOpen)
+{
+    OpenWindow(104);
+    Select(ServerKey(730));
+    Choose(Keys({731, 732}));
+    ClearRecords();
+    int refused = 0, keptChoice = -1;
+    Answer([&](QDialog* d) {
+        const QList<QComboBox*> combos = d->findChildren<QComboBox*>();
+        if (combos.isEmpty() || combos[0]->count() < 2) return int(IDCANCEL);
+        combos[0]->setCurrentIndex(1);  // a content template
+        // The dialog's lists are read: the next script is the dialog's own.
+        server.EnqueueFor(u"quorscript"_s, TestServer::ReplyPlan::Status(-2, u"busy"_s));
+        refused = ModalSeam::PressButton(d, IDOK);
+        keptChoice = combos[0]->currentIndex();
+        return ModalSeam::PressButton(d, IDOK);
+    });
+    frame->Properties().OnProperties();
+    EXPECT_EQ(refused, -1);
+    EXPECT_EQ(keptChoice, 1);
+    ASSERT_EQ(errorBoxes.size(), 1);
+    EXPECT_TRUE(errorBoxes.front().endsWith(u"|busy"_s)) << errorBoxes.front().toStdString();
+    const QStringList scripts = Scripts();
+    ASSERT_EQ(scripts.size(), 2);
+    EXPECT_EQ(scripts[0], scripts[1]);
+    EXPECT_TRUE(scripts[0].contains(u"_ctpl_id"_s)) << scripts[0].toStdString();
+}
+
 // ---------------------------------------------------------------- settings records
 
 TEST_F(PropertiesTest, APictureSavedUnchangedKeepsItsPicturesUnderItsNewName)
@@ -497,6 +528,91 @@ TEST_F(PropertiesTest, ALinksRecordIsRebuiltInTheDialogsOrder)
         EXPECT_EQ(Main::ChildText(link, u"sort"_s), edited[i].sort);
     }
     EXPECT_EQ(Stored(720, "_name"), u"Demo links, edited"_s);
+}
+
+// A refused write keeps the dialog open with what the user typed: the
+// server's words are shown over it, and the next OK writes the same edits.
+TEST_F(PropertiesTest, ARefusedWriteKeepsTheDialogOpenWithTheEdits)
+{
+    OpenWindow(106);
+    struct Case {
+        const char* name;
+        const char* action;  // the refused write
+        int nameControl;
+        std::function<bool(FrameProperties&)> run;  // true when written
+        int stored;                                 // the record read back after; 0: none
+    };
+    const Case cases[] = {
+        {"folder properties (F2)", "writeDocument", DocumentTypeEdit::kName,
+         [](FrameProperties& p) { return p.EditFolderProperties(ServerKey(731), ServerKey(730)); }, 0},
+        {"links record", "writeDocument", CLinkPropertiesDialog::kNameId,
+         [](FrameProperties& p) { return !p.EditLinksRecord(ServerKey(720), ServerKey(1018)).IsEmpty(); }, 720},
+        {"publish point", "writeDocument", CPublishPointDialog::kNameId,
+         [](FrameProperties& p) { return p.EditPublishPoint(ServerKey(721), ServerKey(1017)); }, 721},
+        {"new type", "createDocument", DocumentTypeEdit::kName,
+         [](FrameProperties& p) { return !p.EditDocumentType(DocumentKey(), ServerKey(1010)).IsEmpty(); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearRecords();
+        errorBoxes.clear();
+        const QString typed = u"Typed in %1"_s.arg(QLatin1String(c.name));
+        server.EnqueueFor(QString::fromLatin1(c.action), TestServer::ReplyPlan::Status(-2, u"locked by editor"_s));
+        int refusedPress = 0;
+        QString keptAfterRefusal;
+        bool stillOpen = false;
+        Answer([&](QDialog* d) {
+            ModalSeam::SetControlText(d, c.nameControl, typed);
+            refusedPress = ModalSeam::PressButton(d, IDOK);
+            stillOpen = d->result() == 0;  // never ended
+            if (QWidget* w = ModalSeam::Control(d, c.nameControl)) keptAfterRefusal = XWin::Text(w);
+            return ModalSeam::PressButton(d, IDOK);  // the server takes it now
+        });
+        EXPECT_TRUE(c.run(frame->Properties()));
+        EXPECT_EQ(refusedPress, -1) << "the refused OK did not close the dialog";
+        EXPECT_TRUE(stillOpen);
+        EXPECT_EQ(keptAfterRefusal, typed);
+        ASSERT_EQ(errorBoxes.size(), 1);
+        EXPECT_TRUE(errorBoxes.front().endsWith(u"|locked by editor"_s)) << errorBoxes.front().toStdString();
+        const auto writes = Writes();
+        ASSERT_EQ(writes.size(), 2u) << "the refused write and the one that went through";
+        EXPECT_EQ(Main::ChildText(writes[0].second, u"_name"_s), typed);
+        EXPECT_EQ(Main::ChildText(writes[1].second, u"_name"_s), typed);
+        if (c.stored) EXPECT_EQ(Stored(c.stored, "_name"), typed);
+    }
+}
+
+// A failure whose reply carries no words still says what went wrong.
+TEST_F(PropertiesTest, ARefusalWithoutWordsSaysWhatHappened)
+{
+    OpenWindow(106);
+    struct Case {
+        const char* name;
+        TestServer::ReplyPlan plan;
+        const char* detail;
+    };
+    TestServer::ReplyPlan noStatus = TestServer::ReplyPlan::Status(1);
+    noStatus.status.reset();
+    const Case cases[] = {
+        {"HTTP 500", TestServer::ReplyPlan::HttpError(500), "500"},
+        {"no status", noStatus, "no status"},
+        {"a bare refusal", TestServer::ReplyPlan::Status(-7), "-7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearRecords();
+        errorBoxes.clear();
+        server.EnqueueFor(u"writeDocument"_s, c.plan);
+        Answer([](QDialog* d) {
+            if (ModalSeam::PressButton(d, IDOK) == IDOK) return int(IDOK);
+            return ModalSeam::PressButton(d, IDCANCEL);
+        });
+        EXPECT_TRUE(frame->Properties().EditLinksRecord(ServerKey(720), ServerKey(1018)).IsEmpty());
+        ASSERT_EQ(errorBoxes.size(), 1);
+        const QString detail = errorBoxes.front().section(u'|', 1);
+        EXPECT_FALSE(detail.trimmed().isEmpty());
+        EXPECT_TRUE(detail.contains(QLatin1String(c.detail))) << detail.toStdString();
+    }
 }
 
 TEST_F(PropertiesTest, APublishPointGoesBackWithItsPasswordAndTheRequesterHearsOfIt)

@@ -24,6 +24,8 @@
 #   E2E_SERVER_LOG  set: the server's log is kept as <build dir>/screenshots/<this name>
 #   E2E_FAILED   what a failed walk says
 #   E2E_SERVER_ARGS  more arguments for the fake server(s) ("--version 700")
+#   E2E_WM       a window manager's command, started on the screen before the
+#                program (the screen has none otherwise)
 #   E2E_SECOND_SERVER  set: a second fake server with a store of its own
 #                (E2E_SECOND_SEED, else the same seed) and its own stored
 #                connection, the list's second; the steps see its port as
@@ -125,6 +127,10 @@ walk() {
   [ -n "$OWN_SHOT" ] || import -window root "$SHOT"
 }
 status=1
+if [ -n "$WM" ]; then
+  $WM >"$WORK/wm.out" 2>&1 &
+  sleep 1
+fi
 if [ -n "$LINK" ]; then
   # The link names the stored connection: no list, the login dialog at once.
   "$PROGRAM/QUOR" "$LINK" >"$WORK/quor.out" 2>&1 &
@@ -162,6 +168,7 @@ if ! env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY \
   QT_QPA_PLATFORM=xcb HOME="$HOME_DIR" TMPDIR="$HOME_DIR/tmp" XDG_RUNTIME_DIR="$HOME_DIR/runtime" \
   XDG_CONFIG_HOME="$HOME_DIR/config" PROGRAM="$PROGRAM" WORK="$WORK" SHOT="$SHOT" PICK="$PICK" SETTLE="$SETTLE" \
   STEPS="${E2E_STEPS:-true}" OUT="$OUT" OWN_SHOT="${E2E_OWN_SHOT:-}" PORT="$PORT" PORT2="$PORT2" QTWEBENGINE_DISABLE_SANDBOX=1 \
+  WM="${E2E_WM:-}" \
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}new_delete_type_mismatch=0" \
   LINK="${LINKED:+quor://admin@127.0.0.1:$PORT/${E2E_LINK:-}}" \
   xvfb-run -a -n "$((200 + RANDOM % 600))" -s "-screen 0 1100x820x24" bash "$WORK/run.sh"; then

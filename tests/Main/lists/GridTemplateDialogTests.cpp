@@ -156,21 +156,76 @@ TEST_F(GridTemplateTest, ATemplateReadAndSavedUnchangedIsWrittenAsItCame)
         SCOPED_TRACE(version);
         AddTemplate(40 + version, 2, QStringLiteral("Old name"));
         QStringList seen;
+        // OK with nothing changed sends nothing.
         onEditor = [&](CGridHeaderDialog& e) {
             seen = Titles(Columns(e));
             return ModalSeam::PressButton(&e, IDOK);
         };
-        EXPECT_EQ(RunEditor(40 + version, version), IDOK);
+        EXPECT_EQ(RunEditor(40 + version, version, QStringLiteral("Old name")), IDOK);
         EXPECT_EQ(seen, (QStringList{"Name", "Price", "Created", "Status", "Top", "Picture"}));
+        EXPECT_EQ(Count(QStringLiteral("writeGridHeaderData")), 0);
+        // Renamed only: the columns go back as they came.
+        onEditor = [&](CGridHeaderDialog& e) {
+            e.SetDlgItemText(CGridHeaderDialog::kTemplateName, QStringLiteral("Prices"));
+            return ModalSeam::PressButton(&e, IDOK);
+        };
+        EXPECT_EQ(RunEditor(40 + version, version, QStringLiteral("Old name")), IDOK);
         EXPECT_EQ(StoredGrid(40 + version, "headerData"), GridFixture::Written(version));
         EXPECT_EQ(Last(QStringLiteral("writeGridHeaderData"))->Value(QStringLiteral("id")),
                   QString::number(40 + version));
-        // What the server keeps reads back into the same template.
+        // What the server keeps reads back into the same template: nothing to send.
+        server.ClearLog();
+        onEditor = [&](CGridHeaderDialog& e) { return ModalSeam::PressButton(&e, IDOK); };
         EXPECT_EQ(RunEditor(40 + version, version), IDOK);
+        EXPECT_EQ(Count(QStringLiteral("writeGridHeaderData")), 0);
         EXPECT_EQ(StoredGrid(40 + version, "headerData"), GridFixture::Written(version));
         EXPECT_EQ(StoredGrid(40 + version, "name"), QStringLiteral("Prices"));
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+// A column whose expression could not be read (neither "data" nor
+// "predef") is never written back empty: a save is refused with a message
+// until that column is deleted.
+TEST_F(GridTemplateTest, AColumnThatCouldNotBeReadIsNeverWrittenBackEmpty)
+{
+    QString header = GridFixture::kAnswered;
+    header.replace(QStringLiteral("<row><desc>Top</desc><data>&lt;#top#&gt;</data>"),
+                   QStringLiteral("<row><desc>Top</desc>"));
+    system->translations[QStringLiteral("error_grid_template_unreadable")] = QStringLiteral("Not read: %1");
+    AddTemplate(40, 2, QStringLiteral("Prices"), QStringLiteral("0"), header);
+    int renamed = 0;
+    int writesAfterRefusal = -1;
+    onEditor = [&](CGridHeaderDialog& e) {
+        Columns(e)->setCurrentRow(1);
+        Page(e).SetDlgItemText(CGridHeaderDlg::kName, QStringLiteral("Price, net"));
+        renamed = ModalSeam::PressButton(&e, IDOK);
+        writesAfterRefusal = Count(QStringLiteral("writeGridHeaderData"));
+        // The column that could not be read deleted: the rest is saved.
+        Columns(e)->setCurrentRow(4, QItemSelectionModel::ClearAndSelect);
+        messageAnswer = IDOK;
+        ModalSeam::PressButton(e.page.get(), CGridHeaderDlg::kDelete);
+        return ModalSeam::PressButton(&e, IDOK);
+    };
+    EXPECT_EQ(RunEditor(40, 105), IDOK);
+    EXPECT_EQ(renamed, -1) << "the editor stays open";
+    EXPECT_EQ(writesAfterRefusal, 0);
+    ASSERT_GE(messages.size(), 1);
+    EXPECT_TRUE(messages.front().contains(QStringLiteral("Top"))) << messages.front().toStdString();
+    EXPECT_EQ(Count(QStringLiteral("writeGridHeaderData")), 1);
+    const QString stored = StoredGrid(40, "headerData");
+    EXPECT_TRUE(stored.contains(QStringLiteral("<desc>Price, net</desc>")));
+    EXPECT_FALSE(stored.contains(QStringLiteral("<desc>Top</desc>")));
+    EXPECT_TRUE(stored.contains(QStringLiteral("&lt;#_status#&gt;"))) << "the other columns keep their expressions";
+
+    // Unchanged, the template that holds it is left alone: OK sends nothing.
+    AddTemplate(41, 2, QStringLiteral("Prices"), QStringLiteral("0"), header);
+    server.ClearLog();
+    messages.clear();
+    onEditor = [&](CGridHeaderDialog& e) { return ModalSeam::PressButton(&e, IDOK); };
+    EXPECT_EQ(RunEditor(41, 105), IDOK);
+    EXPECT_EQ(Count(QStringLiteral("writeGridHeaderData")), 0);
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(GridTemplateTest, ACustomColumnGetsItsOwnBackAfterAPredefinedElement)
@@ -435,7 +490,10 @@ TEST_F(GridTemplateTest, TheFolderListShowsTheWrittenTemplatesColumns)
         for (XmlElement& f : s.Root().Child(QStringLiteral("folders")).children)
             if (f.Find(QStringLiteral("id"))->text == u"5") f.Set(QStringLiteral("grid"), QStringLiteral("40"));
     });
-    onEditor = [&](CGridHeaderDialog& e) { return ModalSeam::PressButton(&e, IDOK); };
+    onEditor = [&](CGridHeaderDialog& e) {
+        e.SetDlgItemText(CGridHeaderDialog::kTemplateName, QStringLiteral("Prices, renamed"));  // a change to write
+        return ModalSeam::PressButton(&e, IDOK);
+    };
     ASSERT_EQ(RunEditor(40, 105), IDOK);
     QString text = QStringLiteral("<root><limit>0,1</limit></root>");
     DataStruct ask = MakeCommand(u"ReadGrid");
@@ -656,8 +714,12 @@ TEST_F(GridTemplateTest, TemplateWritesNeedTheGridsRight)
         for (XmlElement& u : s.Root().Child(QStringLiteral("users")).children)
             if (u.Find(QStringLiteral("login")) && u.Find(QStringLiteral("login"))->text == u"admin")
                 u.Set(QStringLiteral("rights"), QString::number(63 & ~8));
+        // News's template as a header text whose columns all read.
+        for (XmlElement& g : s.Root().Child(QStringLiteral("grids")).children)
+            if (g.Find(QStringLiteral("id"))->text == u"30") g.Set(QStringLiteral("header"), GridFixture::kAnswered);
     });
     onEditor = [&](CGridHeaderDialog& e) {
+        e.SetDlgItemText(CGridHeaderDialog::kTemplateName, QStringLiteral("Renamed"));  // a change to write
         EXPECT_EQ(ModalSeam::PressButton(&e, IDOK), -1);
         return ModalSeam::PressButton(&e, IDCANCEL);
     };
@@ -671,7 +733,8 @@ TEST_F(GridTemplateTest, TemplateWritesNeedTheGridsRight)
     EXPECT_TRUE(Main::RunGridAssign(session, 2, 30, 105, nullptr));
     EXPECT_EQ(errors,
               (QStringList{"error_grid_template_create|Access denied.", "error_grid_template_save|Access denied.",
-                           "error_grid_template_delete|Access denied."}));
+                           "error_grid_template_delete|Access denied."}))
+        << errors.join(u',').toStdString();
     EXPECT_EQ(StoredGrid(30, "headerData"), QString());
 }
 

@@ -59,6 +59,26 @@ TEST(GridTemplateText, ColumnsReadAsTheServerMeansThem)
     }
 }
 
+TEST(GridTemplateText, AColumnWithoutDataOrPredefIsMarkedUnreadable)
+{
+    struct Case {
+        const char* row;
+        bool unreadable;
+    };
+    const Case cases[] = {
+        {"<row><desc>A</desc><type>text</type></row>", true},
+        {"<row><desc>A</desc><data></data></row>", false},
+        {"<row><desc>A</desc><predef>_name</predef></row>", false},
+        {"<row><desc>A</desc><data>&lt;#a#&gt;</data></row>", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        const GridTemplateData grid = GridTemplate::Read(QStringLiteral("<root>%1</root>").arg(QLatin1String(c.row)));
+        ASSERT_EQ(grid.columns.size(), 1u);
+        EXPECT_EQ(grid.columns[0].unreadable, c.unreadable);
+    }
+}
+
 TEST(GridTemplateText, TheFormatGoesWhereTheTypeWantsIt)
 {
     struct Case {

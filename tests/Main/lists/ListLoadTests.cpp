@@ -3,6 +3,11 @@
 // selected, the reply cache, the acceptance of replies when folders and lists
 // change under running requests, failures, and in-place edits.
 #include "tests/Main/lists/ListTestSupport.h"
+#include "Main/lists/GridBar.h"
+#include <QAbstractScrollArea>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTest>
 
 using namespace ListTesting;
 
@@ -189,8 +194,129 @@ TEST_F(ListTest, EditedCellsAreWrittenOnlyForServerFieldsWithValidNames)
     list->SetFolder(kNews, XmlElement(), 1);
     ASSERT_TRUE(Loaded(list));
     server.EnqueueFor(QStringLiteral("writeDocument"), TestServer::ReplyPlan::Status(-2, QStringLiteral("locked")));
-    EXPECT_EQ(send(title), 0);
+    EXPECT_EQ(send(title), -1) << "refused: the cell stays in edit";
     EXPECT_EQ(errorBoxes, QStringList{QStringLiteral("error_document_update|locked")});
+}
+
+}  // namespace
+
+namespace {
+
+// The News list shown, and the date cell of its first row in edit: a click
+// into each place of the first row until the cell editor that opens holds a
+// date.
+class CellEditTest : public ListTest {
+protected:
+    void SetUp() override
+    {
+        ListTest::SetUp();
+        list = MakeList();
+        list->SetFolder(kNews, XmlElement(), 0);
+        ASSERT_TRUE(Loaded(list));
+        list->show();
+        QApplication::setActiveWindow(list);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(list));
+        view = list->findChild<QAbstractScrollArea*>();
+        ASSERT_TRUE(view);
+        const QRegularExpression date(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}$"));
+        for (int y = 12; y < 70 && !editor; y += 6)
+            for (int x = 5; x < view->viewport()->width() && !editor; x += 12) {
+                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(x, y));
+                for (QLineEdit* e : view->findChildren<QLineEdit*>())
+                    if (e->isVisible() && date.match(e->text()).hasMatch()) editor = e;
+            }
+        ASSERT_TRUE(editor) << "no date cell opened its editor";
+        editor->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }));
+        server.ClearLog();
+        errorBoxes.clear();
+    }
+    int Writes() const
+    {
+        int n = 0;
+        for (const TestServer::LoggedRequest& r : server.Log()) n += r.Action() == u"writeDocument";
+        return n;
+    }
+    void Type(const QString& text)
+    {
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+
+    CGridContainer* list = nullptr;
+    QAbstractScrollArea* view = nullptr;
+    QPointer<QLineEdit> editor;
+};
+
+TEST_F(CellEditTest, CtrlEInACellGoesToTheSearchBoxAndDropsTheEdit)
+{
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("17.12.2025"));
+    QTest::keyClick(editor, Qt::Key_E, Qt::ControlModifier);
+    QLineEdit* search = list->SearchBox()->edit;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return search->hasFocus(); }));
+    EXPECT_FALSE(editor->isVisible()) << "the cell's edit is closed";
+    QTest::keyClicks(search, QStringLiteral("it's \"x"));
+    QTest::keyClick(search, Qt::Key_Return);
+    QTest::qWait(50);
+    EXPECT_EQ(search->text(), QStringLiteral("it's \"x"));
+    EXPECT_EQ(Writes(), 0) << "nothing typed was written into a document";
+    EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+}
+
+TEST_F(CellEditTest, AClickIntoTheSearchBoxDropsTheEdit)
+{
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("17.12.2025"));
+    QLineEdit* search = list->SearchBox()->edit;
+    QTest::mouseClick(search, Qt::LeftButton);
+    search->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return search->hasFocus(); }));
+    EXPECT_FALSE(editor->isVisible());
+    QTest::keyClick(search, Qt::Key_Return);
+    QTest::qWait(50);
+    EXPECT_EQ(Writes(), 0);
+}
+
+// A value that is not wholly a date, or one the server refuses, is said so
+// and stays in the cell's editor.
+TEST_F(CellEditTest, ARefusedDateStaysInEditWithTheTypedText)
+{
+    struct Case {
+        const char* name;
+        QString typed;
+        bool serverRefuses;
+        QString box;
+        int writes;
+    };
+    const Case cases[] = {
+        {"trailing junk", QStringLiteral("16.12.2025x"), false, QStringLiteral("error_date_value|16.12.2025x"), 0},
+        {"not a date at all", QStringLiteral("soon"), false, QStringLiteral("error_date_value|soon"), 0},
+        {"refused by the server", QStringLiteral("17.12.2025"), true, QStringLiteral("error_document_update|locked"),
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.ClearLog();
+        errorBoxes.clear();
+        if (c.serverRefuses)
+            server.EnqueueFor(QStringLiteral("writeDocument"),
+                              TestServer::ReplyPlan::Status(-2, QStringLiteral("locked")));
+        Type(c.typed);
+        EXPECT_EQ(errorBoxes, QStringList{c.box});
+        EXPECT_EQ(Writes(), c.writes);
+        ASSERT_TRUE(editor);
+        EXPECT_TRUE(editor->isVisible()) << "the cell stays in edit";
+        EXPECT_EQ(editor->text(), c.typed);
+    }
+    // A whole date goes through and the edit ends.
+    server.ClearLog();
+    errorBoxes.clear();
+    Type(QStringLiteral("18.12.2025"));
+    EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+    EXPECT_EQ(Writes(), 1);
 }
 
 }  // namespace
