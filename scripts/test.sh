@@ -69,11 +69,4 @@ fi
 # Last, so its summary closes the output.
 echo "== unit and integration tests"
 cd build/asan
-if ! ctest --output-on-failure -j "$JOBS" --timeout 600; then
-  # Under load the leak checker's tracer can crash at a passed test's exit
-  # ("Tracer caught signal 11"), and screenshots under a virtual screen can
-  # miss their moment: the failed tests run once more, one at a time, and
-  # only a second failure fails the run.
-  echo "== the failed tests once more, one at a time"
-  ctest --rerun-failed --output-on-failure -j 1 --timeout 600
-fi
+exec bash "$ROOT/scripts/ctest-flaky.sh" "$JOBS"

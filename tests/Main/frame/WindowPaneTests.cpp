@@ -148,15 +148,24 @@ TEST_F(WindowPaneTest, QuickSelectionsInTheTreeLoadOnlyTheLastFoldersList)
     EXPECT_EQ(List(), shown);
 }
 
+// Also while the list of an earlier selection still waits for its pause (as
+// the first folder's list may after the login on a loaded machine): that
+// list is dropped and never replaces the plug-in's.
 TEST_F(WindowPaneTest, APluginsFolderIsShownAtOnce)
 {
     Login();
-    DocumentKey pluginFolder = ServerKey(5, 0);
-    SelectFromTree(pluginFolder);
-    EXPECT_FALSE(frame->Tree().ListTimerPending());
-    ASSERT_NE(List(), nullptr);
-    EXPECT_EQ(List()->FolderKey().id, 5);
-    EXPECT_EQ(List()->FolderKey().source, 0);
+    for (const bool earlierPending : {false, true}) {
+        SCOPED_TRACE(earlierPending ? "an earlier list pending" : "nothing pending");
+        SelectFromTree(ServerKey(1));
+        if (!earlierPending) ASSERT_TRUE(WaitFor([&] { return !frame->Tree().ListTimerPending(); }));
+        ASSERT_EQ(frame->Tree().ListTimerPending(), earlierPending);
+        DocumentKey pluginFolder = ServerKey(5, 0);
+        SelectFromTree(pluginFolder);
+        EXPECT_FALSE(frame->Tree().ListTimerPending());
+        ASSERT_NE(List(), nullptr);
+        EXPECT_EQ(List()->FolderKey().id, 5);
+        EXPECT_EQ(List()->FolderKey().source, 0);
+    }
 }
 
 TEST_F(WindowPaneTest, AFolderWithLinksBringsThePreviewAndTheSwitchKeepsIt)
