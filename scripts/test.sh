@@ -2,7 +2,7 @@
 # Sets up what is missing, builds and runs every test:
 #   1. the whole tree under AddressSanitizer + UndefinedBehaviorSanitizer, all tests (ctest);
 #   2. the bus's threaded test under ThreadSanitizer;
-#   3. the XML parser and HTML clean-up fuzzers for a short bounded time.
+#   3. the fuzz targets (XML parser, HTML clean-up, reply reader) for a short bounded time.
 # Usage: scripts/test.sh            (everything)
 #        QUOR_FUZZ_SECONDS=0 scripts/test.sh   (skip the fuzz run)
 set -euo pipefail
@@ -46,24 +46,21 @@ for run in "${TSAN_RUNS[@]}"; do
   TSAN_OPTIONS="halt_on_error=1 suppressions=$ROOT/tests/tsan.supp" build/tsan/tests/bin/"${run%%|*}" --gtest_filter="${run#*|}" --gtest_brief=1
 done
 
-# 3. A short fuzz run of the XML parser.
+# 3. A short fuzz run of each target: the XML parser, the HTML clean-up and
+# the reply reader (head lines, status, unpacking and the reply's XML).
 FUZZ_SECONDS="${QUOR_FUZZ_SECONDS:-20}"
 if [ "$FUZZ_SECONDS" != 0 ]; then
-  echo "== fuzzing the XML parser for ${FUZZ_SECONDS}s"
   mkdir -p build
-  if ! QUOR_FUZZ_BUILD="$ROOT/build/fuzz" bash fuzz/run-xml.sh "$FUZZ_SECONDS" >build/fuzz-xml.log 2>&1; then
-    tail -60 build/fuzz-xml.log
-    echo "fuzzing the XML parser found a fault (log: build/fuzz-xml.log)"
-    exit 1
-  fi
-  grep -E "^stat::number_of_executed_units|Done [0-9]+ runs" build/fuzz-xml.log || true
-  echo "== fuzzing the HTML clean-up for ${FUZZ_SECONDS}s"
-  if ! QUOR_FUZZ_BUILD="$ROOT/build/fuzz" bash fuzz/run-htmlclean.sh "$FUZZ_SECONDS" >build/fuzz-htmlclean.log 2>&1; then
-    tail -60 build/fuzz-htmlclean.log
-    echo "fuzzing the HTML clean-up found a fault (log: build/fuzz-htmlclean.log)"
-    exit 1
-  fi
-  grep -E "^stat::number_of_executed_units|Done [0-9]+ runs" build/fuzz-htmlclean.log || true
+  for target in xml htmlclean reply; do
+    echo "== fuzzing $target for ${FUZZ_SECONDS}s"
+    if ! QUOR_JOBS="$JOBS" QUOR_FUZZ_BUILD="$ROOT/build/fuzz" \
+         bash fuzz/run.sh "$target" "$FUZZ_SECONDS" >"build/fuzz-$target.log" 2>&1; then
+      tail -60 "build/fuzz-$target.log"
+      echo "fuzzing $target found a fault (log: build/fuzz-$target.log)"
+      exit 1
+    fi
+    grep -E "^stat::number_of_executed_units|Done [0-9]+ runs" "build/fuzz-$target.log" || true
+  done
 fi
 
 # Last, so its summary closes the output.
