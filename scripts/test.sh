@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds and runs every test:
+#   0. the C++ files against .clang-format;
 #   1. the whole tree under AddressSanitizer + UndefinedBehaviorSanitizer, all tests (ctest);
 #   2. the bus's threaded test under ThreadSanitizer;
 #   3. the fuzz targets (XML parser, HTML clean-up, reply reader) for a short bounded time.
@@ -13,15 +14,24 @@ bash scripts/setup.sh
 export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
 
 JOBS="$(nproc)"
+
+# 0. Every C++ file of ours follows .clang-format (before anything is built).
+echo "== clang-format"
+if ! git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror; then
+  echo "the files above do not follow .clang-format: run clang-format -i on them"
+  exit 1
+fi
 export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
 
 # 1. All tests, sanitized.
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON \
-      -DQUOR_BENCHMARKS=ON >/dev/null
+      -DQUOR_BENCHMARKS=ON -DQUOR_WERROR=ON >/dev/null
 cmake --build build/asan -j "$JOBS"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0"
 
 # 2. ThreadSanitizer: the tests whose code runs on several threads.
+# Warnings are errors in the sanitized build above; at -O1 the optimiser's
+# guesses (-Wmaybe-uninitialized and kin) would make them depend on its mood.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOR_TSAN=ON \
       -DQUOR_BENCHMARKS=OFF >/dev/null
 TSAN_RUNS=(

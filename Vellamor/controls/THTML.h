@@ -201,7 +201,6 @@ public:
     // nearest one above the clicked element.
     bool RunTableCommand(int id, int element);
 
-
     // Paragraph formats and style classes (the toolbar's lists 8449 and
     // 8450). The classes are the style sheet's rules, read from the sheet's
     // text once after each page with a style sheet path is written (the
@@ -269,7 +268,6 @@ signals:
     void mediaBlockCommand(int id, int element);
 
 public:
-
     // Waits for a page load under way; false when it did not end in time.
     bool WaitLoaded();
 
@@ -333,8 +331,8 @@ private:
     const QFont* m_normal = nullptr;
     const QFont* m_bold = nullptr;
     bool m_windows = false;
-    bool m_written = false;  // a page was written
-    bool m_loading = false;  // and the engine has not finished loading it
+    bool m_written = false;      // a page was written
+    bool m_loading = false;      // and the engine has not finished loading it
     bool m_sheetToRead = false;  // a page with a style sheet path was written
     bool m_styleBusy = false;    // the sheet is being read
     bool m_boxUpdateQueued = false;

@@ -341,9 +341,12 @@ TEST(Vault, ADamagedPassCheckIsToldApartFromAWrongPassPhraseWhereASavedPasswordC
         const bool unlocked = c.result == UnlockResult::Opened || c.result == UnlockResult::CheckRenewed;
         EXPECT_EQ(vault.HasPassPhrase(), unlocked);
         // A renewed check is a fresh one that opens; an intact one is kept as stored.
-        if (c.result == UnlockResult::CheckRenewed)
+        if (c.result == UnlockResult::CheckRenewed) {
             EXPECT_EQ(Open(p, vault.PassCheck()), QStringLiteral("quor-connections"));
-        if (std::string(c.what) == "intact, right") EXPECT_EQ(vault.PassCheck(), check);
+        }
+        if (std::string(c.what) == "intact, right") {
+            EXPECT_EQ(vault.PassCheck(), check);
+        }
     }
 }
 

@@ -313,15 +313,21 @@ TEST_F(DeletePublishTest, ADeleteAnswerThatComesBackBrokenIsShownOnce)
         SCOPED_TRACE(h.name);
         ClearRecords();
         AnswerDelete(kTrashRadio);
-        AnswerHostile(server, u"deleteDocument"_s, [](const TestServer::LoggedRequest&, TestServer::ServerStore&) {
-            return TestServer::ReplyPlan::Data("<root/>");  // a payload the plans can break
-        }, h.plan);
+        AnswerHostile(
+            server, u"deleteDocument"_s,
+            [](const TestServer::LoggedRequest&, TestServer::ServerStore&) {
+                return TestServer::ReplyPlan::Data("<root/>");  // a payload the plans can break
+            },
+            h.plan);
         Choose({ServerKey(670)});
         EXPECT_TRUE(frame->DeletePublish().OnDocumentDelete());
         server.SetAction(u"deleteDocument"_s, RealAction(u"deleteDocument"_s));
         EXPECT_EQ(Sent().join(u',').toStdString(), "deleteDocument id=670 target=recyclebin [670]");
         ASSERT_EQ(errorBoxes.size(), h.fails ? 1 : 0) << errorBoxes.join(u',').toStdString();
-        if (h.fails) EXPECT_TRUE(errorBoxes.front().startsWith(u"error_documents_delete|"_s)) << errorBoxes.front().toStdString();
+        if (h.fails) {
+            EXPECT_TRUE(errorBoxes.front().startsWith(u"error_documents_delete|"_s))
+                << errorBoxes.front().toStdString();
+        }
     }
 }
 
@@ -552,19 +558,24 @@ TEST_F(DeletePublishTest, EnterOpensTheListsCurrentDocumentAndTheTreesFolder)
     OpenWindow();
     QStringList opened;
     QList<BusHandle> requesters;
-    frame->OpenInsert().SetEditors({[&](BusHandle requester, const DocumentKey& key, const DocumentKey& parent) {
-                                        opened << u"open:%1@%2"_s.arg(key.id).arg(parent.id);
-                                        requesters << requester;
-                                        return int(ContentEditorSessions::Handled);
-                                    },
-                                    [&](BusHandle, const XmlElement*, const DocumentKey& parent) {
-                                        opened << u"new@%1"_s.arg(parent.id);
-                                        return DocumentKey();
-                                    },
-                                    [&](const DocumentKey& key) {
-                                        opened << u"template:%1"_s.arg(key.id);
-                                        return true;
-                                    }});
+    frame->OpenInsert().SetEditors({.openDocument =
+                                        [&](BusHandle requester, const DocumentKey& key, const DocumentKey& parent) {
+                                            opened << u"open:%1@%2"_s.arg(key.id).arg(parent.id);
+                                            requesters << requester;
+                                            return int(ContentEditorSessions::Handled);
+                                        },
+                                    .openNew =
+                                        [&](BusHandle, const XmlElement*, const DocumentKey& parent) {
+                                            opened << u"new@%1"_s.arg(parent.id);
+                                            return DocumentKey();
+                                        },
+                                    .editTemplate =
+                                        [&](const DocumentKey& key) {
+                                            opened << u"template:%1"_s.arg(key.id);
+                                            return true;
+                                        },
+                                    .openPluginDocument = {},
+                                    .openDesignTemplate = {}});
     frame->DeletePublish().SetFolderOpener([&](const DocumentKey& folder) { opened << u"folder:%1"_s.arg(folder.id); });
 
     Select(ServerKey(13));
