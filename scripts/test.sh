@@ -25,7 +25,7 @@ export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
 
 # 1. All tests, sanitized.
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON \
-      -DQUOR_BENCHMARKS=ON -DQUOR_WERROR=ON >/dev/null
+      -DQUOR_BENCHMARKS=OFF -DQUOR_WERROR=ON >/dev/null
 cmake --build build/asan -j "$JOBS"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0"
 
@@ -40,7 +40,7 @@ TSAN_RUNS=(
   "test_communicator_threads|*"
   "test_main_plugins|FetchQueueTest.*:ImageCacheTest.*:FetchedPictures.*"
   "test_quor_tray|TrayTest.MessagesFromWorkerThreads*"
-  "test_main_frame|FrameWithoutLogin.*:FramePictures.*:FrameParts.AHundred*"
+  "test_main_frame_threads|FrameWithoutLogin.*:FramePictures.*:FrameParts.AHundred*"
   "test_main_lists|ListTest.ALateReply*"
   "test_main_lists|ListTest.TwoLists*"
   "test_main_lists|ListTest.AHundred*"
