@@ -146,8 +146,8 @@ int CXEditCtrl::CanCopy() { return hasSelectedText() ? 1 : 0; }
 int CXEditCtrl::CanPaste()
 {
     const QClipboard* clipboard = QGuiApplication::clipboard();
-    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
-    return data && data->hasText() ? 1 : 0;
+    const QMimeData* mime = clipboard ? clipboard->mimeData() : nullptr;
+    return mime && mime->hasText() ? 1 : 0;
 }
 int CXEditCtrl::CanUndo() { return isUndoAvailable() ? 1 : 0; }
 void CXEditCtrl::Cut() { cut(); }

@@ -22,8 +22,8 @@ inline constexpr QEvent::Type EventType(int message) { return QEvent::Type(QEven
 
 class GridMessageEvent : public QEvent {
 public:
-    GridMessageEvent(int message, quintptr wParam, qintptr lParam)
-        : QEvent(GridMessage::EventType(message)), message(message), wParam(wParam), lParam(lParam)
+    GridMessageEvent(int msg, quintptr wp, qintptr lp)
+        : QEvent(GridMessage::EventType(msg)), message(msg), wParam(wp), lParam(lp)
     {}
     // The message number when the event is one of the grid's, else 0.
     static int MessageOf(const QEvent* e)

@@ -76,15 +76,15 @@ QMimeData* CTreeCtrl::mimeData(const QList<QTreeWidgetItem*>& items) const
     const DocumentKey& k = node->key;
     out << qint64(QCoreApplication::applicationPid()) << quint64(m_view->Handle()) << qint32(k.id) << qint32(k.source)
         << qint32(k.extra) << qint32(k.id2) << qint32(k.source2) << qint32(k.extra2);
-    auto* data = new QMimeData;
-    data->setData(QString::fromLatin1(kDragFormat), bytes);
-    return data;
+    auto* mime = new QMimeData;
+    mime->setData(QString::fromLatin1(kDragFormat), bytes);
+    return mime;
 }
 
-QTreeWidgetItem* CTreeCtrl::DraggedNode(const QMimeData* data) const
+QTreeWidgetItem* CTreeCtrl::DraggedNode(const QMimeData* mime) const
 {
-    if (!data) return nullptr;
-    const QByteArray bytes = data->data(QString::fromLatin1(kDragFormat));
+    if (!mime) return nullptr;
+    const QByteArray bytes = mime->data(QString::fromLatin1(kDragFormat));
     QDataStream in(bytes);
     qint64 pid = 0;
     quint64 handle = 0;

@@ -50,8 +50,7 @@ QByteArray ApplyCodePageSetting(const QString& name)
         warned.clear();
     } else {
         if (warned != trimmed)
-            qWarning("the code page \"%s\" is not known; %s is used", qUtf8Printable(trimmed),
-                     kDefaultCodePage);
+            qWarning("the code page \"%s\" is not known; %s is used", qUtf8Printable(trimmed), kDefaultCodePage);
         warned = trimmed;
     }
     SetAnsiCodePage(chosen);

@@ -18,6 +18,12 @@ extern "C" {
 using ExecuteMasterCommandFn = int (*)(int hostId, int pluginNumber, PluginDataStruct* in, PluginDataStruct* out);
 using SetMasterPointerFn = int (*)(ExecuteMasterCommandFn master, int hostId, int pluginNumber);
 using ExecutePluginCommandFn = int (*)(PluginDataStruct* in, PluginDataStruct* out);
+
+// The two exports as a plug-in library defines them (Main finds them with
+// dlsym, never by linking).
+__attribute__((visibility("default"))) int SetMasterPointer(ExecuteMasterCommandFn master, int hostId,
+                                                            int pluginNumber);
+__attribute__((visibility("default"))) int ExecutePluginCommand(PluginDataStruct* in, PluginDataStruct* out);
 }
 
 inline constexpr char kSetMasterPointerName[] = "SetMasterPointer";

@@ -1,26 +1,3 @@
 #!/usr/bin/env bash
-# Builds the HTML clean-up fuzz target and runs it: fuzz/run-htmlclean.sh [seconds] (default 30).
-# It works on a copy of the seed corpus in the build folder, so the committed
-# corpus stays small; crashes land in <build>/fuzz/artifacts/.
-set -euo pipefail
-secs="${1:-30}"
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${QUOR_FUZZ_BUILD:-$root/build-fuzz}"
-
-if [ ! -f "$build/build.ninja" ]; then
-  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQUOR_FUZZ=ON -DQUOR_SANITIZE=ON -DQUOR_TESTS=OFF -DQUOR_BENCHMARKS=OFF
-fi
-cmake --build "$build" -j "${QUOR_JOBS:-3}" --target fuzz_htmlclean
-
-corpus="$build/fuzz/corpus-htmlclean"
-artifacts="$build/fuzz/artifacts"
-mkdir -p "$corpus" "$artifacts"
-cp -n "$root"/fuzz/corpus/htmlclean/* "$corpus"/
-
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-exec "$build/fuzz/fuzz_htmlclean" "$corpus" \
-  -dict="$root/fuzz/htmlclean.dict" \
-  -max_total_time="$secs" -timeout=5 -rss_limit_mb=4096 \
-  -artifact_prefix="$artifacts/" -print_final_stats=1
+# fuzz/run-htmlclean.sh [seconds]: the same as fuzz/run.sh htmlclean [seconds].
+exec bash "$(dirname "${BASH_SOURCE[0]}")/run.sh" htmlclean "$@"

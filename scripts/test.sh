@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds and runs every test:
+#   0. the C++ files against .clang-format;
 #   1. the whole tree under AddressSanitizer + UndefinedBehaviorSanitizer, all tests (ctest);
 #   2. the bus's threaded test under ThreadSanitizer;
-#   3. the XML parser and HTML clean-up fuzzers for a short bounded time.
+#   3. the fuzz targets (XML parser, HTML clean-up, reply reader) for a short bounded time.
 # Usage: scripts/test.sh            (everything)
 #        QUOR_FUZZ_SECONDS=0 scripts/test.sh   (skip the fuzz run)
 set -euo pipefail
@@ -13,15 +14,24 @@ bash scripts/setup.sh
 export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
 
 JOBS="$(nproc)"
+
+# 0. Every C++ file of ours follows .clang-format (before anything is built).
+echo "== clang-format"
+if ! git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror; then
+  echo "the files above do not follow .clang-format: run clang-format -i on them"
+  exit 1
+fi
 export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
 
 # 1. All tests, sanitized.
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON \
-      -DQUOR_BENCHMARKS=ON >/dev/null
+      -DQUOR_BENCHMARKS=OFF -DQUOR_WERROR=ON >/dev/null
 cmake --build build/asan -j "$JOBS"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0"
 
 # 2. ThreadSanitizer: the tests whose code runs on several threads.
+# Warnings are errors in the sanitized build above; at -O1 the optimiser's
+# guesses (-Wmaybe-uninitialized and kin) would make them depend on its mood.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOR_TSAN=ON \
       -DQUOR_BENCHMARKS=OFF >/dev/null
 TSAN_RUNS=(
@@ -30,7 +40,7 @@ TSAN_RUNS=(
   "test_communicator_threads|*"
   "test_main_plugins|FetchQueueTest.*:ImageCacheTest.*:FetchedPictures.*"
   "test_quor_tray|TrayTest.MessagesFromWorkerThreads*"
-  "test_main_frame|FrameWithoutLogin.*:FramePictures.*:FrameParts.AHundred*"
+  "test_main_frame_threads|FrameWithoutLogin.*:FramePictures.*:FrameParts.AHundred*"
   "test_main_lists|ListTest.ALateReply*"
   "test_main_lists|ListTest.TwoLists*"
   "test_main_lists|ListTest.AHundred*"
@@ -46,34 +56,24 @@ for run in "${TSAN_RUNS[@]}"; do
   TSAN_OPTIONS="halt_on_error=1 suppressions=$ROOT/tests/tsan.supp" build/tsan/tests/bin/"${run%%|*}" --gtest_filter="${run#*|}" --gtest_brief=1
 done
 
-# 3. A short fuzz run of the XML parser.
+# 3. A short fuzz run of each target: the XML parser, the HTML clean-up and
+# the reply reader (head lines, status, unpacking and the reply's XML).
 FUZZ_SECONDS="${QUOR_FUZZ_SECONDS:-20}"
 if [ "$FUZZ_SECONDS" != 0 ]; then
-  echo "== fuzzing the XML parser for ${FUZZ_SECONDS}s"
   mkdir -p build
-  if ! QUOR_FUZZ_BUILD="$ROOT/build/fuzz" bash fuzz/run-xml.sh "$FUZZ_SECONDS" >build/fuzz-xml.log 2>&1; then
-    tail -60 build/fuzz-xml.log
-    echo "fuzzing the XML parser found a fault (log: build/fuzz-xml.log)"
-    exit 1
-  fi
-  grep -E "^stat::number_of_executed_units|Done [0-9]+ runs" build/fuzz-xml.log || true
-  echo "== fuzzing the HTML clean-up for ${FUZZ_SECONDS}s"
-  if ! QUOR_FUZZ_BUILD="$ROOT/build/fuzz" bash fuzz/run-htmlclean.sh "$FUZZ_SECONDS" >build/fuzz-htmlclean.log 2>&1; then
-    tail -60 build/fuzz-htmlclean.log
-    echo "fuzzing the HTML clean-up found a fault (log: build/fuzz-htmlclean.log)"
-    exit 1
-  fi
-  grep -E "^stat::number_of_executed_units|Done [0-9]+ runs" build/fuzz-htmlclean.log || true
+  for target in xml htmlclean reply; do
+    echo "== fuzzing $target for ${FUZZ_SECONDS}s"
+    if ! QUOR_JOBS="$JOBS" QUOR_FUZZ_BUILD="$ROOT/build/fuzz" \
+         bash fuzz/run.sh "$target" "$FUZZ_SECONDS" >"build/fuzz-$target.log" 2>&1; then
+      tail -60 "build/fuzz-$target.log"
+      echo "fuzzing $target found a fault (log: build/fuzz-$target.log)"
+      exit 1
+    fi
+    grep -E "^stat::number_of_executed_units|Done [0-9]+ runs" "build/fuzz-$target.log" || true
+  done
 fi
 
 # Last, so its summary closes the output.
 echo "== unit and integration tests"
 cd build/asan
-if ! ctest --output-on-failure -j "$JOBS" --timeout 600; then
-  # Under load the leak checker's tracer can crash at a passed test's exit
-  # ("Tracer caught signal 11"), and screenshots under a virtual screen can
-  # miss their moment: the failed tests run once more, one at a time, and
-  # only a second failure fails the run.
-  echo "== the failed tests once more, one at a time"
-  ctest --rerun-failed --output-on-failure -j 1 --timeout 600
-fi
+exec bash "$ROOT/scripts/ctest-flaky.sh" "$JOBS"

@@ -95,7 +95,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "quor-testserver: cannot read the seed file %s\n", qPrintable(seed));
         return 1;
     }
-    if (version > 0) http.SetServerInfo({version});
+    TestServer::FakeServer::ServerInfo info;  // the announced version, the rest as by default
+    info.version = version;
+    if (version > 0) http.SetServerInfo(info);
     http.SetSessionIdleMs(idleSeconds * 1000);
     if (!http.Start(port)) {
         std::fprintf(stderr, "quor-testserver: %s\n", qPrintable(http.Error()));
@@ -116,7 +118,7 @@ int main(int argc, char** argv)
         options.keyFile = cert.keyFile;
         https = std::make_unique<TestServer::FakeServer>(options);
         if (!seed.isEmpty()) https->LoadSeedFile(seed);
-        if (version > 0) https->SetServerInfo({version});
+        if (version > 0) https->SetServerInfo(info);
         https->SetSessionIdleMs(idleSeconds * 1000);
         if (!https->Start(tlsPort)) {
             std::fprintf(stderr, "quor-testserver: %s\n", qPrintable(https->Error()));

@@ -184,10 +184,10 @@ void SetText(QWidget* w, const QString& text)
         l->setText(text);
     else if (auto* e = qobject_cast<QLineEdit*>(w))
         e->setText(text);
-    else if (auto* e = qobject_cast<QPlainTextEdit*>(w))
-        e->setPlainText(text);
-    else if (auto* e = qobject_cast<QTextEdit*>(w))
-        e->setPlainText(text);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+        plain->setPlainText(text);
+    else if (auto* rich = qobject_cast<QTextEdit*>(w))
+        rich->setPlainText(text);
     else if (auto* c = qobject_cast<QComboBox*>(w)) {
         if (c->isEditable())
             c->setEditText(text);
@@ -305,10 +305,10 @@ void WireNotifications(QWidget* w)
         QObject::connect(b, &QAbstractButton::clicked, b, [b] { Notify(b, BN_CLICKED); });
     } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
         QObject::connect(e, &QLineEdit::textChanged, e, [e] { Notify(e, EN_CHANGE); });
-    } else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
-        QObject::connect(e, &QPlainTextEdit::textChanged, e, [e] { Notify(e, EN_CHANGE); });
-    } else if (auto* e = qobject_cast<QTextEdit*>(w)) {
-        QObject::connect(e, &QTextEdit::textChanged, e, [e] { Notify(e, EN_CHANGE); });
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+        QObject::connect(plain, &QPlainTextEdit::textChanged, plain, [plain] { Notify(plain, EN_CHANGE); });
+    } else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
+        QObject::connect(rich, &QTextEdit::textChanged, rich, [rich] { Notify(rich, EN_CHANGE); });
     } else if (auto* c = qobject_cast<QComboBox*>(w)) {
         QObject::connect(c, &QComboBox::activated, c, [c] { Notify(c, CBN_SELCHANGE); });
         if (QLineEdit* le = c->lineEdit())

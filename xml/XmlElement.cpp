@@ -281,7 +281,7 @@ void XmlChildren::removeAt(int i)
 
 XmlElement::XmlElement() : name(QStringLiteral("root")) {}
 
-XmlElement::XmlElement(const QString& text) { Parse(text); }
+XmlElement::XmlElement(const QString& source) { Parse(source); }
 
 XmlElement& XmlElement::operator=(const XmlElement& o)
 {

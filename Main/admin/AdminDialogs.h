@@ -14,4 +14,3 @@
 #include <QPointer>
 #include <QString>
 #include <optional>
-

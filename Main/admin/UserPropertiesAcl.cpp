@@ -178,9 +178,9 @@ bool CUserPropertiesAcl::OnInitDialog()
         nodes.clear();
         return false;
     }
-    DataStruct data = MakeCommand(u"SetTreeData");
-    data.payload = &nodes;
-    treeView.Send(data);
+    DataStruct setTree = MakeCommand(u"SetTreeData");
+    setTree.payload = &nodes;
+    treeView.Send(setTree);
     DataStruct pasteNodes = MakeCommand(u"PasteControls");
     treeView.Send(pasteNodes);
     DataStruct expanded = MakeCommand(u"SetExpandedItems");

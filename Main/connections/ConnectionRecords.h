@@ -7,7 +7,7 @@
 //   "connectionCurrent" index of the last chosen session as decimal text
 //   "proxy"             <settings><url/><username/><password/><socksProxy/><useProxy/></settings>
 // A stored "password" is never the password itself: it is empty (not
-// remembered) or sealed under the user's pass phrase ("enc1:…", see
+// remembered) or sealed under the user's pass phrase ("enc2:…", see
 // ConnectionSecrets.h). The records below, as the connection list hands them
 // to the login, carry the password in the clear, in memory only.
 #include "xml/XmlElement.h"

@@ -4,6 +4,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <atomic>
 #include <memory>
 
 namespace ConnectionSecrets {
@@ -30,12 +31,14 @@ void WipeBytes(QByteArray& bytes)
     bytes.clear();
 }
 
-bool DeriveKey(const QString& passPhrase, const QByteArray& salt, Key& key)
+std::atomic<int> g_testRounds{0};
+
+bool DeriveKey(const QString& passPhrase, const QByteArray& salt, int rounds, Key& key)
 {
     QByteArray phrase = passPhrase.toUtf8();
     const int ok = PKCS5_PBKDF2_HMAC(phrase.constData(), int(phrase.size()),
-                                     reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()),
-                                     kIterations, EVP_sha256(), kKeyBytes, key.bytes);
+                                     reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()), rounds,
+                                     EVP_sha256(), kKeyBytes, key.bytes);
     WipeBytes(phrase);
     return ok == 1;
 }
@@ -47,10 +50,22 @@ QByteArray DecodePart(const QString& part)
 }
 }  // namespace
 
-bool IsSealed(const QString& stored) { return stored.startsWith(kPrefix); }
+bool IsSealed(const QString& stored) { return stored.startsWith(kPrefix) || stored.startsWith(kOldPrefix); }
+
+int SealRounds()
+{
+    const int rounds = g_testRounds.load(std::memory_order_relaxed);
+    return rounds > 0 ? rounds : kRounds;
+}
+
+void SetSealRoundsForTests(int rounds)
+{
+    g_testRounds.store(rounds > 0 && rounds <= kMaxRounds ? rounds : 0, std::memory_order_relaxed);
+}
 
 namespace {
 struct SealedParts {
+    int rounds = 0;
     QByteArray salt;
     QByteArray nonce;
     QByteArray sealed;  // ciphertext and tag
@@ -58,10 +73,22 @@ struct SealedParts {
 
 std::optional<SealedParts> SplitSealed(const QString& stored)
 {
-    if (!IsSealed(stored) || stored.size() > kMaxSealedChars) return std::nullopt;
-    const QStringList parts = stored.mid(kPrefix.size()).split(u':');
+    if (stored.size() > kMaxSealedChars) return std::nullopt;
+    const bool old = stored.startsWith(kOldPrefix);
+    if (!old && !stored.startsWith(kPrefix)) return std::nullopt;
+    QStringList parts = stored.mid(old ? kOldPrefix.size() : kPrefix.size()).split(u':');
+    int rounds = kOldRounds;
+    if (!old) {
+        if (parts.size() != 4) return std::nullopt;
+        // Digits only: no sign, no spaces, no leading zero, nothing toInt would forgive.
+        const QString count = parts.takeFirst();
+        bool ok = !count.isEmpty() && count.size() <= 8 && count.front() != u'0';
+        for (QChar c : count) ok = ok && c >= u'0' && c <= u'9';
+        rounds = ok ? count.toInt() : 0;
+        if (rounds < 1 || rounds > kMaxRounds) return std::nullopt;
+    }
     if (parts.size() != 3) return std::nullopt;
-    SealedParts p{DecodePart(parts[0]), DecodePart(parts[1]), DecodePart(parts[2])};
+    SealedParts p{rounds, DecodePart(parts[0]), DecodePart(parts[1]), DecodePart(parts[2])};
     if (p.salt.size() != kSaltBytes || p.nonce.size() != kNonceBytes || p.sealed.size() < kTagBytes)
         return std::nullopt;
     return p;
@@ -69,6 +96,18 @@ std::optional<SealedParts> SplitSealed(const QString& stored)
 }  // namespace
 
 bool IsWellFormed(const QString& stored) { return SplitSealed(stored).has_value(); }
+
+int RoundsOf(const QString& stored)
+{
+    const std::optional<SealedParts> parts = SplitSealed(stored);
+    return parts ? parts->rounds : 0;
+}
+
+bool NeedsResealing(const QString& stored)
+{
+    const std::optional<SealedParts> parts = SplitSealed(stored);
+    return parts && (stored.startsWith(kOldPrefix) || parts->rounds < SealRounds());
+}
 
 QString Seal(const QString& passPhrase, const QString& plain)
 {
@@ -78,8 +117,9 @@ QString Seal(const QString& passPhrase, const QString& plain)
     if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), kSaltBytes) != 1 ||
         RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), kNonceBytes) != 1)
         return QString();
+    const int rounds = SealRounds();
     Key key;
-    if (!DeriveKey(passPhrase, salt, key)) return QString();
+    if (!DeriveKey(passPhrase, salt, rounds, key)) return QString();
 
     QByteArray text = plain.toUtf8();
     QByteArray sealed(text.size() + kTagBytes, '\0');
@@ -100,8 +140,8 @@ QString Seal(const QString& passPhrase, const QString& plain)
                              reinterpret_cast<unsigned char*>(sealed.data()) + total) == 1;
     WipeBytes(text);
     if (!ok) return QString();
-    return kPrefix + QString::fromLatin1(salt.toBase64()) + u':' + QString::fromLatin1(nonce.toBase64()) + u':' +
-           QString::fromLatin1(sealed.toBase64());
+    return kPrefix + QString::number(rounds) + u':' + QString::fromLatin1(salt.toBase64()) + u':' +
+           QString::fromLatin1(nonce.toBase64()) + u':' + QString::fromLatin1(sealed.toBase64());
 }
 
 std::optional<QString> Open(const QString& passPhrase, const QString& stored)
@@ -113,7 +153,7 @@ std::optional<QString> Open(const QString& passPhrase, const QString& stored)
     const QByteArray& sealed = parts->sealed;
 
     Key key;
-    if (!DeriveKey(passPhrase, salt, key)) return std::nullopt;
+    if (!DeriveKey(passPhrase, salt, parts->rounds, key)) return std::nullopt;
     const int textBytes = int(sealed.size()) - kTagBytes;
     QByteArray text(textBytes, '\0');
     QByteArray tag = sealed.right(kTagBytes);

@@ -190,8 +190,11 @@ QString ConnectionVault::Open(const QString& key, const QString& stored)
 QString ConnectionVault::Seal(const QString& key, const QString& plain)
 {
     const auto it = m_known.find(key);
-    // Unchanged (also a value that does not open and was left empty): kept as stored.
-    if (it != m_known.end() && it->second.plain == plain) return it->second.stored;
+    // Unchanged (also a value that does not open and was left empty): kept as
+    // stored, unless it opened from an older form, which this save renews.
+    if (it != m_known.end() && it->second.plain == plain &&
+        (plain.isEmpty() || m_passPhrase.isEmpty() || !ConnectionSecrets::NeedsResealing(it->second.stored)))
+        return it->second.stored;
     if (plain.isEmpty()) {
         m_known.erase(key);
         m_unsaved.erase(key);
@@ -214,7 +217,8 @@ QString ConnectionVault::PassCheck()
 {
     if (m_keepSealed) return m_passCheck;
     if (m_passPhrase.isEmpty()) return QString();
-    if (m_passCheck.isEmpty()) m_passCheck = ConnectionSecrets::Seal(m_passPhrase, kPassCheckText);
+    if (m_passCheck.isEmpty() || ConnectionSecrets::NeedsResealing(m_passCheck))
+        m_passCheck = ConnectionSecrets::Seal(m_passPhrase, kPassCheckText);
     return m_passCheck;
 }
 

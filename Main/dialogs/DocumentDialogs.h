@@ -311,4 +311,3 @@ private:
     bool expanded = false;
     QString name, htmlName, contentTemplate, designTemplate;
 };
-

@@ -60,7 +60,7 @@ bool CDocumentPropertiesMass::OnInitDialog()
         auto* combo = Item<QComboBox>(id);
         if (!combo) return;
         combo->clear();
-        for (const auto& [text, data] : fixed) combo->addItem(text, data);
+        for (const auto& [text, itemData] : fixed) combo->addItem(text, itemData);
         for (size_t i = 0; i < entries.size(); ++i) combo->addItem(entries[i].name, positions ? int(i) : entries[i].id);
         combo->setCurrentIndex(0);
     };

@@ -98,8 +98,8 @@ void CInsertDocument::OnOK()
                                          std::pair{int(kDesignTemplateId), &designTemplate}}) {
             const auto* combo = Item<QComboBox>(id);
             if (!combo || combo->currentIndex() < 0) continue;
-            const int data = combo->currentData().toInt();
-            if (data != -1) *target = QString::number(data);
+            const int chosen = combo->currentData().toInt();
+            if (chosen != -1) *target = QString::number(chosen);
         }
     }
     XDialog::OnOK();

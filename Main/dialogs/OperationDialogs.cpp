@@ -247,11 +247,11 @@ void CDocumentCopyExt::OnOK()
     options.SetName(QStringLiteral("root"));
     QStringList keep;
     const auto templ = [&](int id, const QString& field) {
-        const int data = SelectedData(this, id);
-        if (data == -1)
+        const int selected = SelectedData(this, id);
+        if (selected == -1)
             keep << field;
-        else if (data >= 0)
-            options.AddInt(field, data);
+        else if (selected >= 0)
+            options.AddInt(field, selected);
     };
     templ(1029, QStringLiteral("_ctpl_id"));
     templ(1030, QStringLiteral("_dtpl_id"));

@@ -95,9 +95,9 @@ bool CStripePropertiesDlg::OnInitDialog()
 
     mainPage.links.links.clear();
     if (const XmlElement* stored = record.Find(QStringLiteral("$links"))) {
-        FolderLinks read;
-        read.Load(*stored, 0);
-        mainPage.links.links = read.links;
+        FolderLinks storedLinks;
+        storedLinks.Load(*stored, 0);
+        mainPage.links.links = storedLinks.links;
     }
 
     pages.clear();

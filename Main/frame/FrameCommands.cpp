@@ -21,8 +21,7 @@ void CChildFrame::RegisterOwnCommands()
         Refresh(in.handle);
         return 1;
     });
-    for (const char16_t* name : {u"ResetCache", u"DropDocuments"})
-        t.AddBus(Stage::Receiver, name, Handled);
+    for (const char16_t* name : {u"ResetCache", u"DropDocuments"}) t.AddBus(Stage::Receiver, name, Handled);
 
     for (const char16_t* name : {u"GetFocus"}) t.AddBus(Stage::FrameList, name, Handled);
 

@@ -102,8 +102,8 @@ bool GridColumns::OnInitDialog()
     QString profileText;
     const XmlElement profile(ReadProfile(session, profileText) ? profileText : QString());
     std::vector<int> stored;
-    if (const XmlElement* data = profile.Find(QStringLiteral("GridHeaderData")))
-        if (const XmlElement* entry = data->Find(QString::number(grid.id)))
+    if (const XmlElement* headerData = profile.Find(QStringLiteral("GridHeaderData")))
+        if (const XmlElement* entry = headerData->Find(QString::number(grid.id)))
             for (const XmlElement& c : entry->children) stored.push_back(RowIndex(c.text));
     const std::vector<int>& chosen = stored.empty() ? defaults : stored;
     for (int i : chosen)
@@ -156,20 +156,20 @@ void GridColumns::OnOK()
         entry.SetName(QString::number(grid.id));
         for (int i : SelectedIndexes()) entry.Add(QStringLiteral("id"), QString::number(i));
         // The entry is replaced where it stands; every other child stays as read.
-        XmlElement& data = profile.Child(QStringLiteral("GridHeaderData"));
+        XmlElement& headerData = profile.Child(QStringLiteral("GridHeaderData"));
         bool replaced = false;
-        for (int i = 0; i < data.ChildCount();) {
-            if (data.children[i].name != entry.name) {
+        for (int i = 0; i < headerData.ChildCount();) {
+            if (headerData.children[i].name != entry.name) {
                 ++i;
             } else if (!replaced) {
-                data.children[i] = entry;
+                headerData.children[i] = entry;
                 replaced = true;
                 ++i;
             } else {
-                data.RemoveChildAt(i);
+                headerData.RemoveChildAt(i);
             }
         }
-        if (!replaced) data.AddChild(entry);
+        if (!replaced) headerData.AddChild(entry);
         QString out = profile.ToString();
         DataStruct write = MakeCommand(u"WriteProfile");
         write.payload = &out;

@@ -714,9 +714,9 @@ void CGridContainer::KeepFilterProperties()
     // a new page's empty node would wipe what an earlier list left.
     if (auto* page = FilterPage(); page && m_filterPropertiesGiven)
         Main::GridTemplateState(sessionHandle, m_gridTemplateId).Child(QStringLiteral("data")) = [&] {
-            XmlElement data = page->GetProperties();
-            data.SetName(QStringLiteral("data"));
-            return data;
+            XmlElement properties = page->GetProperties();
+            properties.SetName(QStringLiteral("data"));
+            return properties;
         }();
 }
 
@@ -759,8 +759,8 @@ void CGridContainer::ApplyData(const XmlElement& reply)
     } else if (m_writeFilterPage) {
         m_find->filterButton->show();
         HTML* page = EnsureFilterPage();
-        const XmlElement* data = state.Find(QStringLiteral("data"));
-        page->SetProperties(data ? *data : XmlElement());
+        const XmlElement* stored = state.Find(QStringLiteral("data"));
+        page->SetProperties(stored ? *stored : XmlElement());
         m_filterPropertiesGiven = true;
         ShowFilterHtml(filter->text);
     }
@@ -770,8 +770,8 @@ void CGridContainer::ApplyData(const XmlElement& reply)
     const std::map<int, int>* map = m_sharedImageMap;
     SendGrid(u"SetImageListMapTypes", 0, &map);
 
-    const XmlElement* data = reply.Find(QStringLiteral("data"));
-    BuildRows(data ? *data : XmlElement(), 0, -1, 1);
+    const XmlElement* replyData = reply.Find(QStringLiteral("data"));
+    BuildRows(replyData ? *replyData : XmlElement(), 0, -1, 1);
     SetCurrentDocument(m_reselect);
 }
 
@@ -861,10 +861,10 @@ void CGridContainer::InitGridFromHeader(const XmlElement& header, int keepSort)
     SendGrid(u"SetComboControls", 0, &m_combo);
 }
 
-void CGridContainer::BuildRows(const XmlElement& data, int readOnly, int source, int keepSort)
+void CGridContainer::BuildRows(const XmlElement& rowData, int readOnly, int source, int keepSort)
 {
     std::vector<GridRow> rows;
-    rows.reserve(size_t(data.ChildCount()));
+    rows.reserve(size_t(rowData.ChildCount()));
     m_cutCells.clear();
     const int columnCount = m_header.ChildCount();
     std::vector<QString> names, types, formats;
@@ -874,8 +874,8 @@ void CGridContainer::BuildRows(const XmlElement& data, int readOnly, int source,
         formats.push_back(ChildText(col, "dateformat"));
     }
     DateTimeFormat format;
-    for (int k = 0; k < data.ChildCount(); ++k) {
-        const XmlElement& row = data.children[k];
+    for (int k = 0; k < rowData.ChildCount(); ++k) {
+        const XmlElement& row = rowData.children[k];
         DocumentKey key;
         key.id = IntText(ChildText(row, "_id"));
         key.source = source;
@@ -1175,9 +1175,9 @@ int CGridContainer::ExecuteCommand(const DataStruct* in, void* out)
     const XmlElement record(call->GetText());
     const QString function = ChildText(record, "function");
     if (function == u"Resize") {
-        const XmlElement* data = record.Find(QStringLiteral("data"));
-        const int a = data && data->ChildCount() > 0 ? IntText(data->children[0].text) : 0;
-        const int b = data && data->ChildCount() > 1 ? IntText(data->children[1].text) : 0;
+        const XmlElement* recordData = record.Find(QStringLiteral("data"));
+        const int a = recordData && recordData->ChildCount() > 0 ? IntText(recordData->children[0].text) : 0;
+        const int b = recordData && recordData->ChildCount() > 1 ? IntText(recordData->children[1].text) : 0;
         m_filterHeight = std::clamp<qint64>(qint64(a) + b, 0, 0x7fffffff);
         ShowFilterPanel(m_showFilter);
         call->SetText(QStringLiteral("OK"));

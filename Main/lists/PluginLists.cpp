@@ -6,12 +6,6 @@
 #include <QResizeEvent>
 
 namespace {
-QString ChildText(const XmlElement& e, const char* name)
-{
-    const XmlElement* c = e.Find(QString::fromLatin1(name));
-    return c ? c->text : QString();
-}
-
 int IntText(const QString& text)
 {
     bool ok = false;
@@ -220,9 +214,9 @@ void CMainPluginView::SetFolder(const DocumentKey& key, const XmlElement& folder
             made->show();
         }
     }
-    const XmlElement* data = folderElement.Find(QStringLiteral("data"));
-    Main::AskPlugin(ownerHandle, folderKey.source - 1, QStringLiteral("ShowData"), data ? data->ToString() : QString(),
-                    this);
+    const XmlElement* shown = folderElement.Find(QStringLiteral("data"));
+    Main::AskPlugin(ownerHandle, folderKey.source - 1, QStringLiteral("ShowData"),
+                    shown ? shown->ToString() : QString(), this);
 }
 
 bool CMainPluginView::OnCommand(int id)

@@ -185,10 +185,10 @@ void CPreviewPane::ShowDocument(bool showHtml, const DocumentKey& folder, const 
             if (!viewName.isEmpty() || !gridName.isEmpty()) {
                 const char* role = viewName.isEmpty() ? "grid" : "view";
                 tab.folderKey.source = indexOf(viewName.isEmpty() ? gridName : viewName) + 1;
-                XmlElement data;
-                if (const XmlElement* d = Path(record, {"_plugin", role, "data"})) data = *d;
-                data.SetName(QStringLiteral("data"));
-                tab.viewData.AddChild(data);
+                XmlElement found;
+                if (const XmlElement* d = Path(record, {"_plugin", role, "data"})) found = *d;
+                found.SetName(QStringLiteral("data"));
+                tab.viewData.AddChild(found);
                 tab.view = viewName.isEmpty() ? PreviewTab::View::PluginGrid : PreviewTab::View::PluginView;
             } else if (tab.folderKey.source == -1) {
                 tab.view = PreviewTab::View::DocumentGrid;
@@ -294,12 +294,12 @@ void CPreviewPane::ActivateTab(int index)
     XmlElement element = Root();
     element.Add(QStringLiteral("where"), tab.code + QStringLiteral(" has %1").arg(m_document.id));
     if (tab.folderKey.source != -1) {
-        XmlElement data;
-        if (const XmlElement* d = tab.viewData.Find(QStringLiteral("data"))) data = *d;
-        data.SetName(QStringLiteral("data"));
-        data.Set(QStringLiteral("id"), QString::number(m_document.id));
-        data.Set(QStringLiteral("folderId"), QString::number(m_folder.id));
-        element.AddChild(data);
+        XmlElement sent;
+        if (const XmlElement* d = tab.viewData.Find(QStringLiteral("data"))) sent = *d;
+        sent.SetName(QStringLiteral("data"));
+        sent.Set(QStringLiteral("id"), QString::number(m_document.id));
+        sent.Set(QStringLiteral("folderId"), QString::number(m_folder.id));
+        element.AddChild(sent);
     }
     if (!IsEmptyKey(m_document)) list->SetFolder(tab.folderKey, element, 0);
 }
@@ -368,9 +368,9 @@ int CPreviewPane::OnBusCommand(BusHandle, const DataStruct* in, void* out)
     }
     if (!frameHandle) return 0;
     if (record.Is(u"InsertDocument")) {
-        XmlElement data = GetInsertData();
+        XmlElement insertData = GetInsertData();
         record.SetCommand(u"InsertLink");
-        record.payload = &data;
+        record.payload = &insertData;
         return Bus::Send(frameHandle, &record, out);
     }
     if (record.Is(u"SwapDocumentsOrder")) {

@@ -42,8 +42,8 @@ struct FolderNode : TreeItem {
     QString PluginFor(const QString& role) const
     {
         const XmlElement* r = pluginSettings.Find(role);
-        const XmlElement* name = r ? r->Find(QStringLiteral("_name")) : nullptr;
-        return name ? name->text : QString();
+        const XmlElement* pluginName = r ? r->Find(QStringLiteral("_name")) : nullptr;
+        return pluginName ? pluginName->text : QString();
     }
 };
 

@@ -142,8 +142,8 @@ struct RowFields {
         };
         // clang-format on
         for (const XmlElement& c : row.children)
-            for (const auto& [name, field] : kFields)
-                if (c.name == name) {
+            for (const auto& [fieldName, field] : kFields)
+                if (c.name == fieldName) {
                     // The first child of a name counts, as with a look-up by name.
                     if (!(this->*field)) this->*field = &c;
                     break;

@@ -77,9 +77,9 @@ void CTButton::focusInEvent(QFocusEvent* event)
     if (m_windows) Button()->setFocus(Qt::OtherFocusReason);
 }
 
-bool CTButton::OnCommand(int id, int code, QWidget*)
+bool CTButton::OnCommand(int id, int notifyCode, QWidget*)
 {
-    if (!m_windows || id != kButtonId || code != BN_CLICKED) return false;
+    if (!m_windows || id != kButtonId || notifyCode != BN_CLICKED) return false;
     if (view) view->RunChangeScript(index, QString());
     return false;
 }

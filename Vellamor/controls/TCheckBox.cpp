@@ -113,9 +113,9 @@ void CTCheckBox::Changed()
     if (view) view->RunChangeScript(index, QString());
 }
 
-bool CTCheckBox::OnCommand(int id, int code, QWidget*)
+bool CTCheckBox::OnCommand(int id, int notifyCode, QWidget*)
 {
-    if (!m_windows || code != BN_CLICKED) return false;
+    if (!m_windows || notifyCode != BN_CLICKED) return false;
     if (id == kBoxId) {
         const QPointer<CTCheckBox> self(this);
         Changed();

@@ -127,14 +127,14 @@ bool CTComboBox::eventFilter(QObject* watched, QEvent* event)
     return CTControl::eventFilter(watched, event);
 }
 
-bool CTComboBox::OnCommand(int, int code, QWidget* control)
+bool CTComboBox::OnCommand(int, int notifyCode, QWidget* control)
 {
     if (!m_windows || control != Combo()) return false;
-    if (code == CBN_SETFOCUS) {
+    if (notifyCode == CBN_SETFOCUS) {
         if (view) view->currentControl = index;
         return false;
     }
-    if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE || code == EN_CHANGE) {
+    if (notifyCode == CBN_SELCHANGE || notifyCode == CBN_EDITCHANGE || notifyCode == EN_CHANGE) {
         modified = 1;
         if (view) view->RunChangeScript(index, QString());
     }
@@ -146,7 +146,7 @@ void CTComboBox::SetCaption(QString text)
     if (m_windows) m_label->setText(text);
 }
 
-void CTComboBox::SetItems(const QString& lines)
+void CTComboBox::SetItems(const QString& itemLines)
 {
     m_valueAt.clear();
     m_positionOf.clear();
@@ -154,7 +154,7 @@ void CTComboBox::SetItems(const QString& lines)
     QComboBox* combo = Combo();
     combo->clear();
     int p = 0;
-    for (const ItemLines::Item& item : ItemLines::Parse(lines)) {
+    for (const ItemLines::Item& item : ItemLines::Parse(itemLines)) {
         combo->insertItem(p, item.text);
         m_valueAt.insert(p, item.value);
         m_positionOf.insert(item.value, p);

@@ -88,7 +88,7 @@ public:
     int LinesForHeight(int h) override { return lineHeight > 0 ? (h - 2 * marginY - 4) / lineHeight - 1 : 1; }
     void SetBackColor(COLORREF colour) override;
     // A data script's answer from the view: the items anew.
-    void SetItems(const QString& lines) override { SetItems(lines, QString()); }
+    void SetItems(const QString& itemLines) override { SetItems(itemLines, QString()); }
     int ItemCount() const override { return int(idByIndex.size()); }
 
     // Refills the list from item lines "id:title"; with no items but ids,

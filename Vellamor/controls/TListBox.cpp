@@ -151,16 +151,16 @@ bool CTListBox::eventFilter(QObject* watched, QEvent* event)
     return CTControl::eventFilter(watched, event);
 }
 
-bool CTListBox::OnCommand(int, int code, QWidget* control)
+bool CTListBox::OnCommand(int, int notifyCode, QWidget* control)
 {
     if (!m_windows) return false;
     const bool fromList = m_list && control == m_list;
-    if (fromList && code == kSetFocus) {
+    if (fromList && notifyCode == kSetFocus) {
         if (view) view->currentControl = index;
         return false;
     }
-    const bool fromDual = m_dual && !control && code == EN_CHANGE;
-    if ((fromList && code == LBN_SELCHANGE) || fromDual) {
+    const bool fromDual = m_dual && !control && notifyCode == EN_CHANGE;
+    if ((fromList && notifyCode == LBN_SELCHANGE) || fromDual) {
         modified = 1;
         if (view) view->RunChangeScript(index, QString());
     }
@@ -172,7 +172,7 @@ void CTListBox::SetCaption(QString text)
     if (m_windows) m_label->setText(text);
 }
 
-void CTListBox::SetItems(const QString& lines)
+void CTListBox::SetItems(const QString& itemLines)
 {
     if (single && m_list) {
         const QSignalBlocker quiet(m_list);
@@ -182,7 +182,7 @@ void CTListBox::SetItems(const QString& lines)
     m_rowOf.clear();
     std::vector<JDualList::Item> dualItems;
     int row = 0;
-    for (const ItemLines::Item& item : ItemLines::Parse(lines)) {
+    for (const ItemLines::Item& item : ItemLines::Parse(itemLines)) {
         if (single) {
             if (m_list) {
                 const QSignalBlocker quiet(m_list);

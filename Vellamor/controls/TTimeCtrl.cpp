@@ -155,10 +155,10 @@ void CTTimeCtrl::SetBackColor(COLORREF colour)
     if (m_label) m_label->SetBackColor(colour);
 }
 
-void CTTimeCtrl::OnDateNotify(QWidget* from, int code, quint32 param)
+void CTTimeCtrl::OnDateNotify(QWidget* from, int notifyCode, quint32 param)
 {
     if (from != dateField) return;
-    if (code == DateNotifyFocus) {
+    if (notifyCode == DateNotifyFocus) {
         if (view) view->currentControl = index;
         return;
     }

@@ -86,9 +86,9 @@ bool CPropertiesAccess::OnInitDialog()
         }
     }
     rowCount = int(rows.size());
-    DataStruct data = MakeCommand(u"SetGridData");
-    data.payload = &rows;
-    gridView.Send(data);
+    DataStruct setGrid = MakeCommand(u"SetGridData");
+    setGrid.payload = &rows;
+    gridView.Send(setGrid);
     DataStruct select = MakeCommand(u"SelectRow");
     select.value = 1;
     gridView.Send(select);

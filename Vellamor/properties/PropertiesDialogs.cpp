@@ -161,10 +161,10 @@ void CPropertiesCEditDialog::ApplyPasswordBox()
     if (QWidget* field = GetDlgItem(kDefaultTextField)) field->setEnabled(!secret);
 }
 
-bool CPropertiesCEditDialog::OnCommand(int id, int code, QWidget* control)
+bool CPropertiesCEditDialog::OnCommand(int id, int notifyCode, QWidget* control)
 {
-    if (id == kOptionBox && code == BN_CLICKED) ApplyPasswordBox();
-    return CPropertiesOf::OnCommand(id, code, control);
+    if (id == kOptionBox && notifyCode == BN_CLICKED) ApplyPasswordBox();
+    return CPropertiesOf::OnCommand(id, notifyCode, control);
 }
 
 void CPropertiesCEditDialog::ConvertOwn()

@@ -95,8 +95,8 @@ private:
 template <class Data>
 class CPropertiesOf : public CPropertiesFamily, public Data {
 public:
-    CPropertiesOf(const XDialogTemplate& description, const Properties::FamilyShape& shape, QWidget* parent)
-        : CPropertiesFamily(description, shape, parent)
+    CPropertiesOf(const XDialogTemplate& dialogTemplate, const Properties::FamilyShape& familyShape, QWidget* parent)
+        : CPropertiesFamily(dialogTemplate, familyShape, parent)
     {}
     int DoModal() override { return XDialog::DoModal(); }
 };

@@ -46,11 +46,11 @@ void PropertiesGridControlDialog::DoDataExchange(XDataExchange& dx)
     DDX_Text(dx, kColumnData, columnData);
 }
 
-bool PropertiesGridControlDialog::OnCommand(int id, int code, QWidget* control)
+bool PropertiesGridControlDialog::OnCommand(int id, int notifyCode, QWidget* control)
 {
-    if (code == BN_CLICKED) {
+    if (notifyCode == BN_CLICKED) {
         if (id == kUp || id == kDown || id == kAdd || id == kDelete) return true;
         if (id == kAccessButton) Properties::EditAccessText(this, ownerHandle, acl);
     }
-    return XDialog::OnCommand(id, code, control);
+    return XDialog::OnCommand(id, notifyCode, control);
 }

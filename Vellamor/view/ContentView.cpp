@@ -379,14 +379,14 @@ void CContentView::BuildTemplate(XmlElement& target) const
     target.SetName(QStringLiteral("root"));
     int number = 0;
     for (int tab = 0; tab < tabStrip->GetItemCount(); ++tab) {
-        const QString caption = TabCaption(tab).left(512).trimmed();
+        const QString tabCaption = TabCaption(tab).left(512).trimmed();
         for (const CTControl* c : controls) {
             if (!c->created || c->tabId != tab) continue;
             XmlElement record;
             if (auto* kept = dynamic_cast<const CTPlaceholder*>(c))
-                record = TemplateRecords::KeptRecord(kept->Record(), caption);
+                record = TemplateRecords::KeptRecord(kept->Record(), tabCaption);
             else
-                record = TemplateRecords::ControlRecord(*c, caption);
+                record = TemplateRecords::ControlRecord(*c, tabCaption);
             record.SetName(QString::number(number++));
             target.children.append(std::move(record));
         }

@@ -27,11 +27,11 @@ constexpr int kMenuCaption = 511;
 
 // ---------------------------------------------------------------- tabs
 
-int CContentView::InsertTab(int index, const QString& caption)
+int CContentView::InsertTab(int index, const QString& tabCaption)
 {
     if (!tabStrip) return -1;
-    const int at = tabStrip->InsertItem(index, caption);
-    if (at >= 0) tabCaptions.insert(std::clamp<qsizetype>(at, 0, tabCaptions.size()), caption);
+    const int at = tabStrip->InsertItem(index, tabCaption);
+    if (at >= 0) tabCaptions.insert(std::clamp<qsizetype>(at, 0, tabCaptions.size()), tabCaption);
     return at;
 }
 
@@ -41,15 +41,15 @@ void CContentView::RemoveTab(int index)
     if (index < tabCaptions.size()) tabCaptions.removeAt(index);
 }
 
-void CContentView::SetTabCaption(int index, const QString& caption)
+void CContentView::SetTabCaption(int index, const QString& tabCaption)
 {
     if (!tabStrip || index < 0 || index >= tabStrip->GetItemCount()) return;
     TCITEM item;
     item.mask = TCIF_TEXT;
-    item.text = XTabCtrl::ShapeCaption(caption);
+    item.text = XTabCtrl::ShapeCaption(tabCaption);
     tabStrip->Tabs()->SetItem(index, item);
     while (tabCaptions.size() <= index) tabCaptions.append(TabCaption(int(tabCaptions.size())));
-    tabCaptions[index] = caption;
+    tabCaptions[index] = tabCaption;
 }
 
 QString CContentView::TabCaption(int index) const

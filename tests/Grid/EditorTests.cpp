@@ -6,7 +6,7 @@
 
 namespace {
 struct FakeEditor : CXCellCtrl {
-    explicit FakeEditor(int kind) : kind(kind) {}
+    explicit FakeEditor(int editorKind) : kind(editorKind) {}
     int Place(int x, int y, int w, int h) override
     {
         placed = QRect(x, y, w, h);

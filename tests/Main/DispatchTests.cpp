@@ -19,7 +19,7 @@ const QString kLocal = QStringLiteral("LocalData");
 
 // A receiver that answers a fixed result and remembers what reached it.
 struct Receiver : QObject, CCatcher {
-    explicit Receiver(int answer = 1) : answer(answer) {}
+    explicit Receiver(int fixedAnswer = 1) : answer(fixedAnswer) {}
     int OnBusCommand(BusHandle handle, const DataStruct* in, void*) override
     {
         ++calls;
@@ -276,7 +276,7 @@ TEST_F(ModuleCommands, ConfigurationCommands)
 
 // Stand-ins for the modules "Exit" goes to; each scribbles over the record.
 struct ExitListener : ListenCom {
-    ExitListener(QString name, QStringList& log) : ListenCom(std::move(name)), log(log) {}
+    ExitListener(QString name, QStringList& into) : ListenCom(std::move(name)), log(into) {}
     int OnBusCommand(BusHandle, const DataStruct* in, void* out) override
     {
         log << moduleName + u':' + in->Command();
@@ -291,10 +291,10 @@ TEST_F(ModuleCommands, ExitGoesToEachModuleInOrderSkippingMissingOnes)
     QStringList log;
     ExitListener communicator(QStringLiteral("Communicator"), log);
     ExitListener grid(QStringLiteral("Grid"), log);
-    ExitListener system(QStringLiteral("System"), log);
+    ExitListener systemListener(QStringLiteral("System"), log);
     HostBus::BusClearTables();
     HostBus::BusRegister(u"Grid", &grid);
-    HostBus::BusRegister(u"System", &system);
+    HostBus::BusRegister(u"System", &systemListener);
     HostBus::BusRegister(u"Communicator", &communicator);
     SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
                 HostBus::BusReleaseHandle);

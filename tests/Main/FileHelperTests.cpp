@@ -111,7 +111,9 @@ TEST_F(Files, ReadFileBytesReportsFailureNeverZeros)
     // A file the user may not read (the administrator reads everything).
     Write(Path("secret"), "content");
     QFile::setPermissions(Path("secret"), QFileDevice::WriteOwner);
-    if (::geteuid() != 0) EXPECT_FALSE(Main::ReadFileBytes(Path("secret")).has_value());
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(Main::ReadFileBytes(Path("secret")).has_value());
+    }
 }
 
 // The bounded reader refuses anything but a regular file before reading it,
@@ -149,7 +151,9 @@ TEST_F(Files, BoundedReadTakesOnlyRegularFilesWithinTheBound)
         const FileReadResult r = Main::ReadBoundedFile(Path(c.name), kBound);
         EXPECT_EQ(r.error, c.error);
         EXPECT_EQ(r.bytes.has_value(), c.error == FileReadError::None);
-        if (r.bytes) EXPECT_EQ(*r.bytes, c.bytes);
+        if (r.bytes) {
+            EXPECT_EQ(*r.bytes, c.bytes);
+        }
     }
     // A device named directly is refused the same way, never read.
     EXPECT_EQ(Main::ReadBoundedFile(QStringLiteral("/dev/zero"), kBound).error, FileReadError::NotRegular);

@@ -23,7 +23,7 @@ unsigned ModeOf(const QString& path)
 }
 
 struct StandIn : ListenCom {
-    StandIn(const QString& name, QStringList& log) : ListenCom(name), log(log) {}
+    StandIn(const QString& name, QStringList& into) : ListenCom(name), log(into) {}
     int OnBusCommand(BusHandle, const DataStruct* in, void*) override
     {
         log << moduleName + u':' + in->Command();

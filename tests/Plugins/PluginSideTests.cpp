@@ -153,7 +153,9 @@ TEST_F(PluginSideTest, RequestTextsAreReadAsXmlAndAnythingElseIsAnEmptyElement)
         const XmlElement e = PluginSide::RequestElement(in);
         EXPECT_EQ(e.name, QString::fromLatin1(r.name));
         EXPECT_EQ(e.ChildCount(), r.children);
-        if (e.name.isEmpty()) EXPECT_EQ(e.Find(QStringLiteral("id")), nullptr);
+        if (e.name.isEmpty()) {
+            EXPECT_EQ(e.Find(QStringLiteral("id")), nullptr);
+        }
         in.FreeBuffers();
     }
 }

@@ -298,7 +298,9 @@ TEST_P(HandOverFlood, APeerIsReadNoFurtherThanItsRequest)
     EXPECT_LT(sent, c.sent);  // cut off before all of it went out
     EXPECT_LE(server.LargestHeld(), c.heldAtMost);
     EXPECT_EQ(calls, c.reply == '1' ? 1 : 0);
-    if (calls) EXPECT_EQ(received.size(), qsizetype(c.announced));
+    if (calls) {
+        EXPECT_EQ(received.size(), qsizetype(c.announced));
+    }
 }
 
 constexpr qint64 kFlood = 64 * 1024 * 1024;

@@ -373,7 +373,9 @@ TEST_F(AccessDialog, WithoutGridOrUsersTheListComesBackAsGiven)
         users.users = QString::fromLatin1(c.users);
         const QString acl = Run(QStringLiteral("5:3,7:1"), [&](CPropertiesAccess& d) {
             EXPECT_EQ(d.Grid().IsCreated(), c.grid);
-            if (c.rows >= 0) EXPECT_EQ(d.RowCount(), c.rows);
+            if (c.rows >= 0) {
+                EXPECT_EQ(d.RowCount(), c.rows);
+            }
             return IDOK;
         });
         EXPECT_EQ(acl, QStringLiteral("5:3,7:1"));

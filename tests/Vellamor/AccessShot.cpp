@@ -5,6 +5,7 @@
 // Touches the ready file once everything is painted and ends when the quit
 // file appears (or after 20 s). Run under a virtual X server (screenshot.sh).
 #include "tests/Vellamor/ShotSupport.h"
+#include "bus/BusGlue.h"
 #include "QUOR/HostBus.h"
 #include "Vellamor/VellamorApp.h"
 #include "Vellamor/properties/PropertiesAccess.h"

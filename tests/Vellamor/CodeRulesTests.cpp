@@ -12,7 +12,7 @@ namespace {
 // The part every property dialog with a code field has: the field and OK.
 class CodeDialog : public XDialog {
 public:
-    CodeDialog(QWidget* parent, int index) : XDialog(Description(), parent), index(index) {}
+    CodeDialog(QWidget* parent, int controlIndex) : XDialog(Description(), parent), index(controlIndex) {}
     static XDialogTemplate Description()
     {
         XDialogTemplate d;

@@ -5,6 +5,7 @@
 // Touches the ready file once the menus are painted and ends when the quit
 // file appears (or after 20 s). Run under a virtual X server (screenshot.sh).
 #include "QUOR/HostBus.h"
+#include "tests/support/ShotReport.h"
 #include "Vellamor/VellamorApp.h"
 #include "Vellamor/controls/TControl.h"
 #include "Vellamor/view/ContentFrame.h"
@@ -112,8 +113,7 @@ int main(int argc, char** argv)
             opened = true;
         }
         if (opened && !said && clock.elapsed() > 1200) {
-            QFile marker(ready);
-            marker.open(QIODevice::WriteOnly);
+            ShotReport::Write(ready);
             said = true;
         }
         if (QFile::exists(quit) || clock.elapsed() > 20000) {

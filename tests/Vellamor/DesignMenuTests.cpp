@@ -404,7 +404,7 @@ TEST_F(DesignMenuTest, MovingToATabLandsBelowItsLowestControl)
 TEST_F(DesignMenuTest, PropertiesPushTheControlsBelowByTheChangeOfHeight)
 {
     const CContentView::KindFactory old =
-        CContentView::SetKindFactory(CT_TREE, [] -> CTControl* { return new CTSized; });
+        CContentView::SetKindFactory(CT_TREE, []() -> CTControl* { return new CTSized; });
     // a (40 high at 0) beside s (60 high at 0); below: b at 60 and c at 100;
     // on another tab d at 60.
     const auto tmpl = [] {
@@ -901,7 +901,7 @@ TEST_F(EditorKeysTest, TabReachesTheFieldInsideAControlThatDoesNotTakeTheFocusIt
 {
     // A kind whose window takes no focus and does not hand it on: its field does.
     const CContentView::KindFactory old =
-        CContentView::SetKindFactory(CT_TREE, [] -> CTControl* { return new CTSized; });
+        CContentView::SetKindFactory(CT_TREE, []() -> CTControl* { return new CTSized; });
     XmlElement tmpl = Layout({{"t", "One", 0, 40}});
     XmlElement tree = ControlRecord({{"type", "9"}, {"code", "s"}, {"tab", "One"}, {"y", "50"}, {"height", "120"}});
     tree.SetName(QStringLiteral("1"));

@@ -5,6 +5,7 @@
 // Touches the ready file once everything is painted and ends when the quit
 // file appears (or after 20 s). Run under a virtual X server (screenshot.sh).
 #include "QUOR/HostBus.h"
+#include "tests/support/ShotReport.h"
 #include "Vellamor/VellamorApp.h"
 #include "Vellamor/view/ContentFrame.h"
 #include "Vellamor/view/ContentView.h"
@@ -134,9 +135,7 @@ int main(int argc, char** argv)
     while (clock.elapsed() < 20000 && !QFile::exists(QString::fromLocal8Bit(argv[2]))) {
         app.processEvents();
         if (!ready && clock.elapsed() > 700) {
-            QFile marker(QString::fromLocal8Bit(argv[1]));
-            marker.open(QIODevice::WriteOnly);
-            ready = true;
+            ready = ShotReport::Write(QString::fromLocal8Bit(argv[1]));
         }
         QThread::msleep(20);
     }

@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Designer, OwnMenu,
                          ::testing::Values(MenuCase{"#field", true, true, true},
                                            MenuCase{"#area", true, true, true},
                                            MenuCase{"#para", false, true, false}),
-                         [](const auto& info) { return std::string(info.param.selector + 1); });
+                         [](const auto& test) { return std::string(test.param.selector + 1); });
 // clang-format on
 
 TEST_F(DesignerTest, OwnersRightClickNamesTheElementOnce)

@@ -223,8 +223,9 @@ TEST_F(EditorDispatch, TheFrameClosesOnlyWhenTheOwnerAcceptsTheExit)
         area.show();
         sub->show();
         QPointer<QMdiSubWindow> alive(sub);
-        if (c.withOwner)
+        if (c.withOwner) {
             ASSERT_EQ(Load(*frame->view, Template({{"0", ControlRecord({{"type", "1"}, {"code", "a"}})}})), 1);
+        }
         if (std::strcmp(c.how, "esc") == 0)
             Key(frame->view->controls.empty() ? static_cast<QWidget*>(frame->view)
                                               : static_cast<CTEdit*>(frame->view->controls[0])->Edit()->Editor(),
@@ -242,7 +243,9 @@ TEST_F(EditorDispatch, TheFrameClosesOnlyWhenTheOwnerAcceptsTheExit)
         EXPECT_EQ(alive.isNull(), c.closes);
         const bool asked = std::count(owner.commands.begin(), owner.commands.end(), "VellamorExit") == 1;
         EXPECT_EQ(asked, c.withOwner);
-        if (asked) EXPECT_EQ(owner.values.back(), 0);  // nothing was saved
+        if (asked) {
+            EXPECT_EQ(owner.values.back(), 0);
+        }  // nothing was saved
     }
 }
 

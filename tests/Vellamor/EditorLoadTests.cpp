@@ -25,13 +25,6 @@ QStringList TabCaptions(const CContentView& view)
     return captions;
 }
 
-XmlElement Empty(const char* name)
-{
-    XmlElement e;
-    e.SetName(QString::fromLatin1(name));
-    return e;
-}
-
 using EditorLoad = EditorTest;
 
 TEST_F(EditorLoad, RecordsAreReadByNumberAndWrittenFromZeroInTabOrder)
@@ -248,7 +241,9 @@ TEST_F(EditorLoad, AccessDecidesWhetherAControlIsMadeShownAndEditable)
             EXPECT_EQ(f->access, c.level);
             // Design mode shows and enables every control of the tab.
             EXPECT_EQ(!f->isHidden(), design || c.shown);
-            if (!f->isHidden()) EXPECT_EQ(f->isEnabled(), design || c.enabled);
+            if (!f->isHidden()) {
+                EXPECT_EQ(f->isEnabled(), design || c.enabled);
+            }
         }
     }
 }

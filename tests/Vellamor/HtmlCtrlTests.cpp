@@ -197,7 +197,9 @@ TEST_P(AppLinks, RunTheCommandAndStayOnThePage)
     const QRect link = ElementRect(ctrl->page(), QStringLiteral("#a"));
     ASSERT_FALSE(link.isEmpty());
     QTest::mouseClick(ctrl->focusProxy(), Qt::LeftButton, {}, link.center());
-    if (*c.command) ASSERT_TRUE(WaitFor([&] { return !ctrl->commands.isEmpty(); }));
+    if (*c.command) {
+        ASSERT_TRUE(WaitFor([&] { return !ctrl->commands.isEmpty(); }));
+    }
     Spin(300);
 
     EXPECT_EQ(ctrl->commands, *c.command ? QStringList{QString::fromUtf8(c.command)} : QStringList{});
@@ -216,7 +218,9 @@ TEST_P(AppLinks, RunTheCommandAndStayOnThePage)
     EXPECT_EQ(ready.count(), 0) << "no new document";
     EXPECT_TRUE(ctrl->IsModified()) << "the edited page's state stays";
     EXPECT_EQ(window.commands.size(), 1u) << "page ready of the first load only";
-    if (*c.command) EXPECT_EQ(refused.count(), 0);
+    if (*c.command) {
+        EXPECT_EQ(refused.count(), 0);
+    }
 }
 
 // clang-format off
@@ -229,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
         AppLinkCase{"unknown_command", "app:Format", "Format", 0, true, false},
         AppLinkCase{"minimise", "app:Minimise", "Minimise", 0, false, true},
         AppLinkCase{"unknown_scheme", "quor-nothing:Beep", "", 0, false, false}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& test) { return std::string(test.param.what); });
 // clang-format on
 
 TEST_F(HtmlCtrlTest, UnknownSchemesNeverGoToTheDesktop)

@@ -25,7 +25,7 @@
 #include <memory>
 
 // Readable failures for texts (long ones cut).
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.left(300).toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.left(300).toStdString() << '"'; }
 
 namespace {
 using HtmlTest::AppEval;

@@ -206,7 +206,9 @@ TEST_F(LinkDialogs, LayoutFollowsTheType)
             EXPECT_EQ(!ModalSeam::Control(d, CHTMLEditUrl::kLinkEdit)->isHidden(), c.edit);
             EXPECT_EQ(!ModalSeam::Control(d, CHTMLEditUrl::kAnchorCombo)->isHidden(), c.anchors);
             EXPECT_EQ(!ModalSeam::Control(d, CHTMLEditUrl::kSelectButton)->isHidden(), c.select);
-            if (c.width) EXPECT_EQ(ModalSeam::Control(d, CHTMLEditUrl::kLinkEdit)->width(), c.width);
+            if (c.width) {
+                EXPECT_EQ(ModalSeam::Control(d, CHTMLEditUrl::kLinkEdit)->width(), c.width);
+            }
         }
     }));
     dlg.DoModal();

@@ -5,6 +5,7 @@
 // Touches the ready file once everything is painted and ends when the quit
 // file appears (or after 30 s). Run under a virtual X server (screenshot.sh).
 #include "QUOR/HostBus.h"
+#include "tests/support/ShotReport.h"
 #include "Vellamor/controls/ControlHost.h"
 #include "Vellamor/controls/THTML.h"
 #include "Vellamor/html/EditWorld.h"
@@ -23,6 +24,7 @@
 #include <QThread>
 #include <cstdio>
 #include <unistd.h>
+#include <sanitizer/asan_interface.h>
 
 extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
 
@@ -157,9 +159,7 @@ int main(int argc, char** argv)
         field->OnCommand(CTHTML::kEditMediaBlock, 0, nullptr);
         Spin(app, 1500);
 
-        QFile ready(QString::fromLocal8Bit(argv[1]));
-        if (!ready.open(QIODevice::WriteOnly)) return 1;
-        ready.close();
+        if (!ShotReport::Write(QString::fromLocal8Bit(argv[1]))) return 1;
         const QString quit = QString::fromLocal8Bit(argv[2]);
         QElapsedTimer t;
         t.start();

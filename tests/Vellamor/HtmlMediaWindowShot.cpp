@@ -9,12 +9,14 @@
 // quit file appears (or after 30 s); exit code 1 when the block was not
 // rendered or not stored. Run under a virtual X server (screenshot.sh).
 #include "tests/Main/frame/FrameTestSupport.h"
+#include "tests/support/ShotReport.h"
 #include "tests/Vellamor/MediaWindow.h"
 #include "xcontrols/web/PageScheme.h"
 #include <QAbstractButton>
 #include <QFile>
 #include <QPointer>
 #include <cstdio>
+#include <sanitizer/asan_interface.h>
 
 using namespace FrameTest;
 using namespace MediaWindow;
@@ -110,9 +112,7 @@ int main(int argc, char** argv)
     while (clock.elapsed() < 30000 && !QFile::exists(QString::fromLocal8Bit(argv[2]))) {
         app.processEvents(QEventLoop::AllEvents, 20);
         if (!ready && clock.elapsed() > 1000) {
-            QFile marker(QString::fromLocal8Bit(argv[1]));
-            marker.open(QIODevice::WriteOnly);
-            ready = true;
+            ready = ShotReport::Write(QString::fromLocal8Bit(argv[1]));
         }
     }
     shot.Stop();

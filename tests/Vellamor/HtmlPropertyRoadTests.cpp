@@ -6,6 +6,8 @@
 #include "Vellamor/properties/PropertiesDialogs.h"
 #include "tests/Vellamor/EditorFixture.h"
 #include "xcontrols/ModalSeam.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <memory>
 
 namespace {
@@ -47,6 +49,26 @@ protected:
     TPropertyDialogs::HTMLCtrlFactory page;
 };
 
+// Waits (bounded, generously) until every page placed on the view has
+// loaded: the next step never runs while a page is still loading, so no
+// placement depends on how fast the machine loads a page.
+bool PagesLoaded(const CContentView& view)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (CTControl* c : view.controls) {
+        if (auto* field = dynamic_cast<CTHTML*>(c))
+            if (!field->WaitLoaded()) return false;
+        if (auto* page = dynamic_cast<CTHtmlCtrl*>(c))
+            while (page->Loading()) {
+                if (clock.elapsed() > 60000) return false;
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            }
+    }
+    QCoreApplication::processEvents();
+    return true;
+}
+
 QString ExtraOf(const CTControl* c, const char* name)
 {
     const XmlElement* e = c->extra.Find(QString::fromLatin1(name));
@@ -68,6 +90,7 @@ TEST_F(HtmlPropertyRoads, BothHtmlKindsTakeWhatTheirDialogsGive)
     EXPECT_TRUE(view->controls.empty());
     Place(CT_HTML, fillHtml, IDOK);
     ASSERT_EQ(view->controls.size(), 1u);
+    ASSERT_TRUE(PagesLoaded(*view));
     const CTControl* field = view->controls[0];
     EXPECT_EQ(field->code, u"body");
     EXPECT_EQ(field->description, u"Body");
@@ -84,6 +107,7 @@ TEST_F(HtmlPropertyRoads, BothHtmlKindsTakeWhatTheirDialogsGive)
         },
         IDOK);
     EXPECT_EQ(view->controls.size(), 1u);
+    ASSERT_TRUE(PagesLoaded(*view));
     Place(
         CT_HTMLCTRL,
         [](QDialog* d) {
@@ -94,6 +118,7 @@ TEST_F(HtmlPropertyRoads, BothHtmlKindsTakeWhatTheirDialogsGive)
         },
         IDOK);
     ASSERT_EQ(view->controls.size(), 2u);
+    ASSERT_TRUE(PagesLoaded(*view));
     const CTControl* map = view->controls[1];
     EXPECT_EQ(map->code, u"map");
     EXPECT_EQ(map->data, u"<#map()#>");

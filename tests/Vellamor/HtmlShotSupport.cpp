@@ -4,6 +4,7 @@
 #include "xcontrols/web/PageScheme.h"
 #include <QPalette>
 #include <unistd.h>
+#include <sanitizer/asan_interface.h>
 
 // Chromium's browser side frees some of its objects through a base of
 // another size, which AddressSanitizer would stop at (as in the page tests).

@@ -268,7 +268,9 @@ public:
         EXPECT_EQ(field->Create(&record, 0, view.get()), 1);
         field->setGeometry(0, 0, 680, 300);
         field->show();
-        if (field->Browser()) EXPECT_TRUE(field->WaitLoaded());
+        if (field->Browser()) {
+            EXPECT_TRUE(field->WaitLoaded());
+        }
         return field;
     }
     QVariant Eval(const QString& code) { return AppEval(field->Browser()->Page(), code); }
@@ -532,7 +534,9 @@ TEST_F(HtmlTables, OddMarkupIsLeftWhole)
         const QString before = Body();
         c.run(field, Handle(c.selector, c.text));
         EXPECT_EQ(Rows(), c.rows);
-        if (c.bodyUnchanged) EXPECT_EQ(Body(), before);
+        if (c.bodyUnchanged) {
+            EXPECT_EQ(Body(), before);
+        }
     }
     // The nested table's cell split inside it; the outer table stays.
     Make(nested);

@@ -2,6 +2,7 @@
 // before the QApplication exists, so these tests bring their own main.
 #include "xcontrols/web/PageScheme.h"
 #include <QApplication>
+#include <sanitizer/asan_interface.h>
 #include <gtest/gtest.h>
 
 // Chromium's browser side runs inside this process (libQt6WebEngineCore, not

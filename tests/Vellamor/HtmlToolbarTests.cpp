@@ -20,7 +20,7 @@
 #include <QToolButton>
 #include <memory>
 
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.left(300).toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.left(300).toStdString() << '"'; }
 
 namespace {
 using HtmlTest::AppEval;
@@ -103,7 +103,9 @@ protected:
         EXPECT_EQ(field->Create(&record, 0, view.get()), 1);
         field->setGeometry(0, 0, 680, 300);
         field->show();
-        if (field->Browser()) EXPECT_TRUE(field->WaitLoaded());
+        if (field->Browser()) {
+            EXPECT_TRUE(field->WaitLoaded());
+        }
         return field;
     }
     QVariant Eval(const QString& code) { return AppEval(field->Browser()->Page(), code); }
@@ -297,7 +299,9 @@ TEST_F(HtmlToolbar, ClearFormattingOfPartOfTheText)
         field->ClearFormatting();
         EXPECT_EQ(Text(), c.text) << Body().toStdString();
         EXPECT_EQ(Count(c.gone), 0) << Body().toStdString();
-        if (c.stays) EXPECT_EQ(Count(c.stays), 1) << Body().toStdString();
+        if (c.stays) {
+            EXPECT_EQ(Count(c.stays), 1) << Body().toStdString();
+        }
     }
 }
 

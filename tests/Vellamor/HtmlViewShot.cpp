@@ -7,6 +7,7 @@
 // quit file appears (or after 30 s); exit code 1 when the server did not get
 // the typed text. Run under a virtual X server (screenshot.sh).
 #include "Main/tree/FolderNode.h"
+#include "tests/support/ShotReport.h"
 #include "tests/Main/frame/FrameTestSupport.h"
 #include "xcontrols/web/BridgePage.h"
 #include "xcontrols/web/PageScheme.h"
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <QWebEngineView>
 #include <cstdio>
+#include <sanitizer/asan_interface.h>
 
 using namespace FrameTest;
 using namespace Qt::StringLiterals;
@@ -111,9 +113,7 @@ int main(int argc, char** argv)
     while (clock.elapsed() < 30000 && !QFile::exists(QString::fromLocal8Bit(argv[2]))) {
         app.processEvents(QEventLoop::AllEvents, 20);
         if (!ready && clock.elapsed() > 1000) {
-            QFile marker(QString::fromLocal8Bit(argv[1]));
-            marker.open(QIODevice::WriteOnly);
-            ready = true;
+            ready = ShotReport::Write(QString::fromLocal8Bit(argv[1]));
         }
     }
     shot.Stop();

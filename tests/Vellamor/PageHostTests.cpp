@@ -91,8 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         CallCase{"main's own method is none here", "typeof quor.RefreshGrid", "", "string:undefined"},
         CallCase{"no properties", "(quor.Width = 5, quor.Width)", "", "undefined:undefined"},
         CallCase{"upload of a file never picked", "quor.UploadFile(3, '/etc/passwd', '*')", "", "string:"}),
-    [](const auto& info) {
-        QString name = QString::fromUtf8(info.param.what);
+    [](const auto& test) {
+        QString name = QString::fromUtf8(test.param.what);
         name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
         return name.toStdString();
     });

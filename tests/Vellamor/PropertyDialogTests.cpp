@@ -424,7 +424,9 @@ TEST_F(PropertyDialogs, LineCountList)
         });
         EXPECT_EQ(shown, QString::number(c.shown));
         EXPECT_EQ(dlg.lineCountChanged, c.changed);
-        if (c.changed) EXPECT_EQ(dlg.lineChoice + 1, c.linesOut);
+        if (c.changed) {
+            EXPECT_EQ(dlg.lineChoice + 1, c.linesOut);
+        }
     }
 
     // A count beyond the list shows nothing and, untouched, is no change.

@@ -1,4 +1,5 @@
 #include "tests/Vellamor/ShotSupport.h"
+#include "tests/support/ShotReport.h"
 #include "QUOR/HostBus.h"
 #include "bus/BusApi.h"
 #include "bus/BusGlue.h"
@@ -51,13 +52,7 @@ void Spin(int ms)
     }
 }
 
-bool MarkReady(const char* path)
-{
-    QFile ready(QString::fromLocal8Bit(path));
-    if (!ready.open(QIODevice::WriteOnly)) return false;
-    ready.close();
-    return true;
-}
+bool MarkReady(const char* path) { return ShotReport::Write(QString::fromLocal8Bit(path)); }
 
 void RunUntilQuit(const char* quitPath, int limitMs)
 {

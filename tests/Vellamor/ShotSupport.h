@@ -20,7 +20,9 @@ void JoinHostBus();
 void* LoadModule(const char* path);
 // Runs the event loop for ms milliseconds.
 void Spin(int ms);
-// Touches the ready file: screenshot.sh takes the picture then.
+// Writes the ready file, the report of the windows shown
+// (tests/support/ShotReport.h): screenshot.sh takes the picture then and
+// checks it against the report.
 bool MarkReady(const char* path);
 // Keeps painting until the quit file appears or limitMs have passed.
 void RunUntilQuit(const char* quitPath, int limitMs);

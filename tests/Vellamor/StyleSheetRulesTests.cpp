@@ -7,7 +7,7 @@ using StyleSheetRules::Rule;
 
 namespace StyleSheetRules {
 // Failures show the rules' texts.
-void PrintTo(const Rule& r, std::ostream* os)
+inline void PrintTo(const Rule& r, std::ostream* os)
 {
     *os << '{' << r.selector.toStdString() << " | " << r.description.toStdString() << '}';
 }

@@ -40,11 +40,11 @@ void CTStandIn::GetSelection(QString& v, QString& text)
     text = texts.join(u',');
 }
 
-void CTStandIn::SetItems(const QString& lines)
+void CTStandIn::SetItems(const QString& itemLines)
 {
-    itemTexts << lines;
+    itemTexts << itemLines;
     items.clear();
-    for (const QString& line : lines.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts)) {
+    for (const QString& line : itemLines.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts)) {
         const qsizetype colon = line.indexOf(u':');
         items.emplace_back(colon < 0 ? line : line.left(colon), colon < 0 ? line : line.mid(colon + 1));
     }

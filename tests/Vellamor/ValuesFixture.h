@@ -38,7 +38,7 @@ public:
     void GetXmlValue(QString& out) override { out = xmlValue; }
     void GetSelection(QString& v, QString& text) override;
     void SetItems(const QString& lines) override;
-    void SetTreeData(const QString& lines) override { treeData = lines; }
+    void SetTreeData(const QString& treeLines) override { treeData = treeLines; }
     int ItemCount() const override { return int(items.size()); }
     void SelectFirstItem() override { value = items.empty() ? QString() : items.front().first; }
 

@@ -59,9 +59,9 @@ TEST_F(WindowFields, TheTreeFieldsShowTheServersNodesAndStoreTheChosenIds)
     QTreeWidget* topics = section == trees[0] ? trees[1] : trees[0];
 
     // The nodes the data script gave: the site with its folders below it.
-    for (QTreeWidget* tree : {section, topics}) {
-        ASSERT_EQ(tree->topLevelItemCount(), 1);
-        QTreeWidgetItem* site = tree->topLevelItem(0);
+    for (QTreeWidget* treeField : {section, topics}) {
+        ASSERT_EQ(treeField->topLevelItemCount(), 1);
+        QTreeWidgetItem* site = treeField->topLevelItem(0);
         EXPECT_EQ(site->text(0), "Site");
         QStringList folders;
         for (int i = 0; i < site->childCount(); ++i) folders << site->child(i)->text(0);
@@ -147,8 +147,9 @@ TEST_F(WindowFields, TheLinkedDocumentsShowTheirTitlesAndAnUnchangedListIsNotWri
     server.ClearLog();
     EXPECT_EQ(Save(), 0);
     for (const TestServer::LoggedRequest& r : server.Log())
-        if (r.Action() == u"writeDocument"_s)
+        if (r.Action() == u"writeDocument"_s) {
             EXPECT_FALSE(r.request.payload.contains("related")) << r.request.payload.toStdString();
+        }
     EXPECT_EQ(StoredField(840, "related"), "841,842");
 }
 }  // namespace

@@ -5,7 +5,7 @@
 
 // A listener that counts what reaches it and answers with a fixed result.
 struct CountingListener : ListenCom {
-    explicit CountingListener(int answer = 1) : answer(answer) {}
+    explicit CountingListener(int fixedAnswer = 1) : answer(fixedAnswer) {}
     int OnBusCommand(BusHandle h, const DataStruct* in, void* out) override
     {
         ++calls;

@@ -7,7 +7,7 @@ constexpr BusHandle Mod(std::uint32_t n) { return BusHandle(n) << 32; }
 TEST(DataStructTest, InitKeepsCommandBytesAndResetsTheRest)
 {
     DataStruct d;
-    std::memset(&d, 0xAB, sizeof d);  // garbage everywhere, including past the name's terminator
+    std::memset(static_cast<void*>(&d), 0xAB, sizeof d);  // garbage everywhere, including past the name's terminator
     d.SetCommand(u"GetConfigValue");
     unsigned char before[128];
     std::memcpy(before, d.command, 128);

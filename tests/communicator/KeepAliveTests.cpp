@@ -29,7 +29,7 @@ struct MessageWindow : ListenCom {
     QList<int> Ids()
     {
         QList<int> ids;
-        for (const QString& m : Messages()) ids << XmlElement(m).Value(QStringLiteral("id")).toInt();
+        for (const QString& message : Messages()) ids << XmlElement(message).Value(QStringLiteral("id")).toInt();
         return ids;
     }
     std::mutex m;

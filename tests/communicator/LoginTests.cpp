@@ -130,12 +130,12 @@ TEST_F(LoginTest, WithoutAStoredPasswordTheDialogComesFirst)
     const Outcome o = Login(h, "editor", "", "conn-42");
     EXPECT_EQ(o.value, 1);
 
-    const auto dialogs = Dialogs();
-    ASSERT_EQ(dialogs.size(), 1);
-    EXPECT_EQ(dialogs[0].login, "editor") << "the stored login is offered";
-    EXPECT_EQ(dialogs[0].password, "");
-    EXPECT_EQ(dialogs[0].message, "enter_login_and_password");
-    EXPECT_EQ(dialogs[0].loginsBefore, 0);
+    const auto shown = Dialogs();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].login, "editor") << "the stored login is offered";
+    EXPECT_EQ(shown[0].password, "");
+    EXPECT_EQ(shown[0].message, "enter_login_and_password");
+    EXPECT_EQ(shown[0].loginsBefore, 0);
     EXPECT_EQ(server.RequestCount(), 2) << "nothing was sent before the dialog";
     ASSERT_EQ(ModalSeam::Shown().size(), 1);
     EXPECT_EQ(ModalSeam::Shown()[0].kind, "IDD_COMMUNICATOR_LOGIN_WINDOW");

@@ -34,7 +34,11 @@ protected:
         LogIn(handle);
     }
 
+    // Written as {command, value, ...}: the fields a case leaves out are zero or empty.
     struct Call {
+        Call(const char16_t* c, int v = 0, int v2 = 0, std::intptr_t ctx = 0, QString t = {})
+            : command(c), value(v), value2(v2), context(ctx), text(std::move(t))
+        {}
         const char16_t* command;
         int value = 0;
         int value2 = 0;
@@ -199,7 +203,9 @@ TEST_F(ServerActionTest, EveryCommandSendsItsRequestText)
     // Every command of the table is here, except those tested on their own.
     const std::set<QString> elsewhere = {"Get", "GetFile", "WriteProfile", "UploadFile", "RequestServerPlugin"};
     for (const QString& command : ServerActions::Commands())
-        if (!elsewhere.count(command)) EXPECT_TRUE(covered.count(command)) << command.toStdString();
+        if (!elsewhere.count(command)) {
+            EXPECT_TRUE(covered.count(command)) << command.toStdString();
+        }
 }
 
 TEST_F(ServerActionTest, RepliesReachTheCallersRecordAndString)

@@ -1,5 +1,6 @@
 // Test entry: one QApplication for the whole test program, headless.
 #include <QApplication>
+#include <sanitizer/asan_interface.h>
 #include <gtest/gtest.h>
 
 // A connection window's preview pane holds a browser page: Chromium's browser

@@ -526,9 +526,9 @@ Raw Fetch(const QString& url, qint64 limit = 1 << 20)
     curl_easy_setopt(h, CURLOPT_TIMEOUT, 30L);
     curl_easy_setopt(
         h, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t n, void* t) -> size_t {
-            auto* target = static_cast<Target*>(t);
-            if (target->bytes.size() >= target->limit) return 0;
-            target->bytes.append(data, qsizetype(size * n));
+            auto* sink = static_cast<Target*>(t);
+            if (sink->bytes.size() >= sink->limit) return 0;
+            sink->bytes.append(data, qsizetype(size * n));
             return size * n;
         });
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &target);

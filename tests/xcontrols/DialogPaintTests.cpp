@@ -122,15 +122,15 @@ TEST_F(XcButtonPaint, FaceColoursFollowTheState)
     } cases[] = {
         {"normal", [](QPushButton*) {}, {228, 232, 237}, {166, 180, 195}},
         {"hover",
-         [](QPushButton* b) { SendMouse(b, QEvent::MouseMove, {20, 15}, Qt::NoButton, Qt::NoButton); },
+         [](QPushButton* button) { SendMouse(button, QEvent::MouseMove, {20, 15}, Qt::NoButton, Qt::NoButton); },
          {243, 245, 247},
          {166, 180, 195}},
-        {"pressed", [](QPushButton* b) { b->setDown(true); }, {166, 180, 195}, {206, 214, 222}},
-        {"disabled", [](QPushButton* b) { b->setEnabled(false); }, {247, 247, 247}, {178, 178, 178}},
+        {"pressed", [](QPushButton* button) { button->setDown(true); }, {166, 180, 195}, {206, 214, 222}},
+        {"disabled", [](QPushButton* button) { button->setEnabled(false); }, {247, 247, 247}, {178, 178, 178}},
         {"disabled and pressed",
-         [](QPushButton* b) {
-             b->setDown(true);
-             b->setEnabled(false);
+         [](QPushButton* button) {
+             button->setDown(true);
+             button->setEnabled(false);
          },
          {247, 247, 247},
          {178, 178, 178}},

@@ -2,6 +2,7 @@
 //   xcontrols-shot <picture.png>
 // Run under a virtual X server (screenshot.sh does).
 #include "tests/xcontrols/SampleDialog.h"
+#include "tests/support/ShotReport.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPixmap>
@@ -36,6 +37,10 @@ int main(int argc, char** argv)
     if (shot.isNull() || shot.toImage().pixelColor(2, 2) == QColor(0, 0, 0)) shot = dialog.grab();
     if (!shot.save(QString::fromLocal8Bit(argv[1]), "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
+        return 1;
+    }
+    if (!ShotReport::WriteBeside(QString::fromLocal8Bit(argv[1]), &dialog)) {
+        std::fprintf(stderr, "cannot write the report beside %s\n", argv[1]);
         return 1;
     }
     std::printf("%s: %dx%d\n", argv[1], shot.width(), shot.height());

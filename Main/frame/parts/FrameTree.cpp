@@ -131,10 +131,14 @@ void FrameTree::OnSelectItem(const DataStruct& request)
                 else if (!m_panes.PreviewSwitchedOn())
                     m_panes.SetPreviewPane(false);
             }
-            if (key.source == -1)
+            if (key.source == -1) {
                 m_listTimer.start();  // restarts a pending one
-            else
+            } else {
+                // Shown at once: a list still waiting for its pause (an
+                // earlier selection) would replace it later.
+                m_listTimer.stop();
                 m_panes.ShowFolder(0, XmlElement(), 0, key);
+            }
         }
     } else if (m_session.ServerVersion() >= 666) {
         if (CDocumentContainer* list = m_panes.CurrentList(); list && list->GridHandle()) {

@@ -2,6 +2,7 @@
 // time range it opens with, the query its filters make, the user filter,
 // the rows and their cells, a refusal, and the grid's notifications.
 #include "Main/admin/LogView.h"
+#include "tests/support/ShotReport.h"
 #include "Main/MainBus.h"
 #include "testserver/ServerRulesLogs.h"
 #include "tests/Main/frame/FrameTestSupport.h"
@@ -311,17 +312,22 @@ TEST_F(LogViewTest, APictureOfTheViewWithRows)
         TestServer::AddGeneratedLogEntries(s, 40, QDateTime::currentSecsSinceEpoch() - 1200);
     });
     QImage picture;
+    QString report;
     size_t rows = 0;
     onLog = [&](CLogView* v) {
         v->resize(780, 520);
         QCoreApplication::processEvents();
         rows = v->Rows().size();
         picture = v->grab().toImage();
+        report = ShotReport::DescribeWindow(v);
         return ModalSeam::PressButton(v, IDOK);
     };
     Run();
     EXPECT_EQ(rows, 41u) << "the forty and the session's own login";
     ASSERT_FALSE(picture.isNull());
     const QString dir = qEnvironmentVariable("QUOR_SHOT_DIR");
-    if (!dir.isEmpty()) EXPECT_TRUE(picture.save(dir + QStringLiteral("/log-view.png")));
+    if (!dir.isEmpty()) {
+        EXPECT_TRUE(picture.save(dir + QStringLiteral("/log-view.png")));
+        EXPECT_TRUE(ShotReport::WriteBeside(dir + QStringLiteral("/log-view.png"), report));
+    }
 }

@@ -3,6 +3,7 @@
 // changed, switched and deleted rules, the rule editor's texts and its
 // cancel question, and a refused write that keeps the dialog and its edits.
 #include "Main/admin/RulesView.h"
+#include "tests/support/ShotReport.h"
 #include "testserver/ServerRulesLogs.h"
 #include "tests/Main/frame/FrameTestSupport.h"
 #include <QComboBox>
@@ -396,14 +397,19 @@ TEST(RuleRecords, ReadAndWrittenAsTheServerHasThem)
 TEST_F(RulesViewTest, APictureOfTheDialog)
 {
     QImage picture;
+    QString report;
     onRules = [&](CRulesView* v) {
         SelectRule(v, QStringLiteral("Mail on create"));
         picture = v->grab().toImage();
+        report = ShotReport::DescribeWindow(v);
         return ModalSeam::PressButton(v, IDCANCEL);
     };
     Run();
     ASSERT_FALSE(picture.isNull());
     EXPECT_GT(picture.width(), 300);
     const QString dir = qEnvironmentVariable("QUOR_SHOT_DIR");
-    if (!dir.isEmpty()) EXPECT_TRUE(picture.save(dir + QStringLiteral("/rules-dialog.png")));
+    if (!dir.isEmpty()) {
+        EXPECT_TRUE(picture.save(dir + QStringLiteral("/rules-dialog.png")));
+        EXPECT_TRUE(ShotReport::WriteBeside(dir + QStringLiteral("/rules-dialog.png"), report));
+    }
 }

@@ -187,10 +187,10 @@ TEST_F(AclPageTest, OneSetItemImagePerFolderAndRefreshWithTheViewsUpdatesOff)
     EXPECT_LT(at(1018), at(1000));
 
     // The view shows the picture sent.
-    auto* tree = page->TreeView().View()->findChild<QTreeWidget*>();
-    ASSERT_TRUE(tree);
+    auto* treeWidget = page->TreeView().View()->findChild<QTreeWidget*>();
+    ASSERT_TRUE(treeWidget);
     QTreeWidgetItem* site = nullptr;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+    for (QTreeWidgetItemIterator it(treeWidget); *it; ++it)
         if ((*it)->text(0) == u"Site") site = *it;
     ASSERT_TRUE(site);
     EXPECT_EQ(site->icon(0).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32),

@@ -331,6 +331,26 @@ protected:
         Main::LocalDataSetSection(LocalDataStore::kLocalData, section);
         storedBefore = LocalDataStore::StoredText();
     }
+    // The pass phrase given, the first connection chosen.
+    static void ChooseFirst(ModalScript& script)
+    {
+        script.Press(kPrompt, IDOK, Type(QStringLiteral("phrase")));
+        script.Press(kList, IDOK, [](QDialog* d) { SelectLine(d, QStringLiteral("h1 - a")); });
+    }
+    // The pass phrase given, the second connection edited to the login "b2"
+    // and saved; check looks at its properties dialog first.
+    static void EditSecondLogin(ModalScript& script, const std::function<void(QDialog*)>& check = {})
+    {
+        script.Press(kPrompt, IDOK, Type(QStringLiteral("phrase")));
+        script.Press(kList, IDOK, [](QDialog* d) {
+            SelectLine(d, QStringLiteral("h2 - b"));
+            ModalSeam::PressButton(d, CConnections::kEditId);
+        });
+        script.Press(kProperties, IDOK, [check](QDialog* d) {
+            if (check) check(d);
+            ModalSeam::SetControlText(d, CConnectionProperties::kLoginId, QStringLiteral("b2"));
+        });
+    }
     QString storedBefore;
 };
 
@@ -342,8 +362,7 @@ TEST_F(ProtectedList, AWrongPassPhraseAsksAgainWithAnEmptyFieldAndTheRightOneOpe
         EXPECT_TRUE(XWin::Text(ModalSeam::Control(r.dialog, EnterPassword::kPassPhraseId)).isEmpty());
         return ModalSeam::PressButton(r.dialog, IDOK);  // empty: wrong as well
     });
-    script.Press(kPrompt, IDOK, Type(QStringLiteral("phrase")));
-    script.Press(kList, IDOK, [](QDialog* d) { SelectLine(d, QStringLiteral("h1 - a")); });
+    ChooseFirst(script);
     CConnections dialog;
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_TRUE(script.Done());
@@ -417,19 +436,62 @@ TEST_F(ProtectedList, ASealedValueThatDoesNotOpenSurvivesTheNextSave)
     list.children[2].Set(kPassword, foreign);
     Store(kConnections, list.ToString());
     ModalScript script;
-    script.Press(kPrompt, IDOK, Type(QStringLiteral("phrase")));
-    script.Press(kList, IDOK, [](QDialog* d) {
-        SelectLine(d, QStringLiteral("h2 - b"));
-        ModalSeam::PressButton(d, CConnections::kEditId);
-    });
-    script.Press(kProperties, IDOK, [](QDialog* d) {
+    EditSecondLogin(script, [](QDialog* d) {
         EXPECT_TRUE(XWin::Text(ModalSeam::Control(d, CConnectionProperties::kPasswordId)).isEmpty());
-        ModalSeam::SetControlText(d, CConnectionProperties::kLoginId, QStringLiteral("b2"));
     });
     CConnections dialog;
     ASSERT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(StoredRecords().value(1).password, foreign);
     EXPECT_EQ(StoredRecords().value(1).login, QStringLiteral("b2"));
+}
+
+TEST_F(ProtectedList, ValuesOfTheFirstFormOpenAndAreWrittenAnewOnlyWhenTheUserSaves)
+{
+    // The same list as the first form wrote it: no round count, the rounds it implied.
+    ConfigMap section = Main::LocalDataGetSection(LocalDataStore::kLocalData);
+    ConnectionSecrets::SetSealRoundsForTests(ConnectionSecrets::kOldRounds);
+    const bool moved =
+        Main::ChangeConnectionListPassPhrase(section, QStringLiteral("phrase"), QStringLiteral("phrase"));
+    ConnectionSecrets::SetSealRoundsForTests(1000);
+    ASSERT_TRUE(moved);
+    const QString full = ConnectionSecrets::kPrefix + QString::number(ConnectionSecrets::kOldRounds) + u':';
+    for (const QString& key : {kConnections, kProxy}) {
+        ASSERT_TRUE(section[key].contains(full));
+        section[key].replace(full, ConnectionSecrets::kOldPrefix);
+    }
+    Main::LocalDataSetSection(LocalDataStore::kLocalData, section);
+    const QString old = LocalDataStore::StoredText();
+
+    {
+        ModalScript script;
+        ChooseFirst(script);
+        CConnections dialog;
+        ASSERT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_TRUE(script.Done());
+        EXPECT_EQ(ConnectionRecord::FromElement(dialog.GetSelectedConnection()).password, QStringLiteral("secret-a"));
+    }
+    EXPECT_TRUE(Stored(kConnections).contains(ConnectionSecrets::kOldPrefix)) << "opening alone rewrites nothing";
+    EXPECT_FALSE(Stored(kConnections).contains(ConnectionSecrets::kPrefix));
+
+    // A change the user saves writes every value in the new form.
+    ModalScript script;
+    EditSecondLogin(script);
+    CConnections dialog;
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_TRUE(script.Done());
+    const XmlElement list = StoredList();
+    ASSERT_EQ(ChildNames(list), QStringList({"passcheck", "session", "session"}));
+    const QString sealedA = ConnectionRecord::FromElement(list.children[1]).password;
+    const QString sealedProxy = ProxyRecord::FromElement(XmlElement(Stored(kProxy))).password;
+    for (const QString& value : {list.children[0].text, sealedA, sealedProxy}) {
+        EXPECT_TRUE(value.startsWith(ConnectionSecrets::kPrefix)) << value.toStdString();
+        EXPECT_FALSE(ConnectionSecrets::NeedsResealing(value));
+    }
+    const QString phrase = QStringLiteral("phrase");
+    EXPECT_EQ(ConnectionSecrets::Open(phrase, list.children[0].text), QStringLiteral("quor-connections"));
+    EXPECT_EQ(ConnectionSecrets::Open(phrase, sealedA), QStringLiteral("secret-a"));
+    EXPECT_EQ(ConnectionSecrets::Open(phrase, sealedProxy), QStringLiteral("prox-pw"));
+    EXPECT_NE(LocalDataStore::StoredText(), old);
 }
 
 // ---------------------------------------------------------------- old lists

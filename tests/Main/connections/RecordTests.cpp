@@ -162,19 +162,21 @@ TEST(ConnectionListReading, KeepsTheWholeRecordsOfADamagedListAndCountsWhatIsLos
         {"another root", QStringLiteral("<config>") + a + QStringLiteral("</config>"), true, {"session:a"}, 2},
     };
     // clang-format on
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const ConnectionListReading r = Main::ReadConnectionList(c.text);
-        EXPECT_EQ(r.damaged, c.damaged);
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        const ConnectionListReading r = Main::ReadConnectionList(row.text);
+        EXPECT_EQ(r.damaged, row.damaged);
         EXPECT_EQ(r.list.name, QStringLiteral("sessions"));
         QStringList names;
         for (const XmlElement& e : r.list.children)
             names << (e.name == u"session" ? QStringLiteral("session:") + ConnectionRecord::FromElement(e).host
                                            : e.name);
-        EXPECT_EQ(names, c.names);
-        EXPECT_EQ(r.unreadable, c.unreadable);
+        EXPECT_EQ(names, row.names);
+        EXPECT_EQ(r.unreadable, row.unreadable);
         for (const XmlElement& e : r.list.children)
-            if (e.name == u"session") EXPECT_EQ(e.ChildCount(), 2);  // nothing nested into a record
+            if (e.name == u"session") {
+                EXPECT_EQ(e.ChildCount(), 2);
+            }  // nothing nested into a record
     }
 }
 

@@ -11,9 +11,27 @@
 namespace {
 using namespace ConnectionSecrets;
 
+// Part i of a sealed value after its round count: 0 salt, 1 nonce, 2 ciphertext and tag.
 QByteArray Part(const QString& sealed, int i)
 {
-    return QByteArray::fromBase64(sealed.mid(kPrefix.size()).split(u':').value(i).toLatin1());
+    return QByteArray::fromBase64(sealed.mid(kPrefix.size()).split(u':').value(i + 1).toLatin1());
+}
+
+// The rounds the test programs seal with; restored by the destructor.
+struct SealRoundsForThisTest {
+    explicit SealRoundsForThisTest(int rounds) { SetSealRoundsForTests(rounds); }
+    ~SealRoundsForThisTest() { SetSealRoundsForTests(kTestRounds); }
+    static constexpr int kTestRounds = 1000;  // as tests/Main/FastSealing.cpp sets them
+};
+
+// A value in the first form: sealed at its implied rounds, written without a count.
+QString FirstForm(const QString& passPhrase, const QString& plain)
+{
+    SealRoundsForThisTest rounds(kOldRounds);
+    const QString sealed = Seal(passPhrase, plain);
+    const QString count = QString::number(kOldRounds) + u':';
+    EXPECT_TRUE(sealed.startsWith(kPrefix + count)) << sealed.toStdString();
+    return kOldPrefix + sealed.mid(kPrefix.size() + count.size());
 }
 
 TEST(Sealing, OpensWithThePassPhraseOnlyAndUsesFreshSaltAndNonce)
@@ -47,10 +65,13 @@ TEST(Sealing, AChangedOrMalformedValueDoesNotOpen)
     ASSERT_FALSE(good.isEmpty());
     QByteArray body = Part(good, 2);
     body[0] = char(body[0] ^ 1);
-    const QString flipped = good.section(u':', 0, 2) + u':' + QString::fromLatin1(body.toBase64());
+    const QString flipped = good.section(u':', 0, 3) + u':' + QString::fromLatin1(body.toBase64());
     QByteArray salt = Part(good, 0);
     salt[3] = char(salt[3] ^ 0x80);
-    const QString otherSalt = kPrefix + QString::fromLatin1(salt.toBase64()) + u':' + good.section(u':', 2);
+    const QString otherSalt =
+        good.section(u':', 0, 1) + u':' + QString::fromLatin1(salt.toBase64()) + u':' + good.section(u':', 3);
+    const QString body3 = good.section(u':', 2);  // salt, nonce and ciphertext
+    const QString otherRounds = kPrefix + QString::number(SealRounds() + 1) + u':' + body3;
 
     const QString bad[] = {
         flipped,
@@ -59,11 +80,62 @@ TEST(Sealing, AChangedOrMalformedValueDoesNotOpen)
         QStringLiteral("enc1:"),
         QStringLiteral("enc1:a:b"),
         QStringLiteral("enc1:!!!:###:$$$"),
-        good.section(u':', 0, 2) + QStringLiteral(":AAAA"),  // shorter than a tag
+        good.section(u':', 0, 3) + QStringLiteral(":AAAA"),  // shorter than a tag
         good + QStringLiteral(":extra"),
         QStringLiteral("enc1:") + QString(70000, u'A'),  // far too long to be ours
+        otherRounds,                                     // the key of another round count
+        QStringLiteral("enc1:") + body3,                 // a count where the first form has none
+        QStringLiteral("enc2:") + body3,                 // no count
     };
     for (const QString& s : bad) EXPECT_EQ(Open(QStringLiteral("k"), s), std::nullopt) << s.left(60).toStdString();
+
+    // Round counts that are no plain positive number within bounds are
+    // refused before any key is derived (a huge one would hold the program).
+    const char* counts[] = {"0",   "-1000", "+1000", "01000",    " 1000",      "1000 ",
+                            "1e3", "0x3e8", "",      "10000001", "4294968296", "99999999999999999999"};
+    for (const char* count : counts) {
+        const QString value = kPrefix + QString::fromLatin1(count) + u':' + body3;
+        EXPECT_FALSE(IsWellFormed(value)) << count;
+        EXPECT_EQ(RoundsOf(value), 0) << count;
+        EXPECT_EQ(Open(QStringLiteral("k"), value), std::nullopt) << count;
+    }
+}
+
+TEST(Sealing, ValuesNameTheirRoundsAndProductionSealsAtFullStrength)
+{
+    EXPECT_GE(kRounds, 200000);
+    {
+        SealRoundsForThisTest production(0);
+        EXPECT_EQ(SealRounds(), kRounds);
+        const QString strong = Seal(QStringLiteral("k"), QStringLiteral("secret"));
+        EXPECT_TRUE(strong.startsWith(kPrefix + QString::number(kRounds) + u':')) << strong.toStdString();
+        EXPECT_EQ(RoundsOf(strong), kRounds);
+        EXPECT_EQ(Open(QStringLiteral("k"), strong), QStringLiteral("secret"));
+        EXPECT_FALSE(NeedsResealing(strong));
+    }
+    // A value keeps opening with its own count whatever Seal uses now.
+    const QString light = Seal(QStringLiteral("k"), QStringLiteral("secret"));
+    EXPECT_EQ(RoundsOf(light), SealRoundsForThisTest::kTestRounds);
+    {
+        SealRoundsForThisTest more(SealRoundsForThisTest::kTestRounds * 2);
+        EXPECT_EQ(Open(QStringLiteral("k"), light), QStringLiteral("secret"));
+        EXPECT_TRUE(NeedsResealing(light)) << "fewer rounds than Seal uses now";
+    }
+    EXPECT_FALSE(NeedsResealing(light));
+    EXPECT_FALSE(NeedsResealing(QStringLiteral("enc2:1000:broken")));
+    EXPECT_FALSE(NeedsResealing(QString()));
+}
+
+TEST(Sealing, TheFirstFormStillOpensAndIsMarkedForResealing)
+{
+    const QString old = FirstForm(QStringLiteral("k"), QStringLiteral("пароль"));
+    ASSERT_TRUE(old.startsWith(kOldPrefix));
+    EXPECT_TRUE(IsSealed(old));
+    EXPECT_TRUE(IsWellFormed(old));
+    EXPECT_EQ(RoundsOf(old), kOldRounds);
+    EXPECT_TRUE(NeedsResealing(old));
+    EXPECT_EQ(Open(QStringLiteral("k"), old), QStringLiteral("пароль"));
+    EXPECT_EQ(Open(QStringLiteral("K"), old), std::nullopt);
 }
 
 TEST(OldScrambling, IsItsOwnInverseAndKeepsUnitsEqualToThePassPhrase)
@@ -159,6 +231,36 @@ TEST(Vault, UnchangedPasswordsAreWrittenBackAsStoredAndChangedOnesSealedAnew)
     EXPECT_TRUE(vault.Seal(QStringLiteral("k"), QString()).isEmpty());  // cleared on purpose
 }
 
+TEST(Vault, ValuesOfTheFirstFormAreSealedAnewWhenTheListIsSaved)
+{
+    const QString p = QStringLiteral("p");
+    const QString old = FirstForm(p, QStringLiteral("one"));
+    const QString oldCheck = FirstForm(p, QStringLiteral("quor-connections"));
+    const QString list = QStringLiteral("<sessions><passcheck>") + oldCheck +
+                         QStringLiteral("</passcheck><session><password>") + old +
+                         QStringLiteral("</password></session></sessions>");
+    ConnectionVault vault;
+    ASSERT_EQ(vault.TryUnlock(list, QString(), p), UnlockResult::Opened);
+    EXPECT_EQ(vault.Open(QStringLiteral("k"), old), QStringLiteral("one"));
+
+    // Saving: the unchanged password and the pass check come out in the new form.
+    const QString resealed = vault.Seal(QStringLiteral("k"), QStringLiteral("one"));
+    ASSERT_TRUE(resealed.startsWith(kPrefix)) << resealed.toStdString();
+    EXPECT_EQ(Open(p, resealed), QStringLiteral("one"));
+    EXPECT_EQ(vault.Seal(QStringLiteral("k"), QStringLiteral("one")), resealed) << "sealed once, then kept";
+    const QString check = vault.PassCheck();
+    ASSERT_TRUE(check.startsWith(kPrefix)) << check.toStdString();
+    EXPECT_EQ(Open(p, check), QStringLiteral("quor-connections"));
+    EXPECT_EQ(vault.PassCheck(), check);
+
+    // Without the pass phrase (kept sealed) nothing can be sealed anew: kept as stored.
+    ConnectionVault sealed;
+    sealed.KeepSealed(list);
+    EXPECT_TRUE(sealed.Open(QStringLiteral("k"), old).isEmpty());
+    EXPECT_EQ(sealed.Seal(QStringLiteral("k"), QString()), old);
+    EXPECT_EQ(sealed.PassCheck(), oldCheck);
+}
+
 TEST(Vault, AValueThatDoesNotOpenIsKeptUntilANewPasswordReplacesIt)
 {
     ConnectionVault vault;
@@ -239,9 +341,12 @@ TEST(Vault, ADamagedPassCheckIsToldApartFromAWrongPassPhraseWhereASavedPasswordC
         const bool unlocked = c.result == UnlockResult::Opened || c.result == UnlockResult::CheckRenewed;
         EXPECT_EQ(vault.HasPassPhrase(), unlocked);
         // A renewed check is a fresh one that opens; an intact one is kept as stored.
-        if (c.result == UnlockResult::CheckRenewed)
+        if (c.result == UnlockResult::CheckRenewed) {
             EXPECT_EQ(Open(p, vault.PassCheck()), QStringLiteral("quor-connections"));
-        if (std::string(c.what) == "intact, right") EXPECT_EQ(vault.PassCheck(), check);
+        }
+        if (std::string(c.what) == "intact, right") {
+            EXPECT_EQ(vault.PassCheck(), check);
+        }
     }
 }
 

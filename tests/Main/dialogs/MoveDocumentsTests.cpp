@@ -156,24 +156,24 @@ TEST_F(MoveDocumentsTest, ResizingStretchesTreeAndGroupAndKeepsTheButtonsBottomR
     CMoveDocuments d(frame.get());
     HandOver(d);
     Run(d, [&](CMoveDocuments& dlg) {
-        QWidget* tree = dlg.TreeView().Frame();
+        QWidget* treeView = dlg.TreeView().Frame();
         QWidget* group = dlg.GetDlgItem(CMoveDocuments::kGroupId);
         QWidget* ok = dlg.GetDlgItem(IDOK);
         QWidget* cancel = dlg.GetDlgItem(IDCANCEL);
-        const QRect treeBefore = tree->geometry(), groupBefore = group->geometry();
+        const QRect treeBefore = treeView->geometry(), groupBefore = group->geometry();
         const QSize before = dlg.size();
         const auto fromCorner = [&](QWidget* w) { return QPoint(dlg.width(), dlg.height()) - w->geometry().topLeft(); };
         const QPoint okCorner = fromCorner(ok), cancelCorner = fromCorner(cancel);
         const QSize okSize = ok->size();
 
         dlg.resize(before + QSize(120, 80));
-        EXPECT_EQ(tree->geometry(), treeBefore.adjusted(0, 0, 120, 80));
+        EXPECT_EQ(treeView->geometry(), treeBefore.adjusted(0, 0, 120, 80));
         EXPECT_EQ(group->geometry(), groupBefore.adjusted(0, 0, 120, 80));
         EXPECT_EQ(fromCorner(ok), okCorner);
         EXPECT_EQ(fromCorner(cancel), cancelCorner);
         EXPECT_EQ(ok->size(), okSize);
         // The tree stays inside its group.
-        EXPECT_TRUE(group->geometry().contains(tree->geometry()));
+        EXPECT_TRUE(group->geometry().contains(treeView->geometry()));
         return int(IDCANCEL);
     });
 }

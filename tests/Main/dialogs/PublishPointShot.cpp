@@ -3,6 +3,7 @@
 //   publish-point-shot <picture.png> [ru|en]
 // Run under a virtual X server (screenshot.sh does).
 #include "Main/dialogs/PublishPointDialog.h"
+#include "tests/support/ShotReport.h"
 #include "tests/Main/dialogs/LangTexts.h"
 #include <QApplication>
 #include <QElapsedTimer>
@@ -59,6 +60,10 @@ int main(int argc, char** argv)
     if (shot.isNull() || shot.toImage().pixelColor(2, 2) == QColor(0, 0, 0)) shot = dialog.grab();
     if (!shot.save(QString::fromLocal8Bit(argv[1]), "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
+        return 1;
+    }
+    if (!ShotReport::WriteBeside(QString::fromLocal8Bit(argv[1]), &dialog)) {
+        std::fprintf(stderr, "cannot write the report beside %s\n", argv[1]);
         return 1;
     }
     std::printf("%s: %dx%d\n", argv[1], shot.width(), shot.height());

@@ -116,11 +116,11 @@ TEST_F(SelectDocumentTest, ARowSetsOnlyTheCurrentKeyAndAFolderChangesTheListToo)
     Run(*d, [&](CSelectDocument& dlg) {
         EXPECT_TRUE(Shows(dlg, 7));
         // The user moves to the next row with the keyboard.
-        auto* grid = dlg.Grid()->findChild<QAbstractScrollArea*>();
-        EXPECT_TRUE(grid);
-        if (grid) {
-            grid->setFocus();
-            QTest::keyClick(grid, Qt::Key_Down);
+        auto* gridView = dlg.Grid()->findChild<QAbstractScrollArea*>();
+        EXPECT_TRUE(gridView);
+        if (gridView) {
+            gridView->setFocus();
+            QTest::keyClick(gridView, Qt::Key_Down);
         }
         EXPECT_EQ(dlg.current.id, 13);
         EXPECT_EQ(dlg.folder.id, 7);
@@ -209,15 +209,15 @@ TEST_F(SelectDocumentTest, ResizingStretchesTheListBothWaysAndTheTreeInHeight)
     auto d = Make();
     d->SelectDocument(Key(12), Key(7));
     Run(*d, [&](CSelectDocument& dlg) {
-        QWidget* tree = dlg.TreeView().Frame();
+        QWidget* treeView = dlg.TreeView().Frame();
         QWidget* list = dlg.GridHost();
         QWidget* ok = dlg.GetDlgItem(IDOK);
-        EXPECT_EQ(tree->geometry(), dlg.GetDlgItem(CSelectDocument::kTreePlaceId)->geometry());
+        EXPECT_EQ(treeView->geometry(), dlg.GetDlgItem(CSelectDocument::kTreePlaceId)->geometry());
         EXPECT_EQ(list->geometry(), dlg.GetDlgItem(CSelectDocument::kListPlaceId)->geometry());
-        const QRect treeBefore = tree->geometry(), listBefore = list->geometry(), okBefore = ok->geometry();
+        const QRect treeBefore = treeView->geometry(), listBefore = list->geometry(), okBefore = ok->geometry();
         dlg.resize(dlg.size() + QSize(150, 90));
         EXPECT_EQ(list->geometry(), listBefore.adjusted(0, 0, 150, 90));
-        EXPECT_EQ(tree->geometry(), treeBefore.adjusted(0, 0, 0, 90));
+        EXPECT_EQ(treeView->geometry(), treeBefore.adjusted(0, 0, 0, 90));
         EXPECT_EQ(ok->geometry(), okBefore.translated(150, 90));
         EXPECT_EQ(List(dlg)->size(), list->size());
         return int(IDCANCEL);

@@ -2,6 +2,7 @@
 // catalogues of a window logged in to the fake server; the user's answers
 // come through the modal seam.
 #include "Main/dialogs/DocumentDialogs.h"
+#include "tests/support/ShotReport.h"
 #include "tests/Main/frame/FrameTestSupport.h"
 #include <QBuffer>
 #include <QFile>
@@ -382,6 +383,7 @@ TEST_F(TypeChooserTest, Screenshot)
         d.show();
         QTest::qWait(300);
         EXPECT_TRUE(d.grab().save(file));
+        EXPECT_TRUE(ShotReport::WriteBeside(file, &d));
         return int(IDCANCEL);
     });
 }

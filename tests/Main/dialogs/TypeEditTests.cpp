@@ -29,7 +29,7 @@ const QString kChooser = QStringLiteral("228");
 
 class RecordingFrame : public QObject, public CCatcher {
 public:
-    explicit RecordingFrame(BusHandle window) : window(window) { handle = Bus::RegisterWindow(this, this); }
+    explicit RecordingFrame(BusHandle owner) : window(owner) { handle = Bus::RegisterWindow(this, this); }
     ~RecordingFrame() override { Bus::UnregisterWindowOf(this); }
     int OnBusCommand(BusHandle, const DataStruct* in, void* out) override
     {

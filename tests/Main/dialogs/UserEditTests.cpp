@@ -224,8 +224,7 @@ TEST_F(UserEditTest, TheCallersTextIsEditedThroughTheFolderTemplateWithoutWriteO
     EXPECT_EQ(result, IDOK);
 
     EXPECT_EQ(RecordActions(), QStringList{QStringLiteral("readContentTemplateParsed")}) << "no write and no lock";
-    EXPECT_EQ(Last(QStringLiteral("readContentTemplateParsed")).Value(QStringLiteral("id")),
-              QString::number(kPeople));
+    EXPECT_EQ(Last(QStringLiteral("readContentTemplateParsed")).Value(QStringLiteral("id")), QString::number(kPeople));
     const XmlElement edited(d->recordText);
     EXPECT_EQ(edited.Find(QStringLiteral("fullname"))->text, QStringLiteral("Pyotr Petrov"));
     EXPECT_EQ(edited.Find(QStringLiteral("_name"))->text, QStringLiteral("petrov"));

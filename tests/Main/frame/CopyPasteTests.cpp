@@ -842,7 +842,7 @@ TEST_F(CopyPasteTest, ASealedPasswordIsOpenedWithThePassPhraseAskedOnce)
         EXPECT_EQ(ActionsOf(server, false).contains(u"readDocument 701"_s), c.pasted);
         EXPECT_TRUE(frameB->Clipboard().CopyList().empty());
         for (const TestServer::LoggedRequest& r : server.Log())
-            EXPECT_FALSE(r.body.contains("enc1:")) << "the sealed form never leaves";
+            EXPECT_FALSE(r.body.contains("enc2:") || r.body.contains("enc1:")) << "the sealed form never leaves";
     }
 }
 
@@ -928,7 +928,8 @@ TEST_F(CopyPasteTest, ADocumentWhoseReadComesBackBrokenIsReportedAndNeverCreated
                           [id](const TestServer::LoggedRequest& r) { return r.Value(u"id"_s) == id; });
             road.paste();
             const std::vector<Written> writes = WritesOf(*road.writtenTo);
-            ASSERT_TRUE(ActionsOf(server).contains(u"readDocument "_s + id)) << ActionsOf(server).join(u',').toStdString();
+            ASSERT_TRUE(ActionsOf(server).contains(u"readDocument "_s + id))
+                << ActionsOf(server).join(u',').toStdString();
             if (h.fails) {
                 EXPECT_TRUE(writes.empty()) << Field(writes.front().record, "_name").toStdString();
                 ASSERT_EQ(errorBoxes.size(), 1) << errorBoxes.join(u',').toStdString();

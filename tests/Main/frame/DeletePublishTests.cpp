@@ -347,9 +347,10 @@ TEST_F(DeletePublishTest, ADeleteAnswerThatComesBackBrokenIsShownOnce)
         server.SetAction(u"deleteDocument"_s, RealAction(u"deleteDocument"_s));
         EXPECT_EQ(Sent().join(u',').toStdString(), "deleteDocument id=670 target=recyclebin [670]");
         ASSERT_EQ(errorBoxes.size(), h.fails ? 1 : 0) << errorBoxes.join(u',').toStdString();
-        if (h.fails)
+        if (h.fails) {
             EXPECT_TRUE(errorBoxes.front().startsWith(u"error_documents_delete|"_s))
                 << errorBoxes.front().toStdString();
+        }
     }
 }
 
@@ -580,19 +581,24 @@ TEST_F(DeletePublishTest, EnterOpensTheListsCurrentDocumentAndTheTreesFolder)
     OpenWindow();
     QStringList opened;
     QList<BusHandle> requesters;
-    frame->OpenInsert().SetEditors({[&](BusHandle requester, const DocumentKey& key, const DocumentKey& parent) {
-                                        opened << u"open:%1@%2"_s.arg(key.id).arg(parent.id);
-                                        requesters << requester;
-                                        return int(ContentEditorSessions::Handled);
-                                    },
-                                    [&](BusHandle, const XmlElement*, const DocumentKey& parent) {
-                                        opened << u"new@%1"_s.arg(parent.id);
-                                        return DocumentKey();
-                                    },
-                                    [&](const DocumentKey& key) {
-                                        opened << u"template:%1"_s.arg(key.id);
-                                        return true;
-                                    }});
+    frame->OpenInsert().SetEditors({.openDocument =
+                                        [&](BusHandle requester, const DocumentKey& key, const DocumentKey& parent) {
+                                            opened << u"open:%1@%2"_s.arg(key.id).arg(parent.id);
+                                            requesters << requester;
+                                            return int(ContentEditorSessions::Handled);
+                                        },
+                                    .openNew =
+                                        [&](BusHandle, const XmlElement*, const DocumentKey& parent) {
+                                            opened << u"new@%1"_s.arg(parent.id);
+                                            return DocumentKey();
+                                        },
+                                    .editTemplate =
+                                        [&](const DocumentKey& key) {
+                                            opened << u"template:%1"_s.arg(key.id);
+                                            return true;
+                                        },
+                                    .openPluginDocument = {},
+                                    .openDesignTemplate = {}});
     frame->DeletePublish().SetFolderOpener([&](const DocumentKey& folder) { opened << u"folder:%1"_s.arg(folder.id); });
 
     Select(ServerKey(13));

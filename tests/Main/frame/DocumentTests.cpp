@@ -294,9 +294,9 @@ TEST_F(DocumentTest, TheLinksOfAFolderComeFromItsNodeOrItsTypeByServerVersion)
 {
     const QString aboutLinks =
         QStringLiteral("<_links><link><id>2</id><code>see_also</code><sort>1</sort></link></_links>");
-    const QString typeLinks =
-        QStringLiteral("<_links><link><id>3</id><code>see_also</code><sort>1</sort></link>"
-                               "<link><id>70</id><code>article</code><sort>2</sort></link></_links>");
+    const QString typeLinks = QStringLiteral(
+        "<_links><link><id>3</id><code>see_also</code><sort>1</sort></link>"
+        "<link><id>70</id><code>article</code><sort>2</sort></link></_links>");
     struct Case {
         const char* name;
         int version;

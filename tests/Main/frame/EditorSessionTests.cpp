@@ -153,9 +153,15 @@ TEST_F(EditorSessionTest, OpeningADocumentReadsItsFormAndSetsTheEditorUpInOrder)
                                                         u"SetBitmap"_s, u"SetTitle"_s, u"SetEditMode"_s}));
     for (const Received& r : g_standIn->received) {
         SCOPED_TRACE(r.command.toStdString());
-        if (r.command == u"LoadContentTemplate") EXPECT_EQ(r.recordHandle, frame->OwnHandle());
-        if (r.command == u"SetDocumentId") EXPECT_EQ(r.key.id, 100);
-        if (r.command == u"SetEditMode") EXPECT_EQ(r.value, 0);
+        if (r.command == u"LoadContentTemplate") {
+            EXPECT_EQ(r.recordHandle, frame->OwnHandle());
+        }
+        if (r.command == u"SetDocumentId") {
+            EXPECT_EQ(r.key.id, 100);
+        }
+        if (r.command == u"SetEditMode") {
+            EXPECT_EQ(r.value, 0);
+        }
     }
     const ContentEditorSessions::Session* s = Editors().Find(editor);
     ASSERT_TRUE(s);
@@ -204,7 +210,9 @@ TEST_F(EditorSessionTest, AFailedOpeningGivesTheLockBack)
         const std::optional<TestServer::LoggedRequest> unblock = Logged(u"unblock"_s);
         ASSERT_TRUE(unblock);
         EXPECT_EQ(unblock->Value(u"id"_s), u"100"_s);
-        if (*c.form) EXPECT_EQ(unblock->Value(u"blockId"_s), u"777"_s);
+        if (*c.form) {
+            EXPECT_EQ(unblock->Value(u"blockId"_s), u"777"_s);
+        }
         // The document can be opened for editing again.
         server.ClearLog();
         QString text;
@@ -369,8 +377,9 @@ TEST_F(EditorSessionTest, ANewDocumentIsCreatedAtItsFirstSave)
         DataStruct reply;
         EXPECT_EQ(Report(u"VellamorSaveDocument", LastEditor(), 0, &values, &reply), 1);
         EXPECT_EQ(Actions(), c.actions);
-        if (const std::optional<TestServer::LoggedRequest> write = Logged(u"writeDocument"_s))
+        if (const std::optional<TestServer::LoggedRequest> write = Logged(u"writeDocument"_s)) {
             EXPECT_EQ(write->Value(u"nocheck"_s), u"yes"_s);
+        }
         const int created = reply.key.id;
         ASSERT_GT(created, 0);
         EXPECT_EQ(requester.heard, (QStringList{u"Refresh:0"_s, u"SelectDocument:"_s + QString::number(created)}));
@@ -489,8 +498,9 @@ TEST_F(EditorSessionTest, APageActionSavesOrClosesItsEditor)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
         g_standIn->saveResult = c.saveResult;
-        if (Editors().Empty())
+        if (Editors().Empty()) {
             ASSERT_EQ(Editors().OpenDocument(Req(), ServerKey(100), DocumentKey()), ContentEditorSessions::Handled);
+        }
         const BusHandle editor = LastEditor();
         XmlElement call;
         call.Add(u"function"_s, u"Action"_s);

@@ -98,7 +98,9 @@ TEST(PictureAddress, FromTheCellText)
         EXPECT_EQ(source.host, QString::fromLatin1(c.host));
         EXPECT_EQ(source.path, QString::fromLatin1(c.path));
         EXPECT_EQ(source.IsEmpty(), *c.host == 0);
-        if (!source.IsEmpty()) EXPECT_EQ(source.Key(), QString::fromLatin1(c.host) + QString::fromLatin1(c.path));
+        if (!source.IsEmpty()) {
+            EXPECT_EQ(source.Key(), QString::fromLatin1(c.host) + QString::fromLatin1(c.path));
+        }
     }
 }
 

@@ -334,6 +334,6 @@ INSTANTIATE_TEST_SUITE_P(
             "Grid", {true, true, false}, {kConnections, kLoginDialog, "message:Tree or Grid not found!"}, true},
         MissingModule{
             "Communicator", {false, true, true}, {kConnections, "message:Unable to load module Communicator"}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -242,7 +242,7 @@ TEST_F(ClickTest, ARightClickOpensTheTreeMenuOrForARowOfTheListsOwnTheListMenu)
 {
     Select(2);
     Sender list;
-    const BusHandle tree = frame->Tree().Handle();
+    const BusHandle treeHandle = frame->Tree().Handle();
     struct Case {
         const char* name;
         BusHandle from;
@@ -253,8 +253,8 @@ TEST_F(ClickTest, ARightClickOpensTheTreeMenuOrForARowOfTheListsOwnTheListMenu)
     };
     // clang-format off
     const Case cases[] = {
-        {"a tree node",                 tree,        3,   0, 0, QStringLiteral("tree:3@120,45")},
-        {"the tree's empty area",       tree,        0,   1, 1, QStringLiteral("tree:0@120,45")},
+        {"a tree node",                 treeHandle,        3,   0, 0, QStringLiteral("tree:3@120,45")},
+        {"the tree's empty area",       treeHandle,        0,   1, 1, QStringLiteral("tree:0@120,45")},
         {"a list row of context 1",     list.handle, 100, 0, 1, QStringLiteral("list:0:100@120,45")},
         {"below the list's rows",       list.handle, 0,   1, 1, QStringLiteral("list:1:0@120,45")},
         {"a list row of another context", list.handle, 101, 0, 5, QStringLiteral("tree:101@120,45")},
@@ -290,19 +290,19 @@ TEST_F(ClickTest, WithAPluginFolderSelectedEveryRightClickGoesToThatPluginAndNoM
 TEST_F(ClickTest, ADoubleClickOpensTheTreesNodeItsPluginsNodeOrTheListsRow)
 {
     Select(2);
-    const BusHandle tree = frame->Tree().Handle();
+    const BusHandle treeHandle = frame->Tree().Handle();
     int contentAnswer = 0;
     QStringList opened;
-    frame->Notifications().SetOpeners({[&](BusHandle requester, const DocumentKey& node) {
-                                           opened
-                                               << QStringLiteral("content:%1:%2").arg(node.id).arg(requester == tree);
-                                           return contentAnswer;
-                                       },
-                                       [&](int id, BusHandle owner) {
-                                           opened << QStringLiteral("text:%1:%2").arg(id).arg(owner == tree);
-                                           return true;
-                                       },
-                                       [&](const DataStruct& click) { frame->OpenInsert().OnDoubleClick(click); }});
+    frame->Notifications().SetOpeners(
+        {[&](BusHandle requester, const DocumentKey& node) {
+             opened << QStringLiteral("content:%1:%2").arg(node.id).arg(requester == treeHandle);
+             return contentAnswer;
+         },
+         [&](int id, BusHandle owner) {
+             opened << QStringLiteral("text:%1:%2").arg(id).arg(owner == treeHandle);
+             return true;
+         },
+         [&](const DataStruct& click) { frame->OpenInsert().OnDoubleClick(click); }});
     FrameOpenInsert::Editors editors;
     editors.openDocument = [&](BusHandle requester, const DocumentKey& key, const DocumentKey& parent) {
         opened << QStringLiteral("list:%1:%2:%3")
@@ -326,13 +326,13 @@ TEST_F(ClickTest, ADoubleClickOpensTheTreesNodeItsPluginsNodeOrTheListsRow)
     };
     // clang-format off
     const Case cases[] = {
-        {"a node the content editor opens",  tree, ServerKey(5), 1,
+        {"a node the content editor opens",  treeHandle, ServerKey(5), 1,
          {QStringLiteral("content:5:1")}, QString()},
-        {"a node it declines",               tree, ServerKey(6), 2,
+        {"a node it declines",               treeHandle, ServerKey(6), 2,
          {QStringLiteral("content:6:1"), QStringLiteral("text:6:1")}, QString()},
-        {"a plug-in's node",                 tree, PluginFolder(9, 0), 1,
+        {"a plug-in's node",                 treeHandle, PluginFolder(9, 0), 1,
          {}, QStringLiteral("DoubleClick:9")},
-        {"a node of a plug-in not loaded",   tree, PluginFolder(9, 4), 1,
+        {"a node of a plug-in not loaded",   treeHandle, PluginFolder(9, 4), 1,
          {}, QStringLiteral("DoubleClick:9")},
         {"a list's row",                     listView->OwnHandle(), ServerKey(100), 1,
          {QStringLiteral("list:100:1:2")}, QStringLiteral("DoubleClick:9")},

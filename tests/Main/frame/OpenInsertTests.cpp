@@ -179,9 +179,9 @@ protected:
     void ServeSettingsToo()
     {
         server.SetAction(u"readTreeXml"_s, [](const TestServer::LoggedRequest&, TestServer::ServerStore& s) {
-            QString tree = s.TreeXml();
-            tree.replace(u"</root>"_s, QString::fromLatin1(kSettingsRows) + u"</root>"_s);
-            return TestServer::ReplyPlan::Data(tree.toUtf8());
+            QString treeXml = s.TreeXml();
+            treeXml.replace(u"</root>"_s, QString::fromLatin1(kSettingsRows) + u"</root>"_s);
+            return TestServer::ReplyPlan::Data(treeXml.toUtf8());
         });
     }
     void OpenWindow(int serverVersion = 106)

@@ -167,10 +167,10 @@ TEST_F(GalleryWindow, ADownloadRepaintsTheListNotTheWholeWindow)
 {
     Login();
     ASSERT_TRUE(Show(kGallery));
-    QWidget* grid = List()->findChild<QAbstractScrollArea*>()->viewport();
-    QWidget* tree = frame->Tree().View()->findChild<QTreeWidget*>()->viewport();
+    QWidget* gridView = List()->findChild<QAbstractScrollArea*>()->viewport();
+    QWidget* treeView = frame->Tree().View()->findChild<QTreeWidget*>()->viewport();
     QTest::qWait(200);
-    PaintCounter listPaints(grid), treePaints(tree);
+    PaintCounter listPaints(gridView), treePaints(treeView);
     // A download coming back on a worker's thread, as the queues send it.
     std::thread worker([&] {
         QByteArray bytes;

@@ -378,8 +378,9 @@ TEST_F(RecordChooserTest, AProfileThatComesBackBrokenIsNeverWrittenBack)
         if (h.fails)
             EXPECT_EQ(ServerProfile().toStdString(), before.toStdString());
         else
-            EXPECT_EQ(ServerProfile().toStdString(), u"<root><gridSort>x</gridSort><Plugins><Other a=\"1\">kept &amp; whole</Other>"
-                                       u"</Plugins><last_selected_folder>2</last_selected_folder></root>"_s.toStdString());
+            EXPECT_EQ(ServerProfile().toStdString(),
+                      u"<root><gridSort>x</gridSort><Plugins><Other a=\"1\">kept &amp; whole</Other>"
+                      u"</Plugins><last_selected_folder>2</last_selected_folder></root>"_s.toStdString());
     }
 }
 

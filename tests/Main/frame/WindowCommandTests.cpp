@@ -558,8 +558,8 @@ TEST_F(WindowCommandTest, ComingBackToTheWindowMakesTheDocumentsPageTheManualsPa
     main.show();
     QApplication::setActiveWindow(&main);
     area->setActiveSubWindow(sub);
-    QWidget* tree = qobject_cast<CChildFrame*>(sub->widget())->Tree().View();
-    ASSERT_TRUE(tree);
+    QWidget* treeView = qobject_cast<CChildFrame*>(sub->widget())->Tree().View();
+    ASSERT_TRUE(treeView);
 
     struct Way {
         const char* label;
@@ -568,7 +568,7 @@ TEST_F(WindowCommandTest, ComingBackToTheWindowMakesTheDocumentsPageTheManualsPa
     // clang-format off
     const Way ways[] = {
         {"the main window again: its sub-window takes the focus", [&] { QApplication::setActiveWindow(&main); sub->setFocus(); }},
-        {"the main window again: the tree had the focus",         [&] { tree->setFocus(); QApplication::setActiveWindow(&main); tree->setFocus(); }},
+        {"the main window again: the tree had the focus",         [&] { treeView->setFocus(); QApplication::setActiveWindow(&main); treeView->setFocus(); }},
     };
     // clang-format on
     for (const Way& way : ways) {

@@ -63,9 +63,9 @@ TEST_F(WindowPaneTest, TheLayoutHasTheTreeWithItsTabsTheListAndACollapsedLowerPa
     EXPECT_TRUE(tabs->isVisible());
     EXPECT_GT(tabs->height(), 10);
 
-    auto* tree = frame->Tree().View()->findChild<QTreeWidget*>();
-    ASSERT_NE(tree, nullptr);
-    EXPECT_GT(tree->topLevelItemCount(), 0) << "the server's folders reached the view";
+    auto* treeWidget = frame->Tree().View()->findChild<QTreeWidget*>();
+    ASSERT_NE(treeWidget, nullptr);
+    EXPECT_GT(treeWidget->topLevelItemCount(), 0) << "the server's folders reached the view";
     EXPECT_FALSE(frame->Tree().TreeImages().isEmpty()) << "the type pictures became the tree's pictures";
 
     ASSERT_NE(List(), nullptr);
@@ -148,15 +148,26 @@ TEST_F(WindowPaneTest, QuickSelectionsInTheTreeLoadOnlyTheLastFoldersList)
     EXPECT_EQ(List(), shown);
 }
 
+// Also while the list of an earlier selection still waits for its pause (as
+// the first folder's list may after the login on a loaded machine): that
+// list is dropped and never replaces the plug-in's.
 TEST_F(WindowPaneTest, APluginsFolderIsShownAtOnce)
 {
     Login();
-    DocumentKey pluginFolder = ServerKey(5, 0);
-    SelectFromTree(pluginFolder);
-    EXPECT_FALSE(frame->Tree().ListTimerPending());
-    ASSERT_NE(List(), nullptr);
-    EXPECT_EQ(List()->FolderKey().id, 5);
-    EXPECT_EQ(List()->FolderKey().source, 0);
+    for (const bool earlierPending : {false, true}) {
+        SCOPED_TRACE(earlierPending ? "an earlier list pending" : "nothing pending");
+        SelectFromTree(ServerKey(1));
+        if (!earlierPending) {
+            ASSERT_TRUE(WaitFor([&] { return !frame->Tree().ListTimerPending(); }));
+        }
+        ASSERT_EQ(frame->Tree().ListTimerPending(), earlierPending);
+        DocumentKey pluginFolder = ServerKey(5, 0);
+        SelectFromTree(pluginFolder);
+        EXPECT_FALSE(frame->Tree().ListTimerPending());
+        ASSERT_NE(List(), nullptr);
+        EXPECT_EQ(List()->FolderKey().id, 5);
+        EXPECT_EQ(List()->FolderKey().source, 0);
+    }
 }
 
 TEST_F(WindowPaneTest, AFolderWithLinksBringsThePreviewAndTheSwitchKeepsIt)
@@ -223,9 +234,9 @@ TEST_F(WindowPaneTest, TheTabsGoToTheSpecialFoldersAndBack)
     tab.value = 3;
     EXPECT_EQ(HostBus::BusSend(frame->OwnHandle(), &tab, nullptr), 1);
     EXPECT_EQ(frame->Tree().RememberedFolder().id, 2);
-    auto* tree = frame->Tree().View()->findChild<QTreeWidget*>();
-    ASSERT_NE(tree->currentItem(), nullptr);
-    EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("Recycle bin"));
+    auto* treeWidget = frame->Tree().View()->findChild<QTreeWidget*>();
+    ASSERT_NE(treeWidget->currentItem(), nullptr);
+    EXPECT_EQ(treeWidget->currentItem()->text(0), QStringLiteral("Recycle bin"));
     // A second tab keeps the first remembered folder.
     SelectFromTree(ServerKey(4));
     tab.value = 1;
@@ -235,21 +246,21 @@ TEST_F(WindowPaneTest, TheTabsGoToTheSpecialFoldersAndBack)
     tab.value = 0;
     HostBus::BusSend(frame->OwnHandle(), &tab, nullptr);
     EXPECT_TRUE(frame->Tree().RememberedFolder().IsEmpty());
-    EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("News"));
+    EXPECT_EQ(treeWidget->currentItem()->text(0), QStringLiteral("News"));
 }
 
 TEST_F(WindowPaneTest, ExpandedFoldersComeBackInTheNextWindowOfTheConnection)
 {
     Login();
-    auto* tree = frame->Tree().View()->findChild<QTreeWidget*>();
-    ASSERT_NE(tree, nullptr);
-    ASSERT_GT(tree->topLevelItemCount(), 0);
-    tree->topLevelItem(0)->setExpanded(true);
+    auto* treeWidget = frame->Tree().View()->findChild<QTreeWidget*>();
+    ASSERT_NE(treeWidget, nullptr);
+    ASSERT_GT(treeWidget->topLevelItemCount(), 0);
+    treeWidget->topLevelItem(0)->setExpanded(true);
     frame.reset();
     Login();
-    tree = frame->Tree().View()->findChild<QTreeWidget*>();
-    ASSERT_GT(tree->topLevelItemCount(), 0);
-    EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
+    treeWidget = frame->Tree().View()->findChild<QTreeWidget*>();
+    ASSERT_GT(treeWidget->topLevelItemCount(), 0);
+    EXPECT_TRUE(treeWidget->topLevelItem(0)->isExpanded());
 }
 
 TEST_F(WindowPaneTest, TheFolderKindAndGridOfANodeAreAnsweredOverTheBus)

@@ -3,6 +3,7 @@
 // is read, what is written, and what the user is shown when the server
 // refuses.
 #include "Main/ErrorBox.h"
+#include "tests/support/ShotReport.h"
 #include "Main/lists/GridAssign.h"
 #include "Main/lists/GridAssignDialog.h"
 #include "Main/lists/GridHeaderDialog.h"
@@ -799,6 +800,7 @@ TEST_F(GridTemplateTest, Screenshot)
         e.show();
         QTest::qWait(400);
         EXPECT_TRUE(e.grab().save(file));
+        EXPECT_TRUE(ShotReport::WriteBeside(file, &e));
         return ModalSeam::PressButton(&e, IDCANCEL);
     };
     RunEditor(40, 105);

@@ -207,8 +207,8 @@ TEST_F(PreviewTest, ThePageOfADocumentNeedsALiveSessionKey)
     path.payload = &address;
     HostBus::BusSend(frame->OwnHandle(), &path, nullptr);
     ASSERT_FALSE(address.isEmpty());
-    auto get = [&](const QString& address) {
-        const QUrl url(address);
+    auto get = [&](const QString& asked) {
+        const QUrl url(asked);
         httplib::Client client(url.host().toStdString(), url.port());
         const auto r = client.Get(url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority).toStdString());
         return r ? std::make_pair(r->status, QString::fromStdString(r->body)) : std::make_pair(0, QString());
@@ -546,18 +546,18 @@ protected:
 
 TEST_F(PluginListTest, ThePluginGridPagesThroughItsRowsAndKeepsItsFolderId)
 {
-    CMainPluginGridContainer grid;
-    grid.ownerHandle = frame->OwnHandle();
-    grid.sessionHandle = frame->Session().Handle();
-    grid.resize(600, 400);
+    CMainPluginGridContainer gridView;
+    gridView.ownerHandle = frame->OwnHandle();
+    gridView.sessionHandle = frame->Session().Handle();
+    gridView.resize(600, 400);
     XmlElement folder;
     folder.Add(QStringLiteral("where"), QStringLiteral("w"));
-    grid.SetFolder(PluginFolder(), folder, 1);
+    gridView.SetFolder(PluginFolder(), folder, 1);
     EXPECT_EQ(PluginLog(0, QStringLiteral("DropGridCache")).size(), 1);
-    EXPECT_EQ(grid.PageCount(), 3);  // 1234 rows
-    ASSERT_EQ(grid.LastRows().size(), 3u);
-    EXPECT_EQ(grid.LastRows()[0][0].key, (DocumentKey{1, 1, 0, 0, -1, 0}));
-    EXPECT_EQ(grid.LastRows()[0][1].text, QStringLiteral("Row 1"));
+    EXPECT_EQ(gridView.PageCount(), 3);  // 1234 rows
+    ASSERT_EQ(gridView.LastRows().size(), 3u);
+    EXPECT_EQ(gridView.LastRows()[0][0].key, (DocumentKey{1, 1, 0, 0, -1, 0}));
+    EXPECT_EQ(gridView.LastRows()[0][1].text, QStringLiteral("Row 1"));
     const QStringList first = PluginLog(0, QStringLiteral("GetDirectoryList"));
     ASSERT_EQ(first.size(), 1);
     EXPECT_TRUE(first[0].contains(QStringLiteral("<id>9</id>")));
@@ -565,31 +565,31 @@ TEST_F(PluginListTest, ThePluginGridPagesThroughItsRowsAndKeepsItsFolderId)
         << first[0].toStdString();
 
     // Page 2: the filter holds only "limit" and "custom"; the id stays the folder's.
-    grid.Navigator()->SetPage(2);
-    grid.OnBarCommand(kCmdPageChanged);
-    const QStringList lists = PluginLog(0, QStringLiteral("GetDirectoryList"));
-    ASSERT_EQ(lists.size(), 2);
-    EXPECT_TRUE(lists[1].contains(QStringLiteral("<id>9</id>")));
-    EXPECT_TRUE(lists[1].contains(QStringLiteral("<limit>500,500</limit><custom></custom></")))
-        << lists[1].toStdString();
-    EXPECT_FALSE(lists[1].contains(QStringLiteral("<where>")));
-    EXPECT_EQ(grid.LastRows()[0][1].text, QStringLiteral("Row 501"));
+    gridView.Navigator()->SetPage(2);
+    gridView.OnBarCommand(kCmdPageChanged);
+    const QStringList listViews = PluginLog(0, QStringLiteral("GetDirectoryList"));
+    ASSERT_EQ(listViews.size(), 2);
+    EXPECT_TRUE(listViews[1].contains(QStringLiteral("<id>9</id>")));
+    EXPECT_TRUE(listViews[1].contains(QStringLiteral("<limit>500,500</limit><custom></custom></")))
+        << listViews[1].toStdString();
+    EXPECT_FALSE(listViews[1].contains(QStringLiteral("<where>")));
+    EXPECT_EQ(gridView.LastRows()[0][1].text, QStringLiteral("Row 501"));
 
     // A template id of 0: no widths are saved.
     server.ClearLog();
     DataStruct width = MakeCommand(u"UpdateColumnWidth");
     width.value = 1;
     width.value2 = 250;
-    HostBus::BusSend(grid.OwnHandle(), &width, nullptr);
+    HostBus::BusSend(gridView.OwnHandle(), &width, nullptr);
     EXPECT_EQ(Count("writeGridHeaderSize"), 0);
 }
 
 TEST_F(PluginListTest, AnEditIsKeptOnlyWhenThePluginSaysYes)
 {
-    CMainPluginGridContainer grid;
-    grid.ownerHandle = frame->OwnHandle();
-    grid.sessionHandle = frame->Session().Handle();
-    grid.SetFolder(PluginFolder(), XmlElement(), 0);
+    CMainPluginGridContainer gridView;
+    gridView.ownerHandle = frame->OwnHandle();
+    gridView.sessionHandle = frame->Session().Handle();
+    gridView.SetFolder(PluginFolder(), XmlElement(), 0);
     for (const char* answer : {"no", "yes"}) {
         SCOPED_TRACE(answer);
         PluginCall(0, QStringLiteral("SetListAnswers"),
@@ -603,7 +603,7 @@ TEST_F(PluginListTest, AnEditIsKeptOnlyWhenThePluginSaysYes)
         edit.payload = &cell;
         DataStruct reply = edit;
         reply.value = 9;
-        EXPECT_EQ(HostBus::BusSend(grid.OwnHandle(), &edit, &reply), 1);
+        EXPECT_EQ(HostBus::BusSend(gridView.OwnHandle(), &edit, &reply), 1);
         EXPECT_EQ(reply.value, QLatin1String(answer) == u"yes" ? 1 : 0);
         EXPECT_TRUE(PluginLog(0, QStringLiteral("UpdateItem"))
                         .last()
@@ -614,16 +614,16 @@ TEST_F(PluginListTest, AnEditIsKeptOnlyWhenThePluginSaysYes)
 TEST_F(PluginListTest, ThePluginGridsInsertCommandAsksTheOwner)
 {
     Recorder window(frame->OwnHandle());
-    CMainPluginGridContainer grid;
-    grid.ownerHandle = window.handle;
-    grid.sessionHandle = frame->Session().Handle();
-    grid.SetFolder(PluginFolder(), XmlElement(), 0);
-    EXPECT_TRUE(grid.OnWindowCommand(4096));
+    CMainPluginGridContainer gridView;
+    gridView.ownerHandle = window.handle;
+    gridView.sessionHandle = frame->Session().Handle();
+    gridView.SetFolder(PluginFolder(), XmlElement(), 0);
+    EXPECT_TRUE(gridView.OnWindowCommand(4096));
     ASSERT_EQ(window.Named(u"InsertDocument").size(), 1u);
     EXPECT_EQ(window.Named(u"InsertDocument")[0].record.key, PluginFolder());
-    EXPECT_TRUE(grid.OnWindowCommand(4351)) << "the plug-in's own range is taken";
+    EXPECT_TRUE(gridView.OnWindowCommand(4351)) << "the plug-in's own range is taken";
     EXPECT_EQ(window.Named(u"InsertDocument").size(), 1u);
-    EXPECT_FALSE(grid.OnWindowCommand(4352));
+    EXPECT_FALSE(gridView.OnWindowCommand(4352));
 }
 
 TEST_F(PluginListTest, ThePluginViewClosesItsWindowBeforeTheNextAndRunsItsMenu)

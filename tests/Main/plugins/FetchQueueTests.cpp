@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Addresses, FetchRefused,
                                            Unfetchable{"scheme_without_server", "http://", "/x.png"},
                                            Unfetchable{"line_break_in_path", "img.example", "/x.png\r\nX-Injected: 1"},
                                            Unfetchable{"control_in_host", "img.example\t", "/x.png"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 TEST_F(FetchQueueTest, RefusedSessionGivesTheRecordBackWithoutClosing)
 {

@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Bytes, UndecodableBytes,
                                            Garbage{"truncated_png", Encode(Solid(32, 32, Qt::red), "PNG").left(40)},
                                            Garbage{"huge_png", HugePng()},
                                            Garbage{"ico_header_only", QByteArray("\x00\x00\x01\x00\x01\x00", 6)}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 TEST_F(ImageCacheTest, EmptyBytesStoreNothing)
 {

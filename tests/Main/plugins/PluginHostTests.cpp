@@ -157,8 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {"Alpha", "Zeta"},
                       {{"Alpha", 1}, {"Zeta", 2}},
                       3}),
-    [](const auto& info) {
-        QString s = QString::fromLatin1(info.param.label);
+    [](const auto& test) {
+        QString s = QString::fromLatin1(test.param.label);
         s.replace(u' ', u'_');
         return s.toStdString();
     });

@@ -20,6 +20,7 @@
 
 #define TEST_PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
 
+// What only the command export reads is [[maybe_unused]] in the builds without it.
 namespace {
 ExecuteMasterCommandFn g_master = nullptr;
 int g_hostId = 0;
@@ -27,11 +28,11 @@ int g_number = 0;
 int g_setMasterCalls = 0;
 QStringList g_log;  // commands whose answer is not read, as "command:id"
 // What the plug-in's lists answer; "SetListAnswers" changes them.
-int g_listTotal = 1234;
-int g_listGridId = 0;
+[[maybe_unused]] int g_listTotal = 1234;
+[[maybe_unused]] int g_listGridId = 0;
 QString g_listEditable = QStringLiteral("yes");
 QString g_listUpdate = QStringLiteral("no");
-int g_views = 0;
+[[maybe_unused]] int g_views = 0;
 // What "SetRoles" set: question or "Configure" -> answer mode.
 std::map<QString, QString> g_roles;
 // The last text each command came with; "GetLastText" answers it.
@@ -46,7 +47,7 @@ std::map<QString, QString> g_contextMenus;
 QStringList g_keyClaims{QStringLiteral("70")};
 QStringList g_keysAsked;
 
-QString EditorAnswer(const char* name, const QString& otherwise = QString())
+[[maybe_unused]] QString EditorAnswer(const char* name, const QString& otherwise = QString())
 {
     const auto it = g_editorAnswers.find(QString::fromLatin1(name));
     return it == g_editorAnswers.end() ? otherwise : it->second;

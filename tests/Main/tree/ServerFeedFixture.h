@@ -27,7 +27,9 @@ protected:
             HostBus::BusSend(communicator, &exit, nullptr);
         }
         FeedFixture::TearDown();
-        if (communicatorLibrary) EXPECT_EQ(dlclose(communicatorLibrary), 0);
+        if (communicatorLibrary) {
+            EXPECT_EQ(dlclose(communicatorLibrary), 0);
+        }
         server.Stop();
     }
 

@@ -152,9 +152,9 @@ TEST_F(MirevoTest, AnswersItsNameAndViewRoleAndNoOtherCommand)
     const Exchange name = Ask(QStringLiteral("GetName"));
     EXPECT_EQ(name.result, 1);
     EXPECT_EQ(name.text, QStringLiteral("Mirevo"));
-    const Exchange view = Ask(QStringLiteral("GridView"));
-    EXPECT_EQ(view.result, 1);
-    EXPECT_EQ(view.text, QStringLiteral("<root><result>yes</result></root>"));
+    const Exchange viewRole = Ask(QStringLiteral("GridView"));
+    EXPECT_EQ(viewRole.result, 1);
+    EXPECT_EQ(viewRole.text, QStringLiteral("<root><result>yes</result></root>"));
 
     for (const char* other : {"getname",
                               "GetNameX",
@@ -256,7 +256,9 @@ TEST_F(MirevoTest, ThePanelScriptTakesTheIdsOnlyAsNumbers)
         SCOPED_TRACE(r.label);
         const std::optional<QString> script = Mirevo::PanelScript(XmlElement(r.request));
         ASSERT_EQ(script.has_value(), r.script.has_value());
-        if (script) EXPECT_EQ(*script, *r.script);
+        if (script) {
+            EXPECT_EQ(*script, *r.script);
+        }
     }
 }
 

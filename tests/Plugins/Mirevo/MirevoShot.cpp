@@ -6,6 +6,7 @@
 // file appears (or after 20 s). Run under a virtual X server
 // (tests/Vellamor/screenshot.sh <build> mirevo-shot mirevo-panel.png).
 #include "tests/Plugins/Mirevo/MirevoTestSupport.h"
+#include "tests/support/ShotReport.h"
 #include "tests/Main/frame/FrameTestSupport.h"
 #include "Main/lists/PluginLists.h"
 #include "Main/tree/FolderNode.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QWebEngineView>
 #include <cstdio>
+#include <sanitizer/asan_interface.h>
 
 extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0:detect_leaks=0"; }
 
@@ -46,9 +48,7 @@ TEST_F(MirevoShot, ThePanelInTheWindow)
     MirevoTesting::Eval(page, QStringLiteral("document.getElementById('open691').click(), 1"));
     WaitFor([] { return false; }, 1500);  // painted
 
-    QFile ready(g_ready);
-    ASSERT_TRUE(ready.open(QIODevice::WriteOnly));
-    ready.close();
+    ASSERT_TRUE(ShotReport::Write(g_ready));
     WaitFor([] { return QFile::exists(g_quit); }, 20000);
 }
 }  // namespace

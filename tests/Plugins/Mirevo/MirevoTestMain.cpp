@@ -3,6 +3,7 @@
 #include "xcontrols/web/PageScheme.h"
 #include <QApplication>
 #include <gtest/gtest.h>
+#include <sanitizer/asan_interface.h>
 
 // Chromium's browser side runs inside this process (libQt6WebEngineCore, not
 // built here) and frees some of its objects through a base of another size,

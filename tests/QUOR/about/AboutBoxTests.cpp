@@ -110,7 +110,7 @@ protected:
                 return answer;
             }
             int result = -1;
-            QObject::connect(box, &QDialog::finished, box, [&result](int r) { result = r; });
+            QObject::connect(box, &QDialog::finished, box, [&result](int code) { result = code; });
             Eval(box, press);
             WaitFor([&result] { return result != -1; }, 10000);
             return result;
@@ -215,7 +215,7 @@ TEST_F(AboutBoxTest, EscapeInThePageEndsTheBoxAsCancel)
         if (!keys) keys = box->Browser()->WebControl();
         keys->setFocus();
         int result = -1;
-        QObject::connect(box, &QDialog::finished, box, [&result](int r) { result = r; });
+        QObject::connect(box, &QDialog::finished, box, [&result](int code) { result = code; });
         QTest::keyClick(keys, Qt::Key_Escape);  // through the shortcuts, then to the focus
         WaitFor([&result] { return result != -1; }, 5000);
         return result;

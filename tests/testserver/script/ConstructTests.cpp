@@ -169,7 +169,7 @@ TEST_P(ScriptConstructs, GiveTheirOutput)
 }
 
 INSTANTIATE_TEST_SUITE_P(Language, ScriptConstructs, ::testing::ValuesIn(kConstructs),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ScriptOptions, StartingObjectIsTheCurrentObject)
 {

@@ -121,7 +121,7 @@ TEST_P(ScriptErrors, AreRefusedWithAMessage)
 }
 
 INSTANTIATE_TEST_SUITE_P(Language, ScriptErrors, ::testing::ValuesIn(kErrors),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A script that fails half-way leaves every earlier assignment unmade.
 TEST(ScriptErrorsAtomic, EarlierAssignmentsAreNotKept)

@@ -119,7 +119,7 @@ TEST_P(ScriptReal, AnswerTheReplyTheClientReads)
 }
 
 INSTANTIATE_TEST_SUITE_P(Client, ScriptReal, ::testing::ValuesIn(kRealScripts),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // The client reads rows by position and fields by name; escaped values come
 // back as they were stored.

@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"name_is_not_code", "join'); evil(); ('", {}, QVariant(0)},
         ScriptCase{
             "arguments_are_not_code", "join", {"'); evil(); ('", "\\"}, QVariant(QStringLiteral("'); evil(); ('|\\"))}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& test) { return std::string(test.param.what); });
 
 TEST_F(PageTest, CallScriptBeforeAnyPageAnswersFalse)
 {

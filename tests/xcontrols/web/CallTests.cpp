@@ -71,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "undefined:undefined"},
         // Only a token the owner gave for a picked file goes out (see GuardTests).
         CallCase{"upload of a file never picked", "quor.UploadFile(3, '/tmp/a.txt', '*')", "", "undefined:undefined"}),
-    [](const auto& info) {
-        QString name = QString::fromUtf8(info.param.what);
+    [](const auto& test) {
+        QString name = QString::fromUtf8(test.param.what);
         name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
         return name.toStdString();
     });

@@ -185,9 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
             ReachCase{"window.open of a link",
                       "var a = document.createElement('a'); a.href = 'FOREIGN/page.html'; a.target = '_blank';"
                       " document.body.appendChild(a); a.click(); 1"})),
-    [](const auto& info) {
-        return ((std::get<0>(info.param) ? QStringLiteral("server_page_") : QStringLiteral("own_html_")) +
-                TestName(std::get<1>(info.param).what))
+    [](const auto& test) {
+        return ((std::get<0>(test.param) ? QStringLiteral("server_page_") : QStringLiteral("own_html_")) +
+                TestName(std::get<1>(test.param).what))
             .toStdString();
     });
 

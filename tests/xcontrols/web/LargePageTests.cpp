@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LargeCase{"cyrillic_under_two_megabytes",
                                 [] { return Page(QString::fromUtf8("Привет мир ").repeated(50000)); }, true,
                                 "Привет мир"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& test) { return std::string(test.param.what); });
 
 // A stored page is kept only while it is the page shown.
 TEST_F(PageTest, AStoredPageIsForgottenWhenTheNextIsShown)

@@ -127,5 +127,5 @@ INSTANTIATE_TEST_SUITE_P(
                       ProbeCase{"written",
                                 "(quor.then = 'x', quor.toJSON = 'y', typeof quor.then + ',' + typeof quor.toJSON)",
                                 "undefined,undefined"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& test) { return std::string(test.param.what); });
 }  // namespace

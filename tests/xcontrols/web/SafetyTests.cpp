@@ -148,7 +148,7 @@ TEST_P(ForeignPages, APageOfAnotherOriginReachedByNavigationGetsNoBridge)
 INSTANTIATE_TEST_SUITE_P(Bridge, ForeignPages,
                          ::testing::Values(ForeignCase{"from_own_html_to_the_server", false, "127.0.0.1", true},
                                            ForeignCase{"from_a_server_page_to_another_host", true, "localhost", false}),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         [](const auto& test) { return std::string(test.param.what); });
 
 // Right-clicking a page shows no browser menu in the page window; a plain
 // browser window shows one.
