@@ -300,10 +300,10 @@ TEST_F(EditorSessionTest, ASavedDocumentsUnlockOffersTheStatusesItNamed)
     };
     // clang-format off
     const Case cases[] = {
-        {"saved",                 true,  false, u"2"_s,  {u"100:2"_s}},
-        {"saved, the server's",   true,  false, {},      {u"100:1,2"_s}},
-        {"not saved",             false, false, u"2"_s,  {}},
-        {"the unlock refused",    true,  true,  u"2"_s,  {}},
+        {"saved",                 true,  false, u"1061"_s,  {u"100:1061"_s}},
+        {"saved, the server's",   true,  false, {},         {u"100:1060,1061"_s}},
+        {"not saved",             false, false, u"1061"_s,  {}},
+        {"the unlock refused",    true,  true,  u"1061"_s,  {}},
     };
     // clang-format on
     WithStandIn();
