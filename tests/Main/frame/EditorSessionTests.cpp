@@ -630,6 +630,57 @@ TEST_F(EditorSessionTest, TheBuiltEditorShowsSavesAndGivesTheLockBack)
     delete second.data();
 }
 
+// The user may read the document but not change it (the seed's editor in
+// About): the save is refused with the server's words and the edit stays.
+TEST_F(EditorSessionTest, ASaveTheUsersRightsRefuseKeepsTheEdit)
+{
+    vellamor = std::make_unique<LoadedModule>(QStringLiteral("Vellamor.so"));
+    ASSERT_NE(HostBus::BusFind(u"Vellamor"), 0u);
+    server.WithStore([](TestServer::ServerStore& s) {
+        s.Root()
+            .Child(u"documents"_s)
+            .AddChild(XmlElement(
+                u"<document><id>3990</id><parent>3</parent><type>article</type><status>1060</status><sort>1</sort>"
+                "<name>Read only</name><fields><title>Fixed</title></fields></document>"_s));
+    });
+    StoreConnection(u"editor"_s);
+    AnswerDialogs(u"editor"_s);
+    OpenWindow();
+    ASSERT_EQ(Editors().OpenDocument(Req(), ServerKey(3990), DocumentKey()), ContentEditorSessions::Handled);
+    const BusHandle handle = Editors().Handles().front();
+    QPointer<QWidget> window = Editors().Find(handle)->window;
+    ASSERT_TRUE(window);
+    QLineEdit* title = nullptr;
+    for (QLineEdit* e : window->findChildren<QLineEdit*>())
+        if (e->text() == u"Fixed") title = e;
+    ASSERT_TRUE(title);
+    title->setFocus();
+    title->selectAll();
+    QTest::keyClicks(title, u"Changed"_s);
+    errorBoxes.clear();
+    DataStruct save = MakeCommand(u"Save");
+    HostBus::BusSend(handle, &save, nullptr);
+    EXPECT_EQ(errorBoxes,
+              QStringList{u"error_document_save|Access denied: you may not change documents in \"About\" (3)."_s});
+    EXPECT_EQ(StoredField(3990, "title"), u"Fixed"_s);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(title->text(), u"Changed"_s) << "the edit is kept";
+
+    // Given the right, the same edit is saved.
+    server.WithStore([](TestServer::ServerStore& s) {
+        for (XmlElement& u : s.Root().Child(u"users"_s).children)
+            if (Main::ChildText(u, u"login"_s) == u"editor") u.Set(u"acl"_s, u"1:1073807359"_s);
+    });
+    errorBoxes.clear();
+    HostBus::BusSend(handle, &save, nullptr);
+    EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+    EXPECT_EQ(StoredField(3990, "title"), u"Changed"_s);
+    frame->close();
+    WaitFor([&] { return Editors().Empty(); });
+    delete window.data();
+}
+
 // A new document made from values in the built editor on a server below
 // 105: created, then written once more; that write is a record like any
 // other, "root", though the editor keeps the values as its defaults.
