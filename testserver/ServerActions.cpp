@@ -369,7 +369,10 @@ ReplyPlan CreateDocument(const LoggedRequest& r, ServerStore& s)
         if (ChildText(record, "_type") == QLatin1String("0")) {
             List(s, "folders").AddChild(doc);
         } else {
-            if (!doc.Find(QStringLiteral("status"))) doc.Add(QStringLiteral("status"), QStringLiteral("1"));
+            // A new document starts in the first status there is.
+            const QString first = ValidStatuses(s).section(QLatin1Char(','), 0, 0);
+            if (!doc.Find(QStringLiteral("status")))
+                doc.Add(QStringLiteral("status"), first.isEmpty() ? QStringLiteral("1") : first);
             List(s, "documents").AddChild(doc);
         }
     }
@@ -762,9 +765,20 @@ ReplyPlan GetRevisionList(const LoggedRequest& r, ServerStore& s)
 
 // ---- templates ----
 
+// A template by its id, or by the id of the settings object that lists it
+// under "Design templates" or "Content templates" (its "template" field).
+XmlElement* FindTemplate(ServerStore& s, int id)
+{
+    if (XmlElement* t = FindById(List(s, "templates"), id)) return t;
+    const Script::XmlScriptStore objects(s.Root());
+    if (!objects.Exists(id) || objects.IsFlat(id)) return nullptr;
+    const std::optional<QString> named = objects.Field(id, QStringLiteral("template"));
+    return named ? FindById(List(s, "templates"), named->toInt()) : nullptr;
+}
+
 ReplyPlan ReadTemplate(const LoggedRequest& r, ServerStore& s, bool withName)
 {
-    XmlElement* t = FindById(List(s, "templates"), IdOf(r));
+    XmlElement* t = FindTemplate(s, IdOf(r));
     if (!t) return NoSuch("template", IdOf(r));
     ReplyPlan p = Xml(withName ? t->ToString() : ChildText(*t, "text"));
     if (TextOf(r, "block") == QLatin1String("yes")) {
@@ -778,7 +792,7 @@ ReplyPlan ReadTemplate(const LoggedRequest& r, ServerStore& s, bool withName)
 
 ReplyPlan WriteTemplate(const LoggedRequest& r, ServerStore& s)
 {
-    XmlElement* t = FindById(List(s, "templates"), IdOf(r));
+    XmlElement* t = FindTemplate(s, IdOf(r));
     if (!t) return NoSuch("template", IdOf(r));
     t->Set(QStringLiteral("text"), PayloadOf(r));
     if (TextOf(r, "unblock") == QLatin1String("yes")) t->RemoveChildren(QStringLiteral("blockId"));
@@ -787,7 +801,7 @@ ReplyPlan WriteTemplate(const LoggedRequest& r, ServerStore& s)
 
 ReplyPlan UnblockTemplate(const LoggedRequest& r, ServerStore& s)
 {
-    XmlElement* t = FindById(List(s, "templates"), IntOf(r, "id"));
+    XmlElement* t = FindTemplate(s, IntOf(r, "id"));
     if (!t) return NoSuch("template", IntOf(r, "id"));
     t->RemoveChildren(QStringLiteral("blockId"));
     return Ok();
@@ -877,6 +891,21 @@ void FillParsedData(XmlElement& form, ServerStore& s, Script::ObjectId base)
     }
 }
 
+// The type a new document of the folder gets: its type's default subtype.
+QString DefaultSubtype(ServerStore& s, int folder)
+{
+    const Script::XmlScriptStore objects(s.Root());
+    const QString folderType = TypeId(objects, objects.Field(folder, QStringLiteral("_type")).value_or(QString()));
+    return objects.Field(folderType.toInt(), QStringLiteral("_default_subtype")).value_or(QString());
+}
+
+// The form of a new document in the folder; none when its type has none.
+std::optional<XmlElement> FolderForm(ServerStore& s, int folder)
+{
+    const Script::XmlScriptStore objects(s.Root());
+    return ContentTemplateOfType(s, TypeCode(objects, DefaultSubtype(s, folder)));
+}
+
 ReplyPlan ReadDocumentTemplate(const LoggedRequest& r, ServerStore& s)
 {
     const int id = IdOf(r);
@@ -885,6 +914,9 @@ ReplyPlan ReadDocumentTemplate(const LoggedRequest& r, ServerStore& s)
     if (!d) return NoSuch("document", id);
     const QString type = ChildText(*d, "type");
     std::optional<XmlElement> form = ContentTemplateOfType(s, TypeCode(objects, type));
+    // A plain document of a server without document types (type 1) has the
+    // form a new document of its folder gets.
+    if (!form && type == QLatin1String("1")) form = FolderForm(s, ChildText(*d, "parent").toInt());
     if (!form) return Refuse(QStringLiteral("the document's type has no content template"));
     if (d->Find(QStringLiteral("blockId")))
         return Refuse(LockedByOther(*d, r) ? LockerWords(s, *d) : QStringLiteral("the document is being edited"));
@@ -911,9 +943,8 @@ ReplyPlan ReadFolderTemplate(const LoggedRequest& r, ServerStore& s)
     const int id = IntOf(r, "id");
     const Script::XmlScriptStore objects(s.Root());
     if (!objects.Exists(id)) return NoSuch("folder", id);
-    const QString folderType = TypeId(objects, objects.Field(id, QStringLiteral("_type")).value_or(QString()));
-    const QString subtype = objects.Field(folderType.toInt(), QStringLiteral("_default_subtype")).value_or(QString());
-    std::optional<XmlElement> form = ContentTemplateOfType(s, TypeCode(objects, subtype));
+    const QString subtype = DefaultSubtype(s, id);
+    std::optional<XmlElement> form = FolderForm(s, id);
     if (!form) return Xml(QStringLiteral("<root></root>"));
     FillParsedData(*form, s, 0);
     form->Set(QStringLiteral("_type"), subtype);
@@ -925,7 +956,7 @@ ReplyPlan UnblockDocument(const LoggedRequest& r, ServerStore& s)
 {
     // A document's lock, or a content template's taken by reading it for design.
     XmlElement* d = FindDocument(s, IdOf(r));
-    XmlElement* locked = d ? d : FindById(List(s, "templates"), IdOf(r));
+    XmlElement* locked = d ? d : FindTemplate(s, IdOf(r));
     if (!locked) return NoSuch("document", IdOf(r));
     if (const XmlElement* lock = locked->Find(QStringLiteral("blockId")); lock && lock->text != TextOf(r, "blockId"))
         return Refuse(d && LockedByOther(*d, r) ? LockerWords(s, *d)
@@ -1287,6 +1318,17 @@ QString DemoResult(bool yes)
     return root.ToString();
 }
 
+// A field a save names, wherever the client nests it (the editor's values,
+// marked "_precreate" for a new row, inside "data").
+const XmlElement* SavedField(const XmlElement& data, const QString& name)
+{
+    if (const XmlElement* f = data.Find(name)) return f;
+    for (const XmlElement& c : data.children)
+        if (!c.children.empty())
+            if (const XmlElement* f = SavedField(c, name)) return f;
+    return nullptr;
+}
+
 ReplyPlan DemoGrid(const LoggedRequest& r, ServerStore& s)
 {
     const XmlElement text(PayloadOf(r));
@@ -1361,9 +1403,18 @@ ReplyPlan DemoGrid(const LoggedRequest& r, ServerStore& s)
     if (command == QLatin1String("SaveDocument")) {
         XmlElement* row = DemoRow(s, id);
         const XmlElement* data = text.Find(QStringLiteral("data"));
-        if (!row || !data) return Xml(DemoResult(false));
+        if (!data || (!row && id != 0)) return Xml(DemoResult(false));
+        if (!row) {
+            // A new row: the next id.
+            int last = 0;
+            for (const XmlElement& e : DemoRows(s).children) last = std::max(last, ChildText(e, "_id").toInt());
+            XmlElement fresh;
+            fresh.SetName(QStringLiteral("row"));
+            fresh.AddInt(QStringLiteral("_id"), last + 1);
+            row = &DemoRows(s).ChildAt(DemoRows(s).AddChild(fresh));
+        }
         for (int i = 1; i < 3; ++i)
-            if (const XmlElement* field = data->Find(QString::fromLatin1(kDemoColumns[i])))
+            if (const XmlElement* field = SavedField(*data, QString::fromLatin1(kDemoColumns[i])))
                 row->Set(field->name, field->text);
         return Xml(DemoResult(true));
     }

@@ -208,6 +208,12 @@ void ServerStore::FillFolders()
     // A folder's "fill" N stands for N plain documents in it, numbered from
     // 100000 + folder id * 10000: big lists without a big seed.
     XmlElement& documents = m_root.Child(QStringLiteral("documents"));
+    // They start in the first status there is.
+    const XmlElement* settings = m_root.Find(QStringLiteral("settings"));
+    const XmlElement* statuses = settings ? settings->Find(QStringLiteral("statuses")) : nullptr;
+    const XmlElement* first =
+        statuses && !statuses->children.empty() ? statuses->children[0].Find(QStringLiteral("id")) : nullptr;
+    const QString status = first ? first->text : QStringLiteral("1");
     for (const XmlElement& folder : m_root.Child(QStringLiteral("folders")).children) {
         const XmlElement* fill = folder.Find(QStringLiteral("fill"));
         const XmlElement* id = folder.Find(QStringLiteral("id"));
@@ -220,7 +226,7 @@ void ServerStore::FillFolders()
             d.Add(QStringLiteral("id"), QString::number(base + i));
             d.Add(QStringLiteral("parent"), id->text);
             d.Add(QStringLiteral("type"), QStringLiteral("article"));
-            d.Add(QStringLiteral("status"), QStringLiteral("1"));
+            d.Add(QStringLiteral("status"), status);
             d.Add(QStringLiteral("sort"), QString::number(i));
             d.Add(QStringLiteral("name"), QStringLiteral("Item %1").arg(i, 4, 10, QChar(u'0')));
             d.Child(QStringLiteral("fields")).Add(QStringLiteral("price"), QString::number(i * 37 % 1000));

@@ -304,7 +304,7 @@ TEST_F(LoginThreadTest, ARequestFromInsideAWorkersDialogDoesNotWaitForThatLogin)
     });
     ASSERT_TRUE(PumpUntil([&] { return workerDone.load(); }));
     EXPECT_EQ(workerStatus, 1);
-    EXPECT_EQ(innerStatus, 1) << "sent without a key; this server does not insist";
+    EXPECT_EQ(innerStatus, -3) << "sent without a key, it is refused rather than waiting for that login";
     EXPECT_EQ(Dialogs().size(), 1);
 }
 

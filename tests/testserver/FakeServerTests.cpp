@@ -131,7 +131,7 @@ TEST_F(FakeServerTest, UsersAndFoldersComeFromTheSeed)
         {"action=readAllGroups", "_name", {"Editors", "Reviewers"}},
         {"action=readTreeXml\nid=1", "name",
          {"Settings", "Document types", "Images", "Media blocks", "Design templates", "Content templates",
-          "Statuses", "Role maps", "Publish points", "Links", "Related", "Partners", "Scripts", "Site", "News",
+          "Statuses", "Role maps", "Publish points", "Links", "Related", "Partners", "Database", "Scripts", "Site", "News",
           "About", "Archive", "Filtered", "Comments", "Generic list", "People", "Gallery", "Forms", "Mirevo", "Recycle bin"}},
     };
     // clang-format on
@@ -226,7 +226,7 @@ TEST_F(FakeServerTest, TheSeedsContentAndFilesAreServed)
     EXPECT_EQ(tmpl.Find("template") ? tmpl.Find("template")->text : QString(), "20");
     EXPECT_EQ(tmpl.Find("_name") ? tmpl.Find("_name")->text : QString(), "Welcome");
     EXPECT_EQ(Post(server.Url(), "action=readGridHeader\nid=30").parsed.Value("default"), "1");
-    EXPECT_EQ(Post(server.Url(), "action=getValidStatuses\nid=100\nid=100").parsed.Value("validStatuses"), "1,2");
+    EXPECT_EQ(Post(server.Url(), "action=getValidStatuses\nid=100\nid=100").parsed.Value("validStatuses"), "1060,1061");
 
     const Reply missing = Post(server.Url(), "action=readDocument\nid=999");
     EXPECT_EQ(missing.parsed.Value("status"), "-2");
@@ -880,6 +880,49 @@ TEST_F(FakeServerTest, TheAuditLogRecordsWhatTheSessionsDid)
     EXPECT_EQ(seen,
               (QStringList{"editor userLogin  ", "editor documentCreate Logged _parent_id,_name,_type",
                            "editor documentWrite Logged title", "editor documentDelete Logged ", "admin userLogin  "}));
+}
+
+// A server without document types (below 105) knows a document as type 1:
+// the form of a new one in a folder and the form of the document made from
+// it are the same.
+TEST_F(FakeServerTest, AnOlderServersPlainDocumentHasItsFoldersForm)
+{
+    server.SetServerInfo({104, 1000, QString()});
+    auto codes = [](const QByteArray& form) {
+        QStringList out;
+        for (const XmlElement& c : XmlElement(QString::fromUtf8(form)).children)
+            if (c.Find("code")) out << c.Find("code")->text;
+        return out;
+    };
+    const Reply folder = Post(server.Url(), "action=readContentTemplateParsed\nid=2");
+    ASSERT_EQ(folder.parsed.Value("status"), "1");
+    ASSERT_FALSE(codes(folder.parsed.payload).isEmpty());
+    const QByteArray id = PostWithPayload(server.Url(), "action=createDocument",
+                                          "<root><_parent_id>2</_parent_id><_type>1</_type><_name>Old</_name></root>")
+                              .parsed.Value("id")
+                              .toUtf8();
+    const Reply document = Post(server.Url(), "action=readContentTemplateExt\nid=" + id);
+    EXPECT_EQ(document.parsed.Value("status"), "1") << document.parsed.Value("status-verbose").toStdString();
+    EXPECT_FALSE(document.parsed.Value("blockId").isEmpty());
+    EXPECT_EQ(codes(document.parsed.payload), codes(folder.parsed.payload));
+}
+
+// The Generic demo's program keeps what the editor's save sends: its values
+// nested in "data" (a new row's marked "_precreate"), and lists it after.
+TEST_F(FakeServerTest, TheDemoProgramKeepsTheEditorsNestedValues)
+{
+    auto run = [&](const QByteArray& text) {
+        return PostWithPayload(server.Url(), "action=execPlugin\nname=demo-grid\nargv=", text).parsed.payload;
+    };
+    EXPECT_EQ(run("<text><id>0</id><folder>90</folder><command>SaveDocument</command><data><values>"
+                  "<_precreate>1</_precreate><title>Made here</title><author>Ann</author></values></data></text>"),
+              "<root><result>yes</result></root>");
+    EXPECT_EQ(run("<text><id>1</id><folder>90</folder><command>SaveDocument</command><data><values>"
+                  "<title>Changed</title></values></data></text>"),
+              "<root><result>yes</result></root>");
+    const QByteArray list = run("<text><command>GetDirectoryList</command></text>");
+    EXPECT_TRUE(list.contains("<title>Made here</title><author>Ann</author>")) << list.toStdString();
+    EXPECT_TRUE(list.contains("<_id>1</_id><title>Changed</title>")) << list.toStdString();
 }
 
 // A user a client sets up is kept with the digest of its password only: it

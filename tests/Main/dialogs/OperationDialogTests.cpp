@@ -216,7 +216,8 @@ TEST_F(OperationDialogsTest, ARefusedStatusKeepsTheDialogOpenWithTheServersText)
     EXPECT_EQ(StoreText([](TestServer::ServerStore& s) {
                   return FlatDocument(s, 100)->Find(QStringLiteral("status"))->text;
               }),
-              QStringLiteral("1"));
+              QStringLiteral("1060"))
+        << "the seed's Draft, unchanged";
 }
 
 TEST_F(OperationDialogsTest, RefusedValidStatusesLeaveTheListEmptyAndOkChangesNothing)

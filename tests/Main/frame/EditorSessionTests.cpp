@@ -308,10 +308,10 @@ TEST_F(EditorSessionTest, ASavedDocumentsUnlockOffersTheStatusesItNamed)
     };
     // clang-format off
     const Case cases[] = {
-        {"saved",                 true,  false, u"2"_s,  {u"100:2"_s}},
-        {"saved, the server's",   true,  false, {},      {u"100:1,2"_s}},
-        {"not saved",             false, false, u"2"_s,  {}},
-        {"the unlock refused",    true,  true,  u"2"_s,  {}},
+        {"saved",                 true,  false, u"1061"_s,  {u"100:1061"_s}},
+        {"saved, the server's",   true,  false, {},         {u"100:1060,1061"_s}},
+        {"not saved",             false, false, u"1061"_s,  {}},
+        {"the unlock refused",    true,  true,  u"1061"_s,  {}},
     };
     // clang-format on
     WithStandIn();
@@ -638,6 +638,57 @@ TEST_F(EditorSessionTest, TheBuiltEditorShowsSavesAndGivesTheLockBack)
     EXPECT_EQ(Actions(), QStringList{u"unblock"_s});
     EXPECT_TRUE(ModalSeam::Shown().empty()) << "nothing to ask about";
     delete second.data();
+}
+
+// The user may read the document but not change it (the seed's editor in
+// About): the save is refused with the server's words and the edit stays.
+TEST_F(EditorSessionTest, ASaveTheUsersRightsRefuseKeepsTheEdit)
+{
+    vellamor = std::make_unique<LoadedModule>(QStringLiteral("Vellamor.so"));
+    ASSERT_NE(HostBus::BusFind(u"Vellamor"), 0u);
+    server.WithStore([](TestServer::ServerStore& s) {
+        s.Root()
+            .Child(u"documents"_s)
+            .AddChild(XmlElement(
+                u"<document><id>3990</id><parent>3</parent><type>article</type><status>1060</status><sort>1</sort>"
+                "<name>Read only</name><fields><title>Fixed</title></fields></document>"_s));
+    });
+    StoreConnection(u"editor"_s);
+    AnswerDialogs(u"editor"_s);
+    OpenWindow();
+    ASSERT_EQ(Editors().OpenDocument(Req(), ServerKey(3990), DocumentKey()), ContentEditorSessions::Handled);
+    const BusHandle handle = Editors().Handles().front();
+    QPointer<QWidget> window = Editors().Find(handle)->window;
+    ASSERT_TRUE(window);
+    QLineEdit* title = nullptr;
+    for (QLineEdit* e : window->findChildren<QLineEdit*>())
+        if (e->text() == u"Fixed") title = e;
+    ASSERT_TRUE(title);
+    title->setFocus();
+    title->selectAll();
+    QTest::keyClicks(title, u"Changed"_s);
+    errorBoxes.clear();
+    DataStruct save = MakeCommand(u"Save");
+    HostBus::BusSend(handle, &save, nullptr);
+    EXPECT_EQ(errorBoxes,
+              QStringList{u"error_document_save|Access denied: you may not change documents in \"About\" (3)."_s});
+    EXPECT_EQ(StoredField(3990, "title"), u"Fixed"_s);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(title->text(), u"Changed"_s) << "the edit is kept";
+
+    // Given the right, the same edit is saved.
+    server.WithStore([](TestServer::ServerStore& s) {
+        for (XmlElement& u : s.Root().Child(u"users"_s).children)
+            if (Main::ChildText(u, u"login"_s) == u"editor") u.Set(u"acl"_s, u"1:1073807359"_s);
+    });
+    errorBoxes.clear();
+    HostBus::BusSend(handle, &save, nullptr);
+    EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+    EXPECT_EQ(StoredField(3990, "title"), u"Changed"_s);
+    frame->close();
+    WaitFor([&] { return Editors().Empty(); });
+    delete window.data();
 }
 
 // A new document made from values in the built editor on a server below

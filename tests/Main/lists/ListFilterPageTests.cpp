@@ -14,12 +14,12 @@ namespace {
 TEST_F(ListToolsTest, TheFilterPageNarrowsResizesRefreshesAndIsKeptPerTemplate)
 {
     XmlElement folder;
-    folder.Add(QStringLiteral("where"), QStringLiteral("_status=1"));
+    folder.Add(QStringLiteral("where"), QStringLiteral("_status=1060"));
     CGridContainer* list = Open(kFiltered, folder);
     ASSERT_NE(list->FilterPage(), nullptr);
     EXPECT_TRUE(list->FilterShown());
     EXPECT_EQ(LastValue(QStringLiteral("readGridXml"), QStringLiteral("where")),
-              QStringLiteral("(_status=1) && (x=1)"));
+              QStringLiteral("(_status=1060) && (x=1)"));
     ASSERT_EQ(list->LastRows().size(), 1u);
     EXPECT_EQ(list->LastRows()[0][0].key.id, 300);
 
