@@ -144,9 +144,9 @@ bool CTColorControl::eventFilter(QObject* watched, QEvent* event)
     return CTControl::eventFilter(watched, event);
 }
 
-bool CTColorControl::OnCommand(int id, int code, QWidget*)
+bool CTColorControl::OnCommand(int id, int notifyCode, QWidget*)
 {
-    if (id != kOpenButtonId || code != BN_CLICKED) return false;
+    if (id != kOpenButtonId || notifyCode != BN_CLICKED) return false;
     OpenColourDialog();
     return true;
 }

@@ -261,8 +261,9 @@ bool CTDocuments::eventFilter(QObject* watched, QEvent* event)
 
 bool CTDocuments::OnListMouse(QEvent* event)
 {
-    const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+    const QEvent::Type eventType = event->type();
+    if (eventType != QEvent::MouseButtonPress && eventType != QEvent::MouseMove &&
+        eventType != QEvent::MouseButtonRelease)
         return false;
     auto* mouse = static_cast<QMouseEvent*>(event);
     // Positions in the list's own window, wherever the event was aimed.
@@ -270,14 +271,14 @@ bool CTDocuments::OnListMouse(QEvent* event)
     const QPoint inList = m_list->viewport()->mapTo(m_list, inViewport);
     const bool inside = m_list->rect().contains(inList);
 
-    if (type == QEvent::MouseButtonPress) {
+    if (eventType == QEvent::MouseButtonPress) {
         if (mouse->button() == Qt::LeftButton && inside && m_list->count() > 0) {
             m_dragging = true;
             m_dropPosition = -1;
         }
         return false;
     }
-    if (type == QEvent::MouseButtonRelease) {
+    if (eventType == QEvent::MouseButtonRelease) {
         if (!m_dragging) return false;
         m_dragging = false;
         // The line goes with the drag, whether or not anything moves.
@@ -332,14 +333,14 @@ void CTDocuments::DrawInsertLine(int position)
     m_indicator = position;
 }
 
-bool CTDocuments::OnCommand(int id, int code, QWidget* control)
+bool CTDocuments::OnCommand(int id, int notifyCode, QWidget* control)
 {
     if (!m_windows) return false;
-    if (control == m_list && code == kSetFocus) {
+    if (control == m_list && notifyCode == kSetFocus) {
         if (view) view->currentControl = index;
         return false;
     }
-    if (code != BN_CLICKED) return false;
+    if (notifyCode != BN_CLICKED) return false;
     if (id == kAddId && control == AddButton()) {
         AddDocuments();
         return true;
@@ -398,17 +399,17 @@ void CTDocuments::Append(const QString& id, const QString& title)
 void CTDocuments::SetItems(const QString& items, const QString& ids)
 {
     const QString wanted = TrimIds(ids);
-    QString lines = items;
-    if (!wanted.isEmpty() && TrimIds(lines).isEmpty()) {
+    QString itemLines = items;
+    if (!wanted.isEmpty() && TrimIds(itemLines).isEmpty()) {
         const QString digits = DocumentScripts::DigitIds(wanted);
-        lines.clear();
+        itemLines.clear();
         if (!digits.isEmpty()) {
-            lines = DocumentScripts::TitlesScript(digits);
-            RunScript(lines);
+            itemLines = DocumentScripts::TitlesScript(digits);
+            RunScript(itemLines);
         }
     }
     std::vector<Item> parsed;
-    for (ItemLines::Item& item : ItemLines::Parse(lines))
+    for (ItemLines::Item& item : ItemLines::Parse(itemLines))
         parsed.push_back({std::move(item.value), std::move(item.text)});
     Refill(parsed);
 }

@@ -242,9 +242,9 @@ bool CTFileBox::eventFilter(QObject* watched, QEvent* event)
     return CTControl::eventFilter(watched, event);
 }
 
-bool CTFileBox::OnCommand(int id, int code, QWidget*)
+bool CTFileBox::OnCommand(int id, int notifyCode, QWidget*)
 {
-    if (code != BN_CLICKED) return false;
+    if (notifyCode != BN_CLICKED) return false;
     if (id == kOpenId) {
         ChooseFile();
         return true;

@@ -485,11 +485,11 @@ QString CTHTML::GetHtml()
 void CTHTML::LoadPageAgain()
 {
     if (!m_pageEnded || !m_browser) return;
-    const bool modified = m_lastHtml != m_unmodifiedHtml;
+    const bool wasModified = m_lastHtml != m_unmodifiedHtml;
     const QString unmodified = m_unmodifiedHtml;
     WritePage(BuildPage(m_lastHtml));
     m_unmodifiedHtml = unmodified;
-    if (modified) m_browser->SetModified(true);
+    if (wasModified) m_browser->SetModified(true);
 }
 
 void CTHTML::GetValue(QString& out)
@@ -546,10 +546,10 @@ int CTHTML::ExecCommand(int id, const QVariant& arg)
     }
     QJsonArray args;
     if (arg.isValid()) args.append(QJsonValue::fromVariant(arg));
-    const QString code =
+    const QString script =
         QStringLiteral("(function (a) { document.execCommand('%1', false, a[0]); return 1; })(%2)")
             .arg(QLatin1String(op->command), QString::fromUtf8(QJsonDocument(args).toJson(QJsonDocument::Compact)));
-    return m_browser->Run(code).has_value() ? 1 : 0;
+    return m_browser->Run(script).has_value() ? 1 : 0;
 }
 
 void CTHTML::Undo()
@@ -617,9 +617,9 @@ void CTHTML::ToggleSourceMode()
     update();
 }
 
-bool CTHTML::OnCommand(int id, int code, QWidget*)
+bool CTHTML::OnCommand(int id, int notifyCode, QWidget*)
 {
-    if (code == 4 && view) view->currentControl = index;
+    if (notifyCode == 4 && view) view->currentControl = index;
     if (designMode) return true;
     if (id == CHtmlCtrl::kPageReady) {
         // The browser took its own snapshot of the new page already.
@@ -652,10 +652,10 @@ bool CTHTML::OnCommand(int id, int code, QWidget*)
     case kEditMediaBlock: EditMediaBlock(); return true;
     case kEditCopy: Copy(); return true;
     case HtmlFieldToolbar::kFormatList:
-        if (code == CBN_SELCHANGE) OnFormatChange();
+        if (notifyCode == CBN_SELCHANGE) OnFormatChange();
         return true;
     case HtmlFieldToolbar::kStyleList:
-        if (code == CBN_SELCHANGE) OnStyleChange();
+        if (notifyCode == CBN_SELCHANGE) OnStyleChange();
         return true;
     case kEditCut: Cut(); return true;
     case kEditPaste: Paste(); return true;

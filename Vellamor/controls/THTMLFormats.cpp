@@ -152,8 +152,9 @@ bool CTHTML::CollectStyleClasses()
     // "description" no browser knows. The owner fetches the text instead.
     XmlElement call;
     call.Set(QStringLiteral("function"), QStringLiteral("HttpRequest"));
-    XmlElement& data = call.Child(QStringLiteral("data"));
-    for (const QString& param : {host, styleSheetPath, QString(), QString()}) data.Add(QStringLiteral("param"), param);
+    XmlElement& callData = call.Child(QStringLiteral("data"));
+    for (const QString& param : {host, styleSheetPath, QString(), QString()})
+        callData.Add(QStringLiteral("param"), param);
     PluginDataStruct in;
     in.Prepare(QStringLiteral("ExecuteCommand"));
     in.SetText(call.ToString());

@@ -267,35 +267,35 @@ void CTHTML::DecorateAnchors()
 {
     // A page under way is decorated when it is ready (command 200).
     if (designMode || !m_browser || !m_written || m_loading) return;
-    const QString code = QStringLiteral(
-                             "(function (style, apply) {"
-                             "  var n = 0;"
-                             "  Array.prototype.forEach.call(document.anchors, function (a) {"
-                             "    if (a.getAttribute('href') || a.getAttribute('style') === style) return;"
-                             "    ++n; if (apply) a.setAttribute('style', style);"
-                             "  });"
-                             "  return n; })(") +
-                         EditElements::Literal(AnchorStyle()) + u',';
+    const QString script = QStringLiteral(
+                               "(function (style, apply) {"
+                               "  var n = 0;"
+                               "  Array.prototype.forEach.call(document.anchors, function (a) {"
+                               "    if (a.getAttribute('href') || a.getAttribute('style') === style) return;"
+                               "    ++n; if (apply) a.setAttribute('style', style);"
+                               "  });"
+                               "  return n; })(") +
+                           EditElements::Literal(AnchorStyle()) + u',';
     // Asked first: most pages have nothing to decorate.
-    if (m_browser->Run(code + QStringLiteral("false)")).value_or(0).toInt() == 0) return;
-    KeepModifiedState([&] { return m_browser->Run(code + QStringLiteral("true)")).value_or(0).toInt() > 0; });
+    if (m_browser->Run(script + QStringLiteral("false)")).value_or(0).toInt() == 0) return;
+    KeepModifiedState([&] { return m_browser->Run(script + QStringLiteral("true)")).value_or(0).toInt() > 0; });
 }
 
 void CTHTML::FixAnchorLinks()
 {
     if (designMode || !m_browser || !m_written || host.isEmpty()) return;
-    const QString code = QStringLiteral(
-                             "(function (own, apply) {"
-                             "  var n = 0, links = document.getElementsByTagName('A');"
-                             "  for (var i = 0; i < links.length; ++i) {"
-                             "    var h = links[i].getAttribute('href');"
-                             "    if (h === null || h.indexOf(own) < 0) continue;"
-                             "    ++n; if (apply) links[i].setAttribute('href', h.split(own).join('#'));"
-                             "  }"
-                             "  return n; })(") +
-                         EditElements::Literal(OwnBase() + QStringLiteral("/#")) + u',';
-    if (m_browser->Run(code + QStringLiteral("false)")).value_or(0).toInt() == 0) return;
-    KeepModifiedState([&] { return m_browser->Run(code + QStringLiteral("true)")).value_or(0).toInt() > 0; });
+    const QString script = QStringLiteral(
+                               "(function (own, apply) {"
+                               "  var n = 0, links = document.getElementsByTagName('A');"
+                               "  for (var i = 0; i < links.length; ++i) {"
+                               "    var h = links[i].getAttribute('href');"
+                               "    if (h === null || h.indexOf(own) < 0) continue;"
+                               "    ++n; if (apply) links[i].setAttribute('href', h.split(own).join('#'));"
+                               "  }"
+                               "  return n; })(") +
+                           EditElements::Literal(OwnBase() + QStringLiteral("/#")) + u',';
+    if (m_browser->Run(script + QStringLiteral("false)")).value_or(0).toInt() == 0) return;
+    KeepModifiedState([&] { return m_browser->Run(script + QStringLiteral("true)")).value_or(0).toInt() > 0; });
 }
 
 // ---------------------------------------------------------------- opening a link

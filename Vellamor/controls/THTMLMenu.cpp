@@ -297,12 +297,12 @@ bool CTHTML::eventFilter(QObject* watched, QEvent* event)
 {
     // The page's own paste keys would insert the clipboard uncleaned: they
     // paste through the field instead.
-    const QEvent::Type type = event->type();
+    const QEvent::Type eventType = event->type();
     if (m_browser && watched == m_browser->focusProxy() &&
-        (type == QEvent::ShortcutOverride || type == QEvent::KeyPress) &&
+        (eventType == QEvent::ShortcutOverride || eventType == QEvent::KeyPress) &&
         static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
         event->accept();
-        if (type == QEvent::ShortcutOverride) return true;
+        if (eventType == QEvent::ShortcutOverride) return true;
         if (!CTControl::eventFilter(watched, event)) Paste();
         return true;
     }

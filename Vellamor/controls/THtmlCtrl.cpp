@@ -330,16 +330,16 @@ QVariant CTHtmlCtrl::CallPageFunction(const QString& name, const QStringList& ar
     // result keeps its type (a number is not a text, false is not nothing).
     const QJsonArray call{name, QJsonArray::fromStringList(args)};
     const QString literal = QString::fromUtf8(QJsonDocument(call).toJson(QJsonDocument::Compact));
-    const QString code = QStringLiteral(
-                             "(function (c) {"
-                             " var f = window[c[0]];"
-                             " if (typeof f !== 'function') return {known: false};"
-                             " try { var v = f.apply(window, c[1]);"
-                             " return v === undefined || v === null ? {known: false}"
-                             " : {known: true, value: v}; } catch (e) { return {known: false}; }"
-                             "})(") +
-                         literal + QStringLiteral(")");
-    const QVariantMap answer = BridgePage::Evaluate(m_browser->Page(), code, callWaitMs).value_or(QVariant()).toMap();
+    const QString script = QStringLiteral(
+                               "(function (c) {"
+                               " var f = window[c[0]];"
+                               " if (typeof f !== 'function') return {known: false};"
+                               " try { var v = f.apply(window, c[1]);"
+                               " return v === undefined || v === null ? {known: false}"
+                               " : {known: true, value: v}; } catch (e) { return {known: false}; }"
+                               "})(") +
+                           literal + QStringLiteral(")");
+    const QVariantMap answer = BridgePage::Evaluate(m_browser->Page(), script, callWaitMs).value_or(QVariant()).toMap();
     if (!answer.value(QStringLiteral("known")).toBool()) return QVariant();
     return answer.value(QStringLiteral("value"));
 }

@@ -238,12 +238,12 @@ void CTTree::SetBackColor(COLORREF colour)
     if (m_label) m_label->SetBackColor(colour);
 }
 
-void CTTree::SetTreeData(const QString& lines)
+void CTTree::SetTreeData(const QString& treeLines)
 {
     items.clear();
     if (items.capacity() < kItemReserve) items.reserve(kItemReserve);
     int n = 0;
-    for (const TreeLine& line : ParseLines(lines)) {
+    for (const TreeLine& line : ParseLines(treeLines)) {
         if (n == 0) {
             idByIndex.clear();
             indexById.clear();

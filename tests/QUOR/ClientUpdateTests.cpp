@@ -295,7 +295,9 @@ TEST_F(ClientUpdateTest, OnlyAnAppliedUpdateRecordsItsBuild)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(c.content);
         f.close();
-        if (c.link) ASSERT_TRUE(QFile::link(target, record));
+        if (c.link) {
+            ASSERT_TRUE(QFile::link(target, record));
+        }
         EXPECT_EQ(app->Revision(), c.revision);
     }
 }

@@ -50,8 +50,8 @@ TEST_F(HtmlFieldSave, APictureOfTheDiskGoesUpWithTheFieldsMask)
     }
     ASSERT_EQ(frame->Editors().OpenDocument(0, ServerKey(kLinksDocument), DocumentKey()),
               ContentEditorSessions::Handled);
-    const BusHandle handle = frame->Editors().Handles().front();
-    editor = frame->Editors().Find(handle)->window;
+    const BusHandle editorHandle = frame->Editors().Handles().front();
+    editor = frame->Editors().Find(editorHandle)->window;
     ASSERT_TRUE(editor);
     QWidget* field = XWin::DlgItem(editor, kFieldWindowId);
     ASSERT_TRUE(field);
@@ -87,7 +87,7 @@ TEST_F(HtmlFieldSave, APictureOfTheDiskGoesUpWithTheFieldsMask)
     DataStruct save = MakeCommand(u"Save");
     DataStruct saved = save;
     saved.value = -1;
-    HostBus::BusSend(handle, &save, &saved);
+    HostBus::BusSend(editorHandle, &save, &saved);
     EXPECT_EQ(saved.value, 0) << errorBoxes.join(u',').toStdString();
     EXPECT_TRUE(Actions().contains(u"uploadFile"_s)) << Actions().join(u',').toStdString();
 

@@ -128,7 +128,9 @@ TEST_F(HtmlLinkChooser, SelectPutsTheDocumentChosenInTheWindowsChooserIntoTheLin
         EXPECT_EQ(seen.shown, 1);
         EXPECT_TRUE(failures.isEmpty()) << failures.join(u"; ").toStdString();
         EXPECT_EQ(seen.current.id, c.startDocument) << "the chooser opens on the typed document";
-        if (c.startDocument) EXPECT_EQ(seen.folder.id, WindowChooser::kForms) << "in that document's folder";
+        if (c.startDocument) {
+            EXPECT_EQ(seen.folder.id, WindowChooser::kForms) << "in that document's folder";
+        }
         EXPECT_EQ(afterSelect, c.shown);
         EXPECT_EQ(Eval(page, u"document.querySelectorAll('a')[1].getAttribute('href')"_s), QVariant(c.href));
     }

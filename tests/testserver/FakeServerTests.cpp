@@ -110,7 +110,8 @@ protected:
         const QString seed = TestSupport::SourceDir() + QStringLiteral("/testserver/seed.xml");
         ASSERT_TRUE(server.LoadSeedFile(seed));
         ASSERT_TRUE(server.Start());
-        g_session = {server.Url()};
+        g_session = Session{};
+        g_session.url = server.Url();
     }
     void TearDown() override { g_session = {}; }
     FakeServer server;

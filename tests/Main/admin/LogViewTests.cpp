@@ -131,7 +131,9 @@ TEST_F(LogViewTest, TheSystemLogOpensOnTheLastHourAndADocumentsOnThirtyDaysWithI
         const std::int64_t to = Number(queries[0], "toTime");
         EXPECT_EQ(to - Number(queries[0], "fromTime"), c.range);
         EXPECT_GE(to, before - 60);  // the pickers show minutes
-        if (c.document.value_or(0)) EXPECT_EQ(title, c.title);
+        if (c.document.value_or(0)) {
+            EXPECT_EQ(title, c.title);
+        }
     }
 }
 
@@ -165,9 +167,15 @@ TEST_F(LogViewTest, TheQueryHoldsExactlyTheChildrenItsFiltersCallFor)
         const auto queries = Queries();
         ASSERT_EQ(queries.size(), 2u);
         EXPECT_EQ(ChildNames(queries[1]), c.children);
-        if (!c.userId.isEmpty()) EXPECT_EQ(queries[1].Find(QStringLiteral("userId"))->text, c.userId);
-        if (!c.eventName.isEmpty()) EXPECT_EQ(queries[1].Find(QStringLiteral("event"))->text, c.eventName);
-        if (c.document) EXPECT_EQ(queries[1].Find(QStringLiteral("documentId"))->text, QStringLiteral("12"));
+        if (!c.userId.isEmpty()) {
+            EXPECT_EQ(queries[1].Find(QStringLiteral("userId"))->text, c.userId);
+        }
+        if (!c.eventName.isEmpty()) {
+            EXPECT_EQ(queries[1].Find(QStringLiteral("event"))->text, c.eventName);
+        }
+        if (c.document) {
+            EXPECT_EQ(queries[1].Find(QStringLiteral("documentId"))->text, QStringLiteral("12"));
+        }
     }
 }
 

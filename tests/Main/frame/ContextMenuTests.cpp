@@ -310,7 +310,9 @@ TEST(ShowContextMenu, TextsShortcutsDefaultAndGrayedItemsReachTheSeam)
             ASSERT_EQ(item.submenu.size(), 2);
             EXPECT_EQ(item.submenu[0].text, u"Section"_s) << "type names are not translated";
         }
-        if (item.id == Main::CtxPaste) EXPECT_FALSE(item.enabled);
+        if (item.id == Main::CtxPaste) {
+            EXPECT_FALSE(item.enabled);
+        }
     }
 
     MenuSeam::SetResponder(MenuSeam::Choosing(Main::CtxPaste));

@@ -578,7 +578,9 @@ TEST_F(PropertiesTest, ARefusedWriteKeepsTheDialogOpenWithTheEdits)
         ASSERT_EQ(writes.size(), 2u) << "the refused write and the one that went through";
         EXPECT_EQ(Main::ChildText(writes[0].second, u"_name"_s), typed);
         EXPECT_EQ(Main::ChildText(writes[1].second, u"_name"_s), typed);
-        if (c.stored) EXPECT_EQ(Stored(c.stored, "_name"), typed);
+        if (c.stored) {
+            EXPECT_EQ(Stored(c.stored, "_name"), typed);
+        }
     }
 }
 

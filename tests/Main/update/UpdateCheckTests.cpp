@@ -315,7 +315,9 @@ TEST(UpdateManifest, OnlyAWellFormedManifestIsRead)
         QString why;
         const auto m = Main::Update::ParseManifest(c.text, &why);
         EXPECT_EQ(m.has_value(), c.ok) << why.toStdString();
-        if (!c.ok) EXPECT_FALSE(why.isEmpty());
+        if (!c.ok) {
+            EXPECT_FALSE(why.isEmpty());
+        }
     }
 }
 }  // namespace

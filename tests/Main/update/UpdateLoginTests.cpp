@@ -20,10 +20,10 @@ protected:
         ::chmod(QFile::encodeName(tmp).constData(), 0700);
         qputenv("TMPDIR", QFile::encodeName(tmp));
         ASSERT_TRUE(update.Start());
-        Release r;
-        r.versionFile = r.manifestBuild = 1801;
-        r.files = {{QStringLiteral("DLL/Probe.so"), "new probe"}};
-        update.Publish(r, key);
+        Release release;
+        release.versionFile = release.manifestBuild = 1801;
+        release.files = {{QStringLiteral("DLL/Probe.so"), "new probe"}};
+        update.Publish(release, key);
         settings = {update.server->Host(), key.PublicPem(), update.cert.certFile, ProgramFolder()};
         system->revision = 1800;
         ConnectionSession::SetClientUpdateCheck([this](int known, int& declined, const XmlElement&) {

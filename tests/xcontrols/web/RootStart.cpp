@@ -11,6 +11,7 @@
 #include <QWebEnginePage>
 #include <cstdio>
 
+extern "C" const char* __asan_default_options();
 extern "C" const char* __asan_default_options()
 {
     return "new_delete_type_mismatch=0:intercept_tls_get_addr=0:detect_leaks=0";
