@@ -145,20 +145,18 @@ QString Main::PastedName(const QString& name, int id)
 QString Main::PasteReport::Text() const
 {
     QStringList lines;
-    const auto add = [&lines](const char* key, const QStringList& names) {
-        if (names.isEmpty()) return;
-        lines << Main::GetTranslation(QString::fromLatin1(key)) + u' ' + names.join(QStringLiteral(", "));
+    // Names run on in one line; entries with a reason get a line each.
+    const auto add = [&lines](const char* key, const QStringList& entries, bool ownLines = false) {
+        if (entries.isEmpty()) return;
+        lines << Main::GetTranslation(QString::fromLatin1(key)) + (ownLines ? u'\n' : u' ') +
+                     entries.join(ownLines ? QStringLiteral("\n") : QStringLiteral(", "));
     };
     add("documents_paste_created", created);
     add("documents_paste_replaced", replaced);
     add("documents_paste_skipped", skipped);
     add("documents_paste_unreadable", unreadable);
-    const auto addLines = [&lines](const char* key, const QStringList& entries) {
-        if (entries.isEmpty()) return;
-        lines << Main::GetTranslation(QString::fromLatin1(key)) + u'\n' + entries.join(QLatin1Char('\n'));
-    };
-    addLines("documents_paste_refused", refused);
-    addLines("documents_paste_unknown", unknown);
+    add("documents_paste_refused", refused, true);
+    add("documents_paste_unknown", unknown, true);
     add("documents_paste_cancelled", cancelled);
     return lines.join(QLatin1Char('\n'));
 }
