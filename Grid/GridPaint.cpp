@@ -1,6 +1,7 @@
 // Painting of the grid engine: only the parts and cells that meet the clip
 // rectangle are drawn, each part clipped to itself.
 #include "Grid/XGridCore.h"
+#include "bus/DisplayText.h"
 #include "xcontrols/XResources.h"
 #include <QAbstractScrollArea>
 #include <QFontMetrics>
@@ -26,7 +27,7 @@ int QtFlags(int format)
 void DrawText(QPainter& p, const QRect& r, int format, const QString& text)
 {
     if (text.isEmpty() || r.width() <= 0 || r.height() <= 0) return;
-    p.drawText(r, QtFlags(format), text);
+    p.drawText(r, QtFlags(format), Bus::DisplayText(text));
 }
 
 // A one-pixel frame: left and top in one colour, right and bottom in another.

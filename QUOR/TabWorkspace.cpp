@@ -1,4 +1,5 @@
 #include "QUOR/TabWorkspace.h"
+#include "bus/DisplayText.h"
 #include "QUOR/MainFrame.h"
 #include "xcontrols/WinStyles.h"
 #include "xcontrols/XWin.h"
@@ -89,7 +90,7 @@ QString CTabWorkspace::TabText(const QMdiSubWindow* window)
     const QWidget* inner = window->widget();
     QString text = inner ? inner->windowTitle() : QString();
     if (text.isEmpty()) text = window->windowTitle();
-    return text;
+    return Bus::DisplayText(text);
 }
 
 int CTabWorkspace::FindTab(const QMdiSubWindow* window) const

@@ -1,4 +1,5 @@
 #include "Tree/TreeView.h"
+#include "bus/DisplayText.h"
 #include "bus/BusGlue.h"
 #include "Tree/TreeShape.h"
 #include "xcontrols/ModalSeam.h"
@@ -310,7 +311,7 @@ void CTreeView::PasteControls()
     for (size_t i = 0; i < m_shown.size(); ++i) {
         if (!shape.shown[i]) continue;
         auto* item = new QTreeWidgetItem;
-        item->setText(0, m_shown[i].name);
+        item->setText(0, Bus::DisplayText(m_shown[i].name));
         item->setData(0, kNodeRole, int(i));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled |
                        Qt::ItemIsDropEnabled);

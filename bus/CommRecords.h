@@ -45,14 +45,16 @@ static_assert(offsetof(ScriptParams, status) == 2 * sizeof(void*), "ScriptParams
 // The integer value of a reply's "status" as callers see it.
 namespace CommStatus {
 enum : int {
-    Success = 1,                 // success
-    SuccessWithData = -4,        // read commands take the reply text as data exactly as with 1
-    KeyExpired = -3,             // the session key is not (or no longer) valid
-    NoStatus = 0,                // no status: transfer failed, cancelled, or not a server reply
-    LoginCancelled = -1000,      // the user cancelled the login dialog; nothing was sent
-    LoginAlreadyRunning = -1001  // "Login": another login of the session was running (on this
-                                 // thread, or one the GUI thread could not wait for); this one
-                                 // did nothing and sent nothing
+    Success = 1,                  // success
+    SuccessWithData = -4,         // read commands take the reply text as data exactly as with 1
+    KeyExpired = -3,              // the session key is not (or no longer) valid
+    NoStatus = 0,                 // no status: transfer failed, cancelled, or not a server reply
+    LoginCancelled = -1000,       // the user cancelled the login dialog; nothing was sent
+    LoginAlreadyRunning = -1001,  // "Login": another login of the session was running (on this
+                                  // thread, or one the GUI thread could not wait for); this one
+                                  // did nothing and sent nothing
+    TransferCancelled = -1002     // "CreateDocument" and the write commands: the user cancelled the
+                                  // transfer after the request went out; what the server did is unknown
     // any other negative value: the server refused the action, "status-verbose" says why
 };
 }

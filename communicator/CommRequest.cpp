@@ -120,6 +120,7 @@ void CommRequest::CopySettingsAndReply(const CommRequest& o)
     m_timeout = o.m_timeout;
     m_maxReplyBytes = o.m_maxReplyBytes;
     m_error = o.m_error;
+    m_cancelled = o.m_cancelled;
     m_head = o.m_head;
     m_replyText = o.m_replyText;
     m_rawBytes = o.m_rawBytes;
@@ -286,6 +287,7 @@ QByteArray CommRequest::PerformTransfer(const QByteArray& body, const QString& e
     m_body.clear();
     m_statusLine.clear();
     m_error.clear();
+    m_cancelled = false;
     QString error;
     if (HasLineBreak(extraHeader)) {
         error = QStringLiteral("The request header was refused: it contains a line break.");
@@ -352,6 +354,7 @@ QByteArray CommRequest::PerformTransfer(const QByteArray& body, const QString& e
     // Whatever arrived is no reply: a cut or refused transfer is never read
     // as if it were one.
     m_error = TransferError(int(rc), httpStatus, elapsedMs);
+    m_cancelled = rc == CURLE_ABORTED_BY_CALLBACK && !m_sink.overCap && !m_sink.outOfMemory;
     m_body.clear();
     m_rawBytes.clear();
     return CommText::ToUtf8(m_error);

@@ -77,6 +77,9 @@ public:
     bool Failed() const { return !m_error.isEmpty(); }
     // Why it failed (empty when it did not).
     const QString& Error() const { return m_error; }
+    // Whether the last transfer was aborted by a Cancel press (the progress
+    // window's button or Ctrl+Break) once the request was on its way.
+    bool Cancelled() const { return m_cancelled; }
     // The message for a caller: the server's "status-verbose", or when the
     // exchange failed without one, the failure's message. A refusal that
     // came without words is still described (no status, or the status the
@@ -162,4 +165,5 @@ private:
     QString m_replyText;
     QByteArray m_rawBytes;
     QString m_error;
+    bool m_cancelled = false;
 };

@@ -23,6 +23,10 @@ DataStruct Reply(const DataStruct& in)
 
 bool Succeeded(int status) { return status == CommStatus::Success || status == CommStatus::SuccessWithData; }
 
+// The status of a write: a Cancel press once the request was out is told
+// apart from a transfer that failed, so a batch of writes can stop there.
+int WriteStatus(const CommRequest& r) { return r.Cancelled() ? int(CommStatus::TransferCancelled) : r.GetStatus(); }
+
 // The reply text on success, else the server's message.
 QString TextOrMessage(const CommRequest& r) { return Succeeded(r.GetStatus()) ? r.GetReplyText() : r.Message(); }
 
@@ -189,7 +193,7 @@ void CreateDocument(CommSession& s, const QString& action, const DataStruct& in,
     const CommRequest r = s.RunWriteAction(RequestText(action), id, data);
     Bus::SetPayloadText(in, data);
     DataStruct reply = Reply(in);
-    reply.value = r.GetStatus();
+    reply.value = WriteStatus(r);
     reply.value2 = reply.value >= 1 ? id : reply.value;
     Bus::CopyReply(reply, out);
 }
@@ -593,7 +597,7 @@ void RunEntry(CommSession& s, const Entry& e, const DataStruct& in, void* out)
         int writeId = id;
         const CommRequest r = s.RunWriteAction(t, writeId, data);
         Bus::SetPayloadText(in, data);
-        reply.value = r.GetStatus();
+        reply.value = WriteStatus(r);
         break;
     }
     case Helper::Status: {

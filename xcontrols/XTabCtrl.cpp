@@ -1,4 +1,5 @@
 #include "xcontrols/XTabCtrl.h"
+#include "bus/DisplayText.h"
 #include "xcontrols/XFonts.h"
 #include "xcontrols/XPaint.h"
 #include "xcontrols/XWin.h"
@@ -61,7 +62,7 @@ int XTabCtrl::InsertItem(int index, const TCITEM& item)
     XTabWindow* t = Tabs();
     if (!t) return -1;
     TCITEM shaped = item;
-    shaped.text = ShapeCaption(item.text);
+    shaped.text = ShapeCaption(Bus::DisplayText(item.text));
     return t->InsertItem(index, shaped);
 }
 

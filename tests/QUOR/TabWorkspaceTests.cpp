@@ -103,6 +103,17 @@ TEST_F(TabStripTest, FollowsOpeningRenamingClosingAndHiding)
     ASSERT_TRUE(WaitForTabs({"B renamed", "[A]"}));
 }
 
+// A window titled with a server's name shows its tab with bidirectional
+// controls neutralised, when it opens and when it is renamed.
+TEST_F(TabStripTest, TitlesAreShownWithBidiControlsNeutralised)
+{
+    QMdiSubWindow* w = Open(QStringLiteral("bidi\u202Eevil.exe"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Tabs(), QStringList{QStringLiteral("[bidi\uFFFDevil.exe]")});
+    w->widget()->setWindowTitle(QStringLiteral("\u2067News\u2069 02"));
+    EXPECT_TRUE(WaitForTabs({QStringLiteral("[\uFFFDNews\uFFFD 02]")})) << Tabs().join(u',').toStdString();
+}
+
 TEST_F(TabStripTest, ClickingATabActivatesItsWindow)
 {
     QMdiSubWindow* a = Open(QStringLiteral("A"));

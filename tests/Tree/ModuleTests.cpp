@@ -279,6 +279,22 @@ TEST_F(TreeModule, BuildsTheTreeFromTheItems)
     EXPECT_EQ(tree->topLevelItem(0)->childCount(), 0);
 }
 
+// A name from the server with a bidirectional control is shown with the
+// control neutralised, so "bidi<RLO>evil.exe" is not read as "bidiexe.live".
+TEST_F(TreeModule, NamesAreShownWithBidiControlsNeutralised)
+{
+    const BusHandle view = MakeView(u"GetRuntimeClass");
+    QTreeWidget* tree = Control(view);
+    ASSERT_NE(tree, nullptr);
+    Feed(view, {Node(1, 0, QStringLiteral("bidi\u202Eevil.exe")), Node(2, 0, QStringLiteral("\u2067plain\u2069")),
+                Node(3, 0, QStringLiteral("\u05E9\u05DC\u05D5\u05DD"))});
+    ASSERT_EQ(tree->topLevelItemCount(), 3);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("bidi\uFFFDevil.exe"));
+    EXPECT_EQ(tree->topLevelItem(1)->text(0), QStringLiteral("\uFFFDplain\uFFFD"));
+    EXPECT_EQ(tree->topLevelItem(2)->text(0), QStringLiteral("\u05E9\u05DC\u05D5\u05DD"))
+        << "right-to-left letters stay";
+}
+
 TEST_F(TreeModule, ParentsLaterInTheListAndLoopsStillGiveATree)
 {
     const BusHandle view = MakeView(u"GetRuntimeClass");

@@ -1,6 +1,7 @@
 // The one escaping of values put into server scripts: what it writes, and
 // that the server's reading of a quoted text gives the value back unchanged
 // whatever it holds (the fake server's interpreter stands for the server).
+#include "bus/DisplayText.h"
 #include "bus/ScriptEscape.h"
 #include "testserver/script/TemplateScript.h"
 #include "testserver/script/XmlScriptStore.h"
@@ -56,3 +57,28 @@ TEST(ScriptEscape, TheServerReadsTheValueBackUnchanged)
     }
 }
 }  // namespace
+
+// What is shown of a name from outside: every bidirectional control becomes
+// U+FFFD in place; everything else, right-to-left letters included, stays.
+TEST(DisplayText, BidiControlsAreShownNeutralised)
+{
+    const struct {
+        const char* label;
+        QString in;
+        QString shown;
+    } cases[] = {
+        {"plain", QStringLiteral("News 02"), QStringLiteral("News 02")},
+        {"right-to-left override", QStringLiteral("bidi\u202Eevil.exe"), QStringLiteral("bidi\uFFFDevil.exe")},
+        {"embeddings and pop", QStringLiteral("\u202A\u202B\u202Cx\u202D"),
+         QStringLiteral("\uFFFD\uFFFD\uFFFDx\uFFFD")},
+        {"isolates", QStringLiteral("\u2066a\u2067b\u2068c\u2069"), QStringLiteral("\uFFFDa\uFFFDb\uFFFDc\uFFFD")},
+        {"marks", QStringLiteral("\u200Ea\u200F\u061C"), QStringLiteral("\uFFFDa\uFFFD\uFFFD")},
+        {"Hebrew letters", QStringLiteral("\u05E9\u05DC\u05D5\u05DD"), QStringLiteral("\u05E9\u05DC\u05D5\u05DD")},
+        {"zero-width joiner", QStringLiteral("a\u200Db"), QStringLiteral("a\u200Db")},
+        {"empty", QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(Bus::DisplayText(c.in), c.shown);
+    }
+}

@@ -1,4 +1,5 @@
 #include "Main/frame/parts/ContentEditorSessions.h"
+#include "bus/DisplayText.h"
 #include "bus/BusGlue.h"
 #include "bus/ChildFrameInfo.h"
 #include "bus/PluginApi.h"
@@ -248,8 +249,8 @@ void ContentEditorSessions::PrepareDocumentEditor(const EditorWindow& editor, co
     if (!name.isEmpty()) {
         const QString title =
             Main::GetTranslation(QStringLiteral("document")) + QStringLiteral(" \"") + name + QStringLiteral("\" ");
-        editor.window->setWindowTitle(title);
-        if (QWidget* sub = Closable(editor.window); sub != editor.window) sub->setWindowTitle(title);
+        editor.window->setWindowTitle(Bus::DisplayText(title));
+        if (QWidget* sub = Closable(editor.window); sub != editor.window) sub->setWindowTitle(Bus::DisplayText(title));
     }
 
     QString host = m_session.Host();
@@ -392,8 +393,8 @@ bool ContentEditorSessions::EditContentTemplate(bool isTemplate, const DocumentK
     if (!name.isEmpty()) {
         const QString title = Main::GetTranslation(QStringLiteral("document_template")) + QStringLiteral(" \"") + name +
                               QStringLiteral("\" ");
-        editor.window->setWindowTitle(title);
-        if (QWidget* sub = Closable(editor.window); sub != editor.window) sub->setWindowTitle(title);
+        editor.window->setWindowTitle(Bus::DisplayText(title));
+        if (QWidget* sub = Closable(editor.window); sub != editor.window) sub->setWindowTitle(Bus::DisplayText(title));
     }
 
     XmlElement tmpl(text);

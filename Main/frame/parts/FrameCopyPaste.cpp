@@ -1,5 +1,6 @@
 #include "Main/frame/parts/FrameCopyPaste.h"
 #include "bus/BusGlue.h"
+#include "bus/CommRecords.h"
 #include "bus/ConfigRecords.h"
 #include "Main/connections/ConnectionRecords.h"
 #include "Main/connections/ConnectionVault.h"
@@ -54,12 +55,7 @@ QString FieldOf(const XmlElement& e, const QString& name)
     return child ? child->text : QString();
 }
 
-// How the report names a document: its name, else its id.
-QString NameOf(const XmlElement& record, int id = 0)
-{
-    const QString name = FieldOf(record, kName);
-    return !name.isEmpty() ? name : QStringLiteral("#%1").arg(id);
-}
+QString NameOf(const XmlElement& record, int id) { return Main::PastedName(FieldOf(record, kName), id); }
 
 void Wipe(QString& secret)
 {
@@ -141,20 +137,27 @@ void Main::PrepareForeignRecord(XmlElement& record, bool isFolder, int serverVer
             record.Set(QStringLiteral("_type"), QStringLiteral("1"));
 }
 
+QString Main::PastedName(const QString& name, int id)
+{
+    return name.isEmpty() ? QStringLiteral("#%1").arg(id) : QStringLiteral("%1 (#%2)").arg(name).arg(id);
+}
+
 QString Main::PasteReport::Text() const
 {
     QStringList lines;
-    const auto add = [&lines](const char* key, const QStringList& names) {
-        if (names.isEmpty()) return;
-        lines << Main::GetTranslation(QString::fromLatin1(key)) + u' ' + names.join(QStringLiteral(", "));
+    // Names run on in one line; entries with a reason get a line each.
+    const auto add = [&lines](const char* key, const QStringList& entries, bool ownLines = false) {
+        if (entries.isEmpty()) return;
+        lines << Main::GetTranslation(QString::fromLatin1(key)) + (ownLines ? u'\n' : u' ') +
+                     entries.join(ownLines ? QStringLiteral("\n") : QStringLiteral(", "));
     };
     add("documents_paste_created", created);
     add("documents_paste_replaced", replaced);
     add("documents_paste_skipped", skipped);
     add("documents_paste_unreadable", unreadable);
-    if (!refused.isEmpty())
-        lines << Main::GetTranslation(QStringLiteral("documents_paste_refused")) + u'\n' +
-                     refused.join(QLatin1Char('\n'));
+    add("documents_paste_refused", refused, true);
+    add("documents_paste_unknown", unknown, true);
+    add("documents_paste_cancelled", cancelled);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -269,12 +272,24 @@ bool FrameCopyPaste::Write(const XmlElement& record, const DocumentKey& document
                            int noCheck, const QString& name, QStringList& done, Main::PasteReport& report)
 {
     QString refusal;
-    const DocumentKey written = m_documents.WriteDocumentXml(record, noCheck, document, target, &refusal);
+    int status = CommStatus::NoStatus;
+    const DocumentKey written = m_documents.WriteDocumentXml(record, noCheck, document, target, &refusal, &status);
     if (written.IsEmpty()) {
-        report.refused << name + QStringLiteral(": ") + refusal;
+        // Only an answer of the server is a refusal. Without one the request
+        // may have done its work: "unknown", so that nobody pastes it twice
+        // believing it failed.
+        const QString line = name + QStringLiteral(": ") + refusal;
+        if (status == CommStatus::TransferCancelled) {
+            report.unknown << line;
+            report.stopped = true;
+        } else if (status == CommStatus::NoStatus) {
+            report.unknown << line;
+        } else {
+            report.refused << line;
+        }
         return false;
     }
-    done << name;
+    done << (document.IsEmpty() ? name + QStringLiteral(" \u2192 #%1").arg(written.id) : name);
     return true;
 }
 
@@ -291,6 +306,10 @@ bool FrameCopyPaste::PasteDocuments(const std::vector<DocumentKey>& keys, const 
     Main::PasteReport report;
     for (const DocumentKey& key : keys) {
         if (key.source != -1) continue;
+        if (report.stopped) {
+            report.cancelled << QStringLiteral("#%1").arg(key.id);
+            continue;
+        }
         // A failed read gives nothing to write: creating from it would make
         // an empty document, and from half a record a document missing the rest.
         const std::optional<QString> text = m_documents.ReadDocumentText(0, key);
@@ -344,7 +363,7 @@ void FrameCopyPaste::PasteFromOtherConnection(const XmlElement& copied, const Do
         if (record.Find(QStringLiteral("password")))
             record.Set(QStringLiteral("password"), vault.Open(ConnectionVault::SessionKey(server),
                                                               Main::ChildText(stored, QStringLiteral("password"))));
-        std::optional<std::vector<XmlElement>> records = ReadForeignRecords(record, copied, report);
+        std::optional<ForeignRecords> records = ReadForeignRecords(record, copied, report);
         if (XmlElement* password = const_cast<XmlElement*>(record.Find(QStringLiteral("password"))))
             Wipe(password->text);
         if (records) CreateForeignRecords(std::move(*records), target, report, into);
@@ -352,13 +371,13 @@ void FrameCopyPaste::PasteFromOtherConnection(const XmlElement& copied, const Do
     ShowReport(report);
 }
 
-std::optional<std::vector<XmlElement>> FrameCopyPaste::ReadForeignRecords(const XmlElement& record,
-                                                                          const XmlElement& copied,
-                                                                          Main::PasteReport& report)
+std::optional<FrameCopyPaste::ForeignRecords> FrameCopyPaste::ReadForeignRecords(const XmlElement& record,
+                                                                                 const XmlElement& copied,
+                                                                                 Main::PasteReport& report)
 {
     BusHandle other = m_session.OpenServerSession(record, m_session.Proxy(), /*ownSession=*/false);
     if (!other) return std::nullopt;
-    std::vector<XmlElement> records;
+    ForeignRecords records;
 
     const int version = m_session.ServerVersion();
     if (const XmlElement* data = copied.Find(QStringLiteral("data"))) {
@@ -378,18 +397,18 @@ std::optional<std::vector<XmlElement>> FrameCopyPaste::ReadForeignRecords(const 
             }
             XmlElement r(text);
             Main::PrepareForeignRecord(r, Main::StoredInt(FieldOf(row, QStringLiteral("folder"))) != 0, version);
-            records.push_back(std::move(r));
+            records.emplace_back(id, std::move(r));
         }
     }
     m_session.CloseServerSession(&other, true);
     return records;
 }
 
-void FrameCopyPaste::CreateForeignRecords(std::vector<XmlElement> records, const DocumentKey& target,
-                                          Main::PasteReport& report, const QPointer<CDocumentContainer>& into)
+void FrameCopyPaste::CreateForeignRecords(ForeignRecords records, const DocumentKey& target, Main::PasteReport& report,
+                                          const QPointer<CDocumentContainer>& into)
 {
     QStringList codes;
-    for (const XmlElement& r : records) codes << FieldOf(r, kCode);
+    for (const auto& [id, r] : records) codes << FieldOf(r, kCode);
     XmlElement existing;
     if (const QString script = Main::CopyConflictScript(target.id, codes); !script.isEmpty())
         existing = Main::ParseReply(
@@ -399,7 +418,12 @@ void FrameCopyPaste::CreateForeignRecords(std::vector<XmlElement> records, const
     const int version = m_session.ServerVersion();
     bool anyFolder = false;
     int remembered = 0;  // an answer that holds for the rest of this paste
-    for (XmlElement& record : records) {
+    for (auto& [sourceId, record] : records) {
+        const QString name = NameOf(record, sourceId);
+        if (report.stopped) {
+            report.cancelled << name;
+            continue;
+        }
         // The server's numbering is no name: such a code is not carried over.
         if (!Main::KeepsPastedCode(FieldOf(record, kCode))) record.RemoveChildren(kCode);
         const QString code = record.Value(kCode);
@@ -419,7 +443,6 @@ void FrameCopyPaste::CreateForeignRecords(std::vector<XmlElement> records, const
             record.RemoveChildren(QStringLiteral("_type"));
             record.AddInt(QStringLiteral("_type"), m_openInsert.GetInsertType(target, isFolder));
         }
-        const QString name = NameOf(record);
         if (!conflict) {
             Write(record, DocumentKey(), target, 1, name, report.created, report);
             continue;
@@ -427,7 +450,9 @@ void FrameCopyPaste::CreateForeignRecords(std::vector<XmlElement> records, const
         int answer = remembered;
         if (!answer) {
             CDocumentCopyConflict dialog(m_context.window);
-            dialog.message = Main::DocumentCopyConflictText(name, FieldOf(*conflict, QStringLiteral("name")));
+            const QString pasted = FieldOf(record, kName);
+            dialog.message = Main::DocumentCopyConflictText(pasted.isEmpty() ? name : pasted,
+                                                            FieldOf(*conflict, QStringLiteral("name")));
             answer = dialog.DoModal();
             if (dialog.doForAll || Main::HeldModifiers().testFlag(Qt::ShiftModifier)) remembered = answer;
         }

@@ -56,12 +56,25 @@ QString CopyConflictScript(int targetId, const QStringList& codes);
 // server's own fields dropped, non-zero template ids dropped, "__is_folder"
 // set; below version 105 a non-zero type becomes 1.
 void PrepareForeignRecord(XmlElement& record, bool isFolder, int serverVersion);
-// What a paste did, for the one report at its end.
+// What a paste did, for the one report at its end. Each document is named
+// with its id ("name (#id)", created ones also with the new id), as names
+// repeat.
 struct PasteReport {
-    QStringList created, replaced, skipped, unreadable, refused;  // refused: "name: server's text"
-    bool Failed() const { return !unreadable.isEmpty() || !refused.isEmpty(); }
+    QStringList created, replaced, skipped, unreadable;
+    QStringList refused;  // "name: server's text": the server answered no
+    // "name: why": the request went out but no answer came (cut, timed out,
+    // cancelled) — the document may exist, so pasting it again may make two.
+    QStringList unknown;
+    QStringList cancelled;  // not pasted: the user cancelled before their turn
+    bool stopped = false;   // Cancel was pressed: the rest is not pasted
+    bool Failed() const
+    {
+        return !unreadable.isEmpty() || !refused.isEmpty() || !unknown.isEmpty() || !cancelled.isEmpty();
+    }
     QString Text() const;
 };
+// How the report names a document: "name (#id)", or "#id" without a name.
+QString PastedName(const QString& name, int id);
 }  // namespace Main
 
 class FrameCopyPaste {
@@ -90,9 +103,11 @@ private:
                                   const QPointer<CDocumentContainer>& into);
     // Reads the rows of copied on a session of the connection record (its
     // password opened); none when no session could be opened.
-    std::optional<std::vector<XmlElement>> ReadForeignRecords(const XmlElement& record, const XmlElement& copied,
-                                                              Main::PasteReport& report);
-    void CreateForeignRecords(std::vector<XmlElement> records, const DocumentKey& target, Main::PasteReport& report,
+    // Each record with its id on the other server.
+    using ForeignRecords = std::vector<std::pair<int, XmlElement>>;
+    std::optional<ForeignRecords> ReadForeignRecords(const XmlElement& record, const XmlElement& copied,
+                                                     Main::PasteReport& report);
+    void CreateForeignRecords(ForeignRecords records, const DocumentKey& target, Main::PasteReport& report,
                               const QPointer<CDocumentContainer>& into);
     void PasteDroppedFiles(const QStringList& files);
     // What every pasted record is merged with: the link tab's insert data

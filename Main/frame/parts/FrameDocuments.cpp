@@ -81,7 +81,7 @@ std::optional<QString> FrameDocuments::ReadDocumentText(int showErrors, const Do
 // ---------------------------------------------------------------- writing
 
 DocumentKey FrameDocuments::WriteDocumentText(const QString& values, int noCheck, const DocumentKey& document,
-                                              const DocumentKey& parent, QString* refusal)
+                                              const DocumentKey& parent, QString* refusal, int* status)
 {
     // What the lists keep of both folders is stale from now on.
     GridResponseCache& folderData = Main::FolderDataCache(m_session.Handle());
@@ -105,6 +105,7 @@ DocumentKey FrameDocuments::WriteDocumentText(const QString& values, int noCheck
     reply.value = 0;
     reply.value2 = 0;
     Bus::Send(m_session.Handle(), &write, &reply);
+    if (status) *status = reply.value;
 
     DocumentKey result;
     if (reply.value != 1) {
@@ -123,9 +124,9 @@ DocumentKey FrameDocuments::WriteDocumentText(const QString& values, int noCheck
 }
 
 DocumentKey FrameDocuments::WriteDocumentXml(const XmlElement& values, int noCheck, const DocumentKey& document,
-                                             const DocumentKey& parent, QString* refusal)
+                                             const DocumentKey& parent, QString* refusal, int* status)
 {
-    return WriteDocumentText(values.ToString(), noCheck, document, parent, refusal);
+    return WriteDocumentText(values.ToString(), noCheck, document, parent, refusal, status);
 }
 
 // ---------------------------------------------------------------- links

@@ -41,11 +41,13 @@ public:
     // and without "__ext__" children. The written or created key; the empty
     // key after a refusal, shown as "error_document_update" or
     // "error_document_add" with the server's text — unless refusal is given:
-    // then nothing is shown and the server's text goes there.
+    // then nothing is shown and the server's text goes there. status, when
+    // given, gets the session's answer (`CommStatus`: 0 when no answer came,
+    // so what the server did is unknown).
     DocumentKey WriteDocumentText(const QString& values, int noCheck, const DocumentKey& document,
-                                  const DocumentKey& parent, QString* refusal = nullptr);
+                                  const DocumentKey& parent, QString* refusal = nullptr, int* status = nullptr);
     DocumentKey WriteDocumentXml(const XmlElement& values, int noCheck, const DocumentKey& document,
-                                 const DocumentKey& parent, QString* refusal = nullptr);
+                                 const DocumentKey& parent, QString* refusal = nullptr, int* status = nullptr);
 
     // What "GetDocumentLinks" answers: a "root" element holding the folder's
     // "_links" for a folder of the tree (the folder's own, or its type's),

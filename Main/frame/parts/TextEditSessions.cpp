@@ -1,4 +1,5 @@
 #include "Main/frame/parts/TextEditSessions.h"
+#include "bus/DisplayText.h"
 #include "bus/BusGlue.h"
 #include "bus/ChildFrameInfo.h"
 #include "Main/ErrorBox.h"
@@ -195,8 +196,8 @@ bool TextEditSessions::Open(int documentId, BusHandle refreshTarget)
     if (!name.isEmpty()) {
         const QString title = Main::GetTranslation(QStringLiteral("document_template")) + QStringLiteral(" \"") + name +
                               QStringLiteral("\" ");
-        window->setWindowTitle(title);
-        Closable(window)->setWindowTitle(title);
+        window->setWindowTitle(Bus::DisplayText(title));
+        Closable(window)->setWindowTitle(Bus::DisplayText(title));
     }
     SendToEditor(editor, u"SetParentHObject", 0, nullptr, m_context.ownHandle);
     SendToEditor(editor, u"SetText", 0, &templateText);

@@ -17,6 +17,8 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <atomic>
 #include "testserver/TestCertificate.h"
 
 using namespace FrameTest;
@@ -143,6 +145,17 @@ TEST(CopyPasteRules, TheReportNamesEachKindOfOutcome)
     EXPECT_TRUE(report.Failed());
     const QString text = report.Text();
     for (const char* part : {"A, B", "C", "#702", "D: quota"}) EXPECT_TRUE(text.contains(QString::fromLatin1(part)));
+
+    // An answer that never came is no refusal; what Cancel left is named too.
+    for (QStringList Main::PasteReport::*list : {&Main::PasteReport::unknown, &Main::PasteReport::cancelled}) {
+        Main::PasteReport alone;
+        (alone.*list) << u"E (#9)"_s;
+        EXPECT_TRUE(alone.Failed());
+        EXPECT_TRUE(alone.Text().contains(u"E (#9)"_s));
+        EXPECT_FALSE(alone.Text().contains(u"documents_paste_refused"_s));
+    }
+    EXPECT_EQ(Main::PastedName(u"News 02"_s, 17), u"News 02 (#17)"_s);
+    EXPECT_EQ(Main::PastedName(QString(), 17), u"#17"_s);
 }
 
 // ---------------------------------------------------------------- two windows
@@ -597,10 +610,10 @@ TEST_F(CopyPasteTest, AnUnreadableAndARefusedDocumentAreNamedInOneReportAtTheEnd
     for (const Written& w : WritesOf(serverB)) what << w.what + u':' + Field(w.record, "_name");
     EXPECT_EQ(what, (QStringList{u"create:Beta"_s, u"create:Epsilon"_s})) << "nothing is written for 702";
     ASSERT_EQ(errorBoxes.size(), 1) << errorBoxes.join(u',').toStdString();
-    const QString report = errorBoxes.front();
+    const QString report = QString(errorBoxes.front()).replace(u"\r\n"_s, u"\n"_s);  // the box's line breaks
     EXPECT_TRUE(report.contains(u"#702"_s)) << report.toStdString();
-    EXPECT_TRUE(report.contains(u"Beta: quota exceeded"_s)) << report.toStdString();
-    EXPECT_TRUE(report.contains(u"Epsilon"_s)) << "what was created is named too";
+    EXPECT_TRUE(report.contains(u"documents_paste_refused\nBeta (#701): quota exceeded"_s)) << report.toStdString();
+    EXPECT_TRUE(report.contains(u"Epsilon (#705) \u2192 #"_s)) << "what was created is named too, with both ids";
 }
 
 // ---------------------------------------------------------------- the own copy list
@@ -940,6 +953,114 @@ TEST_F(CopyPasteTest, ADocumentWhoseReadComesBackBrokenIsReportedAndNeverCreated
                 EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
             }
             server.SetAction(u"readDocument"_s, RealAction(u"readDocument"_s));
+        }
+    }
+}
+
+// A create whose answer is lost may have made the document: the report says
+// its result is unknown (never "refused", which invites a second paste that
+// makes a duplicate) and the paste goes on. Cancel pressed while a create
+// stalls stops the paste there: the stalled document's result is unknown and
+// the rest are named as not pasted. Every document is named with its id.
+TEST_F(CopyPasteTest, ALostAnswerIsAnUnknownResultAndCancelStopsTheRest)
+{
+    OpenBoth();
+    enum class Fault { Cut, Refused, StalledAndCancelled };
+    struct Road {
+        const char* name;
+        std::function<void()> paste;
+        TestServer::FakeServer* writtenTo;
+        QStringList names;     // in paste order; the second create meets the fault
+        const char* lastDone;  // what became of the last one when the paste went on
+        QString notPasted;     // how the report names it after Cancel (unread: its id only)
+    };
+    const Road roads[] = {
+        {"the own copy list",
+         [this] {
+             frameA->Clipboard().SetCopyList({ServerKey(700), ServerKey(701), ServerKey(705)});
+             Choose(frameA.get(), ServerKey(14), {});
+             frameA->OnCommand(CChildFrame::CmdPaste);
+         },
+         &server,
+         {u"Alpha (#700)"_s, u"Beta (#701)"_s, u"Epsilon (#705)"_s},
+         "created",
+         u"#705"_s},
+        {"from another connection",
+         [this] {
+             CopyInA({ServerKey(701), ServerKey(705), ServerKey(704)});
+             frameB->Clipboard().SetCopyList({});
+             PasteInB();
+         },
+         &serverB,
+         {u"Beta (#701)"_s, u"Epsilon (#705)"_s, u"Tricky (#704)"_s},
+         "replaced",  // its code is taken on B: the conflict is answered "replace"
+         u"Tricky (#704)"_s},
+    };
+    struct Case {
+        const char* name;
+        Fault fault;
+    };
+    const Case cases[] = {{"cut after the server made it", Fault::Cut},
+                          {"refused", Fault::Refused},
+                          {"stalled, then Cancel", Fault::StalledAndCancelled}};
+    for (const Road& road : roads) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(road.name) + ": " + c.name);
+            RestoreB();
+            Clear();
+            Answer(1);
+            auto creates = std::make_shared<std::atomic<int>>(0);
+            AnswerHostile(
+                *road.writtenTo, u"createDocument"_s,
+                [&c](TestServer::ReplyPlan p) {
+                    if (c.fault == Fault::Cut) return TestServer::ReplyPlan::Cut(p, 12);
+                    if (c.fault == Fault::Refused) return TestServer::ReplyPlan::Status(-2, u"quota exceeded"_s);
+                    p.stall = true;
+                    return p;
+                },
+                [creates](const TestServer::LoggedRequest&) { return ++*creates == 2; });
+            // Cancel in the progress window the stalled transfer brings up.
+            bool cancelled = false;
+            QTimer presser;
+            QObject::connect(&presser, &QTimer::timeout, [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* d = qobject_cast<QDialog*>(w);
+                        d && !cancelled && d->isVisible() && d->inherits("CConnectionProgressDialog")) {
+                        cancelled = true;
+                        ModalSeam::PressButton(d, IDCANCEL);
+                    }
+            });
+            if (c.fault == Fault::StalledAndCancelled) presser.start(50);
+            road.paste();
+            presser.stop();
+            road.writtenTo->ReleaseStalled();
+            road.writtenTo->SetAction(u"createDocument"_s, RealAction(u"createDocument"_s));
+
+            const bool stopped = c.fault == Fault::StalledAndCancelled;
+            EXPECT_EQ(cancelled, stopped);
+            EXPECT_EQ(WritesOf(*road.writtenTo).size(), stopped ? 2u : 3u)
+                << "Cancel stops the rest; other faults do not";
+            ASSERT_EQ(errorBoxes.size(), 1) << errorBoxes.join(u',').toStdString();
+            const QString report = QString(errorBoxes.front()).replace(u"\r\n"_s, u"\n"_s);
+            SCOPED_TRACE(report.toStdString());
+            const QString first = road.names[0], second = road.names[1], third = road.names[2];
+            EXPECT_TRUE(report.contains(u"documents_paste_created "_s + first + u" \u2192 #"_s));
+            if (c.fault == Fault::Refused) {
+                EXPECT_TRUE(report.contains(u"documents_paste_refused\n"_s + second + u": quota exceeded"_s));
+                EXPECT_FALSE(report.contains(u"documents_paste_unknown"_s));
+            } else {
+                EXPECT_TRUE(report.contains(u"documents_paste_unknown\n"_s + second + u": "_s));
+                EXPECT_FALSE(report.contains(u"documents_paste_refused"_s));
+            }
+            if (stopped) {
+                EXPECT_TRUE(report.contains(u"documents_paste_cancelled "_s + road.notPasted));
+                EXPECT_FALSE(report.contains(third + u" \u2192"_s));
+            } else {
+                EXPECT_TRUE(report.contains(road.lastDone == std::string("created")
+                                                ? third + u" \u2192 #"_s
+                                                : u"documents_paste_replaced "_s + third));
+                EXPECT_FALSE(report.contains(u"documents_paste_cancelled"_s));
+            }
         }
     }
 }
