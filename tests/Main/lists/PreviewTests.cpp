@@ -4,6 +4,7 @@
 // answered by the test plug-in through the window. A program with the page
 // scheme registered first: the HTML tab is a real page.
 #include "tests/Main/lists/ListTestSupport.h"
+#include "tests/support/WebRtcProbe.h"
 #include "Main/lists/PluginLists.h"
 #include "Main/lists/PreviewPage.h"
 #include "Main/lists/PreviewPane.h"
@@ -425,6 +426,19 @@ TEST_F(PreviewLinkTest, ScriptNavigationsOpenNothingOutside)
         EXPECT_TRUE(opened.isEmpty()) << opened.value(0).toString().toStdString();
         EXPECT_EQ(page->WebControl()->url(), own);
     }
+}
+
+TEST_F(PreviewLinkTest, AServerPageReachesNoHostOverWebRtc)
+{
+    UdpListener stun;
+    ASSERT_NE(stun.Port(), 0);
+    CWebBrowser2* page = ShowPage(WebRtcProbe::Page(stun.Port()).toUtf8());
+    ASSERT_NE(page, nullptr);
+    QWebEnginePage* shown = page->WebControl()->page();
+    ASSERT_TRUE(WaitFor([&] { return shown->title().startsWith(u"probed:"); }, 15000));
+    EXPECT_EQ(shown->title(), QStringLiteral("probed:"));
+    QTest::qWait(2000);
+    EXPECT_EQ(stun.received, 0);
 }
 
 TEST(PreviewPageSecret, TheKeyNeverGoesOutside)
