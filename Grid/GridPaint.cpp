@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QStringList>
 #include <algorithm>
 
 namespace {
@@ -23,11 +24,17 @@ int QtFlags(int format)
     return f;
 }
 
-// Text in a rectangle, clipped to it, the way a cell shows it.
+// Text in a rectangle, the way a cell shows it. Cell text does not wrap, so a
+// line wider than the cell ends in "…": clipped instead, a right-aligned
+// number would lose its first digits and read as another number.
 void DrawText(QPainter& p, const QRect& r, int format, const QString& text)
 {
     if (text.isEmpty() || r.width() <= 0 || r.height() <= 0) return;
-    p.drawText(r, QtFlags(format), Bus::DisplayText(text));
+    const QFontMetrics metrics = p.fontMetrics();
+    QStringList lines = Bus::DisplayText(text).split(u'\n');
+    for (QString& line : lines)
+        if (metrics.horizontalAdvance(line) > r.width()) line = metrics.elidedText(line, Qt::ElideRight, r.width());
+    p.drawText(r, QtFlags(format), lines.join(u'\n'));
 }
 
 // A one-pixel frame: left and top in one colour, right and bottom in another.

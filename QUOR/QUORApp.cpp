@@ -15,9 +15,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QSettings>
 #include <QThread>
+#include <QTranslator>
 #include <QUrlQuery>
 #include <QWidget>
 #include <cerrno>
@@ -243,11 +245,27 @@ void CQUORApp::SetActiveLanguage(const QString& requested)
     }
     if (previous.isEmpty()) {
         m_languages.SetActive(code);
+        InstallQtTexts(code);
         return;
     }
     // A switch while running: the program keeps its language until the next start.
     const QString message = m_languages.TranslateIn(code, kSystem, QStringLiteral("language_changed"));
     ModalSeam::MessageBox(nullptr, message, QStringLiteral("QUOR"), MB_OK);
+}
+
+bool CQUORApp::InstallQtTexts(const QString& code)
+{
+    if (m_qtTexts) return true;
+    if (code.isEmpty()) return false;
+    // Qt's catalogue for the language; none (English, or not installed) leaves Qt's own texts.
+    auto* texts = new QTranslator(this);
+    if (!texts->load(QStringLiteral("qtbase_") + code, QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(texts)) {
+        delete texts;
+        return false;
+    }
+    m_qtTexts = texts;
+    return true;
 }
 
 // ---------------------------------------------------------------- help

@@ -19,6 +19,7 @@
 
 class CHandOverServer;
 class QSettings;
+class QTranslator;
 class QWidget;
 struct ChildFrameInfo;
 
@@ -96,9 +97,13 @@ public:
 
 private:
     QString ContextOf(const DataStruct& d) const;
+    // Loads and installs Qt's own catalogue for code once; false when there is none.
+    bool InstallQtTexts(const QString& code);
 
     XmlElement m_parameters;
     CLanguageTree m_languages;
+    // Qt's own texts (standard buttons, file dialogs) in the chosen language.
+    QPointer<QTranslator> m_qtTexts;
     std::vector<void*> m_modules;  // library handles in load order
     ClientUpdateList m_pendingUpdate;
     int m_pendingBuild = 0;  // the build of m_pendingUpdate (the "ClientUpdate" value)

@@ -112,11 +112,11 @@ bool CConnections::UnlockStoredList(const ConfigMap& section)
     const QString connections = value(kConnections);
     const QString proxy = value(kProxy);
     if (ConnectionVault::ProtectionOf(connections, proxy) == ListProtection::None) return true;
-    // A wrong pass phrase asks again, with an empty field; nothing is
-    // written until one opens the list.
+    // A wrong pass phrase asks again, with an empty field and a word that
+    // the last one was wrong; nothing is written until one opens the list.
     int refused = 0;
     for (;;) {
-        EnterPassword prompt;
+        EnterPassword prompt(refused > 0);
         if (prompt.DoModal() != IDOK) {
             // A user sure of the pass phrase may have a damaged list: it is
             // still reachable, its sealed values kept as they are (an old

@@ -1,7 +1,7 @@
 #include "Main/connections/EnterPassword.h"
 #include "Main/connections/ConnectionSecrets.h"
 
-XDialogTemplate EnterPassword::Description()
+XDialogTemplate EnterPassword::Description(bool again)
 {
     XDialogTemplate d;
     d.name = QStringLiteral("236");  // the prompt has a numbered resource
@@ -9,7 +9,8 @@ XDialogTemplate EnterPassword::Description()
     d.rect = QRect(0, 0, 186, 61);
     d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
     d.controls = {
-        XT::LText(QStringLiteral("user_password"), -1, 7, 7, 172, 8),
+        XT::LText(again ? QStringLiteral("connection_passphrase_wrong") : QStringLiteral("user_password"), -1, 7, 7,
+                  172, 8),
         XT::EditText(kPassPhraseId, 7, 18, 172, 13, ES_PASSWORD | ES_AUTOHSCROLL),
         XT::DefPushButton(QStringLiteral("ok"), IDOK, 75, 40, 50, 14),
         XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 129, 40, 50, 14),
@@ -18,7 +19,7 @@ XDialogTemplate EnterPassword::Description()
 }
 
 // Without a parent: shown modally it belongs to the active window.
-EnterPassword::EnterPassword() : XDialog(Description(), nullptr) {}
+EnterPassword::EnterPassword(bool again) : XDialog(Description(again), nullptr) {}
 
 EnterPassword::~EnterPassword()
 {

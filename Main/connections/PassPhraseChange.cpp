@@ -48,8 +48,8 @@ void WipeSection(ConfigMap& section)
 bool AskOldPassPhrase(QWidget* parent, const QString& connections, const QString& proxy, ConnectionVault& vault,
                       QString& passPhrase, bool& refused)
 {
-    for (;;) {
-        EnterPassword prompt;  // a fresh one: every attempt starts empty
+    for (bool wrong = false;; wrong = true) {
+        EnterPassword prompt(wrong);  // a fresh one: every attempt starts empty
         if (prompt.DoModal() != IDOK) return false;
         switch (vault.TryUnlock(connections, proxy, prompt.PassPhrase())) {
         case UnlockResult::Opened:

@@ -272,12 +272,19 @@ void CPreviewPane::ActivateTab(int index)
 {
     if (index < 0) return;
     if (index == 0 && m_showHtml && !m_pages.empty()) {
+        auto* html = qobject_cast<CWebBrowser2*>(m_pages[0].data());
+        // No current row: there is no page to ask the server for, and the
+        // last document's page does not stay as if it were this one's.
+        if (IsEmptyKey(m_document)) {
+            if (html && !html->WebControl()->url().isEmpty()) html->Navigate(QUrl(QStringLiteral("about:blank")));
+            return;
+        }
         QString address;
         DataStruct path = MakeCommand(u"GetPreviewPath");
         path.key = m_document;
         path.payload = &address;
         if (frameHandle) Bus::Send(frameHandle, &path, nullptr);
-        if (auto* html = qobject_cast<CWebBrowser2*>(m_pages[0].data())) {
+        if (html) {
             const QUrl url(address);
             // The page may reach the server that renders it, and nothing else.
             html->SetServer(url.scheme() + QStringLiteral("://") + url.authority());

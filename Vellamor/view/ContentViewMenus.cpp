@@ -19,8 +19,6 @@ using namespace DesignMenus;
 
 namespace {
 QString Tr(const char* key) { return Vellamor::GetTranslation(QString::fromLatin1(key)); }
-// The one item of the menu that is not translated.
-const QString kMultilingualText = QStringLiteral("Мультиязычное поле");
 // The longest caption the move-to-tab items show.
 constexpr int kMenuCaption = 511;
 }  // namespace
@@ -108,7 +106,7 @@ void CContentView::ShowContextMenu(int index, const QPoint& point)
             if (t != currentTab) MenuSeam::AddItem(toTab, kFirstTabCommand + t, TabCaption(t).left(kMenuCaption));
     }
     menu.addSeparator();
-    QAction* multilingual = MenuSeam::AddItem(&menu, kMultilingual, kMultilingualText);
+    QAction* multilingual = MenuSeam::AddItem(&menu, kMultilingual, Tr("multilingual_field"));
     multilingual->setCheckable(true);
     multilingual->setChecked(control->multilanguage != 0);
     MenuSeam::AddItem(&menu, kScript, Tr("control_item_script"));

@@ -300,6 +300,35 @@ TEST_F(PaintTest, PicturesShrinkToFitKeepingProportionsAndNeverGrow)
     EXPECT_NEAR(double(tall.height()) / tall.width(), 4.0, 0.3);
 }
 
+// A cell too narrow for its text shows the text's start and "…", never a cut
+// that reads as other text: a right-aligned "151203" clipped on the left
+// would read "51203". The first row holds the long text, the second what it
+// must look like.
+TEST_F(PaintTest, TextWiderThanItsCellEndsInAnEllipsisInsteadOfBeingCut)
+{
+    for (const int format : {GridText::kCellRight, GridText::kCellLeft, GridText::kCellCentre}) {
+        SCOPED_TRACE(format);
+        grid->RemoveAllColumns();
+        grid->InsertColumn(0, 40, QStringLiteral("Id"), GridText::kHeaderInsert, format, 0, 0, 0);
+        grid->SetRowCount(2);
+        grid->readOnly = 1;
+        const QFontMetrics metrics(grid->normalFont);
+        const int room = grid->CellRect(0, 1).width() - 7;  // the text area inside the cell
+        const QString number = QStringLiteral("151203");
+        ASSERT_GT(metrics.horizontalAdvance(number), room);
+        const QString shown = metrics.elidedText(number, Qt::ElideRight, room);
+        ASSERT_TRUE(shown.startsWith(u'1') && shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        const QStringList texts{number, shown};
+        grid->cellOverride = [&](int, int row, CellValue& v) {
+            v.text = texts.value(row);
+            return true;
+        };
+        const QImage img = grid->RenderImage();
+        auto cell = [&](int row) { return img.copy(grid->CellRect(0, row + 1)); };
+        EXPECT_EQ(cell(0), cell(1));
+    }
+}
+
 TEST_F(PaintTest, TheCurrentRowIsMarkedInTheLastFrozenColumn)
 {
     grid->Fill({100, 100}, 8);

@@ -3,6 +3,7 @@
 #include "QUOR/HostBus.h"
 #include "tests/QUOR/HostFixture.h"
 #include "QUOR/QUORApp.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -335,6 +336,75 @@ TEST_F(LanguageTest, ShippedHostFileHasEveryHostKeyInBothLanguages)
         EXPECT_EQ(app->Languages().TranslateIn(QStringLiteral("en"), kSystem, k) == k, false) << key;
     }
     EXPECT_EQ(ru->ChildCount(), en->ChildCount());
+}
+
+// Texts that were once written into the code in one language: each has its
+// key in both languages, the Russian being the text the program showed.
+TEST_F(LanguageTest, ShippedModuleFilesCarryTheFormerlyFixedTexts)
+{
+    app->LoadLanguageFile(QStringLiteral(QUOR_SOURCE_DIR "/Main/Main.lang"));
+    app->LoadLanguageFile(QStringLiteral(QUOR_SOURCE_DIR "/Vellamor/Vellamor.lang"));
+    ASSERT_TRUE(HostTest::Boxes().isEmpty());
+    struct Case {
+        const char* context;
+        const char* key;
+        const char* ru;
+        const char* en;
+    };
+    const Case cases[] = {
+        {"Main", "preview_html", "Просмотр", "Preview"},
+        {"Main", "tree_structure_ok", "Структура дерева в порядке", "tree structure ok"},
+        {"Main", "tree_structure_error", "Ошибка в структуре дерева", "tree structure error"},
+        {"Main", "tree_structure_restored", "Структура дерева восстановлена", "tree structure restored"},
+        {"Main", "tree_structure_restore_error", "Не удалось восстановить структуру дерева",
+         "tree structure restore error"},
+        {"Main", "page_ended", "Страница перестала работать: её процесс завершился.",
+         "The page stopped working: its process ended."},
+        {"Main", "page_ended_load_again", "Загрузить снова", "Load again"},
+        {"Vellamor", "multilingual_field", "Мультиязычное поле", "Multilingual field"},
+        {"Vellamor", "page_ended", "Страница перестала работать: её процесс завершился.",
+         "The page stopped working: its process ended."},
+        {"Vellamor", "page_ended_load_again", "Загрузить снова", "Load again"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.context) + " " + c.key);
+        const QString context = QString::fromLatin1(c.context);
+        const QString key = QString::fromLatin1(c.key);
+        EXPECT_EQ(app->Languages().TranslateIn(QStringLiteral("ru"), context, key), QString::fromUtf8(c.ru));
+        EXPECT_EQ(app->Languages().TranslateIn(QStringLiteral("en"), context, key), QString::fromUtf8(c.en));
+    }
+    for (const char* context : {"Main", "Vellamor"}) {
+        const QString field = QStringLiteral("page_ended_field");
+        EXPECT_TRUE(app->Languages()
+                        .TranslateIn(QStringLiteral("ru"), QString::fromLatin1(context), field)
+                        .startsWith(QStringLiteral("Страница поля перестала работать")))
+            << context;
+        EXPECT_TRUE(app->Languages()
+                        .TranslateIn(QStringLiteral("en"), QString::fromLatin1(context), field)
+                        .startsWith(QStringLiteral("The field's page stopped working")))
+            << context;
+    }
+}
+
+// Qt's own texts (standard buttons) follow the chosen language from the start
+// and go with the program.
+TEST_F(LanguageTest, QtsOwnTextsFollowTheStartUpLanguage)
+{
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    app->LoadLanguageFile(Write("a.lang", QString::fromUtf8(kFirst)));
+    app->SetActiveLanguage(QStringLiteral("en"));
+    EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
+    app.reset();
+
+    app = std::make_unique<CQUORApp>();
+    app->LoadLanguageFile(dir + QStringLiteral("/a.lang"));
+    app->SetActiveLanguage(QStringLiteral("ru"));
+    EXPECT_EQ(cancel(), QStringLiteral("Отмена"));
+    // A switch while running changes nothing until the next start.
+    app->SetActiveLanguage(QStringLiteral("en"));
+    EXPECT_EQ(cancel(), QStringLiteral("Отмена"));
+    app.reset();
+    EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
 }
 
 TEST_F(LanguageTest, WorkersTranslateWhileFilesAreMerged)

@@ -38,6 +38,7 @@ struct System : ListenCom {
                                                       {"control_item_delete", "Delete"},
                                                       {"control_item_move_tab", "Move to tab"},
                                                       {"control_item_script", "Script"},
+                                                      {"multilingual_field", "Multilingual field"},
                                                       {"control_item_properties", "Properties"}};
         if (!in->Is(u"Translate")) return 1;
         const QString key = Bus::PayloadText(*in);

@@ -227,7 +227,7 @@ TEST_F(DesignMenuTest, TheControlMenuListsItsItemsInOrderAndTheOtherTabs)
     EXPECT_EQ(toTab->submenu[1].text, "Three");
     const MenuItem* multilingual = FindItem(menu.items, kMultilingual);
     ASSERT_NE(multilingual, nullptr);
-    EXPECT_EQ(multilingual->text, QStringLiteral("Мультиязычное поле"));
+    EXPECT_EQ(multilingual->text, "multilingual_field");
     EXPECT_FALSE(multilingual->checked);
     EXPECT_EQ(FindItem(menu.items, kProperties)->text, "control_item_properties");
 }

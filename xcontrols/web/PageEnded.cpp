@@ -1,13 +1,25 @@
 #include "xcontrols/web/PageEnded.h"
+#include "xcontrols/XTranslation.h"
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 
+namespace {
+// The module that shows the panel translates the key; where nobody answers
+// (a tool, a plain test, the host) the Russian text stands.
+QString Localised(const QString& key, const QString& russian)
+{
+    const QString text = XThisModule().Translate(key);
+    return text.isEmpty() || text == key ? russian : text;
+}
+}  // namespace
+
 PageEndedPanel::PageEndedPanel(QWidget* parent)
     : QWidget(parent),
       m_text(new QLabel(DefaultText())),
-      m_loadAgain(new QPushButton(QStringLiteral("Загрузить снова")))
+      m_loadAgain(
+          new QPushButton(Localised(QStringLiteral("page_ended_load_again"), QStringLiteral("Загрузить снова"))))
 {
     setObjectName(QStringLiteral("PageEnded"));
     setAutoFillBackground(true);
@@ -25,13 +37,18 @@ void PageEndedPanel::SetText(const QString& text) { m_text->setText(text); }
 
 QString PageEndedPanel::Text() const { return m_text->text(); }
 
-QString PageEndedPanel::DefaultText() { return QStringLiteral("Страница перестала работать: её процесс завершился."); }
+QString PageEndedPanel::DefaultText()
+{
+    return Localised(QStringLiteral("page_ended"),
+                     QStringLiteral("Страница перестала работать: её процесс завершился."));
+}
 
 QString PageEndedPanel::FieldText()
 {
-    return QStringLiteral(
-        "Страница поля перестала работать: её процесс завершился. Текущее значение поля прочитать "
-        "не удалось; сохранится значение, прочитанное последним.");
+    return Localised(
+        QStringLiteral("page_ended_field"),
+        QStringLiteral("Страница поля перестала работать: её процесс завершился. Текущее значение поля прочитать "
+                       "не удалось; сохранится значение, прочитанное последним."));
 }
 
 void PageEndedPanel::WatchProcess(QWebEnginePage* page, QObject* context, std::function<void()> ended)

@@ -19,7 +19,7 @@ public:
     QString Text() const;
     QPushButton* LoadAgainButton() const { return m_loadAgain; }
 
-    // The default message; the texts are fixed (the program speaks Russian).
+    // The default message in the language of the module that shows it.
     static QString DefaultText();
     // The message of an editor field that keeps the value it read last.
     static QString FieldText();

@@ -230,25 +230,25 @@ void FrameWindowCommands::RunTreeCheck(const char16_t* command, const QString& s
     DataStruct reply = run;
     reply.value = 0;
     if (!m_session.Handle() || !Bus::Send(m_session.Handle(), &run, &reply)) reply.value = 0;
-    // The four texts are the server operators' own words and stay untranslated.
+    // The English texts are the server operators' own words, kept as they are.
     if (reply.value == 1) {
-        ModalSeam::MessageBox(m_context.window, success, QStringLiteral("QUOR"), MB_OK);
+        ModalSeam::MessageBox(m_context.window, Main::GetTranslation(success), QStringLiteral("QUOR"), MB_OK);
         return;
     }
     CErrorBox box(m_context.window);
-    box.SetText(failure, text);
+    box.SetText(Main::GetTranslation(failure), text);
     box.DoModal();
 }
 
 void FrameWindowCommands::CheckTreeStructure()
 {
-    RunTreeCheck(u"CheckTreeStructure", QStringLiteral("tree structure ok"), QStringLiteral("tree structure error"));
+    RunTreeCheck(u"CheckTreeStructure", QStringLiteral("tree_structure_ok"), QStringLiteral("tree_structure_error"));
 }
 
 void FrameWindowCommands::RepairTreeStructure()
 {
-    RunTreeCheck(u"RepairTreeStructure", QStringLiteral("tree structure restored"),
-                 QStringLiteral("tree structure restore error"));
+    RunTreeCheck(u"RepairTreeStructure", QStringLiteral("tree_structure_restored"),
+                 QStringLiteral("tree_structure_restore_error"));
 }
 
 // ---------------------------------------------------------------- database settings

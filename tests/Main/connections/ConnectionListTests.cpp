@@ -354,12 +354,20 @@ protected:
     QString storedBefore;
 };
 
-TEST_F(ProtectedList, AWrongPassPhraseAsksAgainWithAnEmptyFieldAndTheRightOneOpensThePasswords)
+TEST_F(ProtectedList, AWrongPassPhraseAsksAgainSayingSoWithAnEmptyFieldAndTheRightOneOpensThePasswords)
 {
     ModalScript script;
-    script.Press(kPrompt, IDOK, Type(QStringLiteral("wrong")));
+    script.Then(kPrompt, [](ModalRequest& r) {
+        EXPECT_TRUE(r.texts.contains(QStringLiteral("user_password")));
+        EXPECT_FALSE(r.texts.contains(QStringLiteral("connection_passphrase_wrong")));
+        ModalSeam::SetControlText(r.dialog, EnterPassword::kPassPhraseId, QStringLiteral("wrong"));
+        return ModalSeam::PressButton(r.dialog, IDOK);
+    });
     script.Then(kPrompt, [](ModalRequest& r) {
         EXPECT_TRUE(XWin::Text(ModalSeam::Control(r.dialog, EnterPassword::kPassPhraseId)).isEmpty());
+        // The prompt says the last one was wrong.
+        EXPECT_TRUE(r.texts.contains(QStringLiteral("connection_passphrase_wrong")));
+        EXPECT_FALSE(r.texts.contains(QStringLiteral("user_password")));
         return ModalSeam::PressButton(r.dialog, IDOK);  // empty: wrong as well
     });
     ChooseFirst(script);

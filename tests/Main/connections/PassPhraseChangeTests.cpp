@@ -127,6 +127,8 @@ TEST_F(ListPassPhrase, AfterTwoWrongTriesTheRightOneOpensAndANewOneSealsEveryPas
                 script.Then(kPrompt, [](ModalRequest& r) {
                     EXPECT_TRUE(XWin::Text(ModalSeam::Control(r.dialog, EnterPassword::kPassPhraseId)).isEmpty())
                         << "every attempt starts empty";
+                    EXPECT_TRUE(r.texts.contains(QStringLiteral("connection_passphrase_wrong")))
+                        << r.texts.join(u'|').toStdString();
                     ModalSeam::SetControlText(r.dialog, EnterPassword::kPassPhraseId, kOld);
                     return ModalSeam::PressButton(r.dialog, IDOK);
                 });

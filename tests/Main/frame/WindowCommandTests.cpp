@@ -484,7 +484,7 @@ TEST_F(WindowCommandTest, CheckAndRepairShowTheirFourTextsAndTheServersReason)
     OpenWindow();
     frame->OnCommand(CChildFrame::CmdCheckTree);
     frame->OnCommand(CChildFrame::CmdRepairTree);
-    EXPECT_EQ(Kinds(), (QStringList{u"message:tree structure ok"_s, u"message:tree structure restored"_s}));
+    EXPECT_EQ(Kinds(), (QStringList{u"message:tree_structure_ok"_s, u"message:tree_structure_restored"_s}));
 
     // A folder whose parent is gone: the check fails with the server's words.
     server.WithStore([](TestServer::ServerStore& s) {
@@ -499,8 +499,8 @@ TEST_F(WindowCommandTest, CheckAndRepairShowTheirFourTextsAndTheServersReason)
     ModalSeam::ClearShown();
     frame->OnCommand(CChildFrame::CmdCheckTree);
     frame->OnCommand(CChildFrame::CmdRepairTree);
-    EXPECT_EQ(errorBoxes, (QStringList{u"tree structure error|folders without a parent: 763"_s,
-                                       u"tree structure restore error|the tree is locked"_s}));
+    EXPECT_EQ(errorBoxes, (QStringList{u"tree_structure_error|folders without a parent: 763"_s,
+                                       u"tree_structure_restore_error|the tree is locked"_s}));
     EXPECT_EQ(Actions().filter(u"TreeStructure"_s), (QStringList{u"checkTreeStructure"_s, u"repairTreeStructure"_s,
                                                                  u"checkTreeStructure"_s, u"repairTreeStructure"_s}));
 }

@@ -199,6 +199,36 @@ TEST_F(PreviewTest, ANewsDocumentGetsThePageAndOneListPerLinkOfTheFolder)
     EXPECT_EQ(Count("readGridXml"), 0);
 }
 
+// A folder shown without a current row asks the server for no page (it used
+// to ask for document 0 and show its "No such document" page).
+TEST_F(PreviewTest, NoCurrentRowAsksForNoPageAndLeavesNoOldPage)
+{
+    MakePane();
+    auto asked = [&](int id) {
+        const QString wanted = QStringLiteral("id=%1").arg(id);
+        for (const TestServer::LoggedRequest& r : server.Log())
+            if (r.path.contains("ins?_action=preview") && r.path.endsWith(wanted.toUtf8())) return true;
+        return false;
+    };
+    auto shown = [&] {
+        auto* html = qobject_cast<CWebBrowser2*>(pane->PageWindow(0));
+        return html ? html->WebControl()->url() : QUrl(QStringLiteral("about:none"));
+    };
+    pane->ShowDocument(true, kNews, ServerKey(100));
+    ASSERT_TRUE(WaitFor([&] { return asked(100); }));
+    ASSERT_TRUE(WaitFor([&] { return shown().toString().endsWith(QStringLiteral("id=100")); }))
+        << shown().toString().toStdString();
+
+    server.ClearLog();
+    pane->ShowDocument(true, kNews, DocumentKey());
+    EXPECT_TRUE(WaitFor([&] { return shown().isEmpty() || shown() == QUrl(QStringLiteral("about:blank")); }))
+        << shown().toString().toStdString();
+    // A later document's page arrives; nothing was asked for before it.
+    pane->ShowDocument(true, kNews, ServerKey(200));
+    ASSERT_TRUE(WaitFor([&] { return asked(200); }));
+    EXPECT_FALSE(asked(0));
+}
+
 TEST_F(PreviewTest, ThePageOfADocumentNeedsALiveSessionKey)
 {
     MakePane();
