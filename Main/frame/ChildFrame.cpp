@@ -4,6 +4,7 @@
 #include "bus/BusGlue.h"
 #include "Main/frame/ConnectionWindow.h"
 #include "Main/lists/DocumentContainer.h"
+#include "Main/lists/GridContainer.h"
 #include "Main/MainBus.h"
 #include "xcontrols/ModalSeam.h"
 #include <QApplication>
@@ -47,7 +48,8 @@ CChildFrame::CChildFrame(FrameHost* host)
                      m_openInsert, m_clipboard, m_properties, m_repository, m_commands),
       m_keys(m_context, m_commands, m_plugins, m_tree, m_panes,
              {[this] { m_openInsert.OnInsert(); }, [this] { m_navigation.Back(); },
-              [this] { m_properties.EditCurrentType(); }})
+              [this] { m_properties.EditCurrentType(); },
+              [this](FrameKeys::Pane pane, const QPoint& at) { OpenContextMenu(pane, at); }})
 {
     setObjectName(QStringLiteral("CChildFrame"));
     connect(qApp, &QApplication::focusChanged, this, &CChildFrame::OnFocusChanged);
@@ -123,6 +125,7 @@ CChildFrame::~CChildFrame()
 {
     // Hiding the window as it goes moves the focus; no part of it may hear that.
     disconnect(qApp, &QApplication::focusChanged, this, &CChildFrame::OnFocusChanged);
+    disconnect(m_activation);
     // What this session read is of no use to another window.
     if (m_session.Handle()) ConnectionSession::ForgetSessionCaches(m_session.Handle());
     // The folders left expanded come back in the next window of this connection.
@@ -239,8 +242,8 @@ void CChildFrame::closeEvent(QCloseEvent* event)
 
 void CChildFrame::focusInEvent(QFocusEvent* event)
 {
-    // The list is where the keys of a window go first.
-    if (CDocumentContainer* list = m_panes.CurrentList()) list->setFocus();
+    // The keys go to the pane focused last, the tree at first.
+    m_keys.RestoreFocus();
     QWidget::focusInEvent(event);
     AnnounceHelpPage();
 }
@@ -256,6 +259,45 @@ void CChildFrame::AnnounceHelpPage()
     Main::SetHelpPage(QStringLiteral("/doc/users/core/operations/documents/index.htm"));
 }
 
+void CChildFrame::OpenContextMenu(FrameKeys::Pane pane, const QPoint& at)
+{
+    QPoint point = at;
+    DataStruct click = MakeCommand(u"NotifyRClick");
+    click.payload = &point;
+    CDocumentContainer* list = pane == FrameKeys::Pane::List ? m_panes.CurrentList() : nullptr;
+    // The tree's menu, and every menu while a plug-in's folder is selected
+    // (the plug-in has the say), as a right click on the tree asks for it.
+    if (!list || m_tree.SelectedFolder().source != -1) {
+        click.handle = m_tree.Handle();
+        click.key = m_tree.SelectedFolder();
+        m_notifications.OnRightClick(click);
+        return;
+    }
+    const DocumentKey current = list->GetCurrentDocument();
+    if (dynamic_cast<CMainDocumentGridContainer*>(list)) {
+        m_contextMenus.ShowGridMenu(current.IsEmpty(), current, at);
+        return;
+    }
+    // A plug-in's list shows its own menu.
+    click.key = current;
+    click.value2 = current.IsEmpty() ? 1 : 0;
+    Bus::Send(list->OwnHandle(), &click, nullptr);
+}
+
+bool CChildFrame::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange) {
+        disconnect(m_activation);
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            m_activation = connect(sub, &QMdiSubWindow::windowStateChanged, this,
+                                   [this](Qt::WindowStates before, Qt::WindowStates now) {
+                                       if (!(before & Qt::WindowActive) && (now & Qt::WindowActive))
+                                           m_keys.RestoreFocusLater();
+                                   });
+    }
+    return QWidget::event(event);
+}
+
 bool CChildFrame::Holds(const QWidget* widget) const
 {
     if (!widget) return false;
@@ -265,5 +307,6 @@ bool CChildFrame::Holds(const QWidget* widget) const
 
 void CChildFrame::OnFocusChanged(QWidget* old, QWidget* now)
 {
+    if (Holds(now)) m_keys.RememberFocus(now);
     if (Holds(now) && !Holds(old) && now != this) AnnounceHelpPage();
 }

@@ -121,12 +121,18 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     // The help page of the window, announced whenever the user comes back to it.
     void AnnounceHelpPage();
     void OnFocusChanged(QWidget* old, QWidget* now);
     bool Holds(const QWidget* widget) const;
+    // Shift+F10 or the Menu key in the tree or the list.
+    void OpenContextMenu(FrameKeys::Pane pane, const QPoint& at);
+    // The host's sub-window holding the window: its activation gives the
+    // focus back to the pane focused last.
+    QMetaObject::Connection m_activation;
 
     // The window's own rows: commands whose work belongs to no part yet, the
     // refresh that spans the parts, closing.

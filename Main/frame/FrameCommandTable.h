@@ -46,6 +46,8 @@ enum FrameHostCommand : int {
     CmdEditContentTemplate = 32837,
     CmdEditDesignTemplate = 32838,
     CmdMinimizeToTray = 32890,
+    CmdNextPane = 57680,
+    CmdPreviousPane = 57681,
 };
 
 // What a part knows of its window: set once the window exists; ownHandle

@@ -174,6 +174,7 @@ public:
     // control of the focused one's tab in reading order, wrapping round.
     void FocusNextControl();
     void FocusPreviousControl();
+    void FocusStep(bool forward);
     // The focus came to the view: on to its focus control when that lies on
     // the current tab, and the help page of the mode announced.
     void OnSetFocus();

@@ -5,6 +5,7 @@
 #include "Vellamor/controls/TControl.h"
 #include "Vellamor/view/ContentView.h"
 #include "Vellamor/view/EditorBus.h"
+#include "xcontrols/XButton.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
@@ -13,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWebEngineView>
+#include <algorithm>
+#include <vector>
 
 namespace {
 // The widget with the keyboard focus when it lies in the view.
@@ -140,36 +143,70 @@ int CContentView::GetFocusedControlIndex() const
     return -1;
 }
 
-void CContentView::FocusNextControl()
+// Tab walks the current tab's fields in reading order and then the shown
+// command buttons in their order ("save", "save_and_close",
+// "save_publish_and_close", "close"), and starts over; Shift+Tab walks back.
+void CContentView::FocusNextControl() { FocusStep(true); }
+
+void CContentView::FocusPreviousControl() { FocusStep(false); }
+
+void CContentView::FocusStep(bool forward)
 {
+    // The shown buttons, in order.
+    std::vector<QWidget*> shown;
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (QWidget* b = buttons[i] ? buttons[i]->GetSafeHwnd() : nullptr; b && b->isVisibleTo(this) && b->isEnabled())
+            shown.push_back(b);
+    const QWidget* focus = FocusIn(this);
+    const auto onButton = std::find_if(shown.begin(), shown.end(), [focus](const QWidget* b) {
+        return focus && (b == focus || b->isAncestorOf(focus));
+    });
     const int k = GetFocusedControlIndex();
-    if (k < 0) return;
-    const CTControl* from = controls[size_t(k)];
-    CTControl* next = nullptr;
-    CTControl* first = nullptr;
+    if (k < 0 && onButton == shown.end()) return;
+
+    // The fields of the tab shown (or of the focused field's tab) that can take the focus.
+    const int tab = k >= 0 ? controls[size_t(k)]->tabId : currentTab;
+    const CTControl* from = k >= 0 ? controls[size_t(k)] : nullptr;
+    CTControl* step = nullptr;  // the next (previous) field after (before) from
+    CTControl* end = nullptr;   // the first (last) field
     for (CTControl* c : controls) {
         // A control the layout hides (no read access, another language)
         // cannot take the focus: Tab passes it by.
-        if (c == from || !c->created || c->tabId != from->tabId || !c->isVisibleTo(this)) continue;
-        if (ReadsBefore(from, c) && (!next || ReadsBefore(c, next))) next = c;
-        if (!first || ReadsBefore(c, first)) first = c;
+        if (c == from || !c->created || c->tabId != tab || !c->isVisibleTo(this)) continue;
+        if (forward) {
+            if (from && ReadsBefore(from, c) && (!step || ReadsBefore(c, step))) step = c;
+            if (!end || ReadsBefore(c, end)) end = c;
+        } else {
+            if (from && ReadsBefore(c, from) && (!step || ReadsBefore(step, c))) step = c;
+            if (!end || ReadsBefore(end, c)) end = c;
+        }
     }
-    if (CTControl* to = next ? next : first) FocusControl(to, Qt::TabFocusReason);
-}
-
-void CContentView::FocusPreviousControl()
-{
-    const int k = GetFocusedControlIndex();
-    if (k < 0) return;
-    const CTControl* from = controls[size_t(k)];
-    CTControl* previous = nullptr;
-    CTControl* last = nullptr;
-    for (CTControl* c : controls) {
-        if (c == from || !c->created || c->tabId != from->tabId || !c->isVisibleTo(this)) continue;
-        if (ReadsBefore(c, from) && (!previous || ReadsBefore(previous, c))) previous = c;
-        if (!last || ReadsBefore(last, c)) last = c;
+    const Qt::FocusReason reason = forward ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    if (step) {
+        FocusControl(step, reason);
+        return;
     }
-    if (CTControl* to = previous ? previous : last) FocusControl(to, Qt::BacktabFocusReason);
+    if (onButton != shown.end()) {
+        // From a button: the button beside it, else past the row's end to the fields.
+        const auto at = onButton - shown.begin();
+        const auto next = at + (forward ? 1 : -1);
+        if (next >= 0 && next < std::ptrdiff_t(shown.size())) {
+            shown[size_t(next)]->setFocus(reason);
+            return;
+        }
+        if (end) {
+            FocusControl(end, reason);
+            return;
+        }
+        shown[forward ? 0 : shown.size() - 1]->setFocus(reason);
+        return;
+    }
+    // From the last (first) field: the first (last) button, else around the fields.
+    if (!shown.empty()) {
+        shown[forward ? 0 : shown.size() - 1]->setFocus(reason);
+        return;
+    }
+    if (end) FocusControl(end, reason);
 }
 
 void CContentView::OnSetFocus()

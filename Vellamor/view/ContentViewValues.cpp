@@ -409,5 +409,14 @@ int CContentView::TranslateKey(QKeyEvent* key)
         PublishDocument(0);
         return 1;
     }
+    // Ctrl+S saves and the editor stays, as the "save" button does. By the
+    // key's position where the platform tells it (xcb: 39 is the S key), so
+    // that another keyboard layout saves as well.
+    const quint32 scan = key->nativeScanCode();
+    const bool isS = scan ? scan == 39 : key->key() == Qt::Key_S;
+    if (ctrl && isS && !(key->modifiers() & (Qt::AltModifier | Qt::ShiftModifier))) {
+        if (Button(kSave) && Button(kSave)->isVisibleTo(this)) Save();
+        return 1;
+    }
     return 0;
 }

@@ -858,6 +858,18 @@ protected:
         const int i = frame->view->GetFocusedControlIndex();
         return i < 0 ? QStringLiteral("-") : frame->view->controls[size_t(i)]->code;
     }
+    // The focused field's code, or the focused button's text key.
+    QString FocusedName() const
+    {
+        const std::pair<int, const char*> buttons[] = {{CContentView::kSave, "save"},
+                                                       {CContentView::kSaveAndClose, "save_and_close"},
+                                                       {CContentView::kSavePublishAndClose, "save_publish_and_close"},
+                                                       {CContentView::kClose, "close"}};
+        for (const auto& [id, name] : buttons)
+            if (frame->view->Button(id) && frame->view->Button(id) == QApplication::focusWidget())
+                return QString::fromLatin1(name);
+        return Focused();
+    }
     void Press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         QWidget* target = QApplication::focusWidget();
@@ -870,7 +882,7 @@ protected:
     std::unique_ptr<CContentFrame> frame;
 };
 
-TEST_F(EditorKeysTest, TabWalksTheTabsFieldsInReadingOrderAndWraps)
+TEST_F(EditorKeysTest, TabWalksTheTabsFieldsInReadingOrderThenTheButtonsAndWraps)
 {
     ControlOf(*frame->view, QStringLiteral("a"))->setFocus();
     ASSERT_EQ(Focused(), "a");
@@ -878,16 +890,36 @@ TEST_F(EditorKeysTest, TabWalksTheTabsFieldsInReadingOrderAndWraps)
     const struct { int key; Qt::KeyboardModifiers mods; const char* focused; } steps[] = {
         {Qt::Key_Tab, Qt::NoModifier, "b"},
         {Qt::Key_Tab, Qt::NoModifier, "c"},
+        {Qt::Key_Tab, Qt::NoModifier, "save"},       // the buttons after the last field
+        {Qt::Key_Tab, Qt::NoModifier, "save_and_close"},
+        {Qt::Key_Tab, Qt::NoModifier, "save_publish_and_close"},
+        {Qt::Key_Tab, Qt::NoModifier, "close"},
         {Qt::Key_Tab, Qt::NoModifier, "a"},          // wraps to the start
-        {Qt::Key_Backtab, Qt::ShiftModifier, "c"},   // and back round
+        {Qt::Key_Backtab, Qt::ShiftModifier, "close"},  // and back round
+        {Qt::Key_Backtab, Qt::ShiftModifier, "save_publish_and_close"},
+        {Qt::Key_Backtab, Qt::ShiftModifier, "save_and_close"},
+        {Qt::Key_Backtab, Qt::ShiftModifier, "save"},
+        {Qt::Key_Backtab, Qt::ShiftModifier, "c"},
         {Qt::Key_Backtab, Qt::ShiftModifier, "b"},
     };
     // clang-format on
     for (const auto& s : steps) {
         SCOPED_TRACE(s.focused);
         Press(s.key, s.mods);
-        EXPECT_EQ(Focused(), s.focused);
+        EXPECT_EQ(FocusedName(), s.focused);
     }
+
+    // A hidden button is passed by (a page of its own buttons hides them all: the fields wrap).
+    frame->view->Button(CContentView::kSavePublishAndClose)->hide();
+    frame->view->Button(CContentView::kSaveAndClose)->setFocus();
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(FocusedName(), "close");
+    for (const int id : {CContentView::kSave, CContentView::kSaveAndClose, CContentView::kClose})
+        frame->view->Button(id)->hide();
+    ControlOf(*frame->view, QStringLiteral("c"))->setFocus();
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(FocusedName(), "a");
+
     // Ctrl+Tab is left to the normal handling.
     QKeyEvent ctrlTab(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(frame->view->TranslateKey(&ctrlTab), 0);
@@ -895,6 +927,36 @@ TEST_F(EditorKeysTest, TabWalksTheTabsFieldsInReadingOrderAndWraps)
     frame->view->SetEditMode(1);
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     EXPECT_EQ(frame->view->TranslateKey(&tab), 0);
+}
+
+TEST_F(EditorKeysTest, CtrlSSavesAndTheEditorStaysOpen)
+{
+    CTControl* a = ControlOf(*frame->view, QStringLiteral("a"));
+    a->setFocus();
+    a->SetModified(1);
+    owner.acceleratorAnswer = 0;
+    owner.Clear();
+    // From a field and from a button alike; with Shift or Alt it is no save.
+    const struct {
+        QWidget* from;
+        Qt::KeyboardModifiers mods;
+        int saves;
+    } cases[] = {
+        {a, Qt::ControlModifier, 1},
+        {frame->view->Button(CContentView::kClose), Qt::ControlModifier, 1},
+        {a, Qt::ControlModifier | Qt::ShiftModifier, 0},
+        {a, Qt::ControlModifier | Qt::AltModifier, 0},
+    };
+    for (const auto& c : cases) {
+        owner.Clear();
+        c.from->setFocus();
+        a->SetModified(1);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_S, c.mods);
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+        EXPECT_EQ(owner.Count("VellamorSaveDocument"), c.saves);
+        EXPECT_EQ(owner.Count("VellamorExit"), 0);
+    }
+    EXPECT_TRUE(frame->isVisible());
 }
 
 TEST_F(EditorKeysTest, TabReachesTheFieldInsideAControlThatDoesNotTakeTheFocusItself)

@@ -4,10 +4,19 @@
 #include "Main/frame/parts/FramePanes.h"
 #include "Main/frame/parts/FrameTree.h"
 #include "Main/lists/DocumentContainer.h"
+#include "Main/lists/GridBar.h"
+#include "Main/lists/GridContainer.h"
+#include "Main/lists/PreviewPane.h"
 #include "Main/plugins/PluginHost.h"
 #include "xml/XmlElement.h"
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QScopedValueRollback>
+#include <QMdiSubWindow>
+#include <QTimer>
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -109,6 +118,12 @@ bool IsTextFieldKey(int key, int modifiers)
     return key == VkSpace || key == VkReturn || key == VkDelete || key == VkInsert || key == 'C' || key == 'V';
 }
 
+// Shift+F10 and the Menu key open the context menu of what has the focus.
+bool IsContextMenuKey(int key, int modifiers)
+{
+    return (key == Main::VkF10 && modifiers == ModShift) || (key == Main::VkApps && modifiers == 0);
+}
+
 // The Alt key, its combinations and F10 are the system's keys: the plug-ins
 // hear nothing of them.
 bool IsSystemKey(int key, int modifiers) { return (modifiers & ModAlt) || key == Main::VkF10 || key == Main::VkMenu; }
@@ -162,6 +177,8 @@ FrameKeys::FrameKeys(const FrameContext& context, const FrameCommandTable& comma
 
 void FrameKeys::Register(FrameCommandTable& table)
 {
+    table.AddHost(CmdNextPane, [this] { FocusNext(true, true); });
+    table.AddHost(CmdPreviousPane, [this] { FocusNext(false, true); });
     table.AddBus(FrameCommandTable::Stage::Receiver, u"TranslateAccelerators", [this](const DataStruct& in, void* out) {
         const auto* message = static_cast<const KeyMessage*>(in.payload);
         const int ran = message ? TranslateKey(*message) : 0;
@@ -256,16 +273,148 @@ bool FrameKeys::FocusedListWants(int key, int modifiers) const
     return true;
 }
 
-void FrameKeys::SwitchPanes()
+// ---------------------------------------------------------------- the panes' focus
+
+QWidget* FrameKeys::PaneWidget(Pane pane) const
 {
-    CDocumentContainer* list = m_panes.CurrentList();
-    if (Main::HoldsFocus(m_tree.View())) {
-        if (list) list->SetFocus();
-        return;
+    QWidget* widget = nullptr;
+    switch (pane) {
+    case Pane::Tree: widget = m_tree.View(); break;
+    case Pane::List: widget = m_panes.CurrentList(); break;
+    case Pane::Preview:
+        if (m_panes.LowerHoldsPreview()) widget = m_panes.GetPreviewPane();
+        break;
+    case Pane::Search:
+        if (const auto* grid = dynamic_cast<const CGridContainer*>(m_panes.CurrentList()))
+            if (const CFindControl* find = grid->SearchBox()) widget = find->edit;
+        break;
     }
-    if (QWidget* tree = m_tree.View()) tree->setFocus(Qt::TabFocusReason);
-    // Drawn again without the focus.
-    if (list) list->Invalidate();
+    const QWidget* window = m_context.window;
+    if (!widget || !window || !widget->isVisibleTo(window) || !widget->isEnabled()) return nullptr;
+    return widget;
+}
+
+std::optional<FrameKeys::Pane> FrameKeys::PaneOf(const QWidget* widget) const
+{
+    if (!widget) return std::nullopt;
+    const auto holds = [widget](const QWidget* pane) { return pane && (pane == widget || pane->isAncestorOf(widget)); };
+    // The search box lies inside the list, the preview's own lists inside the preview.
+    for (const Pane pane : {Pane::Search, Pane::Tree, Pane::Preview, Pane::List})
+        if (holds(PaneWidget(pane))) return pane;
+    return std::nullopt;
+}
+
+bool FrameKeys::FocusPane(Pane pane)
+{
+    QWidget* widget = PaneWidget(pane);
+    if (!widget) return false;
+    const QScopedValueRollback walking(m_walking, true);
+    if (pane == Pane::List) {
+        m_panes.CurrentList()->SetFocus();
+    } else if (pane == Pane::Preview) {
+        // The page of the shown tab, else the pane itself.
+        auto* preview = static_cast<CPreviewPane*>(widget);
+        QWidget* page = preview->PageWindow(preview->SelectedTab());
+        if (page && page->isVisibleTo(widget)) page->setFocus(Qt::TabFocusReason);
+        if (!Main::HoldsFocus(widget)) widget->setFocus(Qt::TabFocusReason);
+    } else {
+        widget->setFocus(Qt::TabFocusReason);
+    }
+    return Main::HoldsFocus(widget);
+}
+
+bool FrameKeys::FocusNext(bool forward, bool withPreview)
+{
+    std::vector<Pane> order{Pane::Tree, Pane::List};
+    if (withPreview) order.push_back(Pane::Preview);
+    order.push_back(Pane::Search);
+    const std::optional<Pane> current = PaneOf(QApplication::focusWidget());
+    const auto count = std::ptrdiff_t(order.size());
+    std::ptrdiff_t at = 0;
+    if (current) {
+        const auto found = std::find(order.begin(), order.end(), *current);
+        // The preview outside the walk (Tab): the walk goes on from the list.
+        at = found != order.end() ? found - order.begin() : 1;
+    } else {
+        at = forward ? count - 1 : 0;  // from nowhere: the tree first
+    }
+    for (std::ptrdiff_t step = 1; step <= count; ++step) {
+        const std::ptrdiff_t next = ((at + (forward ? step : -step)) % count + count) % count;
+        if (current && order[std::size_t(next)] == *current) break;
+        if (FocusPane(order[std::size_t(next)])) {
+            // The list drawn again without the focus it lost.
+            if (current == Pane::List && order[std::size_t(next)] != Pane::Search)
+                if (CDocumentContainer* list = m_panes.CurrentList()) list->Invalidate();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FrameKeys::OpenContextMenu()
+{
+    const std::optional<Pane> pane = PaneOf(QApplication::focusWidget());
+    if (pane != Pane::Tree && pane != Pane::List) return false;
+    QWidget* focus = QApplication::focusWidget();
+    // Beside the tree's current item; inside the list's top left corner.
+    QPoint at = PaneWidget(*pane)->mapToGlobal(QPoint(24, 24));
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(focus)) {
+        const QRect item = view->visualRect(view->currentIndex());
+        if (item.isValid() && view->viewport()->rect().intersects(item))
+            at = view->viewport()->mapToGlobal(QPoint(item.left() + item.height(), item.bottom()));
+    }
+    if (m_operations.contextMenu) m_operations.contextMenu(*pane, at);
+    return true;
+}
+
+void FrameKeys::RememberFocus(QWidget* widget)
+{
+    // The sub-window's own choice while it becomes active is not the user's.
+    // Nor is the area's while it leaves the window behind: only a click
+    // counts while the window is not the active one.
+    const QWidget* window = m_context.window;
+    const auto* sub = window ? qobject_cast<const QMdiSubWindow*>(window->parentWidget()) : nullptr;
+    const bool active = !sub || (sub->windowState() & Qt::WindowActive);
+    if ((m_activating || !active) && m_lastReason != Qt::MouseFocusReason) return;
+    // Every Tab inside the window is the window's own walk; a Tab move
+    // without one is the area passing the focus on as it switches windows.
+    const bool tab = m_lastReason == Qt::TabFocusReason || m_lastReason == Qt::BacktabFocusReason;
+    if (tab && !m_walking) return;
+    if (const std::optional<Pane> pane = PaneOf(widget)) {
+        m_lastFocus = widget;
+        m_lastPane = pane;
+    }
+}
+
+void FrameKeys::RestoreFocus() { Restore(m_lastFocus, m_lastPane); }
+
+void FrameKeys::RestoreFocusLater()
+{
+    // What was focused before the activation: the sub-window gives the
+    // focus to a widget of its own choice meanwhile, and a click that
+    // brought the window forward focused its pane before.
+    QPointer<QWidget> last = m_lastFocus;
+    const std::optional<Pane> pane = m_lastPane;
+    m_activating = true;
+    QTimer::singleShot(0, this, [this, last, pane] {
+        m_activating = false;
+        const QWidget* window = m_context.window;
+        const QWidget* focus = QApplication::focusWidget();
+        // The user went on elsewhere meanwhile.
+        if (!window || (focus && focus != window->parentWidget() && !window->isAncestorOf(focus))) return;
+        Restore(last, pane);
+    });
+}
+
+void FrameKeys::Restore(QWidget* last, std::optional<Pane> pane)
+{
+    QWidget* window = m_context.window;
+    if (last && window && window->isAncestorOf(last) && last->isVisibleTo(window) && last->isEnabled()) {
+        last->setFocus(Qt::ActiveWindowFocusReason);
+        if (Main::HoldsFocus(last)) return;
+    }
+    if (pane && FocusPane(*pane)) return;
+    FocusPane(Pane::Tree);
 }
 
 bool FrameKeys::OnKeyDown(const QKeyEvent& event)
@@ -276,7 +425,12 @@ bool FrameKeys::OnKeyDown(const QKeyEvent& event)
 
     if (key == Main::VkTab && !(modifiers & ModCtrl)) {
         m_asked.reset();
-        SwitchPanes();
+        FocusNext(!(modifiers & ModShift), false);
+        return true;
+    }
+    // Before a cell's editor opens its own menu of the Menu key.
+    if (IsContextMenuKey(key, modifiers) && OpenContextMenu()) {
+        m_asked.reset();
         return true;
     }
     if (key == 'A' && (modifiers & ModCtrl)) {
@@ -298,6 +452,11 @@ bool FrameKeys::OnKeyDown(const QKeyEvent& event)
     }
 
     if (!FocusedListWants(key, modifiers) && RunMatching(key, modifiers, false)) return true;
+    // Next and previous pane, when no host's accelerator took F6 before.
+    if (key == Main::VkF6 && (modifiers & ~ModShift) == 0) {
+        FocusNext(modifiers == 0, true);
+        return true;
+    }
 
     // The character the press types, which the plug-ins hear of as well.
     // Delete types no character, whatever the platform's text says.
@@ -320,6 +479,7 @@ bool FrameKeys::OnShortcutOverride(const QKeyEvent& event)
     const int modifiers = Main::ModifierSetOf(event.modifiers());
     m_asked.reset();
     if (key == 0) return false;
+    if (IsContextMenuKey(key, modifiers) && PaneOf(QApplication::focusWidget()).has_value()) return true;
     // A key the focused list handles itself is the list's.
     if (FocusedListWants(key, modifiers)) return true;
     for (const KeyBinding& binding : m_bindings)
@@ -340,6 +500,8 @@ int FrameKeys::TranslateKey(const KeyMessage& message)
 bool FrameKeys::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    // Why the focus moves: told before the application reports the change.
+    if (type == QEvent::FocusIn) m_lastReason = static_cast<QFocusEvent*>(event)->reason();
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) return false;
     // Only the first receiver of a key event: the focus widget. The parents
     // an ignored event travels to afterwards do not count again. Nothing of

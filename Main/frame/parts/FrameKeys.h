@@ -11,6 +11,8 @@
 // only the entries marked global answer those. GUI thread only.
 #include "bus/DataStruct.h"
 #include <QObject>
+#include <QPoint>
+#include <QPointer>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -39,7 +41,9 @@ enum VirtualKey : int {
     VkDelete = 0x2E,
     VkF1 = 0x70,
     VkF2 = 0x71,
+    VkF6 = 0x75,
     VkF10 = 0x79,
+    VkApps = 0x5D,  // the Menu key
     VkF11 = 0x7A,
 };
 // Modifier set bits: Shift 1, Ctrl 2, Alt 4.
@@ -84,10 +88,15 @@ public:
         Operation operation = Operation::Insert;
     };
     // The operations that are no host command.
+    // The panes the focus walks between.
+    enum class Pane { Tree, List, Preview, Search };
     struct PartOperations {
         std::function<void()> insert;           // where the focus is
         std::function<void()> reopenClosed;     // the navigation history's newest
         std::function<void()> editCurrentType;  // the current document's type
+        // The context menu of the tree's selected folder or the list's
+        // current document, opened at a point (global) beside it.
+        std::function<void(Pane, const QPoint&)> contextMenu;
     };
     using Runner = std::function<void(Operation)>;
 
@@ -105,6 +114,27 @@ public:
     bool OnKeyDown(const QKeyEvent& event);
     // A key released; true when a plug-in claimed it.
     bool OnKeyUp(const QKeyEvent& event);
+    // Shift+F10 or the Menu key: the focused tree's or list's context menu
+    // (a cell being edited is the list's; the search box keeps its own);
+    // true when the key was the window's.
+    bool OpenContextMenu();
+    // The pane holding widget (the list's search box apart from the list).
+    std::optional<Pane> PaneOf(const QWidget* widget) const;
+    // Focuses the next (or previous) shown pane of the Tab chain (tree,
+    // list, search box) or of the pane cycle (tree, list, preview, search
+    // box); true when the focus moved.
+    bool FocusNext(bool forward, bool withPreview);
+    // Gives the focus to a pane; false when it is not shown or takes none.
+    bool FocusPane(Pane pane);
+    // The focus came to a widget of the window: kept as the pane to go back to.
+    void RememberFocus(QWidget* widget);
+    // The focus goes back to the widget focused last (its pane when it is
+    // gone), else to the tree.
+    void RestoreFocus();
+    // The same once the sub-window holding the window, just activated, has
+    // placed the focus (unless the user went elsewhere meanwhile).
+    void RestoreFocusLater();
+
     // Whether the window takes this key before the host's accelerators.
     bool OnShortcutOverride(const QKeyEvent& event);
     // A key forwarded by an editor: 1 when a global entry ran.
@@ -128,7 +158,8 @@ private:
     // goes to a text field inside it (its search box, a cell being edited)
     // and is a field's key or none of the window's table.
     bool FocusedListWants(int key, int modifiers) const;
-    void SwitchPanes();
+    QWidget* PaneWidget(Pane pane) const;
+    void Restore(QWidget* last, std::optional<Pane> pane);
 
     const FrameContext& m_context;
     const FrameCommandTable& m_commands;
@@ -147,4 +178,11 @@ private:
         bool claimed = false;
     };
     std::optional<Asked> m_asked;
+    // The widget of a pane that held the focus last, and its pane.
+    QPointer<QWidget> m_lastFocus;
+    std::optional<Pane> m_lastPane;
+    // An activation's focus being given back; why the focus moved last.
+    bool m_activating = false;
+    bool m_walking = false;  // the part itself moves the focus to a pane
+    Qt::FocusReason m_lastReason = Qt::OtherFocusReason;
 };

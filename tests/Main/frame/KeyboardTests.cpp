@@ -10,6 +10,8 @@
 #include "Main/frame/HeldKeys.h"
 #include "Main/frame/parts/FrameKeys.h"
 #include "Main/lists/GridBar.h"
+#include "Main/lists/GridContainer.h"
+#include "xcontrols/MenuSeam.h"
 #include <QAction>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -198,22 +200,200 @@ TEST_F(KeyboardTest, TheTreeRunsTheSameTableAndTheUnclaimedKeysStillReachTheTree
     EXPECT_EQ(spy.keys, QList<int>{Qt::Key_Down});
 }
 
-TEST_F(KeyboardTest, TabSwitchesTreeAndListAndCtrlTabIsLeftToTheWorkspace)
+TEST_F(KeyboardTest, TabWalksTreeListAndSearchBoxAndCtrlTabIsLeftToTheWorkspace)
 {
-    QWidget* list = frame->Panes().CurrentList();
+    auto* list = dynamic_cast<CGridContainer*>(frame->Panes().CurrentList());
+    ASSERT_NE(list, nullptr);
+    QWidget* search = list->SearchBox()->edit;
+    QWidget* treeView = frame->Tree().View();
+    // Each press from where the last one left the focus.
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QWidget* focused;
+        const char* name;
+    };
+    const Step steps[] = {
+        {Qt::Key_Tab, Qt::NoModifier, list, "tree to list"},
+        {Qt::Key_Tab, Qt::NoModifier, search, "list to search box"},
+        {Qt::Key_Tab, Qt::NoModifier, treeView, "search box to tree"},
+        {Qt::Key_Backtab, Qt::ShiftModifier, search, "back: tree to search box"},
+        {Qt::Key_Backtab, Qt::ShiftModifier, list, "back: search box to list"},
+        {Qt::Key_Backtab, Qt::ShiftModifier, treeView, "back: list to tree"},
+    };
     FocusTree();
-    Press(Qt::Key_Tab);
-    EXPECT_TRUE(Main::HoldsFocus(list));
-    Press(Qt::Key_Tab);
-    EXPECT_TRUE(Main::HoldsFocus(frame->Tree().View()));
-    Press(Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_TRUE(Main::HoldsFocus(list));
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        Press(step.key, step.modifiers);
+        EXPECT_TRUE(Main::HoldsFocus(step.focused));
+    }
+    EXPECT_TRUE(ran.empty());
 
     // Ctrl+Tab goes on to the widget (and the MDI area above it).
+    FocusList();
     KeySpy spy(QApplication::focusWidget());
     Press(Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_TRUE(Main::HoldsFocus(list));
     EXPECT_TRUE(spy.keys.contains(Qt::Key_Tab));
+    EXPECT_TRUE(ran.empty());
+}
+
+TEST_F(KeyboardTest, F6AndShiftF6WalkTreeListPreviewAndSearchBox)
+{
+    auto* list = dynamic_cast<CGridContainer*>(frame->Panes().CurrentList());
+    ASSERT_NE(list, nullptr);
+    QWidget* search = list->SearchBox()->edit;
+    QWidget* treeView = frame->Tree().View();
+    using Pane = FrameKeys::Pane;
+    const auto focusedPane = [&] { return frame->Keys().PaneOf(QApplication::focusWidget()); };
+
+    // Without the preview the walk leaves it out.
+    frame->Panes().SetPreviewPane(false);
+    QCoreApplication::processEvents();
+    FocusTree();
+    std::vector<std::optional<Pane>> walked;
+    for (int i = 0; i < 3; ++i) {
+        Press(Qt::Key_F6);
+        walked.push_back(focusedPane());
+    }
+    EXPECT_EQ(walked, (std::vector<std::optional<Pane>>{Pane::List, Pane::Search, Pane::Tree}));
+
+    // With it: tree, list, preview, search box; Shift+F6 the other way.
+    frame->Panes().SetPreviewPane(true);
+    QCoreApplication::processEvents();
+    ASSERT_NE(frame->Panes().GetPreviewPane(), nullptr);
+    FocusTree();
+    walked.clear();
+    for (int i = 0; i < 4; ++i) {
+        Press(Qt::Key_F6);
+        walked.push_back(focusedPane());
+    }
+    EXPECT_EQ(walked, (std::vector<std::optional<Pane>>{Pane::List, Pane::Preview, Pane::Search, Pane::Tree}));
+    walked.clear();
+    for (int i = 0; i < 4; ++i) {
+        Press(Qt::Key_F6, Qt::ShiftModifier);
+        walked.push_back(focusedPane());
+    }
+    EXPECT_EQ(walked, (std::vector<std::optional<Pane>>{Pane::Search, Pane::Preview, Pane::List, Pane::Tree}));
+
+    // The host's "next pane" and "previous pane" commands walk the same way.
+    EXPECT_TRUE(frame->OnCommand(57680));
+    EXPECT_TRUE(Main::HoldsFocus(list));
+    EXPECT_TRUE(frame->OnCommand(57681));
+    EXPECT_TRUE(Main::HoldsFocus(treeView));
+    EXPECT_FALSE(Main::HoldsFocus(search));
+    EXPECT_TRUE(ran.empty());
+}
+
+TEST_F(KeyboardTest, TheTreeTakesTheFocusAtFirstAndTheLastPaneGetsItBackAfterAChangeOfTab)
+{
+    // The host's tabbed MDI area: the connection window and a second window.
+    QMainWindow host;
+    auto* mdi = new QMdiArea(&host);
+    mdi->setViewMode(QMdiArea::TabbedView);
+    host.setCentralWidget(mdi);
+    host.resize(1100, 800);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    frame->clearFocus();
+    QMdiSubWindow* sub = mdi->addSubWindow(frame.get());
+    sub->showMaximized();
+    mdi->setActiveSubWindow(sub);
+    QWidget* treeView = frame->Tree().View();
+    EXPECT_TRUE(WaitFor([&] { return Main::HoldsFocus(treeView); }));
+
+    auto* other = new QLineEdit;
+    QMdiSubWindow* otherSub = mdi->addSubWindow(other);
+    otherSub->showMaximized();
+
+    auto* list = dynamic_cast<CGridContainer*>(frame->Panes().CurrentList());
+    ASSERT_NE(list, nullptr);
+    const std::pair<QWidget*, const char*> panes[] = {
+        {list, "the list"}, {list->SearchBox()->edit, "the search box"}, {treeView, "the tree"}};
+    for (const auto& [pane, name] : panes) {
+        SCOPED_TRACE(name);
+        mdi->setActiveSubWindow(sub);
+        QCoreApplication::processEvents();
+        Focus(pane);
+        mdi->setActiveSubWindow(otherSub);
+        ASSERT_TRUE(WaitFor([&] { return Main::HoldsFocus(other); }));
+        mdi->setActiveSubWindow(sub);
+        EXPECT_TRUE(WaitFor([&] { return Main::HoldsFocus(pane); }));
+    }
+
+    mdi->removeSubWindow(frame.get());
+    frame->setParent(nullptr);
+}
+
+// The ids of a menu's items, submenus after their item.
+QList<int> MenuIds(const QList<MenuItem>& items)
+{
+    QList<int> ids;
+    for (const MenuItem& item : items) {
+        ids << (item.separator ? -1 : item.id);
+        ids << MenuIds(item.submenu);
+    }
+    return ids;
+}
+
+TEST_F(KeyboardTest, ShiftF10AndTheMenuKeyOpenTheFocusedTreesOrListsContextMenu)
+{
+    Claim(0, {});
+    Claim(1, {});
+    const MenuResponder old = MenuSeam::SetResponder(MenuSeam::Choosing(0));
+    auto* list = dynamic_cast<CGridContainer*>(frame->Panes().CurrentList());
+    ASSERT_NE(list, nullptr);
+    ASSERT_FALSE(list->LastRows().empty());
+    const DocumentKey row = list->LastRows().front()[0].key;
+    list->SetCurrentDocument(row);
+    const DocumentKey folder = frame->Tree().SelectedFolder();
+
+    // What a right click on the tree's folder and on the list's row shows.
+    MenuSeam::ClearShown();
+    frame->ContextMenus().ShowTreeMenu(folder, QPoint());
+    frame->ContextMenus().ShowGridMenu(false, row, QPoint());
+    ASSERT_EQ(MenuSeam::Shown().size(), 2);
+    const QList<int> treeMenu = MenuIds(MenuSeam::Shown()[0].items);
+    const QList<int> listMenu = MenuIds(MenuSeam::Shown()[1].items);
+    ASSERT_NE(treeMenu, listMenu);
+
+    // A text field inside the list (as a cell's editor is) opens the list's
+    // menu, not its own; the search box keeps its own menu.
+    auto* cellEditor = new QLineEdit(list);
+    cellEditor->show();
+    struct Case {
+        const char* name;
+        QWidget* focus;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const QList<int>* menu;  // null: no menu of the window
+    };
+    const Case cases[] = {
+        {"Shift+F10 in the tree", frame->Tree().View(), Qt::Key_F10, Qt::ShiftModifier, &treeMenu},
+        {"the Menu key in the tree", frame->Tree().View(), Qt::Key_Menu, Qt::NoModifier, &treeMenu},
+        {"Shift+F10 in the list", list, Qt::Key_F10, Qt::ShiftModifier, &listMenu},
+        {"the Menu key in the list", list, Qt::Key_Menu, Qt::NoModifier, &listMenu},
+        {"the Menu key in a cell's editor", cellEditor, Qt::Key_Menu, Qt::NoModifier, &listMenu},
+        {"the Menu key in the search box", list->SearchBox()->edit, Qt::Key_Menu, Qt::NoModifier, nullptr},
+        {"F10 alone is the menu bar's", frame->Tree().View(), Qt::Key_F10, Qt::NoModifier, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Focus(c.focus);
+        MenuSeam::ClearShown();
+        Press(c.key, c.modifiers);
+        if (!c.menu) {
+            EXPECT_TRUE(MenuSeam::Shown().isEmpty());
+            continue;
+        }
+        ASSERT_EQ(MenuSeam::Shown().size(), 1);
+        EXPECT_EQ(MenuIds(MenuSeam::Shown()[0].items), *c.menu);
+        // Opened over the window, beside what it is for.
+        EXPECT_TRUE(frame->rect().contains(frame->mapFromGlobal(MenuSeam::Shown()[0].at)));
+    }
+    delete cellEditor;
+    MenuSeam::SetResponder(old);
     EXPECT_TRUE(ran.empty());
 }
 
