@@ -353,9 +353,11 @@ ReplyPlan CreateDocument(const LoggedRequest& r, ServerStore& s)
     if (auto refused = RefuseUnlessMayCreateIn(s, r, parent)) return *refused;
     const int id = s.NextId();
     if (parent != 0 && !objects.IsFlat(parent)) {
-        // Into a nested settings folder, as one of its objects.
+        // Into a nested settings folder, as one of its objects; type 0 (a
+        // links record) is a folder there too.
         XmlElement doc;
-        doc.SetName(QStringLiteral("document"));
+        doc.SetName(ChildText(record, "_type") == QLatin1String("0") ? QStringLiteral("folder")
+                                                                     : QStringLiteral("document"));
         doc.AddInt(QStringLiteral("_id"), id);
         StoreRecord(doc, false, record);
         objects.ObjectElement(parent)->AddChild(doc);
@@ -1170,8 +1172,13 @@ ReplyPlan ReadGridRows(const LoggedRequest& r, ServerStore& s)
         if (!where || where->Matches([&](const QString& f) { return DocumentValue(d, f); })) documents.push_back(&d);
     };
     if (settingsFolder) {
+        // A links record is a folder (it is created with "_type" 0 and joins
+        // the tree), so the links folder lists its folders: opening one
+        // opens the links dialog.
+        const auto links = Script::XmlScriptStore(s.Root()).FindByPath(QStringLiteral("settings.links"));
+        const bool records = links && *links == folderId;
         for (const XmlElement& d : settingsFolder->children)
-            if (d.name == u"document") take(d);
+            if (d.name == u"document" || (records && d.name == u"folder")) take(d);
     } else {
         // The recycle bin lists what was deleted into it from anywhere, as
         // well as what lies in it.

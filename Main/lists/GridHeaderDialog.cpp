@@ -441,18 +441,6 @@ bool CGridHeaderDlg::Save()
     // Nothing changed since the read or the last save: nothing is sent.
     const QString text = TemplateText();
     if (text == m_writtenText) return true;
-    // A column whose expression could not be read would be written back
-    // empty, and every list of the template would show it empty.
-    QStringList unreadable;
-    for (const TemplateColumn& c : columns)
-        if (c.unreadable) unreadable << (c.name.isEmpty() ? QStringLiteral("?") : c.name);
-    if (!unreadable.isEmpty()) {
-        ModalSeam::MessageBox(
-            this,
-            Translate(QStringLiteral("error_grid_template_unreadable")).arg(unreadable.join(QStringLiteral(", "))),
-            Translate(QStringLiteral("error")), MB_OK | MB_ICONWARNING);
-        return false;
-    }
     Main::DialogRequest write;
     write.session = session;
     write.command = QStringLiteral("WriteGridHeaderData");

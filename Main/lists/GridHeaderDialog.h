@@ -69,9 +69,7 @@ public:
     QString TemplateText() const;
     // Takes the data from the controls and writes the template; false (and
     // the reason shown) when nothing was written. A template as it was read
-    // (or last saved) sends nothing; one holding a column whose expression
-    // could not be read is refused with a message (deleting that column
-    // lets the rest be saved).
+    // (or last saved) sends nothing.
     bool Save();
 
     QListWidget* ColumnList() const;

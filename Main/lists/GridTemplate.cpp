@@ -1,5 +1,6 @@
 #include "Main/lists/GridTemplate.h"
 #include "xml/XmlElement.h"
+#include <QStringList>
 
 namespace {
 
@@ -8,7 +9,8 @@ const QString kDateTime = QStringLiteral("datetime");
 const QString kSelect = QStringLiteral("select");
 
 // The child's text as the element library reads values (an element written
-// unescaped inside counts as its text); the copy keeps the reply untouched.
+// unescaped inside counts as its text; a missing child is added empty); the
+// copy keeps the reply untouched.
 QString Text(XmlElement& row, const char* name) { return row.Value(QString::fromLatin1(name)); }
 
 // Where a column's format goes in the written header: it depends on the type.
@@ -19,14 +21,47 @@ QString FormatTag(const QString& type)
     return QStringLiteral("fill");
 }
 
+// The header row's children this editor reads and writes itself; any other
+// is kept as it came.
+bool EditedHere(const QString& name)
+{
+    static const QStringList own = {QStringLiteral("name"),       QStringLiteral("data"),
+                                    QStringLiteral("desc"),       QStringLiteral("predef"),
+                                    QStringLiteral("type"),       QStringLiteral("fieldname"),
+                                    QStringLiteral("readonly"),   QStringLiteral("dateformat"),
+                                    QStringLiteral("script"),     QStringLiteral("fill"),
+                                    QStringLiteral("hint"),       QStringLiteral("width"),
+                                    QStringLiteral("text_color"), QStringLiteral("text_color_background"),
+                                    QStringLiteral("text_style")};
+    return own.contains(name);
+}
+
+// The expression of a row that carries none: a predefined element's own,
+// else the document field the server fills the column from ("fieldname",
+// else the column's "name"), so the column is never written back empty.
+QString ExpressionOf(XmlElement& row, const QString& predef)
+{
+    for (const PredefinedElement& e : GridTemplate::Elements())
+        if (e.predef == predef && !e.data.isEmpty()) return e.data;
+    for (const char* name : {"fieldname", "name"}) {
+        const QString field = Text(row, name).trimmed();
+        const QString expression = QStringLiteral("<#%1#>").arg(field);
+        if (!field.isEmpty() && GridTemplate::FieldName(expression) == field) return expression;
+    }
+    return {};
+}
+
 TemplateColumn ReadColumn(XmlElement row)
 {
+    // Taken before reading: a read adds the children it asks for.
+    QStringList others;
+    for (const XmlElement& child : row.children)
+        if (!EditedHere(child.name)) others << child.name;
     TemplateColumn c;
-    c.unreadable = !row.Find(QStringLiteral("data")) && !row.Find(QStringLiteral("predef"));
     c.name = Text(row, "desc");
-    c.data = Text(row, "data");
     c.predef = Text(row, "predef");
     if (c.predef.isEmpty()) c.predef = kCustom;
+    c.data = row.Find(QStringLiteral("data")) ? Text(row, "data") : ExpressionOf(row, c.predef);
     c.type = Text(row, "type");
     const QString readOnly = Text(row, "readonly");
     c.allowEdit = (!readOnly.isEmpty() && readOnly.trimmed().toInt() == 0) ? 1 : 0;
@@ -42,6 +77,7 @@ TemplateColumn ReadColumn(XmlElement row)
     c.customData = c.data;
     c.customName = c.name;
     c.customFormat = c.format;
+    for (const QString& other : others) c.kept.emplace_back(other, row.Value(other));
     return c;
 }
 
@@ -142,6 +178,7 @@ QString Write(const GridTemplateData& grid, const QString& name, int serverVersi
         row.Add(QStringLiteral("text_color"), c.textColor);
         row.Add(QStringLiteral("text_color_background"), c.backgroundColor);
         row.Add(QStringLiteral("text_style"), c.textStyle);
+        for (const auto& [tag, value] : c.kept) row.Add(tag, value);
 
         XmlElement& cell = cells.ChildAt(cells.Add(key, c.data));
         SetIfAny(cell, "color", c.textColor);

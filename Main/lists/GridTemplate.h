@@ -5,6 +5,7 @@
 // with "header", "data" and "name"). No widgets here: the editor and the
 // tests share these.
 #include <QString>
+#include <utility>
 #include <vector>
 
 // One column of a template. The custom* fields keep what the column had as
@@ -26,9 +27,10 @@ struct TemplateColumn {
     QString textStyle;
     QString hint;
     int allowEdit = 0;  // 1: cells of the column may be edited
-    // Read from a header row with neither "data" nor "predef": its
-    // expression is not known, and writing it would blank the column.
-    bool unreadable = false;
+    // The header row's children this editor does not edit ("align",
+    // "sort", "hidden", …), as read: written back after its own, so a
+    // save keeps what the server and the lists make of them.
+    std::vector<std::pair<QString, QString>> kept;
 
     bool operator==(const TemplateColumn&) const = default;
 };

@@ -926,6 +926,64 @@ TEST_F(FakeServerTest, TheDemoProgramKeepsTheEditorsNestedValues)
     EXPECT_TRUE(list.contains("<_id>1</_id><title>Changed</title>")) << list.toStdString();
 }
 
+// The link libraries are links records: folders below "settings.links"
+// (a new one is created with "_type" 0). The links folder lists them, so a
+// double click opens one in the links dialog; its record carries the mount
+// points as "links" of "link" elements; the dialog's write replaces them; a
+// library the dialog creates is a folder there, which the folder properties'
+// library script finds beside the seed's.
+TEST_F(FakeServerTest, TheLinkLibrariesAreListedAndOpenAsLinksRecords)
+{
+    const auto listed = [&] {
+        const XmlElement list(
+            QString::fromUtf8(Post(server.Url(), "action=readGridXml\nid=1018\nlimit=0,500").parsed.payload));
+        QStringList rows;
+        if (const XmlElement* data = list.Find("data"))
+            for (const XmlElement& row : data->children) rows << ChildOf(row, "_id") + u'=' + ChildOf(row, "_name");
+        return rows;
+    };
+    EXPECT_EQ(listed(), (QStringList{"1090=Related", "1091=Partners"}));
+
+    const auto mountPoints = [&](const QByteArray& id) {
+        const Reply reply = Post(server.Url(), "action=readDocument\nid=" + id);
+        EXPECT_EQ(reply.parsed.Value("status"), "1");
+        const XmlElement record(QString::fromUtf8(reply.parsed.payload));
+        QStringList out{ChildOf(record, "_name")};
+        if (const XmlElement* links = record.Find("links"))
+            for (const XmlElement& link : links->children)
+                out << ChildOf(link, "name") + u'|' + ChildOf(link, "code") + u'|' + ChildOf(link, "sort");
+        return out;
+    };
+    EXPECT_EQ(mountPoints("1090"), (QStringList{"Related", "See also|see_also|1"}));
+    EXPECT_EQ(mountPoints("1091"), (QStringList{"Partners", "Suppliers|suppliers|2", "Dealers|dealers|3"}));
+
+    // Written back as the dialog writes it: the name and the whole list.
+    const Reply written = PostWithPayload(
+        server.Url(), "action=writeDocument\nid=1091",
+        "<root><_id>1091</_id><_name>Partners, all</_name><links><link><name>Dealers</name><code>dealers</code>"
+        "<sort>1</sort></link><link><name>Agents</name><code>agents</code><sort>2</sort></link></links></root>");
+    ASSERT_EQ(written.parsed.Value("status"), "1") << written.parsed.Value("status-verbose").toStdString();
+    EXPECT_EQ(mountPoints("1091"), (QStringList{"Partners, all", "Dealers|dealers|1", "Agents|agents|2"}));
+
+    // A new links record: a folder of the links folder.
+    const Reply created = PostWithPayload(server.Url(), "action=createDocument",
+                                          "<root><_type>0</_type><_parent_id>1018</_parent_id><_name>Press</_name>"
+                                          "<links><link><name>Reviews</name><code>reviews</code><sort>1</sort></link>"
+                                          "</links></root>");
+    ASSERT_EQ(created.parsed.Value("status"), "1") << created.parsed.Value("status-verbose").toStdString();
+    const QByteArray made = created.parsed.Value("id").toUtf8();
+    EXPECT_EQ(listed(), (QStringList{"1090=Related", "1091=Partners, all", made + "=Press"}));
+    EXPECT_EQ(mountPoints(made), (QStringList{"Press", "Reviews|reviews|1"}));
+    const QByteArray libraries =
+        PostWithPayload(server.Url(), "action=quorscript",
+                        "<root><foreach name=x path=\"settings.links.$\" type=folders><link><name><foreach[x]._id>"
+                        "</name></link></foreach></root>")
+            .parsed.payload;
+    EXPECT_TRUE(libraries.contains("<name>" + made + "</name>")) << libraries.toStdString();
+    EXPECT_TRUE(Post(server.Url(), "action=readTreeXml\nid=1").parsed.payload.contains("<id>" + made + "</id>"))
+        << "the tree shows it";
+}
+
 // A user a client sets up is kept with the digest of its password only: it
 // logs in with that digest's form alone (never with an empty password), its
 // record never carries it, and a write without "_password" keeps it.

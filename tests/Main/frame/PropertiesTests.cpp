@@ -530,6 +530,55 @@ TEST_F(PropertiesTest, ALinksRecordIsRebuiltInTheDialogsOrder)
     EXPECT_EQ(Stored(720, "_name"), u"Demo links, edited"_s);
 }
 
+// The seed's link libraries, as a user meets them: the links folder's list
+// shows them, and Enter on one opens the links dialog with its name and
+// mount points; an OK with nothing changed writes the same record back.
+TEST_F(PropertiesTest, TheSeedsLinkLibrariesAreListedAndOpenInTheLinksDialog)
+{
+    OpenWindow(106);
+    using Entries = CLinkPropertiesDialog::LinkEntries;
+    struct Case {
+        int id;
+        QString name;
+        Entries entries;
+    };
+    const Case cases[] = {
+        {1090, u"Related"_s, {{u"See also"_s, u"see_also"_s, u"1"_s}}},
+        {1091, u"Partners"_s, {{u"Suppliers"_s, u"suppliers"_s, u"2"_s}, {u"Dealers"_s, u"dealers"_s, u"3"_s}}},
+    };
+    Select(ServerKey(1018));
+    CDocumentContainer* list = frame->Panes().CurrentList();
+    ASSERT_TRUE(list);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        list->SetCurrentDocument(ServerKey(c.id));
+        ASSERT_EQ(list->GetCurrentDocument(), ServerKey(c.id)) << "the list shows the library";
+        Focus(list);
+        QString name;
+        Entries offered;
+        Answer([&](QDialog* d) {
+            auto* links = dynamic_cast<CLinkPropertiesDialog*>(d);
+            if (!links) return int(IDCANCEL);
+            name = links->linkName;
+            offered = links->entries;
+            return int(IDOK);
+        });
+        ClearRecords();
+        frame->OnCommand(CChildFrame::CmdOpenDocument);
+        EXPECT_EQ(shown, QStringList{u"links"_s});
+        EXPECT_EQ(name, c.name);
+        EXPECT_EQ(offered, c.entries);
+        const auto writes = Writes();
+        ASSERT_EQ(writes.size(), 1u);
+        EXPECT_EQ(writes[0].first, u"writeDocument %1"_s.arg(c.id));
+        EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u'\n').toStdString();
+        EXPECT_EQ(Stored(c.id, "_name"), c.name);
+        EXPECT_EQ(
+            CLinkPropertiesDialog::ReadEntries(XmlElement(*frame->Documents().ReadDocumentText(0, ServerKey(c.id)))),
+            c.entries);
+    }
+}
+
 // A refused write keeps the dialog open with what the user typed: the
 // server's words are shown over it, and the next OK writes the same edits.
 TEST_F(PropertiesTest, ARefusedWriteKeepsTheDialogOpenWithTheEdits)

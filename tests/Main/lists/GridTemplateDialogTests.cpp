@@ -19,6 +19,12 @@ using namespace ListTesting;
 
 namespace {
 
+QString Child(const XmlElement& e, const char* name)
+{
+    const XmlElement* c = e.Find(QString::fromLatin1(name));
+    return c ? c->text : QString();
+}
+
 class GridTemplateTest : public ListTest {
 protected:
     void SetUp() override
@@ -185,48 +191,89 @@ TEST_F(GridTemplateTest, ATemplateReadAndSavedUnchangedIsWrittenAsItCame)
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
-// A column whose expression could not be read (neither "data" nor
-// "predef") is never written back empty: a save is refused with a message
-// until that column is deleted.
-TEST_F(GridTemplateTest, AColumnThatCouldNotBeReadIsNeverWrittenBackEmpty)
+// A column whose row carries no "data" (an older server's, or one made by
+// hand) is neither refused nor written back empty: it keeps the field the
+// server fills it from.
+TEST_F(GridTemplateTest, AColumnWithoutDataIsSavedWithTheFieldItShows)
 {
     QString header = GridFixture::kAnswered;
     header.replace(QStringLiteral("<row><desc>Top</desc><data>&lt;#top#&gt;</data>"),
-                   QStringLiteral("<row><desc>Top</desc>"));
-    system->translations[QStringLiteral("error_grid_template_unreadable")] = QStringLiteral("Not read: %1");
+                   QStringLiteral("<row><desc>Top</desc><fieldname>top</fieldname><align>center</align>"));
     AddTemplate(40, 2, QStringLiteral("Prices"), QStringLiteral("0"), header);
-    int renamed = 0;
-    int writesAfterRefusal = -1;
     onEditor = [&](CGridHeaderDialog& e) {
+        Columns(e)->setCurrentRow(4);
+        EXPECT_EQ(Page(e).GetDlgItemText(CGridHeaderDlg::kData), QStringLiteral("<#top#>"));
         Columns(e)->setCurrentRow(1);
         Page(e).SetDlgItemText(CGridHeaderDlg::kName, QStringLiteral("Price, net"));
-        renamed = ModalSeam::PressButton(&e, IDOK);
-        writesAfterRefusal = Count(QStringLiteral("writeGridHeaderData"));
-        // The column that could not be read deleted: the rest is saved.
-        Columns(e)->setCurrentRow(4, QItemSelectionModel::ClearAndSelect);
-        messageAnswer = IDOK;
-        ModalSeam::PressButton(e.page.get(), CGridHeaderDlg::kDelete);
         return ModalSeam::PressButton(&e, IDOK);
     };
     EXPECT_EQ(RunEditor(40, 105), IDOK);
-    EXPECT_EQ(renamed, -1) << "the editor stays open";
-    EXPECT_EQ(writesAfterRefusal, 0);
-    ASSERT_GE(messages.size(), 1);
-    EXPECT_TRUE(messages.front().contains(QStringLiteral("Top"))) << messages.front().toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
     EXPECT_EQ(Count(QStringLiteral("writeGridHeaderData")), 1);
-    const QString stored = StoredGrid(40, "headerData");
-    EXPECT_TRUE(stored.contains(QStringLiteral("<desc>Price, net</desc>")));
-    EXPECT_FALSE(stored.contains(QStringLiteral("<desc>Top</desc>")));
-    EXPECT_TRUE(stored.contains(QStringLiteral("&lt;#_status#&gt;"))) << "the other columns keep their expressions";
+    const XmlElement stored(StoredGrid(40, "headerData"));
+    const XmlElement& rows = *stored.Find(QStringLiteral("header"));
+    QStringList written;
+    for (const XmlElement& row : rows.children)
+        if (row.name == u"row") written << Child(row, "desc") + u'=' + Child(row, "data") + u'|' + Child(row, "align");
+    EXPECT_EQ(written, (QStringList{"Name=<#_name#>|", "Price, net=<#price#>|", "Created=<#_create_time#>|",
+                                    "Status=<#_status#>|", "Top=<#top#>|center", "Picture=<# _image#>|"}));
 
     // Unchanged, the template that holds it is left alone: OK sends nothing.
     AddTemplate(41, 2, QStringLiteral("Prices"), QStringLiteral("0"), header);
     server.ClearLog();
-    messages.clear();
     onEditor = [&](CGridHeaderDialog& e) { return ModalSeam::PressButton(&e, IDOK); };
     EXPECT_EQ(RunEditor(41, 105), IDOK);
     EXPECT_EQ(Count(QStringLiteral("writeGridHeaderData")), 0);
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// The demo's templates as the seed holds them: an OK with nothing changed
+// sends nothing, and an edited template keeps every column's alignment,
+// sort and hidden mark, so the folder's list looks as before but for the edit.
+TEST_F(GridTemplateTest, TheSeedsTemplatesKeepAlignmentAndSortThroughAnEdit)
+{
+    const auto columnsOf = [&](int id) {
+        QStringList out;
+        server.WithStore([&](TestServer::ServerStore& s) {
+            for (const XmlElement& g : s.Root().Child(QStringLiteral("grids")).children)
+                if (Child(g, "id").toInt() == id)
+                    for (const XmlElement& row : g.Find(QStringLiteral("columns"))->children)
+                        out << Child(row, "desc") + u'|' + Child(row, "data") + u'|' + Child(row, "align") + u'|' +
+                                   Child(row, "sort") + u'|' + Child(row, "hidden") + u'|' + Child(row, "width");
+        });
+        return out;
+    };
+    for (int id : {30, 31, 33, 34, 35, 900}) {
+        SCOPED_TRACE(id);
+        const QStringList before = columnsOf(id);
+        ASSERT_FALSE(before.isEmpty());
+        server.ClearLog();
+        QStringList shown;
+        onEditor = [&](CGridHeaderDialog& e) {
+            shown = Titles(Columns(e));
+            return ModalSeam::PressButton(&e, IDOK);
+        };
+        EXPECT_EQ(RunEditor(id, 106, StoredGrid(id, "name")), IDOK);
+        EXPECT_EQ(Count(QStringLiteral("writeGridHeaderData")), 0) << "an unchanged OK sends nothing";
+        QStringList titles;
+        for (const QString& c : before) titles << c.section(u'|', 0, 0);
+        EXPECT_EQ(shown, titles);
+        EXPECT_EQ(columnsOf(id), before);
+
+        // The first column renamed: only its title changes.
+        onEditor = [&](CGridHeaderDialog& e) {
+            Columns(e)->setCurrentRow(0);
+            Page(e).SetDlgItemText(CGridHeaderDlg::kName, QStringLiteral("Number"));
+            return ModalSeam::PressButton(&e, IDOK);
+        };
+        EXPECT_EQ(RunEditor(id, 106, StoredGrid(id, "name")), IDOK);
+        EXPECT_EQ(Count(QStringLiteral("writeGridHeaderData")), 1);
+        QStringList expected = before;
+        expected[0] = QStringLiteral("Number|") + expected[0].section(u'|', 1);
+        EXPECT_EQ(columnsOf(id), expected);
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 }
 
 TEST_F(GridTemplateTest, ACustomColumnGetsItsOwnBackAfterAPredefinedElement)

@@ -3,6 +3,7 @@
 #include "Main/lists/GridTemplate.h"
 #include "tests/Main/lists/GridTemplateFixture.h"
 #include "xml/XmlElement.h"
+#include <QStringList>
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,24 +60,70 @@ TEST(GridTemplateText, ColumnsReadAsTheServerMeansThem)
     }
 }
 
-TEST(GridTemplateText, AColumnWithoutDataOrPredefIsMarkedUnreadable)
+// A row without "data" is never read as an empty expression: it would be
+// written back empty and every list of the template would show it empty.
+TEST(GridTemplateText, ARowWithoutDataTakesTheExpressionItIsFilledFrom)
 {
     struct Case {
         const char* row;
-        bool unreadable;
+        const char* data;
+        const char* predef;
     };
+    // clang-format off
     const Case cases[] = {
-        {"<row><desc>A</desc><type>text</type></row>", true},
-        {"<row><desc>A</desc><data></data></row>", false},
-        {"<row><desc>A</desc><predef>_name</predef></row>", false},
-        {"<row><desc>A</desc><data>&lt;#a#&gt;</data></row>", false},
+        {"<row><desc>A</desc><data></data></row>",                                     "",             "custom"},
+        {"<row><desc>A</desc><data>&lt;#a#&gt;</data><fieldname>b</fieldname></row>", "<#a#>",        "custom"},
+        {"<row><desc>A</desc><predef>_name</predef></row>",                            "<#_name#>",    "_name"},
+        {"<row><desc>A</desc><predef>_sort</predef><fieldname>x</fieldname></row>",    "<#_sort#>",    "_sort"},
+        {"<row><desc>A</desc><name>c</name><fieldname>price</fieldname></row>",        "<#price#>",    "custom"},
+        {"<row><desc>A</desc><name>top</name><fieldname></fieldname></row>",           "<#top#>",      "custom"},
+        {"<row><desc>A</desc><name>_id</name></row>",                                  "<#_id#>",      "custom"},
+        {"<row><desc>A</desc><name>a b</name></row>",                                  "",             "custom"},
+        {"<row><desc>A</desc><predef>_owner</predef><fieldname>o</fieldname></row>",   "<#o#>",        "_owner"},
+        {"<row><desc>A</desc><type>text</type></row>",                                 "",             "custom"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
         const GridTemplateData grid = GridTemplate::Read(QStringLiteral("<root>%1</root>").arg(QLatin1String(c.row)));
         ASSERT_EQ(grid.columns.size(), 1u);
-        EXPECT_EQ(grid.columns[0].unreadable, c.unreadable);
+        EXPECT_EQ(grid.columns[0].data, QString::fromUtf8(c.data));
+        EXPECT_EQ(grid.columns[0].customData, grid.columns[0].data);
+        EXPECT_EQ(grid.columns[0].predef, QString::fromUtf8(c.predef));
     }
+}
+
+// What the editor does not edit ("align", "sort", "hidden" and whatever else
+// a server keeps in a row) goes back with the row, after the editor's own
+// children; what it edits is never doubled.
+TEST(GridTemplateText, ARowsOtherChildrenAreWrittenBackAsTheyCame)
+{
+    const GridTemplateData grid = GridTemplate::Read(QStringLiteral(
+        "<root><row><name>_id</name><align>right</align><fieldname>_id</fieldname><data>&lt;#_id#&gt;</data>"
+        "<predef>_id</predef><desc>Id</desc><type>number</type><width>50</width><sort>desc</sort>"
+        "<hidden>1</hidden><fill>%d</fill><script>x</script><dateformat>y</dateformat><readonly>1</readonly>"
+        "<align_note>a&lt;b</align_note></row>"
+        "<row><desc>Plain</desc><data></data></row></root>"));
+    ASSERT_EQ(grid.columns.size(), 2u);
+    using Kept = std::vector<std::pair<QString, QString>>;
+    EXPECT_EQ(grid.columns[0].kept, (Kept{{QStringLiteral("align"), QStringLiteral("right")},
+                                          {QStringLiteral("sort"), QStringLiteral("desc")},
+                                          {QStringLiteral("hidden"), QStringLiteral("1")},
+                                          {QStringLiteral("align_note"), QStringLiteral("a<b")}}));
+    EXPECT_TRUE(grid.columns[1].kept.empty());
+    const XmlElement written(GridTemplate::Write(grid, QStringLiteral("T"), 105));
+    const XmlElement& header = *written.Find(QStringLiteral("header"));
+    QStringList tags;
+    for (const XmlElement& c : header.children[2].children) tags << c.name;
+    EXPECT_EQ(tags, (QStringList{"name", "data", "desc", "predef", "type", "fieldname", "readonly", "fill", "hint",
+                                 "width", "text_color", "text_color_background", "text_style", "align", "sort",
+                                 "hidden", "align_note"}));
+    EXPECT_EQ(header.children[2].Find(QStringLiteral("fill"))->text, QStringLiteral("%d"));
+    EXPECT_EQ(header.children[2].Find(QStringLiteral("align_note"))->text, QStringLiteral("a<b"));
+    // Read again, the written template is the same: a second save sends the same text.
+    XmlElement again = header;
+    const GridTemplateData reread = GridTemplate::Read(again.ToString());
+    EXPECT_EQ(reread.columns, grid.columns);
 }
 
 TEST(GridTemplateText, TheFormatGoesWhereTheTypeWantsIt)
