@@ -778,11 +778,29 @@ XmlElement* FindTemplate(ServerStore& s, int id)
     return named ? FindById(List(s, "templates"), named->toInt()) : nullptr;
 }
 
-ReplyPlan ReadTemplate(const LoggedRequest& r, ServerStore& s, bool withName)
+// Where a design edit of id finds its text: a template's "text", or, for a
+// settings object naming no template (a media block, a status, a script),
+// its own page template "_dtpl" — what a server gives the text editor when
+// the object has no form.
+struct TemplateText {
+    XmlElement* holder = nullptr;
+    QString field;
+};
+TemplateText FindTemplateText(ServerStore& s, int id, bool design)
 {
-    XmlElement* t = FindTemplate(s, IdOf(r));
+    if (XmlElement* t = FindTemplate(s, id)) return {t, QStringLiteral("text")};
+    const Script::XmlScriptStore objects(s.Root());
+    if (!design || !objects.Exists(id) || objects.IsFlat(id)) return {};
+    return {objects.ObjectElement(id), QStringLiteral("_dtpl")};
+}
+
+ReplyPlan ReadTemplate(const LoggedRequest& r, ServerStore& s, bool withName, bool design)
+{
+    const TemplateText found = FindTemplateText(s, IdOf(r), design);
+    XmlElement* t = found.holder;
     if (!t) return NoSuch("template", IdOf(r));
-    ReplyPlan p = Xml(withName ? t->ToString() : ChildText(*t, "text"));
+    const XmlElement* text = t->Find(found.field);
+    ReplyPlan p = Xml(withName ? t->ToString() : text ? text->text : QString());
     if (TextOf(r, "block") == QLatin1String("yes")) {
         if (t->Find(QStringLiteral("blockId"))) return Refuse(QStringLiteral("the template is being edited"));
         const int block = s.NextId();
@@ -792,11 +810,12 @@ ReplyPlan ReadTemplate(const LoggedRequest& r, ServerStore& s, bool withName)
     return p;
 }
 
-ReplyPlan WriteTemplate(const LoggedRequest& r, ServerStore& s)
+ReplyPlan WriteTemplate(const LoggedRequest& r, ServerStore& s, bool design)
 {
-    XmlElement* t = FindTemplate(s, IdOf(r));
+    const TemplateText found = FindTemplateText(s, IdOf(r), design);
+    XmlElement* t = found.holder;
     if (!t) return NoSuch("template", IdOf(r));
-    t->Set(QStringLiteral("text"), PayloadOf(r));
+    t->Set(found.field, PayloadOf(r));
     if (TextOf(r, "unblock") == QLatin1String("yes")) t->RemoveChildren(QStringLiteral("blockId"));
     return Ok();
 }
@@ -913,6 +932,15 @@ ReplyPlan ReadDocumentTemplate(const LoggedRequest& r, ServerStore& s)
     const int id = IdOf(r);
     const Script::XmlScriptStore objects(s.Root());
     XmlElement* d = FindDocument(s, id);
+    if (!d && objects.Exists(id) && !objects.IsFlat(id)) {
+        // A settings object (a media block, a status, a script) has no form:
+        // an answer without controls, on which the client edits its page
+        // template instead.
+        XmlElement empty;
+        empty.Add(QStringLiteral("_type"), objects.Field(id, QStringLiteral("_type")).value_or(QString()));
+        empty.Add(QStringLiteral("_name"), objects.Field(id, QStringLiteral("_name")).value_or(QString()));
+        return Xml(empty.ToString());
+    }
     if (!d) return NoSuch("document", id);
     const QString type = ChildText(*d, "type");
     std::optional<XmlElement> form = ContentTemplateOfType(s, TypeCode(objects, type));
@@ -958,7 +986,7 @@ ReplyPlan UnblockDocument(const LoggedRequest& r, ServerStore& s)
 {
     // A document's lock, or a content template's taken by reading it for design.
     XmlElement* d = FindDocument(s, IdOf(r));
-    XmlElement* locked = d ? d : FindTemplate(s, IdOf(r));
+    XmlElement* locked = d ? d : FindTemplateText(s, IdOf(r), true).holder;
     if (!locked) return NoSuch("document", IdOf(r));
     if (const XmlElement* lock = locked->Find(QStringLiteral("blockId")); lock && lock->text != TextOf(r, "blockId"))
         return Refuse(d && LockedByOther(*d, r) ? LockerWords(s, *d)
@@ -971,7 +999,19 @@ ReplyPlan UnblockDocument(const LoggedRequest& r, ServerStore& s)
 ReplyPlan GetTemplateData(const LoggedRequest& r, ServerStore& s)
 {
     const XmlElement* d = FindDocument(s, IdOf(r));
-    if (!d) return NoSuch("document", IdOf(r));
+    if (!d) {
+        // A settings object: the template it lists ("Design templates",
+        // "Content templates"), else 0 — it is its own.
+        const Script::XmlScriptStore objects(s.Root());
+        const int id = IdOf(r);
+        if (!objects.Exists(id) || objects.IsFlat(id)) return NoSuch("document", id);
+        XmlElement record;
+        record.Add(QStringLiteral("template"),
+                   objects.Field(id, QStringLiteral("template")).value_or(QStringLiteral("0")));
+        record.Add(QStringLiteral("_name"), objects.Field(id, QStringLiteral("_name")).value_or(QString()));
+        record.Add(QStringLiteral("_type"), objects.Field(id, QStringLiteral("_type")).value_or(QString()));
+        return Xml(record.ToString());
+    }
     // A record: the template's id, the document's name and type.
     const QString kind = TextOf(r, "template");
     const QString type = ChildText(*d, "type");
@@ -1565,12 +1605,12 @@ void AddContentActions(std::map<QString, Handler>& actions)
     add("getRevisionList", &GetRevisionList);
 
     // Templates.
-    add("readDesignTemplate", [](const LoggedRequest& r, ServerStore& s) { return ReadTemplate(r, s, false); });
-    add("readContentTemplate", [](const LoggedRequest& r, ServerStore& s) { return ReadTemplate(r, s, false); });
+    add("readDesignTemplate", [](const LoggedRequest& r, ServerStore& s) { return ReadTemplate(r, s, false, true); });
+    add("readContentTemplate", [](const LoggedRequest& r, ServerStore& s) { return ReadTemplate(r, s, false, false); });
     add("readContentTemplateExt", &ReadDocumentTemplate);
     add("readContentTemplateParsed", &ReadFolderTemplate);
-    add("writeDesignTemplate", &WriteTemplate);
-    add("writeContentTemplate", &WriteTemplate);
+    add("writeDesignTemplate", [](const LoggedRequest& r, ServerStore& s) { return WriteTemplate(r, s, true); });
+    add("writeContentTemplate", [](const LoggedRequest& r, ServerStore& s) { return WriteTemplate(r, s, false); });
     add("unblockContentTemplate", &UnblockTemplate);
     add("getTemplateData", &GetTemplateData);
 

@@ -984,6 +984,48 @@ TEST_F(FakeServerTest, TheLinkLibrariesAreListedAndOpenAsLinksRecords)
         << "the tree shows it";
 }
 
+// A settings object without a form of its own (a media block, a status, a
+// script) answers the editor's read with no control, so the client opens
+// its page template ("_dtpl") in the text editor: read with a lock, written,
+// given back. A settings object listing a template names it.
+TEST_F(FakeServerTest, ASettingsObjectWithoutAFormIsEditedAsItsPageTemplate)
+{
+    const auto ask = [&](const QByteArray& body) { return Post(server.Url(), body).parsed; };
+    for (const char* number : {"860", "1060", "1100"}) {
+        const QByteArray id(number);
+        SCOPED_TRACE(id.toStdString());
+        const ParsedRequest form = ask("action=readContentTemplateExt\nid=" + id);
+        ASSERT_EQ(form.Value("status"), "1") << form.Value("status-verbose").toStdString();
+        const XmlElement root(QString::fromUtf8(form.payload));
+        EXPECT_EQ(root.Find("0"), nullptr) << "no control";
+        EXPECT_FALSE(ChildOf(root, "_name").isEmpty());
+        EXPECT_TRUE(form.Value("blockId").isEmpty()) << "no lock on a form that opens nothing";
+        const XmlElement data(QString::fromUtf8(ask("action=getTemplateData\nid=" + id + "\ntemplate=_dtpl").payload));
+        EXPECT_EQ(ChildOf(data, "template"), "0") << "its own";
+        EXPECT_EQ(ChildOf(data, "_name"), ChildOf(root, "_name"));
+    }
+    const XmlElement listed(QString::fromUtf8(ask("action=getTemplateData\nid=1040\ntemplate=_dtpl").payload));
+    EXPECT_EQ(ChildOf(listed, "template"), "20");
+    EXPECT_EQ(ChildOf(listed, "_name"), "Page");
+
+    const ParsedRequest read = ask("action=readDesignTemplate\nid=860\nblock=yes");
+    ASSERT_EQ(read.Value("status"), "1");
+    EXPECT_TRUE(read.payload.startsWith("<div class=\"note\">")) << read.payload.toStdString();
+    const QString block = read.Value("blockId");
+    EXPECT_FALSE(block.isEmpty());
+    EXPECT_EQ(ask("action=readDesignTemplate\nid=860\nblock=yes").Value("status"), "-2") << "locked";
+    EXPECT_EQ(PostWithPayload(server.Url(), "action=writeDesignTemplate\nid=860\nunblock=no", "<p><var[text]></p>")
+                  .parsed.Value("status"),
+              "1");
+    EXPECT_EQ(ask("action=unblock\nid=860\nblockId=" + block.toUtf8()).Value("status"), "1");
+    const XmlElement record(QString::fromUtf8(ask("action=readDocument\nid=860").payload));
+    EXPECT_EQ(ChildOf(record, "_dtpl"), "<p><var[text]></p>");
+    EXPECT_EQ(record.Find("blockId"), nullptr);
+    EXPECT_EQ(ask("action=readDesignTemplate\nid=860\nblock=yes").Value("status"), "1") << "given back";
+    EXPECT_EQ(ask("action=readContentTemplate\nid=860").Value("status"), "-2") << "it is no content template";
+    EXPECT_EQ(ask("action=readContentTemplateExt\nid=99999").Value("status"), "-2");
+}
+
 // A user a client sets up is kept with the digest of its password only: it
 // logs in with that digest's form alone (never with an empty password), its
 // record never carries it, and a write without "_password" keeps it.
