@@ -807,6 +807,9 @@ ReplyPlan ReadTemplate(const LoggedRequest& r, ServerStore& s, bool withName, bo
         t->Set(QStringLiteral("blockId"), QString::number(block));
         p = With(p, QStringLiteral("blockId"), QString::number(block));
     }
+    // An empty page still ends the head with its blank line: a body without
+    // one is head and payload at once to a client, which would edit the head.
+    if (p.payload.isEmpty()) p.rawBody = BuildReplyBody(p) + "\n\n";
     return p;
 }
 

@@ -1023,6 +1023,12 @@ TEST_F(FakeServerTest, ASettingsObjectWithoutAFormIsEditedAsItsPageTemplate)
     EXPECT_EQ(record.Find("blockId"), nullptr);
     EXPECT_EQ(ask("action=readDesignTemplate\nid=860\nblock=yes").Value("status"), "1") << "given back";
     EXPECT_EQ(ask("action=readContentTemplate\nid=860").Value("status"), "-2") << "it is no content template";
+    // A status has no page yet: an empty payload, after the head's blank line.
+    const ParsedRequest empty = ask("action=readDesignTemplate\nid=1060\nblock=yes");
+    EXPECT_EQ(empty.Value("status"), "1");
+    EXPECT_FALSE(empty.Value("blockId").isEmpty());
+    EXPECT_TRUE(empty.hasPayload) << "the head ends";
+    EXPECT_TRUE(empty.payload.isEmpty());
     EXPECT_EQ(ask("action=readContentTemplateExt\nid=99999").Value("status"), "-2");
 }
 
