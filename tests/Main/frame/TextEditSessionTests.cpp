@@ -240,6 +240,57 @@ TEST_F(TextEditSessionTest, ADocumentWithoutAFormOpensInTheTextEditor)
     EXPECT_EQ(Logged("unblock").size(), 1);
 }
 
+// The demo's settings objects without a form (a media block, a status, a
+// script) open from their folder's list as their own page in the text
+// editor, titled by their name; a save keeps the text on the object and
+// closing gives its lock back.
+TEST_F(TextEditSessionTest, ASettingsObjectWithoutAFormOpensItsPageInTheTextEditor)
+{
+    OpenWindow();
+    struct Case {
+        int id, folder;
+        const char* name;
+        const char* starts;  // the page's text
+    };
+    const Case cases[] = {{860, 1012, "Note", "<div class=\"note\">"},
+                          {1060, 1015, "Draft", ""},
+                          {1100, 1019, "Print request", "<html>"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        server.ClearLog();
+        EXPECT_EQ(frame->OpenInsert().OpenDocument(Req(), nullptr, 1, ServerKey(c.id), ServerKey(c.folder)), 1);
+        EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u'\n').toStdString();
+        const TextEditSessions::Session* s = Only();
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->templateId, c.id);
+        ASSERT_NE(TextOf(s), nullptr);
+        if (*c.starts) {
+            EXPECT_TRUE(TextOf(s)->toPlainText().startsWith(QString::fromUtf8(c.starts)))
+                << TextOf(s)->toPlainText().toStdString();
+        } else {
+            EXPECT_TRUE(TextOf(s)->toPlainText().isEmpty()) << TextOf(s)->toPlainText().toStdString();
+        }
+        EXPECT_EQ(s->window->windowTitle(), QStringLiteral("Template \"%1\" ").arg(QString::fromUtf8(c.name)));
+        const QString page = QStringLiteral("<p>page %1</p>").arg(c.id);
+        TextOf(s)->setPlainText(page);
+        Action(s, QKeySequence::Save)->trigger();
+        EXPECT_TRUE(errorBoxes.isEmpty());
+        const QString lock = QStringLiteral("%1/%2").arg(c.id).arg(s->blockId);
+        QPointer<QWidget> window = s->window;
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(Editors().Empty());
+        // The form's read is given back as for any document, then the page's lock.
+        EXPECT_EQ(Logged("unblock").value(1), lock);
+        const std::optional<QString> record = frame->Documents().ReadDocumentText(0, ServerKey(c.id));
+        ASSERT_TRUE(record);
+        const XmlElement read(*record);
+        const XmlElement* stored = read.Find(QStringLiteral("_dtpl"));
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->text, page);
+    }
+}
+
 // ---------------------------------------------------------------- reports
 
 TEST_F(TextEditSessionTest, SavingWritesTheTemplateAndKeepsTheLock)
