@@ -14,8 +14,17 @@ bash scripts/setup.sh
 export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
 
 JOBS="$(nproc)"
+# Each phase's wall time, printed as it ends and summed up at the close.
+phase_start=$SECONDS phase_name="set-up" phase_times=""
+phase() {
+  local took=$((SECONDS - phase_start))
+  phase_times+="$(printf '%-28s %3dm%02ds' "$phase_name" $((took / 60)) $((took % 60)))"$'\n'
+  echo "== took $((took / 60))m$((took % 60))s: $phase_name"
+  phase_name="$1" phase_start=$SECONDS
+}
 
 # 0. Every C++ file of ours follows .clang-format (before anything is built).
+phase "clang-format"
 echo "== clang-format"
 if ! git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror; then
   echo "the files above do not follow .clang-format: run clang-format -i on them"
@@ -24,6 +33,7 @@ fi
 export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
 
 # 1. All tests, sanitized.
+phase "sanitized build"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON \
       -DQUOR_BENCHMARKS=OFF -DQUOR_WERROR=ON >/dev/null
 cmake --build build/asan -j "$JOBS"
@@ -32,6 +42,7 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:dete
 # 2. ThreadSanitizer: the tests whose code runs on several threads.
 # Warnings are errors in the sanitized build above; at -O1 the optimiser's
 # guesses (-Wmaybe-uninitialized and kin) would make them depend on its mood.
+phase "ThreadSanitizer build"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOR_TSAN=ON \
       -DQUOR_BENCHMARKS=OFF >/dev/null
 TSAN_RUNS=(
@@ -50,6 +61,7 @@ TSAN_RUNS=(
 targets=()
 for run in "${TSAN_RUNS[@]}"; do targets+=("${run%%|*}"); done
 cmake --build build/tsan -j "$JOBS" --target "${targets[@]}"
+phase "ThreadSanitizer runs"
 for run in "${TSAN_RUNS[@]}"; do
   echo "== ThreadSanitizer: ${run%%|*} ${run#*|}"
   QUOR_BIN_DIR="$ROOT/build/tsan/bin" QUOR_SOURCE_DIR="$ROOT" \
@@ -59,6 +71,7 @@ done
 # 3. A short fuzz run of each target: the XML parser, the HTML clean-up and
 # the reply reader (head lines, status, unpacking and the reply's XML).
 FUZZ_SECONDS="${QUOR_FUZZ_SECONDS:-20}"
+phase "fuzz builds and runs"
 if [ "$FUZZ_SECONDS" != 0 ]; then
   mkdir -p build
   for target in xml htmlclean reply; do
@@ -73,7 +86,13 @@ if [ "$FUZZ_SECONDS" != 0 ]; then
   done
 fi
 
-# Last, so its summary closes the output.
+# Last, so its summary closes the output. Many tests wait on the fake server
+# or the event loop rather than compute, so twice as many run as there are cores.
+phase "unit and integration tests"
 echo "== unit and integration tests"
-cd build/asan
-exec bash "$ROOT/scripts/ctest-flaky.sh" "$JOBS"
+status=0
+(cd build/asan && bash "$ROOT/scripts/ctest-flaky.sh" "$((JOBS * 2))") || status=$?
+phase ""
+echo "== time per phase (total $((SECONDS / 60))m$((SECONDS % 60))s)"
+printf '%s' "$phase_times"
+exit "$status"

@@ -15,13 +15,16 @@
 #                    and a picture of it alone has that size)
 #   --text TEXT      a shown window's title or widget has that text (any number of times)
 #   --env NAME=VALUE for the program (any number of times)
+#   --also PNG       another picture the same run writes itself, with its
+#                    report beside it: a PNG whose report names a window and
+#                    whose area is not flat (any number of times)
 #
 # Always checked: the picture is a PNG; a picture of the screen has the
 # screen's size; the report names at least one window; and the picture of
 # the (first) window is not a flat area (at least 4 colours: something was
 # painted). Exit code 77 (skipped) without xvfb-run, or without ImageMagick.
 set -euo pipefail
-picture="" screen="1024x768x24" handshake=0 window="" texts=() envs=()
+picture="" screen="1024x768x24" handshake=0 window="" texts=() envs=() also=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --picture) picture="$2"; shift 2 ;;
@@ -30,6 +33,7 @@ while [ $# -gt 0 ]; do
     --window) window="$2"; shift 2 ;;
     --text) texts+=("$2"); shift 2 ;;
     --env) envs+=("$2"); shift 2 ;;
+    --also) also+=("$2"); shift 2 ;;
     --) shift; break ;;
     *) echo "screenshot.sh: unknown option $1" >&2; exit 2 ;;
   esac
@@ -44,6 +48,7 @@ done
 mkdir -p "$(dirname "$picture")"
 report="$picture.widgets"
 rm -f "$picture" "$report"
+for other in "${also[@]}"; do rm -f "$other" "$other.widgets"; done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -m 700 -p "$work/runtime"
@@ -110,3 +115,12 @@ for text in "${texts[@]}"; do
     fail "no shown window or widget has the text \"$text\""
 done
 echo "$picture: $size, window ${ww}x${wh}, $colours colours, ${#texts[@]} text(s) found"
+for other in "${also[@]}"; do
+  picture="$other"
+  [ -s "$other" ] || fail "no picture was written"
+  [ "$(identify -format '%m' "$other" 2>/dev/null)" = PNG ] || fail "not a PNG"
+  grep -q $'^window\t' "$other.widgets" 2>/dev/null || fail "no report of the window shown"
+  colours="$(identify -format '%k' "$other")"
+  [ "$colours" -ge 4 ] || fail "flat: $colours colour(s)"
+  echo "$other: $colours colours"
+done

@@ -313,7 +313,7 @@ TEST(LogRecords, SecondsAndLabelsOfHostileReplies)
 }
 
 // The view with rows as a person sees it; saved as log-view.png when
-// QUOR_SHOT_DIR names a folder (tests/Main/admin/screenshots.sh runs it under Xvfb).
+// QUOR_SHOT_DIR names a folder (tests/support/screenshot.sh runs it under Xvfb).
 TEST_F(LogViewTest, APictureOfTheViewWithRows)
 {
     server.WithStore([](TestServer::ServerStore& s) {

@@ -4,6 +4,7 @@
 // and deleted, the rows refused at OK, saving and reopening, and the
 // server's refusals.
 #include "Main/MainBus.h"
+#include "tests/support/ShotReport.h"
 #include "Main/admin/RoleMapEditor.h"
 #include "Main/dialogs/DialogRequest.h"
 #include "tests/Main/frame/FrameTestSupport.h"
@@ -636,7 +637,7 @@ TEST_F(RoleMapEditorTest, RefusedGroupsLeaveTheGroupColumnWithoutChoicesAndSayNo
 }
 
 // The editor with the seeded rows as a person sees it, in English, saved
-// where QUOR_ROLEMAP_SCREENSHOT names (role-map-screenshot.sh runs it under a
+// where QUOR_ROLEMAP_SCREENSHOT names (tests/support/screenshot.sh runs it under a
 // virtual X screen); skipped without it.
 TEST_F(RoleMapEditorTest, ScreenshotWithTheSeededRows)
 {
@@ -645,15 +646,18 @@ TEST_F(RoleMapEditorTest, ScreenshotWithTheSeededRows)
     const QMap<QString, QString> english = MainTexts("en");
     for (auto it = english.begin(); it != english.end(); ++it) system->translations[it.key()] = it.value();
     QImage picture;
+    QString report;
     onEditor = [&](CRoleMapEditor* e) {
         // The host translates group boxes too; the stand-in only labels.
         for (QGroupBox* box : e->findChildren<QGroupBox*>()) box->setTitle(english.value(box->title(), box->title()));
         ClickCell(e, 1, 3);  // the row without a group, its drop-down open in the cell
         QCoreApplication::processEvents();
         picture = e->grab().toImage();
+        report = ShotReport::DescribeWindow(e);
         return ModalSeam::PressButton(e, IDCANCEL);
     };
     Run();
     ASSERT_FALSE(picture.isNull());
     EXPECT_TRUE(picture.save(file));
+    EXPECT_TRUE(ShotReport::WriteBeside(file, report));
 }

@@ -393,7 +393,7 @@ TEST(RuleRecords, ReadAndWrittenAsTheServerHasThem)
 }
 
 // The dialog as a person sees it; saved as rules-dialog.png when QUOR_SHOT_DIR
-// names a folder (tests/Main/admin/screenshots.sh runs it under Xvfb).
+// names a folder (tests/support/screenshot.sh runs it under Xvfb).
 TEST_F(RulesViewTest, APictureOfTheDialog)
 {
     QImage picture;

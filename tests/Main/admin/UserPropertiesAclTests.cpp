@@ -4,6 +4,7 @@
 // shown folder. A stand-in window feeds trees the server does not have
 // (grafted folders, a loop of parents).
 #include "Main/admin/UserPropertiesAcl.h"
+#include "tests/support/ShotReport.h"
 #include "tests/Main/frame/FrameTestSupport.h"
 #include <QAbstractButton>
 #include <QImage>
@@ -354,7 +355,7 @@ TEST_F(AclPageTest, OnlyTheTreesOwnSelectionChangesTheShownFolder)
 }
 
 // The page with all four pictures in the tree, saved where
-// QUOR_ACL_SCREENSHOT names (acl-screenshot.sh runs it under a virtual X
+// QUOR_ACL_SCREENSHOT names (tests/support/screenshot.sh runs it under a virtual X
 // screen); skipped without it.
 TEST_F(AclPageTest, ScreenshotWithAllFourPictures)
 {
@@ -377,6 +378,7 @@ TEST_F(AclPageTest, ScreenshotWithAllFourPictures)
     QCoreApplication::processEvents();
     QTest::qWait(200);
     ASSERT_TRUE(host->grab().save(out));
+    EXPECT_TRUE(ShotReport::WriteBeside(out, host.get()));
 }
 
 // A window that hands out a tree of its own making.

@@ -4,6 +4,7 @@
 // may add, the dialogs of each server generation, and the failures: a
 // record that could not be read, a refused create, a refused delete.
 #include "Main/admin/PropertiesDlg.h"
+#include "tests/support/ShotReport.h"
 #include "Main/admin/UserProperties.h"
 #include "tests/Main/dialogs/LangTexts.h"
 #include "tests/Main/frame/FrameTestSupport.h"
@@ -590,7 +591,7 @@ TEST_F(UserSheetTest, APressOnAListMakesItTheOneTheButtonsActOn)
     EXPECT_EQ(messages, QStringList{"group_delete_confirm"});
 }
 
-// Under a virtual X screen (users-screenshot.sh): the administration sheet
+// Under a virtual X screen (tests/support/screenshot.sh): the administration sheet
 // with kim's user sheet over it, as the screen shows them.
 TEST_F(UserSheetTest, ScreenshotOfTheUserSheetOverTheAdministrationSheet)
 {
@@ -609,7 +610,7 @@ TEST_F(UserSheetTest, ScreenshotOfTheUserSheetOverTheAdministrationSheet)
         d->move(d->parentWidget()->window()->pos() + QPoint(150, 90));
         Sheet(d)->UserPage()->SetDlgItemText(CUserPropertiesMain::kPasswordId, QStringLiteral("secret"));
         QTest::qWait(400);
-        saved = QGuiApplication::primaryScreen()->grabWindow(0).save(out);
+        saved = QGuiApplication::primaryScreen()->grabWindow(0).save(out) && ShotReport::WriteBeside(out);
         return int(IDCANCEL);
     };
     handlers[kSheet] = [&](QDialog* d) {

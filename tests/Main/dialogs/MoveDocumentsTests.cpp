@@ -3,6 +3,7 @@
 // only once a folder was clicked, only the dialog's own tree choosing, the
 // folder texts, the anchors, and no tree data or no "Tree" module at all.
 #include "Main/dialogs/MoveDocuments.h"
+#include "tests/support/ShotReport.h"
 #include "tests/Main/dialogs/ChooserTestSupport.h"
 #include "tests/Main/dialogs/LangTexts.h"
 #include <QAbstractButton>
@@ -248,6 +249,7 @@ TEST_F(MoveDocumentsTest, Screenshot)
         EXPECT_TRUE(ClickFolder(dlg.TreeView().View(), QStringLiteral("Reports")));
         QTest::qWait(300);
         EXPECT_TRUE(dlg.grab().save(file));
+        EXPECT_TRUE(ShotReport::WriteBeside(file, &dlg));
         return int(IDCANCEL);
     });
 }

@@ -4,6 +4,7 @@
 // Cancel, the cut below static 1105, the anchors, the window's filter, a
 // program without "Tree", and a picture for reviewers (QUOR_SHOT_FILE).
 #include "Main/dialogs/SelectDocument.h"
+#include "tests/support/ShotReport.h"
 #include "Main/lists/GridContainer.h"
 #include "tests/Main/dialogs/ChooserTestSupport.h"
 #include "tests/Main/dialogs/LangTexts.h"
@@ -285,6 +286,7 @@ TEST_F(SelectDocumentTest, Screenshot)
         EXPECT_TRUE(Shows(dlg, 2));
         QTest::qWait(400);
         EXPECT_TRUE(dlg.grab().save(file));
+        EXPECT_TRUE(ShotReport::WriteBeside(file, &dlg));
         return int(IDCANCEL);
     });
 }

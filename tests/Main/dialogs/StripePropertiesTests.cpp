@@ -4,6 +4,7 @@
 // folder's write, refusals that keep the sheet open, the pages' choices,
 // grid rules, template folders and the links list.
 #include "Main/dialogs/StripeProperties.h"
+#include "tests/support/ShotReport.h"
 #include "testserver/script/XmlScriptStore.h"
 #include "tests/Main/dialogs/LangTexts.h"
 #include "tests/Main/frame/FrameTestSupport.h"
@@ -561,7 +562,7 @@ TEST_F(StripePropertiesTest, InnerTabsMoveTheirGroupsOverTheFirst)
 }
 
 // The main page of a new folder inside Filtered on its links tab, for reviewers
-// (folder-sheet-screenshot.sh sets the file).
+// (tests/support/screenshot.sh sets the file).
 TEST_F(StripePropertiesTest, Screenshot)
 {
     const QString file = qEnvironmentVariable("QUOR_SHOT_FILE");
@@ -576,6 +577,7 @@ TEST_F(StripePropertiesTest, Screenshot)
         page.OnCommand(1016, int(TCN_SELCHANGE), nullptr);
         QTest::qWait(300);
         EXPECT_TRUE(sheet.grab().save(file));
+        EXPECT_TRUE(ShotReport::WriteBeside(file, &sheet));
         return int(IDCANCEL);
     });
 }

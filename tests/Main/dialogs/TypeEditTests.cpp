@@ -3,6 +3,7 @@
 // to the window is a recorder that passes everything on to the window but
 // answers "GetMiniGrid" (the folder chooser) with the keys a test queues.
 #include "Main/dialogs/DialogRequest.h"
+#include "tests/support/ShotReport.h"
 #include "Main/dialogs/DocumentTypeEdit.h"
 #include "Main/dialogs/StripePluginsPage.h"
 #include "Main/plugins/PluginHost.h"
@@ -790,7 +791,7 @@ TEST_F(TypeEditorTest, ChosenFoldersAreAddedToTheGridPath)
     for (const DocumentKey& key : recorder->asked) EXPECT_TRUE(key.IsEmpty());
 }
 
-// Not a check: with QUOR_SHOT_FILE set (type-editor-screenshot.sh, under
+// Not a check: with QUOR_SHOT_FILE set (tests/support/screenshot.sh, under
 // Xvfb) the seed's type "Catalogue" is shown on each of the four tabs and
 // saved as <QUOR_SHOT_FILE>-<tab>.png.
 TEST_F(TypeEditorTest, Screenshot)
@@ -814,7 +815,9 @@ TEST_F(TypeEditorTest, Screenshot)
             tabs->SetCurSel(tab);
             XWin::Notify(tabs, TCN_SELCHANGE);
             QTest::qWait(300);
-            EXPECT_TRUE(e.grab().save(file + QStringLiteral("-%1.png").arg(tab)));
+            const QString picture = file + QStringLiteral("-%1.png").arg(tab);
+            EXPECT_TRUE(e.grab().save(picture));
+            EXPECT_TRUE(ShotReport::WriteBeside(picture, &e));
         }
         return int(IDCANCEL);
     });

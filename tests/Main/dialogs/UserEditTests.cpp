@@ -6,6 +6,7 @@
 // way out releasing the lock once, the heights, the language keys, and a
 // dialog without a working editor.
 #include "Main/dialogs/DocumentDialogs.h"
+#include "tests/support/ShotReport.h"
 #include "tests/Main/dialogs/LangTexts.h"
 #include "tests/Main/frame/FrameTestSupport.h"
 #include <QKeyEvent>
@@ -573,6 +574,7 @@ TEST_F(UserEditTest, Screenshot)
         dlg.show();
         QTest::qWait(400);
         EXPECT_TRUE(dlg.grab().save(file));
+        EXPECT_TRUE(ShotReport::WriteBeside(file, &dlg));
         return ModalSeam::PressButton(&dlg, IDCANCEL);
     });
 }

@@ -3,6 +3,7 @@
 // pictures fetched by the workers and drawn, the server's pushed messages and
 // the refresh commands, with the built Communicator, Tree and Grid modules.
 #include "tests/Main/frame/FrameTestSupport.h"
+#include "tests/support/ShotReport.h"
 #include "Main/lists/GridBar.h"
 #include "Main/server/FrameCaches.h"
 #include "testserver/ServerActions.h"
@@ -314,7 +315,7 @@ TEST_F(GalleryWindow, RefreshingTheTreeFromTheListRefreshesOnlyTheListAndFromThe
 }
 
 // The window with the Gallery's pictures drawn, saved where
-// QUOR_PICTURES_SCREENSHOT names (pictures-shot.sh runs it under a virtual X
+// QUOR_PICTURES_SCREENSHOT names (tests/support/screenshot.sh runs it under a virtual X
 // screen); skipped without it.
 TEST_F(GalleryWindow, ScreenshotOfAListWithPictures)
 {
@@ -337,6 +338,7 @@ TEST_F(GalleryWindow, ScreenshotOfAListWithPictures)
         10000));
     QTest::qWait(300);
     ASSERT_TRUE(frame->grab().save(out));
+    EXPECT_TRUE(ShotReport::WriteBeside(out, &*frame));
 }
 
 }  // namespace

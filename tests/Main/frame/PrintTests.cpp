@@ -4,6 +4,7 @@
 // server; the renderer on its own for page counts and what the printed page
 // may reach.
 #include "Main/HTMLRenderer.h"
+#include "tests/support/ShotReport.h"
 #include "Main/MainBus.h"
 #include "Main/frame/parts/FramePrint.h"
 #include "tests/Main/frame/FrameTestSupport.h"
@@ -276,7 +277,7 @@ TEST_F(PrintTest, APrintTextThatComesBackBrokenPrintsNoneOfIt)
 
 // The print dialog the print command opens on the Comments folder's focused
 // list, with the window behind it, saved where QUOR_PRINT_SCREENSHOT names
-// (print-shot.sh runs it under a virtual X screen); skipped without it. The
+// (tests/support/screenshot.sh runs it under a virtual X screen); skipped without it. The
 // dialog is refused after the picture: nothing prints.
 TEST_F(PrintTest, ScreenshotOfThePrintDialog)
 {
@@ -299,7 +300,7 @@ TEST_F(PrintTest, ScreenshotOfThePrintDialog)
         if (!dialog) return int(IDOK);
         dialog->show();
         QTest::qWait(1500);
-        saved = dialog->screen()->grabWindow(0).save(out);
+        saved = dialog->screen()->grabWindow(0).save(out) && ShotReport::WriteBeside(out);
         dialog->hide();
         return int(QDialog::Rejected);
     });

@@ -3,6 +3,7 @@
 // save, publish and exit reports, the window's close and destruction, and the
 // lock given back whenever no editor holds it.
 #include "tests/Main/frame/FrameTestSupport.h"
+#include "tests/support/ShotReport.h"
 #include "tests/Main/frame/HostileReplies.h"
 #include "Main/frame/parts/TextEditSessions.h"
 #include <QAction>
@@ -434,7 +435,7 @@ TEST_F(TextEditWithoutModule, TheMessageOnceAndTheLockGivenBack)
 namespace {
 
 // The design template of the Forms folder's text page open in the text
-// editor, for a reviewer (run by textedit-shot.sh under a virtual X screen).
+// editor, for a reviewer (run by tests/support/screenshot.sh under a virtual X screen).
 TEST_F(TextEditSessionTest, ScreenshotOfADesignTemplateInTheTextEditor)
 {
     const QString out = qEnvironmentVariable("QUOR_TEXTEDIT_SCREENSHOT");
@@ -461,6 +462,7 @@ TEST_F(TextEditSessionTest, ScreenshotOfADesignTemplateInTheTextEditor)
     text->setTextCursor(cursor);
     QTest::qWait(400);
     ASSERT_TRUE(area.grab().save(out));
+    EXPECT_TRUE(ShotReport::WriteBeside(out, &area));
     delete sub;
 }
 

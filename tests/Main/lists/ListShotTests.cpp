@@ -1,7 +1,8 @@
 // The connection window with the Archive's list searched, sorted by price
-// and on page 2, saved where QUOR_LISTS_SCREENSHOT names (lists-shot.sh runs
+// and on page 2, saved where QUOR_LISTS_SCREENSHOT names (tests/support/screenshot.sh runs
 // it under a virtual X screen); skipped without it.
 #include "tests/Main/lists/ListTestSupport.h"
+#include "tests/support/ShotReport.h"
 #include "bus/BusGlue.h"
 #include <QLineEdit>
 #include <QTest>
@@ -42,6 +43,7 @@ TEST_F(ListTest, ScreenshotOfASearchedSortedListOnPageTwo)
 
     QTest::qWait(300);
     ASSERT_TRUE(frame->grab().save(out));
+    EXPECT_TRUE(ShotReport::WriteBeside(out, &*frame));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // answered by the test plug-in through the window. A program with the page
 // scheme registered first: the HTML tab is a real page.
 #include "tests/Main/lists/ListTestSupport.h"
+#include "tests/support/ShotReport.h"
 #include "tests/support/WebRtcProbe.h"
 #include "Main/lists/PluginLists.h"
 #include "Main/lists/PreviewPage.h"
@@ -542,7 +543,7 @@ TEST_F(PreviewTest, ALinkTabsReportsBecomeTheLinkedListsOperations)
 
 // The window with News's list and the preview of its first document: the
 // page tab showing the server's page and the linked lists' tabs. Saved where
-// QUOR_LISTS_SCREENSHOT names (lists-shot.sh runs it under a virtual X
+// QUOR_LISTS_SCREENSHOT names (tests/support/screenshot.sh runs it under a virtual X
 // screen); skipped without it.
 TEST_F(PreviewTest, ScreenshotOfTheWindowWithAPreview)
 {
@@ -572,6 +573,7 @@ TEST_F(PreviewTest, ScreenshotOfTheWindowWithAPreview)
     }));
     QTest::qWait(1500);  // the page paints
     ASSERT_TRUE(frame->grab().save(out));
+    EXPECT_TRUE(ShotReport::WriteBeside(out, &*frame));
 }
 
 // ---- the plug-in lists ----
