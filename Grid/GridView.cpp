@@ -440,6 +440,9 @@ int CGridView::RunViewCommand(DataStruct& d, bool& writeReply)
         writeReply = true;
     } else if (d.Is(u"GetSelectedRows")) {
         if (auto* out = static_cast<std::vector<int>*>(d.payload)) *out = GetSelectedRows();
+    } else if (d.Is(u"GetSort")) {
+        // The columns the header shows sorted, in their order.
+        if (auto* out = static_cast<SortList*>(d.payload)) *out = sortList;
     } else if (d.Is(u"GetSelectedDocuments")) {
         if (auto* out = static_cast<std::vector<DocumentKey>*>(d.payload)) *out = GetSelectedDocuments();
     } else if (d.Is(u"CopySelectedDocumentsData")) {

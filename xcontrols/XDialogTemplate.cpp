@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QHash>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -235,9 +236,51 @@ QWidget* MakeProgress(const XControlTemplate& c, QWidget* parent)
     return p;
 }
 
+// Typing a whole date into a picker, as a person types it: over the whole
+// text selected, or from the start of a field. The editor alone keeps the
+// old day then (a lone "0" is no day, and the whole text cannot become one),
+// and after a field filled up it moves on, so the separator typed next
+// would skip the field after it. Here a digit typed over the whole text goes
+// into the first field, a first digit in a field replaces the field, and the
+// separator the editor already passed is taken as typed.
+class DateTyping : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut) m_lastDigit = false;
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* edit = qobject_cast<QDateTimeEdit*>(watched);
+        QLineEdit* line = edit ? edit->findChild<QLineEdit*>() : nullptr;
+        const QString typed = static_cast<QKeyEvent*>(event)->text();
+        if (!line || typed.size() != 1 || !typed[0].isPrint()) {
+            m_lastDigit = false;
+            return false;
+        }
+        const QChar c = typed[0];
+        if (!c.isDigit()) {
+            const int at = line->cursorPosition();
+            const QString text = line->text();
+            const bool passed = m_lastDigit && at > 0 && at <= text.size() && text[at - 1] == c;
+            m_lastDigit = false;
+            return passed;
+        }
+        if (line->hasSelectedText() && line->selectedText() == line->text())
+            edit->setSelectedSection(edit->sectionAt(0));
+        else if (!m_lastDigit && !line->hasSelectedText())
+            edit->setSelectedSection(edit->currentSection());
+        m_lastDigit = true;
+        return false;
+    }
+
+private:
+    bool m_lastDigit = false;  // the key before was a digit in a field
+};
+
 QWidget* MakeDateTime(const XControlTemplate& c, QWidget* parent)
 {
     auto* d = new QDateTimeEdit(parent);
+    d->installEventFilter(new DateTyping(d));
     if ((c.style & DTS_TIMEFORMAT) == DTS_TIMEFORMAT) {
         d->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     } else {

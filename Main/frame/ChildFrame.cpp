@@ -1,6 +1,7 @@
 // The connection window: its parts wired together, its life from the factory
 // to the logout, and the client area of a logged-in window.
 #include "Main/frame/ChildFrame.h"
+#include "Main/frame/Feedback.h"
 #include "bus/BusGlue.h"
 #include "Main/frame/ConnectionWindow.h"
 #include "Main/lists/DocumentContainer.h"
@@ -89,6 +90,12 @@ CChildFrame::CChildFrame(FrameHost* host)
     m_openInsert.SetDatabaseSettings([this](int id) { return m_windowCommands.OpenDatabaseSettings(id); });
     m_contextMenus.Register(m_commands);
     m_keys.Register(m_commands);
+    // Every command that acts on documents says so when the focus names none,
+    // whether it came from the menu, the toolbar, a key or a context menu.
+    m_commands.SetTargetRule(
+        {CmdOpenDocument, CmdProperties, CmdPublish, CmdDocumentDelete, CmdCopy, CmdEditCopy, CmdViewPublished,
+         CmdEditContentTemplate, CmdEditDesignTemplate, CmdDocumentMove},
+        [this] { return m_documents.HasTarget(); }, [this] { Main::SayNoDocumentSelected(this); });
 
     // A session that closes takes the catalogues' requests with it.
     m_session.SetSessionClosed([this](BusHandle closed) {

@@ -1,5 +1,6 @@
 #include "Main/frame/FrameCommandTable.h"
 #include <QAction>
+#include <algorithm>
 
 void FrameCommandTable::AddBus(Stage stage, std::u16string_view name, BusHandler handler)
 {
@@ -12,6 +13,26 @@ void FrameCommandTable::AddHost(int id, std::function<void()> run, std::function
 {
     Q_ASSERT(!HasHost(id));
     m_host.push_back({id, std::move(run), std::move(update)});
+}
+
+void FrameCommandTable::SetTargetRule(std::initializer_list<int> ids, std::function<bool()> hasTarget,
+                                      std::function<void()> sayWhy)
+{
+    m_needTarget.assign(ids.begin(), ids.end());
+    m_hasTarget = std::move(hasTarget);
+    m_sayWhy = std::move(sayWhy);
+}
+
+bool FrameCommandTable::NeedsTarget(int id) const
+{
+    return std::find(m_needTarget.begin(), m_needTarget.end(), id) != m_needTarget.end();
+}
+
+bool FrameCommandTable::TargetReady(int id) const
+{
+    if (!m_hasTarget || !NeedsTarget(id) || m_hasTarget()) return true;
+    if (m_sayWhy) m_sayWhy();
+    return false;
 }
 
 const FrameCommandTable::BusRow* FrameCommandTable::FindBus(Stage stage, QStringView name) const
@@ -64,7 +85,7 @@ bool FrameCommandTable::RunHost(int id) const
         row->update(&probe);
         if (!probe.isEnabled()) return true;
     }
-    row->run();
+    if (TargetReady(id)) row->run();
     return true;
 }
 
@@ -72,7 +93,7 @@ bool FrameCommandTable::RunHostDirect(int id) const
 {
     const HostRow* row = FindHost(id);
     if (!row) return false;
-    row->run();
+    if (TargetReady(id)) row->run();
     return true;
 }
 

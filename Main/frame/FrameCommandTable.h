@@ -5,6 +5,7 @@
 #include "bus/BusReply.h"
 #include "bus/DataStruct.h"
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,9 @@ enum FrameHostCommand : int {
     CmdCopy = 32796,
     CmdPaste = 32797,
     CmdPasteSpecial = 32801,
+    // The toolbar's and the host's edit keys: the same as the menu's copy and paste.
+    CmdEditCopy = 57634,
+    CmdEditPaste = 57637,
     CmdProperties = 32794,
     CmdChangePassword = 32836,
     CmdEncryptData = 32854,
@@ -70,6 +74,11 @@ public:
     // afterwards the table is only read (also from worker threads).
     void AddBus(Stage stage, std::u16string_view name, BusHandler handler);
     void AddHost(int id, std::function<void()> run, std::function<void(QAction*)> update = {});
+    // Commands that act on what the focus names (documents, a folder): run
+    // with nothing there, from the menu, the toolbar or a key alike, they do
+    // not run and sayWhy tells the user instead of doing nothing unseen.
+    void SetTargetRule(std::initializer_list<int> ids, std::function<bool()> hasTarget, std::function<void()> sayWhy);
+    bool NeedsTarget(int id) const;
 
     // The row of command in that stage: true with result set, false when
     // the stage has no such row.
@@ -99,6 +108,12 @@ private:
     const BusRow* FindBus(Stage stage, QStringView name) const;
     const HostRow* FindHost(int id) const;
 
+    // False when the command needs a target and there is none (said already).
+    bool TargetReady(int id) const;
+
     std::vector<BusRow> m_bus;
     std::vector<HostRow> m_host;
+    std::vector<int> m_needTarget;
+    std::function<bool()> m_hasTarget;
+    std::function<void()> m_sayWhy;
 };

@@ -393,6 +393,13 @@ int CGridContainer::SendGrid(const char16_t* command, int value, void* payload, 
     return SendToGrid(d);
 }
 
+SortList CGridContainer::ShownSort()
+{
+    SortList shown;
+    SendGrid(u"GetSort", 0, &shown);
+    return shown;
+}
+
 void CGridContainer::SetSharedImages(const QList<QPixmap>* images, const std::map<int, int>* typeImages)
 {
     m_sharedImages = images;
@@ -801,6 +808,23 @@ void CGridContainer::InitGridFromHeader(const XmlElement& header, int keepSort)
     const QString sortField = sort ? ChildText(*sort, "sortField") : QString();
 
     std::vector<ColumnDef> columns;
+    // The sort the rows come in (the user's, else the template's): new
+    // columns start unsorted in the grid, so it is told again and the
+    // header's arrow shows what the rows follow.
+    int shownSort = -1;
+    bool shownDescending = false;
+    for (int j = 0; j < m_header.ChildCount(); ++j) {
+        const XmlElement& col = m_header.children[j];
+        if (!sortField.isEmpty()) {
+            if (shownSort < 0 && ChildText(col, "fieldname") == sortField) {
+                shownSort = j;
+                shownDescending = ChildText(*sort, "sortRequest").startsWith(u'-');
+            }
+        } else if (const QString s = ChildText(col, "sort"); shownSort < 0 && !s.isEmpty()) {
+            shownSort = j;
+            shownDescending = s == u"desc";
+        }
+    }
     for (int j = 0; j < m_header.ChildCount(); ++j) {
         const XmlElement& col = m_header.children[j];
         ColumnDef d;
@@ -859,6 +883,7 @@ void CGridContainer::InitGridFromHeader(const XmlElement& header, int keepSort)
     m_lastColumns = columns;
     SendGrid(u"InitGrid", 0, &columns, 0);
     SendGrid(u"SetComboControls", 0, &m_combo);
+    if (shownSort >= 0) SendGrid(u"SetSort", shownSort, nullptr, shownDescending ? 1 : 0);
 }
 
 void CGridContainer::BuildRows(const XmlElement& rowData, int readOnly, int source, int keepSort)

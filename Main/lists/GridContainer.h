@@ -137,6 +137,8 @@ public:
     const XmlElement& LastReply() const { return m_lastReply; }
     const std::vector<GridRow>& LastRows() const { return m_lastRows; }
     const std::vector<ColumnDef>& LastColumns() const { return m_lastColumns; }
+    // The columns the grid's header shows sorted (its arrows), in order.
+    SortList ShownSort();
     const ComboControlMap& LastChoices() const { return m_combo; }
     int PageCount() const { return m_pageCount; }
     bool Loading() const { return m_loading; }

@@ -124,6 +124,10 @@ bool CTCheckBox::OnCommand(int id, int notifyCode, QWidget*)
         return false;
     }
     if (id == CJStatic::kClickCommand) {
+        // While the form is designed a click on the control picks it: the
+        // box shows the default its properties hold, and only a click on
+        // the box itself changes that default.
+        if (view && view->DesignMode()) return true;
         m_box->setChecked(!m_box->isChecked());
         Changed();
         return true;

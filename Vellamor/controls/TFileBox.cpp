@@ -395,5 +395,15 @@ void CTFileBox::OpenFile()
 {
     const QUrl url = AddressToOpen();
     // A failure of the desktop is not reported: the name stays as it is.
-    if (url.isValid()) OpenAddress(url);
+    if (url.isValid()) {
+        OpenAddress(url);
+        return;
+    }
+    // Nothing to show: the button says why rather than doing nothing.
+    const bool empty = !m_windows || m_edit->text().isEmpty();
+    const XTranslation texts = XThisModule();
+    ModalSeam::MessageBox(
+        this,
+        texts.Translate(empty ? QStringLiteral("file_preview_nothing") : QStringLiteral("file_preview_cannot_open")),
+        texts.Translate(QStringLiteral("to_preview")), MB_OK);
 }

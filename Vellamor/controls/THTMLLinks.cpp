@@ -223,7 +223,11 @@ void CTHTML::EditLink(int element)
             QStringLiteral("<A HREF=\"") + Escaped(QString(address).replace(u'&', QLatin1String("&amp;"))) + u'"';
         if (!dlg.target.isEmpty()) html += QStringLiteral(" target=\"") + Escaped(dlg.target) + u'"';
         html += u'>' + text + QStringLiteral("</A>");
-        EditElements::ReplaceSelection(page, html);
+        // Put in place of the selection where it is: inside the bold (or
+        // italic, or coloured) text it was made of, which the editor's own
+        // insertion would drop with the emptied element.
+        EditElements::ReplaceSelection(page, html, true);
+        m_browser->SetModified(true);
     }
     FocusEditor();
 }

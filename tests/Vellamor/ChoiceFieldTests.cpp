@@ -39,7 +39,9 @@ void Pump()
 class RecordingView : public FakeView {
 public:
     void RunChangeScript(int index, const QString& mode) override { runs.emplace_back(index, mode); }
+    int DesignMode() const override { return design; }
     std::vector<std::pair<int, QString>> runs;
+    int design = 0;
 };
 
 QString ValueOf(CTControl* c)
@@ -405,6 +407,22 @@ TEST_F(ChoiceControls, CheckBoxTakesOnlyOnAndItsTwoClicksDifferInTheDefault)
     EXPECT_EQ(box->IsModified(), 1);
     EXPECT_EQ(ExtraOf(box, "default_value"), "on");
     EXPECT_EQ(view.runs.size(), 2u);
+
+    // While the form is designed the box always shows its default: a click
+    // on the description picks the control and ticks nothing, a click on
+    // the box changes the default with it.
+    view.design = 1;
+    box->SetValue(QString());
+    box->extra.Set(QStringLiteral("default_value"), QString());
+    QTest::mouseClick(box->Label(), Qt::LeftButton);
+    EXPECT_FALSE(box->Box()->isChecked());
+    EXPECT_EQ(ExtraOf(box, "default_value"), "");
+    box->Box()->click();
+    EXPECT_TRUE(box->Box()->isChecked());
+    EXPECT_EQ(ExtraOf(box, "default_value"), "on");
+    box->Box()->click();
+    EXPECT_EQ(box->Box()->isChecked(), !ExtraOf(box, "default_value").isEmpty());
+    view.design = 0;
 }
 
 TEST_F(ChoiceControls, CheckBoxAndButtonHeightsFollowTheBoldFont)

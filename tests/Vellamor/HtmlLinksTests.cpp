@@ -545,6 +545,37 @@ TEST_F(FieldLinks, NewLinkEscapesTheAddressAndWrapsTheSelection)
     EXPECT_EQ(field->IsModified(), 1);
 }
 
+TEST_F(FieldLinks, ALinkMadeOfFormattedTextKeepsTheFormatting)
+{
+    struct Case {
+        const char* name;
+        QString html;
+        QString needle;
+        int from, to;
+        QString inside;  // the element the link sits in or holds
+    };
+    const Case cases[] = {
+        {"all of a bold word", u"<p>one <b>word</b> here</p>"_qs, u"word"_qs, 0, 4, u"b"_qs},
+        {"part of a bold word", u"<p>one <b>wording</b> here</p>"_qs, u"wording"_qs, 0, 4, u"b"_qs},
+        {"an italic word", u"<p>one <i>word</i> here</p>"_qs, u"word"_qs, 0, 4, u"i"_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Make(c.html);
+        Select(c.needle, c.from, c.to);
+        SetStoredType(CHTMLEditUrl::kWebAddress);
+        ModalSeam::SetResponder(ModalSeam::Pressing(
+            IDOK, [](QDialog* d) { ModalSeam::SetControlText(d, CHTMLEditUrl::kLinkEdit, u"http://x/"_qs); }));
+        field->EditLink();
+        EXPECT_EQ(Attr("a", "href"), u"http://x/"_qs);
+        EXPECT_EQ(Eval(u"document.querySelector('a').textContent"_qs).toString(), u"word"_qs);
+        EXPECT_TRUE(Eval(u"!!document.querySelector('a').closest('%1')"_qs.arg(c.inside)).toBool())
+            << Body().toStdString();
+        EXPECT_TRUE(Eval(u"document.body.textContent"_qs).toString().contains(u"one "_qs + c.needle + u" here"_qs));
+        EXPECT_EQ(field->IsModified(), 1);
+    }
+}
+
 TEST_F(FieldLinks, NewLinkWithoutSelectedTextShowsTheAddress)
 {
     Make(u"<p>text</p>"_qs);

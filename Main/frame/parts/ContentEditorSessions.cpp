@@ -62,6 +62,19 @@ QWidget* Closable(QWidget* window)
     return window;
 }
 
+// The caption of the editor and of the sub-window holding it (its tab).
+void ShowTitle(QWidget* window, const QString& title)
+{
+    if (!window) return;
+    window->setWindowTitle(Bus::DisplayText(title));
+    if (QWidget* sub = Closable(window); sub != window) sub->setWindowTitle(Bus::DisplayText(title));
+}
+
+QString DocumentTitle(const QString& name)
+{
+    return Main::GetTranslation(QStringLiteral("document")) + QStringLiteral(" \"") + name + QStringLiteral("\" ");
+}
+
 // Closes the editor once the report that asked for it has been answered.
 void PostClose(QWidget* editor)
 {
@@ -245,14 +258,6 @@ BusHandle ContentEditorSessions::StartDocumentEditor(BusHandle refreshTarget, co
 void ContentEditorSessions::PrepareDocumentEditor(const EditorWindow& editor, const DocumentKey& document,
                                                   XmlElement& tmpl, int type)
 {
-    const QString name = Child(tmpl, "_name");
-    if (!name.isEmpty()) {
-        const QString title =
-            Main::GetTranslation(QStringLiteral("document")) + QStringLiteral(" \"") + name + QStringLiteral("\" ");
-        editor.window->setWindowTitle(Bus::DisplayText(title));
-        if (QWidget* sub = Closable(editor.window); sub != editor.window) sub->setWindowTitle(Bus::DisplayText(title));
-    }
-
     QString host = m_session.Host();
     SendTo(editor.handle, u"SetHost", 0, &host);
     DataStruct id = MakeCommand(u"SetDocumentId");
@@ -279,9 +284,20 @@ void ContentEditorSessions::PrepareDocumentEditor(const EditorWindow& editor, co
     nameReply.payload = &m_typeName;
     Bus::Send(m_context.ownHandle, &askName, &nameReply);
 
+    // A document without a name yet (a new one) is called by its type and
+    // "new", so its tab is never blank.
+    const QString name = Child(tmpl, "_name");
+    ShowTitle(editor.window, name.isEmpty() ? Main::NewDocumentCaption(m_typeName) : DocumentTitle(name));
+
     SendTo(editor.handle, u"SetBitmap", 0, &m_typeBitmap);
     SendTo(editor.handle, u"SetTitle", 0, &m_typeName);
     SendTo(editor.handle, u"SetEditMode", 0);
+}
+
+QString Main::NewDocumentCaption(const QString& typeName)
+{
+    const QString type = typeName.isEmpty() ? Main::GetTranslation(QStringLiteral("document")) : typeName;
+    return Main::GetTranslation(QStringLiteral("document_new_caption")).arg(type);
 }
 
 DocumentKey ContentEditorSessions::OpenNewDocumentWithValues(BusHandle refreshTarget, const XmlElement* values,
@@ -556,6 +572,9 @@ int ContentEditorSessions::SaveDocument(BusHandle editor, const XmlElement* valu
         changed.secondKey = s->parentKey;
         Bus::Send(m_context.ownHandle, &changed, nullptr);
     }
+    // Named at last (or renamed): the tab says so.
+    if (const QString name = values ? Child(*values, "_name") : QString(); !name.isEmpty() && result == 1)
+        ShowTitle(s->window, DocumentTitle(name));
     Tell(s->refreshTarget, u"Refresh");
     if (created) Tell(s->refreshTarget, u"SelectDocument", s->keys[0]);
     return result;

@@ -13,6 +13,7 @@
 #include "bus/DocumentKey.h"
 #include <QIcon>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 #include <map>
 #include <vector>
@@ -21,6 +22,11 @@ struct FrameContext;
 class FrameCommandTable;
 class ConnectionSession;
 class XmlElement;
+
+namespace Main {
+// The caption of a document that has no name yet: its type and "new".
+QString NewDocumentCaption(const QString& typeName);
+}  // namespace Main
 
 class ContentEditorSessions {
 public:

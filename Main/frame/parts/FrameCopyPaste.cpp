@@ -8,6 +8,7 @@
 #include "Main/dialogs/DocumentDialogs.h"
 #include "Main/ErrorBox.h"
 #include "Main/frame/FrameCommandTable.h"
+#include "Main/frame/Feedback.h"
 #include "Main/frame/HeldKeys.h"
 #include "Main/frame/parts/ConnectionSession.h"
 #include "Main/frame/parts/FrameClipboard.h"
@@ -183,13 +184,49 @@ void FrameCopyPaste::Register(FrameCommandTable& table)
         if (out) static_cast<DataStruct*>(out)->value = pasted ? 1 : 0;
         return 1;
     });
-    table.AddHost(CmdCopy, [this] { OnCopy(); });
+    // The toolbar's copy and paste and the host's edit keys are the menu's
+    // commands: one state, one action, wherever they are reached from.
+    for (int id : {int(CmdCopy), int(CmdEditCopy)}) table.AddHost(id, [this] { OnCopy(); });
+    for (int id : {int(CmdPaste), int(CmdEditPaste)})
+        table.AddHost(
+            id, [this] { OnPaste(); },
+            [this](QAction* ui) {
+                if (ui) ui->setEnabled(CanPaste());
+            });
     table.AddHost(
-        CmdPaste, [this] { OnPaste(); },
+        CmdPasteSpecial, [this] { OnPasteSpecial(); },
         [this](QAction* ui) {
-            if (ui) ui->setEnabled(CanPaste());
+            if (ui) ui->setEnabled(!m_clipboard.CopyList().empty());
         });
-    table.AddHost(CmdPasteSpecial, [this] { OnPasteSpecial(); });
+}
+
+CDocumentContainer* FrameCopyPaste::PasteTarget(DocumentKey& target) const
+{
+    // Into the focused list's folder, or with the tree focused into its
+    // selected folder, whose list is the window's current one.
+    if (CDocumentContainer* list = FocusedContainer()) {
+        target = list->FolderKey();
+        return list;
+    }
+    if (m_openInsert.IsTreeFocused()) {
+        target = m_tree.SelectedFolder();
+        return m_panes.CurrentList();
+    }
+    target = DocumentKey();
+    return nullptr;
+}
+
+bool FrameCopyPaste::SayWhyNotPasted(bool canPaste, const DocumentKey& target) const
+{
+    if (!canPaste) {
+        Main::ShowStatus(m_context.window, Main::GetTranslation(QStringLiteral("status_nothing_to_paste")));
+        return true;
+    }
+    if (target.IsEmpty()) {
+        Main::ShowStatus(m_context.window, Main::GetTranslation(QStringLiteral("status_paste_no_folder")));
+        return true;
+    }
+    return false;
 }
 
 bool FrameCopyPaste::CanPaste() const
@@ -208,10 +245,15 @@ bool FrameCopyPaste::CanPaste() const
 void FrameCopyPaste::OnCopy()
 {
     CDocumentContainer* list = FocusedContainer();
-    if (!list) return;
+    if (!list) {
+        // The tree holds folders, not a list's rows: copying takes a list's.
+        Main::ShowStatus(m_context.window, Main::GetTranslation(QStringLiteral("status_copy_from_list")));
+        return;
+    }
     std::vector<DocumentKey> keys;
     list->GetSelectedDocuments(keys);
     m_clipboard.SetCopyList(keys);
+    Main::ShowStatusCount(m_context.window, QStringLiteral("status_documents_copied"), int(keys.size()));
 
     // The grid puts its text rows on the clipboard; a set replaces the whole
     // clipboard, so the rows are read back and put again with the keys.
@@ -229,10 +271,9 @@ void FrameCopyPaste::OnCopy()
 
 void FrameCopyPaste::OnPaste()
 {
-    CDocumentContainer* list = FocusedContainer();
-    if (!list) return;
-    const QPointer<CDocumentContainer> guard = list;
-    const DocumentKey target = list->FolderKey();
+    DocumentKey target;
+    const QPointer<CDocumentContainer> guard = PasteTarget(target);
+    if (SayWhyNotPasted(CanPaste(), target)) return;
 
     // A plug-in's folder takes only this window's own copy.
     if (target.source == -1) {
@@ -497,10 +538,9 @@ void FrameCopyPaste::PasteDroppedFiles(const QStringList& files)
 
 void FrameCopyPaste::OnPasteSpecial()
 {
-    CDocumentContainer* list = FocusedContainer();
-    if (!list || m_clipboard.CopyList().empty()) return;
-    const QPointer<CDocumentContainer> guard = list;
-    const DocumentKey target = list->FolderKey();
+    DocumentKey target;
+    const QPointer<CDocumentContainer> guard = PasteTarget(target);
+    if (SayWhyNotPasted(!m_clipboard.CopyList().empty(), target)) return;
     CDocumentCopyExt dialog(m_context.window);
     dialog.frameHandle = m_context.ownHandle;
     if (dialog.DoModal() != IDOK) return;

@@ -92,6 +92,10 @@ public:
     // documents of another connection or local files.
     bool CanPaste() const;
     void OnPasteSpecial();
+    // Where a paste goes (target set; the list to reload, may be null).
+    CDocumentContainer* PasteTarget(DocumentKey& target) const;
+    // A status text and true when there is nothing to paste or nowhere to paste it.
+    bool SayWhyNotPasted(bool canPaste, const DocumentKey& target) const;
     // keys read here and created again in target; false for no keys.
     bool PasteDocuments(const std::vector<DocumentKey>& keys, const DocumentKey& target);
 

@@ -3,6 +3,7 @@
 #include "Main/dialogs/DocumentDialogs.h"
 #include "Main/ErrorBox.h"
 #include "Main/frame/FrameCommandTable.h"
+#include "Main/frame/Feedback.h"
 #include "Main/frame/HeldKeys.h"
 #include "Main/frame/parts/ConnectionSession.h"
 #include "Main/frame/parts/ContentEditorSessions.h"
@@ -352,7 +353,10 @@ bool FrameDeletePublish::Publish(const std::vector<DocumentKey>& keys)
     DataStruct reply = publish;
     reply.value = 0;
     Bus::Send(m_session.Handle(), &publish, &reply);
-    if (reply.value == 1) return true;
+    if (reply.value == 1) {
+        Main::ShowStatusCount(m_context.window, QStringLiteral("status_documents_published"), int(keys.size()));
+        return true;
+    }
     Main::ShowErrorBox(m_context.window,
                        list ? QStringLiteral("error_documents_publish") : QStringLiteral("error_document_publish"),
                        text);
@@ -369,7 +373,10 @@ bool FrameDeletePublish::OnPublish()
     if (!m_openInsert.IsListFocused() && !m_openInsert.IsPreviewFocused()) return sent;
     // Templates are not published.
     const int kind = m_tree.FolderKind(m_tree.SelectedFolder());
-    if (kind == FolderKind::DesignTemplates || kind == FolderKind::ContentTemplates) return sent;
+    if (kind == FolderKind::DesignTemplates || kind == FolderKind::ContentTemplates) {
+        Main::ShowStatus(m_context.window, Main::GetTranslation(QStringLiteral("status_templates_not_published")));
+        return sent;
+    }
     std::vector<DocumentKey> keys;
     if (CDocumentContainer* focused = FocusedContainer()) focused->GetSelectedDocuments(keys);
     if (keys.empty()) return sent;

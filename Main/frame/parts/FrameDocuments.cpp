@@ -9,12 +9,14 @@
 #include "Main/frame/parts/FramePanes.h"
 #include "Main/frame/parts/FrameTree.h"
 #include "Main/lists/DocumentContainer.h"
+#include "Main/lists/PreviewPane.h"
 #include "Main/MainBus.h"
 #include "Main/plugins/PluginHost.h"
 #include "Main/server/FrameCaches.h"
 #include "Main/server/ServerCatalogues.h"
 #include "Main/server/ServerScripts.h"
 #include "xml/XmlElement.h"
+#include <QApplication>
 #include <QGuiApplication>
 
 namespace {
@@ -164,6 +166,22 @@ std::vector<DocumentKey> FrameDocuments::SelectedKeys() const
         list->GetSelectedDocuments(keys);
     }
     return keys;
+}
+
+bool FrameDocuments::HasTarget() const
+{
+    if (m_panes.LowerHoldsPreview())
+        if (CPreviewPane* preview = m_panes.GetPreviewPane(); preview && Main::HoldsFocus(preview))
+            return !preview->GetSelectedDocuments().empty();
+    if (Main::HoldsFocus(m_tree.View())) return !m_tree.SelectedFolder().IsEmpty();
+    // A list of the preview's tabs, or the window's own list.
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (auto* list = qobject_cast<CDocumentContainer*>(w)) {
+            std::vector<DocumentKey> keys;
+            list->GetSelectedDocuments(keys);
+            return !keys.empty();
+        }
+    return false;
 }
 
 bool FrameDocuments::PublishByKey(int id)

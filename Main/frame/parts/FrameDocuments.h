@@ -58,6 +58,9 @@ public:
     // tree holds the focus, the list's selection in its order when the list
     // holds it, none otherwise.
     std::vector<DocumentKey> SelectedKeys() const;
+    // Whether the focused pane names something a document command can act
+    // on: the tree's folder, the focused list's or the preview's selection.
+    bool HasTarget() const;
 
     // "PublishDocument" for id, in the session's "mode" when Shift is held;
     // a refusal shows "error_document_publish" and gives false.

@@ -4,6 +4,7 @@
 #include "Main/dialogs/DocumentDialogs.h"
 #include "Main/ErrorBox.h"
 #include "Main/frame/FrameCommandTable.h"
+#include "Main/frame/Feedback.h"
 #include "Main/frame/parts/ConnectionSession.h"
 #include "Main/frame/parts/FrameDocuments.h"
 #include "Main/frame/parts/FrameOpenInsert.h"
@@ -115,8 +116,7 @@ bool FrameMoveStatus::OnDocumentMove()
     const bool folderMove = m_openInsert.IsTreeFocused();
     const std::vector<DocumentKey> moved = MoveTargets();
     if (moved.empty() || (moved.size() == 1 && moved.front().IsEmpty())) {
-        ModalSeam::MessageBox(m_context.window, Main::GetTranslation(QStringLiteral("error_document_not_selected")),
-                              m_context.window ? m_context.window->windowTitle() : QString(), MB_OK);
+        Main::SayNoDocumentSelected(m_context.window);
         return false;
     }
 
@@ -142,7 +142,10 @@ bool FrameMoveStatus::OnDocumentMove()
     DataStruct reply = request;
     reply.value = 0;  // nobody answering is no success
     Bus::Send(m_session.Handle(), &request, &reply);
-    if (reply.value != 1) Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_move"), text);
+    if (reply.value != 1)
+        Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_move"), text);
+    else
+        Main::ShowStatusCount(m_context.window, QStringLiteral("status_documents_moved"), int(moved.size()));
 
     // Refused or not: the window shows what the server holds now.
     Main::ForgetCachedDocument(Main::FolderDataCache(m_session.Handle()), target);
@@ -200,7 +203,10 @@ void FrameMoveStatus::UndeleteDocuments(const std::vector<DocumentKey>& keys)
     DataStruct reply = request;
     reply.value = 0;
     Bus::Send(m_session.Handle(), &request, &reply);
-    if (reply.value == 1) return;
+    if (reply.value == 1) {
+        Main::ShowStatusCount(m_context.window, QStringLiteral("status_documents_undeleted"), int(keys.size()));
+        return;
+    }
     Main::ShowErrorBox(m_context.window,
                        one ? QStringLiteral("error_document_restore") : QStringLiteral("error_documents_restore"),
                        text);

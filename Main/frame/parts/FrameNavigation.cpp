@@ -1,6 +1,7 @@
 #include "Main/frame/parts/FrameNavigation.h"
 #include "Main/connections/ConnectionRecords.h"
 #include "Main/frame/FrameCommandTable.h"
+#include "Main/frame/Feedback.h"
 #include "Main/frame/parts/ConnectionSession.h"
 #include "Main/frame/parts/FrameOpenInsert.h"
 #include "Main/server/ServerScripts.h"
@@ -130,6 +131,8 @@ void FrameNavigation::Back()
 {
     if (const std::optional<DocumentKey> key = m_history.Back())
         m_openInsert.OpenDocument(m_context.ownHandle, nullptr, FrameOpenInsert::InsertDocument, *key, DocumentKey());
+    else
+        Main::ShowStatus(m_context.window, Main::GetTranslation(QStringLiteral("status_nothing_to_reopen")));
 }
 
 void FrameNavigation::Open(BusHandle requester, int id)

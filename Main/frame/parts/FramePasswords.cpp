@@ -5,6 +5,7 @@
 #include "Main/connections/ConnectionSecrets.h"
 #include "Main/connections/PassPhraseChange.h"
 #include "Main/frame/FrameCommandTable.h"
+#include "Main/frame/Feedback.h"
 #include "Main/frame/parts/ConnectionSession.h"
 #include "bus/BusGlue.h"
 #include "bus/CommRecords.h"
@@ -43,6 +44,7 @@ bool FramePasswords::ChangePassword()
     });
     dialog.DoModal();
     ConnectionSecrets::Wipe(dialog.newPassword);
+    if (taken) Main::ShowStatus(m_context.window, Main::GetTranslation(QStringLiteral("status_password_changed")));
     return taken;
 }
 

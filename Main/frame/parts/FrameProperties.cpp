@@ -11,6 +11,7 @@
 #include "Main/dialogs/StripeProperties.h"
 #include "Main/ErrorBox.h"
 #include "Main/frame/FrameCommandTable.h"
+#include "Main/frame/Feedback.h"
 #include "Main/frame/HeldKeys.h"
 #include "Main/frame/parts/ConnectionSession.h"
 #include "Main/frame/parts/FrameDeletePublish.h"
@@ -249,7 +250,16 @@ void FrameProperties::OnProperties()
         EditMassProperties(keys);
         return;
     }
-    if (keys.size() != 1) return;
+    if (keys.size() != 1) {
+        // From 105 the sheet edits one document; several have no common sheet.
+        if (keys.size() > 1)
+            ModalSeam::MessageBox(m_context.window,
+                                  Main::GetTranslation(QStringLiteral("error_properties_one_document")),
+                                  m_context.window ? m_context.window->windowTitle() : QString(), MB_OK);
+        else
+            Main::SayNoDocumentSelected(m_context.window);
+        return;
+    }
     const DocumentKey key = keys.front();
     const DocumentKey selected = m_tree.SelectedFolder();
     const bool node = m_tree.Feed().IsKnownNode(key);
@@ -319,9 +329,12 @@ void FrameProperties::EditMassProperties(const std::vector<DocumentKey>& keys)
 void FrameProperties::EditCurrentType()
 {
     CDocumentContainer* focused = FocusedContainer();
-    if (!focused) return;
-    const DocumentKey current = focused->GetCurrentDocument();
-    if (!current.IsEmpty()) EditFolderProperties(current, m_tree.SelectedFolder());
+    const DocumentKey current = focused ? focused->GetCurrentDocument() : DocumentKey();
+    if (current.IsEmpty()) {
+        Main::SayNoDocumentSelected(m_context.window);
+        return;
+    }
+    EditFolderProperties(current, m_tree.SelectedFolder());
 }
 
 // ---------------------------------------------------------------- records

@@ -1,6 +1,8 @@
 #include "Main/frame/parts/FrameRepository.h"
 #include "Main/dialogs/DocumentDialogs.h"
 #include "Main/frame/FrameCommandTable.h"
+#include "Main/frame/Feedback.h"
+#include "Main/MainBus.h"
 #include "Main/frame/parts/ConnectionSession.h"
 #include "Main/frame/parts/FrameDocuments.h"
 #include "Main/frame/parts/FrameOpenInsert.h"
@@ -85,6 +87,7 @@ bool FrameRepository::PutToRepository()
     dialog.sessionHandle = m_session.Handle();
     for (const DocumentKey& key : m_marked) dialog.documentIds.push_back(key.id);
     if (dialog.DoModal() != IDOK) return false;
+    Main::ShowStatusCount(m_context.window, QStringLiteral("status_repository_put"), int(m_marked.size()));
     m_marked.clear();
     m_panes.ShowFolder(0, XmlElement(), 0, m_tree.SelectedFolder());
     return true;
@@ -99,6 +102,7 @@ bool FrameRepository::GetFromRepository()
     // Several selected: the first is the one restored.
     dialog.documentId = targets.front().id;
     if (dialog.DoModal() != IDOK) return true;
+    Main::ShowStatusCount(m_context.window, QStringLiteral("status_repository_restored"), dialog.documentId);
     // Restored: the list shows the document as it is now, not as it was kept.
     if (CDocumentContainer* list = m_panes.CurrentList()) {
         Main::ForgetCachedDocument(Main::FolderDataCache(m_session.Handle()), list->FolderKey());

@@ -4,6 +4,7 @@
 #include "Main/dialogs/DatabaseListDialog.h"
 #include "Main/ErrorBox.h"
 #include "Main/frame/FrameCommandTable.h"
+#include "Main/frame/Feedback.h"
 #include "Main/frame/WindowMenu.h"
 #include "Main/frame/parts/ConnectionSession.h"
 #include "Main/frame/parts/ContentEditorSessions.h"
@@ -232,6 +233,7 @@ void FrameWindowCommands::RunTreeCheck(const char16_t* command, const QString& s
     if (!m_session.Handle() || !Bus::Send(m_session.Handle(), &run, &reply)) reply.value = 0;
     // The English texts are the server operators' own words, kept as they are.
     if (reply.value == 1) {
+        Main::ShowStatus(m_context.window, Main::GetTranslation(success));
         ModalSeam::MessageBox(m_context.window, Main::GetTranslation(success), QStringLiteral("QUOR"), MB_OK);
         return;
     }

@@ -8,11 +8,14 @@
 #include "tests/Main/frame/FrameTestSupport.h"
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QTest>
 #include <QImage>
 #include <cstdlib>
 #include <ctime>
 
 using namespace FrameTest;
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -134,6 +137,43 @@ TEST_F(LogViewTest, TheSystemLogOpensOnTheLastHourAndADocumentsOnThirtyDaysWithI
         if (c.document.value_or(0)) {
             EXPECT_EQ(title, c.title);
         }
+    }
+}
+
+TEST_F(LogViewTest, ADateTypedIntoFromIsTheDayAsked)
+{
+    const QDateTime asked(QDate(2025, 3, 1), QTime(0, 0));
+    struct Case {
+        const char* name;
+        bool wholeTextSelected;  // else the cursor at the start
+        QString typed;
+        QDateTime expected;
+    } const cases[] = {
+        {"over the whole text", true, u"01.03.2025 00:00"_s, asked},
+        {"from the start", false, u"01.03.2025 00:00"_s, asked},
+        {"without leading zeros", true, u"1.3.2025 0:00"_s, asked},
+        {"another time", true, u"01.03.2025 09:05"_s, QDateTime(QDate(2025, 3, 1), QTime(9, 5))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.ClearLog();
+        onLog = [&](CLogView* v) {
+            auto* from = v->Item<QDateTimeEdit>(CLogView::kFromId);
+            from->setFocus();
+            if (c.wholeTextSelected)
+                from->selectAll();
+            else
+                QTest::keyClick(from, Qt::Key_Home);
+            QTest::keyClicks(from, c.typed);
+            ModalSeam::PressButton(v, CLogView::kRetrieveId);
+            return ModalSeam::PressButton(v, IDOK);
+        };
+        Run(std::nullopt);
+        const auto queries = Queries();
+        ASSERT_EQ(queries.size(), 2u);
+        // The picker shows minutes: the seconds are those it held before.
+        const std::int64_t from = Number(queries[1], "fromTime");
+        EXPECT_EQ(from - from % 60, c.expected.toSecsSinceEpoch());
     }
 }
 

@@ -397,6 +397,28 @@ TEST_F(EditorSessionTest, ANewDocumentIsCreatedAtItsFirstSave)
     }
 }
 
+TEST_F(EditorSessionTest, ANewDocumentIsCalledByItsTypeAndNewUntilItIsNamed)
+{
+    system->translations[u"document_new_caption"_s] = u"%1 (new)"_s;
+    system->translations[u"document"_s] = u"Document"_s;
+    WithStandIn();
+    OpenWindow();
+    ASSERT_EQ(Editors().OpenDocument(Req(), DocumentKey(), ServerKey(2)), ContentEditorSessions::Handled);
+    const ContentEditorSessions::Session* s = Editors().Find(LastEditor());
+    ASSERT_TRUE(s && s->window);
+    EXPECT_EQ(s->window->windowTitle(), u"Article (new)"_s);
+    EXPECT_EQ(Main::NewDocumentCaption(QString()), u"Document (new)"_s) << "a type without a name";
+
+    // Saved without a name it stays so; the save that names it names the tab.
+    XmlElement values;
+    values.Add(u"title"_s, u"Fresh"_s);
+    ASSERT_EQ(Report(u"VellamorSaveDocument", LastEditor(), 0, &values), 1);
+    EXPECT_EQ(s->window->windowTitle(), u"Article (new)"_s);
+    values.Add(u"_name"_s, u"Fresh news"_s);
+    ASSERT_EQ(Report(u"VellamorSaveDocument", LastEditor(), 0, &values), 1);
+    EXPECT_EQ(s->window->windowTitle(), u"Document \"Fresh news\" "_s);
+}
+
 TEST_F(EditorSessionTest, ANewDocumentClosedUnsavedHoldsNoLock)
 {
     WithStandIn();

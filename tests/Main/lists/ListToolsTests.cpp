@@ -118,6 +118,24 @@ TEST_F(ListToolsTest, SortingAOnePageListSavesTheSortAndAsksForNoRows)
     EXPECT_EQ(sizes.children[1].ToString(), QStringLiteral("<sort><title>asc</title><views>desc</views></sort>"));
 }
 
+TEST_F(ListToolsTest, AFolderOpenedAgainShowsTheSortItsRowsFollow)
+{
+    CGridContainer* list = Open(kNews);
+    SortBy(list, {{6, 1}});  // views, descending
+    // The folder opened again in a new list: the rows come sorted by the
+    // server, and the header's arrow says so.
+    CGridContainer* again = Open(kNews);
+    const SortList shown = again->ShownSort();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].column, 6);
+    EXPECT_EQ(shown[0].descending, 1);
+    // And the same list showing the folder once more keeps it too.
+    again->SetFolder(kNews, XmlElement(), 0);
+    ASSERT_TRUE(Loaded(again));
+    ASSERT_EQ(again->ShownSort().size(), 1u);
+    EXPECT_EQ(again->ShownSort()[0].column, 6);
+}
+
 TEST_F(ListToolsTest, SortingASeveralPageListReloadsPageOneInTheNewOrder)
 {
     CGridContainer* list = Open(kArchive);
