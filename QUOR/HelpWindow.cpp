@@ -2,12 +2,15 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeySequence>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <algorithm>
 
 namespace {
 QPointer<CHelpWindow> g_window;
@@ -58,8 +61,19 @@ CHelpWindow* CHelpWindow::Current() { return g_window; }
 bool CHelpWindow::Show(const QString& docRoot, const QUrl& url)
 {
     QWidget* modal = QApplication::activeModalWidget();
-    if (g_window && g_window->parentWidget() != modal) g_window->close();
-    if (!g_window) g_window = new CHelpWindow(docRoot, modal);
+    if (g_window && g_window->parentWidget() != modal) delete g_window.data();
+    if (!g_window) {
+        g_window = new CHelpWindow(docRoot, modal);
+        // Beside what the user asked about rather than over it: the screen's right
+        // side, whole on the screen.
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            g_window->resize(std::min(g_window->width(), area.width()),
+                             std::min(g_window->height(), area.height() * 9 / 10));
+            g_window->move(area.right() - g_window->width() - area.width() / 40,
+                           area.top() + (area.height() - g_window->height()) / 2);
+        }
+    }
     g_window->Open(url);
     g_window->show();
     g_window->raise();

@@ -307,8 +307,8 @@ void CQUORApp::ShowHelpIndex(const QString& page, const QString& keyword)
 
 QString CQUORApp::HelpFile(const QString& page) const
 {
-    // The manual is written once per interface language: "/doc/users/x.htm" is
-    // "doc/<language>/users/x.htm" when that language has it, else the page as named.
+    // The manual is written once per interface language: a page "/doc/…" is the file
+    // "doc/<language>/…" when that language has it, else the page as named.
     const QString named = QDir::cleanPath(m_programFolder + u'/' + page);
     const QString docRoot = QDir::cleanPath(m_programFolder + QStringLiteral("/doc"));
     const QString language = m_languages.Active();

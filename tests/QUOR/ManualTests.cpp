@@ -28,6 +28,7 @@
 namespace {
 const QString kBin = QStringLiteral(QUOR_TEST_BIN_DIR);
 const QString kSource = QStringLiteral(QUOR_SOURCE_DIR);
+constexpr qsizetype kDocPrefix = 4;  // "/doc", which the language folder follows
 
 QString ReadText(const QString& path)
 {
@@ -46,7 +47,7 @@ QStringList ProgramLanguages()
 // "/doc/users/x.htm" in language as the build installs it.
 QString Installed(const QString& language, QStringView page)
 {
-    return kBin + QStringLiteral("/doc/") + language + page.mid(QStringLiteral("/doc").size());
+    return kBin + QStringLiteral("/doc/") + language + page.mid(kDocPrefix).toString();
 }
 
 TEST(Manual, EveryPageTheProgramNamesIsInstalledInEveryLanguageItsTextsOffer)
@@ -57,7 +58,7 @@ TEST(Manual, EveryPageTheProgramNamesIsInstalledInEveryLanguageItsTextsOffer)
     for (QStringView page : HelpPages::kAll) {
         QSet<QString> headings;
         for (const QString& language : languages) {
-            SCOPED_TRACE((language + u' ' + page).toStdString());
+            SCOPED_TRACE((language + u' ' + page.toString()).toStdString());
             const QString text = ReadText(Installed(language, page));
             ASSERT_FALSE(text.isEmpty());
             EXPECT_TRUE(text.contains(QStringLiteral("<html lang=\"%1\">").arg(language)));
@@ -167,7 +168,7 @@ protected:
     }
     QString Expected(const QString& language, QStringView page) const
     {
-        return folder + QStringLiteral("/doc/") + language + page.mid(QStringLiteral("/doc").size());
+        return folder + QStringLiteral("/doc/") + language + page.mid(kDocPrefix).toString();
     }
     QAction* HelpItem() const
     {
