@@ -692,6 +692,13 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
             SwitchConnectionWindow(key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier));
             return true;
         }
+        // F1 in a dialog: the frame's own key does not reach past a modal dialog, and
+        // the dialog named its page when it opened.
+        if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier && widget &&
+            qobject_cast<QDialog*>(widget->window())) {
+            if (m_app) m_app->ShowHelp();
+            return true;
+        }
     } else if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Control) {
         m_newSequence = true;
     }

@@ -1,8 +1,10 @@
 #include "QUOR/QUORApp.h"
 #include "bus/BusGlue.h"
 #include "bus/ChildFrameInfo.h"
+#include "bus/HelpPages.h"
 #include "QUOR/HandOver.h"
 #include "QUOR/HelpIndex.h"
+#include "QUOR/HelpWindow.h"
 #include "QUOR/CrashNotice.h"
 #include "QUOR/HostBus.h"
 #include "QUOR/MainFrame.h"
@@ -49,7 +51,11 @@ CQUORApp::CQUORApp() : ListenCom(QStringLiteral("System"))
 {
     g_app = this;
     m_programFolder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-    m_openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    // The desktop's browser shows the manual; a desktop without one gets the program's own window.
+    m_openUrl = [this](const QUrl& url) {
+        return QDesktopServices::openUrl(url) ||
+               CHelpWindow::Show(QDir::cleanPath(m_programFolder + QStringLiteral("/doc")), url);
+    };
 }
 
 CQUORApp::~CQUORApp()
@@ -276,14 +282,14 @@ void CQUORApp::ShowHelpIndex(const QString& page, const QString& keyword)
 {
     // Pages live under the program folder's "doc/"; a page naming anything else is not opened.
     const QString docRoot = QDir::cleanPath(m_programFolder + QStringLiteral("/doc"));
-    QString wanted = page.isEmpty() ? QStringLiteral("/doc/users/index.htm") : page;
+    QString wanted = page.isEmpty() ? HelpPages::Page(HelpPages::kContents) : page;
     if (!keyword.isEmpty()) {
         // A keyword the index knows opens its page; any other opens the index page with the keyword.
         const QString found = HelpIndex::Lookup(m_programFolder + QStringLiteral("/doc/users/index.xml"), keyword);
         if (!found.isEmpty()) return ShowHelpIndex(found, QString());
-        wanted = QStringLiteral("/doc/users/index.htm");
+        wanted = HelpPages::Page(HelpPages::kContents);
     }
-    const QString file = QDir::cleanPath(m_programFolder + u'/' + wanted);
+    const QString file = HelpFile(wanted);
     const bool inside = file.startsWith(docRoot + u'/');
     if (!inside || !QFileInfo(file).isFile()) {
         ModalSeam::MessageBox(nullptr, TranslateText(kSystem, QStringLiteral("help_not_found")) + u'\n' + wanted,
@@ -297,6 +303,19 @@ void CQUORApp::ShowHelpIndex(const QString& page, const QString& keyword)
         url.setQuery(q);
     }
     if (m_openUrl) m_openUrl(url);
+}
+
+QString CQUORApp::HelpFile(const QString& page) const
+{
+    // The manual is written once per interface language: a page "/doc/…" is the file
+    // "doc/<language>/…" when that language has it, else the page as named.
+    const QString named = QDir::cleanPath(m_programFolder + u'/' + page);
+    const QString docRoot = QDir::cleanPath(m_programFolder + QStringLiteral("/doc"));
+    const QString language = m_languages.Active();
+    if (!named.startsWith(docRoot + u'/') || language.isEmpty() || language.contains(u'/') || language.contains(u'.'))
+        return named;
+    const QString translated = docRoot + u'/' + language + named.mid(docRoot.size());
+    return QFileInfo(translated).isFile() ? translated : named;
 }
 
 void CQUORApp::ShowHelp()

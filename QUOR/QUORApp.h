@@ -65,6 +65,8 @@ public:
     void ShowHelpPage(const QString& page);
     void ShowHelpIndex(const QString& page, const QString& keyword);
     void ShowHelp();  // the help command: index lookup when an index is kept, else the page
+    // The file of a page in the active language's manual, else of the page as named.
+    QString HelpFile(const QString& page) const;
     QString HelpPage() const { return m_helpPage; }
     QString HelpIndex() const { return m_helpIndex; }
     void ClearHelpPage() { m_helpPage.clear(); }

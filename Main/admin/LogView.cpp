@@ -1,4 +1,5 @@
 #include "Main/admin/LogView.h"
+#include "bus/HelpPages.h"
 #include "Main/MainBus.h"
 #include "Main/dialogs/DialogRequest.h"
 #include <QComboBox>
@@ -78,7 +79,7 @@ int CLogView::GridCommand(const char16_t* command, int value, int value2, void* 
 
 bool CLogView::OnInitDialog()
 {
-    Main::SetHelpPage(QStringLiteral("/doc/users/start/audit/index.htm"));
+    Main::SetHelpPage(HelpPages::Page(HelpPages::kAuditLog));
     XDialog::OnInitDialog();
     for (int id : {kFromId, kToId})
         if (QDateTimeEdit* p = Picker(this, id)) {

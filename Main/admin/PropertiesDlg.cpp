@@ -1,4 +1,5 @@
 #include "Main/admin/PropertiesDlg.h"
+#include "bus/HelpPages.h"
 #include "Main/MainBus.h"
 #include "Main/admin/PropertiesUserAdd.h"
 #include "Main/admin/UserProperties.h"
@@ -243,7 +244,7 @@ void CPropertiesDlg::DoDataExchange(XDataExchange& dx)
 
 bool CPropertiesDlg::OnInitDialog()
 {
-    Main::SetHelpPage(QStringLiteral("/doc/users/start/users/admin/index.htm"));
+    Main::SetHelpPage(HelpPages::Page(HelpPages::kUsersAndGroups));
     XDialog::OnInitDialog();
     usersPage = std::make_unique<CPropertiesUsers>(this);
     usersPage->sessionHandle = sessionHandle;

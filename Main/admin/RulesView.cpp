@@ -1,4 +1,5 @@
 #include "Main/admin/RulesView.h"
+#include "bus/HelpPages.h"
 #include "Main/MainBus.h"
 #include "Main/dialogs/DialogRequest.h"
 #include "xcontrols/ModalSeam.h"
@@ -72,7 +73,7 @@ void CRuleEdit::DoDataExchange(XDataExchange& dx)
 bool CRuleEdit::OnInitDialog()
 {
     m_ready = false;
-    Main::SetHelpPage(QStringLiteral("/doc/users/core/rules/create/index.htm"));
+    Main::SetHelpPage(HelpPages::Page(HelpPages::kRuleEdit));
     XDialog::OnInitDialog();
     SetDlgItemText(kNameId, name);
     SetDlgItemText(kScriptId, ForDisplay(Main::ScriptForEditing(script)));
@@ -179,7 +180,7 @@ void CRulesView::DoDataExchange(XDataExchange& dx)
 
 bool CRulesView::OnInitDialog()
 {
-    Main::SetHelpPage(QStringLiteral("/doc/users/core/rules/index.htm"));
+    Main::SetHelpPage(HelpPages::Page(HelpPages::kRules));
     XDialog::OnInitDialog();
     auto* eventCombo = Item<QComboBox>(kEventId);
     auto* objectCombo = Item<QComboBox>(kObjectId);

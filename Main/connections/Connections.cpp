@@ -1,4 +1,5 @@
 #include "Main/connections/Connections.h"
+#include "bus/HelpPages.h"
 #include "bus/BusGlue.h"
 #include "Main/connections/ConnectionProperties.h"
 #include "Main/connections/ConnectionRecords.h"
@@ -11,7 +12,7 @@
 
 using namespace ConnectionKeys;
 
-const QString CConnections::kHelpPage = QStringLiteral("/doc/users/start/begin/editconnection/index.htm");
+const QString CConnections::kHelpPage = HelpPages::Page(HelpPages::kConnectionList);
 
 namespace {
 // The child's text replaced, its old text cleared first (passwords).

@@ -1,4 +1,5 @@
 #include "Main/dialogs/DocumentPropertiesMain.h"
+#include "bus/HelpPages.h"
 #include "Main/MainBus.h"
 #include "Main/dialogs/DialogRequest.h"
 #include "Main/dialogs/DocumentDialogs.h"
@@ -280,7 +281,7 @@ void CDocumentPropertiesDlg::DoDataExchange(XDataExchange& dx)
 bool CDocumentPropertiesDlg::OnInitDialog()
 {
     XDialog::OnInitDialog();
-    Main::SetHelpPage(QStringLiteral("/doc/users/core/operations/documents/properties/index.htm"));
+    Main::SetHelpPage(HelpPages::Page(HelpPages::kDocumentProperties));
 
     Main::DialogRequest read;
     read.session = sessionHandle;

@@ -1,4 +1,5 @@
 #include "Main/dialogs/DialogRequest.h"
+#include "bus/HelpPages.h"
 #include "Main/dialogs/DocumentDialogs.h"
 #include "Main/MainBus.h"
 #include <QComboBox>
@@ -31,7 +32,7 @@ CInsertDocument::CInsertDocument(QWidget* parent) : XDialog(Description(), paren
 
 bool CInsertDocument::OnInitDialog()
 {
-    Main::SetHelpPage(QStringLiteral("/doc/users/core/operations/documents/create/index.htm"));
+    Main::SetHelpPage(HelpPages::Page(HelpPages::kNewDocument));
     XDialog::OnInitDialog();
     fullHeight = height();
     if (serverVersion > 104)

@@ -1,4 +1,5 @@
 #include "Main/dialogs/MoveDocuments.h"
+#include "bus/HelpPages.h"
 #include "Main/MainBus.h"
 #include "bus/BusReply.h"
 #include <QResizeEvent>
@@ -44,7 +45,7 @@ int CMoveDocuments::SendTree(const char16_t* command, int value2, void* payload)
 
 bool CMoveDocuments::OnInitDialog()
 {
-    Main::SetHelpPage(QStringLiteral("/doc/users/core/operations/documents/move/index.htm"));
+    Main::SetHelpPage(HelpPages::Page(HelpPages::kMoveDocuments));
     XDialog::OnInitDialog();
     if (folderMove) {
         SetDlgItemText(kGroupId, Translate(QStringLiteral("folder_move_select_target")));

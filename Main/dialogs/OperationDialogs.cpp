@@ -1,6 +1,7 @@
 // The small dialogs in front of a document operation: status change, delete,
 // copy conflict and paste with options.
 #include "Main/ErrorBox.h"
+#include "bus/HelpPages.h"
 #include "Main/MainBus.h"
 #include "Main/admin/AdminRecords.h"
 #include "Main/dialogs/DialogRequest.h"
@@ -121,7 +122,7 @@ CDeleteDocument::CDeleteDocument(QWidget* parent) : XDialog(Description(), paren
 bool CDeleteDocument::OnInitDialog()
 {
     XDialog::OnInitDialog();
-    Main::SetHelpPage(QStringLiteral("/doc/users/core/operations/documents/delete/index.htm"));
+    Main::SetHelpPage(HelpPages::Page(HelpPages::kDeleteDocuments));
     const int ticked = trashAllowed && mode == QLatin1String("htmlfile") ? 1065 : 1063;
     CheckRadioButton(1063, 1065, ticked);
     if (!trashAllowed)

@@ -1,4 +1,5 @@
 #include "Main/dialogs/PublishPointDialog.h"
+#include "bus/HelpPages.h"
 #include "Main/MainBus.h"
 #include "Main/connections/ConnectionSecrets.h"
 #include "xml/XmlElement.h"
@@ -101,7 +102,7 @@ void CPublishPointDialog::DoDataExchange(XDataExchange& dx)
 
 bool CPublishPointDialog::OnInitDialog()
 {
-    Main::SetHelpPage(QStringLiteral("/doc/users/core/publishpoints/index.htm"));
+    Main::SetHelpPage(HelpPages::Page(HelpPages::kPublishPoint));
     XDialog::OnInitDialog();
     const int checked = method == u"scp" ? kScpId : method == u"ftp_active" ? kFtpActiveId : kFtpId;
     CheckRadioButton(kFtpId, kScpId, checked);

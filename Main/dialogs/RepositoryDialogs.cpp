@@ -1,6 +1,7 @@
 // The repository's two dialogs: store documents as a new revision, and
 // restore documents from one of the revisions that hold a document.
 #include "Main/DateTimeFormat.h"
+#include "bus/HelpPages.h"
 #include "Main/ErrorBox.h"
 #include "Main/MainBus.h"
 #include "Main/admin/AdminRecords.h"
@@ -98,7 +99,7 @@ CCVSGetDocuments::CCVSGetDocuments(QWidget* frame) : XDialog(Description(), fram
 bool CCVSGetDocuments::OnInitDialog()
 {
     XDialog::OnInitDialog();
-    Main::SetHelpPage(QStringLiteral("/doc/users/core/repository/restore/index.htm"));
+    Main::SetHelpPage(HelpPages::Page(HelpPages::kRepositoryRestore));
     Main::DialogRequest r;
     r.session = sessionHandle;
     r.command = QStringLiteral("GetRevisionList");
@@ -200,7 +201,7 @@ CCVSPutDocuments::CCVSPutDocuments(QWidget* parent) : XDialog(Description(), par
 
 bool CCVSPutDocuments::OnInitDialog()
 {
-    Main::SetHelpPage(QStringLiteral("/doc/users/core/repository/store/index.htm"));
+    Main::SetHelpPage(HelpPages::Page(HelpPages::kRepositoryStore));
     XDialog::OnInitDialog();
     QString script = QStringLiteral("<root>");
     for (int id : documentIds) script += QStringLiteral("<document id=\"%1\"><#[%1]._name#></document>\n").arg(id);

@@ -1,4 +1,5 @@
 #include "Main/ErrorBox.h"
+#include "bus/HelpPages.h"
 #include "Main/MainBus.h"
 #include "Main/dialogs/DialogRequest.h"
 #include "Main/dialogs/StripeProperties.h"
@@ -77,7 +78,7 @@ void CStripePropertiesDlg::DoDataExchange(XDataExchange& dx)
 
 bool CStripePropertiesDlg::OnInitDialog()
 {
-    Main::SetHelpPage(QStringLiteral("/doc/users/core/operations/folders/properties/index.htm"));
+    Main::SetHelpPage(HelpPages::Page(HelpPages::kFolderProperties));
     XDialog::OnInitDialog();
 
     const bool newFolder = IsNewFolder();

@@ -2,6 +2,7 @@
 // to the logout, and the client area of a logged-in window.
 #include "Main/frame/ChildFrame.h"
 #include "Main/frame/Feedback.h"
+#include "bus/HelpPages.h"
 #include "bus/BusGlue.h"
 #include "Main/frame/ConnectionWindow.h"
 #include "Main/lists/DocumentContainer.h"
@@ -146,7 +147,7 @@ CChildFrame::~CChildFrame()
     m_textEditors.ReleaseAll();
     m_pictures.Stop();
     m_session.Close();  // logs out, wipes the secrets
-    Main::SetHelpPage(QStringLiteral("doc/users/start/begin/setconnection/index.htm"));
+    Main::SetHelpPage(HelpPages::Page(HelpPages::kConnecting));
 }
 
 QWidget* Main::CreateConnectionWindow(QWidget* parent, FrameHost* host) { return CChildFrame::Create(parent, host); }
@@ -261,10 +262,7 @@ void CChildFrame::focusInEvent(QFocusEvent* event)
 // had it. So the page is announced whenever the focus comes into the window
 // or its sub-window from elsewhere (a dialog gone, an editor closed, the
 // about box shut) — else F1 would open the page of a dialog long closed.
-void CChildFrame::AnnounceHelpPage()
-{
-    Main::SetHelpPage(QStringLiteral("/doc/users/core/operations/documents/index.htm"));
-}
+void CChildFrame::AnnounceHelpPage() { Main::SetHelpPage(HelpPages::Page(HelpPages::kDocuments)); }
 
 void CChildFrame::OpenContextMenu(FrameKeys::Pane pane, const QPoint& at)
 {

@@ -1,4 +1,5 @@
 #include "Vellamor/view/ContentView.h"
+#include "bus/HelpPages.h"
 #include "Vellamor/controls/TButton.h"
 #include "Vellamor/controls/TCheckBox.h"
 #include "Vellamor/controls/TComboBox.h"
@@ -523,8 +524,7 @@ void CContentView::paintEvent(QPaintEvent* event)
 
 void CContentView::OnSize(int cx, int cy)
 {
-    Vellamor::SetHelpPage(designMode ? QStringLiteral("/doc/users/vellamor/create/index.htm")
-                                     : QStringLiteral("/doc/users/vellamor/htmlcontrol/edit/index.htm"));
+    Vellamor::SetHelpPage(designMode ? HelpPages::Page(HelpPages::kDesignMode) : HelpPages::Page(HelpPages::kEditor));
     if (!initialised) return;
     surface->setGeometry(0, kCaptionHeight, cx, cy - 55);
     const int h = tabStrip->GetItemRect(0).height();

@@ -2,6 +2,7 @@
 // focused field, the Tab order of fill-in mode and what the view does when
 // it gains the focus.
 #include "Vellamor/controls/THTML.h"
+#include "bus/HelpPages.h"
 #include "Vellamor/controls/TControl.h"
 #include "Vellamor/view/ContentView.h"
 #include "Vellamor/view/EditorBus.h"
@@ -215,8 +216,7 @@ void CContentView::OnSetFocus()
         CTControl* c = controls[size_t(currentControl)];
         if (c && c->created && c->tabId == currentTab) FocusControl(c, Qt::OtherFocusReason);
     }
-    Vellamor::SetHelpPage(designMode ? QStringLiteral("/doc/users/vellamor/create/index.htm")
-                                     : QStringLiteral("/doc/users/vellamor/htmlcontrol/edit/index.htm"));
+    Vellamor::SetHelpPage(designMode ? HelpPages::Page(HelpPages::kDesignMode) : HelpPages::Page(HelpPages::kEditor));
 }
 
 void CContentView::focusInEvent(QFocusEvent* event)

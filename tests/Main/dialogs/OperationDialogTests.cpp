@@ -2,6 +2,7 @@
 // the built Communicator and the fake server, answered through the modal
 // seam: status change, delete, copy conflict, paste with options, and the
 // repository's put and get dialogs end to end.
+#include "bus/HelpPages.h"
 #include "Main/dialogs/DialogRequest.h"
 #include "Main/dialogs/DocumentDialogs.h"
 #include "tests/Main/frame/FrameTestSupport.h"
@@ -278,6 +279,49 @@ TEST_F(OperationDialogsTest, DeleteOffersTheBinOnlyWhereItIsAllowed)
         EXPECT_EQ(ticked, c.ticked);
         EXPECT_EQ(htmlEnabled, c.htmlEnabled);
         EXPECT_EQ(dialog.mode, QString::fromLatin1(c.mode));
+    }
+}
+
+// ---- the manual ----
+
+// While a dialog is open, the manual's page is the dialog's own (F1 and Help
+// then open it).
+TEST_F(OperationDialogsTest, DialogsNameTheirManualPageWhileOpen)
+{
+    const auto lastPage = [this] {
+        std::lock_guard lock(system->mutex);
+        for (qsizetype i = system->commands.size() - 1; i >= 0; --i)
+            if (system->commands[i] == u"HelpSetPage") return system->strings.last();
+        return QString();
+    };
+    struct Case {
+        const char* kind;
+        QStringView page;
+        std::function<int()> run;
+    };
+    const Case cases[] = {
+        {"IDD_MAIN_DELETE_DOCUMENT_NEW", HelpPages::kDeleteDocuments,
+         [] {
+             CDeleteDocument dialog;
+             dialog.trashAllowed = 1;
+             return dialog.DoModal();
+         }},
+        {"IDD_MAIN_INSERT_DOCUMENT", HelpPages::kNewDocument,
+         [this] {
+             CInsertDocument dialog(frame.get());
+             dialog.frameHandle = frame->OwnHandle();
+             return dialog.DoModal();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        QString whileOpen;
+        Answer(QString::fromLatin1(c.kind), [&](QDialog* d) {
+            whileOpen = lastPage();
+            return ModalSeam::PressButton(d, IDCANCEL);
+        });
+        EXPECT_EQ(c.run(), IDCANCEL);
+        EXPECT_EQ(whileOpen, c.page.toString());
     }
 }
 
