@@ -1,4 +1,5 @@
 #include "QUOR/MainFrame.h"
+#include "xcontrols/MenuText.h"
 #include "QUOR/AboutBox.h"
 #include "QUOR/Autostart.h"
 #include "bus/BusGlue.h"
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QActionGroup>
 #include <QMenuBar>
 #include <QSettings>
 #include <QToolBar>
@@ -226,24 +228,43 @@ void CMainFrame::BuildBars()
         return a;
     };
 
-    QMenu* system = menuBar()->addMenu(T(QStringLiteral("system")));
-    system->addAction(MakeCommand(NewConnection, QStringLiteral("connection_establish")));
+    // Menu texts carry their mnemonics; a text shared with a dialog has a
+    // menu form of its own ("<key>_menu").
+    auto menuText = [this](const QString& key) { return XMenuText(key, [this](const QString& k) { return T(k); }); };
+    auto menuCommand = [&](int id, const QString& key) {
+        QAction* a = MakeCommand(id, key);
+        a->setText(menuText(key));
+        return a;
+    };
+
+    QMenu* system = menuBar()->addMenu(menuText(QStringLiteral("system")));
+    system->addAction(withKey(menuCommand(NewConnection, QStringLiteral("connection_establish")),
+                              QKeySequence(kSecondConnectionKey)));
     system->addAction(
-        withKey(MakeCommand(CloseConnection, QStringLiteral("connection_close")), QKeySequence(Qt::CTRL | Qt::Key_W)));
-    QMenu* languages = system->addMenu(T(QStringLiteral("language_select")));
-    languages->addAction(MakeCommand(LanguageRussian, QStringLiteral("language_russian")));
-    languages->addAction(MakeCommand(LanguageEnglish, QStringLiteral("language_english")));
-    QAction* autostart = MakeCommand(StartAutomatically, QStringLiteral("start_automatically"));
+        withKey(menuCommand(CloseConnection, QStringLiteral("connection_close")), QKeySequence(Qt::CTRL | Qt::Key_W)));
+    QMenu* languages = system->addMenu(menuText(QStringLiteral("language_select")));
+    languages->setObjectName(QStringLiteral("language_select"));
+    // The language chosen is marked; one of them at a time.
+    auto* languageGroup = new QActionGroup(languages);
+    languageGroup->setExclusive(true);
+    for (const auto& [id, key] :
+         {std::pair{int(LanguageRussian), "language_russian"}, std::pair{int(LanguageEnglish), "language_english"}}) {
+        QAction* a = menuCommand(id, QString::fromLatin1(key));
+        a->setCheckable(true);
+        languageGroup->addAction(a);
+        languages->addAction(a);
+    }
+    QAction* autostart = menuCommand(StartAutomatically, QStringLiteral("start_automatically"));
     autostart->setCheckable(true);
     system->addAction(autostart);
     system->addSeparator();
-    system->addAction(withKey(MakeCommand(Quit, QStringLiteral("quit")), QKeySequence(Qt::ALT | Qt::Key_F4)));
+    system->addAction(withKey(menuCommand(Quit, QStringLiteral("quit")), QKeySequence(Qt::ALT | Qt::Key_F4)));
 
-    QMenu* help = menuBar()->addMenu(T(QStringLiteral("help")));
+    QMenu* help = menuBar()->addMenu(menuText(QStringLiteral("help")));
     m_helpMenu = help;
-    help->addAction(withKey(MakeCommand(Help, QStringLiteral("manual")), QKeySequence(Qt::Key_F1)));
+    help->addAction(withKey(menuCommand(Help, QStringLiteral("manual")), QKeySequence(Qt::Key_F1)));
     help->addSeparator();
-    help->addAction(MakeCommand(About, QStringLiteral("about")));
+    help->addAction(menuCommand(About, QStringLiteral("about")));
     for (QMenu* menu : {system, languages, help}) {
         PaintBar(menu);
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
@@ -297,6 +318,7 @@ void CMainFrame::BuildBars()
         {Undo, {QKeySequence(Qt::ALT | Qt::Key_Backspace), QKeySequence(Qt::CTRL | Qt::Key_Z)}},
         {CloseConnection, {QKeySequence(Qt::CTRL | Qt::Key_W)}},
         {NewConnectionKey, {QKeySequence(Qt::CTRL | Qt::Key_N)}},
+        {NewConnection, {QKeySequence(kSecondConnectionKey)}},
         {NextPane, {QKeySequence(Qt::Key_F6)}},
         {PreviousPane, {QKeySequence(Qt::SHIFT | Qt::Key_F6)}},
         {Help, {QKeySequence(Qt::Key_F1)}},
@@ -307,6 +329,22 @@ void CMainFrame::BuildBars()
         action->setObjectName(QStringLiteral("accelerator_%1").arg(a.id));
         action->setShortcuts(a.keys);
         addAction(action);
+    }
+
+    // F10 opens the menu bar's first menu; the arrows go on from there.
+    auto* menuKey = new QAction(this);
+    menuKey->setObjectName(QStringLiteral("accelerator_menu_bar"));
+    menuKey->setShortcut(QKeySequence(Qt::Key_F10));
+    connect(menuKey, &QAction::triggered, this, &CMainFrame::OpenMenuBar);
+    addAction(menuKey);
+}
+
+void CMainFrame::OpenMenuBar()
+{
+    for (QAction* a : menuBar()->actions()) {
+        if (!a->isVisible() || a->isSeparator() || !a->isEnabled()) continue;
+        menuBar()->setActiveAction(a);
+        return;
     }
 }
 
@@ -369,6 +407,14 @@ void CMainFrame::UpdateCommand(QAction* action)
         action->setChecked(Autostart::IsEnabled());
         break;
     case CloseConnection: action->setEnabled(window != nullptr); break;
+    case LanguageRussian:
+    case LanguageEnglish: {
+        const QString chosen = m_app ? m_app->ChosenLanguage() : QString();
+        action->setEnabled(true);
+        action->setCheckable(true);
+        action->setChecked(chosen == (id == LanguageRussian ? QStringLiteral("ru") : QStringLiteral("en")));
+        break;
+    }
     default:
         // The rest of a connection window's commands are on only when the active
         // window's update handler switched them on above: a button nobody takes

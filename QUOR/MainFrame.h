@@ -63,6 +63,9 @@ enum : int {
     NextPane = 57680,
     PreviousPane = 57681,
 };
+// Ctrl+N is the connection window's "new document" (57600): a new
+// connection beside the open ones has a key of its own, shown in "system".
+inline constexpr QKeyCombination kSecondConnectionKey = Qt::CTRL | Qt::SHIFT | Qt::Key_N;
 }  // namespace HostCommand
 
 // The MDI area of the frame. Ctrl+Tab belongs to the frame, so the area's
@@ -170,6 +173,8 @@ public:
     void CustomizeToolbar();
     QToolBar* StandardToolbar() const { return m_toolbar; }
     QAction* NewConnectionAction() const { return CommandAction(HostCommand::NewConnectionKey); }
+    // F10: the menu bar's first menu opens, for the arrows to go on from.
+    void OpenMenuBar();
 
 signals:
     // A timer tick while no connection window is open: the moment a pending

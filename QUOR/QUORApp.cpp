@@ -259,6 +259,13 @@ void CQUORApp::SetActiveLanguage(const QString& requested)
     ModalSeam::MessageBox(nullptr, message, QStringLiteral("QUOR"), MB_OK);
 }
 
+QString CQUORApp::ChosenLanguage() const
+{
+    std::unique_ptr<QSettings> profile(NewProfile());
+    const QString saved = profile->value(QStringLiteral("locale/language")).toString();
+    return saved.isEmpty() ? m_languages.Active() : m_languages.Resolve(saved);
+}
+
 bool CQUORApp::InstallQtTexts(const QString& code)
 {
     if (m_qtTexts) return true;

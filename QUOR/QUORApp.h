@@ -59,6 +59,9 @@ public:
     void TranslateWindowTree(const QString& context, QWidget* window);
     void SetActiveLanguage(const QString& code);
     QString ActiveLanguage() const { return m_languages.Active(); }
+    // The language chosen for the next start (the active one until the user
+    // chooses another).
+    QString ChosenLanguage() const;
     const CLanguageTree& Languages() const { return m_languages; }
 
     // Help: local pages under the program folder's "doc/users/".

@@ -4,9 +4,11 @@
 #include "xcontrols/web/PageScheme.h"
 #include "QUOR/QUORApp.h"
 #include "QUOR/CrashReport.h"
+#include "QUOR/KeyboardStyle.h"
 #include <QApplication>
 #include <QByteArray>
 #include <QDialog>
+#include <QStyleFactory>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -47,6 +49,8 @@ int main(int argc, char** argv)
     // The desktop matches the windows to quor.desktop (name and icon).
     QGuiApplication::setDesktopFileName(QStringLiteral("quor"));
     QApplication::setWindowIcon(CMainFrame::AppIcon());
+    // The desktop's style (or the one chosen with -style), with the keyboard's signs.
+    QApplication::setStyle(new CKeyboardStyle(QStyleFactory::create(QApplication::style()->name())));
     InstallModalLog();
     CQUORApp quor;  // freed before the application: modules unloaded, temporary folder emptied
     if (!quor.InitInstance(QCoreApplication::arguments())) return quor.ExitCode();

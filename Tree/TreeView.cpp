@@ -156,6 +156,9 @@ CTreeView::CTreeView(QWidget* parent, bool withTabs) : QWidget(parent)
     layout->setSpacing(0);
     m_tree = new CTreeCtrl(this);
     layout->addWidget(m_tree, 1);
+    // The focus given to the view (the window's first pane, F6, Tab) is the
+    // tree control's: its keys move through the folders at once.
+    setFocusProxy(m_tree);
     if (withTabs) {
         m_tabs = new QTabBar(this);
         m_tabs->setShape(QTabBar::RoundedSouth);

@@ -143,23 +143,14 @@ void XButton::DrawItem(QPainter& dc, const QRect& client, bool disabled, std::ui
     XPaint::FillGradient(dc, l, t, r, b, top, bottom, true);
 
     if (state & BST_FOCUS) {
-        // A dotted frame, every other pixel, round the four corners.
-        const QColor focus(107, 121, 135);
-        const QPoint corners[5] = {{l + 1, t + 1}, {r - 2, t + 1}, {r - 2, b - 1}, {l + 1, b - 1}, {l + 1, t + 1}};
-        int step = 0;
-        dc.save();
-        dc.setPen(focus);
-        for (int i = 0; i < 4; ++i) {
-            QPoint p = corners[i];
-            const QPoint to = corners[i + 1];
-            const int dx = (to.x() > p.x()) - (to.x() < p.x());
-            const int dy = (to.y() > p.y()) - (to.y() < p.y());
-            while (p != to) {
-                if (step++ % 2 == 0) dc.drawPoint(p);
-                p += QPoint(dx, dy);
-            }
-        }
-        dc.restore();
+        // A solid frame inside the face, two pixels wide at every scale, dark
+        // enough to stand out on both ends of the gradient.
+        const QRect ring(QPoint(l + 1, t + 1), QPoint(r - 2, b - 1));
+        const int w = kFocusFrameWidth;
+        dc.fillRect(QRect(ring.left(), ring.top(), ring.width(), w), kFocusFrameColour);
+        dc.fillRect(QRect(ring.left(), ring.bottom() - w + 1, ring.width(), w), kFocusFrameColour);
+        dc.fillRect(QRect(ring.left(), ring.top(), w, ring.height()), kFocusFrameColour);
+        dc.fillRect(QRect(ring.right() - w + 1, ring.top(), w, ring.height()), kFocusFrameColour);
     }
 
     if (pressed) {

@@ -3,6 +3,7 @@
 // a bold small caption and an optional 11 x 11 picture named in the window
 // text: "Save [IDB_SAVE]" shows the picture IDB_SAVE and the caption "Save ".
 #include "xcontrols/XWnd.h"
+#include <QColor>
 #include <QFont>
 #include <QPixmap>
 #include <cstdint>
@@ -20,6 +21,10 @@ public:
     bool Create(const QString& text, std::uint32_t style, const QRect& rect, QWidget* parent, int id);
     // Creation style of a button this class draws: always owner-drawn.
     static void PreCreateWindow(std::uint32_t& style);
+
+    // The focus frame: solid, this wide, in this colour.
+    static constexpr int kFocusFrameWidth = 2;
+    static inline const QColor kFocusFrameColour{30, 70, 130};
 
     // Draws the button in the given state (BST_PUSHED, BST_FOCUS bits) into
     // the client rectangle.

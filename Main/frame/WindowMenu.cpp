@@ -1,4 +1,5 @@
 #include "Main/frame/WindowMenu.h"
+#include "xcontrols/MenuText.h"
 #include <QAction>
 #include <QMenu>
 #include <QWidget>
@@ -8,7 +9,8 @@ namespace {
 // One row a command: adding a menu item is adding a line. Commands whose
 // work is not there yet stay in the table; their update leaves them off.
 // "manual" is left out: the host's "help" menu beside these carries it and
-// reaches the window first.
+// reaches the window first. So are the language and "start_automatically":
+// the host's "system" menu carries them, and one place is enough.
 // clang-format off
 const WindowMenuRow kRows[] = {
     {32790, "edit",                     "Enter",        "document"},
@@ -45,9 +47,6 @@ const WindowMenuRow kRows[] = {
     {183,   "tree_structure_check",     "",             "service"},
     {184,   "tree_structure_repair",    "",             "service"},
     {0,     nullptr,                    nullptr,        "service"},
-    {32830, "language_english",         "",             "service/language_select"},
-    {32829, "language_russian",         "",             "service/language_select"},
-    {32889, "start_automatically",      "",             "service"},
     {32890, "minimize_to_tray",         "",             "service"},
 };
 // clang-format on
@@ -65,17 +64,17 @@ QList<QMenu*> Main::BuildWindowMenus(QWidget* parent, std::span<const WindowMenu
         const qsizetype slash = path.lastIndexOf(u'/');
         QMenu* menu = nullptr;
         if (slash < 0) {
-            menu = new QMenu(translate(path), parent);
+            menu = new QMenu(XMenuText(path, translate), parent);
             top.append(menu);
         } else {
             QMenu* outer = byPath.contains(path.left(slash)) ? byPath[path.left(slash)] : nullptr;
             if (!outer) {
                 // A submenu named before its menu: the menu comes first.
-                outer = new QMenu(translate(path.left(slash)), parent);
+                outer = new QMenu(XMenuText(path.left(slash), translate), parent);
                 top.append(outer);
                 byPath[path.left(slash)] = outer;
             }
-            menu = outer->addMenu(translate(path.mid(slash + 1)));
+            menu = outer->addMenu(XMenuText(path.mid(slash + 1), translate));
         }
         menu->setObjectName(path);
         byPath[path] = menu;
@@ -88,7 +87,7 @@ QList<QMenu*> Main::BuildWindowMenus(QWidget* parent, std::span<const WindowMenu
             continue;
         }
         const QString key = QString::fromLatin1(row.textKey);
-        QString text = translate(key);
+        QString text = XMenuText(key, translate);
         const QString shortcut = QString::fromLatin1(row.shortcut ? row.shortcut : "");
         // A menu shows what follows a tab as the item's key.
         if (!shortcut.isEmpty()) text += u'\t' + shortcut;

@@ -27,7 +27,8 @@ std::span<const WindowMenuRow> WindowMenuRows();
 // The property of every item that carries its command number.
 inline constexpr char kCommandIdProperty[] = "commandId";
 
-// Builds the menus of rows as children of parent, texts through translate.
+// Builds the menus of rows as children of parent, texts through translate
+// (a key's menu form first, XMenuText).
 // Items of commands the window shows as on or off are checkable.
 QList<QMenu*> BuildWindowMenus(QWidget* parent, std::span<const WindowMenuRow> rows,
                                const std::function<QString(const QString&)>& translate);

@@ -9,7 +9,10 @@
 #include "QUOR/QUORApp.h"
 #include "xcontrols/ModalSeam.h"
 #include "tests/QUOR/TestWindow.h"
+#include "tests/support/MenuMnemonics.h"
+#include "QUOR/KeyboardStyle.h"
 #include <QAction>
+#include <QActionGroup>
 #include <QDialog>
 #include <QApplication>
 #include <QDir>
@@ -117,6 +120,8 @@ TEST_P(MainWindowBars, MenusAndToolbarShowTheCommandsInTheActiveLanguage)
     EXPECT_EQ(Ids(help->actions()), (QList<int>{Help, 0, About}));
     EXPECT_EQ(Texts(help->actions()), c.help);
     EXPECT_TRUE(frame->CommandAction(StartAutomatically)->isCheckable());
+    // Every title and item is reachable by its letter, none shared in one menu.
+    EXPECT_EQ(TestSupport::MnemonicFaults(menus, QStringLiteral("bar")), QStringList());
 
     QToolBar* bar = frame->StandardToolbar();
     EXPECT_EQ(bar->objectName(), QStringLiteral("Standard"));
@@ -138,18 +143,18 @@ TEST_P(MainWindowBars, MenusAndToolbarShowTheCommandsInTheActiveLanguage)
 INSTANTIATE_TEST_SUITE_P(
     Languages, MainWindowBars,
     ::testing::Values(BarTexts{"en",
-                               {"System", "Help"},
-                               {"New connection", "Close connection\tCtrl+W", "Language", "Start automatically",
-                                "Exit\tAlt+F4", "Russian", "English"},
-                               {"User manual\tF1", "About QUOR"},
+                               {"&System", "&Help"},
+                               {"&New connection\tCtrl+Shift+N", "&Close connection\tCtrl+W", "&Language",
+                                "&Start automatically", "E&xit\tAlt+F4", "&Russian", "&English"},
+                               {"&User manual\tF1", "&About QUOR"},
                                {"Insert document", "Insert folder", "Insert document of a chosen type", "Cut", "Copy",
                                 "Paste", "Undo", "Redo", "Publish", "Properties", "Edit", "Move", "System log",
                                 "About QUOR"}},
                       BarTexts{"ru",
-                               {"Система", "Справка"},
-                               {"Установить соединение", "Закрыть соединение\tCtrl+W", "Язык",
-                                "Запускать автоматически", "Выход\tAlt+F4", "Русский", "Английский"},
-                               {"Руководство пользователя\tF1", "О программе"},
+                               {"&Система", "Спр&авка"},
+                               {"&Установить соединение\tCtrl+Shift+N", "&Закрыть соединение\tCtrl+W", "&Язык",
+                                "Запускать &автоматически", "&Выход\tAlt+F4", "&Русский", "&Английский"},
+                               {"&Руководство пользователя\tF1", "&О программе"},
                                {"Вставить документ", "Вставить папку", "Вставить документ выбранного типа", "Вырезать",
                                 "Копировать", "Вставить", "Отменить", "Повторить", "Опубликовать", "Свойства",
                                 "Редактировать", "Переместить", "Системный журнал", "О программе"}}),
@@ -301,6 +306,104 @@ TEST_F(MainWindowTest, CtrlNIsOffWhileAConnectionWindowIsOpen)
     EXPECT_FALSE(frame->NewConnectionAction()->isEnabled());
     EXPECT_FALSE(frame->OnCommand(NewConnectionKey));
     EXPECT_TRUE(w->commands.isEmpty());
+}
+
+// The menu bar by keys: F10 opens the first menu, Alt pressed and released
+// alone puts the bar into keyboard navigation, and with a connection open
+// Ctrl+Shift+N (shown beside "connection_establish") opens a second one.
+TEST_F(MainWindowTest, F10AndAltReachTheMenuBarAndCtrlShiftNOpensAnotherConnection)
+{
+    static auto* style = new CKeyboardStyle;  // outlives every window of the program
+    UseLanguage(QStringLiteral("en"));
+    CMainFrame* frame = Frame();
+    QMenuBar* bar = frame->menuBar();
+    bar->setStyle(style);
+    TestWindow* w = Open(QStringLiteral("first"));
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    w->setFocus();
+    QAction* system = bar->actions().value(0);
+    ASSERT_TRUE(system && system->menu());
+
+    QTest::keyClick(w, Qt::Key_F10);
+    EXPECT_EQ(bar->activeAction(), system);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return system->menu()->isVisible(); })) << "F10 opens the first menu";
+    // The arrows go on to the next menu of the bar.
+    QTest::keyClick(system->menu(), Qt::Key_Right);
+    EXPECT_EQ(bar->activeAction(), bar->actions().value(1));
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QTest::keyClick(bar, Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QTRY_VERIFY(!bar->activeAction());
+
+    w->setFocus();
+    QTest::keyPress(w, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(w, Qt::Key_Alt, Qt::NoModifier);
+    EXPECT_EQ(bar->activeAction(), system) << "Alt alone: the first title is marked";
+    EXPECT_TRUE(bar->hasFocus());
+    // The title the keys stand on wears the focus frame, the others not.
+    const QColor frameColour = bar->palette().color(QPalette::Active, QPalette::Highlight);
+    auto framed = [&](QAction* title) {
+        const QImage image = bar->grab().toImage();
+        const QRect r = bar->actionGeometry(title);
+        int pixels = 0;
+        for (int x = r.left(); x <= r.right(); ++x) pixels += image.pixelColor(x, r.top() + 1) == frameColour;
+        return pixels > r.width() / 2;
+    };
+    EXPECT_TRUE(framed(system));
+    EXPECT_FALSE(framed(bar->actions().value(1)));
+    QTest::keyClick(bar, Qt::Key_Down);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return system->menu()->isVisible(); }));
+    QTest::keyClick(system->menu(), Qt::Key_Escape);
+    QTest::keyClick(bar, Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+
+    QAction* secondKey = frame->findChild<QAction*>(QStringLiteral("accelerator_%1").arg(NewConnection));
+    ASSERT_NE(secondKey, nullptr);
+    EXPECT_EQ(secondKey->shortcut(), QKeySequence(kSecondConnectionKey));
+    QSignalSpy pressed(secondKey, &QAction::triggered);
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(pressed.size(), 1);
+    EXPECT_TRUE(frame->CommandAction(NewConnection)->isEnabled()) << "not limited to the first window as Ctrl+N";
+    EXPECT_TRUE(w->commands.isEmpty() || w->commands == QList<int>{NewConnection});
+    bar->setStyle(nullptr);
+}
+
+// The language submenu marks the language chosen, one at a time; a switch
+// moves the mark at once though the texts change at the next start.
+TEST_F(MainWindowTest, TheLanguageSubmenuMarksTheChosenLanguage)
+{
+    UseLanguage(QStringLiteral("en"));
+    CMainFrame* frame = Frame();
+    frame->UpdateCommands();
+    QAction* russian = frame->CommandAction(LanguageRussian);
+    QAction* english = frame->CommandAction(LanguageEnglish);
+    ASSERT_TRUE(russian->actionGroup() && russian->actionGroup() == english->actionGroup());
+    EXPECT_TRUE(russian->actionGroup()->isExclusive());
+    EXPECT_TRUE(english->isCheckable() && english->isChecked());
+    EXPECT_FALSE(russian->isChecked());
+
+    russian->trigger();  // the message about the next start is answered by the fixture
+    frame->UpdateCommands();
+    EXPECT_TRUE(russian->isChecked());
+    EXPECT_FALSE(english->isChecked());
+    EXPECT_EQ(app->ActiveLanguage(), QStringLiteral("en")) << "the texts change at the next start";
+
+    // One place for the language and the autostart switch: the "system" menu.
+    QMenu* system = frame->menuBar()->actions().value(0)->menu();
+    int languageMenus = 0, autostarts = 0;
+    for (QAction* a : frame->menuBar()->actions()) {
+        if (!a->menu()) continue;
+        for (QAction* item : a->menu()->actions()) {
+            languageMenus += item->menu() && item->menu()->objectName() == QStringLiteral("language_select");
+            autostarts += item->property("commandId").toInt() == StartAutomatically;
+        }
+    }
+    EXPECT_EQ(languageMenus, 1);
+    EXPECT_EQ(autostarts, 1);
+    EXPECT_NE(system, nullptr);
 }
 
 // ---------------------------------------------------------------- closing

@@ -279,6 +279,36 @@ TEST_F(TreeModule, BuildsTheTreeFromTheItems)
     EXPECT_EQ(tree->topLevelItem(0)->childCount(), 0);
 }
 
+// The focus the window gives the view (its first pane, F6, Tab) is the tree
+// control's, so the arrows move through the folders at once.
+TEST_F(TreeModule, TheFocusGivenToTheViewIsTheTreesAndTheArrowsMoveThroughTheFolders)
+{
+    QWidget* window = nullptr;
+    const BusHandle view = MakeView(u"GetRuntimeClass", &window);
+    QTreeWidget* tree = Control(view);
+    ASSERT_TRUE(tree && window);
+    Feed(view, Folders());
+    frame->show();
+    QApplication::setActiveWindow(frame.get());
+    for (int i = 0; i < 100 && !frame->isActiveWindow(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(frame->isActiveWindow());
+
+    window->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), tree);
+    auto press = [](int key) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &down);
+    };
+    press(Qt::Key_Home);
+    ASSERT_NE(tree->currentItem(), nullptr);
+    EXPECT_EQ(tree->currentItem()->text(0), "Site");
+    press(Qt::Key_Right);
+    EXPECT_TRUE(tree->currentItem()->isExpanded());
+    press(Qt::Key_Down);
+    EXPECT_EQ(tree->currentItem()->text(0), "News");
+}
+
 // A name from the server with a bidirectional control is shown with the
 // control neutralised, so "bidi<RLO>evil.exe" is not read as "bidiexe.live".
 TEST_F(TreeModule, NamesAreShownWithBidiControlsNeutralised)

@@ -146,28 +146,49 @@ TEST_F(XcButtonPaint, FaceColoursFollowTheState)
     }
 }
 
-TEST_F(XcButtonPaint, FocusDrawsADottedFrameInsideTheFace)
+// The focus frame is plain: solid, two pixels wide in the button's own
+// pixels at scale 1 and at scale 2, inside the face and nowhere else.
+TEST_F(XcButtonPaint, FocusDrawsASolidFrameInsideTheFaceAtEveryScale)
 {
-    const Rgb focus{107, 121, 135};
-    QImage img = Paint();
-    EXPECT_NE(At(img, 4, 5), focus);
+    const QColor c = XButton::kFocusFrameColour;
+    const Rgb focus{c.red(), c.green(), c.blue()};
+    auto paintAt = [&](qreal ratio) {
+        QImage img(b->size() * ratio, QImage::Format_RGB32);
+        img.setDevicePixelRatio(ratio);
+        img.fill(QColor(1, 2, 3));
+        b->render(&img);
+        return img;
+    };
+    EXPECT_NE(At(paintAt(1), 4, 5), focus);
 
     b->setFocus();
     ASSERT_TRUE(b->hasFocus());
-    img = Paint();
-    const int w = img.width(), h = img.height();
-    // Corners (l+1, t+1) and (r-2, b-1) of the face (3, 4, w-3, h-4); every other pixel.
-    EXPECT_EQ(At(img, 4, 5), focus);
-    EXPECT_NE(At(img, 5, 5), focus);
-    EXPECT_EQ(At(img, 6, 5), focus);
-    EXPECT_EQ(At(img, 4, 7), focus);
-    int onRight = 0, onBottom = 0;
-    for (int y = 5; y <= h - 5; ++y) onRight += At(img, w - 5, y) == focus;
-    for (int x = 4; x <= w - 5; ++x) onBottom += At(img, x, h - 5) == focus;
-    EXPECT_GE(onRight, (h - 10) / 2 - 1);
-    EXPECT_GE(onBottom, (w - 9) / 2 - 1);
-    // Nothing of the frame outside it.
-    EXPECT_NE(At(img, 3, 5), focus);
+    for (const int ratio : {1, 2}) {
+        SCOPED_TRACE(ratio);
+        const QImage img = paintAt(ratio);
+        const int w = b->width(), h = b->height();
+        // The ring's corners are (4, 5) and (w-5, h-5) of the face (3, 4, w-3, h-4), in button pixels.
+        const QRect ring(QPoint(4, 5), QPoint(w - 5, h - 5));
+        const int width = XButton::kFocusFrameWidth * ratio;
+        const QRect outer(ring.topLeft() * ratio, QSize(ring.width(), ring.height()) * ratio);
+        const QRect inner = outer.adjusted(width, width, -width, -width);
+        int off = 0, on = 0;
+        for (int y = outer.top(); y <= outer.bottom(); ++y) {
+            for (int x = outer.left(); x <= outer.right(); ++x) {
+                if (inner.contains(x, y)) continue;
+                ++on;
+                off += At(img, x, y) != focus;
+            }
+        }
+        EXPECT_GT(on, 0);
+        EXPECT_EQ(off, 0) << "every pixel of the frame in its colour";
+        // Nothing of it inside the frame nor outside it.
+        EXPECT_NE(At(img, inner.left(), inner.center().y()), focus);
+        EXPECT_NE(At(img, inner.right(), inner.center().y()), focus);
+        EXPECT_NE(At(img, inner.center().x(), inner.top()), focus);
+        EXPECT_NE(At(img, outer.left() - 1, outer.center().y()), focus);
+        EXPECT_NE(At(img, outer.right() + 1, outer.center().y()), focus);
+    }
 }
 
 // Hover follows the pointer without the button ever taking the mouse: a

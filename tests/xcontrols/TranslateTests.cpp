@@ -4,6 +4,7 @@
 #include "bus/BusGlue.h"
 #include "QUOR/HostBus.h"
 #include "xcontrols/XDialog.h"
+#include "xcontrols/MenuText.h"
 #include "tests/xcontrols/XcTestUtil.h"
 #include <QComboBox>
 #include <QHash>
@@ -118,3 +119,24 @@ TEST_F(XcTranslation, WithoutSystemOnTheBusKeysStay)
     EXPECT_TRUE(system.commands.isEmpty());
 }
 }  // namespace
+
+// A menu takes a key's menu form (its mnemonic) when the language has one,
+// else the key's own text; a text shown elsewhere too keeps no '&' there.
+TEST(XcMenuText, TheMenuFormFirstThenTheKeysOwnText)
+{
+    const QHash<QString, QString> texts{{"about", "About QUOR"},
+                                        {"about_menu", "&About QUOR"},
+                                        {"copy", "&Copy"},
+                                        {"blank", "Blank"},
+                                        {"blank_menu", ""}};
+    auto translate = [&](const QString& key) { return texts.value(key, key); };
+    const struct {
+        const char* key;
+        const char* shown;
+    } cases[] = {{"about", "&About QUOR"}, {"copy", "&Copy"}, {"blank", "Blank"}, {"missing", "missing"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(XMenuText(QString::fromLatin1(c.key), translate), QString::fromLatin1(c.shown));
+    }
+    EXPECT_EQ(translate("about"), "About QUOR") << "the dialog's title stays as it is";
+}

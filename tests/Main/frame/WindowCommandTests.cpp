@@ -10,6 +10,7 @@
 #include "Main/lists/PreviewPane.h"
 #include "tests/Main/frame/FrameTestSupport.h"
 #include "tests/Main/frame/HostileReplies.h"
+#include "tests/support/MenuMnemonics.h"
 #include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -66,10 +67,10 @@ TEST(WindowCommandRules, OnlyAPathOnTheConnectionsOwnServerBecomesAnAddress)
     }
 }
 
-// The texts of Main.lang's section "Main" in one language.
-QMap<QString, QString> MainTexts(const char* language)
+// The texts of a language file's section in one language.
+QMap<QString, QString> LanguageTexts(const QString& path, const QString& section, const char* language)
 {
-    QFile file(TestSupport::SourceDir() + QStringLiteral("/Main/Main.lang"));
+    QFile file(TestSupport::SourceDir() + path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     const QByteArray bytes = file.readAll();
     QString text;
@@ -79,9 +80,15 @@ QMap<QString, QString> MainTexts(const char* language)
     const XmlElement languages(text);
     QMap<QString, QString> texts;
     if (const XmlElement* lang = languages.Find(QString::fromLatin1(language)))
-        if (const XmlElement* main = lang->Find(QStringLiteral("Main")))
+        if (const XmlElement* main = lang->Find(section))
             for (const XmlElement& e : main->children) texts[e.name] = e.text;
     return texts;
+}
+
+// The texts of Main.lang's section "Main" in one language.
+QMap<QString, QString> MainTexts(const char* language)
+{
+    return LanguageTexts(QStringLiteral("/Main/Main.lang"), QStringLiteral("Main"), language);
 }
 
 TEST(WindowMenuTable, EveryCommandOnceEveryTextInBothLanguages)
@@ -105,6 +112,34 @@ TEST(WindowMenuTable, EveryCommandOnceEveryTextInBothLanguages)
     }
 }
 
+// The bar as a person sees it with a connection open: the host's "system",
+// the window's menus, the host's "help". Every title and item has a letter
+// of its own in both languages, so each is reached by keys.
+TEST(WindowMenuTable, EveryTitleAndItemHasAMnemonicOfItsOwnInBothLanguages)
+{
+    for (const char* language : {"en", "ru"}) {
+        SCOPED_TRACE(language);
+        const QMap<QString, QString> texts = MainTexts(language);
+        const QMap<QString, QString> host =
+            LanguageTexts(QStringLiteral("/QUOR/QUOR.lang"), QStringLiteral("System"), language);
+        ASSERT_FALSE(texts.isEmpty() || host.isEmpty());
+        QWidget owner;
+        const QList<QMenu*> menus = Main::BuildWindowMenus(&owner, Main::WindowMenuRows(),
+                                                           [&](const QString& key) { return texts.value(key, key); });
+        QMenu system(host.value(u"system"_s)), help(host.value(u"help"_s));
+        QList<QAction*> bar{system.menuAction()};
+        for (QMenu* m : menus) bar << m->menuAction();
+        bar << help.menuAction();
+        EXPECT_EQ(TestSupport::MnemonicFaults(bar, u"bar"_s), QStringList());
+        // The shortcut shown after the tab keeps its place behind the text.
+        for (QAction* a : menus[0]->actions()) {
+            if (a->objectName() == u"copy"_s) {
+                EXPECT_TRUE(a->text().endsWith(u"\tCtrl+C"_s)) << a->text().toStdString();
+            }
+        }
+    }
+}
+
 TEST(WindowMenuTable, MenusFollowTheTableWithKeysAfterATabAndCommandNumbers)
 {
     // clang-format off
@@ -117,7 +152,9 @@ TEST(WindowMenuTable, MenusFollowTheTableWithKeysAfterATabAndCommandNumbers)
     };
     // clang-format on
     QWidget owner;
-    const QList<QMenu*> menus = Main::BuildWindowMenus(&owner, rows, [](const QString& key) { return key.toUpper(); });
+    // No menu forms: a key the language lacks comes back as it is.
+    const QList<QMenu*> menus = Main::BuildWindowMenus(
+        &owner, rows, [](const QString& key) { return key.endsWith(u"_menu"_s) ? key : key.toUpper(); });
     ASSERT_EQ(menus.size(), 2);
     EXPECT_EQ(menus[0]->title(), u"FIRST"_s);
     EXPECT_EQ(menus[1]->title(), u"SECOND"_s);
@@ -285,8 +322,9 @@ TEST_F(WindowCommandTest, TheMenusCarryTheTableAndTheirItemsFollowTheUpdateHandl
     QList<int> notTaken;
     for (int id : ids)
         if (!frame->Commands().HasHost(id)) notTaken << id;
-    // The autostart switch is the host's own.
-    EXPECT_EQ(notTaken, (QList<int>{32889}));
+    // Every item is the window's: the language and the autostart switch are
+    // the host's "system" menu's only.
+    EXPECT_EQ(notTaken, QList<int>());
 
     // The two switches show their state.
     QAction probe;
