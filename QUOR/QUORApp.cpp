@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QMenu>
 #include <QSettings>
 #include <QThread>
@@ -93,10 +94,7 @@ bool CQUORApp::InitInstance(const QStringList& arguments)
         return false;
     }
 
-    {
-        std::unique_ptr<QSettings> profile(NewProfile());
-        SetActiveLanguage(profile->value(QStringLiteral("locale/language")).toString());
-    }
+    SetActiveLanguage(StartLanguage(QLocale::system()));
 
     auto* frame = new CMainFrame(this);
     m_mainFrame = frame;
@@ -251,6 +249,19 @@ void CQUORApp::SetActiveLanguage(const QString& requested)
     // A switch while running: the program keeps its language until the next start.
     const QString message = m_languages.TranslateIn(code, kSystem, QStringLiteral("language_changed"));
     ModalSeam::MessageBox(nullptr, message, QStringLiteral("QUOR"), MB_OK);
+}
+
+QString CQUORApp::StartLanguage(const QLocale& desktop) const
+{
+    std::unique_ptr<QSettings> profile(NewProfile());
+    const QVariant saved = profile->value(QStringLiteral("locale/language"));
+    if (saved.isValid()) return saved.toString();
+    // "en-US", "ru", …: the language part, in the files' lower case.
+    for (const QString& ui : desktop.uiLanguages()) {
+        const QString code = ui.section(u'-', 0, 0).section(u'_', 0, 0).toLower();
+        if (!code.isEmpty() && m_languages.Resolve(code) == code) return code;
+    }
+    return QString();
 }
 
 bool CQUORApp::InstallQtTexts(const QString& code)

@@ -18,6 +18,7 @@
 #include <vector>
 
 class CHandOverServer;
+class QLocale;
 class QSettings;
 class QTranslator;
 class QWidget;
@@ -59,6 +60,10 @@ public:
     void TranslateWindowTree(const QString& context, QWidget* window);
     void SetActiveLanguage(const QString& code);
     QString ActiveLanguage() const { return m_languages.Active(); }
+    // The language the program starts in: the one saved in the profile; at
+    // the first start (none saved) the desktop's first language the loaded
+    // files offer, else (empty) the files' first.
+    QString StartLanguage(const QLocale& desktop) const;
     const CLanguageTree& Languages() const { return m_languages; }
 
     // Help: local pages under the program folder's "doc/users/".
