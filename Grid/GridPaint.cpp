@@ -210,8 +210,13 @@ void CXGridCore::PaintCell(QPainter& p, int column, int row, int x, int y)
     GetCellFormats(formats, dc, dr);
     const QRect textArea(textLeft, y + 1, std::max(0, right - textLeft), std::max(0, h - 2));
     if (formats.frameType == GridFrame::kScroll && formats.frameState == GridFrame::kComboArrow) {
-        DrawText(p, textArea, formats.textFormat, value.text);
-        DrawComboArrow(p, QRect(x + w - h, y, h, h) & cell);
+        // The arrow box covers the cell's right end: the text ends before it
+        // ("Publish…", never a "Publishe" cut by the box).
+        const QRect arrow = QRect(x + w - h, y, h, h) & cell;
+        QRect beside = textArea;
+        beside.setRight(std::min(textArea.right(), arrow.left() - 2));
+        DrawText(p, beside, formats.textFormat, value.text);
+        DrawComboArrow(p, arrow);
     } else if (formats.frameType == GridFrame::kButton && formats.frameState == GridFrame::kCheckBox) {
         const int by = y + (h - 13) / 2;
         const int bx = value.text.isEmpty() ? x + (w - 13) / 2 : textLeft;
@@ -246,6 +251,17 @@ void CXGridCore::PaintCell(QPainter& p, int column, int row, int x, int y)
     }
 
     if (font) p.setFont(normalFont);
+}
+
+int CXGridCore::HeaderWidthFor(const QString& caption) const
+{
+    // As LayoutHeaderCell places the parts: insets left (3) and right (3 and
+    // the edge), the caption's own margin (6), then the spacing, the gap and
+    // the arrow box of a sorted column and its rank.
+    const QFontMetrics bold(boldFont);
+    const int spacing = 3 * bold.horizontalAdvance(QLatin1Char(' '));
+    const int rank = QFontMetrics(smallFont).horizontalAdvance(QStringLiteral("9")) + 1;
+    return 3 + 6 + bold.horizontalAdvance(Bus::DisplayText(caption)) + spacing + 5 + 16 + rank + 3 + 1;
 }
 
 HeaderCellLayout CXGridCore::LayoutHeaderCell(int column, int row, int x, int y)

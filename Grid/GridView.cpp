@@ -269,6 +269,50 @@ void CGridView::Stretch()
     stretching = 0;
 }
 
+void CGridView::FitCaptions()
+{
+    // A fixed dialog's columns are sized for one language's captions: in
+    // another a caption would be cut, so such a column grows to fit it, and
+    // what it grows is taken back from columns wider than their captions
+    // need, as far as the grid would otherwise scroll sideways.
+    const int n = std::min({GetColumnCount(), int(columnWidths.size()), int(columnDefs.size())});
+    std::vector<int> need(size_t(std::max(0, n)));
+    int added = 0, sum = 0;
+    for (int i = 0; i < n; ++i) {
+        const size_t k = size_t(i);
+        need[k] = HeaderWidthFor(columnDefs[k].caption);
+        if (columnWidths[k] < need[k]) {
+            added += need[k] - columnWidths[k];
+            columnWidths[k] = need[k];
+        }
+        sum += columnWidths[k];
+    }
+    if (added == 0) return;
+    RecalcLayout();
+    int excess = std::min(added, sum - pageX);
+    int surplus = 0;
+    for (int i = 0; i < n; ++i) surplus += std::max(0, columnWidths[size_t(i)] - need[size_t(i)]);
+    if (excess > 0 && surplus > 0) {
+        excess = std::min(excess, surplus);
+        int taken = 0;
+        for (int i = 0; i < n && taken < excess; ++i) {
+            const size_t k = size_t(i);
+            const int spare = std::max(0, columnWidths[k] - need[k]);
+            const int share = std::min(spare, int((qint64(excess) * spare + surplus - 1) / surplus));
+            const int take = std::min(share, excess - taken);
+            columnWidths[k] -= take;
+            taken += take;
+        }
+    }
+    // Every column at its new width (one may have been stretched), then
+    // stretched anew; the owner hears of no width the user did not choose.
+    stretching = 1;
+    for (int i = 0; i < n; ++i) SetColumnWidth(i, 0, columnWidths[size_t(i)]);
+    stretching = 0;
+    Stretch();
+    Repaint();
+}
+
 void CGridView::SearchText(const QString& text, int fromNext)
 {
     const int n = DataRowCount();
@@ -411,6 +455,8 @@ int CGridView::RunViewCommand(DataStruct& d, bool& writeReply)
         SetSort(d.value, d.value2);
     } else if (d.Is(u"Stretch")) {
         Stretch();
+    } else if (d.Is(u"FitCaptions")) {
+        FitCaptions();
     } else if (d.Is(u"StretchMode")) {
         stretchMode = d.value != 0;
     } else if (d.Is(u"SetGridElement")) {

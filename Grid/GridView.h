@@ -42,6 +42,8 @@ public:
     void Resort();
     void SetSort(int column, int descending);
     void Stretch();
+    // "FitCaptions": every column at least as wide as its caption needs.
+    void FitCaptions();
     void SearchText(const QString& text, int fromNext);
     int SetCurrentDocument(const DocumentKey& key);
     DocumentKey GetCurrentDocument();

@@ -228,6 +228,9 @@ public:
     QSize ClientSize() const;
     // The header cell's parts, as the painter places them.
     HeaderCellLayout LayoutHeaderCell(int column, int row, int x, int y);
+    // The width at which a header cell shows caption whole, also in bold
+    // with the sort arrow and a rank beside it.
+    int HeaderWidthFor(const QString& caption) const;
 
     // ---- Scrolling --------------------------------------------------------
     void ScrollTo(int x, int y);

@@ -17,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QActionGroup>
 #include <QMenuBar>
+#include <QOpenGLWidget>
 #include <QSettings>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -162,6 +163,17 @@ CMainFrame::CMainFrame(CQUORApp* app, QWidget* parent) : QMainWindow(parent), m_
     InitHostResources();
     setObjectName(QStringLiteral("CMainFrame"));
     setWindowIcon(AppIcon());
+    // The connection windows and editors show web pages, whose views draw
+    // through OpenGL. A window made for plain painting is destroyed and made
+    // again when the first such view appears in it (a new window id, the frame
+    // jumps): a hidden OpenGL widget makes it an OpenGL window from the start.
+    // The offscreen platform of headless runs draws without OpenGL.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        auto* surface = new QOpenGLWidget(this);
+        surface->setObjectName(QStringLiteral("OpenGLSurface"));
+        surface->setGeometry(0, 0, 0, 0);
+        surface->hide();
+    }
 
     m_clientArea = new QWidget(this);
     m_clientArea->setObjectName(QStringLiteral("MdiClientArea"));
@@ -581,6 +593,15 @@ int CMainFrame::GetActiveSessions() const
     return n;
 }
 
+QList<QMdiSubWindow*> CMainFrame::ConnectionSubWindows() const
+{
+    QList<QMdiSubWindow*> windows;
+    if (!m_mdi) return windows;
+    for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::CreationOrder))
+        if (sub->widget() && !sub->widget()->property(kChildWindowMark).toBool()) windows << sub;
+    return windows;
+}
+
 bool CMainFrame::AcceptHandOver(const QString& received)
 {
     const QList<QMdiSubWindow*> windows = m_mdi->subWindowList();
@@ -723,6 +744,18 @@ void CMainFrame::SwitchConnectionWindow(bool backwards)
         if (w != next) m_order << w;
 }
 
+void CMainFrame::StepAlongTheStrip(bool forwards)
+{
+    // The windows in the order of their tabs, round from the last to the first.
+    CTabWorkspace& strip = m_tabClient->Workspace();
+    strip.Update();
+    const int n = strip.Count();
+    if (n == 0) return;
+    const int at = strip.FindTab(m_mdi->currentSubWindow());
+    const int next = at < 0 ? 0 : (at + (forwards ? 1 : n - 1)) % n;
+    if (QMdiSubWindow* w = strip.WindowAt(next)) m_mdi->setActiveSubWindow(w);
+}
+
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
     // Seen for every object of the program (the filter sits on the application).
@@ -743,6 +776,11 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
         if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier && widget &&
             qobject_cast<QDialog*>(widget->window())) {
             if (m_app) m_app->ShowHelp();
+            return true;
+        }
+        const bool page = key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown;
+        if (page && key->modifiers() == Qt::ControlModifier && widget && widget->window() == this) {
+            StepAlongTheStrip(key->key() == Qt::Key_PageDown);
             return true;
         }
     } else if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Control) {

@@ -3,7 +3,8 @@
 // supplies, with the menu bar and the "Standard" toolbar, the tab strip over
 // the connection windows, the one-second timer, the close protocol, the link
 // hand-over, the autostart switch, Ctrl+Tab between connection windows, and
-// the tray messages with the notification-area icon (MainFrameTray.cpp).
+// Ctrl+PgUp/PgDn along the tab strip, and the tray messages with the
+// notification-area icon (MainFrameTray.cpp).
 //
 // Commands keep their numbers. A command goes first to the active connection
 // window, then to the frame (the frame's own commands); a connection window
@@ -152,11 +153,15 @@ public:
     bool TrayIconShown() const;
     bool IsHiddenInTray() const { return m_hiddenInTray; }
     // What the icon hears. The desktop tells no mouse movement over an icon:
-    // a single click stands for it (MouseMove).
+    // a single click stands for it (MouseMove), and it also brings a hidden
+    // or minimised window back.
     enum class TrayIconEvent { MouseMove, DoubleClick, RightButton };
     void OnTrayIconEvent(TrayIconEvent event);
-    // The icon's menu (right button with messages shown); null before the first.
-    QMenu* TrayMenu() const { return m_trayMenu; }
+    // The icon's menu (right button): "Restore", the connection windows,
+    // "Mark all as read" while messages are shown, "Quit"; filled anew.
+    QMenu* TrayMenu();
+    // The sub-windows that hold connection windows (not editors), in the order they were made.
+    QList<QMdiSubWindow*> ConnectionSubWindows() const;
     // "messages_mark_all_read": every shown message counts as read.
     void MarkAllTrayMessagesRead();
 
@@ -208,10 +213,13 @@ private:
     void MinimizeToTray();
     void RestoreFromTray();
     void DeleteTrayPopups();
+    void FillTrayMenu();
     void ShowAbout();
     // Ctrl+Tab: the connection windows by last use, newest first.
     QList<QMdiSubWindow*> WindowOrder() const;
     void SwitchConnectionWindow(bool backwards);
+    // Ctrl+PgDn / Ctrl+PgUp: the window of the next / previous tab of the strip.
+    void StepAlongTheStrip(bool forwards);
     void OnSubWindowActivated(QMdiSubWindow* window);
     // Puts the menus of the current sub-window's widget on the menu bar in
     // place of those shown before.
@@ -252,5 +260,5 @@ private:
     TrayPopupTiming m_popupTiming;
     std::optional<bool> m_trayAvailable;
     bool m_hiddenInTray = false;
-    QMenu* m_trayMenu = nullptr;  // the icon's menu, made at the first right click
+    QMenu* m_trayMenu = nullptr;  // the icon's menu, made when first asked for
 };

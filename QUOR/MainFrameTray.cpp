@@ -1,13 +1,16 @@
 // The main window's tray messages and notification-area icon: the queue that
 // any thread fills, the popups on the GUI thread, what their clicks and their
 // going report to the sender ("DeleteTrayMessage", "ClickTrayBalloon"), the
-// icon's events, and minimising to the notification area.
+// icon's events and its menu (restore, the connections, quit), and minimising
+// to the notification area.
 #include "bus/BusGlue.h"
 #include "QUOR/MainFrame.h"
 #include "QUOR/QUORApp.h"
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QSettings>
@@ -209,6 +212,7 @@ void CMainFrame::ShowTrayIcon()
     if (!m_tray) {
         m_tray = new QSystemTrayIcon(AppIcon(), this);
         m_tray->setToolTip(kTrayTip);
+        if (m_trayMenu) m_tray->setContextMenu(m_trayMenu);
         connect(m_tray, &QSystemTrayIcon::activated, this, &CMainFrame::OnTrayActivated);
     }
     m_tray->show();
@@ -233,6 +237,9 @@ void CMainFrame::OnTrayIconEvent(TrayIconEvent event)
 {
     switch (event) {
     case TrayIconEvent::MouseMove: {
+        // A click on the icon brings the window back from the notification
+        // area or the task bar.
+        if (m_hiddenInTray || isMinimized()) RestoreFromTray();
         // Shown messages whose popup is gone (it found no room) come again.
         QList<TrayMessageRecord> again;
         for (const auto& [id, r] : m_shownTray) {
@@ -249,19 +256,56 @@ void CMainFrame::OnTrayIconEvent(TrayIconEvent event)
         activateWindow();
         break;
     case TrayIconEvent::RightButton:
-        if (m_shownTray.empty()) break;
-        if (!m_trayMenu) {
-            m_trayMenu = new QMenu(this);
-            m_trayMenu->setObjectName(QStringLiteral("TrayMenu"));
-            QAction* read = m_trayMenu->addAction(QString());
-            read->setObjectName(QStringLiteral("messages_mark_all_read"));
-            connect(read, &QAction::triggered, this, &CMainFrame::MarkAllTrayMessagesRead);
-        }
-        m_trayMenu->actions().first()->setText(T(QStringLiteral("messages_mark_all_read")));
-        m_trayMenu->popup(QCursor::pos());
+        // The desktop may have opened the icon's menu itself.
+        if (!TrayMenu()->isVisible()) m_trayMenu->popup(QCursor::pos());
         break;
     }
     RemoveTrayIconWhenUnused();
+}
+
+QMenu* CMainFrame::TrayMenu()
+{
+    if (!m_trayMenu) {
+        m_trayMenu = new QMenu(this);
+        m_trayMenu->setObjectName(QStringLiteral("TrayMenu"));
+        connect(m_trayMenu, &QMenu::aboutToShow, this, &CMainFrame::FillTrayMenu);
+        if (m_tray) m_tray->setContextMenu(m_trayMenu);
+    }
+    if (!m_trayMenu->isVisible()) FillTrayMenu();
+    return m_trayMenu;
+}
+
+void CMainFrame::FillTrayMenu()
+{
+    // Made anew at each opening: the connections and the messages change.
+    m_trayMenu->clear();
+    QAction* restore = m_trayMenu->addAction(T(QStringLiteral("tray_restore")));
+    restore->setObjectName(QStringLiteral("tray_restore"));
+    connect(restore, &QAction::triggered, this, [this] { OnTrayIconEvent(TrayIconEvent::DoubleClick); });
+    const QList<QMdiSubWindow*> connections = ConnectionSubWindows();
+    if (!connections.isEmpty()) m_trayMenu->addSeparator();
+    for (QMdiSubWindow* w : connections) {
+        QAction* a = m_trayMenu->addAction(CTabWorkspace::TabText(w));
+        a->setObjectName(QStringLiteral("connection"));
+        a->setCheckable(true);
+        a->setChecked(w == m_mdi->currentSubWindow());
+        connect(a, &QAction::triggered, this, [this, window = QPointer<QMdiSubWindow>(w)] {
+            OnTrayIconEvent(TrayIconEvent::DoubleClick);
+            if (window) m_mdi->setActiveSubWindow(window);
+        });
+    }
+    m_trayMenu->addSeparator();
+    if (!m_shownTray.empty()) {
+        QAction* read = m_trayMenu->addAction(T(QStringLiteral("messages_mark_all_read")));
+        read->setObjectName(QStringLiteral("messages_mark_all_read"));
+        connect(read, &QAction::triggered, this, &CMainFrame::MarkAllTrayMessagesRead);
+    }
+    QAction* quit = m_trayMenu->addAction(T(QStringLiteral("quit")));
+    quit->setObjectName(QStringLiteral("quit"));
+    connect(quit, &QAction::triggered, this, [this] {
+        if (m_hiddenInTray) RestoreFromTray();  // the close may ask first
+        OnCommand(HostCommand::Quit);
+    });
 }
 
 // ---------------------------------------------------------------- minimising

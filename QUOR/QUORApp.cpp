@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QMenu>
 #include <QSettings>
 #include <QThread>
@@ -99,10 +100,7 @@ bool CQUORApp::InitInstance(const QStringList& arguments)
         return false;
     }
 
-    {
-        std::unique_ptr<QSettings> profile(NewProfile());
-        SetActiveLanguage(profile->value(QStringLiteral("locale/language")).toString());
-    }
+    SetActiveLanguage(StartLanguage(QLocale::system()));
 
     auto* frame = new CMainFrame(this);
     m_mainFrame = frame;
@@ -264,6 +262,19 @@ QString CQUORApp::ChosenLanguage() const
     std::unique_ptr<QSettings> profile(NewProfile());
     const QString saved = profile->value(QStringLiteral("locale/language")).toString();
     return saved.isEmpty() ? m_languages.Active() : m_languages.Resolve(saved);
+}
+
+QString CQUORApp::StartLanguage(const QLocale& desktop) const
+{
+    std::unique_ptr<QSettings> profile(NewProfile());
+    const QVariant saved = profile->value(QStringLiteral("locale/language"));
+    if (saved.isValid()) return saved.toString();
+    // "en-US", "ru", …: the language part, in the files' lower case.
+    for (const QString& ui : desktop.uiLanguages()) {
+        const QString code = ui.section(u'-', 0, 0).section(u'_', 0, 0).toLower();
+        if (!code.isEmpty() && m_languages.Resolve(code) == code) return code;
+    }
+    return QString();
 }
 
 bool CQUORApp::InstallQtTexts(const QString& code)

@@ -18,6 +18,7 @@
 #include <vector>
 
 class CHandOverServer;
+class QLocale;
 class QSettings;
 class QTranslator;
 class QWidget;
@@ -62,6 +63,10 @@ public:
     // The language chosen for the next start (the active one until the user
     // chooses another).
     QString ChosenLanguage() const;
+    // The language the program starts in: the one saved in the profile; at
+    // the first start (none saved) the desktop's first language the loaded
+    // files offer, else (empty) the files' first.
+    QString StartLanguage(const QLocale& desktop) const;
     const CLanguageTree& Languages() const { return m_languages; }
 
     // Help: local pages under the program folder's "doc/users/".

@@ -164,6 +164,8 @@ CTreeView::CTreeView(QWidget* parent, bool withTabs) : QWidget(parent)
         m_tabs->setShape(QTabBar::RoundedSouth);
         m_tabs->setExpanding(true);
         m_tabs->setDrawBase(false);
+        m_tabs->setElideMode(Qt::ElideNone);
+        m_tabs->setUsesScrollButtons(false);
         layout->addWidget(m_tabs);
         // A click reports the tab also when it is the current one already.
         connect(m_tabs, &QTabBar::tabBarClicked, this, [this](int index) {
@@ -405,9 +407,30 @@ void CTreeView::SetSplitterData(const TreeSplitterData& tabs)
     if (!m_tabs) return;
     const QSignalBlocker block(m_tabs);
     while (m_tabs->count()) m_tabs->removeTab(0);
-    for (const TreeSplitterTab& tab : m_splitter) m_tabs->addTab(QIcon(tab.bitmap), tab.text);
+    for (const TreeSplitterTab& tab : m_splitter) {
+        const int i = m_tabs->addTab(QIcon(tab.bitmap), tab.text);
+        m_tabs->setTabToolTip(i, tab.text);
+    }
     // The row was empty when the view was laid out: it takes its height now.
     m_tabs->setFixedHeight(m_tabs->count() ? m_tabs->sizeHint().height() : 0);
+    FitTabTexts();
+}
+
+void CTreeView::FitTabTexts()
+{
+    if (!m_tabs || m_tabs->count() != int(m_splitter.size())) return;
+    // Whole captions when every one fits, else the pictures alone (the
+    // caption in the tool tip): a tab never shows a caption cut short.
+    const QSignalBlocker block(m_tabs);
+    for (int i = 0; i < m_tabs->count(); ++i) m_tabs->setTabText(i, m_splitter[size_t(i)].text);
+    if (m_tabs->sizeHint().width() <= width()) return;
+    for (int i = 0; i < m_tabs->count(); ++i) m_tabs->setTabText(i, QString());
+}
+
+void CTreeView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FitTabTexts();
 }
 
 int CTreeView::OnBusCommand(BusHandle, const DataStruct* in, void* out)

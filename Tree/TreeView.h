@@ -65,6 +65,9 @@ public:
     // its item is still there (the owner may have rebuilt the tree meanwhile).
     bool ReportEdit(QTreeWidgetItem* item, const QString& text);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     int Notify(DataStruct& d, void* out = nullptr);
     void PasteControls();
@@ -75,6 +78,8 @@ private:
     // Selects the nodes of keys (the first present one becomes current); false when none is there.
     bool Select(const DocumentKeyList& keys);
     void SetSplitterData(const TreeSplitterData& tabs);
+    // The tabs' captions when all fit the view's width, else none.
+    void FitTabTexts();
     void OnCurrentChanged(QTreeWidgetItem* current);
 
     CTreeCtrl* m_tree = nullptr;

@@ -116,6 +116,10 @@ int main(int argc, char** argv)
         options.tls = true;
         options.certFile = cert.certFile;
         options.keyFile = cert.keyFile;
+        // A client keeps its connections for a while between requests; one
+        // closed under it after a second of quiet fails its next request over
+        // TLS, where a plain connection is simply made anew.
+        options.keepAliveSeconds = 60;
         https = std::make_unique<TestServer::FakeServer>(options);
         if (!seed.isEmpty()) https->LoadSeedFile(seed);
         if (version > 0) https->SetServerInfo(info);

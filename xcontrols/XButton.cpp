@@ -1,4 +1,6 @@
 #include "xcontrols/XButton.h"
+#include <QFontMetrics>
+#include <QRegularExpression>
 #include "xcontrols/XFonts.h"
 #include "xcontrols/XPaint.h"
 #include "xcontrols/XResources.h"
@@ -108,6 +110,17 @@ void XButton::TakeApartText(const QString& text)
     const QString name = close < 0 ? QString() : text.mid(open + 1, close - open - 1);
     if (name != m_pictureName) m_picture = QPixmap();  // a new name shows its own picture
     m_pictureName = name;
+}
+
+int XButton::FittingWidth() const
+{
+    const QString text = GetWindowText();
+    const qsizetype open = text.indexOf(u'[');
+    QString caption = open < 0 ? text : text.left(open);
+    caption.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    // A picture takes 11 pixels and a gap before the caption.
+    const int left = open < 0 ? kCaptionInset : kCaptionInset + 11;
+    return left + QFontMetrics(m_font).horizontalAdvance(caption) + kCaptionInset;
 }
 
 void XButton::DrawItem(QPainter& dc, const QRect& client, bool disabled, std::uint32_t state)

@@ -36,6 +36,12 @@ public:
     // Caption and picture name as last taken from the window text.
     QString Caption() const { return m_caption; }
     QString PictureName() const { return m_pictureName; }
+    // The width at which the window text's caption (and picture) fits with
+    // the look's margins on both sides; DrawItem elides a caption it cannot fit.
+    int FittingWidth() const;
+    // Horizontal room DrawItem keeps left of a caption without a picture
+    // (the frame and the margin); FittingWidth keeps as much on its right.
+    static constexpr int kCaptionInset = 12;
 
 protected:
     void PreSubclassWindow() override;

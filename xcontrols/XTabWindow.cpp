@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolButton>
+#include <QWheelEvent>
 
 namespace {
 constexpr int kRowTop = 2;
@@ -17,6 +19,16 @@ XTabWindow::XTabWindow(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     XWin::SetClassName(this, QStringLiteral("SysTabControl32"));
+    for (const bool towardsEnd : {false, true}) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(towardsEnd ? QStringLiteral("scrollTabsRight") : QStringLiteral("scrollTabsLeft"));
+        b->setArrowType(towardsEnd ? Qt::RightArrow : Qt::LeftArrow);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoRepeat(true);
+        b->hide();
+        connect(b, &QToolButton::clicked, this, [this, towardsEnd] { ScrollRow(towardsEnd); });
+        (towardsEnd ? m_scrollEnd : m_scrollStart) = b;
+    }
 }
 
 int XTabWindow::InsertItem(int index, const TCITEM& item)
@@ -75,6 +87,7 @@ int XTabWindow::SetCurSel(int index)
     if (index < 0 || index >= GetItemCount()) return -1;
     const int previous = m_current;
     m_current = index;
+    m_followSelection = true;
     Layout();
     update();
     return previous;
@@ -88,6 +101,7 @@ QRect XTabWindow::GetItemRect(int index) const
 
 int XTabWindow::HitTest(const QPoint& point) const
 {
+    if (m_overflow && point.x() >= m_scrollStart->x()) return -1;  // the arrows lie over the row
     for (int i = 0; i < m_rects.size(); ++i)
         if (m_rects[i].contains(point)) return i;
     return -1;
@@ -128,17 +142,59 @@ void XTabWindow::Layout()
         rects.append(QRect(x, kRowTop, w, height));
         x += w;
     }
-    // Keep the selected tab in view when the row is wider than the control.
-    if (m_current >= 0 && m_current < rects.size()) {
+    m_rowWidth = x - kRowLeft;
+    // A row wider than the control leaves room for the arrows at its right end.
+    m_overflow = x > width() - 8;
+    const int right = m_overflow ? width() - 2 * kScrollButtonWidth - 4 : width() - 8;
+    const int maxScroll = qMax(0, x - right);
+    // Keep the selected tab in view, unless the user scrolled away from it.
+    if (m_followSelection && m_current >= 0 && m_current < rects.size()) {
         const QRect s = rects[m_current];
-        if (s.right() - m_scroll > width() - 8) m_scroll = s.right() - (width() - 8);
+        if (s.right() - m_scroll > right) m_scroll = s.right() - right;
         if (s.left() - m_scroll < kRowLeft) m_scroll = s.left() - kRowLeft;
-        if (m_scroll < 0) m_scroll = 0;
-    } else {
-        m_scroll = 0;
     }
+    m_scroll = qBound(0, m_scroll, maxScroll);
     for (QRect& r : rects) r.translate(-m_scroll, 0);
     m_rects = rects;
+
+    const int arrowHeight = qMax(1, height - 2);
+    for (QToolButton* b : {m_scrollStart, m_scrollEnd}) {
+        const int left = width() - (b == m_scrollStart ? 2 : 1) * kScrollButtonWidth;
+        b->setGeometry(left, kRowTop, kScrollButtonWidth, arrowHeight);
+        b->setVisible(m_overflow);
+    }
+    m_scrollStart->setEnabled(m_scroll > 0);
+    m_scrollEnd->setEnabled(m_scroll < maxScroll);
+}
+
+void XTabWindow::ScrollRow(bool towardsEnd)
+{
+    if (!m_overflow || m_rects.isEmpty()) return;
+    // Where each tab starts in the unshifted row.
+    QList<int> starts;
+    for (const QRect& r : std::as_const(m_rects)) starts << r.left() + m_scroll - kRowLeft;
+    int first = 0;  // the tab the shown part of the row begins in
+    while (first + 1 < starts.size() && starts[first + 1] <= m_scroll) ++first;
+    if (towardsEnd)
+        m_scroll = first + 1 < starts.size() ? starts[first + 1] : m_scroll;
+    else
+        m_scroll = starts[first] < m_scroll ? starts[first] : starts[qMax(0, first - 1)];
+    m_followSelection = false;
+    Layout();
+    update();
+}
+
+void XTabWindow::wheelEvent(QWheelEvent* event)
+{
+    // A notch (120) away from the user selects the tab before, towards the user the one after.
+    const QPoint delta = event->angleDelta();
+    m_wheel += qAbs(delta.y()) >= qAbs(delta.x()) ? delta.y() : delta.x();
+    while (qAbs(m_wheel) >= 120) {
+        const bool next = m_wheel < 0;
+        m_wheel += next ? 120 : -120;
+        SelectByUser(m_current + (next ? 1 : -1));
+    }
+    event->accept();
 }
 
 void XTabWindow::SelectByUser(int index)

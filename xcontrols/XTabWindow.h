@@ -8,6 +8,8 @@
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
+
+class QToolButton;
 #include <cstdint>
 
 struct TCITEM {
@@ -48,6 +50,15 @@ public:
     void SetImageList(const QList<QPixmap>& images);
     const QList<QPixmap>& ImageList() const { return m_images; }
 
+    // A row wider than the control scrolls: two arrow buttons at its right
+    // end shift it by a tab, the wheel selects the tab before or after, and
+    // a newly selected tab is brought into view.
+    bool RowOverflows() const { return m_overflow; }
+    QToolButton* ScrollButton(bool towardsEnd) const { return towardsEnd ? m_scrollEnd : m_scrollStart; }
+    // Shifts the row by one tab (towards its end or its start); the selection stays.
+    void ScrollRow(bool towardsEnd);
+    static constexpr int kScrollButtonWidth = 16;
+
 signals:
     void selectionChanged(int index);
 
@@ -57,6 +68,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void Layout();
@@ -66,5 +78,11 @@ private:
     QList<QRect> m_rects;
     QList<QPixmap> m_images;
     int m_current = -1;
-    int m_scroll = 0;  // pixels the row is shifted left so the selection stays in view
+    int m_scroll = 0;    // pixels the row is shifted left so the selection stays in view
+    int m_rowWidth = 0;  // of all tabs, unshifted
+    bool m_overflow = false;
+    bool m_followSelection = true;  // off while the user scrolls with the arrows
+    int m_wheel = 0;                // wheel turn not yet acted on (eighths of a degree)
+    QToolButton* m_scrollStart = nullptr;
+    QToolButton* m_scrollEnd = nullptr;
 };

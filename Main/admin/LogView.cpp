@@ -15,8 +15,9 @@ struct ColumnShape {
     int width;
 };
 // clang-format off
+// The time column holds a whole date and time ("15/12/26 14:08:05").
 constexpr ColumnShape kColumns[] = {
-    {"logs_time", 100}, {"logs_user", 60}, {"logs_event", 130}, {"logs_object", 130}, {"logs_properties", 395},
+    {"logs_time", 150}, {"logs_user", 60}, {"logs_event", 130}, {"logs_object", 130}, {"logs_properties", 345},
 };
 // clang-format on
 
@@ -98,6 +99,8 @@ bool CLogView::OnInitDialog()
             columns.push_back(def);
         }
         GridCommand(u"InitGrid", 0, 100, &columns);
+        // The widths suit one language's captions; another's may need more.
+        GridCommand(u"FitCaptions", 0, 0, nullptr);
         std::vector<GridRow> none;
         GridCommand(u"SetGridData", 0, 0, &none);
         GridCommand(u"SelectRow", 1);

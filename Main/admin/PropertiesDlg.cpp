@@ -72,7 +72,10 @@ bool CPropertiesUsers::OnInitDialog()
     if (QWidget* users = GetDlgItem(kUsersId)) users->setEnabled(userRights & UserRight::CreateUsers);
     if (QWidget* list = GetDlgItem(kGroupsId)) list->setEnabled(userRights & UserRight::CreateGroups);
     for (int id : {kUsersId, kGroupsId})
-        if (auto* list = Item<QListWidget>(id)) list->viewport()->installEventFilter(this);
+        if (auto* list = Item<QListWidget>(id)) {
+            list->viewport()->installEventFilter(this);
+            list->installEventFilter(this);  // the focus arriving by key
+        }
     SetActiveList(kUsersId);
     return false;
 }
@@ -82,6 +85,9 @@ bool CPropertiesUsers::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonPress) {
         for (int id : {kUsersId, kGroupsId})
             if (auto* list = Item<QListWidget>(id); list && watched == list->viewport()) SetActiveList(id);
+    } else if (event->type() == QEvent::FocusIn) {
+        for (int id : {kUsersId, kGroupsId})
+            if (auto* list = Item<QListWidget>(id); list && watched == list && id != activeList) SetActiveList(id);
     }
     return XDialog::eventFilter(watched, event);
 }
@@ -89,12 +95,18 @@ bool CPropertiesUsers::eventFilter(QObject* watched, QEvent* event)
 void CPropertiesUsers::SetActiveList(int id)
 {
     activeList = id;
-    // The list the buttons act on carries a frame of its own.
+    // The list the buttons act on carries a frame of its own, and only it
+    // shows a selection: a user and a group marked at once would leave open
+    // which of them Delete or Properties takes.
     for (int listId : {kUsersId, kGroupsId})
         if (auto* list = Item<QListWidget>(listId)) {
             const bool active = listId == id;
             list->setFrameShape(active ? QFrame::Box : QFrame::StyledPanel);
             list->setLineWidth(active ? 2 : 1);
+            if (!active) {
+                list->clearSelection();
+                list->setCurrentItem(nullptr);
+            }
         }
 }
 

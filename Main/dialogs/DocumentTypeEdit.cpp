@@ -246,8 +246,12 @@ void DocumentTypeEdit::ShowPicture()
 {
     if (!images || !page) return;
     int id = page->imageId;
-    if (id == 1 && types)
-        if (const auto it = types->find(type); it != types->end()) id = it->second.image;
+    // The type's picture (1), and also for an object with no picture of its
+    // own (0): the lists and the tree show it so, and an article must not
+    // look like a folder here. Without a type (or its picture) the default.
+    if ((id == 0 || id == 1) && types)
+        if (const auto it = types->find(type); it != types->end() && images->count(it->second.image))
+            id = it->second.image;
     const auto set = images->find(id);
     if (set == images->end()) return;
     const QPixmap bitmap = set->second.images.GetBitmap(QStringLiteral("image48x48"), WindowColour(), 0);

@@ -7,7 +7,10 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QFontMetrics>
 #include <QPushButton>
+#include <array>
+#include <climits>
 #include <algorithm>
 #include <utility>
 
@@ -125,10 +128,53 @@ void CTRights::resizeEvent(QResizeEvent*)
     const int cy = QWidget::height();
     const int row = marginY + lineHeight + 2;
     m_label->setGeometry(marginX, marginY, W, lineHeight);
-    for (size_t k = 0; k < m_buttons.size(); ++k)
-        m_buttons[k]->setGeometry(marginX + int(k) * (kButtonSize + kButtonGap), row, kButtonSize, kButtonSize);
+    LayOutPickers(row, W);
     m_edit->setGeometry(marginX, row + kButtonSize + kGapBelowButtons, W,
                         std::max(0, cy - 4 - kButtonSize - kGapBelowButtons - lineHeight));
+}
+
+void CTRights::LayOutPickers(int row, int rowWidth)
+{
+    // Each picker as wide as its caption. A row too narrow for all of them
+    // takes from the widest first (the short ones stay whole) and ends the
+    // captions that do not fit in "…"; the whole caption is the tool tip.
+    const int gaps = int(m_buttons.size() - 1) * kButtonGap;
+    std::array<int, 4> wanted{};
+    int total = 0;
+    for (size_t k = 0; k < m_buttons.size(); ++k) {
+        const QString caption = QString::fromUtf16(kPickers[k].caption);
+        const QFontMetrics fm(m_buttons[k]->font());
+        wanted[k] = std::max(kButtonSize, fm.horizontalAdvance(caption) + 2 * kCaptionPadding);
+        total += wanted[k];
+    }
+    const bool fits = total + gaps <= rowWidth;
+    // The widest a picker may be: the level at which the capped widths fill the row.
+    int cap = INT_MAX;
+    if (!fits) {
+        std::array<int, 4> ascending = wanted;
+        std::sort(ascending.begin(), ascending.end());
+        int room = std::max(0, rowWidth - gaps);
+        for (size_t k = 0; k < ascending.size(); ++k) {
+            const int share = room / int(ascending.size() - k);
+            if (ascending[k] > share) {
+                cap = std::max(kButtonSize, share);
+                break;
+            }
+            room -= ascending[k];
+        }
+    }
+    int left = marginX;
+    for (size_t k = 0; k < m_buttons.size(); ++k) {
+        QPushButton* b = m_buttons[k];
+        const QString caption = QString::fromUtf16(kPickers[k].caption);
+        const int w = std::min(wanted[k], cap);
+        b->setText(w >= wanted[k] ? caption
+                                  : QFontMetrics(b->font()).elidedText(caption, Qt::ElideRight,
+                                                                       std::max(0, w - 2 * kCaptionPadding)));
+        b->setToolTip(caption);
+        b->setGeometry(left, row, w, kButtonSize);
+        left += w + kButtonGap;
+    }
 }
 
 void CTRights::focusInEvent(QFocusEvent* event)

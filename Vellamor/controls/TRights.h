@@ -45,6 +45,8 @@ public:
     static constexpr int kButtonSize = 24;
     static constexpr int kButtonGap = 5;
     static constexpr int kGapBelowButtons = 7;
+    // Room a picker keeps on each side of its caption (the button's frame and margin).
+    static constexpr int kCaptionPadding = 8;
 
     int EditProperties() override;
     void SetFonts(const QFont* normal, const QFont* bold) override;
@@ -62,7 +64,9 @@ public:
 
     CJEdit* Edit() const { return m_edit; }
     CJStatic* Label() const { return m_label; }
-    // Left to right: geography (95), fields of activity (97), roles (98), users (96).
+    // Left to right: geography (95), fields of activity (97), roles (98), users (96);
+    // each caption whole, or ended in "…" when the field is too narrow (the
+    // tool tip holds it whole).
     const std::array<QPushButton*, 4>& Buttons() const { return m_buttons; }
 
     int lineHeight = 16;
@@ -79,6 +83,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void LayOutPickers(int row, int rowWidth);
+
     CJEdit* m_edit = nullptr;
     CJStatic* m_label = nullptr;
     std::array<QPushButton*, 4> m_buttons{};

@@ -536,16 +536,28 @@ void CContentView::OnSize(int cx, int cy)
         container->setGeometry(8, 8, cx - 16, containerHeight);
     container->Arrange();
     if (frame) {
+        // From the right edge leftwards, each at its usual width or wider
+        // when its caption needs it (a longer language), with room for the
+        // caption on both sides.
         // clang-format off
-        const struct { int command, x, width; } places[] = {
-            {kSavePublishAndClose, cx - 508, 175},
-            {kSaveAndClose, cx - 326, 137},
-            {kSave, cx - 182, 85},
-            {kClose, cx - 89, 80},
+        const struct { int command, width, gapBefore; } places[] = {
+            {kClose, 80, 9},
+            {kSave, 85, 8},
+            {kSaveAndClose, 137, 7},
+            {kSavePublishAndClose, 175, 7},
         };
         // clang-format on
-        for (const auto& p : places)
-            if (QWidget* b = Button(p.command)) b->setGeometry(p.x, cy - 31, p.width, 23);
+        int right = cx;
+        for (const auto& p : places) {
+            right -= p.gapBefore;
+            const auto button = std::find_if(buttons.begin(), buttons.end(), [&](const XButton* b) {
+                return b && b->GetSafeHwnd() == Button(p.command);
+            });
+            if (button == buttons.end()) continue;
+            const int width = std::max(p.width, (*button)->FittingWidth());
+            (*button)->GetSafeHwnd()->setGeometry(right - width, cy - 31, width, 23);
+            right -= width;
+        }
     }
     LayoutControls();
 }

@@ -58,6 +58,26 @@ protected:
         Bus::Install(nullptr, nullptr, nullptr, nullptr, nullptr);
         GridTest::TearDown();
     }
+    // One read-only column of that frame kind, rows counted as SetRowCount counts them.
+    void OneColumn(const QString& caption, int textFormat, int frameType, int frameState, int rows)
+    {
+        grid->RemoveAllColumns();
+        grid->InsertColumn(0, 80, caption, GridText::kHeaderInsert, textFormat, frameType, frameState, 0);
+        grid->SetRowCount(rows);
+        grid->readOnly = 1;
+    }
+    // The first column's data cells as painted, row r showing texts[r].
+    QList<QImage> CellsShowing(const QStringList& texts)
+    {
+        grid->cellOverride = [texts](int, int row, CellValue& v) {
+            v.text = texts.value(row);
+            return true;
+        };
+        const QImage img = grid->RenderImage();
+        QList<QImage> cells;
+        for (int row = 0; row < texts.size(); ++row) cells << img.copy(grid->CellRect(0, row + 1));
+        return cells;
+    }
     // The placeholder's ink must be exactly one line of `text`, centred
     // below the header.
     void ExpectPlaceholder(const QString& text)
@@ -207,11 +227,7 @@ TEST_F(PaintTest, CellsFollowTheSystemColours)
 
 TEST_F(PaintTest, ACheckBoxWithValueTwoIsDrawnUnchecked)
 {
-    grid->RemoveAllColumns();
-    grid->InsertColumn(0, 80, QStringLiteral("Check"), GridText::kHeaderInsert, GridText::kCellCentre,
-                       GridFrame::kButton, GridFrame::kCheckBox, 0);
-    grid->SetRowCount(3);
-    grid->readOnly = 1;
+    OneColumn(QStringLiteral("Check"), GridText::kCellCentre, GridFrame::kButton, GridFrame::kCheckBox, 3);
     grid->cellOverride = [](int, int row, CellValue& v) {
         v.text.clear();
         v.value = row;  // rows 0, 1, 2: values 0, 1, 2
@@ -318,15 +334,27 @@ TEST_F(PaintTest, TextWiderThanItsCellEndsInAnEllipsisInsteadOfBeingCut)
         ASSERT_GT(metrics.horizontalAdvance(number), room);
         const QString shown = metrics.elidedText(number, Qt::ElideRight, room);
         ASSERT_TRUE(shown.startsWith(u'1') && shown.endsWith(QChar(0x2026))) << shown.toStdString();
-        const QStringList texts{number, shown};
-        grid->cellOverride = [&](int, int row, CellValue& v) {
-            v.text = texts.value(row);
-            return true;
-        };
-        const QImage img = grid->RenderImage();
-        auto cell = [&](int row) { return img.copy(grid->CellRect(0, row + 1)); };
-        EXPECT_EQ(cell(0), cell(1));
+        const QList<QImage> cells = CellsShowing({number, shown});
+        EXPECT_EQ(cells[0], cells[1]);
     }
+}
+
+// A drop-down cell's arrow box lies over its right end: the text ends in
+// "…" before the box ("Publish…"), never cut by it ("Publishe"). The first
+// row holds the long text, the second what it must look like.
+TEST_F(PaintTest, ADropDownCellsTextEndsBeforeItsArrow)
+{
+    OneColumn(QStringLiteral("Status"), GridText::kCellLeft, GridFrame::kScroll, GridFrame::kComboArrow, 4);
+    const QRect cellRect = grid->CellRect(0, 1);
+    const int room = cellRect.width() - cellRect.height() - 7;  // from the text's left margin to the box
+    const QFontMetrics metrics(grid->normalFont);
+    const QString status = QStringLiteral("Published");
+    ASSERT_GT(metrics.horizontalAdvance(status), room);
+    const QString shown = metrics.elidedText(status, Qt::ElideRight, room);
+    ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    const QList<QImage> cells = CellsShowing({status, shown, QStringLiteral("Draft")});
+    EXPECT_EQ(cells[0], cells[1]);
+    EXPECT_NE(cells[0], cells[2]);
 }
 
 TEST_F(PaintTest, TheCurrentRowIsMarkedInTheLastFrozenColumn)

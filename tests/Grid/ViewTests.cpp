@@ -447,6 +447,37 @@ TEST_F(ViewTest, StretchWidensTheWidestColumnAndWidthsReachTheOwner)
     EXPECT_EQ(view->GetColumnWidth(1, 0), view->pageX - 50);
 }
 
+// A dialog's columns sized for one language: "FitCaptions" widens each
+// column its caption does not fit and takes that back from columns wider than
+// their captions need, so the grid scrolls sideways no more than before.
+TEST_F(ViewTest, FitCaptionsWidensNarrowColumnsAtTheCostOfWideOnes)
+{
+    const QString longCaption = QStringLiteral("Пользователь с длинным именем");
+    Init({MakeColumn(40, "Id"), MakeColumn(30, longCaption), MakeColumn(300, "Properties")});
+    const int need = view->HeaderWidthFor(longCaption);
+    ASSERT_GT(need, 30);
+    const int room = view->pageX;
+    owner.notes.clear();
+    Send(u"FitCaptions", [](DataStruct&) {});
+    EXPECT_EQ(view->GetColumnWidth(1, 0), need);
+    EXPECT_GE(view->GetColumnWidth(0, 0), view->HeaderWidthFor(QStringLiteral("Id")));
+    EXPECT_GE(view->GetColumnWidth(2, 0), view->HeaderWidthFor(QStringLiteral("Properties")));
+    int sum = 0;
+    for (int i = 0; i < 3; ++i) sum += view->GetColumnWidth(i, 0);
+    EXPECT_LE(sum, std::max(room, 370));  // no more sideways scrolling than before
+    EXPECT_EQ(owner.Count("UpdateColumnWidth"), 0);
+
+    // The header paints the whole caption: the layout's caption is not elided.
+    const HeaderCellLayout layout = view->LayoutHeaderCell(1, 0, 0, 0);
+    EXPECT_EQ(layout.caption, longCaption);
+
+    // Columns that fit stay as they are.
+    Init({MakeColumn(200, "A"), MakeColumn(200, "B")});
+    const std::vector<int> before{view->GetColumnWidth(0, 0), view->GetColumnWidth(1, 0)};
+    Send(u"FitCaptions", [](DataStruct&) {});
+    EXPECT_EQ((std::vector<int>{view->GetColumnWidth(0, 0), view->GetColumnWidth(1, 0)}), before);
+}
+
 // ---------------------------------------------------------------- mouse, focus and tooltips
 
 TEST_F(ViewTest, RightClicks)

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QSettings>
 #include <atomic>
 #include <memory>
@@ -291,6 +292,39 @@ TEST_F(LanguageTest, UnknownOrEmptyCodeFallsBackToTheFirstLanguageAndIsSaved)
     EXPECT_EQ(ProfileLanguage(), QStringLiteral("en"));
 }
 
+// A new user on an English desktop starts in English: the first start takes
+// the desktop's language when the files offer it, else the files' first;
+// from then on the saved choice holds, whatever the desktop says.
+TEST_F(LanguageTest, TheFirstStartTakesTheDesktopsLanguageWhenOffered)
+{
+    app->LoadLanguageFile(Write("a.lang", QString::fromUtf8(kFirst)));  // en, then ru
+    app->LoadLanguageFile(Write("b.lang", QStringLiteral("<x><xx></xx></x>")));
+    struct Case {
+        const char* desktop;
+        const char* start;  // as the program resolves it
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"ru_RU", "ru"},
+        {"en_GB", "en"},
+        {"de_DE", "en"},   // not offered: the files' first
+        {"C",     "en"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.desktop);
+        std::unique_ptr<QSettings>(CQUORApp::NewProfile())->remove(QStringLiteral("locale/language"));
+        const QString start = app->StartLanguage(QLocale(QString::fromLatin1(c.desktop)));
+        EXPECT_EQ(app->Languages().Resolve(start), QString::fromLatin1(c.start));
+    }
+    EXPECT_EQ(app->StartLanguage(QLocale(QLocale::German, QLocale::Germany)), QString());
+    app->SetActiveLanguage(app->StartLanguage(QLocale(QLocale::Russian, QLocale::Russia)));
+    EXPECT_EQ(app->ActiveLanguage(), QStringLiteral("ru"));
+    EXPECT_EQ(ProfileLanguage(), QStringLiteral("ru"));
+    // Saved once, the choice stands on any desktop.
+    EXPECT_EQ(app->StartLanguage(QLocale(QLocale::English, QLocale::UnitedStates)), QStringLiteral("ru"));
+}
+
 TEST_F(LanguageTest, SwitchWhileRunningTakesEffectAtTheNextStart)
 {
     app->LoadLanguageFile(Write("a.lang", QString::fromUtf8(kFirst)));
@@ -344,6 +378,7 @@ TEST_F(LanguageTest, ShippedModuleFilesCarryTheFormerlyFixedTexts)
 {
     app->LoadLanguageFile(QStringLiteral(QUOR_SOURCE_DIR "/Main/Main.lang"));
     app->LoadLanguageFile(QStringLiteral(QUOR_SOURCE_DIR "/Vellamor/Vellamor.lang"));
+    app->LoadLanguageFile(QStringLiteral(QUOR_SOURCE_DIR "/Plugins/Generic/Generic.lang"));
     ASSERT_TRUE(HostTest::Boxes().isEmpty());
     struct Case {
         const char* context;
@@ -362,6 +397,7 @@ TEST_F(LanguageTest, ShippedModuleFilesCarryTheFormerlyFixedTexts)
          "The page stopped working: its process ended."},
         {"Main", "page_ended_load_again", "Загрузить снова", "Load again"},
         {"Vellamor", "multilingual_field", "Мультиязычное поле", "Multilingual field"},
+        {"Generic", "generic_script_question", "Какой скрипт будем запускать?", "Which script shall we run?"},
         {"Vellamor", "page_ended", "Страница перестала работать: её процесс завершился.",
          "The page stopped working: its process ended."},
         {"Vellamor", "page_ended_load_again", "Загрузить снова", "Load again"},

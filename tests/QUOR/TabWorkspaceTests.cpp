@@ -1,17 +1,21 @@
 // The tab strip over the connection windows: kept in step with the MDI area,
-// selecting and toggling windows, sharing icons, the layout and the line.
+// selecting and toggling windows, sharing icons, the layout and the line, a
+// row wider than the strip.
 #include "bus/ChildFrameInfo.h"
 #include "tests/QUOR/HostFixture.h"
 #include "QUOR/MainFrame.h"
 #include "QUOR/QUORApp.h"
 #include "QUOR/TabWorkspace.h"
 #include "tests/QUOR/TestWindow.h"
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QSettings>
 #include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
 #include <memory>
 
 namespace {
@@ -199,6 +203,119 @@ TEST_F(TabStripTest, DetachingGivesTheWholeAreaBackToTheMdiArea)
     EXPECT_EQ(frame->MdiClient()->geometry(), frame->ClientArea()->rect());
     EXPECT_TRUE(frame->TabClient().Attach(frame));
     EXPECT_FALSE(frame->TabClient().Attach(frame));  // once only
+}
+
+// A connection window and seven editors at the default width: the row is
+// wider than the strip, and every tab stays reachable by the arrows, the
+// wheel, Ctrl+PgUp/PgDn and Ctrl+Tab.
+class CrowdedStripTest : public TabStripTest {
+protected:
+    void SetUp() override
+    {
+        TabStripTest::SetUp();
+        frame->resize(1024, 768);
+        connection = Open(QStringLiteral("127.0.0.1:8580 - admin"));
+        for (int i = 1; i <= 7; ++i) {
+            auto* editor = new QWidget;
+            editor->setWindowTitle(QStringLiteral("Editing: a document with a long name %1").arg(i));
+            ASSERT_TRUE(frame->AddChildWindow(editor));
+            editors << qobject_cast<QMdiSubWindow*>(editor->parentWidget());
+        }
+        Strip().Update();
+        QCoreApplication::processEvents();
+    }
+    XTabWindow* Row() { return Strip().Tabs(); }
+    bool TabInView(int i)
+    {
+        const QRect r = Row()->GetItemRect(i);
+        return r.left() >= 0 && r.right() < Row()->ScrollButton(false)->x();
+    }
+    QMdiSubWindow* Current() { return frame->MdiClient()->currentSubWindow(); }
+    void Key(Qt::Key key) { QTest::keyClick(Current()->widget(), key, Qt::ControlModifier); }
+    void Wheel(int delta)
+    {
+        const QPointF at = Row()->GetItemRect(Row()->GetCurSel()).center();
+        QWheelEvent wheel(at, Row()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Row(), &wheel);
+    }
+
+    QMdiSubWindow* connection = nullptr;
+    QList<QMdiSubWindow*> editors;
+};
+
+TEST_F(CrowdedStripTest, TheArrowsBringTheFirstTabBackIntoViewWithoutChangingTheSelection)
+{
+    ASSERT_EQ(Strip().Count(), 8);
+    ASSERT_TRUE(Row()->RowOverflows());
+    QToolButton* left = Row()->ScrollButton(false);
+    QToolButton* right = Row()->ScrollButton(true);
+    EXPECT_TRUE(left->isVisible());
+    EXPECT_TRUE(right->isVisible());
+    // The newest editor is selected and in view; the connection's tab is not.
+    EXPECT_EQ(Row()->GetCurSel(), 7);
+    EXPECT_TRUE(TabInView(7));
+    EXPECT_FALSE(TabInView(0));
+    EXPECT_FALSE(right->isEnabled());
+
+    for (int i = 0; i < 20 && left->isEnabled(); ++i) QTest::mouseClick(left, Qt::LeftButton);
+    EXPECT_FALSE(left->isEnabled());
+    EXPECT_TRUE(TabInView(0));
+    EXPECT_EQ(Row()->GetCurSel(), 7);
+    EXPECT_EQ(Current(), editors.last());
+    // The arrows lie over the row: a click on them selects no tab under them.
+    EXPECT_EQ(Row()->HitTest(right->geometry().center()), -1);
+
+    QTest::mouseClick(Row(), Qt::LeftButton, {}, Row()->GetItemRect(0).center());
+    EXPECT_EQ(Current(), connection);
+    EXPECT_TRUE(TabInView(0));
+    for (int i = 0; i < 20 && right->isEnabled(); ++i) QTest::mouseClick(right, Qt::LeftButton);
+    EXPECT_TRUE(TabInView(7));
+
+    // Wide enough again, the arrows go.
+    frame->resize(3000, 768);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Row()->RowOverflows());
+    EXPECT_FALSE(left->isVisible());
+    for (int i = 0; i < 8; ++i) EXPECT_GE(Row()->GetItemRect(i).left(), 0) << i;
+}
+
+TEST_F(CrowdedStripTest, TheWheelAndCtrlPageKeysWalkTheTabsInTheirOrder)
+{
+    // A notch away from the user: the tab before; towards: the one after.
+    Wheel(120);
+    EXPECT_EQ(Current(), editors[5]);
+    Wheel(-120);
+    EXPECT_EQ(Current(), editors[6]);
+    for (int i = 0; i < 10; ++i) Wheel(120);  // stops at the first
+    EXPECT_EQ(Current(), connection);
+    EXPECT_TRUE(TabInView(0));
+
+    Key(Qt::Key_PageDown);
+    EXPECT_EQ(Current(), editors[0]);
+    Key(Qt::Key_PageUp);
+    Key(Qt::Key_PageUp);  // round from the first to the last
+    EXPECT_EQ(Current(), editors[6]);
+    Strip().Update();
+    EXPECT_EQ(Row()->GetCurSel(), 7);
+    EXPECT_TRUE(TabInView(7));
+    Key(Qt::Key_PageDown);
+    EXPECT_EQ(Current(), connection);
+}
+
+TEST_F(CrowdedStripTest, CtrlTabReachesTheConnectionWindowFromAnEditor)
+{
+    QTest::keyClick(Current()->widget(), Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyRelease(Current()->widget(), Qt::Key_Control);
+    EXPECT_EQ(Current(), editors[5]);
+    // Held Ctrl walks on past every editor to the connection window.
+    QStringList seen;
+    for (int i = 0; i < 7; ++i) {
+        QTest::keyClick(Current()->widget(), Qt::Key_Tab, Qt::ControlModifier);
+        seen << Current()->widget()->windowTitle();
+    }
+    QTest::keyRelease(Current()->widget(), Qt::Key_Control);
+    EXPECT_TRUE(seen.contains(connection->widget()->windowTitle())) << seen.join(u',').toStdString();
 }
 
 TEST(LineStatic, PaintsAGreyLineWithALighterBottomRow)

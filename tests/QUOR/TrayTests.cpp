@@ -2,6 +2,7 @@
 // fading, clicks, dragging, painting), what goes back to the sender, the
 // notification-area icon and minimising to it.
 #include "QUOR/HostBus.h"
+#include "bus/ChildFrameInfo.h"
 #include "tests/QUOR/HostFixture.h"
 #include "QUOR/MainFrame.h"
 #include "QUOR/QUORApp.h"
@@ -9,6 +10,8 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
@@ -131,6 +134,21 @@ protected:
         frame->show();
         frame->setWindowState(Qt::WindowMinimized);
         ASSERT_TRUE(frame->IsHiddenInTray());
+    }
+
+    // The item of the icon's menu with that name (null when there is none).
+    QAction* MenuItem(const QString& name)
+    {
+        for (QAction* a : frame->TrayMenu()->actions())
+            if (a->objectName() == name) return a;
+        return nullptr;
+    }
+    QStringList MenuItems()
+    {
+        QStringList names;
+        for (QAction* a : frame->TrayMenu()->actions())
+            names << (a->isSeparator() ? QStringLiteral("-") : a->objectName() + u' ' + a->text());
+        return names;
     }
 
     std::unique_ptr<CQUORApp> app;
@@ -384,9 +402,10 @@ TEST_F(TrayTest, MarkAllReadSendsTheIdsInAscendingOrderOnce)
     app->LoadLanguageFile(QStringLiteral(QUOR_SOURCE_LANG));
     app->SetActiveLanguage(QStringLiteral("en"));
 
-    // No shown message: no menu.
+    // No shown message: nothing to mark read.
     frame->OnTrayIconEvent(CMainFrame::TrayIconEvent::RightButton);
-    EXPECT_EQ(frame->TrayMenu(), nullptr);
+    EXPECT_EQ(MenuItem(QStringLiteral("messages_mark_all_read")), nullptr);
+    frame->TrayMenu()->hide();
 
     Show({7, 3, 12});
     const QList<CTrayPopup*> popups = frame->TrayPopups();
@@ -394,9 +413,10 @@ TEST_F(TrayTest, MarkAllReadSendsTheIdsInAscendingOrderOnce)
     QMenu* menu = frame->TrayMenu();
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->isVisible());
-    ASSERT_EQ(menu->actions().size(), 1);
-    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Mark all as read"));
-    menu->actions()[0]->trigger();
+    QAction* read = MenuItem(QStringLiteral("messages_mark_all_read"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->text(), QStringLiteral("Mark all as read"));
+    read->trigger();
     menu->hide();
 
     EXPECT_EQ(recorder.Seen(), QStringList{Delete(QStringLiteral("3,7,12"))});
@@ -411,7 +431,8 @@ TEST_F(TrayTest, MarkAllReadSendsTheIdsInAscendingOrderOnce)
               (QStringList{Delete(QStringLiteral("3,7,12")), Click(QStringLiteral("OpenDocument(3)"))}));
 
     frame->OnTrayIconEvent(CMainFrame::TrayIconEvent::RightButton);
-    EXPECT_FALSE(frame->TrayMenu()->isVisible());
+    EXPECT_EQ(MenuItem(QStringLiteral("messages_mark_all_read")), nullptr);
+    frame->TrayMenu()->hide();
 }
 
 TEST_F(TrayTest, MarkAllReadTellsEachSenderOnlyItsOwnIds)
@@ -432,8 +453,11 @@ TEST_F(TrayTest, MenuTextFollowsTheLanguage)
     app->SetActiveLanguage(QStringLiteral("ru"));
     Show({1});
     frame->OnTrayIconEvent(CMainFrame::TrayIconEvent::RightButton);
-    ASSERT_NE(frame->TrayMenu(), nullptr);
-    EXPECT_EQ(frame->TrayMenu()->actions()[0]->text(), QStringLiteral("Отметить все как прочитанные"));
+    ASSERT_NE(MenuItem(QStringLiteral("messages_mark_all_read")), nullptr);
+    EXPECT_EQ(MenuItem(QStringLiteral("messages_mark_all_read"))->text(),
+              QStringLiteral("Отметить все как прочитанные"));
+    EXPECT_EQ(MenuItem(QStringLiteral("tray_restore"))->text(), QStringLiteral("Восстановить"));
+    EXPECT_EQ(MenuItem(QStringLiteral("quit"))->text(), QStringLiteral("Выход"));
     frame->TrayMenu()->hide();
 }
 
@@ -511,6 +535,62 @@ TEST_F(TrayTest, TheIconsClicksReachTheirHandlers)
     emit icon->activated(QSystemTrayIcon::DoubleClick);
     EXPECT_FALSE(frame->IsHiddenInTray());
     EXPECT_TRUE(frame->isVisible());
+}
+
+TEST_F(TrayTest, ASingleClickOnTheIconRestoresAHiddenOrMinimisedWindow)
+{
+    MinimizeToTray();
+    emit frame->TrayIcon()->activated(QSystemTrayIcon::Trigger);
+    EXPECT_FALSE(frame->IsHiddenInTray());
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_FALSE(frame->isMinimized());
+
+    // Minimised to the task bar (no hiding wanted), with a message's icon shown.
+    std::unique_ptr<QSettings>(CQUORApp::NewProfile())->setValue(QStringLiteral("local/minimize"), "off");
+    Show({4});
+    frame->setWindowState(Qt::WindowMinimized);
+    ASSERT_TRUE(frame->isMinimized());
+    ASSERT_TRUE(frame->TrayIconShown());
+    emit frame->TrayIcon()->activated(QSystemTrayIcon::Trigger);
+    EXPECT_FALSE(frame->isMinimized());
+    EXPECT_TRUE(frame->isVisible());
+}
+
+TEST_F(TrayTest, TheIconsMenuRestoresSwitchesConnectionsAndQuits)
+{
+    app->LoadLanguageFile(QStringLiteral(QUOR_SOURCE_LANG));
+    app->SetActiveLanguage(QStringLiteral("en"));
+    QList<QMdiSubWindow*> connections;
+    for (const char* title : {"news.example - admin", "shop.example - editor"}) {
+        ChildFrameInfo info;
+        info.create = [](QWidget* parent) -> QWidget* { return new QWidget(parent); };
+        QWidget* w = frame->CreateConnectionWindow(info);
+        w->setWindowTitle(QString::fromLatin1(title));
+        connections << qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    }
+    auto* editor = new QWidget;
+    editor->setWindowTitle(QStringLiteral("An editor"));
+    frame->AddChildWindow(editor);
+    MinimizeToTray();
+    // The menu is the icon's own, so the desktop shows it on a right click.
+    EXPECT_EQ(frame->TrayIcon()->contextMenu(), frame->TrayMenu());
+    EXPECT_EQ(MenuItems(), (QStringList{"tray_restore Restore", "-", "connection news.example - admin",
+                                        "connection shop.example - editor", "-", "quit Exit"}));
+
+    MenuItem(QStringLiteral("connection"))->trigger();  // the first
+    EXPECT_FALSE(frame->IsHiddenInTray());
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->MdiClient()->currentSubWindow(), connections[0]);
+
+    frame->setWindowState(Qt::WindowMinimized);
+    ASSERT_TRUE(frame->IsHiddenInTray());
+    MenuItem(QStringLiteral("tray_restore"))->trigger();
+    EXPECT_FALSE(frame->IsHiddenInTray());
+    EXPECT_TRUE(frame->isVisible());
+
+    frame->setWindowState(Qt::WindowMinimized);
+    MenuItem(QStringLiteral("quit"))->trigger();
+    EXPECT_FALSE(frame->isVisible());
 }
 
 TEST_F(TrayTest, IconStaysWhileTheWindowIsHiddenEvenWhenEveryMessageIsRead)

@@ -8,6 +8,7 @@
 #include "QUOR/HostBus.h"
 #include "bus/TreeRecords.h"
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
@@ -194,6 +195,19 @@ protected:
         if (Send(module, u"GetHObjectByCWnd", view, &reply) != 1) return 0;
         Send(reply.handle, u"SetParentHObject", nullptr, nullptr, ownerHandle);
         return reply.handle;
+    }
+
+    // A view with the splitter tabs: its handle, window and tab row (null when not made).
+    QTabBar* MakeSplitterView(BusHandle& view, QWidget*& window)
+    {
+        view = MakeView(u"GetRuntimeClassSplitter", &window);
+        return view && window ? window->findChild<QTabBar*>() : nullptr;
+    }
+    static QPixmap Red16()
+    {
+        QPixmap bitmap(16, 16);
+        bitmap.fill(Qt::red);
+        return bitmap;
     }
 
     static QTreeWidget* Control(BusHandle view)
@@ -674,12 +688,10 @@ TEST_F(TreeModule, AnOwnerMayRebuildTheTreeWhileAnsweringAnEdit)
 TEST_F(TreeModule, SplitterTabsReportTheirNumber)
 {
     QWidget* window = nullptr;
-    const BusHandle view = MakeView(u"GetRuntimeClassSplitter", &window);
-    ASSERT_NE(view, 0u);
-    auto* tabs = window->findChild<QTabBar*>();
+    BusHandle view = 0;
+    QTabBar* tabs = MakeSplitterView(view, window);
     ASSERT_NE(tabs, nullptr);
-    QPixmap bitmap(16, 16);
-    bitmap.fill(Qt::red);
+    const QPixmap bitmap = Red16();
     TreeSplitterData data{{"Folders", bitmap}, {"Favourites", bitmap}, {"Search", bitmap}, {"Trash", bitmap}};
     EXPECT_EQ(Send(view, u"SetSplitterData", &data), 1);
     data.clear();  // the view keeps its own copy
@@ -699,6 +711,38 @@ TEST_F(TreeModule, SplitterTabsReportTheirNumber)
     const BusHandle other = MakeView(u"GetRuntimeClass", &plain);
     EXPECT_EQ(plain->findChild<QTabBar*>(), nullptr);
     EXPECT_EQ(Send(other, u"SetSplitterData", &data), 1);
+}
+
+// The pane is often narrower than four captions: the tabs then show their
+// pictures alone, each caption in its tool tip, never a caption cut short.
+TEST_F(TreeModule, SplitterTabsShowWholeCaptionsOrNone)
+{
+    QWidget* window = nullptr;
+    BusHandle view = 0;
+    QTabBar* tabs = MakeSplitterView(view, window);
+    ASSERT_NE(tabs, nullptr);
+    const QStringList captions{"Content", "Content templates", "Design templates", "Recycle bin"};
+    TreeSplitterData data;
+    for (const QString& c : captions) data.push_back({c, Red16()});
+    window->resize(900, 400);
+    EXPECT_EQ(Send(view, u"SetSplitterData", &data), 1);
+    ASSERT_EQ(tabs->count(), 4);
+    const QFontMetrics fm(tabs->font());
+    for (const int width : {900, 220, 900}) {
+        window->resize(width, 400);
+        window->layout()->activate();
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(tabs->tabToolTip(i), captions[i]) << width;
+            if (width == 900) {
+                EXPECT_EQ(tabs->tabText(i), captions[i]);
+                // The whole caption and its picture lie inside the tab.
+                EXPECT_GE(tabs->tabRect(i).width(), fm.horizontalAdvance(captions[i]) + 16) << i;
+            } else {
+                EXPECT_EQ(tabs->tabText(i), QString()) << "a caption cut at " << width;
+            }
+        }
+    }
 }
 
 TEST_F(TreeModule, TwoViewsHaveTheirOwnHandlesUntilTheyGo)

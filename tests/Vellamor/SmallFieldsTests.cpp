@@ -385,7 +385,7 @@ TEST_F(SmallFields, TheRightsFieldShowsItsValueEditableOnOneLineOnly)
         owner.Clear();
         rights->SetModified(0);
         for (QPushButton* b : rights->Buttons()) {
-            captions << b->text();
+            captions << b->toolTip();
             QTest::mouseClick(b, Qt::LeftButton);
         }
         EXPECT_EQ(captions, (QStringList{QString::fromUtf8("География"), QString::fromUtf8("Направления деятельности"),
@@ -393,6 +393,35 @@ TEST_F(SmallFields, TheRightsFieldShowsItsValueEditableOnOneLineOnly)
         EXPECT_TRUE(owner.commands.empty());
         EXPECT_EQ(rights->IsModified(), 0);
         EXPECT_TRUE(Shown().isEmpty());
+    }
+}
+
+// The four pickers are as wide as their captions; in a field too narrow for
+// them they share its width and end their captions in "…", never overlap and
+// never show a caption cut without a mark.
+TEST_F(SmallFields, TheRightsPickersShowTheirCaptionsWholeOrEndedInAnEllipsis)
+{
+    auto* rights = One<CTRights>(Field("10", "access", QString(), "36"));
+    ASSERT_NE(rights, nullptr);
+    for (const int width : {700, 240}) {
+        SCOPED_TRACE(width);
+        rights->QWidget::resize(width, rights->QWidget::height());
+        int elided = 0;
+        int previousRight = -1;
+        for (QPushButton* b : rights->Buttons()) {
+            const QString caption = b->toolTip();
+            const QFontMetrics fm(b->font());
+            EXPECT_GT(b->x(), previousRight) << caption.toStdString();
+            EXPECT_LE(b->geometry().right(), width) << caption.toStdString();
+            previousRight = b->geometry().right();
+            EXPECT_LE(fm.horizontalAdvance(b->text()) + 2 * CTRights::kCaptionPadding, b->width())
+                << b->text().toStdString();
+            if (b->text() == caption) continue;
+            ++elided;
+            EXPECT_TRUE(b->text().endsWith(QChar(0x2026))) << b->text().toStdString();
+            EXPECT_TRUE(caption.startsWith(b->text().chopped(1))) << b->text().toStdString();
+        }
+        EXPECT_EQ(elided > 0, width < 400);
     }
 }
 

@@ -78,6 +78,19 @@ int FramePageCommands::ExecuteFrameCommand(int pluginNumber, PluginDataStruct* i
         if (plugin.isEmpty()) return 0;
         return command == u"ReadProfile" ? PluginReadProfile(plugin, out) : PluginWriteProfile(plugin, text);
     }
+    if (command == u"Translate") {
+        // A plug-in's texts: the key in the context named like the plug-in,
+        // which its own language file beside it (Plugins/<name>.lang) fills.
+        const QString plugin = m_plugins.GetName(pluginNumber - 1);
+        if (plugin.isEmpty()) return 0;
+        QString translated = text;
+        DataStruct translate = MakeCommand(u"Translate");
+        translate.context = reinterpret_cast<std::intptr_t>(&plugin);
+        translate.payload = &translated;
+        Bus::Send(Bus::Find(QStringLiteral("System")), &translate, nullptr);
+        SetAnswer(out, translated);
+        return 1;
+    }
     if (command == u"ReadDocument") {
         // A server document, read with the error box; a failed read answers
         // an empty text.

@@ -10,6 +10,7 @@
 #include "tests/Main/frame/FrameTestSupport.h"
 #include <QAbstractButton>
 #include <QCryptographicHash>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QGuiApplication>
@@ -564,8 +565,9 @@ TEST_F(UserSheetTest, DeleteAsksAndTellsWhyTheServerKeptARecord)
     }
 }
 
-// A press on a list makes it the one the buttons act on, framed; a second
-// press changes nothing.
+// A press on a list (or the focus arriving there) makes it the one the
+// buttons act on, framed and alone showing a selection; a second press
+// changes nothing.
 TEST_F(UserSheetTest, APressOnAListMakesItTheOneTheButtonsActOn)
 {
     Login();
@@ -583,8 +585,18 @@ TEST_F(UserSheetTest, APressOnAListMakesItTheOneTheButtonsActOn)
             EXPECT_EQ(page->activeList, CPropertiesUsers::kGroupsId);
             EXPECT_EQ(groups->frameShape(), QFrame::Box);
             EXPECT_NE(users->frameShape(), QFrame::Box);
+            // Only the list the buttons act on shows a selection.
+            EXPECT_EQ(Selected(page, CPropertiesUsers::kUsersId), QString());
+            EXPECT_EQ(Selected(page, CPropertiesUsers::kGroupsId), QStringLiteral("Authors"));
         }
         page->OnDelete();
+        // Back to the users by key (Tab): the groups' selection goes.
+        QFocusEvent tabbedIn(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(users, &tabbedIn);
+        EXPECT_EQ(page->activeList, CPropertiesUsers::kUsersId);
+        Select(page, CPropertiesUsers::kUsersId, QStringLiteral("kim"));
+        EXPECT_EQ(Selected(page, CPropertiesUsers::kGroupsId), QString());
+        EXPECT_EQ(Selected(page, CPropertiesUsers::kUsersId), QStringLiteral("kim"));
         return int(IDCANCEL);
     };
     RunSheet();

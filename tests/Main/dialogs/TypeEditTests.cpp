@@ -476,6 +476,29 @@ TEST_F(TypeEditorTest, AClickOnThePictureOpensTheChooserInPictureMode)
     EXPECT_EQ(Child(d.GetRecord(), "_image"), QStringLiteral("1021"));
 }
 
+// An object with no picture of its own shows its type's, as the lists and
+// the tree do: an article's properties never show the default folder.
+TEST_F(TypeEditorTest, WithoutAPictureOfItsOwnTheObjectShowsItsTypes)
+{
+    struct Case {
+        const char* image;  // "_image" as read; null: none in the record
+        QColor shown;
+    };
+    const QColor articleGreen(60, 160, 80);
+    for (const Case& c : {Case{"0", articleGreen}, Case{nullptr, articleGreen}, Case{"1", articleGreen},
+                          Case{"1020", QColor(40, 110, 200)}}) {
+        SCOPED_TRACE(c.image ? c.image : "none");
+        DocumentTypeEdit d(frame.get());
+        XmlElement record = Record({{"_id", "100"}, {"_type", "1001"}, {"_name", "Welcome"}});
+        if (c.image) record.Add(QStringLiteral("_image"), QString::fromLatin1(c.image));
+        SetUpEditor(d, record, 1);
+        Run(d, [&](DocumentTypeEdit& e, Page&) {
+            EXPECT_EQ(e.Picture().Bitmap().toImage().pixelColor(24, 24), c.shown);
+            return Pressing(e, IDCANCEL);
+        });
+    }
+}
+
 TEST_F(TypeEditorTest, TypingACodeMakesThePath)
 {
     DocumentTypeEdit d(frame.get());

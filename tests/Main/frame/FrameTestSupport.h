@@ -55,6 +55,11 @@ struct FrameSystem : SystemWithParameters {
                 return 1;
             }
             if (in->Is(u"LoadLanguages")) return 1;
+            if (in->Is(u"Translate") && translate) {
+                const auto* context = reinterpret_cast<const QString*>(in->context);
+                if (auto* text = static_cast<QString*>(in->payload); text && context) translate(*context, *text);
+                return 1;
+            }
         }
         return SystemWithParameters::OnBusCommand(handle, in, out);
     }
@@ -64,6 +69,8 @@ struct FrameSystem : SystemWithParameters {
         return trays;
     }
     std::mutex frameMutex;
+    // When set, "Translate" of a context (a module's or plug-in's name) changes the text in place.
+    std::function<void(const QString& context, QString& text)> translate;
     int revision = 1760;
     int handedBuild = 0;  // the value of the last "ClientUpdate"
     QList<int> serverBuilds;

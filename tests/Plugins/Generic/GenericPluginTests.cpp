@@ -7,6 +7,7 @@
 #include "xcontrols/ModalSeam.h"
 #include "xcontrols/XDialog.h"
 #include "xml/XmlElement.h"
+#include <QMap>
 #include <QObject>
 #include <deque>
 #include <dlfcn.h>
@@ -28,6 +29,11 @@ public:
     };
     int OnPluginCommand(int pluginNumber, PluginDataStruct* in, PluginDataStruct* out) override
     {
+        // Texts, as Main answers them from the plug-in's language file.
+        if (in->Command() == u"Translate") {
+            out->SetText(translations.value(in->GetText()));
+            return 1;
+        }
         calls.push_back({pluginNumber, in->Command(), in->GetText()});
         QString answer;
         if (!answers.empty()) {
@@ -39,6 +45,7 @@ public:
     }
     std::vector<Call> calls;
     std::deque<QString> answers;
+    QMap<QString, QString> translations;  // key → text; an unknown key gets no answer
 };
 
 class GenericTest : public MainBusFixture {
@@ -232,6 +239,10 @@ TEST_F(GenericTest, ConfigureChangesOnlyTheScriptOnOkAndNothingOnCancel)
 {
     const QString settings = QStringLiteral(
         "<grid><_name>Generic</_name><_type>grid</_type><script>old-program</script><extra>7</extra></grid>");
+    frame.translations = {{QStringLiteral("generic_settings"), QStringLiteral("Настройки")},
+                          {QStringLiteral("generic_script_question"), QStringLiteral("Какой скрипт будем запускать?")},
+                          {QStringLiteral("generic_ok"), QStringLiteral("OK")},
+                          {QStringLiteral("generic_cancel"), QStringLiteral("Отмена")}};
     QString shownScript;
     QStringList shownTexts;
     for (const int button : {int(IDOK), int(IDCANCEL)}) {
@@ -247,7 +258,7 @@ TEST_F(GenericTest, ConfigureChangesOnlyTheScriptOnOkAndNothingOnCancel)
         const QList<ModalRequest> shown = ModalSeam::Shown();
         ASSERT_EQ(shown.size(), 1);
         EXPECT_EQ(shown[0].kind, QStringLiteral("IDD_GENERIC_CONFIGURE"));
-        EXPECT_EQ(shown[0].caption, QStringLiteral("Settings"));
+        EXPECT_EQ(shown[0].caption, QStringLiteral("Настройки"));
         EXPECT_TRUE(shownTexts.contains(QStringLiteral("Какой скрипт будем запускать?")))
             << shownTexts.join(u'|').toStdString();
         EXPECT_EQ(shownScript, QStringLiteral("old-program"));
@@ -260,6 +271,17 @@ TEST_F(GenericTest, ConfigureChangesOnlyTheScriptOnOkAndNothingOnCancel)
             EXPECT_TRUE(e.answerUntouched);
         }
     }
+    // A key Main gives no text for stays as it is.
+    frame.translations.clear();
+    ModalSeam::SetResponder([&](ModalRequest& r) {
+        shownTexts = r.texts;
+        return ModalSeam::PressButton(r.dialog, IDCANCEL);
+    });
+    ModalSeam::ClearShown();
+    Ask(QStringLiteral("Configure"), settings);
+    ASSERT_EQ(ModalSeam::Shown().size(), 1);
+    EXPECT_EQ(ModalSeam::Shown()[0].caption, QStringLiteral("generic_settings"));
+    EXPECT_TRUE(shownTexts.contains(QStringLiteral("generic_script_question"))) << shownTexts.join(u'|').toStdString();
     // Settings without a script get one.
     ModalSeam::SetResponder(
         ModalSeam::Pressing(IDOK, [](QDialog* d) { ModalSeam::SetControlText(d, 3000, QStringLiteral("echo")); }));

@@ -248,6 +248,28 @@ TEST_F(GenericWindowTest, AProgramThatFailsOrIsNotAllowedShowsTheErrorBoxAndAnEm
     }
 }
 
+// The settings dialog's texts come from the plug-in's language file: the
+// window translates each key in the context named like the plug-in.
+TEST_F(GenericWindowTest, TheSettingsDialogAsksTheWindowForItsTextsInItsOwnContext)
+{
+    CChildFrame* frame = OpenWindow();
+    ASSERT_NE(frame, nullptr);
+    system->translate = [](const QString& context, QString& text) { text = context + u'/' + text; };
+    QString caption;
+    QStringList texts;
+    ModalSeam::SetResponder([&](ModalRequest& r) {
+        caption = r.caption;
+        texts = r.texts;
+        return ModalSeam::PressButton(r.dialog, IDCANCEL);
+    });
+    const int index = frame->Plugins().FindIndex(QStringLiteral("Generic"));
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(GenericTesting::Send(frame->Plugins(), index, QStringLiteral("Configure"), kSettingsAsGrid).result, 0);
+    EXPECT_EQ(caption, QStringLiteral("Generic/generic_settings"));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Generic/generic_script_question"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Generic/generic_cancel"))) << texts.join(u'|').toStdString();
+}
+
 TEST_F(GenericWindowTest, TwoWindowsOnTwoServersEachReachOnlyTheirOwnServer)
 {
     serverB = std::make_unique<TestServer::FakeServer>();
