@@ -9,6 +9,7 @@
 #include <QLineEdit>
 
 using namespace FileFieldTest;
+using namespace Qt::StringLiterals;
 
 namespace {
 class FileField : public FileFieldTestBase {
@@ -159,7 +160,7 @@ TEST_F(FileField, ThePreviewButtonOpensOnlyWhatIsSafeToOpen)
         QString host;
         QString value;
         QString choose;  // a file the user gives the field first
-        QString opened;  // empty: nothing
+        QString opened;  // empty: nothing, and a box says why
     };
     const QString https = QStringLiteral("https://cms.example:8443");
     // clang-format off
@@ -195,8 +196,22 @@ TEST_F(FileField, ThePreviewButtonOpensOnlyWhatIsSafeToOpen)
         if (!c.choose.isEmpty()) field->SetFile(c.choose);
         auto* preview = qobject_cast<QAbstractButton*>(field->PreviewButton());
         ASSERT_TRUE(preview);
+        QStringList boxes;
+        ModalSeam::SetResponder([&boxes](ModalRequest& r) {
+            boxes << r.text;
+            return int(IDOK);
+        });
         preview->click();
+        ModalSeam::SetResponder({});
         EXPECT_EQ(opened, c.opened.isEmpty() ? QStringList() : QStringList{c.opened});
+        // Nothing opened is never nothing seen: an empty field has no file,
+        // any other cannot be opened from here.
+        QString shown;
+        field->GetValue(shown);
+        const QString why = !c.opened.isEmpty() ? QString()
+                            : shown.isEmpty()   ? u"file_preview_nothing"_s
+                                                : u"file_preview_cannot_open"_s;
+        EXPECT_EQ(boxes, why.isEmpty() ? QStringList() : QStringList{why});
     }
 }
 

@@ -9,7 +9,13 @@
 #include "Main/frame/ContextMenus.h"
 #include "Main/frame/Feedback.h"
 #include "Main/frame/WindowMenu.h"
+#include "Main/admin/PasswordChange.h"
+#include "Main/dialogs/DocumentDialogs.h"
+#include "Main/dialogs/MoveDocuments.h"
 #include "Main/frame/parts/FrameClipboard.h"
+#include "Main/frame/parts/FrameMoveStatus.h"
+#include "Main/frame/parts/FramePasswords.h"
+#include "Main/frame/parts/FrameRepository.h"
 #include "Main/frame/parts/FrameContextMenus.h"
 #include "Main/frame/parts/FrameKeys.h"
 #include "Main/frame/parts/FramePanes.h"
@@ -36,6 +42,8 @@ const char* kStateDocuments[] = {
     "<document><id>771</id><parent>770</parent><type>article</type><status>1</status><name>One</name></document>",
     "<document><id>772</id><parent>770</parent><type>article</type><status>1</status><name>Two</name></document>",
     "<document><id>773</id><parent>770</parent><type>article</type><status>1</status><name>Three</name></document>",
+    "<document><id>774</id><parent>4</parent><type>article</type><status>1</status><name>Binned</name>"
+    "<deleted>1</deleted></document>",
 };
 
 enum class State { NothingSelected, OneDocument, Several, TreeFocused, EmptyClipboard };
@@ -253,6 +261,73 @@ TEST_F(CommandStateTest, EveryCommandIsOffOrShowsSomethingInEveryState)
     EXPECT_GT(offs, 0);
     EXPECT_GT(runs, 0);
     EXPECT_TRUE(silent.isEmpty()) << "on and silent:\n" << silent.join(u'\n').toStdString();
+}
+
+// What a command did is said in the status bar, with the number of
+// documents it did it to; a refusal or a cancel says nothing there.
+TEST_F(CommandStateTest, WhatACommandDidIsSaidInTheStatusBar)
+{
+    for (const auto& [key, text] :
+         {std::pair{"status_documents_published", "Published: %1"}, std::pair{"status_documents_copied", "Copied: %1"},
+          std::pair{"status_documents_moved", "Moved: %1"}, std::pair{"status_documents_undeleted", "Restored: %1"},
+          std::pair{"status_repository_restored", "Document #%1 restored"},
+          std::pair{"status_password_changed", "Password changed"},
+          std::pair{"tree_structure_restored", "Tree repaired"}})
+        system->translations[QString::fromLatin1(key)] = QString::fromLatin1(text);
+    // The dialogs say yes: the move goes to Site, the password is typed twice.
+    ModalSeam::SetResponder([](ModalRequest& r) {
+        if (auto* move = dynamic_cast<CMoveDocuments*>(r.dialog)) {
+            move->target = ServerKey(1);
+            return int(IDOK);
+        }
+        if (dynamic_cast<CPasswordChange*>(r.dialog)) {
+            ModalSeam::SetControlText(r.dialog, CPasswordChange::kFirstId, u"n3w"_s);
+            ModalSeam::SetControlText(r.dialog, CPasswordChange::kRepeatId, u"n3w"_s);
+            return ModalSeam::PressButton(r.dialog, IDOK);
+        }
+        return int(IDOK);
+    });
+    struct Case {
+        const char* name;
+        std::vector<int> chosen;  // the list's selection; empty: the tree focused
+        std::function<void()> run;
+        QString status;
+    };
+    const Case cases[] = {
+        {"publishing two", {771, 772}, [this] { frame->Commands().RunHost(CmdPublish); }, u"Published: 2"_s},
+        {"publishing the tree's folder", {}, [this] { frame->Commands().RunHost(CmdPublish); }, u"Published: 1"_s},
+        {"copying two", {771, 772}, [this] { frame->Commands().RunHost(CmdCopy); }, u"Copied: 2"_s},
+        {"moving one", {773}, [this] { frame->Commands().RunHost(CmdDocumentMove); }, u"Moved: 1"_s},
+        {"restoring from the bin",
+         {771},
+         [this] { frame->MoveStatus().UndeleteDocuments({ServerKey(774)}); },
+         u"Restored: 1"_s},
+        {"restoring from the repository",
+         {772},
+         [this] { frame->Repository().GetFromRepository(); },
+         u"Document #772 restored"_s},
+        {"a new password", {771}, [this] { frame->Passwords().ChangePassword(); }, u"Password changed"_s},
+        {"repairing the tree", {771}, [this] { frame->OnCommand(CChildFrame::CmdRepairTree); }, u"Tree repaired"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<DocumentKey> keys;
+        for (int id : c.chosen) keys.push_back(ServerKey(id));
+        Choose(keys);
+        if (keys.empty()) Focus(frame->Tree().View());
+        frame->StatusBar()->clearMessage();
+        c.run();
+        EXPECT_EQ(Main::StatusText(frame.get()), c.status);
+    }
+
+    // Refused by the server: the box says so, the status bar nothing.
+    server.SetAction(u"publishDocument"_s, [](const TestServer::LoggedRequest&, TestServer::ServerStore&) {
+        return TestServer::ReplyPlan::Status(-2, u"no"_s);
+    });
+    Choose({ServerKey(771)});
+    frame->StatusBar()->clearMessage();
+    frame->Commands().RunHost(CmdPublish);
+    EXPECT_EQ(Main::StatusText(frame.get()), QString());
 }
 
 }  // namespace

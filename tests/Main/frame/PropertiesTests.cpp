@@ -192,7 +192,7 @@ TEST_F(PropertiesTest, TheFocusTheVersionTheKeysAndShiftChooseTheDialog)
         int folder;             // selected, and the bus command's folder
         std::vector<int> keys;  // the list's selection or the bus command's ids
         bool shift;
-        const char* dialog;  // empty: nothing shown
+        const char* dialog;  // empty: nothing shown; a box as "message:" and its text
     };
     // clang-format off
     const Case cases[] = {
@@ -200,15 +200,15 @@ TEST_F(PropertiesTest, TheFocusTheVersionTheKeysAndShiftChooseTheDialog)
         {"one document with Shift, old server", 104, List, 730,  {731},      true,  "mass"},
         {"one document, old server",            104, List, 730,  {731},      false, "document sheet"},
         {"a folder in the list, old server",    104, List, 730,  {734},      false, "folder sheet"},
-        {"no key",                              104, List, 730,  {},         false, ""},
+        {"no key",                              104, List, 730,  {},         false, "message:error_document_not_selected"},
         {"the tree's folder, old server",       104, Tree, 730,  {},         false, "folder sheet"},
         {"the tree's folder with Shift",        104, Tree, 730,  {},         true,  "mass"},
         {"a type, old server",                  104, List, 1010, {1003},     false, "document sheet"},
         {"bus: two documents, old server",      104, Bus,  730,  {731, 732}, false, "mass"},
         {"bus: a type, old server",             104, Bus,  1010, {1003},     false, "type"},
         {"bus: one with Shift, old server",     104, Bus,  730,  {731},      true,  "mass"},
-        {"two documents",                       105, List, 730,  {731, 732}, false, ""},
-        {"two documents with Shift",            105, List, 730,  {731, 732}, true,  ""},
+        {"two documents",                       105, List, 730,  {731, 732}, false, "message:error_properties_one_document"},
+        {"two documents with Shift",            105, List, 730,  {731, 732}, true,  "message:error_properties_one_document"},
         {"one document",                        105, List, 730,  {731},      false, "properties"},
         {"one document with Shift",             105, List, 730,  {731},      true,  "properties"},
         {"a folder in the list",                105, List, 730,  {734},      false, "properties"},
