@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The client by keys alone, under a window manager (openbox): not one mouse
+# event after the program starts. Logs in (the connection's link, the login
+# dialog answered with keys), opens News from the tree, searches "News 0%"
+# in the list, opens "News item 04", types a new title, saves without closing
+# (Ctrl+S), walks the Tab chain to "Close" and closes; opens the list's
+# context menu with the Menu key and changes the document's status; opens
+# every menu of the menu bar (F10 and the arrows), the bar again with Alt
+# alone, and a second connection's list with Ctrl+Shift+N. The server must
+# have heard the search, the read, the save, the unlock and the status change
+# in that order.
+#   tests/QUOR/walk/walk-keys.sh <build dir>
+#   pictures: <build dir>/screenshots/walk-keys-<n>-<step>.png
+# The login and the checks are tests/Main/frame/login-e2e.sh's.
+set -euo pipefail
+BUILD="$(cd "${1:?build dir}" && pwd)"
+export E2E_LINK= E2E_PICTURE=walk-keys-14-second-connection.png E2E_SETTLE=2 E2E_OWN_SHOT=1 E2E_WM=openbox
+export E2E_TOOLS="openbox" E2E_NEEDS="DLL/Vellamor.so" E2E_SERVER_LOG=walk-keys-server.log
+rm -f "$BUILD"/screenshots/walk-keys-*.png
+export E2E_STEPS='
+  shot() { sleep "${2:-0.5}"; import -window root "$OUT/walk-keys-$1.png"; }
+  keys() { for k in "$@"; do xdotool key "$k"; sleep 0.25; done; }
+  # The tree holds the focus after the login: the top folder, opened, then News.
+  keys Home Right && sleep 1 && keys Down Down && shot 1-news 2 &&
+  # Tab: the list, then its search box.
+  keys Tab Tab && xdotool type --delay 30 "News 0%" && keys Return && shot 2-searched 2 &&
+  keys shift+Tab Down Down Return && shot 3-document 4 &&
+  xdotool type --delay 20 "News item 04 edited by keys" && shot 4-edited &&
+  keys ctrl+s && shot 5-saved 2 &&
+  # Three fields, then "Save", "Save and close", "Save, publish and close", "Close".
+  keys Tab Tab Tab Tab Tab Tab && shot 6-close-focused &&
+  keys space && wait_window "Change status" shown && shot 7-status-on-close &&
+  keys Tab Return && wait_window "Change status" gone && shot 8-closed 1.5 &&
+  keys Menu && shot 9-context-menu 1 &&
+  keys Down Down Down Down Down Down Down Down Down && shot 10-change-status-item &&
+  keys Return && wait_window "Change status" shown && keys Down Down && shot 11-published-chosen &&
+  keys Tab Return && wait_window "Change status" gone && shot 12-status-changed 2 &&
+  keys F10 && shot 13-menu-1-system &&
+  keys Right && shot 13-menu-2-document && keys Right && shot 13-menu-3-view &&
+  keys Right && shot 13-menu-4-service && keys Right && shot 13-menu-5-help &&
+  keys Escape Escape && sleep 0.5 && keys alt && shot 13-menu-6-alt-bar &&
+  keys Right Down && shot 13-menu-7-alt-document &&
+  keys Escape Escape && sleep 0.5 &&
+  keys ctrl+shift+n && wait_window "Select connection" shown && shot 14-second-connection 1 &&
+  keys Escape && wait_window "Select connection" gone'
+# The login, the list and its search, the document read, saved, unlocked,
+# its status changed from the list, and the logout.
+export E2E_EXPECT='challenge login readUser getMessages *readGridXml*readContentTemplateExt*writeDocument*unblock*getValidStatuses*setDocumentStatus*logout*'
+export E2E_FAILED="the walk by keys did not reach its end"
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+exec bash "$HERE/../../Main/frame/login-e2e.sh" "$@"
