@@ -1,7 +1,10 @@
 #include "xcontrols/web/PageGuard.h"
 #include "xcontrols/web/PageScheme.h"
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSslCertificate>
+#include <QWebEngineCertificateError>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -34,6 +37,34 @@ bool AllowsNavigation(const QUrl& url, const QUrl& server)
 {
     if (url.scheme() == u"about" && (url.path() == u"blank" || url.path() == u"srcdoc")) return true;
     return Allows(url, server);
+}
+
+namespace {
+// Server origin → the DER bytes of the certificates its connection trusts.
+QHash<QString, QList<QByteArray>>& TrustedByServer()
+{
+    static QHash<QString, QList<QByteArray>> trusted;
+    return trusted;
+}
+}  // namespace
+
+void TrustCertificates(const QUrl& server, const QString& pemFile)
+{
+    if (server.isEmpty()) return;
+    const QString key = server.toString(QUrl::FullyEncoded);
+    if (pemFile.isEmpty()) {
+        TrustedByServer().remove(key);
+        return;
+    }
+    QList<QByteArray> certificates;
+    for (const QSslCertificate& c : QSslCertificate::fromPath(pemFile, QSsl::Pem)) certificates << c.toDer();
+    TrustedByServer().insert(key, certificates);
+}
+
+bool TrustedCertificate(const QUrl& server, const QByteArray& leafDer)
+{
+    if (server.isEmpty() || leafDer.isEmpty()) return false;
+    return TrustedByServer().value(server.toString(QUrl::FullyEncoded)).contains(leafDer);
 }
 }  // namespace PageGuard
 
@@ -181,6 +212,15 @@ void GuardedPage::Guard()
     for (const quint32 world : {quint32(QWebEngineScript::MainWorld), quint32(QWebEngineScript::ApplicationWorld),
                                 quint32(QWebEngineScript::UserWorld)})
         scripts().insert(NoWebRtcScript(world));
+    // A certificate the engine refuses is accepted only from the page's own
+    // server, and only when its connection trusts that very certificate.
+    connect(this, &QWebEnginePage::certificateError, this, [this](const QWebEngineCertificateError& error) {
+        const QList<QSslCertificate> chain = error.certificateChain();
+        if (chain.isEmpty() || !PageScheme::SameOrigin(error.url(), m_server)) return;
+        if (!PageGuard::TrustedCertificate(m_server, chain.first().toDer())) return;
+        QWebEngineCertificateError accepted = error;
+        accepted.acceptCertificate();
+    });
     // Nothing is opened for a window the page asks for; whatever it names is refused.
     connect(this, &QWebEnginePage::newWindowRequested, this,
             [this](QWebEngineNewWindowRequest& request) { emit refused(request.requestedUrl()); });

@@ -23,6 +23,15 @@ bool Allows(const QUrl& url, const QUrl& server);
 // Whether a frame may be navigated to url: what Allows lets through, and the
 // empty documents a page makes without any request (about:blank, about:srcdoc).
 bool AllowsNavigation(const QUrl& url, const QUrl& server);
+// A connection may trust one certificate file besides the system's store (a
+// server with a certificate of its own). Its pages then accept a certificate
+// the engine refuses only when the page's own server (server, as
+// ServerOrigin gives it) presents one of that file's certificates; nothing
+// else is trusted more. An empty file name forgets the server's. Process-wide,
+// GUI thread.
+void TrustCertificates(const QUrl& server, const QString& pemFile);
+// Whether leaf (the certificate a server presented) is one trusted for server.
+bool TrustedCertificate(const QUrl& server, const QByteArray& leafDer);
 }  // namespace PageGuard
 
 // A browser page held to the rule above.

@@ -1,6 +1,7 @@
 // The login of a connection window: the connection dialog, the update check,
 // the session with its login, and what the window reads right after it.
 #include "Main/frame/parts/ConnectionSession.h"
+#include "xcontrols/web/PageGuard.h"
 #include "bus/BusGlue.h"
 #include "bus/CommRecords.h"
 #include "bus/ConfigRecords.h"
@@ -203,6 +204,8 @@ BusHandle ConnectionSession::OpenServerSession(const XmlElement& connection, con
     params.proxyUser = Main::ChildText(proxy, QStringLiteral("username"));
     params.proxyPassword = Main::ChildText(proxy, QStringLiteral("password"));
     params.trustedCertFile = Main::ChildText(connection, QStringLiteral("certfile"));
+    // The connection's pages (previews, the editors' page fields) trust its certificate too.
+    PageGuard::TrustCertificates(PageGuard::ServerOrigin(Main::LoginHost(params.host)), params.trustedCertFile);
     params.reserved = Main::ChildText(connection, QStringLiteral("id"));
     params.port = 80;
 

@@ -3,6 +3,9 @@
 // was given to. "Foreign" here is a second server on 127.0.0.1, another origin.
 #include "xcontrols/web/PageGuard.h"
 #include "tests/xcontrols/web/WebTestSupport.h"
+#include "testserver/FakeServer.h"
+#include "testserver/TestCertificate.h"
+#include <QTemporaryDir>
 #include <QRegularExpression>
 
 namespace {
@@ -280,6 +283,50 @@ TEST_F(Guard, TheOwnServerIsReachedForRequestsAndNavigation)
     EXPECT_EQ(html->Page()->url(), own.Url(QStringLiteral("/next.html")));
     EXPECT_TRUE(refused.isEmpty()) << refused.value(0).toString().toStdString();
     EXPECT_TRUE(foreign.requested.isEmpty());
+}
+
+// A connection that trusts a certificate of its own server's (a self-signed
+// one): its pages load from that server, and only with that very certificate
+// trusted for that very server.
+TEST_F(Guard, AServersOwnCertificateIsTrustedOnlyWhereItsConnectionTrustsIt)
+{
+    QTemporaryDir dir;
+    const TestServer::TestCertificate cert = TestServer::MakeTestCertificate(dir.filePath(QStringLiteral("a")));
+    const TestServer::TestCertificate other = TestServer::MakeTestCertificate(dir.filePath(QStringLiteral("b")));
+    ASSERT_TRUE(cert.ok() && other.ok());
+    TestServer::FakeServer::Options tls;
+    tls.tls = true;
+    tls.certFile = cert.certFile;
+    tls.keyFile = cert.keyFile;
+    TestServer::FakeServer secure(tls);
+    ASSERT_TRUE(secure.Start()) << secure.Error().toStdString();
+    secure.WithStore([](TestServer::ServerStore& store) {
+        store.SetFile(QStringLiteral("/page.html"), {QByteArray("<html><body>secure page</body></html>")});
+    });
+    const QUrl page(secure.Host() + QStringLiteral("/page.html"));
+    const QUrl origin = PageGuard::ServerOrigin(secure.Host());
+    struct Case {
+        const char* what;
+        QString trusted;  // the connection's certificate file, empty: none
+        bool loads;
+    };
+    for (const Case& c : {Case{"none trusted", QString(), false}, Case{"another certificate", other.certFile, false},
+                          Case{"its own certificate", cert.certFile, true}}) {
+        SCOPED_TRACE(c.what);
+        PageGuard::TrustCertificates(origin, c.trusted);
+        html->SetServer(secure.Host());
+        EXPECT_EQ(Load(page), c.loads);
+        if (c.loads) {
+            EXPECT_EQ(Eval(QStringLiteral("document.body.textContent")).toString(), QStringLiteral("secure page"));
+        }
+    }
+    // Trusted for another server only, it does not help this one.
+    PageGuard::TrustCertificates(origin, QString());
+    PageGuard::TrustCertificates(PageGuard::ServerOrigin(QStringLiteral("https://127.0.0.1:1")), cert.certFile);
+    html->SetServer(secure.Host());
+    EXPECT_FALSE(Load(QUrl(secure.Host() + QStringLiteral("/page.html?again"))));
+    PageGuard::TrustCertificates(PageGuard::ServerOrigin(QStringLiteral("https://127.0.0.1:1")), QString());
+    secure.Stop();
 }
 
 // Data URLs and the page scheme stay open: a frame of data: loads.
