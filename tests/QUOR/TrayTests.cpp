@@ -457,7 +457,7 @@ TEST_F(TrayTest, MenuTextFollowsTheLanguage)
     EXPECT_EQ(MenuItem(QStringLiteral("messages_mark_all_read"))->text(),
               QStringLiteral("Отметить все как прочитанные"));
     EXPECT_EQ(MenuItem(QStringLiteral("tray_restore"))->text(), QStringLiteral("Восстановить"));
-    EXPECT_EQ(MenuItem(QStringLiteral("quit"))->text(), QStringLiteral("Выход"));
+    EXPECT_EQ(MenuItem(QStringLiteral("quit"))->text(), QStringLiteral("&Выход"));
     frame->TrayMenu()->hide();
 }
 
@@ -575,7 +575,7 @@ TEST_F(TrayTest, TheIconsMenuRestoresSwitchesConnectionsAndQuits)
     // The menu is the icon's own, so the desktop shows it on a right click.
     EXPECT_EQ(frame->TrayIcon()->contextMenu(), frame->TrayMenu());
     EXPECT_EQ(MenuItems(), (QStringList{"tray_restore Restore", "-", "connection news.example - admin",
-                                        "connection shop.example - editor", "-", "quit Exit"}));
+                                        "connection shop.example - editor", "-", "quit E&xit"}));
 
     MenuItem(QStringLiteral("connection"))->trigger();  // the first
     EXPECT_FALSE(frame->IsHiddenInTray());
