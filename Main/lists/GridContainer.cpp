@@ -808,23 +808,16 @@ void CGridContainer::InitGridFromHeader(const XmlElement& header, int keepSort)
     const QString sortField = sort ? ChildText(*sort, "sortField") : QString();
 
     std::vector<ColumnDef> columns;
-    // The sort the rows come in (the user's, else the template's): new
-    // columns start unsorted in the grid, so it is told again and the
-    // header's arrow shows what the rows follow.
+    // The user's sort, which the server applies to the rows it sends (the
+    // folder's request carries it): new columns start unsorted in the grid,
+    // so it is told again and the header's arrow shows what the rows follow.
     int shownSort = -1;
     bool shownDescending = false;
-    for (int j = 0; j < m_header.ChildCount(); ++j) {
-        const XmlElement& col = m_header.children[j];
-        if (!sortField.isEmpty()) {
-            if (shownSort < 0 && ChildText(col, "fieldname") == sortField) {
-                shownSort = j;
-                shownDescending = ChildText(*sort, "sortRequest").startsWith(u'-');
-            }
-        } else if (const QString s = ChildText(col, "sort"); shownSort < 0 && !s.isEmpty()) {
+    for (int j = 0; j < m_header.ChildCount() && shownSort < 0 && !sortField.isEmpty(); ++j)
+        if (ChildText(m_header.children[j], "fieldname") == sortField) {
             shownSort = j;
-            shownDescending = s == u"desc";
+            shownDescending = ChildText(*sort, "sortRequest").startsWith(u'-');
         }
-    }
     for (int j = 0; j < m_header.ChildCount(); ++j) {
         const XmlElement& col = m_header.children[j];
         ColumnDef d;
