@@ -141,6 +141,13 @@ CChildFrame::~CChildFrame()
     // Out of Main's routing first: nothing reaches the window from now on,
     // and calls in flight on other threads have ended.
     Bus::UnregisterWindowOf(this);
+    // The lists go while every part of the window still lives: a closing list
+    // serves events while it waits for its workers, and what it serves then
+    // (another list's reply, a widget's polish) must not meet a window half
+    // taken down.
+    QList<QPointer<CDocumentContainer>> lists;
+    for (CDocumentContainer* list : findChildren<CDocumentContainer*>()) lists.append(list);
+    for (const QPointer<CDocumentContainer>& list : lists) delete list.data();
     // Editors left give their locks back while the session still lives; their
     // windows go with them, as nothing could be saved without the connection.
     m_editors.EndAll();

@@ -713,10 +713,19 @@ TEST_F(FieldLinks, NothingIsInsertedWithoutASelection)
         ++shown;
         return IDOK;
     });
-    // Giving the focus back puts a caret into the page: each command starts without one.
-    Eval(u"getSelection().removeAllRanges(), 1"_qs);
+    // Focusing the page puts a caret into it, and the focus reaches the page
+    // some time after the widget took it (as after a command gives the focus
+    // back): wait until the page has it, then take the caret away, so each
+    // command starts without a selection.
+    auto withoutSelection = [&] {
+        field->FocusEditor();
+        ASSERT_TRUE(HtmlTest::WaitFor([&] { return Eval(u"document.hasFocus()"_qs).toBool(); }, 30000));
+        Eval(u"getSelection().removeAllRanges(), 1"_qs);
+        ASSERT_EQ(Eval(u"getSelection().rangeCount"_qs).toInt(), 0);
+    };
+    withoutSelection();
     field->EditLink();
-    Eval(u"getSelection().removeAllRanges(), 1"_qs);
+    withoutSelection();
     field->EditAnchor();
     EXPECT_EQ(Body(), before);
     EXPECT_EQ(shown, 0) << "no dialog for what could not be inserted";
