@@ -87,6 +87,30 @@ TEST_F(XcButtonPaint, CreatedButtonIsOwnerDrawn)
     EXPECT_EQ(XWnd::FromHandlePermanent(b), &button());
 }
 
+// A caption a little too long for its button (a longer language: "По
+// умолчанию" in a button sized for "Default") is set in a smaller face and
+// shown whole; only one far too long still ends in "…". FittingWidth is the
+// width at which the button's own face fits.
+TEST_F(XcButtonPaint, ACaptionTooWideIsSetSmallerBeforeItIsCut)
+{
+    const QString caption = QStringLiteral("По умолчанию");
+    const QFont full = button().CaptionFace(caption, 10000);
+    const int fullWidth = QFontMetrics(full).horizontalAdvance(caption);
+    b->setText(caption);
+    EXPECT_EQ(button().FittingWidth(), fullWidth + 2 * XButton::kCaptionInset);
+
+    const int tight = fullWidth * 9 / 10;  // a tenth too narrow
+    const QFont smaller = button().CaptionFace(caption, tight);
+    EXPECT_LT(smaller.pixelSize(), full.pixelSize());
+    EXPECT_GE(smaller.pixelSize(), XButton::kSmallestCaptionPixels);
+    EXPECT_LE(QFontMetrics(smaller).horizontalAdvance(caption), tight);
+
+    // Far too narrow: the smallest face, and the caption is elided in it.
+    EXPECT_EQ(button().CaptionFace(caption, fullWidth / 3).pixelSize(), XButton::kSmallestCaptionPixels);
+    // A mnemonic's marker takes no room.
+    EXPECT_EQ(button().CaptionFace(QStringLiteral("&") + caption, fullWidth).pixelSize(), full.pixelSize());
+}
+
 TEST_F(XcButtonPaint, BorderStripsRunFromFirstToSecondColour)
 {
     const QImage img = Paint();
