@@ -298,12 +298,18 @@ TEST_F(XcButtonPaint, LongCaptionEndsInAnEllipsis)
 {
     const QString longText = QStringLiteral("A caption much too long for this small button to hold");
     const QImage img = PaintText(longText);
-    // The face runs to x = w - 4; the text box starts at 13.
-    const QFont f = XFonts::Font(QStringLiteral("Tahoma"), -10, 700);
+    // The face runs to x = w - 4; the text box starts at 13. Far too long,
+    // the caption is set in the smallest face before it is elided.
+    QFont f = XFonts::Font(QStringLiteral("Tahoma"), -10, 700);
+    f.setPixelSize(XButton::kSmallestCaptionPixels);
     const QString expected = QFontMetrics(f).elidedText(longText, Qt::ElideRight, img.width() - 3 - 13);
     ASSERT_TRUE(expected.endsWith(QChar(0x2026)));
     ASSERT_LT(expected.size(), longText.size());
-    EXPECT_EQ(img, PaintText(expected));
+    EXPECT_EQ(button().CaptionFace(longText, img.width() - 14).pixelSize(), XButton::kSmallestCaptionPixels);
+    // Its ink is as wide as the elided caption in that face, not the whole one.
+    const QRect text = InkBox(img, QRect(13, 0, img.width() - 17, img.height()), 120);
+    EXPECT_NEAR(text.width(), QFontMetrics(f).horizontalAdvance(expected), 4);
+    PaintText(longText);
     const QRect ink = InkBox(img, QRect(0, 0, img.width(), img.height()), 120);
     EXPECT_LE(ink.right(), img.width() - 4);
 }
