@@ -112,6 +112,21 @@ void XButton::TakeApartText(const QString& text)
     m_pictureName = name;
 }
 
+QFont XButton::CaptionFace(const QString& caption, int room) const
+{
+    // A caption a pixel or two too long for its button (a longer language)
+    // is set a little smaller rather than cut; only below the smallest
+    // readable size does it end in "…".
+    QString plain = caption;
+    plain.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    QFont face = m_font;
+    for (int size = face.pixelSize(); size > kSmallestCaptionPixels; --size) {
+        if (QFontMetrics(face).horizontalAdvance(plain) <= room) break;
+        face.setPixelSize(size - 1);
+    }
+    return face;
+}
+
 int XButton::FittingWidth() const
 {
     const QString text = GetWindowText();
@@ -194,6 +209,7 @@ void XButton::DrawItem(QPainter& dc, const QRect& client, bool disabled, std::ui
     }
 
     const QRect box(l, t, qMax(0, r - l), qMax(0, b - t));
+    dc.setFont(CaptionFace(m_caption, box.width()));
     const QString shown = dc.fontMetrics().elidedText(m_caption, Qt::ElideRight, box.width(), Qt::TextShowMnemonic);
     dc.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, shown);
     dc.restore();

@@ -42,6 +42,10 @@ public:
     // Horizontal room DrawItem keeps left of a caption without a picture
     // (the frame and the margin); FittingWidth keeps as much on its right.
     static constexpr int kCaptionInset = 12;
+    // The face a caption is drawn in within room pixels: the button's own, or
+    // down to kSmallestCaptionPixels high when that one is too wide for it.
+    QFont CaptionFace(const QString& caption, int room) const;
+    static constexpr int kSmallestCaptionPixels = 8;
 
 protected:
     void PreSubclassWindow() override;

@@ -146,7 +146,7 @@ void XTabWindow::Layout()
     // A row wider than the control leaves room for the arrows at its right end.
     m_overflow = x > width() - 8;
     const int right = m_overflow ? width() - 2 * kScrollButtonWidth - 4 : width() - 8;
-    const int maxScroll = qMax(0, x - right);
+    const int maxScroll = qMax(0, x - 1 - right);  // the last tab's right edge at right
     // Keep the selected tab in view, unless the user scrolled away from it.
     if (m_followSelection && m_current >= 0 && m_current < rects.size()) {
         const QRect s = rects[m_current];

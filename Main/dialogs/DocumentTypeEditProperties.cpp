@@ -56,10 +56,11 @@ std::vector<XControlTemplate> PropertiesTab()
         XT::ComboBox(Page::kRoleMap, 80, 104, 199, 120, list),
         XT::GroupBox(QStringLiteral("sub_types"), -1, 7, 121, 272, 80),
         XT::Control(QString(), Page::kSubtypeList, QStringLiteral("SysListView32"),
-                    LVS_ICON | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 14, 133, 196, 62),
-        XT::PushButton(QStringLiteral("add"), Page::kSubtypeAdd, 216, 133, 56, 14),
-        XT::PushButton(QStringLiteral("delete"), Page::kSubtypeDelete, 216, 151, 56, 14),
-        XT::PushButton(QStringLiteral("sub_type_default"), Page::kSubtypeDefault, 216, 169, 56, 14),
+                    LVS_ICON | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 14, 133, 186, 62),
+        // Wide enough for "По умолчанию" in the buttons' bold face.
+        XT::PushButton(QStringLiteral("add"), Page::kSubtypeAdd, 206, 133, 66, 14),
+        XT::PushButton(QStringLiteral("delete"), Page::kSubtypeDelete, 206, 151, 66, 14),
+        XT::PushButton(QStringLiteral("sub_type_default"), Page::kSubtypeDefault, 206, 169, 66, 14),
     };
 }
 

@@ -348,7 +348,7 @@ TEST_F(PaintTest, ADropDownCellsTextEndsBeforeItsArrow)
     const QRect cellRect = grid->CellRect(0, 1);
     const int room = cellRect.width() - cellRect.height() - 7;  // from the text's left margin to the box
     const QFontMetrics metrics(grid->normalFont);
-    const QString status = QStringLiteral("Published");
+    const QString status = QStringLiteral("Published today");
     ASSERT_GT(metrics.horizontalAdvance(status), room);
     const QString shown = metrics.elidedText(status, Qt::ElideRight, room);
     ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();

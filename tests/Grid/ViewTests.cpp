@@ -462,9 +462,15 @@ TEST_F(ViewTest, FitCaptionsWidensNarrowColumnsAtTheCostOfWideOnes)
     EXPECT_EQ(view->GetColumnWidth(1, 0), need);
     EXPECT_GE(view->GetColumnWidth(0, 0), view->HeaderWidthFor(QStringLiteral("Id")));
     EXPECT_GE(view->GetColumnWidth(2, 0), view->HeaderWidthFor(QStringLiteral("Properties")));
-    int sum = 0;
-    for (int i = 0; i < 3; ++i) sum += view->GetColumnWidth(i, 0);
-    EXPECT_LE(sum, std::max(room, 370));  // no more sideways scrolling than before
+    // What the widened column took came from the wide one, as far as the
+    // captions let it: wider than the view only where the captions need it.
+    int sum = 0, needs = 0;
+    for (int i = 0; i < 3; ++i) {
+        sum += view->GetColumnWidth(i, 0);
+        needs += view->HeaderWidthFor(view->ColumnDefs()[size_t(i)].caption);
+    }
+    EXPECT_LE(sum, std::max(room, needs));
+    EXPECT_LT(view->GetColumnWidth(2, 0), 300);
     EXPECT_EQ(owner.Count("UpdateColumnWidth"), 0);
 
     // The header paints the whole caption: the layout's caption is not elided.

@@ -305,13 +305,13 @@ TEST_F(CrowdedStripTest, TheWheelAndCtrlPageKeysWalkTheTabsInTheirOrder)
 
 TEST_F(CrowdedStripTest, CtrlTabReachesTheConnectionWindowFromAnEditor)
 {
-    QTest::keyClick(Current()->widget(), Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyPress(Current()->widget(), Qt::Key_Tab, Qt::ControlModifier);
     QTest::keyRelease(Current()->widget(), Qt::Key_Control);
     EXPECT_EQ(Current(), editors[5]);
     // Held Ctrl walks on past every editor to the connection window.
     QStringList seen;
     for (int i = 0; i < 7; ++i) {
-        QTest::keyClick(Current()->widget(), Qt::Key_Tab, Qt::ControlModifier);
+        QTest::keyPress(Current()->widget(), Qt::Key_Tab, Qt::ControlModifier);
         seen << Current()->widget()->windowTitle();
     }
     QTest::keyRelease(Current()->widget(), Qt::Key_Control);

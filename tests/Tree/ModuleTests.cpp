@@ -692,6 +692,7 @@ TEST_F(TreeModule, SplitterTabsReportTheirNumber)
     QTabBar* tabs = MakeSplitterView(view, window);
     ASSERT_NE(tabs, nullptr);
     const QPixmap bitmap = Red16();
+    window->resize(800, 400);  // wide enough for the four captions
     TreeSplitterData data{{"Folders", bitmap}, {"Favourites", bitmap}, {"Search", bitmap}, {"Trash", bitmap}};
     EXPECT_EQ(Send(view, u"SetSplitterData", &data), 1);
     data.clear();  // the view keeps its own copy

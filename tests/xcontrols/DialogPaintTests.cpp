@@ -87,6 +87,30 @@ TEST_F(XcButtonPaint, CreatedButtonIsOwnerDrawn)
     EXPECT_EQ(XWnd::FromHandlePermanent(b), &button());
 }
 
+// A caption a little too long for its button (a longer language: "По
+// умолчанию" in a button sized for "Default") is set in a smaller face and
+// shown whole; only one far too long still ends in "…". FittingWidth is the
+// width at which the button's own face fits.
+TEST_F(XcButtonPaint, ACaptionTooWideIsSetSmallerBeforeItIsCut)
+{
+    const QString caption = QStringLiteral("По умолчанию");
+    const QFont full = button().CaptionFace(caption, 10000);
+    const int fullWidth = QFontMetrics(full).horizontalAdvance(caption);
+    b->setText(caption);
+    EXPECT_EQ(button().FittingWidth(), fullWidth + 2 * XButton::kCaptionInset);
+
+    const int tight = fullWidth * 9 / 10;  // a tenth too narrow
+    const QFont smaller = button().CaptionFace(caption, tight);
+    EXPECT_LT(smaller.pixelSize(), full.pixelSize());
+    EXPECT_GE(smaller.pixelSize(), XButton::kSmallestCaptionPixels);
+    EXPECT_LE(QFontMetrics(smaller).horizontalAdvance(caption), tight);
+
+    // Far too narrow: the smallest face, and the caption is elided in it.
+    EXPECT_EQ(button().CaptionFace(caption, fullWidth / 3).pixelSize(), XButton::kSmallestCaptionPixels);
+    // A mnemonic's marker takes no room.
+    EXPECT_EQ(button().CaptionFace(QStringLiteral("&") + caption, fullWidth).pixelSize(), full.pixelSize());
+}
+
 TEST_F(XcButtonPaint, BorderStripsRunFromFirstToSecondColour)
 {
     const QImage img = Paint();
@@ -295,12 +319,18 @@ TEST_F(XcButtonPaint, LongCaptionEndsInAnEllipsis)
 {
     const QString longText = QStringLiteral("A caption much too long for this small button to hold");
     const QImage img = PaintText(longText);
-    // The face runs to x = w - 4; the text box starts at 13.
-    const QFont f = XFonts::Font(QStringLiteral("Tahoma"), -10, 700);
+    // The face runs to x = w - 4; the text box starts at 13. Far too long,
+    // the caption is set in the smallest face before it is elided.
+    QFont f = XFonts::Font(QStringLiteral("Tahoma"), -10, 700);
+    f.setPixelSize(XButton::kSmallestCaptionPixels);
     const QString expected = QFontMetrics(f).elidedText(longText, Qt::ElideRight, img.width() - 3 - 13);
     ASSERT_TRUE(expected.endsWith(QChar(0x2026)));
     ASSERT_LT(expected.size(), longText.size());
-    EXPECT_EQ(img, PaintText(expected));
+    EXPECT_EQ(button().CaptionFace(longText, img.width() - 14).pixelSize(), XButton::kSmallestCaptionPixels);
+    // Its ink is as wide as the elided caption in that face, not the whole one.
+    const QRect text = InkBox(img, QRect(13, 0, img.width() - 17, img.height()), 120);
+    EXPECT_NEAR(text.width(), QFontMetrics(f).horizontalAdvance(expected), 4);
+    PaintText(longText);
     const QRect ink = InkBox(img, QRect(0, 0, img.width(), img.height()), 120);
     EXPECT_LE(ink.right(), img.width() - 4);
 }

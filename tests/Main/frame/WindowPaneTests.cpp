@@ -55,8 +55,9 @@ TEST_F(WindowPaneTest, TheLayoutHasTheTreeWithItsTabsTheListAndACollapsedLowerPa
     auto* tabs = frame->Tree().View()->findChild<QTabBar*>();
     ASSERT_NE(tabs, nullptr);
     ASSERT_EQ(tabs->count(), 4);
-    EXPECT_EQ(tabs->tabText(0), QStringLiteral("tree_folders_content"));
-    EXPECT_EQ(tabs->tabText(3), QStringLiteral("tree_folders_trashcan"));
+    // Each caption is the tab's tool tip; the tab shows it too when all four fit the pane.
+    EXPECT_EQ(tabs->tabToolTip(0), QStringLiteral("tree_folders_content"));
+    EXPECT_EQ(tabs->tabToolTip(3), QStringLiteral("tree_folders_trashcan"));
     EXPECT_FALSE(tabs->tabIcon(3).isNull());
     frame->show();
     QCoreApplication::processEvents();

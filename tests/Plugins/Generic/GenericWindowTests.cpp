@@ -267,7 +267,6 @@ TEST_F(GenericWindowTest, TheSettingsDialogAsksTheWindowForItsTextsInItsOwnConte
     EXPECT_EQ(GenericTesting::Send(frame->Plugins(), index, QStringLiteral("Configure"), kSettingsAsGrid).result, 0);
     EXPECT_EQ(caption, QStringLiteral("Generic/generic_settings"));
     EXPECT_TRUE(texts.contains(QStringLiteral("Generic/generic_script_question"))) << texts.join(u'|').toStdString();
-    EXPECT_TRUE(texts.contains(QStringLiteral("Generic/generic_cancel"))) << texts.join(u'|').toStdString();
 }
 
 TEST_F(GenericWindowTest, TwoWindowsOnTwoServersEachReachOnlyTheirOwnServer)

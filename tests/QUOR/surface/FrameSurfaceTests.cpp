@@ -4,7 +4,7 @@
 #include "tests/QUOR/HostFixture.h"
 #include "QUOR/MainFrame.h"
 #include "QUOR/QUORApp.h"
-#include <QApplication>
+#include <QGuiApplication>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -52,10 +52,3 @@ TEST_F(FrameSurfaceTest, TheFirstWebPageKeepsTheWindowItWasShownIn)
     EXPECT_EQ(frame->winId(), before);
 }
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
-}

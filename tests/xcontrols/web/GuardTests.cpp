@@ -305,27 +305,30 @@ TEST_F(Guard, AServersOwnCertificateIsTrustedOnlyWhereItsConnectionTrustsIt)
     });
     const QUrl page(secure.Host() + QStringLiteral("/page.html"));
     const QUrl origin = PageGuard::ServerOrigin(secure.Host());
+    const QUrl elsewhere = PageGuard::ServerOrigin(QStringLiteral("https://127.0.0.1:1"));
     struct Case {
         const char* what;
-        QString trusted;  // the connection's certificate file, empty: none
+        QUrl server;      // where the certificate file is trusted
+        QString trusted;  // the certificate file, empty: none
         bool loads;
     };
-    for (const Case& c : {Case{"none trusted", QString(), false}, Case{"another certificate", other.certFile, false},
-                          Case{"its own certificate", cert.certFile, true}}) {
+    // The engine keeps an accepted certificate for the rest of the profile's
+    // life, so the refusals come first.
+    for (const Case& c :
+         {Case{"none trusted", origin, QString(), false}, Case{"another certificate", origin, other.certFile, false},
+          Case{"trusted for another server", elsewhere, cert.certFile, false},
+          Case{"its own certificate", origin, cert.certFile, true}}) {
         SCOPED_TRACE(c.what);
-        PageGuard::TrustCertificates(origin, c.trusted);
+        PageGuard::TrustCertificates(origin, QString());
+        PageGuard::TrustCertificates(elsewhere, QString());
+        PageGuard::TrustCertificates(c.server, c.trusted);
         html->SetServer(secure.Host());
         EXPECT_EQ(Load(page), c.loads);
         if (c.loads) {
             EXPECT_EQ(Eval(QStringLiteral("document.body.textContent")).toString(), QStringLiteral("secure page"));
         }
     }
-    // Trusted for another server only, it does not help this one.
     PageGuard::TrustCertificates(origin, QString());
-    PageGuard::TrustCertificates(PageGuard::ServerOrigin(QStringLiteral("https://127.0.0.1:1")), cert.certFile);
-    html->SetServer(secure.Host());
-    EXPECT_FALSE(Load(QUrl(secure.Host() + QStringLiteral("/page.html?again"))));
-    PageGuard::TrustCertificates(PageGuard::ServerOrigin(QStringLiteral("https://127.0.0.1:1")), QString());
     secure.Stop();
 }
 
