@@ -147,6 +147,23 @@ void CTreeCtrl::mousePressEvent(QMouseEvent* e)
     }
 }
 
+void CTreeCtrl::keyPressEvent(QKeyEvent* e)
+{
+    // A freshly loaded tree has no current folder, and Qt moves from nothing
+    // only on Down, Home, End and the page keys: the other arrows land on the
+    // first folder too, and Right goes on to open it.
+    const int key = e->key();
+    const bool arrow = key == Qt::Key_Right || key == Qt::Key_Left || key == Qt::Key_Up;
+    if (arrow && !currentItem() && topLevelItemCount() > 0 && e->modifiers() == Qt::NoModifier) {
+        setCurrentItem(topLevelItem(0));
+        if (key != Qt::Key_Right) {
+            e->accept();
+            return;
+        }
+    }
+    QTreeWidget::keyPressEvent(e);
+}
+
 // ------------------------------------------------------------------- view
 
 CTreeView::CTreeView(QWidget* parent, bool withTabs) : QWidget(parent)

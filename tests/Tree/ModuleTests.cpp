@@ -323,6 +323,30 @@ TEST_F(TreeModule, TheFocusGivenToTheViewIsTheTreesAndTheArrowsMoveThroughTheFol
     EXPECT_EQ(tree->currentItem()->text(0), "News");
 }
 
+// Right after the load no folder is current: every arrow lands on the first
+// folder, and Right opens it as well.
+TEST_F(TreeModule, TheFirstArrowAfterTheLoadLandsOnTheFirstFolder)
+{
+    struct Case {
+        int key;
+        bool expanded;
+    };
+    for (const Case& c :
+         {Case{Qt::Key_Right, true}, Case{Qt::Key_Left, false}, Case{Qt::Key_Up, false}, Case{Qt::Key_Down, false}}) {
+        SCOPED_TRACE(c.key);
+        const BusHandle view = MakeView(u"GetRuntimeClass");
+        QTreeWidget* tree = Control(view);
+        ASSERT_NE(tree, nullptr);
+        Feed(view, Folders());
+        ASSERT_EQ(tree->currentItem(), nullptr);
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QApplication::sendEvent(tree, &press);
+        ASSERT_NE(tree->currentItem(), nullptr);
+        EXPECT_EQ(tree->currentItem()->text(0), "Site");
+        EXPECT_EQ(tree->currentItem()->isExpanded(), c.expanded);
+    }
+}
+
 // A name from the server with a bidirectional control is shown with the
 // control neutralised, so "bidi<RLO>evil.exe" is not read as "bidiexe.live".
 TEST_F(TreeModule, NamesAreShownWithBidiControlsNeutralised)
