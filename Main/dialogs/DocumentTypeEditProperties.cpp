@@ -3,6 +3,7 @@
 // editor turns into tabs.
 #include "Main/MainBus.h"
 #include "Main/dialogs/DocumentTypeEdit.h"
+#include "xcontrols/XButton.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -176,7 +177,9 @@ bool DocumentTypeEditProperties::OnInitDialog()
     // path box before it gives up the room.
     if (QWidget* button = GetDlgItem(kGridPathSelect))
         if (QWidget* path = GetDlgItem(kGridPath)) {
-            const int more = std::min(button->sizeHint().width() - button->width(), path->width() / 2);
+            const auto* look = qobject_cast<const XButton*>(XWnd::FromHandlePermanent(button));
+            const int wanted = look ? look->FittingWidth() : button->sizeHint().width();
+            const int more = std::min(wanted - button->width(), path->width() / 2);
             if (more > 0) {
                 button->setGeometry(button->x() - more, button->y(), button->width() + more, button->height());
                 path->resize(path->width() - more, path->height());

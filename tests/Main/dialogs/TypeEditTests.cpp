@@ -10,6 +10,7 @@
 #include "bus/BusGlue.h"
 #include "tests/Main/dialogs/LangTexts.h"
 #include "tests/Main/frame/FrameTestSupport.h"
+#include "xcontrols/XButton.h"
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QComboBox>
@@ -833,6 +834,12 @@ TEST_F(TypeEditorTest, TheFolderButtonHoldsItsCaptionInEitherLanguage)
             EXPECT_EQ(button->text(),
                       system->translations.value(QStringLiteral("properties_stripe_main_meta_path_select")));
             EXPECT_GE(button->width(), QFontMetrics(button->font()).horizontalAdvance(button->text()) + 8);
+            // As wide as the drawn caption needs with the look's margins.
+            const auto* look = qobject_cast<const XButton*>(XWnd::FromHandlePermanent(button));
+            EXPECT_TRUE(look);
+            if (look) {
+                EXPECT_GE(button->width(), look->FittingWidth());
+            }
             EXPECT_LT(path->geometry().right(), button->x());
             EXPECT_LE(button->geometry().right(), where->geometry().right());
             return Pressing(e, IDCANCEL);
