@@ -489,6 +489,11 @@ int CGridView::RunViewCommand(DataStruct& d, bool& writeReply)
     } else if (d.Is(u"GetSort")) {
         // The columns the header shows sorted, in their order.
         if (auto* out = static_cast<SortList*>(d.payload)) *out = sortList;
+    } else if (d.Is(u"GetCellRect")) {
+        // Where a data cell (value = column, value2 = row) lies in the
+        // viewport, as the widths stand now; a header when row is -1.
+        if (auto* out = static_cast<QRect*>(d.payload))
+            *out = CellRect(d.value + fixedColumns, d.value2 < 0 ? 0 : d.value2 + fixedRows);
     } else if (d.Is(u"GetSelectedDocuments")) {
         if (auto* out = static_cast<std::vector<DocumentKey>*>(d.payload)) *out = GetSelectedDocuments();
     } else if (d.Is(u"CopySelectedDocumentsData")) {

@@ -142,6 +142,8 @@ bool CRoleMapEditor::OnInitDialog()
         init.payload = &columns;
         init.value2 = 100;
         m_grid.Send(init);
+        // The widths suit one language's captions; another's may need more.
+        GridCommand(u"FitCaptions", 0);
     }
 
     statuses = Main::FrameList(frameHandle, u"GetStatuses");

@@ -3,6 +3,7 @@
 // editor turns into tabs.
 #include "Main/MainBus.h"
 #include "Main/dialogs/DocumentTypeEdit.h"
+#include "xcontrols/XButton.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -172,6 +173,18 @@ bool DocumentTypeEditProperties::OnInitDialog()
         for (QWidget* w : XWin::Children(this))
             if (Text(w) == u"url_mask") XWin::SetText(w, QStringLiteral("document_properties_url"));
     TranslateTexts();
+    // The folder button is as wide as its caption in the language shown; the
+    // path box before it gives up the room.
+    if (QWidget* button = GetDlgItem(kGridPathSelect))
+        if (QWidget* path = GetDlgItem(kGridPath)) {
+            const auto* look = qobject_cast<const XButton*>(XWnd::FromHandlePermanent(button));
+            const int wanted = look ? look->FittingWidth() : button->sizeHint().width();
+            const int more = std::min(wanted - button->width(), path->width() / 2);
+            if (more > 0) {
+                button->setGeometry(button->x() - more, button->y(), button->width() + more, button->height());
+                path->resize(path->width() - more, path->height());
+            }
+        }
     imageList.clear();
     if (auto* list = Item<QListWidget>(kSubtypeList)) {
         list->setIconSize(QSize(48, 48));

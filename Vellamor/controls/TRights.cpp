@@ -3,6 +3,7 @@
 #include "Vellamor/widgets/JEdit.h"
 #include "Vellamor/widgets/JStatic.h"
 #include "xcontrols/ModalSeam.h"
+#include "xcontrols/XTranslation.h"
 #include "xcontrols/XWin.h"
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -31,11 +32,15 @@ std::unique_ptr<CPropertiesRights> MakeRights(QWidget* parent) { return Rights()
 namespace {
 struct Picker {
     int id;
-    const char16_t* caption;
+    const char* key;
 };
-// The pickers' fixed captions, in their order on the row.
-constexpr Picker kPickers[4] = {
-    {95, u"География"}, {97, u"Направления деятельности"}, {98, u"Роли"}, {96, u"Пользователи"}};
+// The pickers in their order on the row; their captions come from the
+// language files.
+constexpr Picker kPickers[4] = {{95, "rights_picker_geography"},
+                                {97, "rights_picker_activities"},
+                                {98, "rights_picker_roles"},
+                                {96, "rights_picker_users"}};
+QString PickerCaption(size_t k) { return XThisModule().Translate(QString::fromLatin1(kPickers[k].key)); }
 }  // namespace
 
 bool CTRights::RunCreateDialog()
@@ -106,7 +111,7 @@ void CTRights::OnCreateWindow()
     if (m_normal) m_edit->setFont(*m_normal);
 
     for (size_t k = 0; k < m_buttons.size(); ++k) {
-        auto* b = new QPushButton(QString::fromUtf16(kPickers[k].caption), this);
+        auto* b = new QPushButton(PickerCaption(k), this);
         XWin::SetId(b, kPickers[k].id);
         if (m_normal) b->setFont(*m_normal);
         b->show();
@@ -142,7 +147,7 @@ void CTRights::LayOutPickers(int row, int rowWidth)
     std::array<int, 4> wanted{};
     int total = 0;
     for (size_t k = 0; k < m_buttons.size(); ++k) {
-        const QString caption = QString::fromUtf16(kPickers[k].caption);
+        const QString caption = PickerCaption(k);
         const QFontMetrics fm(m_buttons[k]->font());
         wanted[k] = std::max(kButtonSize, fm.horizontalAdvance(caption) + 2 * kCaptionPadding);
         total += wanted[k];
@@ -166,7 +171,7 @@ void CTRights::LayOutPickers(int row, int rowWidth)
     int left = marginX;
     for (size_t k = 0; k < m_buttons.size(); ++k) {
         QPushButton* b = m_buttons[k];
-        const QString caption = QString::fromUtf16(kPickers[k].caption);
+        const QString caption = PickerCaption(k);
         const int w = std::min(wanted[k], cap);
         b->setText(w >= wanted[k] ? caption
                                   : QFontMetrics(b->font()).elidedText(caption, Qt::ElideRight,

@@ -27,6 +27,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QXmlStreamReader>
+#include <QFile>
 #include <dlfcn.h>
 
 namespace {
@@ -90,6 +92,44 @@ QColor FaceOf(CTColorControl& c)
     const QImage shot = editor->grab().toImage();
     return shot.pixelColor(shot.width() - 6, shot.height() / 2);
 }
+
+// "System" answering "Translate" with the editor's texts in one language of
+// its language file, as the host does once that language is chosen.
+struct LanguageSystem : ListenCom {
+    explicit LanguageSystem(const char* language) : ListenCom(QStringLiteral("System")) { Load(language); }
+    void Load(const char* language)
+    {
+        texts.clear();
+        QFile file(QStringLiteral(VELLAMOR_SOURCE_DIR "/Vellamor/Vellamor.lang"));
+        if (!file.open(QIODevice::ReadOnly)) return;
+        QXmlStreamReader xml(&file);
+        int depth = 0;
+        bool wanted = false;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement()) {
+                ++depth;
+                if (depth == 2) wanted = xml.name() == QLatin1String(language);
+                if (depth == 4 && wanted) {
+                    const QString key = xml.name().toString();
+                    texts[key] = xml.readElementText();
+                    --depth;  // the end element is read with the text
+                }
+            } else if (xml.isEndElement()) {
+                --depth;
+            }
+        }
+    }
+    int OnBusCommand(BusHandle, const DataStruct* in, void*) override
+    {
+        if (in->Is(u"Translate")) {
+            const QString key = Bus::PayloadText(*in);
+            Bus::SetPayloadText(*in, texts.value(key, key));
+        }
+        return 1;
+    }
+    QHash<QString, QString> texts;
+};
 
 class SmallFields : public ValuesTest {
 protected:
@@ -353,6 +393,8 @@ TEST_F(SmallFields, TheRightsFieldShowsItsValueEditableOnOneLineOnly)
         const char* height;
         bool readOnly;
     };
+    LanguageSystem russian("ru");
+    HostBus::BusRegister(u"System", &russian);
     for (const Case& k : {Case{"36", false}, Case{"37", true}, Case{"200", true}}) {
         SCOPED_TRACE(k.height);
         // The field's height in lines decides the box: one line, or more.
@@ -393,6 +435,41 @@ TEST_F(SmallFields, TheRightsFieldShowsItsValueEditableOnOneLineOnly)
         EXPECT_TRUE(owner.commands.empty());
         EXPECT_EQ(rights->IsModified(), 0);
         EXPECT_TRUE(Shown().isEmpty());
+    }
+}
+
+// The pickers' captions come from the language file: in the English
+// interface they are English, in the Russian one what they always were.
+TEST_F(SmallFields, TheRightsPickersSpeakTheInterfacesLanguage)
+{
+    struct Case {
+        const char* language;
+        QStringList captions;
+    };
+    const Case cases[] = {
+        {"en",
+         {QStringLiteral("Geography"), QStringLiteral("Fields of activity"), QStringLiteral("Roles"),
+          QStringLiteral("Users")}},
+        {"ru",
+         {QString::fromUtf8("География"), QString::fromUtf8("Направления деятельности"), QString::fromUtf8("Роли"),
+          QString::fromUtf8("Пользователи")}},
+    };
+    LanguageSystem system("en");
+    HostBus::BusRegister(u"System", &system);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        system.Load(c.language);
+        ASSERT_FALSE(system.texts.isEmpty());
+        auto* rights = One<CTRights>(Field("10", "access", QString(), "36"));
+        ASSERT_NE(rights, nullptr);
+        rights->QWidget::resize(900, rights->QWidget::height());
+        QStringList shown, tips;
+        for (QPushButton* b : rights->Buttons()) {
+            shown << b->text();
+            tips << b->toolTip();
+        }
+        EXPECT_EQ(shown, c.captions);
+        EXPECT_EQ(tips, c.captions);
     }
 }
 

@@ -134,22 +134,31 @@ protected:
         if (!rows.isEmpty() && rows.back().isEmpty()) rows.pop_back();
         return rows;
     }
+    // Where the grid has a cell now (row -1: the header; column -1: the
+    // row-marker column), asked of the grid itself, so the columns may be
+    // as wide as the language's captions make them.
+    static QRect CellPlace(CRoleMapEditor* e, int column, int row)
+    {
+        QRect place;
+        DataStruct d = MakeCommand(u"GetCellRect");
+        d.value = column;
+        d.value2 = row;
+        d.payload = &place;
+        Bus::Send(e->GridHandle(), &d, nullptr);
+        return place;
+    }
     // A click in the middle of a data cell, as the user makes it.
     static void ClickCell(CRoleMapEditor* e, int column, int row)
     {
         auto* view = qobject_cast<QAbstractScrollArea*>(e->GridView());
         ASSERT_TRUE(view);
-        // The widest column (the first) takes the room the columns leave;
-        // stretched anew, it does so for the view's present width.
+        // The widest column takes the room the columns leave; stretched
+        // anew, it does so for the view's present width.
         DataStruct stretch = MakeCommand(u"Stretch");
         Bus::Send(e->GridHandle(), &stretch, nullptr);
-        int kWidths[] = {194, 193, 194, 60, 60};
-        kWidths[0] += std::max(0, view->viewport()->width() - 701);
-        const int rowHeight = QFontMetrics(QFont()).height() + 5;
-        int x = rowHeight / 2;  // the row-marker column
-        for (int c = 0; c < column; ++c) x += kWidths[c];
-        x += kWidths[column] / 2;
-        const QPointF at(x, 23 + row * rowHeight + rowHeight / 2);
+        const QRect cell = CellPlace(e, column, row);
+        ASSERT_FALSE(cell.isEmpty());
+        const QPointF at(cell.center());
         QWidget* vp = view->viewport();
         for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
             QMouseEvent m(type, at, vp->mapToGlobal(at), Qt::LeftButton,
@@ -158,14 +167,16 @@ protected:
         }
         QCoreApplication::processEvents();
     }
-    // A click on a row's header (the row-marker column).
+    // A click at the row-marker column's right edge, where the row's first
+    // cell begins.
     static void ClickRowHeader(CRoleMapEditor* e, int row)
     {
         auto* view = qobject_cast<QAbstractScrollArea*>(e->GridView());
         ASSERT_TRUE(view);
-        const int rowHeight = QFontMetrics(QFont()).height() + 5;
-        const QPoint at(rowHeight / 2, 23 + row * rowHeight + rowHeight / 2);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        const QRect marker = CellPlace(e, -1, row);
+        ASSERT_FALSE(marker.isEmpty());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(marker.right() + 1, marker.center().y()));
         QCoreApplication::processEvents();
     }
     // The drop-down the grid shows in the current cell.
@@ -634,6 +645,32 @@ TEST_F(RoleMapEditorTest, RefusedGroupsLeaveTheGroupColumnWithoutChoicesAndSayNo
     EXPECT_EQ(texts[0], QStringLiteral("Draft||Published||"));
     EXPECT_TRUE(errorBoxes.isEmpty());
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// The columns are sized for the English captions; in Russian the script
+// columns' captions are longer, and each header still shows its caption whole.
+TEST_F(RoleMapEditorTest, EveryHeaderHoldsItsCaptionInEitherLanguage)
+{
+    for (const char* language : {"en", "ru"}) {
+        SCOPED_TRACE(language);
+        const QMap<QString, QString> texts = MainTexts(language);
+        for (auto it = texts.begin(); it != texts.end(); ++it) system->translations[it.key()] = it.value();
+        QStringList cut;
+        onEditor = [&](CRoleMapEditor* e) {
+            QFont bold = e->GridView()->font();
+            bold.setBold(true);
+            const QFontMetrics metrics(bold);
+            const std::vector<ColumnDef> columns =
+                Main::RoleMapColumns([](const QString& key) { return Main::GetTranslation(key); });
+            for (int c = 0; c < int(columns.size()); ++c) {
+                const QString& caption = columns[size_t(c)].caption;
+                if (CellPlace(e, c, -1).width() < metrics.horizontalAdvance(caption)) cut << caption;
+            }
+            return ModalSeam::PressButton(e, IDCANCEL);
+        };
+        Run();
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(u',').toStdString();
+    }
 }
 
 // The editor with the seeded rows as a person sees it, in English, saved

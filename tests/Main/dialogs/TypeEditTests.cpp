@@ -10,6 +10,8 @@
 #include "bus/BusGlue.h"
 #include "tests/Main/dialogs/LangTexts.h"
 #include "tests/Main/frame/FrameTestSupport.h"
+#include "xcontrols/XButton.h"
+#include <QAbstractButton>
 #include <QGroupBox>
 #include <QComboBox>
 #include <QDir>
@@ -812,6 +814,37 @@ TEST_F(TypeEditorTest, ChosenFoldersAreAddedToTheGridPath)
     });
     EXPECT_EQ(Child(d.GetRecord(), "_grid_path"), QStringLiteral("12.$,15.$"));
     for (const DocumentKey& key : recorder->asked) EXPECT_TRUE(key.IsEmpty());
+}
+
+// The display tab's folder button shows its caption whole in either
+// language, beside the path box and within the group.
+TEST_F(TypeEditorTest, TheFolderButtonHoldsItsCaptionInEitherLanguage)
+{
+    for (const char* language : {"en", "ru"}) {
+        SCOPED_TRACE(language);
+        system->translations = MainLangTexts(language);
+        DocumentTypeEdit d(frame.get());
+        SetUpEditor(d, Stored(1004), 0);
+        Run(d, [&](DocumentTypeEdit& e, Page& p) {
+            auto* button = qobject_cast<QAbstractButton*>(p.GetDlgItem(Page::kGridPathSelect));
+            QWidget* path = p.GetDlgItem(Page::kGridPath);
+            QWidget* where = p.GetDlgItem(Page::kGridWhere);
+            EXPECT_TRUE(button && path && where);
+            if (!button || !path || !where) return Pressing(e, IDCANCEL);
+            EXPECT_EQ(button->text(),
+                      system->translations.value(QStringLiteral("properties_stripe_main_meta_path_select")));
+            EXPECT_GE(button->width(), QFontMetrics(button->font()).horizontalAdvance(button->text()) + 8);
+            // As wide as the drawn caption needs with the look's margins.
+            const auto* look = qobject_cast<const XButton*>(XWnd::FromHandlePermanent(button));
+            EXPECT_TRUE(look);
+            if (look) {
+                EXPECT_GE(button->width(), look->FittingWidth());
+            }
+            EXPECT_LT(path->geometry().right(), button->x());
+            EXPECT_LE(button->geometry().right(), where->geometry().right());
+            return Pressing(e, IDCANCEL);
+        });
+    }
 }
 
 // Not a check: with QUOR_SHOT_FILE set (tests/support/screenshot.sh, under
