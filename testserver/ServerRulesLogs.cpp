@@ -164,21 +164,22 @@ int LastId(const LoggedRequest& r)
 
 AuditNote NoteAudit(ServerStore& s, const LoggedRequest& r)
 {
+    // Only the events the protocol names: a move, a status change and a
+    // restore write the document, a copy creates one, and a publish starts.
     static const QMap<QString, QString> events = {
         {QStringLiteral("createDocument"), QStringLiteral("documentCreate")},
         {QStringLiteral("writeDocument"), QStringLiteral("documentWrite")},
         {QStringLiteral("deleteDocument"), QStringLiteral("documentDelete")},
         {QStringLiteral("deleteDocumentList"), QStringLiteral("documentDelete")},
-        {QStringLiteral("undeleteDocument"), QStringLiteral("documentRestore")},
-        {QStringLiteral("undeleteDocumentList"), QStringLiteral("documentRestore")},
-        {QStringLiteral("moveDocument"), QStringLiteral("documentMove")},
-        {QStringLiteral("moveDocumentExt"), QStringLiteral("documentMove")},
-        {QStringLiteral("copyDocuments"), QStringLiteral("documentCopy")},
-        {QStringLiteral("publishDocument"), QStringLiteral("documentPublish")},
-        {QStringLiteral("publishDocumentList"), QStringLiteral("documentPublish")},
-        {QStringLiteral("setDocumentStatus"), QStringLiteral("documentStatus")},
+        {QStringLiteral("undeleteDocument"), QStringLiteral("documentWrite")},
+        {QStringLiteral("undeleteDocumentList"), QStringLiteral("documentWrite")},
+        {QStringLiteral("moveDocument"), QStringLiteral("documentWrite")},
+        {QStringLiteral("moveDocumentExt"), QStringLiteral("documentWrite")},
+        {QStringLiteral("copyDocuments"), QStringLiteral("documentCreate")},
+        {QStringLiteral("publishDocument"), QStringLiteral("documentPublishStart")},
+        {QStringLiteral("publishDocumentList"), QStringLiteral("documentPublishStart")},
+        {QStringLiteral("setDocumentStatus"), QStringLiteral("documentWrite")},
         {QStringLiteral("createUser"), QStringLiteral("userCreate")},
-        {QStringLiteral("writeUser"), QStringLiteral("userWrite")},
         {QStringLiteral("deleteUser"), QStringLiteral("userDelete")},
     };
     AuditNote note;

@@ -869,6 +869,7 @@ TEST_F(FakeServerTest, TheAuditLogRecordsWhatTheSessionsDid)
     ASSERT_FALSE(id.isEmpty());
     ASSERT_EQ(as("action=writeDocument\nid=" + id, "<root><title>T</title></root>").parsed.Value("status"), "1");
     ASSERT_EQ(as("action=writeDocument\nid=3", "<root><_name>X</_name></root>").parsed.Value("status"), "-2");
+    const Reply published = as("action=publishDocument\nid=" + id);
     ASSERT_EQ(as("action=deleteDocument\ntarget=recyclebin\nid=" + id).parsed.Value("status"), "1");
 
     const XmlElement rows(QString::fromUtf8(
@@ -878,9 +879,13 @@ TEST_F(FakeServerTest, TheAuditLogRecordsWhatTheSessionsDid)
     for (const XmlElement& row : rows.children)
         seen << ChildOf(row, "userName") + ' ' + ChildOf(row, "event") + ' ' + ChildOf(row, "documentName") + ' ' +
                     ChildOf(row, "fields");
-    EXPECT_EQ(seen,
-              (QStringList{"editor userLogin  ", "editor documentCreate Logged _parent_id,_name,_type",
-                           "editor documentWrite Logged title", "editor documentDelete Logged ", "admin userLogin  "}));
+    QStringList expected{"editor userLogin  ", "editor documentCreate Logged _parent_id,_name,_type",
+                         "editor documentWrite Logged title"};
+    // A publish is logged under the protocol's own event name, never one of the server's making.
+    if (published.parsed.Value("status") == "1") expected << "editor documentPublishStart Logged ";
+    expected << "editor documentDelete Logged "
+             << "admin userLogin  ";
+    EXPECT_EQ(seen, expected);
 }
 
 // A server without document types (below 105) knows a document as type 1:
