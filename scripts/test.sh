@@ -86,12 +86,13 @@ if [ "$FUZZ_SECONDS" != 0 ]; then
   done
 fi
 
-# Last, so its summary closes the output. Many tests wait on the fake server
-# or the event loop rather than compute, so twice as many run as there are cores.
+# Last, so its summary closes the output. Many tests wait on the fake server,
+# the event loop or a virtual X screen rather than compute, so three times as
+# many run as there are cores (two of them on X screens).
 phase "unit and integration tests"
 echo "== unit and integration tests"
 status=0
-(cd build/asan && bash "$ROOT/scripts/ctest-flaky.sh" "$((JOBS * 2))") || status=$?
+(cd build/asan && bash "$ROOT/scripts/ctest-flaky.sh" "$((JOBS * 3))") || status=$?
 phase ""
 echo "== time per phase (total $((SECONDS / 60))m$((SECONDS % 60))s)"
 printf '%s' "$phase_times"

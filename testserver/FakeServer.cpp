@@ -589,6 +589,14 @@ std::vector<LoggedRequest> FakeServer::Log() const
     return d->log;
 }
 
+std::vector<LoggedRequest> FakeServer::LogFrom(int first) const
+{
+    std::lock_guard l(d->lock);
+    if (first <= 0) return d->log;
+    if (size_t(first) >= d->log.size()) return {};
+    return {d->log.begin() + first, d->log.end()};
+}
+
 LoggedRequest FakeServer::LastRequest() const
 {
     std::lock_guard l(d->lock);

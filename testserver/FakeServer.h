@@ -135,6 +135,9 @@ public:
     bool WaitForRequests(int count, int timeoutMs) const;
 
     std::vector<LoggedRequest> Log() const;
+    // The requests from the first'th on (0: all), once each is answered from
+    // the store: a reader that keeps its place copies each request once.
+    std::vector<LoggedRequest> LogFrom(int first) const;
     LoggedRequest LastRequest() const;
     int RequestCount() const;
     void ClearLog();

@@ -1,8 +1,9 @@
 // quor-testserver: the fake content server as a program, for trying the client.
 //   quor-testserver --port N [--tls-port M [--cert-dir DIR]] [--seed FILE] [--path /cgi-bin/quor/quorserver]
 //                   [--log FILE] [--version N] [--idle SECONDS]
-// Listens on 127.0.0.1 only and runs until interrupted; with --log it then
-// writes what the HTTP server was asked, a line a request.
+// Listens on 127.0.0.1 only and runs until interrupted; with --log it writes
+// what the HTTP server was asked, a line a request, each as soon as the server
+// has acted on it (a walk waits for a line instead of for a time).
 #include "testserver/FakeServer.h"
 #include "testserver/TestCertificate.h"
 #include <QCoreApplication>
@@ -25,9 +26,22 @@ void Usage()
                  "  --cert-dir D  where the certificate is written (default: $TMPDIR/quor-testserver-cert)\n"
                  "  --seed FILE   XML file with the initial users and folders\n"
                  "  --path PATH   server script path (default /cgi-bin/quor/quorserver)\n"
-                 "  --log FILE    at the end, write the actions asked (\"GET <path>\" for files), one a line\n"
+                 "  --log FILE    write each action asked (\"GET <path>\" for files) once done, one a line\n"
                  "  --version N   the server version the login announces (default 106)\n"
                  "  --idle S      a session key not used for S seconds expires (default 1800, 0: never)\n");
+}
+
+// Appends the requests after the first `written` to the log file, flushed;
+// returns how many it holds now.
+int AppendLog(QFile& out, const TestServer::FakeServer& http, int written)
+{
+    for (const TestServer::LoggedRequest& r : http.LogFrom(written)) {
+        const QString action = r.Action();
+        out.write((action.isEmpty() ? QStringLiteral("GET ") + QString::fromUtf8(r.path) : action).toUtf8() + '\n');
+        ++written;
+    }
+    out.flush();
+    return written;
 }
 
 bool ParsePort(const char* text, int& port)
@@ -88,6 +102,13 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    // The log exists (empty) once the server listens.
+    QFile log(logFile);
+    if (!logFile.isEmpty() && !log.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        std::fprintf(stderr, "quor-testserver: cannot write %s\n", qPrintable(logFile));
+        return 1;
+    }
+
     TestServer::FakeServer::Options options;
     options.scriptPath = path;
     TestServer::FakeServer http(options);
@@ -140,20 +161,19 @@ int main(int argc, char** argv)
     }
     std::fflush(stdout);
 
-    int received = 0;
-    sigwait(&stopSignals, &received);
+    // Until a stop signal: each request's line as soon as it was answered.
+    int written = 0;
+    if (log.isOpen()) {
+        const timespec now{0, 0};
+        while (sigtimedwait(&stopSignals, nullptr, &now) < 0) {
+            if (http.WaitForRequests(written + 1, 100)) written = AppendLog(log, http, written);
+        }
+    } else {
+        int received = 0;
+        sigwait(&stopSignals, &received);
+    }
     if (https) https->Stop();
     http.Stop();
-    if (!logFile.isEmpty()) {
-        QFile out(logFile);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            std::fprintf(stderr, "quor-testserver: cannot write %s\n", qPrintable(logFile));
-            return 1;
-        }
-        for (const TestServer::LoggedRequest& r : http.Log()) {
-            const QString action = r.Action();
-            out.write((action.isEmpty() ? QStringLiteral("GET ") + QString::fromUtf8(r.path) : action).toUtf8() + '\n');
-        }
-    }
+    if (log.isOpen()) AppendLog(log, http, written);
     return 0;
 }

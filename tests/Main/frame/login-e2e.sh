@@ -13,8 +13,9 @@
 #                ("id=100"): straight to the login dialog, no folder picked
 #   E2E_PICK     "x y" of the folder clicked after opening the top one
 #   E2E_SETTLE   seconds after the login (and the pick) before the steps
-#   E2E_STEPS    commands run then (they may use wait_window, $OUT, $SHOT, $PORT,
-#                $PROGRAM, $LINK, $WORK)
+#   E2E_STEPS    commands run then (they may use wait_window, log_in, wait_log and
+#                log_mark (tests/support/wait-log.sh: the server's log, marked
+#                where the steps begin), $OUT, $SHOT, $PORT, $PROGRAM, $LINK, $WORK)
 #   E2E_OWN_SHOT set: the steps take the photograph themselves
 #   E2E_NEEDS    more files of bin/ the walk needs ("DLL/Vellamor.so")
 #   E2E_TOOLS    more commands it needs (skipped without them)
@@ -103,6 +104,8 @@ printf '[locale]\nlanguage=en\n' >"$HOME_DIR/config/QUOR Solutions/QUOR.conf"
 
 cat >"$WORK/run.sh" <<'INNER'
 set -u
+# wait_log ACTION: waits for the server's line of that request, not for a time.
+. "$ROOT/tests/support/wait-log.sh"
 # Waits until a window with that exact name is on the screen (or gone).
 wait_window() {
   for _ in $(seq 1 200); do
@@ -123,6 +126,7 @@ log_in() {
 }
 # The steps, then the photograph unless the steps took it.
 walk() {
+  log_mark
   eval "$STEPS" || return 1
   [ -n "$OWN_SHOT" ] || import -window root "$SHOT"
 }
@@ -168,7 +172,7 @@ if ! env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY \
   QT_QPA_PLATFORM=xcb HOME="$HOME_DIR" TMPDIR="$HOME_DIR/tmp" XDG_RUNTIME_DIR="$HOME_DIR/runtime" \
   XDG_CONFIG_HOME="$HOME_DIR/config" PROGRAM="$PROGRAM" WORK="$WORK" SHOT="$SHOT" PICK="$PICK" SETTLE="$SETTLE" \
   STEPS="${E2E_STEPS:-true}" OUT="$OUT" OWN_SHOT="${E2E_OWN_SHOT:-}" PORT="$PORT" PORT2="$PORT2" QTWEBENGINE_DISABLE_SANDBOX=1 \
-  WM="${E2E_WM:-}" \
+  WM="${E2E_WM:-}" ROOT="$ROOT" SERVER_LOG="$WORK/server.log" \
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}new_delete_type_mismatch=0" \
   LINK="${LINKED:+quor://admin@127.0.0.1:$PORT/${E2E_LINK:-}}" \
   xvfb-run -a -n "$((200 + RANDOM % 600))" -s "-screen 0 1100x820x24" bash "$WORK/run.sh"; then
