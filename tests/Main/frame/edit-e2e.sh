@@ -19,12 +19,15 @@ export E2E_PICTURE=edit-saved.png E2E_PICK="80 126" E2E_SETTLE=2
 # The first row's id cell (a title cell is edited in place); the editor opens
 # inside the window, its title field focused with the text selected, so typing
 # replaces it.
+# Each step waits for the server's answer (wait_log) or the dialog's window,
+# then a moment for the painting.
 export E2E_STEPS='
-  xdotool mousemove 280 153 click --repeat 2 --delay 120 1 && sleep 3 &&
+  xdotool mousemove 280 153 click --repeat 2 --delay 120 1 && wait_log readContentTemplateExt && sleep 1 &&
   xdotool type --delay 20 "Welcome back" && sleep 0.5 &&
   import -window root "$OUT/edit-document.png" &&
-  xdotool key ctrl+Return && sleep 3 &&
-  import -window root "$OUT/edit-status.png" && xdotool key Escape && sleep 2'
+  xdotool key ctrl+Return && wait_log writeDocument && wait_window "Change status" shown && sleep 0.5 &&
+  import -window root "$OUT/edit-status.png" && xdotool key Escape && wait_window "Change status" gone &&
+  wait_log readGridXml && sleep 1'
 export E2E_EXPECT='*readGridXml*readContentTemplateExt*writeDocument*readGridXml*logout*'
 export E2E_FAILED="the document was not edited and saved"
 exec bash "$(dirname "${BASH_SOURCE[0]}")/login-e2e.sh" "$BUILD"

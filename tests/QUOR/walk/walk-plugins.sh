@@ -9,7 +9,8 @@
 # stand-in that notes the address); the Generic list and one of its rows
 # opened; the Mirevo panel and its "Open" button, which opens that document.
 # Each step is photographed (<build dir>/screenshots/walk-plugins-*.png), the
-# server's requests are checked in order, and after the walk: the browser got
+# server's requests are checked in order (each step waits for its request in
+# the server's log, wait_log, then a moment for the painting), and after the walk: the browser got
 # the manual's page, and the declined update left nothing installed or staged.
 #   tests/QUOR/walk/walk-plugins.sh <build dir>
 # The login itself is tests/Main/frame/login-e2e.sh's.
@@ -42,6 +43,11 @@ export E2E_SERVER_LOG=walk-plugins-server.log
 export E2E_STEPS='
   BIN="$OUT/../bin"
   shot() { sleep "$2"; import -window root "$OUT/walk-plugins-$1.png"; }
+  # The manual went to the browser: the stand-in notes it.
+  browsed() {
+    for _ in $(seq 1 200); do [ -s "$BROWSER_DIR/opened.txt" ] && return 0; sleep 0.1; done
+    echo "the browser was never asked for the manual" >&2; return 1
+  }
   prepare() {
     local U="$WORK/update" address=""
     mkdir "$PROGRAM/Plugins" "$U" &&
@@ -74,17 +80,19 @@ export E2E_STEPS='
   xdotool mousemove 47 8 click 1 && sleep 0.5 && xdotool mousemove 90 30 click 1 &&
   wait_window "Select connection" shown && xdotool key Return &&
   wait_window "Program update" shown && shot 2-update-offer 1 && xdotool key Escape &&
-  wait_window "Program update" gone && log_in && sleep 2 &&
+  wait_window "Program update" gone && log_in && wait_log readTreeXml && sleep 1 &&
   xdotool mousemove 277 8 click 1 && shot 3-help-menu 0.8 &&
   xdotool mousemove 325 53 click 1 && wait_window "About QUOR" shown && shot 4-about 3 &&
   xdotool search --name "^About QUOR\$" windowfocus --sync && xdotool key Escape &&
   wait_window "About QUOR" gone &&
-  xdotool mousemove 277 8 click 1 && sleep 0.5 && xdotool mousemove 325 29 click 1 && sleep 1 &&
-  xdotool mousemove 9 90 click 1 && sleep 0.5 && xdotool mousemove 98 216 click 1 && shot 5-generic-list 2.5 &&
-  xdotool mousemove 350 153 click --repeat 2 --delay 120 1 && shot 6-generic-document 3 &&
+  xdotool mousemove 277 8 click 1 && sleep 0.5 && xdotool mousemove 325 29 click 1 && browsed &&
+  xdotool mousemove 9 90 click 1 && sleep 0.5 && xdotool mousemove 98 216 click 1 &&
+  wait_log execPlugin && wait_log execPlugin && shot 5-generic-list 1 &&
+  xdotool mousemove 350 153 click --repeat 2 --delay 120 1 && wait_log execPlugin && shot 6-generic-document 1.5 &&
   xdotool key Escape && sleep 1 &&
-  xdotool mousemove 85 288 click 1 && shot 7-mirevo-panel 4 &&
-  xdotool mousemove 426 148 click 1 && shot 8-mirevo-open 3 && xdotool key Escape && sleep 1'
+  xdotool mousemove 85 288 click 1 && wait_log quorscript && shot 7-mirevo-panel 2 &&
+  xdotool mousemove 426 148 click 1 && wait_log readContentTemplateExt && shot 8-mirevo-open 1.5 &&
+  xdotool key Escape && wait_log unblock'
 export E2E_EXPECT='*readTreeXml*challenge*login*readTreeXml*execPlugin*execPlugin*execPlugin*quorscript*readContentTemplateExt*unblock*logout*logout*'
 # The manual went to the browser as the documents' page (the window's, not
 # that of the connection dialog closed before); the declined update was
