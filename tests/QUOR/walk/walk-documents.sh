@@ -28,25 +28,25 @@ export E2E_STEPS='
   repository() { row_menu "$1" && xdotool mousemove 350 $(($1 + 277)) && sleep 0.6 &&
     xdotool mousemove 500 $(($1 + 277)) && sleep 0.3 && xdotool mousemove 650 $(($1 + $2)) click 1; }
   xdotool mousemove 280 171 click 1 && sleep 0.5 && xdotool key Delete && shot 1-delete-dialog 1.5 &&
-  xdotool key Return && shot 2-deleted 2 &&
+  xdotool key Return && wait_log deleteDocument && shot 2-deleted 1 &&
   xdotool mousemove 98 306 click 1 && sleep 2 && row_menu 153 && shot 3-recycle-bin 0.2 &&
-  xdotool key Down Return && shot 4-restored 2 &&
+  xdotool key Down Return && wait_log undeleteDocument && shot 4-restored 1 &&
   xdotool mousemove 80 126 click 1 && sleep 2 &&
-  xdotool mousemove 280 153 click 1 && sleep 0.3 && xdotool key ctrl+p && shot 5-published 1.5 &&
+  xdotool mousemove 280 153 click 1 && sleep 0.3 && xdotool key ctrl+p && wait_log publishDocument && shot 5-published 1 &&
   row_menu 243 && xdotool mousemove 330 454 click 1 && sleep 1 &&
   xdotool mousemove 500 327 click 1 && sleep 0.5 && xdotool key Down Down Return && shot 6-status-dialog 0.5 &&
-  xdotool key Return && shot 7-status-changed 2 &&
+  xdotool key Return && wait_log setDocumentStatus && shot 7-status-changed 1 &&
   xdotool mousemove 280 189 click 1 && sleep 0.3 && xdotool mousemove 116 8 click 1 && sleep 0.8 &&
   xdotool mousemove 130 231 click 1 && sleep 1.5 && xdotool mousemove 353 211 click 1 && sleep 0.3 &&
   xdotool key Right && sleep 0.5 && xdotool key Down Down Down && shot 8-move-dialog 0.5 &&
-  xdotool key Return && shot 9-moved 2 &&
+  xdotool key Return && wait_log moveDocumentExt && shot 9-moved 1 &&
   xdotool mousemove 280 153 click 1 && sleep 0.3 && xdotool key F2 && shot 10-properties 2 &&
   xdotool key Escape && sleep 0.5 &&
   repository 171 277 && sleep 1 && xdotool mousemove 500 261 click 1 &&
   xdotool type --delay 20 "Before the print" && shot 11-repository-put 0.3 &&
-  xdotool mousemove 579 483 click 1 && sleep 1.5 &&
+  xdotool mousemove 579 483 click 1 && wait_log createRevision && sleep 0.5 &&
   repository 171 321 && sleep 1.5 && xdotool mousemove 570 484 click 1 && shot 12-repository-get 1 &&
-  xdotool key Return && sleep 1.5 &&
+  xdotool key Return && wait_log restoreDocuments && sleep 0.5 &&
   xdotool mousemove 280 153 click 1 && sleep 0.3 && xdotool mousemove 116 8 click 1 && sleep 0.8 &&
   xdotool key Up Return && sleep 2.5 && xdotool mousemove 521 371 click 1 && xdotool key ctrl+a &&
   xdotool type --delay 10 "$WORK/walk-documents.pdf" && shot 13-print-dialog 0.5 &&
