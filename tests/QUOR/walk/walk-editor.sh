@@ -50,7 +50,8 @@ export E2E_STEPS='
   click 252 124 1 && click 593 220 && shot 9-more 0 &&
   click 58 288 1.5 && click 149 149 0.8 && click 221 329 2 && shot 10-pick 0 &&
   click 520 355 && click 722 541 1.5 && shot 11-picked 0 &&
-  xdotool key ctrl+Return && sleep 4 && xdotool key Escape && shot 12-saved 1'
+  xdotool key ctrl+Return && wait_log writeDocument && wait_window "Change status" shown && sleep 0.3 &&
+  xdotool key Escape && shot 12-saved 1'
 # Loading the form, one script for the button, the upload of the attached
 # file, the document written.
 export E2E_EXPECT='challenge login readUser getMessages *readContentTemplateExt*quorscript*uploadFile*writeDocument*'
