@@ -243,16 +243,14 @@ void UploadFile(CommSession& s, const QString& action, const DataStruct& in, voi
 void CreateTable(CommSession& s, const QString& action, const DataStruct& in, void* out)
 {
     const XmlElement definition(Bus::PayloadText(in));
-    const XmlElement* typeElement = definition.Find(QStringLiteral("type"));
-    const XmlElement* nameElement = definition.Find(QStringLiteral("name"));
-    const QString type = typeElement ? typeElement->text : QString();
+    const QString type = definition.ChildText(u"type");
     RequestText t(action);
     if (!type.isEmpty())
         t.Add(QStringLiteral("type"), type);
     else
         t.Add(QStringLiteral("id"), QStringLiteral("s"));
     t.Add(QStringLiteral("rebuild_path"), QString());
-    t.Add(QStringLiteral("name"), nameElement ? nameElement->text : QString());
+    t.Add(QStringLiteral("name"), definition.ChildText(u"name"));
     QString message;
     DataStruct reply = Reply(in);
     reply.value = s.RunStatusAction(t, message);
@@ -338,15 +336,11 @@ void ReadUserList(CommSession& s, const QString& action, const DataStruct& in, v
 void SearchDocuments(CommSession& s, const QString& action, const DataStruct& in, void* out)
 {
     const XmlElement query(Bus::PayloadText(in));
-    auto field = [&](const char* name) {
-        const XmlElement* e = query.Find(QString::fromLatin1(name));
-        return e ? e->text : QString();
-    };
-    const QString mode = field("mode");
+    const QString mode = query.ChildText("mode");
     RequestText t(action);
     t.Add(QStringLiteral("mode"), mode.isEmpty() ? QStringLiteral("all") : mode);
-    t.Add(QStringLiteral("fields"), field("fields"));
-    t.Add(QStringLiteral("words"), field("words"));
+    t.Add(QStringLiteral("fields"), query.ChildText("fields"));
+    t.Add(QStringLiteral("words"), query.ChildText("words"));
     QString text;
     const CommRequest r = s.RunReadAction(t, 0, text, false);
     Bus::SetPayloadText(in, r.GetValue(QStringLiteral("ids")));

@@ -31,25 +31,19 @@ int IdOf(const LoggedRequest& r)
     return ids.isEmpty() ? 0 : ids.last().toInt();
 }
 
-QString ChildText(const XmlElement& e, const char* name)
-{
-    const XmlElement* c = e.Find(QString::fromLatin1(name));
-    return c ? c->text : QString();
-}
-
 XmlElement& List(ServerStore& s, const char* name) { return s.Root().Child(QString::fromLatin1(name)); }
 
 XmlElement* FindById(XmlElement& list, int id)
 {
     for (XmlElement& e : list.children)
-        if (ChildText(e, "id").toInt() == id) return &e;
+        if (e.ChildText("id").toInt() == id) return &e;
     return nullptr;
 }
 
 int IndexById(const XmlElement& list, int id)
 {
     for (int i = 0; i < list.children.size(); ++i)
-        if (ChildText(list.children[i], "id").toInt() == id) return i;
+        if (list.children[i].ChildText("id").toInt() == id) return i;
     return -1;
 }
 
@@ -152,7 +146,7 @@ QString ValidStatuses(ServerStore& s)
 {
     QStringList ids;
     for (const XmlElement& st : s.Root().Child(QStringLiteral("settings")).Child(QStringLiteral("statuses")).children)
-        ids << ChildText(st, "id");
+        ids << st.ChildText("id");
     return ids.join(QLatin1Char(','));
 }
 
@@ -347,7 +341,7 @@ ReplyPlan CreateDocument(const LoggedRequest& r, ServerStore& s)
 {
     const XmlElement record(PayloadOf(r));
     if (auto refused = RefuseRecord(record)) return *refused;
-    const int parent = ChildText(record, "_parent_id").toInt();
+    const int parent = record.ChildText("_parent_id").toInt();
     const Script::XmlScriptStore objects(s.Root());
     if (!IsLiveFolder(s, parent)) return NoSuch("folder", parent);
     if (auto refused = RefuseUnlessMayCreateIn(s, r, parent)) return *refused;
@@ -356,8 +350,8 @@ ReplyPlan CreateDocument(const LoggedRequest& r, ServerStore& s)
         // Into a nested settings folder, as one of its objects; type 0 (a
         // links record) is a folder there too.
         XmlElement doc;
-        doc.SetName(ChildText(record, "_type") == QLatin1String("0") ? QStringLiteral("folder")
-                                                                     : QStringLiteral("document"));
+        doc.SetName(record.ChildText("_type") == QLatin1String("0") ? QStringLiteral("folder")
+                                                                    : QStringLiteral("document"));
         doc.AddInt(QStringLiteral("_id"), id);
         StoreRecord(doc, false, record);
         objects.ObjectElement(parent)->AddChild(doc);
@@ -368,7 +362,7 @@ ReplyPlan CreateDocument(const LoggedRequest& r, ServerStore& s)
         doc.AddInt(QStringLiteral("parent"), parent);
         StoreRecord(doc, true, record);
         // Type 0 is a folder: it joins the folder tree, not a document list.
-        if (ChildText(record, "_type") == QLatin1String("0")) {
+        if (record.ChildText("_type") == QLatin1String("0")) {
             List(s, "folders").AddChild(doc);
         } else {
             // A new document starts in the first status there is.
@@ -434,12 +428,12 @@ bool DeleteDocumentById(ServerStore& s, int id, bool forGood)
     const XmlElement& folders = List(s, "folders");
     for (int i = 0; i < gone.size(); ++i)
         for (const XmlElement& f : folders.children)
-            if (ChildText(f, "parent").toInt() == gone[i]) gone << ChildText(f, "id").toInt();
+            if (f.ChildText("parent").toInt() == gone[i]) gone << f.ChildText("id").toInt();
     for (const char* listName : {"documents", "folders"}) {
         XmlElement& list = List(s, listName);
         for (int i = list.ChildCount() - 1; i >= 0; --i) {
-            const bool below = gone.contains(ChildText(list.children[i], "parent").toInt());
-            if (!below && ChildText(list.children[i], "id").toInt() != id) continue;
+            const bool below = gone.contains(list.children[i].ChildText("parent").toInt());
+            if (!below && list.children[i].ChildText("id").toInt() != id) continue;
             if (forGood)
                 list.RemoveChildAt(i);
             else
@@ -504,8 +498,8 @@ ReplyPlan SwapDocuments(const LoggedRequest& r, ServerStore& s)
     XmlElement* a = FindDocument(s, IntOf(r, "id1"));
     XmlElement* b = FindDocument(s, IntOf(r, "id2"));
     if (!a || !b) return Refuse(QStringLiteral("both documents must exist"));
-    const QString sa = ChildText(*a, "sort");
-    a->Set(QStringLiteral("sort"), ChildText(*b, "sort"));
+    const QString sa = a->ChildText("sort");
+    a->Set(QStringLiteral("sort"), b->ChildText("sort"));
     b->Set(QStringLiteral("sort"), sa);
     return Ok();
 }
@@ -530,11 +524,11 @@ ReplyPlan MoveDocument(const LoggedRequest& r, ServerStore& s)
 ReplyPlan MoveDocumentsTo(const LoggedRequest& r, ServerStore& s)
 {
     const XmlElement record(PayloadOf(r));
-    if (ChildText(record, "from").trimmed().isEmpty()) return Refuse(QStringLiteral("nothing to move"));
-    const std::optional<QList<int>> ids = StrictIdList(ChildText(record, "from"));
-    if (!ids) return NotAnIdList(ChildText(record, "from"));
+    if (record.ChildText("from").trimmed().isEmpty()) return Refuse(QStringLiteral("nothing to move"));
+    const std::optional<QList<int>> ids = StrictIdList(record.ChildText("from"));
+    if (!ids) return NotAnIdList(record.ChildText("from"));
     const QList<int> from = *ids;
-    const int to = ChildText(record, "to").toInt();
+    const int to = record.ChildText("to").toInt();
     if (!IsLiveFolder(s, to)) return NoSuch("target", to);
     for (int id : from)
         if (!FindDocument(s, id)) return NoSuch("document", id);
@@ -546,7 +540,7 @@ ReplyPlan MoveDocumentsTo(const LoggedRequest& r, ServerStore& s)
     for (int at = to; at != 0 && !chain.contains(at);) {
         chain << at;
         const XmlElement* folder = FindById(List(s, "folders"), at);
-        at = folder ? ChildText(*folder, "parent").toInt() : 0;
+        at = folder ? folder->ChildText("parent").toInt() : 0;
     }
     for (int id : from)
         if (chain.contains(id))
@@ -565,8 +559,8 @@ ReplyPlan CopyDocuments(const LoggedRequest& r, ServerStore& s)
     if (!IsLiveFolder(s, parent)) return NoSuch("folder", parent);
     const XmlElement options(PayloadOf(r));
     const bool withOptions = options.name == QLatin1String("root");
-    const QStringList keep = ChildText(options, "_no_modify").split(QLatin1Char(','), Qt::SkipEmptyParts);
-    const QString list = withOptions ? ChildText(options, "_id") : PayloadOf(r);
+    const QStringList keep = options.ChildText("_no_modify").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QString list = withOptions ? options.ChildText("_id") : PayloadOf(r);
     const std::optional<QList<int>> ids = StrictIdList(list);
     if (!ids) return NotAnIdList(list);
     if (auto refused = RefuseUnlessMayCreateIn(s, r, parent)) return *refused;
@@ -630,13 +624,13 @@ ReplyPlan SearchDocuments(const LoggedRequest& r, ServerStore& s)
         } else {
             const XmlElement* f = d.Find(QStringLiteral("fields"));
             for (const QString& name : fields) {
-                haystack += ChildText(d, name.toLatin1().constData()) + QLatin1Char(' ');
-                if (f) haystack += ChildText(*f, name.toLatin1().constData()) + QLatin1Char(' ');
+                haystack += d.ChildText(QLatin1String(name.toLatin1())) + QLatin1Char(' ');
+                if (f) haystack += f->ChildText(QLatin1String(name.toLatin1())) + QLatin1Char(' ');
             }
         }
         int hits = 0;
         for (const QString& w : words) hits += haystack.contains(w, Qt::CaseInsensitive) ? 1 : 0;
-        if (!words.isEmpty() && (any ? hits > 0 : hits == words.size())) ids << ChildText(d, "id");
+        if (!words.isEmpty() && (any ? hits > 0 : hits == words.size())) ids << d.ChildText("id");
     }
     return With(Ok(), QStringLiteral("ids"), ids.join(QLatin1Char(',')));
 }
@@ -646,9 +640,9 @@ ReplyPlan CheckTree(ServerStore& s, bool repair)
     QStringList broken;
     XmlElement& folders = List(s, "folders");
     for (XmlElement& f : folders.children) {
-        const int parent = ChildText(f, "parent").toInt();
+        const int parent = f.ChildText("parent").toInt();
         if (parent == 0 || FindById(folders, parent)) continue;
-        broken << ChildText(f, "id");
+        broken << f.ChildText("id");
         if (repair) f.Set(QStringLiteral("parent"), QStringLiteral("0"));
     }
     if (broken.isEmpty() || repair) return Ok();
@@ -661,14 +655,14 @@ ReplyPlan CheckTree(ServerStore& s, bool repair)
 // <document>…a copy…</document>…</revision></repository>".
 QString NameOf(const XmlElement& d)
 {
-    const QString plain = ChildText(d, "name");
-    return plain.isEmpty() ? ChildText(d, "_name") : plain;
+    const QString plain = d.ChildText("name");
+    return plain.isEmpty() ? d.ChildText("_name") : plain;
 }
 
 int DocumentIdOf(const XmlElement& d)
 {
-    const QString plain = ChildText(d, "id");
-    return (plain.isEmpty() ? ChildText(d, "_id") : plain).toInt();
+    const QString plain = d.ChildText("id");
+    return (plain.isEmpty() ? d.ChildText("_id") : plain).toInt();
 }
 
 const XmlElement* CopyIn(const XmlElement& revision, int document)
@@ -686,9 +680,9 @@ ReplyPlan StoreRevision(const XmlElement& record, ServerStore& s)
     rev.SetName(QStringLiteral("revision"));
     const int id = s.NextId();
     rev.AddInt(QStringLiteral("id"), id);
-    rev.Add(QStringLiteral("name"), ChildText(record, "name"));
+    rev.Add(QStringLiteral("name"), record.ChildText("name"));
     rev.Add(QStringLiteral("timestamp"), QString::number(QDateTime::currentSecsSinceEpoch()));
-    for (int document : IdList(ChildText(record, "ids"))) {
+    for (int document : IdList(record.ChildText("ids"))) {
         const XmlElement* d = FindDocument(s, document);
         if (!d) return NoSuch("document", document);
         XmlElement copy = *d;
@@ -703,10 +697,10 @@ ReplyPlan StoreRevision(const XmlElement& record, ServerStore& s)
 // on the documents; nothing changes unless every one is in the revision.
 ReplyPlan RestoreRevision(const XmlElement& record, ServerStore& s)
 {
-    const int revision = ChildText(record, "revision").toInt();
+    const int revision = record.ChildText("revision").toInt();
     XmlElement* rev = FindById(List(s, "repository"), revision);
     if (!rev) return NoSuch("revision", revision);
-    const QList<int> ids = IdList(ChildText(record, "ids"));
+    const QList<int> ids = IdList(record.ChildText("ids"));
     for (int id : ids) {
         if (!CopyIn(*rev, id)) return Refuse(QStringLiteral("document %1 is not in revision %2").arg(id).arg(revision));
         if (!FindDocument(s, id)) return NoSuch("document", id);
@@ -719,7 +713,7 @@ ReplyPlan CreateRevision(const LoggedRequest& r, ServerStore& s)
 {
     const XmlElement record(PayloadOf(r));
     if (record.Find(QStringLiteral("ids"))) return StoreRevision(record, s);
-    const int document = record.name.isEmpty() ? IdList(PayloadOf(r)).value(0) : ChildText(record, "id").toInt();
+    const int document = record.name.isEmpty() ? IdList(PayloadOf(r)).value(0) : record.ChildText("id").toInt();
     const XmlElement* d = FindDocument(s, document);
     if (!d) return NoSuch("document", document);
     XmlElement rev;
@@ -741,9 +735,9 @@ ReplyPlan GetRevisionList(const LoggedRequest& r, ServerStore& s)
         if (!CopyIn(rev, IdOf(r))) continue;
         XmlElement row;
         row.SetName(QStringLiteral("revision"));
-        row.SetAttribute(QStringLiteral("id"), ChildText(rev, "id"));
-        row.SetAttribute(QStringLiteral("name"), ChildText(rev, "name"));
-        row.SetAttribute(QStringLiteral("timestamp"), ChildText(rev, "timestamp"));
+        row.SetAttribute(QStringLiteral("id"), rev.ChildText("id"));
+        row.SetAttribute(QStringLiteral("name"), rev.ChildText("name"));
+        row.SetAttribute(QStringLiteral("timestamp"), rev.ChildText("timestamp"));
         for (const XmlElement& c : rev.children) {
             if (c.name != QLatin1String("document")) continue;
             XmlElement doc;
@@ -756,10 +750,10 @@ ReplyPlan GetRevisionList(const LoggedRequest& r, ServerStore& s)
     }
     if (!out.children.empty()) return Xml(out.ToString());
     for (const XmlElement& rev : List(s, "revisions").children) {
-        if (ChildText(rev, "document") != document) continue;
+        if (rev.ChildText("document") != document) continue;
         XmlElement row;
         row.SetName(QStringLiteral("row"));
-        row.Add(QStringLiteral("id"), ChildText(rev, "id"));
+        row.Add(QStringLiteral("id"), rev.ChildText("id"));
         out.AddChild(row);
     }
     return Xml(out.ToString());
@@ -857,10 +851,10 @@ QString TypeId(const Script::XmlScriptStore& objects, const QString& type)
 std::optional<XmlElement> ContentTemplateOfType(ServerStore& s, const QString& code)
 {
     for (const XmlElement& t : List(s, "types").children) {
-        if (ChildText(t, "id") != code) continue;
-        const XmlElement* tmpl = FindById(List(s, "templates"), ChildText(t, "_ctpl").toInt());
+        if (t.ChildText("id") != code) continue;
+        const XmlElement* tmpl = FindById(List(s, "templates"), t.ChildText("_ctpl").toInt());
         if (!tmpl) return std::nullopt;
-        XmlElement form(ChildText(*tmpl, "text"));
+        XmlElement form(tmpl->ChildText("text"));
         if (form.name.isEmpty()) return std::nullopt;
         form.SetName(QStringLiteral("root"));
         return form;
@@ -890,16 +884,16 @@ void FillParsedData(XmlElement& form, ServerStore& s, Script::ObjectId base)
 {
     QHash<QString, QString> values;
     for (const XmlElement& control : form.children) {
-        const QString code = ChildText(control, "code");
+        const QString code = control.ChildText("code");
         if (code.isEmpty()) continue;
         const XmlElement* extra = control.Find(QStringLiteral("extra"));
         const XmlElement* def = extra ? extra->Find(QStringLiteral("default_value")) : nullptr;
         values.insert(
-            code, control.Find(QStringLiteral("value")) ? ChildText(control, "value") : (def ? def->text : QString()));
+            code, control.Find(QStringLiteral("value")) ? control.ChildText("value") : (def ? def->text : QString()));
     }
     Script::XmlScriptStore objects(s.Root());
     for (XmlElement& control : form.children) {
-        QString script = ChildText(control, "data");
+        QString script = control.ChildText("data");
         if (script.isEmpty()) continue;
         QString prefix;
         for (auto v = values.constBegin(); v != values.constEnd(); ++v) {
@@ -945,22 +939,22 @@ ReplyPlan ReadDocumentTemplate(const LoggedRequest& r, ServerStore& s)
         return Xml(empty.ToString());
     }
     if (!d) return NoSuch("document", id);
-    const QString type = ChildText(*d, "type");
+    const QString type = d->ChildText("type");
     std::optional<XmlElement> form = ContentTemplateOfType(s, TypeCode(objects, type));
     // A plain document of a server without document types (type 1) has the
     // form a new document of its folder gets.
-    if (!form && type == QLatin1String("1")) form = FolderForm(s, ChildText(*d, "parent").toInt());
+    if (!form && type == QLatin1String("1")) form = FolderForm(s, d->ChildText("parent").toInt());
     if (!form) return Refuse(QStringLiteral("the document's type has no content template"));
     if (d->Find(QStringLiteral("blockId")))
         return Refuse(LockedByOther(*d, r) ? LockerWords(s, *d) : QStringLiteral("the document is being edited"));
     const XmlElement* fields = d->Find(QStringLiteral("fields"));
     for (XmlElement& control : form->children) {
-        const QString code = ChildText(control, "code");
+        const QString code = control.ChildText("code");
         const XmlElement* value = fields && !code.isEmpty() ? fields->Find(code) : nullptr;
         if (value) control.Set(QStringLiteral("value"), value->text);
     }
     form->Set(QStringLiteral("_type"), TypeId(objects, type));
-    form->Set(QStringLiteral("_name"), ChildText(*d, "name"));
+    form->Set(QStringLiteral("_name"), d->ChildText("name"));
     FillParsedData(*form, s, id);
     const int block = s.NextId();
     d->Set(QStringLiteral("blockId"), QString::number(block));
@@ -1017,14 +1011,14 @@ ReplyPlan GetTemplateData(const LoggedRequest& r, ServerStore& s)
     }
     // A record: the template's id, the document's name and type.
     const QString kind = TextOf(r, "template");
-    const QString type = ChildText(*d, "type");
-    QString id = ChildText(*d, kind.toLatin1().constData());
+    const QString type = d->ChildText("type");
+    QString id = d->ChildText(QLatin1String(kind.toLatin1()));
     for (const XmlElement& t : List(s, "types").children)
-        if (ChildText(t, "id") == type) id = ChildText(t, kind.toLatin1().constData());
+        if (t.ChildText("id") == type) id = t.ChildText(QLatin1String(kind.toLatin1()));
     const Script::XmlScriptStore objects(s.Root());
     XmlElement record;
     record.Add(QStringLiteral("template"), id);
-    record.Add(QStringLiteral("_name"), ChildText(*d, "name"));
+    record.Add(QStringLiteral("_name"), d->ChildText("name"));
     record.Add(QStringLiteral("_type"), TypeId(objects, type));
     return Xml(record.ToString());
 }
@@ -1042,7 +1036,7 @@ ReplyPlan CreateUser(const LoggedRequest& r, ServerStore& s)
 {
     const XmlElement record(PayloadOf(r));
     if (record.name.isEmpty()) return Refuse(QStringLiteral("the user record is not XML"));
-    const QString login = ChildText(record, "login");
+    const QString login = record.ChildText("login");
     if (!login.isEmpty() && s.PasswordOf(login)) return Refuse(QStringLiteral("the login %1 is taken").arg(login));
     XmlElement u;
     u.SetName(TextOf(r, "type") == QLatin1String("group") ? QStringLiteral("group") : QStringLiteral("user"));
@@ -1107,7 +1101,7 @@ ReplyPlan WriteGridHeaderSize(const LoggedRequest& r, ServerStore& s)
     const XmlElement* widths = sizes.Find(QStringLiteral("width"));
     const XmlElement* sorts = sizes.Find(QStringLiteral("sort"));
     for (XmlElement& column : g->Child(QStringLiteral("columns")).children) {
-        const QString name = ChildText(column, "name");
+        const QString name = column.ChildText("name");
         if (name.isEmpty()) continue;
         if (const XmlElement* w = widths ? widths->Find(name) : nullptr) {
             column.Set(QStringLiteral("width"), w->text);
@@ -1129,19 +1123,18 @@ ReplyPlan ReadGridHeader(const LoggedRequest& r, ServerStore& s)
     XmlElement* g = FindById(List(s, "grids"), IdOf(r));
     if (!g) return NoSuch("grid", IdOf(r));
     const XmlElement* columns = g->Find(QStringLiteral("columns"));
-    if (!columns || columns->children.empty() || !ChildText(*g, "header").isEmpty())
-        return ReadGridPart(r, s, "header");
+    if (!columns || columns->children.empty() || !g->ChildText("header").isEmpty()) return ReadGridPart(r, s, "header");
     XmlElement out;
     for (const XmlElement& c : columns->children) out.AddChild(c);
-    out.Set(QStringLiteral("filter"), ChildText(*g, "filter"));
-    return With(Xml(out.ToString()), QStringLiteral("default"), ChildText(*g, "default"));
+    out.Set(QStringLiteral("filter"), g->ChildText("filter"));
+    return With(Xml(out.ToString()), QStringLiteral("default"), g->ChildText("default"));
 }
 
 // The type id of a type code: the settings object whose "_code" it is.
 QString TypeIdOf(const XmlElement& objects, const QString& code)
 {
     for (const XmlElement& e : objects.children) {
-        if (e.name == QLatin1String("document") && ChildText(e, "_code") == code) return ChildText(e, "_id");
+        if (e.name == QLatin1String("document") && e.ChildText("_code") == code) return e.ChildText("_id");
         if (const QString id = TypeIdOf(e, code); !id.isEmpty()) return id;
     }
     return {};
@@ -1152,7 +1145,7 @@ const XmlElement* ObjectFolder(const XmlElement& objects, int id)
 {
     for (const XmlElement& e : objects.children) {
         if (e.name != u"folder") continue;
-        if (ChildText(e, "_id").toInt() == id) return &e;
+        if (e.ChildText("_id").toInt() == id) return &e;
         if (const XmlElement* below = ObjectFolder(e, id)) return below;
     }
     return nullptr;
@@ -1185,7 +1178,7 @@ ReplyPlan ReadGridRows(const LoggedRequest& r, ServerStore& s)
     const XmlElement* settingsFolder =
         folder ? nullptr : ObjectFolder(s.Root().Child(QStringLiteral("objects")), folderId);
     if (!folder && !settingsFolder) return NoSuch("folder", folderId);
-    const int gridId = folder ? ChildText(*folder, "grid").toInt() : 0;
+    const int gridId = folder ? folder->ChildText("grid").toInt() : 0;
     XmlElement* grid = gridId ? FindById(List(s, "grids"), gridId) : nullptr;
 
     std::vector<const XmlElement*> columns;
@@ -1201,7 +1194,7 @@ ReplyPlan ReadGridRows(const LoggedRequest& r, ServerStore& s)
                 if (ok && i >= 0 && i < all.ChildCount()) columns.push_back(&all.children[i]);
             }
         }
-        std::erase_if(columns, [](const XmlElement* c) { return ChildText(*c, "hidden").toInt() != 0; });
+        std::erase_if(columns, [](const XmlElement* c) { return c->ChildText("hidden").toInt() != 0; });
     }
 
     std::optional<Script::Condition> where;
@@ -1225,10 +1218,10 @@ ReplyPlan ReadGridRows(const LoggedRequest& r, ServerStore& s)
     } else {
         // The recycle bin lists what was deleted into it from anywhere, as
         // well as what lies in it.
-        const bool bin = ChildText(*folder, "code") == u"trashcan";
+        const bool bin = folder->ChildText("code") == u"trashcan";
         for (const XmlElement& d : List(s, "documents").children) {
-            const bool deleted = ChildText(d, "deleted") == u"1";
-            if (deleted ? bin : ChildText(d, "parent").toInt() == folderId) take(d);
+            const bool deleted = d.ChildText("deleted") == u"1";
+            if (deleted ? bin : d.ChildText("parent").toInt() == folderId) take(d);
         }
     }
     QStringList order = Script::SplitList(TextOf(r, "sort"));
@@ -1265,7 +1258,7 @@ ReplyPlan ReadGridRows(const LoggedRequest& r, ServerStore& s)
         row.RemoveChildren(QStringLiteral("hidden"));
         header.AddChild(row);
     }
-    header.Set(QStringLiteral("filter"), grid ? ChildText(*grid, "filter") : QString());
+    header.Set(QStringLiteral("filter"), grid ? grid->ChildText("filter") : QString());
     out.SetInt(QStringLiteral("total"), int(documents.size()));
     XmlElement& data = out.Child(QStringLiteral("data"));
     const QString limit = TextOf(r, "limit").trimmed();
@@ -1281,15 +1274,15 @@ ReplyPlan ReadGridRows(const LoggedRequest& r, ServerStore& s)
             XmlElement row;
             row.SetName(QStringLiteral("row"));
             row.Add(QStringLiteral("_id"), DocumentValue(d, QStringLiteral("_id")));
-            const QString type = ChildText(d, "type");
+            const QString type = d.ChildText("type");
             const QString typeId = TypeIdOf(objects, type);
             row.Add(QStringLiteral("_type"), typeId.isEmpty() ? type : typeId);
             row.Add(QStringLiteral("_image"), DocumentValue(d, QStringLiteral("_image")));
             for (const XmlElement* c : columns) {
-                const QString name = ChildText(*c, "name");
+                const QString name = c->ChildText("name");
                 if (name == u"_id" || name == u"_type" || name == u"_image" || name.isEmpty()) continue;
                 // A written template names its columns c0, c1 …: the value is its field's.
-                const QString field = ChildText(*c, "fieldname");
+                const QString field = c->ChildText("fieldname");
                 row.Add(name, DocumentValue(d, field.isEmpty() ? name : field));
             }
             data.AddChild(row);
@@ -1302,7 +1295,7 @@ ReplyPlan ReadGridPart(const LoggedRequest& r, ServerStore& s, const char* part)
 {
     XmlElement* g = FindById(List(s, "grids"), IdOf(r));
     if (!g) return NoSuch("grid", IdOf(r));
-    return With(Xml(g->Child(QString::fromLatin1(part)).text), QStringLiteral("default"), ChildText(*g, "default"));
+    return With(Xml(g->Child(QString::fromLatin1(part)).text), QStringLiteral("default"), g->ChildText("default"));
 }
 
 ReplyPlan WriteGridPart(const LoggedRequest& r, ServerStore& s, const char* part)
@@ -1321,7 +1314,7 @@ ReplyPlan CreateTable(const LoggedRequest& r, ServerStore& s, const char* listNa
     if (name.isEmpty()) return Refuse(QStringLiteral("a table needs a name"));
     XmlElement& list = List(s, listName);
     for (const XmlElement& t : list.children)
-        if (ChildText(t, "name") == name) return Refuse(QStringLiteral("the table %1 exists").arg(name));
+        if (t.ChildText("name") == name) return Refuse(QStringLiteral("the table %1 exists").arg(name));
     XmlElement t;
     t.SetName(QStringLiteral("table"));
     t.Add(QStringLiteral("name"), name);
@@ -1334,7 +1327,7 @@ ReplyPlan DeleteTable(const LoggedRequest& r, ServerStore& s, const char* listNa
 {
     XmlElement& list = List(s, listName);
     for (int i = 0; i < list.ChildCount(); ++i) {
-        if (ChildText(list.children[i], "name") == TextOf(r, "name")) {
+        if (list.children[i].ChildText("name") == TextOf(r, "name")) {
             list.RemoveChildAt(i);
             return Ok();
         }
@@ -1357,7 +1350,7 @@ XmlElement& DemoRows(ServerStore& s)
 XmlElement* DemoRow(ServerStore& s, int id)
 {
     for (XmlElement& row : DemoRows(s).children)
-        if (ChildText(row, "_id").toInt() == id) return &row;
+        if (row.ChildText("_id").toInt() == id) return &row;
     return nullptr;
 }
 
@@ -1382,8 +1375,8 @@ const XmlElement* SavedField(const XmlElement& data, const QString& name)
 ReplyPlan DemoGrid(const LoggedRequest& r, ServerStore& s)
 {
     const XmlElement text(PayloadOf(r));
-    const QString command = ChildText(text, "command");
-    const int id = ChildText(text, "id").toInt();
+    const QString command = text.ChildText("command");
+    const int id = text.ChildText("id").toInt();
     if (command == QLatin1String("GetGridHeader")) {
         static const char* const titles[] = {"Id", "Title", "Author"};
         XmlElement header;
@@ -1409,16 +1402,16 @@ ReplyPlan DemoGrid(const LoggedRequest& r, ServerStore& s)
     }
     if (command == QLatin1String("UpdateItem")) {
         // "col" counts the header's columns; the id column stays.
-        const int col = ChildText(text, "col").toInt();
+        const int col = text.ChildText("col").toInt();
         XmlElement* row = DemoRow(s, id);
         if (!row || col < 1 || col > 2) return Xml(DemoResult(false));
-        row->Set(QString::fromLatin1(kDemoColumns[col]), ChildText(text, "value"));
+        row->Set(QString::fromLatin1(kDemoColumns[col]), text.ChildText("value"));
         return Xml(DemoResult(true));
     }
     if (command == QLatin1String("DeleteDocument")) {
         XmlElement& rows = DemoRows(s);
         for (int i = 0; i < rows.ChildCount(); ++i) {
-            if (ChildText(rows.children[i], "_id").toInt() != id) continue;
+            if (rows.children[i].ChildText("_id").toInt() != id) continue;
             rows.RemoveChildAt(i);
             return Xml(DemoResult(true));
         }
@@ -1438,7 +1431,7 @@ ReplyPlan DemoGrid(const LoggedRequest& r, ServerStore& s)
             control.Set(QStringLiteral("type"), QStringLiteral("1"));
             control.Set(QStringLiteral("code"), code);
             control.Set(QStringLiteral("description"), i == 1 ? QStringLiteral("Title") : QStringLiteral("Author"));
-            control.Set(QStringLiteral("value"), ChildText(*row, kDemoColumns[i]));
+            control.Set(QStringLiteral("value"), row->ChildText(kDemoColumns[i]));
             control.Set(QStringLiteral("x"), QStringLiteral("0"));
             control.Set(QStringLiteral("y"), QString::number(8 + (i - 1) * 44));
             control.Set(QStringLiteral("width"), QStringLiteral("100"));
@@ -1447,7 +1440,7 @@ ReplyPlan DemoGrid(const LoggedRequest& r, ServerStore& s)
             control.SetName(QString::number(i - 1));
             document.AddChild(control);
         }
-        document.Set(QStringLiteral("_name"), ChildText(*row, "title"));
+        document.Set(QStringLiteral("_name"), row->ChildText("title"));
         return Xml(document.ToString());
     }
     if (command == QLatin1String("SaveDocument")) {
@@ -1457,7 +1450,7 @@ ReplyPlan DemoGrid(const LoggedRequest& r, ServerStore& s)
         if (!row) {
             // A new row: the next id.
             int last = 0;
-            for (const XmlElement& e : DemoRows(s).children) last = std::max(last, ChildText(e, "_id").toInt());
+            for (const XmlElement& e : DemoRows(s).children) last = std::max(last, e.ChildText("_id").toInt());
             XmlElement fresh;
             fresh.SetName(QStringLiteral("row"));
             fresh.AddInt(QStringLiteral("_id"), last + 1);
@@ -1667,21 +1660,21 @@ QString UserRecordXml(const XmlElement& user)
     XmlElement record;
     record.SetName(QStringLiteral("root"));
     const bool group = user.name == QLatin1String("group");
-    record.Add(QStringLiteral("_id"), ChildText(user, "id"));
+    record.Add(QStringLiteral("_id"), user.ChildText("id"));
     record.Add(QStringLiteral("_login"),
-               group && ChildText(user, "login").isEmpty() ? ChildText(user, "name") : ChildText(user, "login"));
-    record.Add(QStringLiteral("_name"), ChildText(user, "name"));
+               group && user.ChildText("login").isEmpty() ? user.ChildText("name") : user.ChildText("login"));
+    record.Add(QStringLiteral("_name"), user.ChildText("name"));
     record.Add(QStringLiteral("_type"), group ? QStringLiteral("group") : QStringLiteral("user"));
-    record.Add(QStringLiteral("_rights"), ChildText(user, "rights"));
-    record.Add(QStringLiteral("_acl"), ChildText(user, "acl"));
-    if (!group) record.Add(QStringLiteral("_groups"), ChildText(user, "groups"));
+    record.Add(QStringLiteral("_rights"), user.ChildText("rights"));
+    record.Add(QStringLiteral("_acl"), user.ChildText("acl"));
+    if (!group) record.Add(QStringLiteral("_groups"), user.ChildText("groups"));
     return record.ToString();
 }
 
 ReplyPlan ReadUserByLogin(ServerStore& s, const QString& login)
 {
     for (const XmlElement& u : List(s, "users").children)
-        if (u.name == QLatin1String("user") && !login.isEmpty() && ChildText(u, "login") == login)
+        if (u.name == QLatin1String("user") && !login.isEmpty() && u.ChildText("login") == login)
             return Xml(UserRecordXml(u));
     return Refuse(QStringLiteral("no user is logged in with this key"));
 }

@@ -6,18 +6,12 @@ namespace {
 // The user right that lets a user change grid templates.
 constexpr int kGridsRight = 8;
 
-QString ChildText(const XmlElement& e, const char* name)
-{
-    const XmlElement* c = e.Find(QString::fromLatin1(name));
-    return c ? c->text : QString();
-}
-
 XmlElement& List(ServerStore& s, const char* name) { return s.Root().Child(QString::fromLatin1(name)); }
 
 XmlElement* FindById(XmlElement& list, int id)
 {
     for (XmlElement& e : list.children)
-        if (ChildText(e, "id").toInt() == id) return &e;
+        if (e.ChildText("id").toInt() == id) return &e;
     return nullptr;
 }
 
@@ -40,7 +34,7 @@ ReplyPlan NoSuchGrid(int id) { return Refuse(QStringLiteral("no such grid: %1").
 // A stored "default" of "0" (or none) is an ordinary template.
 bool IsDefault(const XmlElement& grid)
 {
-    const QString d = ChildText(grid, "default").trimmed();
+    const QString d = grid.ChildText("default").trimmed();
     return !d.isEmpty() && d != u"0";
 }
 
@@ -51,14 +45,14 @@ ReplyPlan ReadGridList(const LoggedRequest& r, ServerStore& s)
     XmlElement out;
     // Without a folder (id 0): every template the server has.
     for (const XmlElement& g : List(s, "grids").children) {
-        if (folderId != 0 && ChildText(g, "parent") != parent) continue;
+        if (folderId != 0 && g.ChildText("parent") != parent) continue;
         XmlElement& row = out.ChildAt(out.Add(QStringLiteral("row"), QString()));
-        row.Add(QStringLiteral("name"), ChildText(g, "name"));
-        row.Add(QStringLiteral("id"), ChildText(g, "id"));
+        row.Add(QStringLiteral("name"), g.ChildText("name"));
+        row.Add(QStringLiteral("id"), g.ChildText("id"));
         row.Add(QStringLiteral("default"), IsDefault(g) ? QStringLiteral("1") : QString());
     }
     const XmlElement* folder = FindById(List(s, "folders"), folderId);
-    const int current = folder ? ChildText(*folder, "grid").toInt() : 0;
+    const int current = folder ? folder->ChildText("grid").toInt() : 0;
     return With(ReplyPlan::Data(out.ToString().toUtf8()), QStringLiteral("id"), QString::number(current));
 }
 
@@ -72,7 +66,7 @@ ReplyPlan CreateGrid(const LoggedRequest& r, ServerStore& s)
     XmlElement g;
     if (const XmlElement* from = source ? FindById(grids, source) : nullptr) {
         g = *from;
-        g.Set(QStringLiteral("name"), ChildText(*from, "name") + QStringLiteral(" (copy)"));
+        g.Set(QStringLiteral("name"), from->ChildText("name") + QStringLiteral(" (copy)"));
     } else if (source == 0 || FindById(List(s, "folders"), source)) {
         g.SetName(QStringLiteral("grid"));
         g.SetInt(QStringLiteral("parent"), source);
@@ -92,10 +86,10 @@ ReplyPlan DeleteGrid(const LoggedRequest& r, ServerStore& s)
     XmlElement& grids = List(s, "grids");
     const int id = IdOf(r);
     for (int i = 0; i < grids.ChildCount(); ++i) {
-        if (ChildText(grids.children[i], "id").toInt() != id) continue;
+        if (grids.children[i].ChildText("id").toInt() != id) continue;
         grids.RemoveChildAt(i);
         for (XmlElement& folder : List(s, "folders").children)
-            if (ChildText(folder, "grid").toInt() == id) folder.RemoveChildren(QStringLiteral("grid"));
+            if (folder.ChildText("grid").toInt() == id) folder.RemoveChildren(QStringLiteral("grid"));
         return Ok();
     }
     return NoSuchGrid(id);
@@ -122,7 +116,7 @@ ReplyPlan WriteGridHeaderData(const LoggedRequest& r, ServerStore& s)
     g->Set(QStringLiteral("header"), answered.ToString());
     g->RemoveChildren(QStringLiteral("columns"));
     g->AddChild(columns);
-    g->Set(QStringLiteral("filter"), ChildText(*header, "filter"));
+    g->Set(QStringLiteral("filter"), header->ChildText("filter"));
     if (const XmlElement* name = written.Find(QStringLiteral("name"))) g->Set(QStringLiteral("name"), name->text);
     return Ok();
 }

@@ -6,18 +6,12 @@
 namespace TestServer {
 namespace {
 
-QString ChildText(const XmlElement& e, const char* name)
-{
-    const XmlElement* c = e.Find(QString::fromLatin1(name));
-    return c ? c->text : QString();
-}
-
 QMap<int, int> AccessList(ServerStore& s, const QString& login)
 {
     QMap<int, int> acl;
     for (const XmlElement& u : s.Root().Child(QStringLiteral("users")).children) {
-        if (u.name != QLatin1String("user") || ChildText(u, "login") != login) continue;
-        for (const QString& pair : ChildText(u, "acl").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (u.name != QLatin1String("user") || u.ChildText("login") != login) continue;
+        for (const QString& pair : u.ChildText("acl").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
             const int colon = pair.indexOf(QLatin1Char(':'));
             if (colon > 0) acl.insert(pair.left(colon).trimmed().toInt(), pair.mid(colon + 1).trimmed().toInt());
         }
@@ -34,7 +28,7 @@ bool IsFolder(ServerStore& s, const Script::XmlScriptStore& objects, int id)
 {
     if (!objects.IsFlat(id)) return objects.ObjectElement(id)->name == QLatin1String("folder");
     for (const XmlElement& f : s.Root().Child(QStringLiteral("folders")).children)
-        if (ChildText(f, "id").toInt() == id) return true;
+        if (f.ChildText("id").toInt() == id) return true;
     return false;
 }
 

@@ -8,12 +8,6 @@
 namespace TestServer {
 namespace {
 
-QString ChildText(const XmlElement& e, const QString& name)
-{
-    const XmlElement* c = e.Find(name);
-    return c ? c->text : QString();
-}
-
 XmlElement& List(ServerStore& s, const char* name) { return s.Root().Child(QString::fromLatin1(name)); }
 
 ReplyPlan Refuse(const QString& why) { return ReplyPlan::Status(-2, why); }
@@ -23,7 +17,7 @@ ReplyPlan ReadRules(const LoggedRequest& r, ServerStore& s)
     const QString document = r.Value(QStringLiteral("document_id"));
     XmlElement out;
     for (const XmlElement& rule : List(s, "rules").children) {
-        if (!document.isEmpty() && ChildText(rule, QStringLiteral("_document_id")) != document) continue;
+        if (!document.isEmpty() && rule.ChildText(QStringLiteral("_document_id")) != document) continue;
         XmlElement row = rule;
         row.SetName(QStringLiteral("row"));
         out.AddChild(row);
@@ -37,12 +31,12 @@ ReplyPlan WriteRules(const LoggedRequest& r, ServerStore& s)
     if (request.name != QLatin1String("root")) return Refuse(QStringLiteral("the rules are not XML"));
     XmlElement& rules = List(s, "rules");
     for (const XmlElement& row : request.children) {
-        const QString id = ChildText(row, QStringLiteral("_id"));
+        const QString id = row.ChildText(QStringLiteral("_id"));
         int at = -1;
         for (int i = 0; !id.isEmpty() && i < rules.children.size(); ++i)
-            if (ChildText(rules.children[i], QStringLiteral("_id")) == id) at = i;
+            if (rules.children[i].ChildText(QStringLiteral("_id")) == id) at = i;
         if (!id.isEmpty() && at < 0) return Refuse(QStringLiteral("no such rule: %1").arg(id));
-        if (ChildText(row, QStringLiteral("_deleted")) == QLatin1String("1")) {
+        if (row.ChildText(QStringLiteral("_deleted")) == QLatin1String("1")) {
             if (at >= 0) rules.RemoveChildAt(at);
             continue;
         }
@@ -77,15 +71,15 @@ ReplyPlan ReadLogs(const LoggedRequest& r, ServerStore& s)
     const XmlElement* event = query.Find(QStringLiteral("event"));
     XmlElement out;
     for (const XmlElement& e : List(s, "logs").children) {
-        const qint64 time = ChildText(e, QStringLiteral("time")).toLongLong();
+        const qint64 time = e.ChildText(QStringLiteral("time")).toLongLong();
         if ((from && time < *from) || (to && time > *to)) continue;
-        if (user && ChildText(e, QStringLiteral("userId")).toLongLong() != *user) continue;
-        if (document && ChildText(e, QStringLiteral("documentId")).toLongLong() != *document) continue;
-        if (event && ChildText(e, QStringLiteral("event")) != event->text) continue;
+        if (user && e.ChildText(QStringLiteral("userId")).toLongLong() != *user) continue;
+        if (document && e.ChildText(QStringLiteral("documentId")).toLongLong() != *document) continue;
+        if (event && e.ChildText(QStringLiteral("event")) != event->text) continue;
         XmlElement row;
         row.SetName(QStringLiteral("row"));
         for (const char* name : {"time", "userName", "event", "documentName", "fields"})
-            row.Add(QString::fromLatin1(name), ChildText(e, QString::fromLatin1(name)));
+            row.Add(QString::fromLatin1(name), e.ChildText(QString::fromLatin1(name)));
         out.AddChild(row);
     }
     return ReplyPlan::Data(out.ToString().toUtf8());
@@ -96,8 +90,8 @@ ReplyPlan ReadLogs(const LoggedRequest& r, ServerStore& s)
 bool HasRight(ServerStore& s, const QString& login, int bit)
 {
     for (const XmlElement& u : List(s, "users").children)
-        if (u.name == QLatin1String("user") && !login.isEmpty() && ChildText(u, QStringLiteral("login")) == login)
-            return (ChildText(u, QStringLiteral("rights")).toInt() & bit) != 0;
+        if (u.name == QLatin1String("user") && !login.isEmpty() && u.ChildText(QStringLiteral("login")) == login)
+            return (u.ChildText(QStringLiteral("rights")).toInt() & bit) != 0;
     return false;
 }
 
@@ -133,8 +127,8 @@ namespace {
 int UserIdOf(ServerStore& s, const QString& login)
 {
     for (const XmlElement& u : List(s, "users").children)
-        if (u.name == QLatin1String("user") && !login.isEmpty() && ChildText(u, QStringLiteral("login")) == login)
-            return ChildText(u, QStringLiteral("id")).toInt();
+        if (u.name == QLatin1String("user") && !login.isEmpty() && u.ChildText(QStringLiteral("login")) == login)
+            return u.ChildText(QStringLiteral("id")).toInt();
     return 0;
 }
 
@@ -142,7 +136,7 @@ QString ObjectName(ServerStore& s, int id)
 {
     for (const char* list : {"documents", "folders"})
         for (const XmlElement& d : List(s, list).children)
-            if (ChildText(d, QStringLiteral("id")).toInt() == id) return ChildText(d, QStringLiteral("name"));
+            if (d.ChildText(QStringLiteral("id")).toInt() == id) return d.ChildText(QStringLiteral("name"));
     return QString();
 }
 
@@ -193,7 +187,7 @@ AuditNote NoteAudit(ServerStore& s, const LoggedRequest& r)
     else if (action == QLatin1String("moveDocument"))
         note.ids = {r.Value(QStringLiteral("from")).toInt()};
     else if (action == QLatin1String("moveDocumentExt"))
-        note.ids = Ids(record.Find(QStringLiteral("from")) ? record.Find(QStringLiteral("from"))->text : QString());
+        note.ids = Ids(record.ChildText(QStringLiteral("from")));
     else if (action == QLatin1String("setDocumentStatus") || action == QLatin1String("undeleteDocument"))
         note.ids = {r.Value(QStringLiteral("id")).toInt()};
     else if (action != QLatin1String("createDocument") && action != QLatin1String("createUser") &&

@@ -5,13 +5,6 @@
 #include <algorithm>
 
 namespace TestServer {
-namespace {
-QString ChildText(const XmlElement& e, const QString& name)
-{
-    const XmlElement* c = e.Find(name);
-    return c ? c->text : QString();
-}
-}  // namespace
 
 ServerStore::ServerStore()
 {
@@ -104,9 +97,9 @@ QString ServerStore::UserListXml(const QString& type) const
             if (type == QLatin1String("groups") && !isGroup) continue;
             XmlElement row;
             row.SetName(QStringLiteral("row"));
-            row.Add(QStringLiteral("_id"), ChildText(u, QStringLiteral("id")));
-            row.Add(QStringLiteral("_name"), ChildText(u, QStringLiteral("name")));
-            row.Add(QStringLiteral("_login"), ChildText(u, QStringLiteral("login")));
+            row.Add(QStringLiteral("_id"), u.ChildText(QStringLiteral("id")));
+            row.Add(QStringLiteral("_name"), u.ChildText(QStringLiteral("name")));
+            row.Add(QStringLiteral("_login"), u.ChildText(QStringLiteral("login")));
             row.Add(QStringLiteral("_type"), isGroup ? QStringLiteral("group") : QStringLiteral("user"));
             out.AddChild(row);
         }
@@ -120,7 +113,7 @@ const XmlElement* UserByLogin(const XmlElement& root, const QString& login)
     if (login.isEmpty()) return nullptr;
     if (const XmlElement* users = root.Find(QStringLiteral("users"))) {
         for (const XmlElement& u : users->children)
-            if (u.name == QLatin1String("user") && ChildText(u, QStringLiteral("login")) == login) return &u;
+            if (u.name == QLatin1String("user") && u.ChildText(QStringLiteral("login")) == login) return &u;
     }
     return nullptr;
 }
@@ -132,7 +125,7 @@ std::optional<QString> ServerStore::PasswordOf(const QString& login) const
     // Without a password of its own, only the digest answers: an empty
     // password must not.
     if (!u || (!u->Find(QStringLiteral("password")) && u->Find(QStringLiteral("digest")))) return std::nullopt;
-    return ChildText(*u, QStringLiteral("password"));
+    return u->ChildText(QStringLiteral("password"));
 }
 
 std::optional<QString> ServerStore::PasswordDigestOf(const QString& login) const
@@ -140,7 +133,7 @@ std::optional<QString> ServerStore::PasswordDigestOf(const QString& login) const
     const XmlElement* u = UserByLogin(m_root, login);
     if (!u) return std::nullopt;
     if (const XmlElement* digest = u->Find(QStringLiteral("digest"))) return digest->text;
-    return ServerMd5OfText(ChildText(*u, QStringLiteral("password")));
+    return ServerMd5OfText(u->ChildText(QStringLiteral("password")));
 }
 
 QString ServerStore::TreeXml()

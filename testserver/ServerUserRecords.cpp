@@ -12,16 +12,10 @@ int IdOf(const LoggedRequest& r)
     return ids.isEmpty() ? 0 : ids.last().toInt();
 }
 
-QString ChildText(const XmlElement& e, const QString& name)
-{
-    const XmlElement* c = e.Find(name);
-    return c ? c->text : QString();
-}
-
 XmlElement* FindIn(ServerStore& s, const QString& list, int id)
 {
     for (XmlElement& e : s.Root().Child(list).children)
-        if (ChildText(e, QStringLiteral("id")).toInt() == id) return &e;
+        if (e.ChildText(QStringLiteral("id")).toInt() == id) return &e;
     return nullptr;
 }
 
@@ -29,9 +23,9 @@ XmlElement* FindIn(ServerStore& s, const QString& list, int id)
 std::optional<QString> RecordTemplate(ServerStore& s, const QString& type)
 {
     for (const XmlElement& t : s.Root().Child(QStringLiteral("types")).children) {
-        if (ChildText(t, QStringLiteral("id")) != type) continue;
-        const XmlElement* form = FindIn(s, QStringLiteral("templates"), ChildText(t, QStringLiteral("_ctpl")).toInt());
-        if (form) return ChildText(*form, QStringLiteral("text"));
+        if (t.ChildText(QStringLiteral("id")) != type) continue;
+        const XmlElement* form = FindIn(s, QStringLiteral("templates"), t.ChildText(QStringLiteral("_ctpl")).toInt());
+        if (form) return form->ChildText(QStringLiteral("text"));
     }
     return std::nullopt;
 }
@@ -43,10 +37,10 @@ QString FilledTemplate(const QString& form, const XmlElement& document)
     XmlElement filled(form);
     const XmlElement* fields = document.Find(QStringLiteral("fields"));
     for (XmlElement& control : filled.children) {
-        const QString code = ChildText(control, QStringLiteral("code"));
+        const QString code = control.ChildText(QStringLiteral("code"));
         if (code.isEmpty() || code == QLatin1String("password")) continue;
-        const QString value = code == QLatin1String("_name") ? ChildText(document, QStringLiteral("name"))
-                              : fields                       ? ChildText(*fields, code)
+        const QString value = code == QLatin1String("_name") ? document.ChildText(QStringLiteral("name"))
+                              : fields                       ? fields->ChildText(code)
                                                              : QString();
         control.Set(QStringLiteral("value"), value);
     }
@@ -60,7 +54,7 @@ void AddUserRecordActions(std::map<QString, FakeServer::ActionHandler>& actions)
     FakeServer::ActionHandler withLock = actions[QStringLiteral("readContentTemplateExt")];
     actions[QStringLiteral("readContentTemplateExt")] = [withLock](const LoggedRequest& r, ServerStore& s) {
         XmlElement* document = FindIn(s, QStringLiteral("documents"), IdOf(r));
-        if (!document || ChildText(*document, QStringLiteral("type")) != kRecordType) return withLock(r, s);
+        if (!document || document->ChildText(QStringLiteral("type")) != kRecordType) return withLock(r, s);
         const std::optional<QString> form = RecordTemplate(s, kRecordType);
         if (!form) return ReplyPlan::Status(-2, QStringLiteral("the record type has no form"));
         if (document->Find(QStringLiteral("blockId")))
@@ -75,7 +69,7 @@ void AddUserRecordActions(std::map<QString, FakeServer::ActionHandler>& actions)
     FakeServer::ActionHandler parsed = actions[QStringLiteral("readContentTemplateParsed")];
     actions[QStringLiteral("readContentTemplateParsed")] = [parsed](const LoggedRequest& r, ServerStore& s) {
         const XmlElement* folder = FindIn(s, QStringLiteral("folders"), r.Value(QStringLiteral("id")).toInt());
-        if (!folder || ChildText(*folder, QStringLiteral("recordtype")) != kRecordType) return parsed(r, s);
+        if (!folder || folder->ChildText(QStringLiteral("recordtype")) != kRecordType) return parsed(r, s);
         const std::optional<QString> form = RecordTemplate(s, kRecordType);
         return form ? ReplyPlan::Data(form->toUtf8())
                     : ReplyPlan::Status(-2, QStringLiteral("the record type has no form"));

@@ -6,26 +6,20 @@
 namespace TestServer {
 namespace {
 
-QString ChildText(const XmlElement& e, const char* name)
-{
-    const XmlElement* c = e.Find(QString::fromLatin1(name));
-    return c ? c->text : QString();
-}
-
 XmlElement& Users(ServerStore& s) { return s.Root().Child(QStringLiteral("users")); }
 bool IsGroup(const XmlElement& e) { return e.name == QLatin1String("group"); }
 
 // A group's login is its name.
 QString LoginOf(const XmlElement& e)
 {
-    const QString login = ChildText(e, "login");
-    return login.isEmpty() && IsGroup(e) ? ChildText(e, "name") : login;
+    const QString login = e.ChildText("login");
+    return login.isEmpty() && IsGroup(e) ? e.ChildText("name") : login;
 }
 
 XmlElement* FindEntry(ServerStore& s, int id)
 {
     for (XmlElement& e : Users(s).children)
-        if (ChildText(e, "id").toInt() == id) return &e;
+        if (e.ChildText("id").toInt() == id) return &e;
     return nullptr;
 }
 
@@ -33,7 +27,7 @@ XmlElement* FindByLogin(ServerStore& s, const QString& login)
 {
     if (login.isEmpty()) return nullptr;
     for (XmlElement& e : Users(s).children)
-        if (!IsGroup(e) && ChildText(e, "login") == login) return &e;
+        if (!IsGroup(e) && e.ChildText("login") == login) return &e;
     return nullptr;
 }
 
@@ -50,9 +44,9 @@ bool LoginTaken(ServerStore& s, const QString& login, const XmlElement* self)
 // group's name when it has none.
 QString RecordLogin(const XmlElement& record, bool group)
 {
-    QString login = ChildText(record, "_login");
-    if (login.isEmpty()) login = ChildText(record, "login");
-    if (login.isEmpty() && group) login = ChildText(record, "_name");
+    QString login = record.ChildText("_login");
+    if (login.isEmpty()) login = record.ChildText("login");
+    if (login.isEmpty() && group) login = record.ChildText("_name");
     return login;
 }
 
@@ -64,7 +58,7 @@ int NeededRight(bool group) { return group ? 2 : 1; }
 std::optional<ReplyPlan> RightsRefusal(ServerStore& s, const QString& sessionLogin, bool group)
 {
     const XmlElement* me = FindByLogin(s, sessionLogin);
-    const int rights = me ? ChildText(*me, "rights").toInt() : 0;
+    const int rights = me ? me->ChildText("rights").toInt() : 0;
     if (rights & NeededRight(group)) return std::nullopt;
     return Refuse(group ? QStringLiteral("You may not change groups.") : QStringLiteral("You may not change users."));
 }
@@ -146,7 +140,7 @@ void AddUserActions(std::map<QString, FakeServer::ActionHandler>& actions, Sessi
         XmlElement& users = Users(s);
         for (int i = 0; i < int(users.children.size()); ++i) {
             XmlElement& e = users.children[i];
-            if (ChildText(e, "id").toInt() != IdOf(r)) continue;
+            if (e.ChildText("id").toInt() != IdOf(r)) continue;
             if (auto refusal = RightsRefusal(s, loginOf(r), IsGroup(e))) return *refusal;
             if (r.Value(QStringLiteral("target")) == QLatin1String("recyclebin"))
                 e.Set(QStringLiteral("deleted"), QStringLiteral("1"));

@@ -335,6 +335,13 @@ QString XmlElement::ChildText(int index) const
     return children[index].text;
 }
 
+QString XmlElement::ChildText(QAnyStringView childName, const QString& missing) const
+{
+    for (const XmlElement& c : children)
+        if (QAnyStringView::equal(c.name, childName)) return c.text;
+    return missing;
+}
+
 int XmlElement::HasChild(const QString& childName) const { return indexOfChild(children, childName) >= 0 ? 1 : 0; }
 
 QString XmlElement::GetAttribute(const QString& attrName) const

@@ -3,6 +3,7 @@
 // one-pass parser and a writer. Its reading and writing rules are part of the
 // system's formats (server replies, stored settings, language files), so they
 // are kept exactly, quirks included.
+#include <QAnyStringView>
 #include <QString>
 #include <QStringView>
 #include <memory>
@@ -81,6 +82,9 @@ public:
     QString& Value(const QString& name);
     QString GetChildAt(int index, QString& outName) const;
     QString ChildText(int index) const;
+    // The text of the first child with that name, exactly as stored (never
+    // trimmed, nothing appended); `missing` when there is no such child.
+    QString ChildText(QAnyStringView childName, const QString& missing = QString()) const;
     int HasChild(const QString& name) const;
     QString GetAttribute(const QString& name) const;
     // Non-appending lookup: the first child with that name, or null.

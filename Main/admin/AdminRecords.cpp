@@ -2,14 +2,6 @@
 #include <QtGlobal>
 #include <limits>
 
-namespace {
-
-// The field of a record as text; a missing child reads empty (and the
-// element is a local copy, so nothing is added to the caller's).
-QString Field(XmlElement& record, const char* name) { return record.Value(QString::fromLatin1(name)); }
-
-}  // namespace
-
 Main::DecimalNumber Main::ReadDecimal(QStringView text)
 {
     DecimalNumber n;
@@ -214,16 +206,18 @@ QString Main::WriteGroupList(const GroupList& groups)
 
 // ---------------------------------------------------------------- records
 
+// The records read fields with Value, as the element library reads them; `e`
+// is a copy, so the empty children a read appends stay here.
 Main::UserRecord Main::UserRecord::FromElement(XmlElement e)
 {
     UserRecord r;
-    r.id = DecimalValue(Field(e, "_id"));
-    r.login = Field(e, "_login");
-    r.name = Field(e, "_name");
-    r.password = Field(e, "_password");
-    r.groups = ReadGroupList(Field(e, "_groups"));
-    r.rights = ReadUserRights(Field(e, "_rights"));
-    r.acl = Field(e, "_acl");
+    r.id = DecimalValue(e.Value("_id"));
+    r.login = e.Value("_login");
+    r.name = e.Value("_name");
+    r.password = e.Value("_password");
+    r.groups = ReadGroupList(e.Value("_groups"));
+    r.rights = ReadUserRights(e.Value("_rights"));
+    r.acl = e.Value("_acl");
     return r;
 }
 
@@ -245,11 +239,11 @@ XmlElement Main::UserRecord::ToElement(bool withRights) const
 Main::GroupRecord Main::GroupRecord::FromElement(XmlElement e)
 {
     GroupRecord r;
-    r.id = DecimalValue(Field(e, "_id"));
-    r.name = Field(e, "_name");
-    if (r.name.isEmpty()) r.name = Field(e, "_login");
-    r.rights = ReadUserRights(Field(e, "_rights"));
-    r.acl = Field(e, "_acl");
+    r.id = DecimalValue(e.Value("_id"));
+    r.name = e.Value("_name");
+    if (r.name.isEmpty()) r.name = e.Value("_login");
+    r.rights = ReadUserRights(e.Value("_rights"));
+    r.acl = e.Value("_acl");
     return r;
 }
 

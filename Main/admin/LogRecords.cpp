@@ -52,15 +52,11 @@ std::vector<GridRow> Main::LogRows(const QString& replyText, std::map<QString, Q
 {
     const XmlElement root(replyText);
     const int count = root.children.size();
-    auto text = [](const XmlElement& e, const QString& name) {
-        const XmlElement* c = e.Find(name);
-        return c ? c->text : QString();
-    };
     const QString kTime = QStringLiteral("time"), kUser = QStringLiteral("userName"), kEvent = QStringLiteral("event"),
                   kDocument = QStringLiteral("documentName"), kFields = QStringLiteral("fields");
 
     std::vector<std::int64_t> times(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) times[size_t(i)] = ReadSeconds(text(root.children[i], kTime));
+    for (int i = 0; i < count; ++i) times[size_t(i)] = ReadSeconds(root.children[i].ChildText(kTime));
     std::vector<std::int64_t> order = times;
     std::sort(order.begin(), order.end());
     order.erase(std::unique(order.begin(), order.end()), order.end());
@@ -76,14 +72,14 @@ std::vector<GridRow> Main::LogRows(const QString& replyText, std::map<QString, Q
         row[0].text = format.Format();
         row[0].sortValue =
             std::int32_t(std::lower_bound(order.begin(), order.end(), times[size_t(i)]) - order.begin()) + 1;
-        row[1].text = text(e, kUser);
-        const QString event = text(e, kEvent);
+        row[1].text = e.ChildText(kUser);
+        const QString event = e.ChildText(kEvent);
         auto label = labels.find(event);
         if (label == labels.end()) label = labels.emplace(event, QString()).first;
         row[2].text = label->second;
-        const QString document = text(e, kDocument);
+        const QString document = e.ChildText(kDocument);
         row[3].text = document.isEmpty() ? row[1].text : document;
-        row[4].text = text(e, kFields);
+        row[4].text = e.ChildText(kFields);
         rows.push_back(std::move(row));
     }
     return rows;

@@ -12,12 +12,6 @@ using namespace Main;
 
 namespace {
 
-QString Field(const XmlElement& record, const char* name)
-{
-    const XmlElement* c = record.Find(QString::fromLatin1(name));
-    return c ? c->text : QString();
-}
-
 int FrameValue(BusHandle frame, const char16_t* command)
 {
     if (!frame) return 0;
@@ -125,8 +119,8 @@ void CPropertiesUsers::ReadList(int listId, int selectId)
     const XmlElement root(reply.text);
     if (!users) groups.clear();
     for (const XmlElement& e : root.children) {
-        const int id = DecimalValue(Field(e, "_id"));
-        const QString text = Field(e, users ? "_login" : "_name");
+        const int id = DecimalValue(e.ChildText("_id"));
+        const QString text = e.ChildText(users ? "_login" : "_name");
         auto* item = new QListWidgetItem(text);
         item->setData(Qt::UserRole, id);
         list->addItem(item);

@@ -14,12 +14,6 @@ constexpr int kAccessTextId = 1100;
 constexpr int kGridLeft = 10, kGridWidth = 450, kGridHeight = 175;
 constexpr int kUserGridTop = 180, kGroupGridTop = 97;
 
-QString Field(const XmlElement& record, const char* name)
-{
-    const XmlElement* c = record.Find(QString::fromLatin1(name));
-    return c ? c->text : QString();
-}
-
 void SetField(XmlElement& record, const QString& name, const QString& text)
 {
     record.RemoveChildren(name);
@@ -150,10 +144,10 @@ void CPropertiesAddBase::ReadFolders()
             // its place among the rows.
             if (e.name != QLatin1String("row")) continue;
             FolderRow row;
-            row.id = DecimalValue(Field(e, "id"));
-            row.sort = DecimalValue(Field(e, "sort"));
-            row.right = DecimalValue(Field(e, "right"));
-            const int parent = DecimalValue(Field(e, "parent"));
+            row.id = DecimalValue(e.ChildText("id"));
+            row.sort = DecimalValue(e.ChildText("sort"));
+            row.right = DecimalValue(e.ChildText("right"));
+            const int parent = DecimalValue(e.ChildText("parent"));
             const auto p = depth.find(parent);
             const int parentDepth = p == depth.end() ? 0 : p->second;
             depth[row.id] = parentDepth + 1;
@@ -161,7 +155,7 @@ void CPropertiesAddBase::ReadFolders()
             const int value = r == rights.end() ? 0 : r->second;
             GridRow cells(5);
             for (GridCell& c : cells) c.key = FolderKey(row.id);
-            cells[0].text = QString(3 * parentDepth, u' ') + Field(e, "name");
+            cells[0].text = QString(3 * parentDepth, u' ') + e.ChildText("name");
             for (int column = ReadColumn; column <= PublishColumn; ++column)
                 cells[size_t(column)].sortValue = (value & BitOf(column)) ? 1 : 0;
             rows.push_back(row);
@@ -374,11 +368,11 @@ bool CPropertiesUserAdd::LoadRecord()
         return false;
     }
     const XmlElement record(reply.text);
-    rights = ReadAccessListById(Field(record, "_acl"));
-    SetDlgItemText(kLoginId, Field(record, "_login"));
-    SetDlgItemText(kNameId, Field(record, "_name"));
+    rights = ReadAccessListById(record.ChildText("_acl"));
+    SetDlgItemText(kLoginId, record.ChildText("_login"));
+    SetDlgItemText(kNameId, record.ChildText("_name"));
     if (auto* list = Item<QListWidget>(kGroupsId)) {
-        const GroupList member = ReadGroupList(Field(record, "_groups"));
+        const GroupList member = ReadGroupList(record.ChildText("_groups"));
         for (int i = 0; i < list->count(); ++i) {
             const int id = list->item(i)->data(Qt::UserRole).toInt();
             list->item(i)->setSelected(std::find(member.begin(), member.end(), id) != member.end());
@@ -454,8 +448,8 @@ bool CPropertiesGroupAdd::LoadRecord()
     const DialogReply reply = read.Run(this);
     if (!reply.ok) return false;
     const XmlElement record(reply.text);
-    rights = ReadAccessListById(Field(record, "_acl"));
-    SetDlgItemText(kNameId, Field(record, "_name"));
+    rights = ReadAccessListById(record.ChildText("_acl"));
+    SetDlgItemText(kNameId, record.ChildText("_name"));
     return true;
 }
 

@@ -5,12 +5,6 @@
 #include <unordered_map>
 
 namespace {
-QString ChildTextOf(const XmlElement& e, const QString& name)
-{
-    const XmlElement* c = e.Find(name);
-    return c ? c->text : QString();
-}
-
 std::int32_t NumberAttribute(const XmlElement& e, const QString& name)
 {
     return Main::DecimalValue(e.GetAttribute(name));
@@ -48,7 +42,7 @@ std::optional<Main::RoleMapRecord> Main::ReadRoleMap(const QString& text)
     const XmlElement root(text);
     if (root.name.isEmpty()) return std::nullopt;
     RoleMapRecord record;
-    record.name = ChildTextOf(root, QStringLiteral("_name"));
+    record.name = root.ChildText(QStringLiteral("_name"));
     const XmlElement* states = root.Find(QStringLiteral("states"));
     if (!states) return record;
     const QString status = QStringLiteral("status");
@@ -59,8 +53,8 @@ std::optional<Main::RoleMapRecord> Main::ReadRoleMap(const QString& text)
             row.fromStatus = source;
             row.toStatus = NumberAttribute(to, status);
             row.role = NumberAttribute(to, QStringLiteral("role"));
-            row.condition = ChildTextOf(to, QStringLiteral("condition"));
-            row.action = ChildTextOf(to, QStringLiteral("action"));
+            row.condition = to.ChildText(QStringLiteral("condition"));
+            row.action = to.ChildText(QStringLiteral("action"));
             record.rows.push_back(std::move(row));
         }
     }
@@ -188,7 +182,6 @@ IdNameList Main::ReadGroupChoices(const QString& reply, const QString& noGroupLa
     groups.push_back({0, noGroupLabel});
     const XmlElement root(reply);
     for (const XmlElement& g : root.children)
-        groups.push_back(
-            {DecimalValue(ChildTextOf(g, QStringLiteral("_id"))), ChildTextOf(g, QStringLiteral("_name"))});
+        groups.push_back({DecimalValue(g.ChildText(QStringLiteral("_id"))), g.ChildText(QStringLiteral("_name"))});
     return groups;
 }

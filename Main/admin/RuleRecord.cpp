@@ -3,12 +3,7 @@
 #include "xml/XmlElement.h"
 
 namespace {
-QString TextOf(const XmlElement& e, const char* name)
-{
-    const XmlElement* c = e.Find(QString::fromLatin1(name));
-    return c ? c->text : QString();
-}
-std::int32_t NumberOf(const XmlElement& e, const char* name) { return Main::DecimalValue(TextOf(e, name)); }
+std::int32_t NumberOf(const XmlElement& e, const char* name) { return Main::DecimalValue(e.ChildText(name)); }
 }  // namespace
 
 Main::RuleList Main::ReadRuleList(const QString& replyText)
@@ -22,11 +17,11 @@ Main::RuleList Main::ReadRuleList(const QString& replyText)
         r.userId = NumberOf(e, "_user_id");
         r.active = NumberOf(e, "_active");
         r.order = NumberOf(e, "_order");
-        r.name = TextOf(e, "_name");
-        r.scope = TextOf(e, "_scope");
-        r.eventName = TextOf(e, "_event_name");
-        r.metadata = TextOf(e, "_metadata");
-        r.script = TextOf(e, "_script");
+        r.name = e.ChildText("_name");
+        r.scope = e.ChildText("_scope");
+        r.eventName = e.ChildText("_event_name");
+        r.metadata = e.ChildText("_metadata");
+        r.script = e.ChildText("_script");
         rules.push_back(std::move(r));
     }
     return rules;

@@ -9,12 +9,6 @@ using namespace Main;
 
 namespace {
 
-QString Field(const XmlElement& record, const char* name)
-{
-    const XmlElement* c = record.Find(QString::fromLatin1(name));
-    return c ? c->text : QString();
-}
-
 void SetField(XmlElement& record, const QString& name, const QString& text)
 {
     record.RemoveChildren(name);
@@ -103,13 +97,13 @@ void CUserPropertiesMain::ClearPasswords()
 
 void CUserPropertiesMain::Load(const XmlElement& record)
 {
-    SetDlgItemText(kLoginId, Field(record, "_login"));
-    SetDlgItemText(kNameId, Field(record, "_name"));
+    SetDlgItemText(kLoginId, record.ChildText("_login"));
+    SetDlgItemText(kNameId, record.ChildText("_name"));
     ClearPasswords();
-    ShowRights(this, ReadUserRights(Field(record, "_rights")), false);
+    ShowRights(this, ReadUserRights(record.ChildText("_rights")), false);
     if (auto* list = Item<QListWidget>(kGroupsId)) {
         list->clearSelection();
-        const GroupList member = ReadGroupList(Field(record, "_groups"));
+        const GroupList member = ReadGroupList(record.ChildText("_groups"));
         for (int i = 0; i < list->count(); ++i) {
             const int id = list->item(i)->data(Qt::UserRole).toInt();
             if (std::find(member.begin(), member.end(), id) != member.end()) list->item(i)->setSelected(true);
@@ -176,8 +170,8 @@ bool CGroupPropertiesMain::OnInitDialog()
 
 void CGroupPropertiesMain::Load(const XmlElement& record)
 {
-    SetDlgItemText(kNameId, Field(record, "_name"));
-    ShowRights(this, ReadUserRights(Field(record, "_rights")), true);
+    SetDlgItemText(kNameId, record.ChildText("_name"));
+    ShowRights(this, ReadUserRights(record.ChildText("_rights")), true);
     if (QWidget* name = GetDlgItem(kNameId)) name->setFocus();
 }
 
@@ -286,7 +280,7 @@ void CUserProperties::Load()
         return;
     }
     const XmlElement record(reply.text);
-    aclPage->ParseAcl(Field(record, "_acl"));
+    aclPage->ParseAcl(record.ChildText("_acl"));
     if (groupPage) groupPage->Load(record);
     if (userPage) userPage->Load(record);
 }

@@ -4,22 +4,16 @@
 
 using namespace ConnectionKeys;
 
-QString Main::ChildText(const XmlElement& e, const QString& name)
-{
-    const XmlElement* c = e.Find(name);
-    return c ? c->text : QString();
-}
-
 ConnectionRecord ConnectionRecord::FromElement(const XmlElement& session)
 {
     ConnectionRecord r;
-    r.host = Main::ChildText(session, kHost);
-    r.path = Main::ChildText(session, kPath);
-    r.login = Main::ChildText(session, kLogin);
-    r.password = Main::ChildText(session, kPassword);
-    r.rememberpass = Main::ChildText(session, kRememberPass);
-    r.id = Main::ChildText(session, kId);
-    r.certfile = Main::ChildText(session, kCertFile);
+    r.host = session.ChildText(kHost);
+    r.path = session.ChildText(kPath);
+    r.login = session.ChildText(kLogin);
+    r.password = session.ChildText(kPassword);
+    r.rememberpass = session.ChildText(kRememberPass);
+    r.id = session.ChildText(kId);
+    r.certfile = session.ChildText(kCertFile);
     return r;
 }
 
@@ -40,11 +34,11 @@ XmlElement ConnectionRecord::ToElement() const
 ProxyRecord ProxyRecord::FromElement(const XmlElement& settings)
 {
     ProxyRecord r;
-    r.url = Main::ChildText(settings, kUrl);
-    r.username = Main::ChildText(settings, kUserName);
-    r.password = Main::ChildText(settings, kPassword);
-    r.socksProxy = Main::StoredInt(Main::ChildText(settings, kSocksProxy)) != 0;
-    r.useProxy = Main::StoredInt(Main::ChildText(settings, kUseProxy)) != 0;
+    r.url = settings.ChildText(kUrl);
+    r.username = settings.ChildText(kUserName);
+    r.password = settings.ChildText(kPassword);
+    r.socksProxy = Main::StoredInt(settings.ChildText(kSocksProxy)) != 0;
+    r.useProxy = Main::StoredInt(settings.ChildText(kUseProxy)) != 0;
     return r;
 }
 

@@ -95,9 +95,6 @@ bool IsWellFormedElement(QStringView text);
 // "http://" (exact, lower case) removed; "https://" and other schemes stay.
 QString LoginHost(const QString& host);
 
-// The text of the first child with that name; empty when there is none.
-QString ChildText(const XmlElement& e, const QString& name);
-
 // The integer at the start of a stored number text, as the C runtime reads
 // it: leading blanks, a sign, digits; anything else ends it; 0 when none.
 int StoredInt(const QString& text);

@@ -34,15 +34,15 @@ StoredSeals SealsOf(const QString& connections, const QString& proxy)
             if (child.name == ConnectionVault::kPassCheck && !seals.hasCheck) {
                 seals.hasCheck = true;
                 seals.check = child.text;
-            } else if (child.name == kSession && ConnectionSecrets::IsSealed(Main::ChildText(child, kPassword))) {
-                seals.secrets.append(Main::ChildText(child, kPassword));
+            } else if (child.name == kSession && ConnectionSecrets::IsSealed(child.ChildText(kPassword))) {
+                seals.secrets.append(child.ChildText(kPassword));
             }
     }
     if (!proxy.isEmpty()) {
         XmlElement settings;
         settings.Parse(proxy);
-        if (ConnectionSecrets::IsSealed(Main::ChildText(settings, kPassword)))
-            seals.secrets.append(Main::ChildText(settings, kPassword));
+        if (ConnectionSecrets::IsSealed(settings.ChildText(kPassword)))
+            seals.secrets.append(settings.ChildText(kPassword));
     }
     return seals;
 }
@@ -262,7 +262,7 @@ bool Main::ChangeConnectionListPassPhrase(ConfigMap& section, const QString& old
         if (child.name == kSession && record.Find(kPassword)) {
             // By position: records of an old list may have no id yet.
             const QString key = QStringLiteral("#") + QString::number(index++);
-            QString plain = from.Open(key, Main::ChildText(record, kPassword));
+            QString plain = from.Open(key, record.ChildText(kPassword));
             record.Set(kPassword, to.Seal(key, plain));
             ConnectionSecrets::Wipe(plain);
         }
@@ -273,7 +273,7 @@ bool Main::ChangeConnectionListPassPhrase(ConfigMap& section, const QString& old
         XmlElement settings;
         settings.Parse(proxy);
         if (settings.Find(kPassword)) {
-            QString plain = from.Open(ConnectionVault::ProxyKey(), Main::ChildText(settings, kPassword));
+            QString plain = from.Open(ConnectionVault::ProxyKey(), settings.ChildText(kPassword));
             settings.Set(kPassword, to.Seal(ConnectionVault::ProxyKey(), plain));
             ConnectionSecrets::Wipe(plain);
             newProxy = settings.ToString();

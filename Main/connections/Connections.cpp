@@ -70,7 +70,7 @@ XmlElement CConnections::LinkParameters()
     XmlElement tree;
     tree.Parse(text);
     const XmlElement* link = tree.Find(QStringLiteral("quor"));
-    if (!link || Main::ChildText(*link, kHost).isEmpty()) {
+    if (!link || link->ChildText(kHost).isEmpty()) {
         XmlElement none;
         none.SetName(QString());
         return none;
@@ -233,7 +233,7 @@ void CConnections::LoadConnections()
     m_proxy = XmlElement(storedProxy);
     m_proxy.SetName(kSettings);
     if (m_proxy.Find(kPassword))
-        SetSecret(m_proxy, kPassword, m_vault.Open(ConnectionVault::ProxyKey(), Main::ChildText(m_proxy, kPassword)));
+        SetSecret(m_proxy, kPassword, m_vault.Open(ConnectionVault::ProxyKey(), m_proxy.ChildText(kPassword)));
     m_sessions = XmlElement();
     m_sessions.SetName(kSessions);
     list->clear();
@@ -242,8 +242,8 @@ void CConnections::LoadConnections()
     QString linkHost;
     QString linkLogin;
     if (const XmlElement* link = m_parameters.Find(QStringLiteral("quor"))) {
-        linkHost = Main::ChildText(*link, kHost);
-        linkLogin = Main::ChildText(*link, kLogin);
+        linkHost = link->ChildText(kHost);
+        linkLogin = link->ChildText(kLogin);
     }
 
     int linkIndex = -1;
@@ -255,8 +255,8 @@ void CConnections::LoadConnections()
         if (child.name != kSession) continue;
         XmlElement record = child;
         record.text.clear();  // the raw inner text: the children say it all
-        const QString host = Main::ChildText(record, kHost);
-        const QString login = Main::ChildText(record, kLogin);
+        const QString host = record.ChildText(kHost);
+        const QString login = record.ChildText(kLogin);
         // Exact, case-sensitive; the last matching record wins.
         if (!linkHost.isEmpty() && host == linkHost && (linkLogin.isEmpty() || login == linkLogin)) linkIndex = added;
         if (current == added) currentIndex = added;
@@ -264,10 +264,10 @@ void CConnections::LoadConnections()
         auto* line = new QListWidgetItem(host + QStringLiteral(" - ") + login);
         line->setData(Qt::UserRole, added);
         list->addItem(line);
-        if (Main::ChildText(record, kId).isEmpty()) record.Value(kId) = Main::NewConnectionId();
+        if (record.ChildText(kId).isEmpty()) record.Value(kId) = Main::NewConnectionId();
         if (record.Find(kPassword)) {
-            const QString key = ConnectionVault::SessionKey(Main::ChildText(record, kId));
-            SetSecret(record, kPassword, m_vault.Open(key, Main::ChildText(record, kPassword)));
+            const QString key = ConnectionVault::SessionKey(record.ChildText(kId));
+            SetSecret(record, kPassword, m_vault.Open(key, record.ChildText(kPassword)));
         }
         m_sessions.AddChild(record);
         ++added;
@@ -300,7 +300,7 @@ void CConnections::SaveConnections(int current)
         XmlElement stored = record;
         if (const XmlElement* password = record.Find(kPassword))
             SetSecret(stored, kPassword,
-                      m_vault.Seal(ConnectionVault::SessionKey(Main::ChildText(record, kId)), password->text));
+                      m_vault.Seal(ConnectionVault::SessionKey(record.ChildText(kId)), password->text));
         list.AddChild(stored);
     }
     XmlElement proxy = m_proxy;
@@ -345,9 +345,8 @@ void CConnections::OnEditConnection()
     m_chosen = index;
     XmlElement& record = m_sessions.children[index];
     CConnectionProperties dialog;
-    dialog.SetFields(Main::ChildText(record, kHost), Main::ChildText(record, kPath), Main::ChildText(record, kLogin),
-                     Main::ChildText(record, kPassword), Main::ChildText(record, kRememberPass),
-                     Main::ChildText(record, kCertFile));
+    dialog.SetFields(record.ChildText(kHost), record.ChildText(kPath), record.ChildText(kLogin),
+                     record.ChildText(kPassword), record.ChildText(kRememberPass), record.ChildText(kCertFile));
     if (dialog.DoModal() != IDOK) return;
     record.Set(kHost, dialog.GetHost());
     record.Set(kPath, dialog.GetPath());
@@ -366,7 +365,7 @@ void CConnections::OnDeleteConnection()
     if (ModalSeam::MessageBox(this, Main::GetTranslation(QStringLiteral("connection_delete_confirm")),
                               Main::GetTranslation(QStringLiteral("connection_delete")), MB_OKCANCEL) != IDOK)
         return;
-    const QString id = Main::ChildText(m_sessions.children[index], kId);
+    const QString id = m_sessions.children[index].ChildText(kId);
     SetSecret(m_sessions.children[index], kPassword, QString());
     m_sessions.RemoveChildAt(index);
     m_vault.Forget(ConnectionVault::SessionKey(id));
@@ -437,6 +436,6 @@ XmlElement CConnections::GetSelectedConnection() const
         return none;
     }
     XmlElement record = m_sessions.children[m_chosen];
-    record.Set(kHost, Main::LoginHost(Main::ChildText(record, kHost)));
+    record.Set(kHost, Main::LoginHost(record.ChildText(kHost)));
     return record;
 }

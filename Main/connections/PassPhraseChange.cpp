@@ -30,11 +30,11 @@ int Tell(QWidget* parent, const QString& key, unsigned style)
 bool KeepsAPassword(const QString& plainList, const QString& proxy)
 {
     for (const XmlElement& child : Main::ReadConnectionList(plainList).list.children)
-        if (child.name == kSession && !Main::ChildText(child, kPassword).isEmpty()) return true;
+        if (child.name == kSession && !child.ChildText(kPassword).isEmpty()) return true;
     if (proxy.isEmpty()) return false;
     XmlElement settings;
     settings.Parse(proxy);
-    return !Main::ChildText(settings, kPassword).isEmpty();
+    return !settings.ChildText(kPassword).isEmpty();
 }
 
 void WipeSection(ConfigMap& section)

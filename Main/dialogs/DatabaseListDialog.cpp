@@ -91,8 +91,7 @@ void CDatabaseListDlg::Refill(const QString& selection)
     entryNames.clear();
     int selected = -1;
     for (int i = 0; i < root.ChildCount(); ++i) {
-        const XmlElement* name = root.children[i].Find(QStringLiteral("name"));
-        const QString text = name ? name->text : QString();
+        const QString text = root.children[i].ChildText(u"name");
         list->insertItem(i, text);
         entryNames << text;
         if (text == selection) selected = i;  // a later equal name wins

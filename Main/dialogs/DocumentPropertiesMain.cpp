@@ -26,12 +26,6 @@ enum : int {
     kPublishGroupId = 1081,
 };
 
-QString Field(const XmlElement& record, const char* name)
-{
-    const XmlElement* f = record.Find(QString::fromLatin1(name));
-    return f ? f->text : QString();
-}
-
 XDialogTemplate PageDescription()
 {
     XDialogTemplate d;
@@ -105,29 +99,29 @@ bool CDocumentPropertiesMain::OnInitDialog()
 {
     XDialog::OnInitDialog();
     if (auto* name = Item<QLineEdit>(kNameId)) {
-        name->setText(Field(record, "_name"));
+        name->setText(record.ChildText("_name"));
         name->selectAll();
         name->setFocus();
     }
-    SetDlgItemText(kPathId, Field(record, "_path"));
+    SetDlgItemText(kPathId, record.ChildText("_path"));
     if (auto* code = Item<QLineEdit>(kCodeId)) {
-        code->setText(Field(record, "_code"));
+        code->setText(record.ChildText("_code"));
         code->setModified(false);
     }
-    SetDlgItemText(kUrlId, Field(record, "_url"));
+    SetDlgItemText(kUrlId, record.ChildText("_url"));
 
     const QString own = Translate(QStringLiteral("own_template"));
     const QString type = Translate(QStringLiteral("type_template"));
     FillTemplateCombo(Item<QComboBox>(kContentTemplateId), Main::FrameList(frameHandle, u"GetContentTemplates"),
-                      Main::ReplyInt(Field(record, "_ctpl_id")), own, type);
+                      Main::ReplyInt(record.ChildText("_ctpl_id")), own, type);
     FillTemplateCombo(Item<QComboBox>(kDesignTemplateId), Main::FrameList(frameHandle, u"GetDesignTemplates"),
-                      Main::ReplyInt(Field(record, "_dtpl_id")), own, type);
+                      Main::ReplyInt(record.ChildText("_dtpl_id")), own, type);
 
     codepages = Main::FrameList(frameHandle, u"GetCodepages");
     if (auto* combo = Item<QComboBox>(kCodepageId)) {
         combo->clear();
         int selected = -1;
-        const QString current = Field(record, "_codepage");
+        const QString current = record.ChildText("_codepage");
         for (size_t i = 0; i < codepages.size(); ++i) {
             combo->addItem(codepages[i].name, int(i));
             if (codepages[i].name == current) selected = int(i);
@@ -137,9 +131,9 @@ bool CDocumentPropertiesMain::OnInitDialog()
 
     if (XDialog* owner = Owner())
         owner->setWindowTitle(Translate(QStringLiteral("document_properties")) +
-                              QStringLiteral(" #%1").arg(Main::ReplyInt(Field(record, "_id"))));
+                              QStringLiteral(" #%1").arg(Main::ReplyInt(record.ChildText("_id"))));
 
-    FillPublishPoints(Main::FrameList(frameHandle, u"GetPublishPoints"), Field(record, "_publish_points"));
+    FillPublishPoints(Main::FrameList(frameHandle, u"GetPublishPoints"), record.ChildText("_publish_points"));
 
     innerTabs.InsertItem(0, Translate(QStringLiteral("properties_stripe_main_main_tab")));
     innerTabs.InsertItem(1, Translate(QStringLiteral("properties_stripe_main_pp_tab")));

@@ -23,13 +23,7 @@ COLORREF WindowColour()
     return RGB(c.red(), c.green(), c.blue());
 }
 
-QString Field(const XmlElement& record, const char* name)
-{
-    const XmlElement* f = record.Find(QString::fromLatin1(name));
-    return f ? f->text : QString();
-}
-
-int IntField(const XmlElement& record, const char* name) { return Main::ReplyInt(Field(record, name)); }
+int IntField(const XmlElement& record, const char* name) { return Main::ReplyInt(record.ChildText(name)); }
 
 // "_grid_path" the way a folder's list is found when nobody set it.
 bool DefaultGridPath(const QString& path) { return path.isEmpty() || path == u"<#_id#>.$"; }
@@ -97,8 +91,8 @@ bool DocumentTypeEdit::OnInitDialog()
                 XWin::SetText(w, QStringLiteral("document_name"));
     TranslateTexts();
     if (existing)
-        setWindowTitle(Translate(QStringLiteral("document_properties")) + QStringLiteral(" (") + Field(record, "_id") +
-                       u')');
+        setWindowTitle(Translate(QStringLiteral("document_properties")) + QStringLiteral(" (") +
+                       record.ChildText("_id") + u')');
 
     QWidget* tabWindow = tabControl.GetSafeHwnd();
     delete page.data();
@@ -115,18 +109,18 @@ bool DocumentTypeEdit::OnInitDialog()
     tabs.groupBoxIds = {Page::kPropertiesGroup, Page::kDisplayGroup, Page::kLinksGroup, Page::kPluginsGroup};
     tabs.Build();
 
-    SetDlgItemText(kName, Field(record, "_name"));
-    page->SetDlgItemText(Page::kCode, Field(record, "_code"));
-    const QString path = Field(record, "_path");
+    SetDlgItemText(kName, record.ChildText("_name"));
+    page->SetDlgItemText(Page::kCode, record.ChildText("_code"));
+    const QString path = record.ChildText("_path");
     page->SetDlgItemText(Page::kPath, path);
     const qsizetype dot = path.lastIndexOf(u'.');
     page->pathPrefix = dot >= 0 ? path.left(dot + 1) : QString();
-    page->SetDlgItemText(Page::kUrl, Field(record, "_url"));
+    page->SetDlgItemText(Page::kUrl, record.ChildText("_url"));
 
     page->defaultSubtype = IntField(record, "_default_subtype");
     page->subtypes.clear();
     hiddenSubtypes.clear();
-    for (const QString& item : Field(record, "_subtypes").split(u',', Qt::SkipEmptyParts)) {
+    for (const QString& item : record.ChildText("_subtypes").split(u',', Qt::SkipEmptyParts)) {
         const int id = Main::ReplyInt(item);
         // Ids this window does not know stay in the record, after the shown ones.
         if (types && types->count(id))
@@ -145,7 +139,7 @@ bool DocumentTypeEdit::OnInitDialog()
     const Main::DialogReply reply = read.Run(this);
     if (reply.ok)
         for (const XmlElement& row : Main::ParseReply(reply.text).children)
-            grids.push_back({Main::ReplyInt(Field(row, "id")), Field(row, "name")});
+            grids.push_back({Main::ReplyInt(row.ChildText("id")), row.ChildText("name")});
     int grid = IntField(record, "_grid_id");
     if (grid == 0)
         for (const IdNamePair& g : grids)
@@ -160,12 +154,12 @@ bool DocumentTypeEdit::OnInitDialog()
                 QStringLiteral("own_template"));
     FillIdCombo(page->Item<QComboBox>(Page::kRoleMap), roleMaps, IntField(record, "_rolemap"),
                 QStringLiteral("no_roles"));
-    const QString codePage = Field(record, "_codepage");
+    const QString codePage = record.ChildText("_codepage");
     FillCodePages(page->Item<QComboBox>(Page::kCodePage), codePage.isEmpty() ? QStringLiteral("utf-8") : codePage);
     FillIdCombo(page->Item<QComboBox>(Page::kGrid), grids, grid, QString());
 
-    const QString gridPath = Field(record, "_grid_path");
-    const QString gridWhere = Field(record, "_grid_where");
+    const QString gridPath = record.ChildText("_grid_path");
+    const QString gridWhere = record.ChildText("_grid_where");
     page->SetDlgItemText(Page::kGridPath, gridPath);
     page->SetDlgItemText(Page::kGridWhere, gridWhere);
 

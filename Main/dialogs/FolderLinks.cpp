@@ -16,12 +16,6 @@ DocumentKey ServerObject(int id)
     return key;
 }
 
-QString ChildText(const XmlElement& e, const QString& name)
-{
-    const XmlElement* child = e.Find(name);
-    return child ? child->text : QString();
-}
-
 // The link records of a "_links" element: its children, or, when the links
 // came as escaped text, the children of the element that text holds.
 std::vector<const XmlElement*> LinkRecords(const XmlElement& linksElement, XmlElement& parsedHolder)
@@ -79,11 +73,11 @@ void FolderLinks::Load(const XmlElement& linksElement, BusHandle session)
     XmlElement parsed;
     for (const XmlElement* record : LinkRecords(linksElement, parsed)) {
         LinkEntry link;
-        const QString id = ChildText(*record, QStringLiteral("id"));
+        const QString id = record->ChildText(QStringLiteral("id"));
         link.key = ServerObject(Main::ReplyInt(id));
         link.name = id;
-        link.code = ChildText(*record, QStringLiteral("code"));
-        link.sort = ChildText(*record, QStringLiteral("sort"));
+        link.code = record->ChildText(QStringLiteral("code"));
+        link.sort = record->ChildText(QStringLiteral("sort"));
         links.push_back(link);
     }
     if (!session) return;
@@ -91,15 +85,15 @@ void FolderLinks::Load(const XmlElement& linksElement, BusHandle session)
     if (!links.empty()) {
         const XmlElement names = Main::ParseReply(Main::RunQuietScript(session, NamesScript(links)));
         for (const XmlElement& row : names.children) {
-            const DocumentKey key = ServerObject(Main::ReplyInt(ChildText(row, QStringLiteral("id"))));
+            const DocumentKey key = ServerObject(Main::ReplyInt(row.ChildText(QStringLiteral("id"))));
             for (LinkEntry& link : links)
-                if (link.key == key) link.name = ChildText(row, QStringLiteral("name"));
+                if (link.key == key) link.name = row.ChildText(QStringLiteral("name"));
         }
     }
 
     const XmlElement found = Main::ParseReply(Main::RunQuietScript(session, LibrariesScript()));
     for (const XmlElement& row : found.children) {
-        const int id = Main::ReplyInt(ChildText(row, QStringLiteral("name")));
+        const int id = Main::ReplyInt(row.ChildText(QStringLiteral("name")));
         Main::DialogRequest read;
         read.session = session;
         read.command = QStringLiteral("ReadDocument");
@@ -107,7 +101,7 @@ void FolderLinks::Load(const XmlElement& linksElement, BusHandle session)
         const Main::DialogReply reply = read.Run(nullptr);
         if (!reply.ok) continue;
         const XmlElement library(reply.text);
-        const QString name = ChildText(library, QStringLiteral("_name"));
+        const QString name = library.ChildText(QStringLiteral("_name"));
         const DocumentKey key = ServerObject(id);
         for (LinkEntry& link : links)
             if (link.key == key) link.name = name;
@@ -118,9 +112,9 @@ void FolderLinks::Load(const XmlElement& linksElement, BusHandle session)
                 LinkEntry mount;
                 mount.name = name;
                 mount.key = key;
-                mount.code = ChildText(*point, QStringLiteral("code"));
-                mount.mountName = ChildText(*point, QStringLiteral("name"));
-                mount.sort = ChildText(*point, QStringLiteral("sort"));
+                mount.code = point->ChildText(QStringLiteral("code"));
+                mount.mountName = point->ChildText(QStringLiteral("name"));
+                mount.sort = point->ChildText(QStringLiteral("sort"));
                 for (LinkEntry& link : links)
                     if (link.key == key && link.code == mount.code) {
                         link.mountName = mount.mountName;

@@ -6,12 +6,6 @@
 
 namespace {
 const QString kLinks = QStringLiteral("links");
-
-QString ChildTextOf(const XmlElement& e, const QString& name)
-{
-    const XmlElement* c = e.Find(name);
-    return c ? c->text : QString();
-}
 }  // namespace
 
 XDialogTemplate CLinkPropertiesDialog::Description()
@@ -48,8 +42,8 @@ CLinkPropertiesDialog::LinkEntries CLinkPropertiesDialog::ReadEntries(const XmlE
     const XmlElement* links = record.Find(kLinks);
     if (!links) return read;
     for (const XmlElement& link : links->children)
-        read.push_back({ChildTextOf(link, QStringLiteral("name")), ChildTextOf(link, QStringLiteral("code")),
-                        ChildTextOf(link, QStringLiteral("sort"))});
+        read.push_back({link.ChildText(QStringLiteral("name")), link.ChildText(QStringLiteral("code")),
+                        link.ChildText(QStringLiteral("sort"))});
     return read;
 }
 

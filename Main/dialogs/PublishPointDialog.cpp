@@ -50,20 +50,16 @@ CPublishPointDialog::~CPublishPointDialog()
 
 void CPublishPointDialog::SetFromRecord(const XmlElement& record)
 {
-    auto text = [&record](const char* field) {
-        const XmlElement* e = record.Find(QString::fromLatin1(field));
-        return e ? e->text : QString();
-    };
-    name = text("_name");
-    host = text("host");
-    method = text("method");
-    port = text("port");
-    htmlRoot = text("html_root");
-    user = text("user");
+    name = record.ChildText("_name");
+    host = record.ChildText("host");
+    method = record.ChildText("method");
+    port = record.ChildText("port");
+    htmlRoot = record.ChildText("html_root");
+    user = record.ChildText("user");
     ConnectionSecrets::Wipe(password);
-    password = text("password");
-    active = text("active") == u"on" ? 1 : 0;
-    removeFiles = text("remove") == u"on" ? 1 : 0;
+    password = record.ChildText("password");
+    active = record.ChildText("active") == u"on" ? 1 : 0;
+    removeFiles = record.ChildText("remove") == u"on" ? 1 : 0;
 }
 
 void CPublishPointDialog::WriteToRecord(XmlElement& record) const

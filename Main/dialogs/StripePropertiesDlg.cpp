@@ -26,21 +26,17 @@ XDialogTemplate SheetDescription()
 // defaults it gives new folders become the new folder's own fields.
 void MakeNewFolderRecord(XmlElement& record)
 {
-    auto text = [&](const char* name) {
-        const XmlElement* f = record.Find(QString::fromLatin1(name));
-        return f ? f->text : QString();
-    };
-    const QString path = text("_path") + u'.';
-    const QString mask = text("$folder_urlmask");
+    const QString path = record.ChildText("_path") + u'.';
+    const QString mask = record.ChildText("$folder_urlmask");
     // clang-format off
     const std::pair<const char*, QString> fields[] = {
-        {"_name", text("$folder_namemask")},     {"_path", path},
-        {"_url", mask},                          {"_file", mask},
-        {"_code", text("$folder_codemask")},     {"_ctpl_id", text("$folder_ctpl_id")},
-        {"_dtpl_id", text("$folder_dtpl_id")},   {"_codepage", text("$folder_codepage")},
-        {"_rolemap", text("$folder_rolemap")},   {"_grid_path", text("$folder_grid_path")},
-        {"_grid_where", text("$folder_grid_where")},
-        {"_publish_points", text("$folder_publish_points")},
+        {"_name", record.ChildText("$folder_namemask")},       {"_path", path},
+        {"_url", mask},                                        {"_file", mask},
+        {"_code", record.ChildText("$folder_codemask")},       {"_ctpl_id", record.ChildText("$folder_ctpl_id")},
+        {"_dtpl_id", record.ChildText("$folder_dtpl_id")},     {"_codepage", record.ChildText("$folder_codepage")},
+        {"_rolemap", record.ChildText("$folder_rolemap")},     {"_grid_path", record.ChildText("$folder_grid_path")},
+        {"_grid_where", record.ChildText("$folder_grid_where")},
+        {"_publish_points", record.ChildText("$folder_publish_points")},
     };
     // clang-format on
     for (const auto& [name, value] : fields) {

@@ -13,12 +13,6 @@ namespace {
 
 constexpr std::uint32_t kDropList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
 
-QString ChildText(const XmlElement& e, const char* name)
-{
-    const XmlElement* f = e.Find(QString::fromLatin1(name));
-    return f ? f->text : QString();
-}
-
 XDialogTemplate PageFrame(const char* name)
 {
     XDialogTemplate d;
@@ -129,7 +123,7 @@ void CStripePropertiesPage::DoDataExchange(XDataExchange& dx)
     DDX_Control(dx, 1016, innerTabs);
 }
 
-QString CStripePropertiesPage::Field(const char* name) const { return ChildText(record, name); }
+QString CStripePropertiesPage::Field(const char* name) const { return record.ChildText(name); }
 
 void CStripePropertiesPage::SetUpInnerTabs(const QStringList& captionKeys, const std::vector<int>& groupBoxes)
 {

@@ -9,12 +9,6 @@
 
 namespace {
 
-QString ChildText(const XmlElement& e, const char* name)
-{
-    const XmlElement* c = e.Find(QString::fromLatin1(name));
-    return c ? c->text : QString();
-}
-
 struct SessionReply {
     int value = 0;
     QString text;
@@ -118,12 +112,12 @@ void CGridAssign::Fill()
     const XmlElement templates(r.text);
     int select = -1;
     for (const XmlElement& t : templates.children) {
-        const int id = ChildText(t, "id").trimmed().toInt();
-        auto* item = new QListWidgetItem(ChildText(t, "name"));
+        const int id = t.ChildText("id").trimmed().toInt();
+        auto* item = new QListWidgetItem(t.ChildText("name"));
         item->setData(Qt::UserRole, id);
         list->addItem(item);
         const int row = list->count() - 1;
-        if (currentTemplate == 0 && !ChildText(t, "default").isEmpty()) {
+        if (currentTemplate == 0 && !t.ChildText("default").isEmpty()) {
             currentTemplate = id;
             select = row;
         } else if (select < 0 && id == currentTemplate) {

@@ -9,12 +9,6 @@
 namespace {
 constexpr int kIndexRole = Qt::UserRole;
 
-QString ChildText(const XmlElement& e, const char* name)
-{
-    const XmlElement* c = e.Find(QString::fromLatin1(name));
-    return c ? c->text : QString();
-}
-
 // A decimal of a profile or header text; anything else is -1 (no row).
 int RowIndex(const QString& text)
 {
@@ -96,8 +90,8 @@ bool GridColumns::OnInitDialog()
     std::vector<int> defaults;
     for (const XmlElement& row : header.children) {
         if (row.name != u"row") continue;
-        if (ChildText(row, "hidden").trimmed().toInt() == 0) defaults.push_back(int(titles.size()));
-        titles << ChildText(row, "desc");
+        if (row.ChildText("hidden").trimmed().toInt() == 0) defaults.push_back(int(titles.size()));
+        titles << row.ChildText("desc");
     }
     QString profileText;
     const XmlElement profile(ReadProfile(session, profileText) ? profileText : QString());

@@ -197,12 +197,6 @@ int IntText(const QString& text)
     return int(negative ? -v : v);
 }
 
-QString ChildText(const XmlElement& e, const char* name)
-{
-    const XmlElement* c = e.Find(QString::fromLatin1(name));
-    return c ? c->text : QString();
-}
-
 const XmlElement* Path(const XmlElement& e, std::initializer_list<QString> names)
 {
     const XmlElement* at = &e;
@@ -315,13 +309,13 @@ QString Main::SortRequest(const XmlElement& header, const SortList& keys, QStrin
     for (const SortKey& k : keys) {
         if (k.column < 0 || k.column >= header.ChildCount()) continue;
         const XmlElement& col = header.children[k.column];
-        const QString field = ChildText(col, "fieldname");
+        const QString field = col.ChildText("fieldname");
         if (request.isEmpty()) {
             if (sortField) *sortField = field;
         } else {
             request += u',';
         }
-        const bool number = ChildText(col, "type") == u"number";
+        const bool number = col.ChildText("type") == u"number";
         request += (k.descending ? (number ? QStringLiteral("-#") : QStringLiteral("-"))
                                  : (number ? QStringLiteral("#") : QString())) +
                    field;
@@ -335,11 +329,11 @@ QString Main::HeaderSizes(const XmlElement& header)
     XmlElement& width = root.Child(QStringLiteral("width"));
     XmlElement& sort = root.Child(QStringLiteral("sort"));
     for (const XmlElement& col : header.children) {
-        const QString name = ChildText(col, "name");
+        const QString name = col.ChildText("name");
         // A name that cannot name an element would spoil the whole text.
         if (!Main::IsXmlName(name)) continue;
-        width.Add(name, ChildText(col, "width"));
-        if (const QString s = ChildText(col, "sort"); !s.isEmpty()) sort.Add(name, s);
+        width.Add(name, col.ChildText("width"));
+        if (const QString s = col.ChildText("sort"); !s.isEmpty()) sort.Add(name, s);
     }
     return root.ToString();
 }
@@ -525,12 +519,12 @@ void CGridContainer::RequestData()
 {
     const QString folderId = QString::number(folderKey.id);
     if (const XmlElement* sort = Path(m_profile, {QStringLiteral("gridSort"), folderId}))
-        if (!ChildText(*sort, "sortField").isEmpty())
-            folderElement.Set(QStringLiteral("sort"), ChildText(*sort, "sortRequest"));
+        if (!sort->ChildText("sortField").isEmpty())
+            folderElement.Set(QStringLiteral("sort"), sort->ChildText("sortRequest"));
 
     XmlElement r = folderElement;
     if (!whereText.isEmpty()) {
-        const QString where = ChildText(r, "where");
+        const QString where = r.ChildText("where");
         r.Set(QStringLiteral("where"),
               where.isEmpty() ? whereText : QStringLiteral("(") + where + QStringLiteral(") && (") + whereText + u')');
     }
@@ -749,7 +743,7 @@ void CGridContainer::ApplyData(const XmlElement& reply)
 
     m_imageLists[1] = ColumnImageList{const_cast<GridImageList*>(m_sharedImages), 16, 16};
 
-    const int total = IntText(ChildText(reply, "total"));
+    const int total = IntText(reply.ChildText("total"));
     SetPageCount(int((qint64(std::max(total, 0)) + kPageSize - 1) / kPageSize));
 
     const XmlElement emptyHeader;
@@ -771,7 +765,7 @@ void CGridContainer::ApplyData(const XmlElement& reply)
         m_filterPropertiesGiven = true;
         ShowFilterHtml(filter->text);
     }
-    ShowFilterPanel(ChildText(state, "showfilter") == u"on" ? 1 : 0);
+    ShowFilterPanel(state.ChildText("showfilter") == u"on" ? 1 : 0);
 
     SendGrid(u"SetImageList", 0, &m_imageLists);
     const std::map<int, int>* map = m_sharedImageMap;
@@ -805,7 +799,7 @@ void CGridContainer::InitGridFromHeader(const XmlElement& header, int keepSort)
 
     const QString folderId = QString::number(folderKey.id);
     const XmlElement* sort = Path(m_profile, {QStringLiteral("gridSort"), folderId});
-    const QString sortField = sort ? ChildText(*sort, "sortField") : QString();
+    const QString sortField = sort ? sort->ChildText("sortField") : QString();
 
     std::vector<ColumnDef> columns;
     // The user's sort, which the server applies to the rows it sends (the
@@ -814,30 +808,30 @@ void CGridContainer::InitGridFromHeader(const XmlElement& header, int keepSort)
     int shownSort = -1;
     bool shownDescending = false;
     for (int j = 0; j < m_header.ChildCount() && shownSort < 0 && !sortField.isEmpty(); ++j)
-        if (ChildText(m_header.children[j], "fieldname") == sortField) {
+        if (m_header.children[j].ChildText("fieldname") == sortField) {
             shownSort = j;
-            shownDescending = ChildText(*sort, "sortRequest").startsWith(u'-');
+            shownDescending = sort->ChildText("sortRequest").startsWith(u'-');
         }
     for (int j = 0; j < m_header.ChildCount(); ++j) {
         const XmlElement& col = m_header.children[j];
         ColumnDef d;
-        d.width = IntText(ChildText(col, "width"));
-        d.caption = ChildText(col, "desc");
-        const QString readOnly = ChildText(col, "readonly");
+        d.width = IntText(col.ChildText("width"));
+        d.caption = col.ChildText("desc");
+        const QString readOnly = col.ChildText("readonly");
         d.readOnly = readOnly.isEmpty() ? 1 : IntText(readOnly);
         // A field that cannot name an element of a write is never edited.
-        const QString field = ChildText(col, "fieldname");
+        const QString field = col.ChildText("fieldname");
         if (!field.isEmpty() && !Main::IsXmlName(field)) d.readOnly = 1;
-        const QString align = ChildText(col, "align");
+        const QString align = col.ChildText("align");
         d.alignment = align == u"right" ? kAlignRight : align == u"center" ? kAlignCentre : kAlignLeft;
-        const QString type = ChildText(col, "type");
+        const QString type = col.ChildText("type");
         if (type == u"checkbox") {
             d.type = kColumnCheckBox;
         } else if (type == u"image") {
             d.type = kColumnPicture;
         } else if (type == u"select") {
             d.type = kColumnChoice;
-            const QString script = ChildText(col, "script");
+            const QString script = col.ChildText("script");
             for (const QString& piece : script.split(u'\n')) {
                 const qsizetype colon = piece.indexOf(u':');
                 const int value = colon < 0 ? 0 : IntText(piece.left(colon));
@@ -862,11 +856,11 @@ void CGridContainer::InitGridFromHeader(const XmlElement& header, int keepSort)
         }
         if (!keepSort) {
             if (!sortField.isEmpty()) {
-                if (ChildText(col, "fieldname") == sortField) {
+                if (col.ChildText("fieldname") == sortField) {
                     m_sortColumn = j;
-                    m_sortDescending = ChildText(*sort, "sortRequest").startsWith(u'-');
+                    m_sortDescending = sort->ChildText("sortRequest").startsWith(u'-');
                 }
-            } else if (const QString s = ChildText(col, "sort"); !s.isEmpty()) {
+            } else if (const QString s = col.ChildText("sort"); !s.isEmpty()) {
                 m_sortColumn = j;
                 m_sortDescending = s == u"desc";
             }
@@ -887,19 +881,19 @@ void CGridContainer::BuildRows(const XmlElement& rowData, int readOnly, int sour
     const int columnCount = m_header.ChildCount();
     std::vector<QString> names, types, formats;
     for (const XmlElement& col : m_header.children) {
-        names.push_back(ChildText(col, "name"));
-        types.push_back(ChildText(col, "type"));
-        formats.push_back(ChildText(col, "dateformat"));
+        names.push_back(col.ChildText("name"));
+        types.push_back(col.ChildText("type"));
+        formats.push_back(col.ChildText("dateformat"));
     }
     DateTimeFormat format;
     for (int k = 0; k < rowData.ChildCount(); ++k) {
         const XmlElement& row = rowData.children[k];
         DocumentKey key;
-        key.id = IntText(ChildText(row, "_id"));
+        key.id = IntText(row.ChildText("_id"));
         key.source = source;
         if (key.id == 0 && key.source == -1) key.id = k;
-        const int type = IntText(ChildText(row, "_type"));
-        const int imageKey = IntText(ChildText(row, "_image"));
+        const int type = IntText(row.ChildText("_type"));
+        const int imageKey = IntText(row.ChildText("_image"));
         const QString rowColour = row.GetAttribute(QStringLiteral("color"));
         const QString rowBack = row.GetAttribute(QStringLiteral("bgcolor"));
         const std::int32_t rowText = rowColour.startsWith(u'#') ? Main::GridColour(rowColour) : 0;
@@ -984,9 +978,9 @@ int CGridContainer::UpdateItem(const GridCell& cell)
 {
     if (cell.key.source != -1 || cell.column < 0 || cell.column >= m_header.ChildCount()) return 0;
     const XmlElement& col = m_header.children[cell.column];
-    const QString field = ChildText(col, "fieldname");
-    if (ChildText(col, "name") == u"_id" || field.isEmpty() || !Main::IsXmlName(field)) return 0;
-    const QString type = ChildText(col, "type");
+    const QString field = col.ChildText("fieldname");
+    if (col.ChildText("name") == u"_id" || field.isEmpty() || !Main::IsXmlName(field)) return 0;
+    const QString type = col.ChildText("type");
     if (m_cutCells.count({cell.key.id, cell.column})) {
         Main::ShowErrorBox(this, QStringLiteral("error_document_update"),
                            Main::GetTranslation(QStringLiteral("list_cell_too_long")));
@@ -995,7 +989,7 @@ int CGridContainer::UpdateItem(const GridCell& cell)
     QString value;
     if (type == u"datetime") {
         DateTimeFormat f;
-        f.SetFormat(ChildText(col, "dateformat"));
+        f.SetFormat(col.ChildText("dateformat"));
         if (!f.ParseWhole(cell.text)) {
             // Not wholly a date: refused, and the cell stays in edit with the text.
             Main::ShowErrorBox(this, QStringLiteral("error_date_value"), cell.text);
@@ -1191,7 +1185,7 @@ int CGridContainer::ExecuteCommand(const DataStruct* in, void* out)
     auto* call = static_cast<PluginDataStruct*>(in->payload);
     if (!call) return 0;
     const XmlElement record(call->GetText());
-    const QString function = ChildText(record, "function");
+    const QString function = record.ChildText("function");
     if (function == u"Resize") {
         const XmlElement* recordData = record.Find(QStringLiteral("data"));
         const int a = recordData && recordData->ChildCount() > 0 ? IntText(recordData->children[0].text) : 0;

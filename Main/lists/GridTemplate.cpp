@@ -8,11 +8,6 @@ const QString kCustom = QStringLiteral("custom");
 const QString kDateTime = QStringLiteral("datetime");
 const QString kSelect = QStringLiteral("select");
 
-// The child's text as the element library reads values (an element written
-// unescaped inside counts as its text; a missing child is added empty); the
-// copy keeps the reply untouched.
-QString Text(XmlElement& row, const char* name) { return row.Value(QString::fromLatin1(name)); }
-
 // Where a column's format goes in the written header: it depends on the type.
 QString FormatTag(const QString& type)
 {
@@ -44,13 +39,16 @@ QString ExpressionOf(XmlElement& row, const QString& predef)
     for (const PredefinedElement& e : GridTemplate::Elements())
         if (e.predef == predef && !e.data.isEmpty()) return e.data;
     for (const char* name : {"fieldname", "name"}) {
-        const QString field = Text(row, name).trimmed();
+        const QString field = row.Value(QString::fromLatin1(name)).trimmed();
         const QString expression = QStringLiteral("<#%1#>").arg(field);
         if (!field.isEmpty() && GridTemplate::FieldName(expression) == field) return expression;
     }
     return {};
 }
 
+// Fields are read with Value, as the element library reads them (an element
+// written unescaped inside counts as its text); `row` is a copy, so the reply
+// stays untouched.
 TemplateColumn ReadColumn(XmlElement row)
 {
     // Taken before reading: a read adds the children it asks for.
@@ -58,21 +56,21 @@ TemplateColumn ReadColumn(XmlElement row)
     for (const XmlElement& child : row.children)
         if (!EditedHere(child.name)) others << child.name;
     TemplateColumn c;
-    c.name = Text(row, "desc");
-    c.predef = Text(row, "predef");
+    c.name = row.Value("desc");
+    c.predef = row.Value("predef");
     if (c.predef.isEmpty()) c.predef = kCustom;
-    c.data = row.Find(QStringLiteral("data")) ? Text(row, "data") : ExpressionOf(row, c.predef);
-    c.type = Text(row, "type");
-    const QString readOnly = Text(row, "readonly");
+    c.data = row.Find(QStringLiteral("data")) ? row.Value("data") : ExpressionOf(row, c.predef);
+    c.type = row.Value("type");
+    const QString readOnly = row.Value("readonly");
     c.allowEdit = (!readOnly.isEmpty() && readOnly.trimmed().toInt() == 0) ? 1 : 0;
     // The format lies where the writer puts it for the type, so that a
     // template read and saved unchanged keeps a number column's "fill" too.
-    c.format = Text(row, FormatTag(c.type).toLatin1().constData());
-    c.width = Text(row, "width");
-    c.textColor = Text(row, "text_color");
-    c.backgroundColor = Text(row, "text_color_background");
-    c.textStyle = Text(row, "text_style");
-    c.hint = Text(row, "hint");
+    c.format = row.Value(FormatTag(c.type));
+    c.width = row.Value("width");
+    c.textColor = row.Value("text_color");
+    c.backgroundColor = row.Value("text_color_background");
+    c.textStyle = row.Value("text_style");
+    c.hint = row.Value("hint");
     c.customType = c.type;
     c.customData = c.data;
     c.customName = c.name;
@@ -137,7 +135,7 @@ GridTemplateData Read(const QString& text)
         if (child.name == u"row") {
             out.columns.push_back(ReadColumn(child));
         } else if (child.name == u"filters") {
-            for (XmlElement f : child.children) out.filters.push_back({Text(f, "name"), Text(f, "data")});
+            for (XmlElement f : child.children) out.filters.push_back({f.Value("name"), f.Value("data")});
         } else if (child.name == u"filter") {
             XmlElement copy = child;
             out.filterScript = copy.text.isEmpty() && !copy.children.empty() ? copy.ToString() : copy.text;

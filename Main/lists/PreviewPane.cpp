@@ -12,12 +12,6 @@
 
 namespace {
 
-QString ChildText(const XmlElement* e, const char* name)
-{
-    const XmlElement* c = e ? e->Find(QString::fromLatin1(name)) : nullptr;
-    return c ? c->text : QString();
-}
-
 const XmlElement* Path(const XmlElement& e, std::initializer_list<const char*> names)
 {
     const XmlElement* at = &e;
@@ -170,18 +164,20 @@ void CPreviewPane::ShowDocument(bool showHtml, const DocumentKey& folder, const 
     if (frameHandle) Bus::Send(frameHandle, &getLinks, nullptr);
     if (const XmlElement* list = links.Find(QStringLiteral("_links"))) {
         for (const XmlElement& link : list->children) {
-            const DocumentKey linked{IntText(ChildText(&link, "id")), folder.source2, 0, 0, -1, 0};
+            const DocumentKey linked{IntText(link.ChildText("id")), folder.source2, 0, 0, -1, 0};
             const XmlElement record = GetCachedDocument(linked);
             if (record.ChildCount() == 0) continue;
             PreviewTab tab;
-            tab.caption = ChildText(&record, "_name");
-            tab.code = ChildText(&link, "code");
-            tab.sort = ChildText(&link, "sort");
+            tab.caption = record.ChildText("_name");
+            tab.code = link.ChildText("code");
+            tab.sort = link.ChildText("sort");
             tab.folderKey = linked;
             tab.viewData = Root();
             tab.pluginSettings = Root();
-            const QString viewName = ChildText(Path(record, {"_plugin", "view"}), "name");
-            const QString gridName = ChildText(Path(record, {"_plugin", "grid"}), "name");
+            const XmlElement* viewPlugin = Path(record, {"_plugin", "view"});
+            const XmlElement* gridPlugin = Path(record, {"_plugin", "grid"});
+            const QString viewName = viewPlugin ? viewPlugin->ChildText("name") : QString();
+            const QString gridName = gridPlugin ? gridPlugin->ChildText("name") : QString();
             if (!viewName.isEmpty() || !gridName.isEmpty()) {
                 const char* role = viewName.isEmpty() ? "grid" : "view";
                 tab.folderKey.source = indexOf(viewName.isEmpty() ? gridName : viewName) + 1;

@@ -42,8 +42,7 @@ struct FolderNode : TreeItem {
     QString PluginFor(const QString& role) const
     {
         const XmlElement* r = pluginSettings.Find(role);
-        const XmlElement* pluginName = r ? r->Find(QStringLiteral("_name")) : nullptr;
-        return pluginName ? pluginName->text : QString();
+        return r ? r->ChildText(u"_name") : QString();
     }
 };
 

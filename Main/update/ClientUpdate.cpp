@@ -234,11 +234,11 @@ std::function<bool(int, int&, const XmlElement&)> BuiltUpdateCheck()
         const UpdateSettings settings = LoadUpdateSettings(program);
         if (!settings.Usable()) return false;
         OpenSessionParams params;
-        params.useProxy = Main::StoredInt(Main::ChildText(proxy, QStringLiteral("useProxy")));
-        params.socksProxy = Main::StoredInt(Main::ChildText(proxy, QStringLiteral("socksProxy")));
-        params.proxyHost = Main::ChildText(proxy, QStringLiteral("url"));
-        params.proxyUser = Main::ChildText(proxy, QStringLiteral("username"));
-        params.proxyPassword = Main::ChildText(proxy, QStringLiteral("password"));
+        params.useProxy = Main::StoredInt(proxy.ChildText(QStringLiteral("useProxy")));
+        params.socksProxy = Main::StoredInt(proxy.ChildText(QStringLiteral("socksProxy")));
+        params.proxyHost = proxy.ChildText(QStringLiteral("url"));
+        params.proxyUser = proxy.ChildText(QStringLiteral("username"));
+        params.proxyPassword = proxy.ChildText(QStringLiteral("password"));
         const bool started = CheckForUpdate(&declined, &knownBuild, params, settings);
         params.proxyPassword.fill(QChar(0));
         return started;

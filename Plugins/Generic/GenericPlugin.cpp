@@ -30,17 +30,7 @@ XmlElement SettingsOf(const XmlElement& request)
     return CopyAs(ChildOf(ChildOf(&request, "_plugin"), "grid"), QStringLiteral("grid"));
 }
 
-int IntChild(const XmlElement& e, const char* name)
-{
-    const XmlElement* c = ChildOf(&e, name);
-    return PluginSide::LeadingInt(c ? c->text : QString());
-}
-
-QString TextChild(const XmlElement& e, const char* name)
-{
-    const XmlElement* c = ChildOf(&e, name);
-    return c ? c->text : QString();
-}
+int IntChild(const XmlElement& e, const char* name) { return PluginSide::LeadingInt(e.ChildText(name)); }
 
 XmlElement RequestText() { return CopyAs(nullptr, QStringLiteral("text")); }
 
@@ -78,7 +68,7 @@ XmlElement DocumentRequest(const char* command, int id, int folder, const XmlEle
 int Configure(const XmlElement& settings, PluginDataStruct* answer)
 {
     CGenericConfigure dialog;
-    dialog.script = TextChild(settings, "script");
+    dialog.script = settings.ChildText("script");
     if (dialog.DoModal() != IDOK) return 0;
     XmlElement edited = settings;
     if (edited.name.isEmpty()) edited.SetName(QStringLiteral("root"));  // no settings came: a fresh element
@@ -91,7 +81,7 @@ int Configure(const XmlElement& settings, PluginDataStruct* answer)
 QString GenericPlugin::ServerRequest(const XmlElement& settings, const XmlElement& text)
 {
     XmlElement root;
-    root.Add(QStringLiteral("program"), TextChild(settings, "script"));
+    root.Add(QStringLiteral("program"), settings.ChildText("script"));
     root.Add(QStringLiteral("arguments"), QString());
     XmlElement holder = RequestText();
     holder.AddChild(CopyAs(&text, QStringLiteral("text")));
@@ -189,12 +179,12 @@ int GenericPlugin::HandleCommand(const PluginDataStruct* request, PluginDataStru
         return 1;
     }
     if (update) {
-        const bool accepted = RequestUpdateItem(id, IntChild(r, "col"), TextChild(r, "value"), settings);
+        const bool accepted = RequestUpdateItem(id, IntChild(r, "col"), r.ChildText("value"), settings);
         PluginSide::Answer(answer, accepted ? kYes : QStringLiteral("no"));
         return 1;
     }
     if (remove) {
-        PluginSide::Answer(answer, YesRoot(RequestDeleteDocument(TextChild(r, "id"), settings)));
+        PluginSide::Answer(answer, YesRoot(RequestDeleteDocument(r.ChildText("id"), settings)));
         return 1;
     }
     const XmlElement data = CopyAs(ChildOf(&r, "data"), QStringLiteral("data"));

@@ -19,12 +19,6 @@ bool CtrlHeld()
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
 }
 
-QString TextChild(const XmlElement& e, const char* name)
-{
-    const XmlElement* child = e.Find(QString::fromLatin1(name));
-    return child ? child->text : QString();
-}
-
 // The widget the pointer names, when it is one of this process's widgets:
 // the pointer is compared, never followed, before it is known to be one.
 QWidget* LiveWidget(void* candidate)
@@ -40,7 +34,7 @@ int Configure(const XmlElement& settings, PluginDataStruct* answer)
 {
     CMirevoProperties dialog;
     const XmlElement* data = settings.Find(QStringLiteral("data"));
-    dialog.code = data ? TextChild(*data, "code") : QString();
+    dialog.code = data ? data->ChildText("code") : QString();
     if (dialog.DoModal() != IDOK) return 0;
     XmlElement edited = settings;
     if (edited.name.isEmpty()) edited.SetName(QStringLiteral("root"));  // no settings came: a fresh element
@@ -101,19 +95,19 @@ Mirevo::CtrlStateReader Mirevo::SetCtrlStateReader(CtrlStateReader reader)
 bool Mirevo::IsFindShortcut(const QString& text)
 {
     const XmlElement r(text);
-    return TextChild(r, "type") == u"keyboard" && PluginSide::LeadingInt(TextChild(r, "key")) == 70 && CtrlHeld();
+    return r.ChildText("type") == u"keyboard" && PluginSide::LeadingInt(r.ChildText("key")) == 70 && CtrlHeld();
 }
 
 std::optional<QString> Mirevo::PanelScript(const XmlElement& request)
 {
     // The ids go in as numbers only: the script is put together as text, so
     // whatever else they held would become part of it.
-    const int id = PluginSide::LeadingInt(TextChild(request, "id"));
+    const int id = PluginSide::LeadingInt(request.ChildText("id"));
     if (id == 0) return std::nullopt;
-    const QString folderText = TextChild(request, "folderId").trimmed();
+    const QString folderText = request.ChildText("folderId").trimmed();
     const QString folder = folderText.isEmpty() ? QString() : QString::number(PluginSide::LeadingInt(folderText));
     return QStringLiteral("<set \"plugin:_id\"=") + QString::number(id) + QStringLiteral("><base[") + folder +
-           QStringLiteral("]>") + TextChild(request, "code");
+           QStringLiteral("]>") + request.ChildText("code");
 }
 
 CMirevoHTML* Mirevo::Panel() { return g_panel.data(); }

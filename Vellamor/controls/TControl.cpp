@@ -47,12 +47,6 @@ ScriptResult DescriptionHandler(JScriptDispatchEx* self, int, unsigned flags, co
 // half the int range, so no sum or difference of them overflows.
 int Whole(double v) { return int(std::clamp(v, double(INT_MIN / 2), double(INT_MAX / 2))); }
 int Sum(int a, int b) { return int(std::clamp<long long>(static_cast<long long>(a) + b, INT_MIN / 2, INT_MAX / 2)); }
-
-QString ChildText(const XmlElement& record, const char* name)
-{
-    const XmlElement* child = record.Find(QString::fromLatin1(name));
-    return child ? child->text : QString();
-}
 }  // namespace
 
 CTControl::CTControl()
@@ -115,23 +109,23 @@ TabBounds CTControl::UnionOfTab(const std::vector<CTControl*>& controls, int tab
 
 void CTControl::ReadRecord(const XmlElement& record, QString& value)
 {
-    code = ChildText(record, "code");
-    data = ChildText(record, "data");
-    dataParsed = ChildText(record, "data_parsed");
-    value = ChildText(record, "value");
-    description = ChildText(record, "description");
-    acl = ChildText(record, "acl");
-    const QString accessText = ChildText(record, "access");
+    code = record.ChildText("code");
+    data = record.ChildText("data");
+    dataParsed = record.ChildText("data_parsed");
+    value = record.ChildText("value");
+    description = record.ChildText("description");
+    acl = record.ChildText("acl");
+    const QString accessText = record.ChildText("access");
     access = accessText.isEmpty() ? 3 : TemplateNumbers::ReadInt(accessText);
-    QString xText = ChildText(record, "x");
+    QString xText = record.ChildText("x");
     if (CommaInX()) xText.replace(QLatin1Char(','), QLatin1Char('.'));
     x = TemplateNumbers::ReadDecimal(xText);
-    y = TemplateNumbers::ReadInt(ChildText(record, "y"));
-    width = TemplateNumbers::ReadDecimal(ChildText(record, "width"));
-    height = TemplateNumbers::ReadInt(ChildText(record, "height"));
-    multilanguage = TemplateNumbers::ReadInt(ChildText(record, "multilanguage"));
-    lang = ChildText(record, "lang");
-    tabId = TemplateNumbers::ReadInt(ChildText(record, "tab_id"));
+    y = TemplateNumbers::ReadInt(record.ChildText("y"));
+    width = TemplateNumbers::ReadDecimal(record.ChildText("width"));
+    height = TemplateNumbers::ReadInt(record.ChildText("height"));
+    multilanguage = TemplateNumbers::ReadInt(record.ChildText("multilanguage"));
+    lang = record.ChildText("lang");
+    tabId = TemplateNumbers::ReadInt(record.ChildText("tab_id"));
     if (const XmlElement* e = record.Find(QStringLiteral("extra")))
         extra = *e;
     else

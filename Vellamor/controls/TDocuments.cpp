@@ -111,18 +111,6 @@ QString TrimIds(const QString& text)
     while (to > from && strip(text[to - 1])) --to;
     return text.mid(from, to - from);
 }
-
-QString PathOf(const XmlElement& extra)
-{
-    const XmlElement* p = extra.Find(QStringLiteral("path"));
-    return p ? p->text : QString();
-}
-
-QString ChildText(const XmlElement& e, const char* name)
-{
-    const XmlElement* c = e.Find(QString::fromLatin1(name));
-    return c ? c->text : QString();
-}
 }  // namespace
 
 CTDocuments::CTDocuments(BusHandle owner) : ownerHandle(owner) {}
@@ -132,7 +120,7 @@ CTDocuments::~CTDocuments() = default;
 int CTDocuments::Create(const XmlElement* record, int i, QWidget* parentWindow)
 {
     // The items are fetched for the record's value before the value is set.
-    m_createValue = record ? ChildText(*record, "value") : QString();
+    m_createValue = record ? record->ChildText("value") : QString();
     const int made = CTControl::Create(record, i, parentWindow);
     m_createValue.clear();
     if (made) modified = 0;
@@ -163,7 +151,7 @@ int CTDocuments::EditProperties()
     dlg->code = code;
     dlg->description = description;
     dlg->acl = acl;
-    dlg->path = PathOf(extra);
+    dlg->path = extra.ChildText("path");
     dlg->lineChoice = LinesForHeight(height) - 1;
     dlg->ownerHandle = view ? view->ownerHandle : 0;
     dlg->index = index;
@@ -452,7 +440,7 @@ void CTDocuments::Changed()
 
 void CTDocuments::AddDocuments()
 {
-    QString path = PathOf(extra);
+    QString path = extra.ChildText("path");
     DataStruct ask = MakeCommand(u"GetMiniGridList");
     ask.payload = &path;
     DocumentKeyList chosen;
@@ -472,7 +460,7 @@ void CTDocuments::AddDocuments()
     // pass for the whole choice.
     if (!Bus::IsWholeElement(script)) return;
     const XmlElement answer(script);
-    for (const XmlElement& doc : answer.children) Append(ChildText(doc, "_id"), ChildText(doc, "_name"));
+    for (const XmlElement& doc : answer.children) Append(doc.ChildText("_id"), doc.ChildText("_name"));
     if (!answer.children.empty()) Changed();
 }
 

@@ -113,12 +113,6 @@ int CTFileBox::Create(const XmlElement* record, int i, QWidget* parentWindow)
     return 1;
 }
 
-QString CTFileBox::ExtraText(const char* name) const
-{
-    const XmlElement* e = extra.Find(QString::fromLatin1(name));
-    return e ? e->text : QString();
-}
-
 void CTFileBox::SetExtraText(const char* name, const QString& text) { extra.Value(QString::fromLatin1(name)) = text; }
 
 bool CTFileBox::RunCreateDialog()
@@ -147,9 +141,9 @@ int CTFileBox::EditProperties()
     dlg->description = description;
     dlg->data = data;
     dlg->acl = acl;
-    dlg->imageX = ExtraText("image_x");
-    dlg->imageY = ExtraText("image_y");
-    dlg->canPaste = ExtraText("can_paste").trimmed().toInt();
+    dlg->imageX = extra.ChildText("image_x");
+    dlg->imageY = extra.ChildText("image_y");
+    dlg->canPaste = extra.ChildText("can_paste").trimmed().toInt();
     dlg->ownerHandle = view ? view->ownerHandle : 0;
     dlg->index = index;
     if (dlg->DoModal() != IDOK) return 0;
@@ -309,8 +303,8 @@ int CTFileBox::SetFile(const QString& chosen)
         const QFileInfo info(path);
         m_chosen.insert(info.exists() ? info.canonicalFilePath() : info.absoluteFilePath());
     }
-    const Wanted wx = ReadWanted(ExtraText("image_x"));
-    const Wanted wy = ReadWanted(ExtraText("image_y"));
+    const Wanted wx = ReadWanted(extra.ChildText("image_x"));
+    const Wanted wy = ReadWanted(extra.ChildText("image_y"));
     auto keepFile = [this] {
         scaledBytes.clear();
         if (m_windows) m_edit->setEnabled(true);

@@ -90,7 +90,6 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
-    QString ExtraText(const char* name) const;
     void SetExtraText(const char* name, const QString& text);
     bool ChosenHere(const QString& path) const;
 

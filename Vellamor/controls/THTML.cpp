@@ -45,12 +45,6 @@ const QString kTableBorders = QStringLiteral(
     "TABLE { border-left: 1px dotted black; border-top: 1px dotted black; } "
     "TABLE TR TD { border-right: 1px dotted black;border-bottom: 1px dotted black; }");
 
-QString ExtraText(const XmlElement& extra, const char* name)
-{
-    const XmlElement* e = extra.Find(QString::fromLatin1(name));
-    return e ? e->text : QString();
-}
-
 // The operations of the page's editor by the field's command numbers: a
 // command of the document (execCommand), or one of the engine's own actions
 // where the document's would not reach the clipboard or the page's history.
@@ -143,11 +137,11 @@ CTHTML::~CTHTML()
 
 void CTHTML::TakeExtraProperties()
 {
-    const QString xml = ExtraText(extra, "asXml");
+    const QString xml = extra.ChildText("asXml");
     asXml = xml.isEmpty() ? 1 : TemplateNumbers::ReadInt(xml);
-    bodyClass = ExtraText(extra, "default-style");
+    bodyClass = extra.ChildText("default-style");
     styleSheetPath = data;
-    fileMask = ExtraText(extra, "filemask");
+    fileMask = extra.ChildText("filemask");
     if (fileMask.isEmpty()) fileMask = kDefaultFileMask;
 }
 
@@ -179,9 +173,9 @@ int CTHTML::EditProperties()
     dlg->data = data;
     dlg->acl = acl;
     dlg->index = index;
-    dlg->fileMask = ExtraText(extra, "filemask");
-    dlg->defaultStyle = ExtraText(extra, "default-style");
-    const QString xml = ExtraText(extra, "asXml");
+    dlg->fileMask = extra.ChildText("filemask");
+    dlg->defaultStyle = extra.ChildText("default-style");
+    const QString xml = extra.ChildText("asXml");
     dlg->asXml = xml.isEmpty() ? 1 : TemplateNumbers::ReadInt(xml);
     if (dlg->DoModal() != IDOK) return 0;
     // What the live page uses changes when the template is loaded again.

@@ -17,12 +17,6 @@ bool InAlphabet(char c)
 }
 
 bool IsTrue(const std::optional<QVariant>& v) { return v && v->typeId() == QMetaType::Bool && v->toBool(); }
-
-QString Child(const XmlElement& root, const char* name)
-{
-    const XmlElement* e = root.Find(QLatin1String(name));
-    return e ? e->text : QString();
-}
 }  // namespace
 
 QString Base64Utf8Encode(const QString& text)
@@ -65,10 +59,10 @@ KindInfo KindInfo::Parse(const QString& xml)
 {
     const XmlElement root(xml);
     KindInfo info;
-    info.css = Child(root, "css");
-    info.inlineElement = Child(root, "inline_element") == QLatin1String("on");
-    info.rendered = Child(root, "inline") == QLatin1String("on");
-    info.picture = Child(root, "image_base64");
+    info.css = root.ChildText("css");
+    info.inlineElement = root.ChildText("inline_element") == QLatin1String("on");
+    info.rendered = root.ChildText("inline") == QLatin1String("on");
+    info.picture = root.ChildText("image_base64");
     return info;
 }
 

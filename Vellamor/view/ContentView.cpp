@@ -59,12 +59,6 @@ constexpr ButtonRow kButtons[] = {
 };
 // clang-format on
 
-QString TextOf(const XmlElement& e, const QString& name)
-{
-    const XmlElement* c = e.Find(name);
-    return c ? c->text : QString();
-}
-
 // Positions come from templates, which may hold any number: sums and
 // products are taken wide and kept within half the int range, so no later
 // difference overflows.
@@ -77,7 +71,7 @@ std::array<CContentView::KindFactory, CT_COLOR + 1> g_kinds{};
 
 bool IsFullScreenHtmlView(const CTControl* c)
 {
-    return c->type == CT_HTMLCTRL && TextOf(c->extra, kFullScreen) == QLatin1String("1");
+    return c->type == CT_HTMLCTRL && c->extra.ChildText(kFullScreen) == QLatin1String("1");
 }
 }  // namespace
 
@@ -219,16 +213,16 @@ int CContentView::LoadTemplate(const XmlElement* tmpl)
         const XmlElement* found = tmpl->Find(QString::number(i));
         if (!found || found->ChildCount() == 0) continue;
         XmlElement record = *found;
-        if (TextOf(record, QStringLiteral("access")) == QLatin1String("0")) continue;
+        if (record.ChildText(QStringLiteral("access")) == QLatin1String("0")) continue;
 
-        const QString tab = TextOf(record, QStringLiteral("tab"));
+        const QString tab = record.ChildText(QStringLiteral("tab"));
         auto t = tabOf.constFind(tab);
         if (t == tabOf.constEnd()) t = tabOf.insert(tab, InsertTab(tabStrip->GetItemCount(), tab));
         record.Set(QStringLiteral("tab_id"), QString::number(*t));
 
-        const QString code = TextOf(record, QStringLiteral("code"));
-        const bool dirty = TextOf(record, QStringLiteral("dirty")) == QLatin1String("on");
-        if (dirty && !defaultValues.HasChild(code)) defaultValues.Add(code, TextOf(record, QStringLiteral("value")));
+        const QString code = record.ChildText(QStringLiteral("code"));
+        const bool dirty = record.ChildText(QStringLiteral("dirty")) == QLatin1String("on");
+        if (dirty && !defaultValues.HasChild(code)) defaultValues.Add(code, record.ChildText(QStringLiteral("value")));
         if (documentKey.IsEmpty()) {
             if (const XmlElement* def = defaultValues.Find(code)) {
                 record.Set(QStringLiteral("value"), def->text);
@@ -237,10 +231,10 @@ int CContentView::LoadTemplate(const XmlElement* tmpl)
         }
 
         const size_t before = controls.size();
-        AddControl(TemplateNumbers::ReadInt(TextOf(record, QStringLiteral("type"))), &record);
+        AddControl(TemplateNumbers::ReadInt(record.ChildText(QStringLiteral("type"))), &record);
         if (controls.size() > before) {
             CTControl* c = controls.back();
-            if (TextOf(record, QStringLiteral("dirty")) == QLatin1String("on")) c->SetModified(1);
+            if (record.ChildText(QStringLiteral("dirty")) == QLatin1String("on")) c->SetModified(1);
             codeIndex.insert(code, c->index);
         }
     }
@@ -348,7 +342,7 @@ int CContentView::AddControl(int type, const XmlElement* record)
     c->SetIndex(index);
     c->SetFonts(&fonts[3], &fonts[4]);
     if (auto* time = dynamic_cast<CTTimeCtrl*>(c))
-        time->dateField->SetTimeZone(TextOf(capabilities, QStringLiteral("time_zone")));
+        time->dateField->SetTimeZone(capabilities.ChildText(QStringLiteral("time_zone")));
     if (!c->Create(record, index, container ? container->Client() : this)) {
         delete c;
         return 1;

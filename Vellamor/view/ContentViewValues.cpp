@@ -20,12 +20,6 @@ namespace {
 const QString kDefaultMask = QStringLiteral("/files/<#_id#>/%file");
 const QString kFileAddress = QStringLiteral("\"file:///");
 
-QString ExtraText(const CTControl* c, const char* name)
-{
-    const XmlElement* e = c->extra.Find(QString::fromLatin1(name));
-    return e ? e->text : QString();
-}
-
 bool WellFormed(const QString& xml)
 {
     QXmlStreamReader reader(xml);
@@ -112,7 +106,8 @@ int CContentView::GetValues(XmlElement* values, int upload)
             continue;
         }
         if (c->type == CT_HTML) {
-            const QString mask = ExtraText(c, "filemask").isEmpty() ? kDefaultMask : ExtraText(c, "filemask");
+            const QString mask =
+                c->extra.ChildText("filemask").isEmpty() ? kDefaultMask : c->extra.ChildText("filemask");
             qsizetype quote = text.indexOf(kFileAddress);
             while (quote >= 0) {
                 const qsizetype start = quote + 1;
@@ -220,7 +215,7 @@ int CContentView::AttachFile(const QString& fileName)
     NoteUserFile(fileName);
     std::vector<CTControl*> boxes;
     for (CTControl* c : controls)
-        if (c->type == CT_FILEBOX && TemplateNumbers::ReadInt(ExtraText(c, "can_paste")) != 0) boxes.push_back(c);
+        if (c->type == CT_FILEBOX && TemplateNumbers::ReadInt(c->extra.ChildText("can_paste")) != 0) boxes.push_back(c);
     if (boxes.empty())
         for (CTControl* c : controls)
             if (c->type == CT_FILEBOX) {

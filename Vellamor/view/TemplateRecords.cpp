@@ -35,15 +35,10 @@ XmlElement ControlRecord(const CTControl& c, const QString& tab)
 XmlElement KeptRecord(const XmlElement& record, const QString& tab)
 {
     XmlElement r;
-    for (const char* name : {"type", "code", "description", "data", "x", "y", "width", "height"}) {
-        const XmlElement* field = record.Find(QString::fromLatin1(name));
-        r.Add(QString::fromLatin1(name), field ? field->text : QString());
-    }
+    for (const char* name : {"type", "code", "description", "data", "x", "y", "width", "height"})
+        r.Add(QString::fromLatin1(name), record.ChildText(name));
     r.Add(QStringLiteral("tab"), tab);
-    for (const char* name : {"acl", "multilanguage"}) {
-        const XmlElement* field = record.Find(QString::fromLatin1(name));
-        r.Add(QString::fromLatin1(name), field ? field->text : QString());
-    }
+    for (const char* name : {"acl", "multilanguage"}) r.Add(QString::fromLatin1(name), record.ChildText(name));
     r.AddChild(ExtraCopy(record.Find(kExtra)));
     return r;
 }

@@ -51,12 +51,6 @@ QString ValueOf(CTControl* c)
     return v;
 }
 
-QString ExtraOf(const CTControl* c, const char* name)
-{
-    const XmlElement* e = c->extra.Find(QString::fromLatin1(name));
-    return e ? e->text : QString();
-}
-
 QStringList Texts(const QListWidget* list)
 {
     QStringList out;
@@ -321,7 +315,7 @@ TEST_F(ChoiceControls, DualListMovesRunTheScriptAndItsSwitchWaitsForTheNextResiz
         [](QWidget*) { return std::unique_ptr<CPropertiesCListBox>(new DualDialog); });
     EXPECT_EQ(list->EditProperties(), 1);
     TPropertyDialogs::SetCListBoxFactory(previous);
-    EXPECT_EQ(ExtraOf(list, "dualPanel"), "1");
+    EXPECT_EQ(list->extra.ChildText("dualPanel"), "1");
     EXPECT_EQ(list->single, 0);
     EXPECT_EQ(list->Dual(), nullptr);  // not before the next resize
     list->resize(320, list->height);
@@ -395,7 +389,7 @@ TEST_F(ChoiceControls, CheckBoxTakesOnlyOnAndItsTwoClicksDifferInTheDefault)
     box->Box()->click();
     EXPECT_EQ(ValueOf(box), "on");
     EXPECT_EQ(box->IsModified(), 1);
-    EXPECT_EQ(ExtraOf(box, "default_value"), "on");
+    EXPECT_EQ(box->extra.ChildText("default_value"), "on");
     EXPECT_EQ(view.runs.size(), 1u);
 
     // A click on the description toggles and runs the script, the default stays.
@@ -405,7 +399,7 @@ TEST_F(ChoiceControls, CheckBoxTakesOnlyOnAndItsTwoClicksDifferInTheDefault)
     QTest::mouseClick(box->Label(), Qt::LeftButton);
     EXPECT_EQ(ValueOf(box), "");
     EXPECT_EQ(box->IsModified(), 1);
-    EXPECT_EQ(ExtraOf(box, "default_value"), "on");
+    EXPECT_EQ(box->extra.ChildText("default_value"), "on");
     EXPECT_EQ(view.runs.size(), 2u);
 
     // While the form is designed the box always shows its default: a click
@@ -416,12 +410,12 @@ TEST_F(ChoiceControls, CheckBoxTakesOnlyOnAndItsTwoClicksDifferInTheDefault)
     box->extra.Set(QStringLiteral("default_value"), QString());
     QTest::mouseClick(box->Label(), Qt::LeftButton);
     EXPECT_FALSE(box->Box()->isChecked());
-    EXPECT_EQ(ExtraOf(box, "default_value"), "");
+    EXPECT_EQ(box->extra.ChildText("default_value"), "");
     box->Box()->click();
     EXPECT_TRUE(box->Box()->isChecked());
-    EXPECT_EQ(ExtraOf(box, "default_value"), "on");
+    EXPECT_EQ(box->extra.ChildText("default_value"), "on");
     box->Box()->click();
-    EXPECT_EQ(box->Box()->isChecked(), !ExtraOf(box, "default_value").isEmpty());
+    EXPECT_EQ(box->Box()->isChecked(), !box->extra.ChildText("default_value").isEmpty());
     view.design = 0;
 }
 
@@ -535,7 +529,7 @@ TEST_F(ChoiceControls, PropertyDialogsMakeTheKindsOrNothing)
     EXPECT_EQ(text->code, "-");
     EXPECT_EQ(text->height, 36);
     EXPECT_EQ(box->code, "flag");
-    EXPECT_EQ(ExtraOf(box, "default_value"), "on");
+    EXPECT_EQ(box->extra.ChildText("default_value"), "on");
     EXPECT_EQ(box->data, "on");
     // Placed one under the other at the bottom of the tab.
     EXPECT_EQ(text->y, button->y + button->height);

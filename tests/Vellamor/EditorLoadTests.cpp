@@ -8,11 +8,7 @@
 #include "tests/Vellamor/EditorFixture.h"
 
 namespace {
-QString Text(const XmlElement& e, const char* name)
-{
-    const XmlElement* c = e.Find(QString::fromLatin1(name));
-    return c ? c->text : QStringLiteral("<none>");
-}
+const QString kNone = QStringLiteral("<none>");
 
 QStringList TabCaptions(const CContentView& view)
 {
@@ -62,10 +58,10 @@ TEST_F(EditorLoad, RecordsAreReadByNumberAndWrittenFromZeroInTabOrder)
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(written.children[i].name, QString::fromLatin1(expected[i][0]));
-        EXPECT_EQ(Text(written.children[i], "code"), QString::fromLatin1(expected[i][1]));
+        EXPECT_EQ(written.children[i].ChildText("code", kNone), QString::fromLatin1(expected[i][1]));
     }
-    EXPECT_EQ(Text(written.children[1], "tab"), "A");
-    EXPECT_EQ(Text(written.children[2], "tab"), "B");
+    EXPECT_EQ(written.children[1].ChildText("tab", kNone), "A");
+    EXPECT_EQ(written.children[2].ChildText("tab", kNone), "B");
 
     // With only two children, "5" is never tried.
     ASSERT_EQ(Load(*view, Template({{"0", ControlRecord({{"type", "1"}, {"code", "a"}})},
@@ -101,11 +97,11 @@ TEST_F(EditorLoad, WrittenRecordsKeepTheFormatsOrderAndNumbers)
     for (const XmlElement& c : r.children) names << c.name;
     EXPECT_EQ(names, (QStringList{"type", "code", "description", "data", "x", "y", "width", "height", "tab", "acl",
                                   "multilanguage", "extra"}));
-    EXPECT_EQ(Text(r, "x"), "12.500000");
-    EXPECT_EQ(Text(r, "width"), "50.000000");
-    EXPECT_EQ(Text(r, "tab"), "Main");
-    EXPECT_EQ(Text(r, "acl"), "1:3,2:1");
-    EXPECT_EQ(Text(r, "multilanguage"), "1");
+    EXPECT_EQ(r.ChildText("x", kNone), "12.500000");
+    EXPECT_EQ(r.ChildText("width", kNone), "50.000000");
+    EXPECT_EQ(r.ChildText("tab", kNone), "Main");
+    EXPECT_EQ(r.ChildText("acl", kNone), "1:3,2:1");
+    EXPECT_EQ(r.ChildText("multilanguage", kNone), "1");
     // The kinds' own properties go back whatever they are.
     EXPECT_EQ(r.Find("extra")->ToString(), "<extra><isPassword>0</isPassword><color>red</color></extra>");
 }
@@ -138,7 +134,7 @@ TEST_F(EditorLoad, NumbersReadAsDecimalsWithAPointAndPlaceholdersGiveTheirRecord
         XmlElement written;
         view->BuildTemplate(written);
         ASSERT_EQ(written.ChildCount(), 1);
-        EXPECT_EQ(Text(written.children[0], "x"), QString::fromLatin1(c.written));
+        EXPECT_EQ(written.children[0].ChildText("x", kNone), QString::fromLatin1(c.written));
     }
 }
 
@@ -184,7 +180,7 @@ TEST_F(EditorLoad, PlaceholdersKeepValueAndRecordAndAreNeverModified)
     XmlElement expected = TemplateRecords::KeptRecord(record, QStringLiteral("T"));
     expected.SetName(QStringLiteral("0"));
     EXPECT_EQ(written.children[0].ToString(), expected.ToString());
-    EXPECT_EQ(Text(written.children[0], "data"), "1:one\n2:two");
+    EXPECT_EQ(written.children[0].ChildText("data", kNone), "1:one\n2:two");
     EXPECT_EQ(written.children[0].Find("extra")->ToString(),
               "<extra><list_source>&lt;#other#&gt;</list_source><sort>1</sort></extra>");
 }

@@ -70,9 +70,7 @@ protected:
     {
         const std::optional<QString> text = frame->Documents().ReadDocumentText(0, ServerKey(id));
         if (!text) return QStringLiteral("<unread>");
-        const XmlElement record(*text);
-        const XmlElement* f = record.Find(QString::fromLatin1(field));
-        return f ? f->text : QStringLiteral("<missing>");
+        return XmlElement(*text).ChildText(QString::fromLatin1(field), QStringLiteral("<missing>"));
     }
 
     std::unique_ptr<FrameTest::LoadedModule> vellamor;

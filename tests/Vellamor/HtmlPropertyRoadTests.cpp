@@ -69,11 +69,7 @@ bool PagesLoaded(const CContentView& view)
     return true;
 }
 
-QString ExtraOf(const CTControl* c, const char* name)
-{
-    const XmlElement* e = c->extra.Find(QString::fromLatin1(name));
-    return e ? e->text : QStringLiteral("<none>");
-}
+const QString kNone = QStringLiteral("<none>");
 
 TEST_F(HtmlPropertyRoads, BothHtmlKindsTakeWhatTheirDialogsGive)
 {
@@ -95,9 +91,9 @@ TEST_F(HtmlPropertyRoads, BothHtmlKindsTakeWhatTheirDialogsGive)
     EXPECT_EQ(field->code, u"body");
     EXPECT_EQ(field->description, u"Body");
     EXPECT_EQ(field->data, u"/css/site.css");
-    EXPECT_EQ(ExtraOf(field, "filemask"), u"img_%d");
-    EXPECT_EQ(ExtraOf(field, "default-style"), u"article");
-    EXPECT_EQ(ExtraOf(field, "asXml"), u"1") << "a new field writes XHTML";
+    EXPECT_EQ(field->extra.ChildText("filemask", kNone), u"img_%d");
+    EXPECT_EQ(field->extra.ChildText("default-style", kNone), u"article");
+    EXPECT_EQ(field->extra.ChildText("asXml", kNone), u"1") << "a new field writes XHTML";
 
     Place(
         CT_HTMLCTRL,
@@ -122,7 +118,7 @@ TEST_F(HtmlPropertyRoads, BothHtmlKindsTakeWhatTheirDialogsGive)
     const CTControl* map = view->controls[1];
     EXPECT_EQ(map->code, u"map");
     EXPECT_EQ(map->data, u"<#map()#>");
-    EXPECT_EQ(ExtraOf(map, "fullscreen"), u"1");
+    EXPECT_EQ(map->extra.ChildText("fullscreen", kNone), u"1");
 }
 
 }  // namespace

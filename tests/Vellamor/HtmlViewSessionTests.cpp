@@ -72,9 +72,7 @@ protected:
     {
         const std::optional<QString> text = frame->Documents().ReadDocumentText(0, ServerKey(kDemoDocument));
         if (!text) return u"<unread>"_s;
-        const XmlElement record(*text);
-        const XmlElement* f = record.Find(u"note"_s);
-        return f ? f->text : u"<missing>"_s;
+        return XmlElement(*text).ChildText(u"note", u"<missing>"_s);
     }
 
     std::unique_ptr<LoadedModule> vellamor;

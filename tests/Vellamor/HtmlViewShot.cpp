@@ -81,9 +81,7 @@ public:
         HostBus::BusSend(handle, &save, &saved);
         const std::optional<QString> text = frame->Documents().ReadDocumentText(0, ServerKey(630));
         if (!text) return u"<unread>"_s;
-        const XmlElement record(*text);
-        const XmlElement* note = record.Find(u"note"_s);
-        return note ? note->text : u"<missing>"_s;
+        return XmlElement(*text).ChildText(u"note", u"<missing>"_s);
     }
 
     std::unique_ptr<LoadedModule> vellamor;

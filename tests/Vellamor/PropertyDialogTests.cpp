@@ -588,11 +588,7 @@ TEST_F(PropertyDialogs, ResizingTheTextFieldsDialog)
     EXPECT_EQ(after.access.topLeft(), before.access.topLeft() + QPoint(0, 60));
 }
 
-QString ExtraOf(const CTControl* c, const char* name)
-{
-    const XmlElement* e = c->extra.Find(QString::fromLatin1(name));
-    return e ? e->text : QStringLiteral("<none>");
-}
+const QString kNone = QStringLiteral("<none>");
 
 // Every kind placed without a record on a real view goes through its
 // dialog and is made with what was entered; Cancel makes nothing; a
@@ -627,8 +623,8 @@ TEST_F(PropertyDialogs, EveryKindPlacedWithoutARecordGoesThroughItsDialog)
          },
          [](const CTControl* c) {
              EXPECT_EQ(c->data, u"hello");
-             EXPECT_EQ(ExtraOf(c, "default_value"), u"hello");
-             EXPECT_EQ(ExtraOf(c, "isPassword"), u"0");
+             EXPECT_EQ(c->extra.ChildText("default_value", kNone), u"hello");
+             EXPECT_EQ(c->extra.ChildText("isPassword", kNone), u"0");
          }},
         {CT_LISTBOX,
          [&](QDialog* d) {
@@ -641,8 +637,8 @@ TEST_F(PropertyDialogs, EveryKindPlacedWithoutARecordGoesThroughItsDialog)
          },
          [](const CTControl* c) {
              EXPECT_EQ(c->data, u"a:A\nb:B");
-             EXPECT_EQ(ExtraOf(c, "default_value"), u"b");
-             EXPECT_EQ(ExtraOf(c, "dualPanel"), u"1");
+             EXPECT_EQ(c->extra.ChildText("default_value", kNone), u"b");
+             EXPECT_EQ(c->extra.ChildText("dualPanel", kNone), u"1");
          }},
         {CT_COMBOBOX,
          [&](QDialog* d) {
@@ -658,7 +654,7 @@ TEST_F(PropertyDialogs, EveryKindPlacedWithoutARecordGoesThroughItsDialog)
              named("Lead", "lead")(d);
              Tick(d, 5008, true);
          },
-         [](const CTControl* c) { EXPECT_EQ(ExtraOf(c, "default_value"), u"on"); }},
+         [](const CTControl* c) { EXPECT_EQ(c->extra.ChildText("default_value", kNone), u"on"); }},
         {CT_FILEBOX,
          [&](QDialog* d) {
              named("Lead", "lead")(d);
@@ -669,9 +665,9 @@ TEST_F(PropertyDialogs, EveryKindPlacedWithoutARecordGoesThroughItsDialog)
          },
          [](const CTControl* c) {
              EXPECT_EQ(c->data, u"f_%d");
-             EXPECT_EQ(ExtraOf(c, "image_x"), u"120");
-             EXPECT_EQ(ExtraOf(c, "image_y"), u"");
-             EXPECT_EQ(ExtraOf(c, "can_paste"), u"1");
+             EXPECT_EQ(c->extra.ChildText("image_x", kNone), u"120");
+             EXPECT_EQ(c->extra.ChildText("image_y", kNone), u"");
+             EXPECT_EQ(c->extra.ChildText("can_paste", kNone), u"1");
          }},
         {CT_TIME,
          [&](QDialog* d) {
@@ -694,13 +690,13 @@ TEST_F(PropertyDialogs, EveryKindPlacedWithoutARecordGoesThroughItsDialog)
              named("Lead", "lead")(d);
              Tick(d, 5042, true);
          },
-         [](const CTControl* c) { EXPECT_EQ(ExtraOf(c, "multiselect"), u"on"); }},
+         [](const CTControl* c) { EXPECT_EQ(c->extra.ChildText("multiselect", kNone), u"on"); }},
         {CT_RIGHTS,
          [&](QDialog* d) {
              named("Lead", "lead")(d);
              Type(d, 5003, QStringLiteral("1:3"));
          },
-         [](const CTControl* c) { EXPECT_EQ(ExtraOf(c, "default_value"), u"1:3"); }},
+         [](const CTControl* c) { EXPECT_EQ(c->extra.ChildText("default_value", kNone), u"1:3"); }},
         {CT_GROUPBOX, named("Frame", nullptr), [](const CTControl* c) { EXPECT_EQ(c->code, u"-"); }},
         {CT_STATIC, named("Note", nullptr), [](const CTControl* c) { EXPECT_EQ(c->code, u"-"); }},
         {CT_VELLAMOR,
@@ -728,7 +724,7 @@ TEST_F(PropertyDialogs, EveryKindPlacedWithoutARecordGoesThroughItsDialog)
              named("Lead", "lead")(d);
              Type(d, 5002, QStringLiteral("/Site/News"));
          },
-         [](const CTControl* c) { EXPECT_EQ(ExtraOf(c, "path"), u"/Site/News"); }},
+         [](const CTControl* c) { EXPECT_EQ(c->extra.ChildText("path", kNone), u"/Site/News"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);

@@ -142,8 +142,8 @@ TEST_F(KeepAliveTest, MessagesOfAKeepAliveReplyReachTheParentInOrder)
     ASSERT_FALSE(window.Messages().empty());
     const XmlElement first(window.Messages()[0]);
     EXPECT_EQ(first.name, "message");
-    EXPECT_EQ(first.Find("text") ? first.Find("text")->text : QString(), "changed by anna");
-    EXPECT_EQ(first.Find("folder") ? first.Find("folder")->text : QString(), "5");
+    EXPECT_EQ(first.ChildText("text"), "changed by anna");
+    EXPECT_EQ(first.ChildText("folder"), "5");
 }
 
 TEST_F(KeepAliveTest, AnExpiredKeyLogsInAgainFromTheKeepAliveThread)

@@ -700,9 +700,7 @@ TEST_F(ContentServerTest, TemplatesUsersGridsAndTables)
     EXPECT_EQ(text, QStringLiteral("<html>new</html>"));
     Send({u"GetTemplateData", 100, 1}, text);
     const XmlElement data(text);
-    EXPECT_EQ(data.Find(QStringLiteral("template")) ? data.Find(QStringLiteral("template"))->text : QString(),
-              QStringLiteral("5"))
-        << text.toStdString();
+    EXPECT_EQ(data.ChildText(QStringLiteral("template")), QStringLiteral("5")) << text.toStdString();
 
     QString user = QStringLiteral("<root><_login>ann</_login><_name>Ann</_name><_password>pw</_password></root>");
     out = Send({u"CreateUser"}, user);

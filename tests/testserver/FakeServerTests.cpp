@@ -179,8 +179,7 @@ TEST_F(FakeServerTest, TheTreeIsReadByVersionWithTheFoldersFields)
     for (const XmlElement& row : rows.children) byName[row.Find("name")->text] = &row;
     const auto field = [&](const char* folder, const char* name) {
         const XmlElement* row = byName[QString::fromLatin1(folder)];
-        const XmlElement* f = row ? row->Find(QString::fromLatin1(name)) : nullptr;
-        return f ? f->text : QStringLiteral("<missing>");
+        return row ? row->ChildText(name, QStringLiteral("<missing>")) : QStringLiteral("<missing>");
     };
     EXPECT_EQ(field("News", "parent"), "1");
     EXPECT_EQ(field("News", "path"), "site.news");
@@ -219,13 +218,13 @@ TEST_F(FakeServerTest, TheSeedsContentAndFilesAreServed)
     const Reply doc = Post(server.Url(), "action=readDocument\nid=100");
     EXPECT_EQ(doc.parsed.Value("status"), "1");
     const XmlElement record(QString::fromUtf8(doc.parsed.payload));
-    EXPECT_EQ(record.Find("_name") ? record.Find("_name")->text : QString(), "Welcome");
-    EXPECT_EQ(record.Find("title") ? record.Find("title")->text : QString(), "Welcome");
+    EXPECT_EQ(record.ChildText("_name"), "Welcome");
+    EXPECT_EQ(record.ChildText("title"), "Welcome");
 
     const XmlElement tmpl(
         QString::fromUtf8(Post(server.Url(), "action=getTemplateData\nid=100\ntemplate=_dtpl\nid=100").parsed.payload));
-    EXPECT_EQ(tmpl.Find("template") ? tmpl.Find("template")->text : QString(), "20");
-    EXPECT_EQ(tmpl.Find("_name") ? tmpl.Find("_name")->text : QString(), "Welcome");
+    EXPECT_EQ(tmpl.ChildText("template"), "20");
+    EXPECT_EQ(tmpl.ChildText("_name"), "Welcome");
     EXPECT_EQ(Post(server.Url(), "action=readGridHeader\nid=30").parsed.Value("default"), "1");
     EXPECT_EQ(Post(server.Url(), "action=getValidStatuses\nid=100\nid=100").parsed.Value("validStatuses"), "1060,1061");
 
@@ -586,11 +585,7 @@ TEST_F(FakeServerTest, HostileAnswersAreWhatTheyClaim)
 
 namespace {
 
-QString ChildOf(const XmlElement& e, const char* name)
-{
-    const XmlElement* c = e.Find(QString::fromLatin1(name));
-    return c ? c->text : QStringLiteral("<missing>");
-}
+const QString kMissing = QStringLiteral("<missing>");
 
 // Documents, folders and settings objects answer as records in the server's
 // field names; writes take the same names.
@@ -623,7 +618,8 @@ TEST_F(FakeServerTest, DocumentsAreRecordsInTheServersFieldNames)
         for (const XmlElement& f : record.children) names << f.name;
         EXPECT_EQ(names.join(u','), c.fields);
         for (auto it = c.values.begin(); it != c.values.end(); ++it)
-            EXPECT_EQ(ChildOf(record, it.key().toLatin1().constData()), it.value()) << it.key().toStdString();
+            EXPECT_EQ(record.ChildText(it.key().toLatin1().constData(), kMissing), it.value())
+                << it.key().toStdString();
     }
 
     // A folder's links are link records: linked folder, code, sort.
@@ -652,17 +648,17 @@ TEST_F(FakeServerTest, CreateAndWriteTakeTheSameNamesAndRefuseTheServersOwnData)
     ASSERT_EQ(created.parsed.Value("status"), "1");
     const QByteArray id = created.parsed.Value("id").toUtf8();
     XmlElement record(QString::fromUtf8(Post(server.Url(), "action=readDocument\nid=" + id).parsed.payload));
-    EXPECT_EQ(ChildOf(record, "_parent_id"), "3") << "_parent_id places the new document";
-    EXPECT_EQ(ChildOf(record, "_name"), "Made");
-    EXPECT_EQ(ChildOf(record, "_file"), "made.html");
-    EXPECT_EQ(ChildOf(record, "title"), "T");
+    EXPECT_EQ(record.ChildText("_parent_id", kMissing), "3") << "_parent_id places the new document";
+    EXPECT_EQ(record.ChildText("_name", kMissing), "Made");
+    EXPECT_EQ(record.ChildText("_file", kMissing), "made.html");
+    EXPECT_EQ(record.ChildText("title", kMissing), "T");
 
     EXPECT_EQ(post("action=writeDocument\nid=" + id, "<root><_name>Renamed</_name><title>U</title></root>")
                   .parsed.Value("status"),
               "1");
     record = XmlElement(QString::fromUtf8(Post(server.Url(), "action=readDocument\nid=" + id).parsed.payload));
-    EXPECT_EQ(ChildOf(record, "_name"), "Renamed");
-    EXPECT_EQ(ChildOf(record, "title"), "U");
+    EXPECT_EQ(record.ChildText("_name", kMissing), "Renamed");
+    EXPECT_EQ(record.ChildText("title", kMissing), "U");
 
     struct Refused {
         QByteArray head;
@@ -684,7 +680,7 @@ TEST_F(FakeServerTest, CreateAndWriteTakeTheSameNamesAndRefuseTheServersOwnData)
         EXPECT_FALSE(reply.parsed.Value("status-verbose").isEmpty());
     }
     record = XmlElement(QString::fromUtf8(Post(server.Url(), "action=readDocument\nid=" + id).parsed.payload));
-    EXPECT_EQ(ChildOf(record, "_name"), "Renamed") << "a refused write changes nothing";
+    EXPECT_EQ(record.ChildText("_name", kMissing), "Renamed") << "a refused write changes nothing";
 }
 
 }  // namespace
@@ -728,8 +724,8 @@ TEST_F(FakeServerTest, RecordsHoldOnlyTheirOwnAndTheServersFields)
         ASSERT_FALSE(record.children.empty());
         for (const XmlElement& f : record.children) EXPECT_FALSE(internal.contains(f.name)) << f.name.toStdString();
     }
-    EXPECT_EQ(ChildOf(read("readUser", 2), "_rights"), "0");
-    EXPECT_EQ(ChildOf(read("readUser", 10), "_login"), "Editors") << "a group's login is its name";
+    EXPECT_EQ(read("readUser", 2).ChildText("_rights", kMissing), "0");
+    EXPECT_EQ(read("readUser", 10).ChildText("_login", kMissing), "Editors") << "a group's login is its name";
 
     // A paste into Comments: the record read from News, its "_parent_id"
     // changed; the plain names the client may carry along override nothing.
@@ -740,17 +736,17 @@ TEST_F(FakeServerTest, RecordsHoldOnlyTheirOwnAndTheServersFields)
             .parsed.Value("id")
             .toUtf8();
     XmlElement record = read("readDocument", created.toInt());
-    EXPECT_EQ(ChildOf(record, "_parent_id"), "70");
-    EXPECT_EQ(ChildOf(record, "_name"), "Pasted");
-    EXPECT_EQ(ChildOf(record, "name"), "Other") << "a plain name is the document's own field";
+    EXPECT_EQ(record.ChildText("_parent_id", kMissing), "70");
+    EXPECT_EQ(record.ChildText("_name", kMissing), "Pasted");
+    EXPECT_EQ(record.ChildText("name", kMissing), "Other") << "a plain name is the document's own field";
     // A rename from the properties dialog, the whole record sent back.
     record.Set(QStringLiteral("_name"), QStringLiteral("Renamed"));
     ASSERT_EQ(PostWithPayload(server.Url(), "action=writeDocument\nid=" + created, record.ToString().toUtf8())
                   .parsed.Value("status"),
               "1");
     record = read("readDocument", created.toInt());
-    EXPECT_EQ(ChildOf(record, "_name"), "Renamed");
-    EXPECT_EQ(ChildOf(record, "_parent_id"), "70");
+    EXPECT_EQ(record.ChildText("_name", kMissing), "Renamed");
+    EXPECT_EQ(record.ChildText("_parent_id", kMissing), "70");
     const QByteArray list = Post(server.Url(), "action=readGridXml\nid=70").parsed.payload;
     EXPECT_TRUE(list.contains("Renamed")) << "the list of Comments shows it under its new name";
 }
@@ -836,10 +832,11 @@ TEST_F(FakeServerTest, TheServerRefusesWhatIsWrong)
     }
     // Nothing of that happened.
     const XmlElement doc(QString::fromUtf8(ask("admin", "action=readDocument\nid=100").parsed.payload));
-    EXPECT_EQ(ChildOf(doc, "_name"), "Welcome");
+    EXPECT_EQ(doc.ChildText("_name", kMissing), "Welcome");
     const XmlElement moved(QString::fromUtf8(ask("admin", "action=readDocument\nid=200").parsed.payload));
-    EXPECT_EQ(ChildOf(moved, "_parent_id"), "2");
-    EXPECT_EQ(ChildOf(XmlElement(QString::fromUtf8(ask("admin", "action=readDocument\nid=3").parsed.payload)), "_name"),
+    EXPECT_EQ(moved.ChildText("_parent_id", kMissing), "2");
+    EXPECT_EQ(XmlElement(QString::fromUtf8(ask("admin", "action=readDocument\nid=3").parsed.payload))
+                  .ChildText("_name", kMissing),
               "About");
     EXPECT_FALSE(ask("admin", "action=readGridXml\nid=3").parsed.payload.contains("<_name>X"));
 
@@ -877,8 +874,8 @@ TEST_F(FakeServerTest, TheAuditLogRecordsWhatTheSessionsDid)
             .parsed.payload));
     QStringList seen;
     for (const XmlElement& row : rows.children)
-        seen << ChildOf(row, "userName") + ' ' + ChildOf(row, "event") + ' ' + ChildOf(row, "documentName") + ' ' +
-                    ChildOf(row, "fields");
+        seen << row.ChildText("userName", kMissing) + ' ' + row.ChildText("event", kMissing) + ' ' +
+                    row.ChildText("documentName", kMissing) + ' ' + row.ChildText("fields", kMissing);
     QStringList expected{"editor userLogin  ", "editor documentCreate Logged _parent_id,_name,_type",
                          "editor documentWrite Logged title"};
     // A publish is logged under the protocol's own event name, never one of the server's making.
@@ -944,7 +941,8 @@ TEST_F(FakeServerTest, TheLinkLibrariesAreListedAndOpenAsLinksRecords)
             QString::fromUtf8(Post(server.Url(), "action=readGridXml\nid=1018\nlimit=0,500").parsed.payload));
         QStringList rows;
         if (const XmlElement* data = list.Find("data"))
-            for (const XmlElement& row : data->children) rows << ChildOf(row, "_id") + u'=' + ChildOf(row, "_name");
+            for (const XmlElement& row : data->children)
+                rows << row.ChildText("_id", kMissing) + u'=' + row.ChildText("_name", kMissing);
         return rows;
     };
     EXPECT_EQ(listed(), (QStringList{"1090=Related", "1091=Partners"}));
@@ -953,10 +951,11 @@ TEST_F(FakeServerTest, TheLinkLibrariesAreListedAndOpenAsLinksRecords)
         const Reply reply = Post(server.Url(), "action=readDocument\nid=" + id);
         EXPECT_EQ(reply.parsed.Value("status"), "1");
         const XmlElement record(QString::fromUtf8(reply.parsed.payload));
-        QStringList out{ChildOf(record, "_name")};
+        QStringList out{record.ChildText("_name", kMissing)};
         if (const XmlElement* links = record.Find("links"))
             for (const XmlElement& link : links->children)
-                out << ChildOf(link, "name") + u'|' + ChildOf(link, "code") + u'|' + ChildOf(link, "sort");
+                out << link.ChildText("name", kMissing) + u'|' + link.ChildText("code", kMissing) + u'|' +
+                           link.ChildText("sort", kMissing);
         return out;
     };
     EXPECT_EQ(mountPoints("1090"), (QStringList{"Related", "See also|see_also|1"}));
@@ -1003,15 +1002,15 @@ TEST_F(FakeServerTest, ASettingsObjectWithoutAFormIsEditedAsItsPageTemplate)
         ASSERT_EQ(form.Value("status"), "1") << form.Value("status-verbose").toStdString();
         const XmlElement root(QString::fromUtf8(form.payload));
         EXPECT_EQ(root.Find("0"), nullptr) << "no control";
-        EXPECT_FALSE(ChildOf(root, "_name").isEmpty());
+        EXPECT_FALSE(root.ChildText("_name", kMissing).isEmpty());
         EXPECT_TRUE(form.Value("blockId").isEmpty()) << "no lock on a form that opens nothing";
         const XmlElement data(QString::fromUtf8(ask("action=getTemplateData\nid=" + id + "\ntemplate=_dtpl").payload));
-        EXPECT_EQ(ChildOf(data, "template"), "0") << "its own";
-        EXPECT_EQ(ChildOf(data, "_name"), ChildOf(root, "_name"));
+        EXPECT_EQ(data.ChildText("template", kMissing), "0") << "its own";
+        EXPECT_EQ(data.ChildText("_name", kMissing), root.ChildText("_name", kMissing));
     }
     const XmlElement listed(QString::fromUtf8(ask("action=getTemplateData\nid=1040\ntemplate=_dtpl").payload));
-    EXPECT_EQ(ChildOf(listed, "template"), "20");
-    EXPECT_EQ(ChildOf(listed, "_name"), "Page");
+    EXPECT_EQ(listed.ChildText("template", kMissing), "20");
+    EXPECT_EQ(listed.ChildText("_name", kMissing), "Page");
 
     const ParsedRequest read = ask("action=readDesignTemplate\nid=860\nblock=yes");
     ASSERT_EQ(read.Value("status"), "1");
@@ -1024,7 +1023,7 @@ TEST_F(FakeServerTest, ASettingsObjectWithoutAFormIsEditedAsItsPageTemplate)
               "1");
     EXPECT_EQ(ask("action=unblock\nid=860\nblockId=" + block.toUtf8()).Value("status"), "1");
     const XmlElement record(QString::fromUtf8(ask("action=readDocument\nid=860").payload));
-    EXPECT_EQ(ChildOf(record, "_dtpl"), "<p><var[text]></p>");
+    EXPECT_EQ(record.ChildText("_dtpl", kMissing), "<p><var[text]></p>");
     EXPECT_EQ(record.Find("blockId"), nullptr);
     EXPECT_EQ(ask("action=readDesignTemplate\nid=860\nblock=yes").Value("status"), "1") << "given back";
     EXPECT_EQ(ask("action=readContentTemplate\nid=860").Value("status"), "-2") << "it is no content template";

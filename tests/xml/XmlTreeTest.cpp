@@ -76,6 +76,65 @@ const TreeCase kReading[] = {
 // clang-format on
 INSTANTIATE_TEST_SUITE_P(Reading, XmlTreeTable, testing::ValuesIn(kReading), CaseName<TreeCase>);
 
+// ChildText by name: the first direct child's text exactly as the parser left
+// it, or the caller's `missing` text; the tree is never changed.
+struct ChildTextCase {
+    const char* label;
+    const char* xml;
+    const char* name;
+    const char* expected;  // with missing = "<none>"
+};
+void PrintTo(const ChildTextCase& c, std::ostream* os) { *os << c.label; }
+
+class XmlChildTextTable : public testing::TestWithParam<ChildTextCase> {};
+
+TEST_P(XmlChildTextTable, TextOfFirstDirectChild)
+{
+    const ChildTextCase& c = GetParam();
+    const XmlElement e(U(c.xml));
+    const std::string before = Dump(e);
+    const QString expected = U(c.expected);
+    const QString name = U(c.name);
+    // Every kind of name a caller holds finds the same child.
+    EXPECT_EQ(e.ChildText(name, U("<none>")), expected);
+    EXPECT_EQ(e.ChildText(c.name, U("<none>")), expected);
+    EXPECT_EQ(e.ChildText(QStringView(name), U("<none>")), expected);
+    // Without a missing text a missing child reads empty, like an empty one.
+    EXPECT_EQ(e.ChildText(name), expected == U("<none>") ? QString() : expected);
+    EXPECT_EQ(Dump(e), before);
+}
+
+// clang-format off
+const ChildTextCase kChildTexts[] = {
+    {"Leaf", "<r><a>1</a></r>", "a", "1"},
+    {"Missing", "<r><a>1</a></r>", "z", "<none>"},
+    {"EmptyIsNotMissing", "<r><a></a></r>", "a", ""},
+    {"SelfClosedIsEmpty", "<r><a/></r>", "a", ""},
+    {"FirstOfSeveral", "<r><a>1</a><a>2</a><a>3</a></r>", "a", "1"},
+    {"FirstEvenWhenEmpty", "<r><a></a><a>2</a></r>", "a", ""},
+    {"DirectChildrenOnly", "<r><b><a>deep</a></b></r>", "a", "<none>"},
+    {"NestedSameNameGivesOuter", "<r><a><a>in</a></a></r>", "a", "<a>in</a>"},
+    {"CaseSensitive", "<r><A>1</A></r>", "a", "<none>"},
+    {"AttributeIsNoChild", "<r a='1'><b>2</b></r>", "a", "<none>"},
+    {"OwnNameIsNoChild", "<a>1</a>", "a", "<none>"},
+    {"NotTrimmed", "<r><a>  x \n</a></r>", "a", "  x \n"},
+    {"EntitiesDecoded", "<r><a>1 &lt; 2 &amp;&amp; &quot;q&quot;</a></r>", "a", "1 < 2 && \"q\""},
+    {"UnknownEntityKept", "<r><a>&nbsp;</a></r>", "a", "&nbsp;"},
+    {"ParentGivesRawContent", "<r><b x='y'><c>2</c></b></r>", "b", "<c>2</c>"},
+    // No CDATA sections: "<![CDATA[" opens a tag that the next close ends.
+    {"CdataIsAnOpenTag", "<r><a><![CDATA[x]]></a></r>", "a", "<![CDATA[x]]></a>"},
+    {"NonAsciiName", "<r><\xC3\xA4>\xC3\xB6</\xC3\xA4></r>", "\xC3\xA4", "\xC3\xB6"},
+};
+// clang-format on
+INSTANTIATE_TEST_SUITE_P(ByName, XmlChildTextTable, testing::ValuesIn(kChildTexts), CaseName<ChildTextCase>);
+
+TEST(XmlChildText, ByIndexStillGivesTheTextAtThatPlace)
+{
+    const XmlElement e(U("<r><a>1</a><b>2</b></r>"));
+    EXPECT_EQ(e.ChildText(1), U("2"));
+    EXPECT_EQ(e.ChildText(2), QString());
+}
+
 const XmlElement& Other()
 {
     static const XmlElement x(U("<x y='1'><z>2</z></x>"));

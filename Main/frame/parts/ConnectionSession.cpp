@@ -75,15 +75,15 @@ bool ConnectionSession::Login(const std::function<void(const QString&)>& pending
 void ConnectionSession::Adopt(const XmlElement& connection, const XmlElement& proxy)
 {
     m_connection = connection;
-    m_connectionId = Main::ChildText(m_connection, QStringLiteral("id"));
-    m_host = Main::ChildText(m_connection, QStringLiteral("host"));
-    m_path = Main::ChildText(m_connection, QStringLiteral("path"));
-    m_login = Main::ChildText(m_connection, QStringLiteral("login"));
-    m_password = Main::ChildText(m_connection, QStringLiteral("password"));
+    m_connectionId = m_connection.ChildText(QStringLiteral("id"));
+    m_host = m_connection.ChildText(QStringLiteral("host"));
+    m_path = m_connection.ChildText(QStringLiteral("path"));
+    m_login = m_connection.ChildText(QStringLiteral("login"));
+    m_password = m_connection.ChildText(QStringLiteral("password"));
     m_proxy = proxy;
-    m_proxyUrl = Main::ChildText(m_proxy, QStringLiteral("url"));
-    m_proxyUser = Main::ChildText(m_proxy, QStringLiteral("username"));
-    m_proxyPassword = Main::ChildText(m_proxy, QStringLiteral("password"));
+    m_proxyUrl = m_proxy.ChildText(QStringLiteral("url"));
+    m_proxyUser = m_proxy.ChildText(QStringLiteral("username"));
+    m_proxyPassword = m_proxy.ChildText(QStringLiteral("password"));
 }
 
 void ConnectionSession::RunLogin(const std::function<void(const QString&)>& pendingMessages)
@@ -164,12 +164,12 @@ OpenSessionParams ConnectionSession::DownloadParams() const
     OpenSessionParams params;
     params.host = m_host;
     params.path = m_path;
-    params.useProxy = Main::StoredInt(Main::ChildText(m_proxy, QStringLiteral("useProxy")));
-    params.socksProxy = Main::StoredInt(Main::ChildText(m_proxy, QStringLiteral("socksProxy")));
+    params.useProxy = Main::StoredInt(m_proxy.ChildText(QStringLiteral("useProxy")));
+    params.socksProxy = Main::StoredInt(m_proxy.ChildText(QStringLiteral("socksProxy")));
     params.proxyHost = m_proxyUrl;
     params.proxyUser = m_proxyUser;
     params.proxyPassword = m_proxyPassword;
-    params.trustedCertFile = Main::ChildText(m_connection, QStringLiteral("certfile"));
+    params.trustedCertFile = m_connection.ChildText(QStringLiteral("certfile"));
     return params;
 }
 
@@ -196,17 +196,17 @@ bool ConnectionSession::RunUpdateCheck()
 BusHandle ConnectionSession::OpenServerSession(const XmlElement& connection, const XmlElement& proxy, bool ownSession)
 {
     OpenSessionParams params;
-    params.host = Main::ChildText(connection, QStringLiteral("host"));
-    params.path = Main::ChildText(connection, QStringLiteral("path"));
-    params.useProxy = Main::StoredInt(Main::ChildText(proxy, QStringLiteral("useProxy")));
-    params.socksProxy = Main::StoredInt(Main::ChildText(proxy, QStringLiteral("socksProxy")));
-    params.proxyHost = Main::ChildText(proxy, QStringLiteral("url"));
-    params.proxyUser = Main::ChildText(proxy, QStringLiteral("username"));
-    params.proxyPassword = Main::ChildText(proxy, QStringLiteral("password"));
-    params.trustedCertFile = Main::ChildText(connection, QStringLiteral("certfile"));
+    params.host = connection.ChildText(QStringLiteral("host"));
+    params.path = connection.ChildText(QStringLiteral("path"));
+    params.useProxy = Main::StoredInt(proxy.ChildText(QStringLiteral("useProxy")));
+    params.socksProxy = Main::StoredInt(proxy.ChildText(QStringLiteral("socksProxy")));
+    params.proxyHost = proxy.ChildText(QStringLiteral("url"));
+    params.proxyUser = proxy.ChildText(QStringLiteral("username"));
+    params.proxyPassword = proxy.ChildText(QStringLiteral("password"));
+    params.trustedCertFile = connection.ChildText(QStringLiteral("certfile"));
     // The connection's pages (previews, the editors' page fields) trust its certificate too.
     PageGuard::TrustCertificates(PageGuard::ServerOrigin(Main::LoginHost(params.host)), params.trustedCertFile);
-    params.reserved = Main::ChildText(connection, QStringLiteral("id"));
+    params.reserved = connection.ChildText(QStringLiteral("id"));
     params.port = 80;
 
     DataStruct open = MakeCommand(u"OpenSession");
@@ -226,9 +226,9 @@ BusHandle ConnectionSession::OpenServerSession(const XmlElement& connection, con
     const int revision = Revision();
     if (ownSession) m_capabilities.clear();
 
-    const QString login = Main::ChildText(connection, QStringLiteral("login"));
-    QString password = Main::ChildText(connection, QStringLiteral("password"));
-    const QString id = Main::ChildText(connection, QStringLiteral("id"));
+    const QString login = connection.ChildText(QStringLiteral("login"));
+    QString password = connection.ChildText(QStringLiteral("password"));
+    const QString id = connection.ChildText(QStringLiteral("id"));
     QString status;
     LoginParams loginParams{&login, &password, &status, &id};
     DataStruct logIn = MakeCommand(u"Login");
@@ -313,9 +313,9 @@ void ConnectionSession::ReadUser()
         return;
     }
     const XmlElement user(text);
-    m_folderRights = Main::ParseFolderAcl(Main::ChildText(user, QStringLiteral("_acl")));
-    m_userId = Main::StoredInt(Main::ChildText(user, QStringLiteral("_id")));
-    m_userRights = Main::StoredInt(Main::ChildText(user, QStringLiteral("_rights")));
+    m_folderRights = Main::ParseFolderAcl(user.ChildText(QStringLiteral("_acl")));
+    m_userId = Main::StoredInt(user.ChildText(QStringLiteral("_id")));
+    m_userRights = Main::StoredInt(user.ChildText(QStringLiteral("_rights")));
 }
 
 void ConnectionSession::ForgetSessionCaches(BusHandle session, bool documentsOnly)

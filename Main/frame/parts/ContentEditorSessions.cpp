@@ -48,12 +48,6 @@ bool HasFirstControl(const XmlElement& tmpl)
     return first && (first->ChildCount() > 0 || !first->text.isEmpty());
 }
 
-QString Child(const XmlElement& e, const char* name)
-{
-    const XmlElement* c = e.Find(QString::fromLatin1(name));
-    return c ? c->text : QString();
-}
-
 // What the window close asks of an editor frame: its sub-window when it
 // has one, which asks the frame first.
 QWidget* Closable(QWidget* window)
@@ -218,7 +212,8 @@ int ContentEditorSessions::OpenDocument(BusHandle refreshTarget, const DocumentK
         Unblock(probe, statuses);
         return NoTemplate;
     }
-    if (!StartDocumentEditor(refreshTarget, document, parent, tmpl, Main::ReplyInt(Child(tmpl, "_type")), reply.value2))
+    if (!StartDocumentEditor(refreshTarget, document, parent, tmpl, Main::ReplyInt(tmpl.ChildText("_type")),
+                             reply.value2))
         Unblock(probe, statuses);
     return Handled;
 }
@@ -286,7 +281,7 @@ void ContentEditorSessions::PrepareDocumentEditor(const EditorWindow& editor, co
 
     // A document without a name yet (a new one) is called by its type and
     // "new", so its tab is never blank.
-    const QString name = Child(tmpl, "_name");
+    const QString name = tmpl.ChildText("_name");
     ShowTitle(editor.window, name.isEmpty() ? Main::NewDocumentCaption(m_typeName) : DocumentTitle(name));
 
     SendTo(editor.handle, u"SetBitmap", 0, &m_typeBitmap);
@@ -309,7 +304,7 @@ DocumentKey ContentEditorSessions::OpenNewDocumentWithValues(BusHandle refreshTa
     QString filePath;
     if (const XmlElement* ext = values->Find(QStringLiteral("__ext__")))
         for (const XmlElement& file : ext->children)
-            if (file.name == u"file") filePath = Child(file, "path");
+            if (file.name == u"file") filePath = file.ChildText("path");
 
     QString text = values->ToString();
     const DataStruct reply = Request(m_session.Handle(), u"ReadContentTemplateParsed", parent.id, 0, text);
@@ -329,7 +324,7 @@ DocumentKey ContentEditorSessions::OpenNewDocumentWithValues(BusHandle refreshTa
         return outcome;
     }
     bool hasFileBox = false;
-    for (const XmlElement& control : tmpl.children) hasFileBox = hasFileBox || Child(control, "type") == u"5";
+    for (const XmlElement& control : tmpl.children) hasFileBox = hasFileBox || control.ChildText("type") == u"5";
     // A file with nowhere to go opens nothing.
     if (!filePath.isEmpty() && !hasFileBox) return outcome;
 
@@ -337,7 +332,7 @@ DocumentKey ContentEditorSessions::OpenNewDocumentWithValues(BusHandle refreshTa
     defaults.SetName(QStringLiteral("defaultValues"));
     tmpl.RemoveChildren(QStringLiteral("defaultValues"));
     tmpl.AddChild(defaults);
-    const QString typeText = Child(*values, "_type");
+    const QString typeText = values->ChildText("_type");
     const int type = typeText.isEmpty() ? 1 : Main::ReplyInt(typeText);
     const BusHandle editor = StartDocumentEditor(refreshTarget, DocumentKey(), parent, tmpl, type, reply.value2);
     if (editor && !filePath.isEmpty()) {
@@ -365,14 +360,14 @@ bool ContentEditorSessions::EditContentTemplate(bool isTemplate, const DocumentK
             text.clear();
         }
         const XmlElement record(text);
-        name = Child(record, "_name");
-        templateId = isTemplate ? key.id : Main::ReplyInt(Child(record, "_ctpl_id"));
+        name = record.ChildText("_name");
+        templateId = isTemplate ? key.id : Main::ReplyInt(record.ChildText("_ctpl_id"));
     } else {
         QString text;
         Request(m_session.Handle(), u"GetTemplateData", key.id, 0, text);
         const XmlElement record(text);
-        templateId = Main::ReplyInt(Child(record, "template"));
-        name = Child(record, "_name");
+        templateId = Main::ReplyInt(record.ChildText("template"));
+        name = record.ChildText("_name");
     }
     if (templateId == 0) templateId = key.id;
 
@@ -414,7 +409,7 @@ bool ContentEditorSessions::EditContentTemplate(bool isTemplate, const DocumentK
     }
 
     XmlElement tmpl(text);
-    const int type = Main::ReplyInt(Child(tmpl, "_type"));
+    const int type = Main::ReplyInt(tmpl.ChildText("_type"));
     SendTo(editor.handle, u"SetEditMode", 1);
     QString host = m_session.Host();
     SendTo(editor.handle, u"SetHost", 0, &host);
@@ -432,7 +427,7 @@ bool ContentEditorSessions::EditContentTemplate(bool isTemplate, const DocumentK
     bitmapReply.payload = &m_typeBitmap;
     Bus::Send(m_context.ownHandle, &askBitmap, &bitmapReply);
     SendTo(editor.handle, u"SetBitmap", 0, &m_typeBitmap);
-    QString title = Child(tmpl, "_name");
+    QString title = tmpl.ChildText("_name");
     SendTo(editor.handle, u"SetTitle", 0, &title);
     return true;
 }
@@ -488,7 +483,7 @@ int ContentEditorSessions::Action(const DataStruct& in, void* out)
     const auto* call = static_cast<const PluginDataStruct*>(in.payload);
     if (!call || call->Command() != u"ExecuteCommand") return 0;
     const XmlElement request(call->GetText());
-    if (Child(request, "function") != u"Action") return 0;
+    if (request.ChildText("function") != u"Action") return 0;
     const XmlElement* data = request.Find(QStringLiteral("data"));
     const QString action = data && data->ChildCount() > 0 ? data->children[0].text : QString();
     QString answer;
@@ -573,7 +568,7 @@ int ContentEditorSessions::SaveDocument(BusHandle editor, const XmlElement* valu
         Bus::Send(m_context.ownHandle, &changed, nullptr);
     }
     // Named at last (or renamed): the tab says so.
-    if (const QString name = values ? Child(*values, "_name") : QString(); !name.isEmpty() && result == 1)
+    if (const QString name = values ? values->ChildText("_name") : QString(); !name.isEmpty() && result == 1)
         ShowTitle(s->window, DocumentTitle(name));
     Tell(s->refreshTarget, u"Refresh");
     if (created) Tell(s->refreshTarget, u"SelectDocument", s->keys[0]);

@@ -16,12 +16,6 @@ constexpr COLORREF kTitleBackground = RGB(222, 222, 222);
 // No attributes, no children, no text: nothing to send.
 bool IsBlank(const XmlElement& e) { return e.ChildCount() == 0 && e.attributes.empty() && e.text.isEmpty(); }
 
-QString Child(const XmlElement& e, const char* name)
-{
-    const XmlElement* c = e.Find(QString::fromLatin1(name));
-    return c ? c->text : QString();
-}
-
 bool HasSecondTriple(const DocumentKey& k) { return k.id2 != 0 || k.source2 != -1; }
 
 QWidget* Closable(QWidget* window)
@@ -85,7 +79,7 @@ int EditorManager::Open(BusHandle refreshTarget, const DocumentKey& documentKey,
     e.parentKey = parentKey;
     e.pluginSettings = settings;
     e.precreate = precreate;
-    e.type = Main::ReplyInt(Child(tmpl, "_type"));
+    e.type = Main::ReplyInt(tmpl.ChildText("_type"));
     m_editors[editor.handle] = e;
 
     // Set up as a server document's editor is.
@@ -144,8 +138,8 @@ int EditorManager::SaveDocument(BusHandle editor, const XmlElement& values)
     // An answer cut short may hold half of the new document's id.
     if (!answer || !Main::IsWholeReply(*answer)) return 0;
     const XmlElement reply(*answer);
-    if (Child(reply, "result") != u"yes") return 0;
-    if (e.documentKey.id == 0) e.documentKey.id = Main::ReplyInt(Child(reply, "id"));
+    if (reply.ChildText("result") != u"yes") return 0;
+    if (e.documentKey.id == 0) e.documentKey.id = Main::ReplyInt(reply.ChildText("id"));
     // The list the document was opened from shows what was saved, now.
     if (e.refreshTarget) {
         DataStruct refresh = MakeCommand(u"Refresh");

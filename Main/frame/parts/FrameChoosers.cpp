@@ -59,9 +59,9 @@ DocumentKey FrameChoosers::StartFolder(const DocumentKey& start)
     if (!start.IsEmpty()) {
         // A document that cannot be read says so and starts at the root.
         if (const std::optional<QString> text = m_documents.ReadDocumentText(1, start))
-            folder.id = Main::StoredInt(Main::ChildText(XmlElement(*text), QStringLiteral("_parent_id")));
+            folder.id = Main::StoredInt(XmlElement(*text).ChildText(QStringLiteral("_parent_id")));
     } else {
-        folder.id = Main::StoredInt(Main::ChildText(ReadUserProfile(), kLastFolder));
+        folder.id = Main::StoredInt(ReadUserProfile().ChildText(kLastFolder));
     }
     return folder;
 }
@@ -97,7 +97,7 @@ DocumentKey FrameChoosers::SelectDocument(const QString& filter, const DocumentK
 QString FrameChoosers::DocumentName(const DocumentKey& key)
 {
     const std::optional<QString> text = m_documents.ReadDocumentText(1, key);
-    return text ? Main::ChildText(XmlElement(*text), QStringLiteral("_name")) : QString();
+    return text ? XmlElement(*text).ChildText(QStringLiteral("_name")) : QString();
 }
 
 void FrameChoosers::Register(FrameCommandTable& table)

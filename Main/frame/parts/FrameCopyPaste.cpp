@@ -50,13 +50,7 @@ void RemoveAll(XmlElement& record, std::initializer_list<const char*> names)
     for (const char* name : names) record.RemoveChildren(QString::fromLatin1(name));
 }
 
-QString FieldOf(const XmlElement& e, const QString& name)
-{
-    const XmlElement* child = e.Find(name);
-    return child ? child->text : QString();
-}
-
-QString NameOf(const XmlElement& record, int id) { return Main::PastedName(FieldOf(record, kName), id); }
+QString NameOf(const XmlElement& record, int id) { return Main::PastedName(record.ChildText(kName), id); }
 
 void Wipe(QString& secret)
 {
@@ -237,7 +231,7 @@ bool FrameCopyPaste::CanPaste() const
     const ClipboardData::Content clip = ClipboardData::Read();
     if (!clip.files.isEmpty()) return true;
     const XmlElement copied = Main::ReadCopiedDocuments(clip.documents);
-    return !copied.name.isEmpty() && FieldOf(copied, QStringLiteral("server")) != m_session.ConnectionId();
+    return !copied.name.isEmpty() && copied.ChildText(QStringLiteral("server")) != m_session.ConnectionId();
 }
 
 // ---------------------------------------------------------------- copying
@@ -279,7 +273,7 @@ void FrameCopyPaste::OnPaste()
     if (target.source == -1) {
         const ClipboardData::Content clip = ClipboardData::Read();
         const XmlElement copied = Main::ReadCopiedDocuments(clip.documents);
-        if (!copied.name.isEmpty() && FieldOf(copied, QStringLiteral("server")) != m_session.ConnectionId()) {
+        if (!copied.name.isEmpty() && copied.ChildText(QStringLiteral("server")) != m_session.ConnectionId()) {
             PasteFromOtherConnection(copied, target, guard);
             m_clipboard.SetCopyList({});
             return;
@@ -305,7 +299,7 @@ XmlElement FrameCopyPaste::InsertData() const
     CPreviewPane* preview = m_panes.GetPreviewPane();
     if (!preview) return data;
     const XmlElement tab = preview->GetInsertData();
-    if (Main::StoredInt(FieldOf(tab, QStringLiteral("_parent_id"))) == 0) return data;
+    if (Main::StoredInt(tab.ChildText(QStringLiteral("_parent_id"))) == 0) return data;
     return tab;
 }
 
@@ -391,19 +385,18 @@ void FrameCopyPaste::PasteFromOtherConnection(const XmlElement& copied, const Do
     const std::optional<QString> plain = vault.PlainListText(connections);
     if (!plain) return;
     const XmlElement list = Main::ReadConnectionList(*plain).list;
-    const QString server = FieldOf(copied, QStringLiteral("server"));
+    const QString server = copied.ChildText(QStringLiteral("server"));
 
     Main::PasteReport report;
     for (const XmlElement& stored : list.children) {
-        if (stored.name != QStringLiteral("session") || Main::ChildText(stored, QStringLiteral("id")) != server)
-            continue;
+        if (stored.name != QStringLiteral("session") || stored.ChildText(QStringLiteral("id")) != server) continue;
         XmlElement record = stored;
-        record.Set(QStringLiteral("host"), Main::LoginHost(Main::ChildText(stored, QStringLiteral("host"))));
+        record.Set(QStringLiteral("host"), Main::LoginHost(stored.ChildText(QStringLiteral("host"))));
         // The login needs the password itself, never its sealed form; a
         // password that does not open is none, and the login asks for it.
         if (record.Find(QStringLiteral("password")))
-            record.Set(QStringLiteral("password"), vault.Open(ConnectionVault::SessionKey(server),
-                                                              Main::ChildText(stored, QStringLiteral("password"))));
+            record.Set(QStringLiteral("password"),
+                       vault.Open(ConnectionVault::SessionKey(server), stored.ChildText(QStringLiteral("password"))));
         std::optional<ForeignRecords> records = ReadForeignRecords(record, copied, report);
         if (XmlElement* password = const_cast<XmlElement*>(record.Find(QStringLiteral("password"))))
             Wipe(password->text);
@@ -424,7 +417,7 @@ std::optional<FrameCopyPaste::ForeignRecords> FrameCopyPaste::ReadForeignRecords
     if (const XmlElement* data = copied.Find(QStringLiteral("data"))) {
         for (const XmlElement& row : data->children) {
             if (row.name != QStringLiteral("row")) continue;
-            const int id = Main::StoredInt(FieldOf(row, QStringLiteral("id")));
+            const int id = Main::StoredInt(row.ChildText(QStringLiteral("id")));
             QString text;
             DataStruct read = MakeCommand(u"ReadDocument");
             read.value = id;
@@ -437,7 +430,7 @@ std::optional<FrameCopyPaste::ForeignRecords> FrameCopyPaste::ReadForeignRecords
                 continue;
             }
             XmlElement r(text);
-            Main::PrepareForeignRecord(r, Main::StoredInt(FieldOf(row, QStringLiteral("folder"))) != 0, version);
+            Main::PrepareForeignRecord(r, Main::StoredInt(row.ChildText(QStringLiteral("folder"))) != 0, version);
             records.emplace_back(id, std::move(r));
         }
     }
@@ -449,7 +442,7 @@ void FrameCopyPaste::CreateForeignRecords(ForeignRecords records, const Document
                                           const QPointer<CDocumentContainer>& into)
 {
     QStringList codes;
-    for (const auto& [id, r] : records) codes << FieldOf(r, kCode);
+    for (const auto& [id, r] : records) codes << r.ChildText(kCode);
     XmlElement existing;
     if (const QString script = Main::CopyConflictScript(target.id, codes); !script.isEmpty())
         existing = Main::ParseReply(
@@ -466,18 +459,18 @@ void FrameCopyPaste::CreateForeignRecords(ForeignRecords records, const Document
             continue;
         }
         // The server's numbering is no name: such a code is not carried over.
-        if (!Main::KeepsPastedCode(FieldOf(record, kCode))) record.RemoveChildren(kCode);
+        if (!Main::KeepsPastedCode(record.ChildText(kCode))) record.RemoveChildren(kCode);
         const QString code = record.Value(kCode);
         const XmlElement* conflict = nullptr;
         if (!code.isEmpty())
             for (const XmlElement& row : existing.children)
-                if (FieldOf(row, QStringLiteral("code")) == code) {
+                if (row.ChildText(QStringLiteral("code")) == code) {
                     conflict = &row;
                     break;
                 }
         record.Merge(insertData);
         RemoveAll(record, {"_create_time", "_publish_time", "_last_publish_time", "_grid_path", "_subtypes"});
-        const bool isFolder = Main::StoredInt(FieldOf(record, kIsFolder)) != 0;
+        const bool isFolder = Main::StoredInt(record.ChildText(kIsFolder)) != 0;
         anyFolder = anyFolder || isFolder;
         record.RemoveChildren(kIsFolder);
         if (version >= 105) {
@@ -491,15 +484,15 @@ void FrameCopyPaste::CreateForeignRecords(ForeignRecords records, const Document
         int answer = remembered;
         if (!answer) {
             CDocumentCopyConflict dialog(m_context.window);
-            const QString pasted = FieldOf(record, kName);
+            const QString pasted = record.ChildText(kName);
             dialog.message = Main::DocumentCopyConflictText(pasted.isEmpty() ? name : pasted,
-                                                            FieldOf(*conflict, QStringLiteral("name")));
+                                                            conflict->ChildText(QStringLiteral("name")));
             answer = dialog.DoModal();
             if (dialog.doForAll || Main::HeldModifiers().testFlag(Qt::ShiftModifier)) remembered = answer;
         }
         if (answer == CDocumentCopyConflict::kReplace) {
             RemoveAll(record, {"_file", "_url"});
-            Write(record, ServerKey(Main::StoredInt(FieldOf(*conflict, QStringLiteral("id")))), target, 1, name,
+            Write(record, ServerKey(Main::StoredInt(conflict->ChildText(QStringLiteral("id")))), target, 1, name,
                   report.replaced, report);
         } else if (answer == CDocumentCopyConflict::kCopyAsNew) {
             record.RemoveChildren(kCode);
@@ -524,7 +517,7 @@ void FrameCopyPaste::PasteDroppedFiles(const QStringList& files)
             // Into the link tab, as a link of its document; a tab without a
             // folder takes nothing.
             const XmlElement tab = m_panes.GetPreviewPane()->GetInsertData();
-            if (Main::StoredInt(FieldOf(tab, QStringLiteral("_parent_id"))) == 0) continue;
+            if (Main::StoredInt(tab.ChildText(QStringLiteral("_parent_id"))) == 0) continue;
             record.Merge(tab);
             m_openInsert.InsertInto(FrameOpenInsert::InsertLink, m_openInsert.FocusedContainerHandle(), record);
             continue;

@@ -55,9 +55,9 @@ void FrameMessages::OnServerMessage(const QString& message)
     // What a message changes in the window happens on the GUI thread; the
     // tray message goes at once.
     const XmlElement m(message);
-    if (Main::ChildText(m, QStringLiteral("type")) == u"refreshGrid") {
+    if (m.ChildText(QStringLiteral("type")) == u"refreshGrid") {
         DocumentKey folder;
-        folder.id = Main::StoredInt(Main::ChildText(m, QStringLiteral("text")));
+        folder.id = Main::StoredInt(m.ChildText(QStringLiteral("text")));
         OnWindowThread(m_context.window, [this, folder] {
             if (folder == m_tree.SelectedFolder() && m_panes.HasCurrentList())
                 AskReload(false);
@@ -66,19 +66,18 @@ void FrameMessages::OnServerMessage(const QString& message)
         });
         return;
     }
-    const XmlElement fields(QStringLiteral("<root>") + Main::ChildText(m, QStringLiteral("text")) +
-                            QStringLiteral("</root>"));
-    if (Main::ChildText(fields, QStringLiteral("event")) == u"UpdateDocument") {
+    const XmlElement fields(QStringLiteral("<root>") + m.ChildText(QStringLiteral("text")) + QStringLiteral("</root>"));
+    if (fields.ChildText(QStringLiteral("event")) == u"UpdateDocument") {
         DocumentKey document;
-        document.id = Main::StoredInt(Main::ChildText(fields, QStringLiteral("id")));
+        document.id = Main::StoredInt(fields.ChildText(QStringLiteral("id")));
         OnDocumentUpdated(document);
     }
     TrayMessageRecord record;
-    record.id = Main::StoredInt(Main::ChildText(m, QStringLiteral("id")));
+    record.id = Main::StoredInt(m.ChildText(QStringLiteral("id")));
     record.sender = m_context.ownHandle;
-    record.title = Main::ChildText(fields, QStringLiteral("title"));
-    record.text = Main::ChildText(fields, QStringLiteral("text"));
-    record.action = Main::ChildText(fields, QStringLiteral("action"));
+    record.title = fields.ChildText(QStringLiteral("title"));
+    record.text = fields.ChildText(QStringLiteral("text"));
+    record.action = fields.ChildText(QStringLiteral("action"));
     DataStruct tray = MakeCommand(u"TrayMessage");
     tray.payload = &record;
     Bus::SendTo(QStringLiteral("System"), &tray, nullptr);

@@ -44,12 +44,12 @@ int Main::LinkDocumentFor(const QString& linkText, const QString& host, const QS
     const XmlElement tree(linkText);
     const XmlElement* link = tree.Find(QStringLiteral("quor"));
     if (!link) return 0;
-    const int id = PositiveId(Main::ChildText(*link, QStringLiteral("id")).trimmed());
+    const int id = PositiveId(link->ChildText(QStringLiteral("id")).trimmed());
     if (id < 1) return 0;
     // Exact and case-sensitive: "Host" is another server than "host". A
     // window that has no host yet is connected nowhere.
-    if (host.isEmpty() || Main::ChildText(*link, QStringLiteral("host")) != host) return 0;
-    const QString linkLogin = Main::ChildText(*link, QStringLiteral("login"));
+    if (host.isEmpty() || link->ChildText(QStringLiteral("host")) != host) return 0;
+    const QString linkLogin = link->ChildText(QStringLiteral("login"));
     if (!linkLogin.isEmpty() && linkLogin != login) return 0;
     return id;
 }

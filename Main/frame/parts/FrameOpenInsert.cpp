@@ -41,8 +41,6 @@ constexpr int kActionCreateDocument = 3;
 constexpr int kActionCreateFolder = 7;
 constexpr int kActionDeleteFolder = 10;
 
-QString Field(const XmlElement& e, const char* name) { return Main::ChildText(e, QString::fromLatin1(name)); }
-
 std::vector<int> Known(const std::vector<int>& ids, const DocumentTypeMap& types)
 {
     std::vector<int> kept;
@@ -210,11 +208,11 @@ int FrameOpenInsert::OpenDocument(BusHandle requester, const XmlElement* data, i
     XmlElement values = data ? *data : XmlElement();
     if (!data) values.SetName(QStringLiteral("root"));
     int type = 0;
-    if (Field(values, "_type").isEmpty()) {
+    if (values.ChildText("_type").isEmpty()) {
         type = GetInsertType(parent, insertMode == InsertFolder);
         values.Set(QStringLiteral("_type"), QString::number(type));
     } else {
-        type = Main::StoredInt(Field(values, "_type"));
+        type = Main::StoredInt(values.ChildText("_type"));
     }
     // A type that holds documents shows up in the tree once made: the tree
     // hears about it, not the list.
@@ -301,7 +299,7 @@ void FrameOpenInsert::OnInsert()
     }
     if (CPreviewPane* preview = m_panes.LowerHoldsPreview() ? m_panes.GetPreviewPane() : nullptr) {
         const XmlElement data = preview->GetInsertData();
-        if (Main::StoredInt(Field(data, "_parent_id")) != 0) InsertInto(InsertLink, FocusedContainerHandle(), data);
+        if (Main::StoredInt(data.ChildText("_parent_id")) != 0) InsertInto(InsertLink, FocusedContainerHandle(), data);
     }
 }
 
@@ -310,7 +308,8 @@ void FrameOpenInsert::OnInsertKey()
     if (!IsListFocused() && !IsTreeFocused()) {
         if (CPreviewPane* preview = m_panes.LowerHoldsPreview() ? m_panes.GetPreviewPane() : nullptr) {
             const XmlElement data = preview->GetInsertData();
-            if (Main::StoredInt(Field(data, "_parent_id")) != 0) InsertInto(InsertLink, FocusedContainerHandle(), data);
+            if (Main::StoredInt(data.ChildText("_parent_id")) != 0)
+                InsertInto(InsertLink, FocusedContainerHandle(), data);
         }
         return;
     }
@@ -356,7 +355,7 @@ void FrameOpenInsert::OnDocumentInsert()
     }
     if (CPreviewPane* preview = m_panes.LowerHoldsPreview() ? m_panes.GetPreviewPane() : nullptr) {
         const XmlElement data = preview->GetInsertData();
-        if (Main::StoredInt(Field(data, "_parent_id")) != 0) InsertInto(InsertLink, FocusedContainerHandle(), data);
+        if (Main::StoredInt(data.ChildText("_parent_id")) != 0) InsertInto(InsertLink, FocusedContainerHandle(), data);
     }
 }
 
@@ -382,8 +381,8 @@ void FrameOpenInsert::OpenStartDocument()
 {
     const XmlElement* link = m_session.Parameters().Find(QStringLiteral("quor"));
     if (!link || !link->Find(QStringLiteral("host"))) return;
-    const int id = Main::StoredInt(Field(*link, "id"));
-    if (id < 1 || Field(*link, "host") != m_session.Host()) return;
+    const int id = Main::StoredInt(link->ChildText("id"));
+    if (id < 1 || link->ChildText("host") != m_session.Host()) return;
     OpenDocument(0, nullptr, InsertDocument, ServerKey(id), DocumentKey());
 }
 
@@ -458,7 +457,7 @@ bool FrameOpenInsert::InsertInto(int mode, BusHandle requester, const XmlElement
         OpenDocument(requester, &data, mode, DocumentKey(), folder) == 1)
         return true;
 
-    const int parentId = mode == InsertLink ? Main::StoredInt(Field(data, "_parent_id")) : folder.id;
+    const int parentId = mode == InsertLink ? Main::StoredInt(data.ChildText("_parent_id")) : folder.id;
     bool cancelled = false;
     const DocumentKey made = InsertByDialog(mode, data, folder, parentId, cancelled);
     // A folder whose type has no form is still made: in the folder sheet.
@@ -490,7 +489,7 @@ bool FrameOpenInsert::InsertFolderSheet(const DocumentKey& folder)
 
 bool FrameOpenInsert::InsertLinkDocument(BusHandle requester, const DocumentKey& folder, const XmlElement& data)
 {
-    const int parentId = Main::StoredInt(Field(data, "_parent_id"));
+    const int parentId = Main::StoredInt(data.ChildText("_parent_id"));
     bool cancelled = false;
     const DocumentKey made = InsertByDialog(InsertLink, data, folder, parentId, cancelled);
     if (made.IsEmpty()) return false;
@@ -528,14 +527,14 @@ XmlElement FrameOpenInsert::InsertRecord(const XmlElement& data, const DocumentK
 {
     XmlElement record = data;
     record.SetName(QStringLiteral("root"));
-    if (Field(record, "_type").isEmpty())
+    if (record.ChildText("_type").isEmpty())
         record.Set(QStringLiteral("_type"), QString::number(GetInsertType(folder, false)));
-    const QString htmlName = Field(result, "htmlName");
+    const QString htmlName = result.ChildText("htmlName");
     record.Set(QStringLiteral("_parent_id"), QString::number(parentId));
-    record.Set(QStringLiteral("_name"), Field(result, "name"));
+    record.Set(QStringLiteral("_name"), result.ChildText("name"));
     record.Set(QStringLiteral("_url"), htmlName);
     record.Set(QStringLiteral("_file"), htmlName);
-    record.Set(QStringLiteral("_ctpl_id"), Field(result, "contentTemplate"));
-    record.Set(QStringLiteral("_dtpl_id"), Field(result, "designTemplate"));
+    record.Set(QStringLiteral("_ctpl_id"), result.ChildText("contentTemplate"));
+    record.Set(QStringLiteral("_dtpl_id"), result.ChildText("designTemplate"));
     return record;
 }

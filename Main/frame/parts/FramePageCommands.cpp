@@ -95,7 +95,7 @@ int FramePageCommands::ExecuteFrameCommand(int pluginNumber, PluginDataStruct* i
         // A server document, read with the error box; a failed read answers
         // an empty text.
         DocumentKey key;
-        key.id = Main::StoredInt(Main::ChildText(XmlElement(text), QStringLiteral("id")));
+        key.id = Main::StoredInt(XmlElement(text).ChildText(QStringLiteral("id")));
         SetAnswer(out, m_documents.ReadDocumentText(1, key).value_or(QString()));
         return 1;
     }
@@ -103,7 +103,7 @@ int FramePageCommands::ExecuteFrameCommand(int pluginNumber, PluginDataStruct* i
         const XmlElement request(text);
         QString exchange = request.ToString();
         DataStruct read = MakeCommand(u"ReadGrid");
-        read.value = Main::StoredInt(Main::ChildText(request, QStringLiteral("id")));
+        read.value = Main::StoredInt(request.ChildText(QStringLiteral("id")));
         read.payload = &exchange;
         DataStruct reply = read;
         reply.value = 0;
@@ -123,8 +123,8 @@ int FramePageCommands::ExecuteFrameCommand(int pluginNumber, PluginDataStruct* i
     if (command == u"ReloadTree") {
         const XmlElement request(text);
         DocumentKey key;
-        key.id = Main::StoredInt(Main::ChildText(request, QStringLiteral("id")));
-        const QString source = Main::ChildText(request, QStringLiteral("plugin"));
+        key.id = Main::StoredInt(request.ChildText(QStringLiteral("id")));
+        const QString source = request.ChildText(QStringLiteral("plugin"));
         key.source = source.isEmpty() ? -1 : Main::StoredInt(source);
         m_tree.SelectTreeNode(key);
         m_table.RunHost(CmdRefreshList);
@@ -134,8 +134,8 @@ int FramePageCommands::ExecuteFrameCommand(int pluginNumber, PluginDataStruct* i
     if (command == u"RequestServerPlugin") {
         const XmlElement request(text);
         ServerPluginParams params;
-        params.name = Main::ChildText(request, QStringLiteral("program"));
-        params.arguments = Main::ChildText(request, QStringLiteral("arguments"));
+        params.name = request.ChildText(QStringLiteral("program"));
+        params.arguments = request.ChildText(QStringLiteral("arguments"));
         // The request element goes on as the plug-in wrote it: its markup,
         // never the parsed text, whose decoded entities would turn an escaped
         // value into markup of the request.
@@ -209,9 +209,9 @@ int FramePageCommands::PluginWriteProfile(const QString& plugin, const QString& 
 
 int FramePageCommands::PageFunction(const XmlElement& call, PluginDataStruct* out)
 {
-    const QString function = Main::ChildText(call, QStringLiteral("function"));
+    const QString function = call.ChildText(QStringLiteral("function"));
     const XmlElement* data = call.Find(QStringLiteral("data"));
-    const QString param = data ? Main::ChildText(*data, QStringLiteral("param")) : QString();
+    const QString param = data ? data->ChildText(QStringLiteral("param")) : QString();
     const QString ok = QStringLiteral("ok");
     // Ids are whole numbers or the call is refused: a rounded one would act on another object.
     auto id = [](const QString& text) { return Main::PageId(text); };
@@ -322,7 +322,7 @@ QString FramePageCommands::PageHttpRequest(const QString& host, const QString& p
     params.host = host;
     params.path = path;
     params.port = 80;
-    params.trustedCertFile = Main::ChildText(m_session.Connection(), QStringLiteral("certfile"));
+    params.trustedCertFile = m_session.Connection().ChildText(QStringLiteral("certfile"));
     DataStruct open = MakeCommand(u"OpenSession");
     open.value = int(sizeof(OpenSessionParams));
     open.value2 = 0;

@@ -39,14 +39,12 @@ namespace {
 constexpr int kEditorVersion = 105;
 const QString kRoot = QStringLiteral("root");
 
-QString Field(const XmlElement& e, const char* name) { return Main::ChildText(e, QString::fromLatin1(name)); }
-
 // The pictures of an image record as the picture dialog shows them: each
 // size whose base64 text decodes.
 void LoadPictures(const XmlElement& record, ImageMap& pictures)
 {
     for (const char* size : {"image48x48", "image16x16"}) {
-        QByteArray text = Field(record, size).toLatin1();
+        QByteArray text = record.ChildText(size).toLatin1();
         // Stored texts are broken into lines; the alphabet is what counts.
         text.replace('\r', QByteArray()).replace('\n', QByteArray()).replace(' ', QByteArray());
         if (text.isEmpty()) continue;
@@ -126,7 +124,7 @@ bool FrameProperties::ReadRecord(const DocumentKey& key, XmlElement& record, int
 
 DocumentKey FrameProperties::ParentOf(const XmlElement& record) const
 {
-    const int id = Main::StoredInt(Field(record, "_parent_id"));
+    const int id = Main::StoredInt(record.ChildText("_parent_id"));
     return ServerKey(id);
 }
 
@@ -356,7 +354,7 @@ bool FrameProperties::EditFolderProperties(const DocumentKey& key, const Documen
     dialog.codePages = m_catalogues.GetList(13);
     // A record that names no parent stays where the caller says it is.
     const DocumentKey writeParent =
-        !key.IsEmpty() && !Field(record, "_parent_id").isEmpty() ? ParentOf(record) : parent;
+        !key.IsEmpty() && !record.ChildText("_parent_id").isEmpty() ? ParentOf(record) : parent;
     DocumentKey written;
     WriteOnOk(
         dialog, [&dialog] { return dialog.GetRecord(); }, key, writeParent, written);
@@ -389,7 +387,7 @@ DocumentKey FrameProperties::EditDocumentType(const DocumentKey& key, const Docu
     dialog.designTemplates.insert(dialog.designTemplates.begin(), own);
     dialog.contentTemplates.insert(dialog.contentTemplates.begin(), own);
     const DocumentKey writeParent =
-        !key.IsEmpty() && !Field(record, "_parent_id").isEmpty() ? ParentOf(record) : parent;
+        !key.IsEmpty() && !record.ChildText("_parent_id").isEmpty() ? ParentOf(record) : parent;
     DocumentKey written;
     WriteOnOk(
         dialog,
@@ -415,10 +413,10 @@ DocumentKey FrameProperties::EditImageRecord(const DocumentKey& key, const Docum
     ImageMap pictures;
     LoadPictures(record, pictures);
     CImageTypeDialog dialog(m_context.window);
-    dialog.name = Field(record, "_name");
+    dialog.name = record.ChildText("_name");
     dialog.pictures = &pictures;
     const DocumentKey writeParent =
-        !key.IsEmpty() && !Field(record, "_parent_id").isEmpty() ? ParentOf(record) : parent;
+        !key.IsEmpty() && !record.ChildText("_parent_id").isEmpty() ? ParentOf(record) : parent;
     DocumentKey written;
     WriteOnOk(
         dialog,
@@ -447,10 +445,10 @@ DocumentKey FrameProperties::EditLinksRecord(const DocumentKey& key, const Docum
         record.Set(QStringLiteral("_parent_id"), QString::number(parent.id));
     }
     CLinkPropertiesDialog dialog(m_context.window);
-    dialog.linkName = Field(record, "_name");
+    dialog.linkName = record.ChildText("_name");
     dialog.entries = CLinkPropertiesDialog::ReadEntries(record);
     const DocumentKey writeParent =
-        !key.IsEmpty() && !Field(record, "_parent_id").isEmpty() ? ParentOf(record) : parent;
+        !key.IsEmpty() && !record.ChildText("_parent_id").isEmpty() ? ParentOf(record) : parent;
     DocumentKey written;
     WriteOnOk(
         dialog,
@@ -471,7 +469,7 @@ bool FrameProperties::EditPublishPoint(const DocumentKey& key, const DocumentKey
     if (key.IsEmpty() || !ReadRecord(key, record)) return false;
     CPublishPointDialog dialog(m_context.window);
     dialog.SetFromRecord(record);
-    const DocumentKey writeParent = !Field(record, "_parent_id").isEmpty() ? ParentOf(record) : parent;
+    const DocumentKey writeParent = !record.ChildText("_parent_id").isEmpty() ? ParentOf(record) : parent;
     DocumentKey written;
     WriteOnOk(
         dialog,
@@ -584,7 +582,7 @@ void FrameProperties::ChangeDocumentType()
 
     XmlElement first;
     const bool firstRead = ReadRecord(docs.front(), first, 0);
-    const int preselected = firstRead ? Main::StoredInt(Field(first, "_type")) : -1;
+    const int preselected = firstRead ? Main::StoredInt(first.ChildText("_type")) : -1;
 
     DocumentTypeMap choice;
     if (ShiftHeld()) {

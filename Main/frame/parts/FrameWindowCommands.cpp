@@ -267,8 +267,7 @@ bool FrameWindowCommands::OpenDatabaseSettings(int id)
         return false;
     XmlElement record;
     record.Parse(text);
-    const XmlElement* pathElement = record.Find(QStringLiteral("_path"));
-    const QString path = pathElement ? pathElement->text : QString();
+    const QString path = record.ChildText(u"_path");
     auto run = [this](CDatabaseListDlg& dialog) {
         dialog.frameHandle = m_context.ownHandle;
         dialog.sessionHandle = m_session.Handle();

@@ -28,12 +28,6 @@ DataStruct Ask(BusHandle session, const char16_t* name, int value, int value2, Q
     return reply;
 }
 
-QString Child(const XmlElement& e, const char* name)
-{
-    const XmlElement* c = e.Find(QString::fromLatin1(name));
-    return c ? c->text : QString();
-}
-
 // The window that closes and goes: the MDI sub-window around the editor frame when it has one.
 QWidget* Closable(QWidget* window)
 {
@@ -108,18 +102,18 @@ bool TextEditSessions::Open(int documentId, BusHandle refreshTarget)
             return false;
         }
         const XmlElement record(text);
-        name = Child(record, "_name");
-        type = Main::ReplyInt(Child(record, "_type"));
-        templateId = Main::ReplyInt(Child(record, "_dtpl_id"));
+        name = record.ChildText("_name");
+        type = Main::ReplyInt(record.ChildText("_type"));
+        templateId = Main::ReplyInt(record.ChildText("_dtpl_id"));
     } else {
         // Newer servers name the template outright; a failed read is no
         // template id, so the object is taken for the template itself.
         QString text;
         Ask(session, u"GetTemplateData", documentId, 1, text);
         const XmlElement record(text);
-        templateId = Main::ReplyInt(Child(record, "template"));
-        name = Child(record, "_name");
-        type = Main::ReplyInt(Child(record, "_type"));
+        templateId = Main::ReplyInt(record.ChildText("template"));
+        name = record.ChildText("_name");
+        type = Main::ReplyInt(record.ChildText("_type"));
     }
     if (templateId == 0) templateId = documentId;
 

@@ -42,11 +42,7 @@ EmbeddedViewBus SpyBus()
     return b;
 }
 
-QString Child(const XmlElement& e, const char* name)
-{
-    const XmlElement* c = e.Find(QString::fromLatin1(name));
-    return c ? c->text : QStringLiteral("<none>");
-}
+const QString kNone = QStringLiteral("<none>");
 
 QStringList ChildNames(const XmlElement& e)
 {
@@ -282,7 +278,7 @@ TEST_F(OldUserDialogTest, ADoubleClickGivesTheFoldersInsideTheRangeTheClickedRig
     const std::vector<XmlElement> writes = Sent("writeUser");
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(ChildNames(writes[0]), (QStringList{"_acl", "_name", "_login"}));
-    EXPECT_EQ(Child(writes[0], "_acl"), QStringLiteral("1:3,2:3,3:3,5:3,6:3,9:3,11:3,12:3,70:3,80:3,90:3"));
+    EXPECT_EQ(writes[0].ChildText("_acl", kNone), QStringLiteral("1:3,2:3,3:3,5:3,6:3,9:3,11:3,12:3,70:3,80:3,90:3"));
 }
 
 TEST_F(OldUserDialogTest, AfterTheUserSortedTheGridAChangeReachesItsOwnFolder)
@@ -323,8 +319,8 @@ TEST_F(OldUserDialogTest, WithoutATreeTheAccessListIsSavedAsRead)
     const std::vector<XmlElement> writes = Sent("writeUser");
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(ChildNames(writes[0]), (QStringList{"_acl", "_login", "_name", "_groups"}));
-    EXPECT_EQ(Child(writes[0], "_acl"), QStringLiteral("1:1073807359,4:1073807359,1000:1073807359"));
-    EXPECT_EQ(Child(writes[0], "_login"), QStringLiteral("admin"));
+    EXPECT_EQ(writes[0].ChildText("_acl", kNone), QStringLiteral("1:1073807359,4:1073807359,1000:1073807359"));
+    EXPECT_EQ(writes[0].ChildText("_login", kNone), QStringLiteral("admin"));
 }
 
 TEST_F(OldUserDialogTest, ARecordThatCouldNotBeReadLeavesOnlyCancel)
@@ -387,7 +383,7 @@ TEST_F(OldUserDialogTest, ANewUserNeedsMatchingPasswordsAndARefusedSaveKeepsTheD
     const std::vector<XmlElement> created = Sent("createUser");
     ASSERT_EQ(created.size(), 2u);
     EXPECT_EQ(ChildNames(created[1]), (QStringList{"_acl", "_login", "_name", "_password", "_groups"}));
-    EXPECT_EQ(Child(created[1], "_password"),
+    EXPECT_EQ(created[1].ChildText("_password", kNone),
               QString::fromLatin1(QCryptographicHash::hash("l33", QCryptographicHash::Md5).toHex()));
     EXPECT_GE(recordId, 1);
 }

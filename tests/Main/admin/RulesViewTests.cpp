@@ -129,11 +129,7 @@ protected:
     int messageAnswer = IDOK;
 };
 
-QString Text(const XmlElement& e, const char* name)
-{
-    const XmlElement* c = e.Find(QString::fromLatin1(name));
-    return c ? c->text : QStringLiteral("<none>");
-}
+const QString kNone = QStringLiteral("<none>");
 
 }  // namespace
 
@@ -210,18 +206,18 @@ TEST_F(RulesViewTest, ANewRuleTakesTheFiltersAndOkStoresWhatTheDialogHolds)
     EXPECT_FALSE(row.Find(QStringLiteral("_id")));
     EXPECT_FALSE(row.Find(QStringLiteral("_deleted")));
     EXPECT_FALSE(row.Find(QStringLiteral("_user_id")));
-    EXPECT_EQ(Text(row, "_document_id"), QStringLiteral("12"));
-    EXPECT_EQ(Text(row, "_order"), QStringLiteral("55"));
-    EXPECT_EQ(Text(row, "_active"), QStringLiteral("1"));
-    EXPECT_EQ(Text(row, "_event_name"), QStringLiteral("publishDocument"));
-    EXPECT_EQ(Text(row, "_scope"), QStringLiteral("childDocument"));
-    EXPECT_EQ(Text(row, "_script"), QStringLiteral("line one\r\nline two\r\nthree"));
+    EXPECT_EQ(row.ChildText("_document_id", kNone), QStringLiteral("12"));
+    EXPECT_EQ(row.ChildText("_order", kNone), QStringLiteral("55"));
+    EXPECT_EQ(row.ChildText("_active", kNone), QStringLiteral("1"));
+    EXPECT_EQ(row.ChildText("_event_name", kNone), QStringLiteral("publishDocument"));
+    EXPECT_EQ(row.ChildText("_scope", kNone), QStringLiteral("childDocument"));
+    EXPECT_EQ(row.ChildText("_script", kNone), QStringLiteral("line one\r\nline two\r\nthree"));
 
     // The server's rules of the folder are the dialog's: the new one stored with an id.
     const auto stored = Stored();
     ASSERT_EQ(stored.size(), 3u);
-    EXPECT_NE(Text(stored.at(QStringLiteral("Publish note")), "_id").toInt(), 0);
-    EXPECT_EQ(Text(stored.at(QStringLiteral("Publish note")), "_script"),
+    EXPECT_NE(stored.at(QStringLiteral("Publish note")).ChildText("_id", kNone).toInt(), 0);
+    EXPECT_EQ(stored.at(QStringLiteral("Publish note")).ChildText("_script", kNone),
               QStringLiteral("line one\r\nline two\r\nthree"));
 }
 
@@ -246,8 +242,8 @@ TEST_F(RulesViewTest, DeletingAStoredRuleSendsDeletedAndANewOneNothing)
     const auto writes = Writes();
     ASSERT_EQ(writes.size(), 1u);
     ASSERT_EQ(writes[0].children.size(), 1);
-    EXPECT_EQ(Text(writes[0].children[0], "_id"), QStringLiteral("502"));
-    EXPECT_EQ(Text(writes[0].children[0], "_deleted"), QStringLiteral("1"));
+    EXPECT_EQ(writes[0].children[0].ChildText("_id", kNone), QStringLiteral("502"));
+    EXPECT_EQ(writes[0].children[0].ChildText("_deleted", kNone), QStringLiteral("1"));
     const auto stored = Stored();
     EXPECT_EQ(stored.size(), 1u);
     EXPECT_TRUE(stored.count(QStringLiteral("Mail on create")));
@@ -276,9 +272,9 @@ TEST_F(RulesViewTest, NothingModifiedSendsNothingAndTheActiveBoxClickedTwiceIsSe
         ASSERT_EQ(int(writes.size()), c.writes);
         if (c.writes) {
             ASSERT_EQ(writes[0].children.size(), 1);
-            EXPECT_EQ(Text(writes[0].children[0], "_id"), QStringLiteral("501"));
-            EXPECT_EQ(Text(writes[0].children[0], "_active"), QStringLiteral("1"));
-            EXPECT_EQ(Text(writes[0].children[0], "_metadata"), QStringLiteral("m"));
+            EXPECT_EQ(writes[0].children[0].ChildText("_id", kNone), QStringLiteral("501"));
+            EXPECT_EQ(writes[0].children[0].ChildText("_active", kNone), QStringLiteral("1"));
+            EXPECT_EQ(writes[0].children[0].ChildText("_metadata", kNone), QStringLiteral("m"));
         }
     }
 }

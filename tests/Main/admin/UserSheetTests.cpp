@@ -40,11 +40,7 @@ QStringList ChildNames(const XmlElement& e)
     return names;
 }
 
-QString Child(const XmlElement& e, const char* name)
-{
-    const XmlElement* c = e.Find(QString::fromLatin1(name));
-    return c ? c->text : QStringLiteral("<none>");
-}
+const QString kNone = QStringLiteral("<none>");
 
 // The static texts and group boxes too, as the host translates a dialog.
 void TranslateAll(QWidget* w, const QMap<QString, QString>& texts)
@@ -149,7 +145,7 @@ protected:
         XmlElement found;
         server.WithStore([&](TestServer::ServerStore& s) {
             for (const XmlElement& u : s.Root().Child(QStringLiteral("users")).children)
-                if (Child(u, "id") == QString::number(id)) found = u;
+                if (u.ChildText("id", kNone) == QString::number(id)) found = u;
         });
         return found;
     }
@@ -222,10 +218,10 @@ TEST_F(UserSheetTest, ANewUserIsStoredWithItsFieldsInOrderSelectedAndLogsInWithT
     const std::vector<XmlElement> created = Sent("createUser");
     ASSERT_EQ(created.size(), 1u);
     EXPECT_EQ(ChildNames(created[0]), (QStringList{"_acl", "_login", "_name", "_password", "_groups", "_rights"}));
-    EXPECT_EQ(Child(created[0], "_password"), Md5(QStringLiteral("k1m"))) << "only the digest travels";
-    EXPECT_EQ(Child(created[0], "_groups"), QStringLiteral("10,11"));
-    EXPECT_EQ(Child(created[0], "_rights"), QStringLiteral("5"));
-    EXPECT_TRUE(Child(created[0], "_acl").startsWith(QStringLiteral("2:%1").arg(0x20000000 | 0x401)));
+    EXPECT_EQ(created[0].ChildText("_password", kNone), Md5(QStringLiteral("k1m"))) << "only the digest travels";
+    EXPECT_EQ(created[0].ChildText("_groups", kNone), QStringLiteral("10,11"));
+    EXPECT_EQ(created[0].ChildText("_rights", kNone), QStringLiteral("5"));
+    EXPECT_TRUE(created[0].ChildText("_acl", kNone).startsWith(QStringLiteral("2:%1").arg(0x20000000 | 0x401)));
     EXPECT_FALSE(AllShown().contains(QStringLiteral("k1m")));
     EXPECT_FALSE(AllShown().contains(Md5(QStringLiteral("k1m"))));
     EXPECT_TRUE(LogsIn(QStringLiteral("kim2"), QStringLiteral("k1m")));
@@ -278,11 +274,11 @@ TEST_F(UserSheetTest, PasswordsAreNeverShownAndOnlyATypedPairChangesThem)
         } else {
             EXPECT_EQ(result, IDOK);
             ASSERT_EQ(writes.size(), 1u);
-            EXPECT_EQ(Child(writes[0], "_password"), c.sent);
+            EXPECT_EQ(writes[0].ChildText("_password", kNone), c.sent);
             // Nothing of the record was lost on the way.
-            EXPECT_EQ(Child(writes[0], "_rights"), QStringLiteral("5"));
-            EXPECT_EQ(Child(writes[0], "_groups"), QStringLiteral("10"));
-            EXPECT_EQ(Child(writes[0], "_acl"), QStringLiteral("2:536870913"));
+            EXPECT_EQ(writes[0].ChildText("_rights", kNone), QStringLiteral("5"));
+            EXPECT_EQ(writes[0].ChildText("_groups", kNone), QStringLiteral("10"));
+            EXPECT_EQ(writes[0].ChildText("_acl", kNone), QStringLiteral("2:536870913"));
         }
         if (!c.password.isEmpty()) {
             EXPECT_FALSE(AllShown().contains(c.password));
@@ -312,14 +308,14 @@ TEST_F(UserSheetTest, AGroupIsWrittenWithItsNameAsLoginAndFiveRights)
     const std::vector<XmlElement> created = Sent("createUser");
     ASSERT_EQ(created.size(), 1u);
     EXPECT_EQ(ChildNames(created[0]), (QStringList{"_acl", "_name", "_login", "_rights"}));
-    EXPECT_EQ(Child(created[0], "_login"), QStringLiteral("Proofreaders"));
-    EXPECT_EQ(Child(created[0], "_rights"), QStringLiteral("18"));
+    EXPECT_EQ(created[0].ChildText("_login", kNone), QStringLiteral("Proofreaders"));
+    EXPECT_EQ(created[0].ChildText("_rights", kNone), QStringLiteral("18"));
     for (const TestServer::LoggedRequest& r : server.Log())
         if (r.Action() == u"createUser") {
             EXPECT_EQ(r.Value(QStringLiteral("type")), QStringLiteral("group"));
         }
     EXPECT_GE(recordId, 1);
-    EXPECT_EQ(Child(Stored(recordId), "name"), QStringLiteral("Proofreaders"));
+    EXPECT_EQ(Stored(recordId).ChildText("name", kNone), QStringLiteral("Proofreaders"));
 }
 
 // A person opens the sheet and types: the keys must reach the first field,
@@ -399,7 +395,7 @@ TEST_F(UserSheetTest, ARecordThatCouldNotBeReadLeavesOnlyCancel)
         EXPECT_EQ(messages, QStringList{"Error executing script: ReadUser"});
         EXPECT_TRUE(Sent("writeUser").empty());
     }
-    EXPECT_EQ(Child(Stored(kKim), "rights"), QStringLiteral("5"));
+    EXPECT_EQ(Stored(kKim).ChildText("rights", kNone), QStringLiteral("5"));
 }
 
 TEST_F(UserSheetTest, ARefusedCreateKeepsTheSheetOpenWithItsEntries)
@@ -512,7 +508,7 @@ TEST_F(UserSheetTest, WithoutRightsTheListsAreDisabledAndTheServerRefusesToo)
     DataStruct out = in;
     Bus::Send(frame->Session().Handle(), &in, &out);
     EXPECT_EQ(out.value, -2) << "not even one's own record by its id";
-    EXPECT_EQ(Child(Stored(2), "rights"), QStringLiteral("0"));
+    EXPECT_EQ(Stored(2).ChildText("rights", kNone), QStringLiteral("0"));
 }
 
 TEST_F(UserSheetTest, DeleteAsksAndTellsWhyTheServerKeptARecord)

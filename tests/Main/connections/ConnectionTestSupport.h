@@ -109,8 +109,7 @@ protected:
     {
         XmlElement config;
         config.Parse(LocalDataStore::StoredText());
-        const XmlElement* e = config.Find(key);
-        return e ? e->text : QString();
+        return config.ChildText(key);
     }
     static void Store(const QString& key, const QString& value)
     {

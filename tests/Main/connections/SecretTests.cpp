@@ -372,8 +372,7 @@ QStringList StoredPasswords(const QString& connections)
 {
     QStringList passwords;
     for (const XmlElement& e : XmlElement(connections).children)
-        if (e.name == u"session")
-            passwords << (e.Find(QStringLiteral("password")) ? e.Find(QStringLiteral("password"))->text : QString());
+        if (e.name == u"session") passwords << e.ChildText(u"password");
     return passwords;
 }
 

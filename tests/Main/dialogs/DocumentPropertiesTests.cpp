@@ -228,17 +228,13 @@ TEST_F(DocumentPropertiesTest, WhatOkWritesCodeCodepageTemplatesAndPublishPoints
         EXPECT_EQ(writes[0]->Value(QStringLiteral("nocheck")), QStringLiteral("yes"));
         EXPECT_EQ(writes[0]->Value(QStringLiteral("id")), QString::number(kDocument));
         const XmlElement sent(QString::fromUtf8(writes[0]->request.payload));
-        auto value = [&](const char* name) {
-            const XmlElement* f = sent.Find(QString::fromLatin1(name));
-            return f ? f->text : missing;
-        };
-        EXPECT_EQ(value("_code"), c.editCode ? QStringLiteral("n02-new") : missing);
-        EXPECT_EQ(value("_codepage"), c.writtenCodepage);
-        EXPECT_EQ(value("_publish_points"), c.writtenPoints);
-        EXPECT_EQ(value("_ctpl_id"), QStringLiteral("1050"));
-        EXPECT_EQ(value("_dtpl_id"), QStringLiteral("1"));
-        EXPECT_EQ(value("_name"), QStringLiteral("News 02"));
-        EXPECT_EQ(value("_url"), value("_file"));
+        EXPECT_EQ(sent.ChildText("_code", missing), c.editCode ? QStringLiteral("n02-new") : missing);
+        EXPECT_EQ(sent.ChildText("_codepage", missing), c.writtenCodepage);
+        EXPECT_EQ(sent.ChildText("_publish_points", missing), c.writtenPoints);
+        EXPECT_EQ(sent.ChildText("_ctpl_id", missing), QStringLiteral("1050"));
+        EXPECT_EQ(sent.ChildText("_dtpl_id", missing), QStringLiteral("1"));
+        EXPECT_EQ(sent.ChildText("_name", missing), QStringLiteral("News 02"));
+        EXPECT_EQ(sent.ChildText("_url", missing), sent.ChildText("_file", missing));
     }
 }
 

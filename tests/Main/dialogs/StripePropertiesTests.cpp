@@ -35,12 +35,6 @@ DocumentKey Key(int id)
     return k;
 }
 
-QString Text(const XmlElement& e, const char* name)
-{
-    const XmlElement* f = e.Find(QString::fromLatin1(name));
-    return f ? f->text : kMissing;
-}
-
 class StripePropertiesTest : public FrameOnBus {
 protected:
     void SetUp() override
@@ -183,19 +177,19 @@ TEST_F(StripePropertiesTest, ANewFolderStartsFromTheContainingFoldersDefaultsAnd
     const auto creates = Sent("createDocument");
     ASSERT_EQ(creates.size(), 1u);
     const XmlElement& sent = creates[0];
-    EXPECT_EQ(Text(sent, "_type"), QStringLiteral("0"));
-    EXPECT_EQ(Text(sent, "_parent_id"), QString::number(kFiltered));
-    EXPECT_EQ(Text(sent, "_code"), QStringLiteral("hockey"));
-    EXPECT_EQ(Text(sent, "_name"), QStringLiteral("Hockey"));
-    EXPECT_EQ(Text(sent, "_id"), kMissing);
+    EXPECT_EQ(sent.ChildText("_type", kMissing), QStringLiteral("0"));
+    EXPECT_EQ(sent.ChildText("_parent_id", kMissing), QString::number(kFiltered));
+    EXPECT_EQ(sent.ChildText("_code", kMissing), QStringLiteral("hockey"));
+    EXPECT_EQ(sent.ChildText("_name", kMissing), QStringLiteral("Hockey"));
+    EXPECT_EQ(sent.ChildText("_id", kMissing), kMissing);
     EXPECT_EQ(sent.Find(QStringLiteral("_plugin")), nullptr);  // a new folder's plug-ins are not sent
     const XmlElement* links = sent.Find(QStringLiteral("$links"));
     ASSERT_TRUE(links);
     ASSERT_EQ(links->children.size(), 1);
     EXPECT_EQ(links->children[0].name, QStringLiteral("link"));
-    EXPECT_EQ(Text(links->children[0], "id"), QStringLiteral("5"));
-    EXPECT_EQ(Text(links->children[0], "code"), QStringLiteral("arch"));
-    EXPECT_EQ(Text(links->children[0], "sort"), QStringLiteral("1"));
+    EXPECT_EQ(links->children[0].ChildText("id", kMissing), QStringLiteral("5"));
+    EXPECT_EQ(links->children[0].ChildText("code", kMissing), QStringLiteral("arch"));
+    EXPECT_EQ(links->children[0].ChildText("sort", kMissing), QStringLiteral("1"));
     EXPECT_GT(created.id, 0);
     EXPECT_EQ(created.source, -1);
     EXPECT_EQ(PathOf(created.id), path + QStringLiteral(".hockey"));  // a folder inside the containing one
@@ -247,7 +241,7 @@ TEST_F(StripePropertiesTest, ARefusedOrEmptyCreationKeepsTheSheetAndItsEdits)
         EXPECT_GT(created.id, 0);
         const auto creates = Sent("createDocument");
         ASSERT_EQ(creates.size(), 2u);
-        EXPECT_EQ(Text(creates[1], "$document_namemask"), QStringLiteral("doc-<#n#>"));
+        EXPECT_EQ(creates[1].ChildText("$document_namemask", kMissing), QStringLiteral("doc-<#n#>"));
         server.ClearLog();
     }
 }
@@ -288,12 +282,13 @@ TEST_F(StripePropertiesTest, AnExistingFolderIsWrittenWithPluginsAndAnEmptiedLin
     EXPECT_EQ(write->Value(QStringLiteral("unblock")), QStringLiteral("no"));
     EXPECT_EQ(write->Value(QStringLiteral("nocheck")), QStringLiteral("yes"));
     const XmlElement sent(QString::fromUtf8(write->request.payload));
-    for (const char* absent : {"_id", "_type", "_parent_id"}) EXPECT_EQ(Text(sent, absent), kMissing) << absent;
+    for (const char* absent : {"_id", "_type", "_parent_id"})
+        EXPECT_EQ(sent.ChildText(absent, kMissing), kMissing) << absent;
     EXPECT_TRUE(sent.Find(QStringLiteral("_plugin")));
     const XmlElement* links = sent.Find(QStringLiteral("$links"));
     ASSERT_TRUE(links);
     EXPECT_TRUE(links->children.empty());
-    EXPECT_EQ(Text(sent, "_grid_path"), QStringLiteral("5.$"));
+    EXPECT_EQ(sent.ChildText("_grid_path", kMissing), QStringLiteral("5.$"));
 }
 
 TEST_F(StripePropertiesTest, ARefusedWriteKeepsTheSheetThenTheNextOkSaves)
@@ -309,7 +304,7 @@ TEST_F(StripePropertiesTest, ARefusedWriteKeepsTheSheetThenTheNextOkSaves)
     EXPECT_EQ(result, IDOK);
     const auto writes = Sent("writeDocument");
     ASSERT_EQ(writes.size(), 2u);
-    EXPECT_EQ(Text(writes[1], "_name"), QStringLiteral("Old things"));
+    EXPECT_EQ(writes[1].ChildText("_name", kMissing), QStringLiteral("Old things"));
 }
 
 TEST_F(StripePropertiesTest, AnExistingFolderThatCannotBeReadIsNeverWritten)
@@ -421,10 +416,10 @@ TEST_F(StripePropertiesTest, GridPathRulesOfTheMainAndNewFolderPages)
         EXPECT_EQ(result, IDOK);
         const auto writes = Sent("writeDocument");
         ASSERT_EQ(writes.size(), 1u);
-        EXPECT_EQ(Text(writes[0], "_grid_path"), c.mainPath);
-        EXPECT_EQ(Text(writes[0], "_grid_where"), c.mainWhere);
-        EXPECT_EQ(Text(writes[0], "$folder_grid_path"), c.newPath);
-        EXPECT_EQ(Text(writes[0], "$folder_grid_where"), c.newWhere);
+        EXPECT_EQ(writes[0].ChildText("_grid_path", kMissing), c.mainPath);
+        EXPECT_EQ(writes[0].ChildText("_grid_where", kMissing), c.mainWhere);
+        EXPECT_EQ(writes[0].ChildText("$folder_grid_path", kMissing), c.newPath);
+        EXPECT_EQ(writes[0].ChildText("$folder_grid_where", kMissing), c.newWhere);
     }
 }
 
@@ -445,14 +440,14 @@ TEST_F(StripePropertiesTest, DefaultsPagesFixedChoicesAndMasks)
     const auto writes = Sent("writeDocument");
     ASSERT_EQ(writes.size(), 1u);
     const XmlElement& sent = writes[0];
-    EXPECT_EQ(Text(sent, "$folder_rolemap"), QStringLiteral("1"));
-    EXPECT_EQ(Text(sent, "$document_status"), QStringLiteral("0"));
-    EXPECT_EQ(Text(sent, "$document_ctpl_id"), QStringLiteral("1050"));
-    EXPECT_EQ(Text(sent, "$folder_urlmask"), QStringLiteral("/f/<#_code#>"));
-    EXPECT_EQ(Text(sent, "$folder_filemask"), QStringLiteral("/f/<#_code#>"));
-    EXPECT_EQ(Text(sent, "$document_urlmask"), QStringLiteral("/d/<#_id#>.html"));
-    EXPECT_EQ(Text(sent, "$document_filemask"), QStringLiteral("/d/<#_id#>.html"));
-    EXPECT_EQ(Text(sent, "$document_codemask"), kMissing);
+    EXPECT_EQ(sent.ChildText("$folder_rolemap", kMissing), QStringLiteral("1"));
+    EXPECT_EQ(sent.ChildText("$document_status", kMissing), QStringLiteral("0"));
+    EXPECT_EQ(sent.ChildText("$document_ctpl_id", kMissing), QStringLiteral("1050"));
+    EXPECT_EQ(sent.ChildText("$folder_urlmask", kMissing), QStringLiteral("/f/<#_code#>"));
+    EXPECT_EQ(sent.ChildText("$folder_filemask", kMissing), QStringLiteral("/f/<#_code#>"));
+    EXPECT_EQ(sent.ChildText("$document_urlmask", kMissing), QStringLiteral("/d/<#_id#>.html"));
+    EXPECT_EQ(sent.ChildText("$document_filemask", kMissing), QStringLiteral("/d/<#_id#>.html"));
+    EXPECT_EQ(sent.ChildText("$document_codemask", kMissing), kMissing);
 }
 
 TEST_F(StripePropertiesTest, ATemplateFolderLeavesTheDisabledDefaultsOutOfTheRecord)
@@ -478,9 +473,9 @@ TEST_F(StripePropertiesTest, ATemplateFolderLeavesTheDisabledDefaultsOutOfTheRec
          {"$folder_urlmask", "$folder_filemask", "$folder_publish_points", "$folder_ctpl_id", "$folder_codepage",
           "$document_urlmask", "$document_filemask", "$document_publish_points", "$document_ctpl_id",
           "$document_dtpl_id", "$document_codepage"})
-        EXPECT_EQ(Text(writes[0], absent), kMissing) << absent;
-    EXPECT_NE(Text(writes[0], "$folder_rolemap"), kMissing);
-    EXPECT_NE(Text(writes[0], "$document_status"), kMissing);
+        EXPECT_EQ(writes[0].ChildText(absent, kMissing), kMissing) << absent;
+    EXPECT_NE(writes[0].ChildText("$folder_rolemap", kMissing), kMissing);
+    EXPECT_NE(writes[0].ChildText("$document_status", kMissing), kMissing);
 }
 
 // ------------------------------------------------------------------- links
@@ -529,7 +524,8 @@ TEST_F(StripePropertiesTest, LinksListedAddedOnceAndFromALibrary)
     ASSERT_TRUE(links);
     QStringList written;
     for (const XmlElement& l : links->children)
-        written << Text(l, "id") + u':' + Text(l, "code") + u':' + Text(l, "sort");
+        written << l.ChildText("id", kMissing) + u':' + l.ChildText("code", kMissing) + u':' +
+                       l.ChildText("sort", kMissing);
     EXPECT_EQ(written, (QStringList{QStringLiteral("2:feed:"), QStringLiteral("1090:see_also:1"),
                                     QStringLiteral("5:arch:"), QStringLiteral("1091:dealers:3")}));
 }

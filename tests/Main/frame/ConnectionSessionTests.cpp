@@ -51,11 +51,11 @@ TEST_F(SessionPart, ClosingWipesEverySecretAndKeepsTheRest)
     session->Close();
     EXPECT_TRUE(session->Password().isEmpty());
     EXPECT_TRUE(session->ProxyPassword().isEmpty());
-    EXPECT_TRUE(Main::ChildText(session->Connection(), QStringLiteral("password")).isEmpty());
-    EXPECT_TRUE(Main::ChildText(session->Proxy(), QStringLiteral("password")).isEmpty());
+    EXPECT_TRUE(session->Connection().ChildText(QStringLiteral("password")).isEmpty());
+    EXPECT_TRUE(session->Proxy().ChildText(QStringLiteral("password")).isEmpty());
     EXPECT_TRUE(session->DownloadParams().proxyPassword.isEmpty());
     EXPECT_EQ(session->LoginName(), QStringLiteral("ann"));
-    EXPECT_EQ(Main::ChildText(session->Connection(), QStringLiteral("host")), QStringLiteral("cms.example:8080"));
+    EXPECT_EQ(session->Connection().ChildText(QStringLiteral("host")), QStringLiteral("cms.example:8080"));
     EXPECT_EQ(session->Handle(), 0u);
 }
 

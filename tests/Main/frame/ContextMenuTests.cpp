@@ -373,7 +373,7 @@ protected:
         // New documents open in a recorder instead of the content editor.
         FrameOpenInsert::Editors editors;
         editors.openNew = [this](BusHandle, const XmlElement* values, const DocumentKey& parent) {
-            opened << (values ? Main::ChildText(*values, u"_type"_s) : QString()) + u'@' + QString::number(parent.id);
+            opened << (values ? values->ChildText(u"_type"_s) : QString()) + u'@' + QString::number(parent.id);
             return ServerKey(1);
         };
         editors.openDocument = [this](BusHandle, const DocumentKey& key, const DocumentKey&) {
@@ -455,7 +455,7 @@ protected:
         in.Prepare(u"GetLog"_s);
         out.Prepare(u"GetLog"_s);
         frame->Plugins().Call(index, &in, &out);
-        const QString log = Main::ChildText(XmlElement(out.GetText()), u"log"_s);
+        const QString log = XmlElement(out.GetText()).ChildText(u"log"_s);
         in.FreeBuffers();
         out.FreeBuffers();
         return log;

@@ -79,7 +79,7 @@ TEST(CopyPasteRules, OnlyAWholeRootElementOfSaneSizeIsReadFromTheClipboard)
         const XmlElement read = Main::ReadCopiedDocuments(c.bytes);
         EXPECT_EQ(read.name.isEmpty(), c.server.isEmpty());
         if (!c.server.isEmpty()) {
-            EXPECT_EQ(Main::ChildText(read, u"server"_s), c.server);
+            EXPECT_EQ(read.ChildText(u"server"_s), c.server);
         }
     }
 }
@@ -259,7 +259,6 @@ std::vector<Written> WritesOf(const TestServer::FakeServer& s)
     }
     return writes;
 }
-QString Field(const XmlElement& e, const char* name) { return Main::ChildText(e, QString::fromLatin1(name)); }
 
 class CopyPasteTest : public FrameOnBus {
 protected:
@@ -495,39 +494,39 @@ TEST_F(CopyPasteTest, ThreeDocumentsGoFromAToBWithTheirFieldsStrippedAndTheConfl
         EXPECT_EQ(conflicts, QStringList{Message("Alpha", "Old alpha")}) << "12345 is no conflict";
         const std::vector<Written> writes = WritesOf(serverB);
         QStringList what;
-        for (const Written& w : writes) what << w.what + u':' + Field(w.record, "_name");
+        for (const Written& w : writes) what << w.what + u':' + w.record.ChildText("_name");
         QStringList expected;
         if (!c.alphaWrite.isEmpty()) expected << c.alphaWrite + u":Alpha"_s;
         expected << u"create:Beta"_s << u"create:Epsilon"_s;
         EXPECT_EQ(what, expected);
         const int type = frameB->OpenInsert().GetInsertType(ServerKey(14), false);
         for (const Written& w : writes) {
-            SCOPED_TRACE(Field(w.record, "_name").toStdString());
+            SCOPED_TRACE(w.record.ChildText("_name").toStdString());
             for (const char* gone : {"_id", "_path", "_deleted", "_create_time", "_publish_time", "_last_publish_time",
                                      "_grid_path", "_subtypes", "__is_folder"})
                 EXPECT_FALSE(w.record.Find(QString::fromLatin1(gone))) << gone;
-            EXPECT_EQ(Field(w.record, "_parent_id"), u"14"_s);
-            EXPECT_EQ(Field(w.record, "_type"), QString::number(type));
+            EXPECT_EQ(w.record.ChildText("_parent_id"), u"14"_s);
+            EXPECT_EQ(w.record.ChildText("_type"), QString::number(type));
         }
         for (const Written& w : writes) {
-            const QString name = Field(w.record, "_name");
+            const QString name = w.record.ChildText("_name");
             if (name == u"Alpha") {
-                EXPECT_EQ(Field(w.record, "body"), u"alpha text"_s);
-                EXPECT_EQ(Field(w.record, "_dtpl_id"), u"0"_s) << "the type's template stays";
+                EXPECT_EQ(w.record.ChildText("body"), u"alpha text"_s);
+                EXPECT_EQ(w.record.ChildText("_dtpl_id"), u"0"_s) << "the type's template stays";
                 EXPECT_FALSE(w.record.Find(u"_ctpl_id"_s)) << "another server's template";
                 const bool replace = c.answer == 1;
                 EXPECT_EQ(w.record.Find(u"_code"_s) != nullptr, replace);
                 if (replace) {
-                    EXPECT_EQ(Field(w.record, "_code"), u"A12"_s);
+                    EXPECT_EQ(w.record.ChildText("_code"), u"A12"_s);
                 }
                 EXPECT_EQ(w.record.Find(u"_file"_s) == nullptr, replace) << "a replace keeps the target's file";
                 EXPECT_EQ(w.record.Find(u"_url"_s) == nullptr, replace);
             }
             if (name == u"Beta") {
-                EXPECT_EQ(Field(w.record, "_code"), QString()) << "a number is no code";
+                EXPECT_EQ(w.record.ChildText("_code"), QString()) << "a number is no code";
             }
             if (name == u"Epsilon") {
-                EXPECT_EQ(Field(w.record, "_code"), u"E5"_s);
+                EXPECT_EQ(w.record.ChildText("_code"), u"E5"_s);
             }
         }
         EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
@@ -600,14 +599,14 @@ TEST_F(CopyPasteTest, AnUnreadableAndARefusedDocumentAreNamedInOneReportAtTheEnd
     server.WithStore([](TestServer::ServerStore& s) {
         XmlElement& docs = s.Root().Child(u"documents"_s);
         for (int i = docs.ChildCount() - 1; i >= 0; --i)
-            if (Main::ChildText(docs.children[i], u"id"_s) == u"702") docs.RemoveChildAt(i);
+            if (docs.children[i].ChildText(u"id"_s) == u"702") docs.RemoveChildAt(i);
     });
     serverB.EnqueueFor(u"createDocument"_s, TestServer::ReplyPlan::Status(-2, u"quota exceeded"_s));
     Clear();
     Answer(1);
     PasteInB();
     QStringList what;
-    for (const Written& w : WritesOf(serverB)) what << w.what + u':' + Field(w.record, "_name");
+    for (const Written& w : WritesOf(serverB)) what << w.what + u':' + w.record.ChildText("_name");
     EXPECT_EQ(what, (QStringList{u"create:Beta"_s, u"create:Epsilon"_s})) << "nothing is written for 702";
     ASSERT_EQ(errorBoxes.size(), 1) << errorBoxes.join(u',').toStdString();
     const QString report = QString(errorBoxes.front()).replace(u"\r\n"_s, u"\n"_s);  // the box's line breaks
@@ -634,10 +633,10 @@ TEST_F(CopyPasteTest, TheSameConnectionPastesItsOwnCopyListAgainAndAgain)
     }
     QStringList what;
     for (const Written& w : WritesOf(server)) {
-        what << w.what + u':' + Field(w.record, "_name");
+        what << w.what + u':' + w.record.ChildText("_name");
         for (const char* gone : {"_id", "_code", "_url", "_file", "_create_time", "_publish_time"})
             EXPECT_FALSE(w.record.Find(QString::fromLatin1(gone))) << gone;
-        EXPECT_EQ(Field(w.record, "_parent_id"), u"14"_s);
+        EXPECT_EQ(w.record.ChildText("_parent_id"), u"14"_s);
     }
     EXPECT_EQ(what, (QStringList{u"create:Alpha"_s, u"create:Beta"_s, u"create:Alpha"_s, u"create:Beta"_s}));
     EXPECT_EQ(list->reloads, 2);
@@ -680,7 +679,7 @@ TEST_F(CopyPasteTest, APluginFolderNeverReadsTheClipboard)
     frameB->OnCommand(CChildFrame::CmdPaste);
     EXPECT_TRUE(ActionsOf(server).isEmpty()) << "A is not asked";
     QStringList what;
-    for (const Written& w : WritesOf(serverB)) what << w.what + u':' + Field(w.record, "_name");
+    for (const Written& w : WritesOf(serverB)) what << w.what + u':' + w.record.ChildText("_name");
     EXPECT_EQ(what, QStringList{u"create:Old alpha"_s}) << "the own server objects only";
     EXPECT_EQ(frameB->Clipboard().CopyList().size(), 2u);
 }
@@ -704,7 +703,7 @@ TEST_F(CopyPasteTest, DroppedLocalFilesBecomeNewDocumentsWithTheirFile)
     editors.openNew = [&](BusHandle, const XmlElement* values, const DocumentKey& parent) {
         const XmlElement* ext = values ? values->Find(u"__ext__"_s) : nullptr;
         const XmlElement* file = ext ? ext->Find(u"file"_s) : nullptr;
-        made << (file ? Main::ChildText(*file, u"path"_s) : u"no file"_s) + u'@' + QString::number(parent.id);
+        made << (file ? file->ChildText(u"path"_s) : u"no file"_s) + u'@' + QString::number(parent.id);
         return ServerKey(999);
     };
     frameB->OpenInsert().SetEditors(editors);
@@ -789,11 +788,11 @@ TEST_F(CopyPasteTest, PasteSpecialHandsTheCopyToTheServerWithTheChosenOptions)
     int copiesInNews = 0;
     server.WithStore([&](TestServer::ServerStore& s) {
         for (const XmlElement& d : s.Root().Child(u"documents"_s).children) {
-            const QString name = Main::ChildText(d, u"name"_s);
-            if (Main::ChildText(d, u"parent"_s) != u"2" || (name != u"Alpha" && name != u"Beta")) continue;
+            const QString name = d.ChildText(u"name"_s);
+            if (d.ChildText(u"parent"_s) != u"2" || (name != u"Alpha" && name != u"Beta")) continue;
             ++copiesInNews;
-            EXPECT_EQ(Main::ChildText(d, u"_file"_s), u"new.html"_s);
-            EXPECT_EQ(Main::ChildText(d, u"_ctpl_id"_s), name == u"Alpha" ? u"5"_s : QString());
+            EXPECT_EQ(d.ChildText(u"_file"_s), u"new.html"_s);
+            EXPECT_EQ(d.ChildText(u"_ctpl_id"_s), name == u"Alpha" ? u"5"_s : QString());
             EXPECT_FALSE(d.Find(u"_dtpl_id"_s)) << "back to the default";
         }
     });
@@ -944,12 +943,12 @@ TEST_F(CopyPasteTest, ADocumentWhoseReadComesBackBrokenIsReportedAndNeverCreated
             ASSERT_TRUE(ActionsOf(server).contains(u"readDocument "_s + id))
                 << ActionsOf(server).join(u',').toStdString();
             if (h.fails) {
-                EXPECT_TRUE(writes.empty()) << Field(writes.front().record, "_name").toStdString();
+                EXPECT_TRUE(writes.empty()) << writes.front().record.ChildText("_name").toStdString();
                 ASSERT_EQ(errorBoxes.size(), 1) << errorBoxes.join(u',').toStdString();
                 EXPECT_TRUE(errorBoxes.front().contains(u'#' + id)) << errorBoxes.front().toStdString();
             } else {
                 ASSERT_EQ(writes.size(), 1u);
-                EXPECT_FALSE(Field(writes.front().record, "_name").isEmpty());
+                EXPECT_FALSE(writes.front().record.ChildText("_name").isEmpty());
                 EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
             }
             server.SetAction(u"readDocument"_s, RealAction(u"readDocument"_s));

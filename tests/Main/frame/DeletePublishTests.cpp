@@ -192,8 +192,8 @@ protected:
         server.WithStore([&](TestServer::ServerStore& s) {
             for (const char* list : {"documents", "folders"})
                 for (const XmlElement& e : s.Root().Child(QString::fromLatin1(list)).children)
-                    if (Main::ChildText(e, u"id"_s).toInt() == id)
-                        state = Main::ChildText(e, u"deleted"_s) == u"1" ? u"binned"_s : u"here"_s;
+                    if (e.ChildText(u"id"_s).toInt() == id)
+                        state = e.ChildText(u"deleted"_s) == u"1" ? u"binned"_s : u"here"_s;
         });
         return state;
     }
@@ -307,7 +307,7 @@ TEST_F(DeletePublishTest, ADocumentAnotherSessionEditsIsRefusedInTheServersWords
     Select(ServerKey(13));
     server.WithStore([](TestServer::ServerStore& s) {
         for (XmlElement& d : s.Root().Child(u"documents"_s).children) {
-            if (Main::ChildText(d, u"id"_s) != u"672") continue;
+            if (d.ChildText(u"id"_s) != u"672") continue;
             d.Set(u"blockId"_s, u"999"_s);
             d.Set(u"blockKey"_s, u"another-session"_s);
             d.Set(u"blockLogin"_s, u"editor"_s);

@@ -22,11 +22,7 @@ DocumentKey PluginKey(int id, int source, int folder)
     return k;
 }
 
-QString Child(const XmlElement& e, const char* name)
-{
-    const XmlElement* c = e.Find(QString::fromLatin1(name));
-    return c ? c->text : QStringLiteral("<missing>");
-}
+const QString kMissing = QStringLiteral("<missing>");
 
 class DocumentTest : public FrameOnBus {
 protected:
@@ -68,8 +64,8 @@ TEST_F(DocumentTest, AServerKeyIsReadFromTheSessionAndTheRecordParsed)
     EXPECT_EQ(Actions(), QStringList{QStringLiteral("readDocument")});
     EXPECT_EQ(server.Log().back().Value(QStringLiteral("id")), QStringLiteral("100"));
     const XmlElement record(*text);
-    EXPECT_EQ(Child(record, "_name"), QStringLiteral("Welcome"));
-    EXPECT_EQ(Child(record, "_parent_id"), QStringLiteral("2"));
+    EXPECT_EQ(record.ChildText("_name", kMissing), QStringLiteral("Welcome"));
+    EXPECT_EQ(record.ChildText("_parent_id", kMissing), QStringLiteral("2"));
 
     // Through the bus: the element receives the parsed record.
     XmlElement element;
@@ -80,7 +76,7 @@ TEST_F(DocumentTest, AServerKeyIsReadFromTheSessionAndTheRecordParsed)
     DataStruct out = MakeCommand(u"x");
     EXPECT_EQ(HostBus::BusSend(frame->OwnHandle(), &in, &out), 1);
     EXPECT_EQ(out.value, 1);
-    EXPECT_EQ(Child(element, "title"), QStringLiteral("Welcome"));
+    EXPECT_EQ(element.ChildText("title", kMissing), QStringLiteral("Welcome"));
     EXPECT_TRUE(errorBoxes.isEmpty());
 }
 
@@ -173,7 +169,7 @@ TEST_F(DocumentTest, APluginsReadDocumentGoesThroughTheReader)
         return answer;
     };
     int result = 0;
-    EXPECT_EQ(Child(XmlElement(ask(QStringLiteral("<root><id>100</id></root>"), &result)), "_name"),
+    EXPECT_EQ(XmlElement(ask(QStringLiteral("<root><id>100</id></root>"), &result)).ChildText("_name", kMissing),
               QStringLiteral("Welcome"));
     EXPECT_EQ(result, 1);
     EXPECT_EQ(ask(QStringLiteral("<root><id>999</id></root>"), &result), QString());
@@ -196,8 +192,8 @@ TEST_F(DocumentTest, AWriteSendsTheParentsIdAndNoExtensionData)
     const XmlElement record = SentRecord();
     EXPECT_EQ(record.Find(QStringLiteral("__ext__")), nullptr);
     EXPECT_EQ(record.HasChild(QStringLiteral("_parent_id")), 1);
-    EXPECT_EQ(Child(record, "_parent_id"), QStringLiteral("2"));
-    EXPECT_EQ(Child(record, "_name"), QStringLiteral("Hello"));
+    EXPECT_EQ(record.ChildText("_parent_id", kMissing), QStringLiteral("2"));
+    EXPECT_EQ(record.ChildText("_name", kMissing), QStringLiteral("Hello"));
     EXPECT_TRUE(errorBoxes.isEmpty());
 
     // The element form writes the same.
@@ -205,7 +201,8 @@ TEST_F(DocumentTest, AWriteSendsTheParentsIdAndNoExtensionData)
     EXPECT_EQ(Docs().WriteDocumentXml(element, 0, ServerKey(100), ServerKey(2)), ServerKey(100));
     EXPECT_EQ(SentRecord().Find(QStringLiteral("__ext__")), nullptr);
     EXPECT_EQ(server.Log().back().Value(QStringLiteral("nocheck")), QStringLiteral("no"));
-    EXPECT_EQ(Child(XmlElement(*Docs().ReadDocumentText(1, ServerKey(100))), "title"), QStringLiteral("T"));
+    EXPECT_EQ(XmlElement(*Docs().ReadDocumentText(1, ServerKey(100))).ChildText("title", kMissing),
+              QStringLiteral("T"));
 }
 
 TEST_F(DocumentTest, AnEmptyKeyCreatesTheDocumentAndGivesItsNewKey)
@@ -220,8 +217,8 @@ TEST_F(DocumentTest, AnEmptyKeyCreatesTheDocumentAndGivesItsNewKey)
     EXPECT_EQ(created.source, -1);
     EXPECT_EQ(created.id2, 0);
     const XmlElement record(*Docs().ReadDocumentText(1, created));
-    EXPECT_EQ(Child(record, "_name"), QStringLiteral("Fresh"));
-    EXPECT_EQ(Child(record, "_parent_id"), QStringLiteral("3"));
+    EXPECT_EQ(record.ChildText("_name", kMissing), QStringLiteral("Fresh"));
+    EXPECT_EQ(record.ChildText("_parent_id", kMissing), QStringLiteral("3"));
 }
 
 TEST_F(DocumentTest, ARefusedWriteShowsTheServersTextAndGivesTheEmptyKey)

@@ -126,9 +126,7 @@ protected:
     {
         const std::optional<QString> text = frame->Documents().ReadDocumentText(0, ServerKey(id));
         if (!text) return QStringLiteral("<unread>");
-        const XmlElement record(*text);
-        const XmlElement* f = record.Find(QString::fromLatin1(field));
-        return f ? f->text : QStringLiteral("<missing>");
+        return XmlElement(*text).ChildText(QString::fromLatin1(field), QStringLiteral("<missing>"));
     }
 
     Requester requester;
@@ -258,7 +256,7 @@ TEST_F(EditorSessionTest, AFormThatComesBackBrokenOpensNoEditor)
         // could give back; freed here for the next row.
         server.WithStore([](TestServer::ServerStore& s) {
             for (XmlElement& d : s.Root().Child(u"documents"_s).children)
-                if (Main::ChildText(d, u"id"_s) == u"100") d.RemoveChildren(u"blockId"_s);
+                if (d.ChildText(u"id"_s) == u"100") d.RemoveChildren(u"blockId"_s);
         });
     }
 }
@@ -330,7 +328,7 @@ TEST_F(EditorSessionTest, ASavedDocumentsUnlockOffersTheStatusesItNamed)
         SCOPED_TRACE(c.name);
         server.WithStore([&](TestServer::ServerStore& s) {
             for (XmlElement& d : s.Root().Child(u"documents"_s).children)
-                if (Main::ChildText(d, u"id"_s) == u"100") {
+                if (d.ChildText(u"id"_s) == u"100") {
                     d.RemoveChildren(u"validStatuses"_s);
                     if (!c.validStatuses.isEmpty()) d.Set(u"validStatuses"_s, c.validStatuses);
                 }
@@ -702,7 +700,7 @@ TEST_F(EditorSessionTest, ASaveTheUsersRightsRefuseKeepsTheEdit)
     // Given the right, the same edit is saved.
     server.WithStore([](TestServer::ServerStore& s) {
         for (XmlElement& u : s.Root().Child(u"users"_s).children)
-            if (Main::ChildText(u, u"login"_s) == u"editor") u.Set(u"acl"_s, u"1:1073807359"_s);
+            if (u.ChildText(u"login"_s) == u"editor") u.Set(u"acl"_s, u"1:1073807359"_s);
     });
     errorBoxes.clear();
     HostBus::BusSend(handle, &save, nullptr);

@@ -126,9 +126,7 @@ protected:
     }
     QString KeysAsked(int index)
     {
-        const XmlElement answer(PluginCall(index, QStringLiteral("GetKeysAsked")));
-        const XmlElement* keys = answer.Find(QStringLiteral("keys"));
-        return keys ? keys->text : QString();
+        return XmlElement(PluginCall(index, QStringLiteral("GetKeysAsked"))).ChildText(u"keys");
     }
 
     std::unique_ptr<CChildFrame> frame;
@@ -630,9 +628,9 @@ TEST_F(KeyboardTest, TheWindowsOwnOperationsRunDeleteBinsTheFocusedRowAndCtrlCCo
     QString state = QStringLiteral("gone");
     server.WithStore([&state](TestServer::ServerStore& s) {
         for (const XmlElement& d : s.Root().Child(QStringLiteral("documents")).children)
-            if (Main::ChildText(d, QStringLiteral("id")).toInt() == 200)
-                state = Main::ChildText(d, QStringLiteral("deleted")) == u"1" ? QStringLiteral("binned")
-                                                                              : QStringLiteral("here");
+            if (d.ChildText(QStringLiteral("id")).toInt() == 200)
+                state =
+                    d.ChildText(QStringLiteral("deleted")) == u"1" ? QStringLiteral("binned") : QStringLiteral("here");
     });
     EXPECT_EQ(state, QStringLiteral("binned"));
 }
@@ -693,7 +691,7 @@ TEST_F(KeyboardTest, InsertWithAChoiceOfTypeMakesTheChosenTypeInTheSelectedFolde
         QStringList made;
         FrameOpenInsert::Editors editors;
         editors.openNew = [&](BusHandle, const XmlElement* values, const DocumentKey& parent) {
-            made << (values ? Main::ChildText(*values, QStringLiteral("_type")) : QString()) + u'@' +
+            made << (values ? values->ChildText(QStringLiteral("_type")) : QString()) + u'@' +
                         QString::number(parent.id);
             return DocumentKey();
         };

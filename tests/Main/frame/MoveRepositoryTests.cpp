@@ -22,8 +22,8 @@ TEST(MoveRules, TheRequestNamesTheTargetAndTheMovedIdsInOrder)
     EXPECT_EQ(XmlElement(Main::MoveRequestText(743, {ServerKey(752), ServerKey(750), ServerKey(751)})).ToString(),
               u"<root><to>743</to><from>752,750,751</from></root>"_s);
     const XmlElement one(Main::MoveRequestText(7, {ServerKey(12)}));
-    EXPECT_EQ(Main::ChildText(one, u"to"_s), u"7"_s);
-    EXPECT_EQ(Main::ChildText(one, u"from"_s), u"12"_s);
+    EXPECT_EQ(one.ChildText(u"to"_s), u"7"_s);
+    EXPECT_EQ(one.ChildText(u"from"_s), u"12"_s);
 }
 
 // The test's own place beside the seed: "Movable" (740) under Site holding
@@ -95,7 +95,7 @@ protected:
         server.WithStore([&](TestServer::ServerStore& s) {
             for (const char* list : {"documents", "folders"})
                 for (const XmlElement& e : s.Root().Child(QString::fromLatin1(list)).children)
-                    if (Main::ChildText(e, u"id"_s).toInt() == id) parent = Main::ChildText(e, u"parent"_s).toInt();
+                    if (e.ChildText(u"id"_s).toInt() == id) parent = e.ChildText(u"parent"_s).toInt();
         });
         return parent;
     }
@@ -104,7 +104,7 @@ protected:
         bool binned = false;
         server.WithStore([&](TestServer::ServerStore& s) {
             for (const XmlElement& e : s.Root().Child(u"documents"_s).children)
-                if (Main::ChildText(e, u"id"_s).toInt() == id) binned = Main::ChildText(e, u"deleted"_s) == u"1";
+                if (e.ChildText(u"id"_s).toInt() == id) binned = e.ChildText(u"deleted"_s) == u"1";
         });
         return binned;
     }
@@ -477,7 +477,7 @@ TEST_F(MoveRepositoryTest, TheStatusDialogAnswersOneOnlyOnOkAndTheLogAndRulesAns
     // names them by their records' ids).
     server.WithStore([](TestServer::ServerStore& s) {
         for (XmlElement& d : s.Root().Child(u"documents"_s).children)
-            if (Main::ChildText(d, u"id"_s) == u"750") d.Set(u"validStatuses"_s, u"1060,1061"_s);
+            if (d.ChildText(u"id"_s) == u"750") d.Set(u"validStatuses"_s, u"1060,1061"_s);
     });
     Answer([](QDialog* d) {
         if (!dynamic_cast<CDocumentStatusChange*>(d)) return int(IDCANCEL);
@@ -490,7 +490,7 @@ TEST_F(MoveRepositoryTest, TheStatusDialogAnswersOneOnlyOnOkAndTheLogAndRulesAns
     QString status;
     server.WithStore([&](TestServer::ServerStore& s) {
         for (const XmlElement& d : s.Root().Child(u"documents"_s).children)
-            if (Main::ChildText(d, u"id"_s) == u"750") status = Main::ChildText(d, u"status"_s);
+            if (d.ChildText(u"id"_s) == u"750") status = d.ChildText(u"status"_s);
     });
     EXPECT_EQ(status, u"1061"_s);
 }
@@ -516,7 +516,7 @@ TEST_F(MoveRepositoryTest, RestoringSendsOneRequestAndTheDocumentsComeBack)
         SCOPED_TRACE(c.name);
         server.WithStore([](TestServer::ServerStore& s) {
             for (XmlElement& d : s.Root().Child(u"documents"_s).children)
-                if (Main::ChildText(d, u"parent"_s) == u"4") d.Set(u"deleted"_s, u"1"_s);
+                if (d.ChildText(u"parent"_s) == u"4") d.Set(u"deleted"_s, u"1"_s);
         });
         std::vector<DocumentKey> keys;
         for (int id : c.ids) keys.push_back(ServerKey(id));

@@ -223,8 +223,7 @@ protected:
         const XmlElement answer(out.GetText());
         in.FreeBuffers();
         out.FreeBuffers();
-        const XmlElement* log = answer.Find(QStringLiteral("log"));
-        return log ? log->text : QString();
+        return answer.ChildText(u"log");
     }
 
     QStringList menus;

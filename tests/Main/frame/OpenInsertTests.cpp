@@ -125,7 +125,7 @@ struct RecordingEditors {
                     return int(ContentEditorSessions::Handled);
                 },
                 [this](BusHandle owner, const XmlElement* values, const DocumentKey& parent) {
-                    asked << u"new:%1@%2"_s.arg(values ? Main::ChildText(*values, u"_type"_s) : u"-"_s).arg(parent.id);
+                    asked << u"new:%1@%2"_s.arg(values ? values->ChildText(u"_type"_s) : u"-"_s).arg(parent.id);
                     requesters << owner;
                     DocumentKey outcome;
                     outcome.id = newOutcome;
@@ -235,8 +235,7 @@ protected:
         int id = 0;
         server.WithStore([&](TestServer::ServerStore& s) {
             const XmlElement& docs = s.Root().Child(u"documents"_s);
-            if (docs.ChildCount() > 0)
-                id = Main::StoredInt(Main::ChildText(docs.children[docs.ChildCount() - 1], u"id"_s));
+            if (docs.ChildCount() > 0) id = Main::StoredInt(docs.children[docs.ChildCount() - 1].ChildText(u"id"_s));
         });
         return id;
     }
@@ -246,8 +245,6 @@ protected:
     QStringList insertShown;
     std::unique_ptr<CChildFrame> frame;
 };
-
-QString Field(const XmlElement& e, const char* name) { return Main::ChildText(e, QString::fromLatin1(name)); }
 
 TEST_F(OpenInsertTest, AnObjectOpensInTheEditorItsFoldersKindPicks)
 {
@@ -362,11 +359,11 @@ TEST_F(OpenInsertTest, ATypeWithoutAFormIsNamedInTheInsertDialogAndCreated)
         EXPECT_TRUE(Actions().contains(u"createDocument"_s)) << Actions().join(u',').toStdString();
         EXPECT_TRUE(requester.heard.contains(u"Refresh:0"_s)) << requester.heard.join(u',').toStdString();
         const XmlElement record = Created();
-        EXPECT_EQ(Field(record, "_name"), u"Fresh"_s);
-        EXPECT_EQ(Field(record, "_parent_id"), u"2"_s);
-        EXPECT_EQ(Field(record, "_url"), c.url);
-        EXPECT_EQ(Field(record, "_file"), c.url);
-        EXPECT_EQ(Field(record, "_ctpl_id"), c.ctpl);
+        EXPECT_EQ(record.ChildText("_name"), u"Fresh"_s);
+        EXPECT_EQ(record.ChildText("_parent_id"), u"2"_s);
+        EXPECT_EQ(record.ChildText("_url"), c.url);
+        EXPECT_EQ(record.ChildText("_file"), c.url);
+        EXPECT_EQ(record.ChildText("_ctpl_id"), c.ctpl);
         frame.reset();
     }
 }
@@ -400,7 +397,7 @@ TEST_F(OpenInsertTest, ARefusedCreationKeepsTheInsertDialogOpenWithTheName)
     ASSERT_EQ(errorBoxes.size(), 1);
     EXPECT_TRUE(errorBoxes.front().endsWith(u"|name taken"_s)) << errorBoxes.front().toStdString();
     EXPECT_EQ(Actions().count(u"createDocument"_s), 2);
-    EXPECT_EQ(Field(Created(), "_name"), u"Typed once"_s);
+    EXPECT_EQ(Created().ChildText("_name"), u"Typed once"_s);
 }
 
 TEST_F(OpenInsertTest, NoDocumentIsCreatedInAFolderWithoutTheCreateFlag)
@@ -433,9 +430,9 @@ TEST_F(OpenInsertTest, ALinkDocumentCarriesTheLinkFieldAndIsSelectedInItsTab)
     EXPECT_TRUE(frame->OpenInsert().InsertLinkDocument(requester.moduleHandle, ServerKey(3), data));
     EXPECT_EQ(insertShown, QStringList{u"kind 2, more hidden"_s});
     const XmlElement record = Created();
-    EXPECT_EQ(Field(record, "_name"), u"Linked"_s);
-    EXPECT_EQ(Field(record, "_parent_id"), u"2"_s) << "the link's folder, not the tab's";
-    EXPECT_EQ(Field(record, "see_also"), u"100"_s);
+    EXPECT_EQ(record.ChildText("_name"), u"Linked"_s);
+    EXPECT_EQ(record.ChildText("_parent_id"), u"2"_s) << "the link's folder, not the tab's";
+    EXPECT_EQ(record.ChildText("see_also"), u"100"_s);
     const int made = LastMadeId();
     EXPECT_EQ(requester.heard, QStringList{u"SelectDocument:%1"_s.arg(made)});
     EXPECT_EQ(editors.asked, QStringList{u"open:%1@3"_s.arg(made)});

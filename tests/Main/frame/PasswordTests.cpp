@@ -207,7 +207,7 @@ TEST_F(PasswordTest, TheWindowsPassPhraseCommandSealsTheStoredList)
     const XmlElement sealed(stored);
     const XmlElement* session = sealed.Find(ConnectionKeys::kSession);
     ASSERT_TRUE(session);
-    EXPECT_EQ(ConnectionSecrets::Open(u"p2"_s, Main::ChildText(*session, ConnectionKeys::kPassword)),
+    EXPECT_EQ(ConnectionSecrets::Open(u"p2"_s, session->ChildText(ConnectionKeys::kPassword)),
               std::optional<QString>(u"saved-pw"_s));
 }
 

@@ -70,7 +70,7 @@ const std::pair<int, QString> kSettingsRecords[] = {
 
 XmlElement* FindObject(XmlElement& e, int id)
 {
-    if (Main::ChildText(e, u"_id"_s).toInt() == id) return &e;
+    if (e.ChildText(u"_id"_s).toInt() == id) return &e;
     for (XmlElement& c : e.children)
         if (XmlElement* found = FindObject(c, id)) return found;
     return nullptr;
@@ -167,7 +167,7 @@ protected:
     {
         const std::optional<QString> text = frame->Documents().ReadDocumentText(0, ServerKey(id));
         if (!text) return u"<unread>"_s;
-        return Main::ChildText(XmlElement(*text), QString::fromLatin1(field));
+        return XmlElement(*text).ChildText(QString::fromLatin1(field));
     }
 
     QStringList shown;
@@ -428,10 +428,10 @@ TEST_F(PropertiesTest, APictureSavedUnchangedKeepsItsPicturesUnderItsNewName)
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0].first, u"writeDocument 722"_s);
     const XmlElement& record = writes[0].second;
-    EXPECT_EQ(Main::ChildText(record, u"_name"_s), u"Renamed picture"_s);
-    EXPECT_EQ(Main::ChildText(record, u"_type"_s), u"1"_s);
-    EXPECT_EQ(Main::ChildText(record, u"image48x48"_s), large);
-    EXPECT_EQ(Main::ChildText(record, u"image16x16"_s), small);
+    EXPECT_EQ(record.ChildText(u"_name"_s), u"Renamed picture"_s);
+    EXPECT_EQ(record.ChildText(u"_type"_s), u"1"_s);
+    EXPECT_EQ(record.ChildText(u"image48x48"_s), large);
+    EXPECT_EQ(record.ChildText(u"image16x16"_s), small);
     EXPECT_EQ(Stored(722, "_name"), u"Renamed picture"_s);
     EXPECT_EQ(Stored(722, "image48x48"), large);
 }
@@ -459,8 +459,7 @@ TEST_F(PropertiesTest, ATypesOwnTemplateHeadsBothTemplateLists)
                 if (!e->designTemplates.empty()) design = e->designTemplates.front();
                 if (!e->contentTemplates.empty()) content = e->contentTemplates.front();
                 if (c.key.IsEmpty())
-                    templates =
-                        Main::ChildText(e->record, u"_dtpl_id"_s) + u',' + Main::ChildText(e->record, u"_ctpl_id"_s);
+                    templates = e->record.ChildText(u"_dtpl_id"_s) + u',' + e->record.ChildText(u"_ctpl_id"_s);
             }
             return int(IDCANCEL);
         });
@@ -488,8 +487,8 @@ TEST_F(PropertiesTest, ANewTypeIsWrittenAsATypeInItsFolder)
     const auto writes = Writes();
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(writes[0].first.section(u' ', 0, 0), u"createDocument"_s);
-    EXPECT_EQ(Main::ChildText(writes[0].second, u"_type"_s), u"1"_s);
-    EXPECT_EQ(Main::ChildText(writes[0].second, u"_parent_id"_s), u"1010"_s);
+    EXPECT_EQ(writes[0].second.ChildText(u"_type"_s), u"1"_s);
+    EXPECT_EQ(writes[0].second.ChildText(u"_parent_id"_s), u"1010"_s);
     EXPECT_EQ(frame->Catalogues().DocumentTypes.count(made.id), 1u) << "the types were read again";
 }
 
@@ -523,9 +522,9 @@ TEST_F(PropertiesTest, ALinksRecordIsRebuiltInTheDialogsOrder)
         QStringList names;
         for (const XmlElement& f : link.children) names << f.name;
         EXPECT_EQ(names, (QStringList{u"name"_s, u"code"_s, u"sort"_s}));
-        EXPECT_EQ(Main::ChildText(link, u"name"_s), edited[i].name);
-        EXPECT_EQ(Main::ChildText(link, u"code"_s), edited[i].code);
-        EXPECT_EQ(Main::ChildText(link, u"sort"_s), edited[i].sort);
+        EXPECT_EQ(link.ChildText(u"name"_s), edited[i].name);
+        EXPECT_EQ(link.ChildText(u"code"_s), edited[i].code);
+        EXPECT_EQ(link.ChildText(u"sort"_s), edited[i].sort);
     }
     EXPECT_EQ(Stored(720, "_name"), u"Demo links, edited"_s);
 }
@@ -625,8 +624,8 @@ TEST_F(PropertiesTest, ARefusedWriteKeepsTheDialogOpenWithTheEdits)
         EXPECT_TRUE(errorBoxes.front().endsWith(u"|locked by editor"_s)) << errorBoxes.front().toStdString();
         const auto writes = Writes();
         ASSERT_EQ(writes.size(), 2u) << "the refused write and the one that went through";
-        EXPECT_EQ(Main::ChildText(writes[0].second, u"_name"_s), typed);
-        EXPECT_EQ(Main::ChildText(writes[1].second, u"_name"_s), typed);
+        EXPECT_EQ(writes[0].second.ChildText(u"_name"_s), typed);
+        EXPECT_EQ(writes[1].second.ChildText(u"_name"_s), typed);
         if (c.stored) {
             EXPECT_EQ(Stored(c.stored, "_name"), typed);
         }
@@ -745,8 +744,8 @@ TEST_F(PropertiesTest, TheTypeChangeWritesEachDocumentInItsOwnFolder)
             const int id = c.written[i];
             SCOPED_TRACE(id);
             EXPECT_EQ(writes[i].first, u"writeDocument "_s + QString::number(id));
-            EXPECT_EQ(Main::ChildText(writes[i].second, u"_type"_s), u"1003"_s);
-            EXPECT_EQ(Main::ChildText(writes[i].second, u"_parent_id"_s), id == 735 ? u"734"_s : u"730"_s);
+            EXPECT_EQ(writes[i].second.ChildText(u"_type"_s), u"1003"_s);
+            EXPECT_EQ(writes[i].second.ChildText(u"_parent_id"_s), id == 735 ? u"734"_s : u"730"_s);
         }
         if (c.secondUnreadable) {
             ASSERT_EQ(errorBoxes.size(), 1);
@@ -912,8 +911,8 @@ TEST_F(PropertiesTest, ASettingsFolderMakesItsNewRecordsInItsOwnDialog)
         QStringList fields;
         for (const XmlElement& f : writes[0].second.children) fields << f.name;
         EXPECT_EQ(fields, c.fields);
-        EXPECT_EQ(Main::ChildText(writes[0].second, u"_type"_s), c.type);
-        EXPECT_EQ(Main::ChildText(writes[0].second, u"_parent_id"_s), QString::number(c.folder));
+        EXPECT_EQ(writes[0].second.ChildText(u"_type"_s), c.type);
+        EXPECT_EQ(writes[0].second.ChildText(u"_parent_id"_s), QString::number(c.folder));
         EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
     }
 }

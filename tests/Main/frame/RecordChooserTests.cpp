@@ -53,7 +53,7 @@ constexpr int kUsers = 770;   // the test's users folder under Settings (1000)
 
 XmlElement* FindObject(XmlElement& e, int id)
 {
-    if (Main::ChildText(e, u"_id"_s).toInt() == id) return &e;
+    if (e.ChildText(u"_id"_s).toInt() == id) return &e;
     for (XmlElement& c : e.children)
         if (XmlElement* found = FindObject(c, id)) return found;
     return nullptr;

@@ -208,7 +208,7 @@ TEST_F(TextEditSessionTest, ATemplateThatComesBackBrokenOpensNoEditor)
         // free another user's lock. Freed here for the next row.
         server.WithStore([](TestServer::ServerStore& s) {
             for (XmlElement& t : s.Root().Child(QStringLiteral("templates")).children)
-                if (Main::ChildText(t, QStringLiteral("id")) == u"110") t.RemoveChildren(QStringLiteral("blockId"));
+                if (t.ChildText(QStringLiteral("id")) == u"110") t.RemoveChildren(QStringLiteral("blockId"));
         });
     }
 }

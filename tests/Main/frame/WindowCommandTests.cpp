@@ -205,7 +205,7 @@ protected:
         QSettings(u"QUOR Solutions"_s, u"QUOR"_s).remove(u"local/minimize"_s);
         server.WithStore([](TestServer::ServerStore& s) {
             for (XmlElement& f : s.Root().Child(u"objects"_s).children)
-                if (Main::ChildText(f, u"_id"_s) == u"1000") f.AddChild(XmlElement(QString::fromUtf8(kDatabase)));
+                if (f.ChildText(u"_id"_s) == u"1000") f.AddChild(XmlElement(QString::fromUtf8(kDatabase)));
         });
     }
     void TearDown() override
@@ -219,7 +219,7 @@ protected:
         if (rights)
             server.WithStore([&](TestServer::ServerStore& s) {
                 for (XmlElement& u : s.Root().Child(u"users"_s).children)
-                    if (Main::ChildText(u, u"login"_s) == login) u.Set(u"rights"_s, QString::number(*rights));
+                    if (u.ChildText(u"login"_s) == login) u.Set(u"rights"_s, QString::number(*rights));
             });
         StoreConnection(login);
         AnswerDialogs(login);

@@ -19,12 +19,6 @@ using namespace ListTesting;
 
 namespace {
 
-QString Child(const XmlElement& e, const char* name)
-{
-    const XmlElement* c = e.Find(QString::fromLatin1(name));
-    return c ? c->text : QString();
-}
-
 class GridTemplateTest : public ListTest {
 protected:
     void SetUp() override
@@ -70,10 +64,7 @@ protected:
         QString out = QStringLiteral("<no grid>");
         server.WithStore([&](TestServer::ServerStore& s) {
             for (const XmlElement& g : s.Root().Child(QStringLiteral("grids")).children)
-                if (g.Find(QStringLiteral("id"))->text.toInt() == id) {
-                    const XmlElement* f = g.Find(QString::fromLatin1(field));
-                    out = f ? f->text : QString();
-                }
+                if (g.Find(QStringLiteral("id"))->text.toInt() == id) out = g.ChildText(QString::fromLatin1(field));
         });
         return out;
     }
@@ -82,10 +73,7 @@ protected:
         QString out = QStringLiteral("<no folder>");
         server.WithStore([&](TestServer::ServerStore& s) {
             for (const XmlElement& f : s.Root().Child(QStringLiteral("folders")).children)
-                if (f.Find(QStringLiteral("id"))->text.toInt() == folder) {
-                    const XmlElement* g = f.Find(QStringLiteral("grid"));
-                    out = g ? g->text : QString();
-                }
+                if (f.Find(QStringLiteral("id"))->text.toInt() == folder) out = f.ChildText(u"grid");
         });
         return out;
     }
@@ -214,7 +202,8 @@ TEST_F(GridTemplateTest, AColumnWithoutDataIsSavedWithTheFieldItShows)
     const XmlElement& rows = *stored.Find(QStringLiteral("header"));
     QStringList written;
     for (const XmlElement& row : rows.children)
-        if (row.name == u"row") written << Child(row, "desc") + u'=' + Child(row, "data") + u'|' + Child(row, "align");
+        if (row.name == u"row")
+            written << row.ChildText("desc") + u'=' + row.ChildText("data") + u'|' + row.ChildText("align");
     EXPECT_EQ(written, (QStringList{"Name=<#_name#>|", "Price, net=<#price#>|", "Created=<#_create_time#>|",
                                     "Status=<#_status#>|", "Top=<#top#>|center", "Picture=<# _image#>|"}));
 
@@ -236,10 +225,11 @@ TEST_F(GridTemplateTest, TheSeedsTemplatesKeepAlignmentAndSortThroughAnEdit)
         QStringList out;
         server.WithStore([&](TestServer::ServerStore& s) {
             for (const XmlElement& g : s.Root().Child(QStringLiteral("grids")).children)
-                if (Child(g, "id").toInt() == id)
+                if (g.ChildText("id").toInt() == id)
                     for (const XmlElement& row : g.Find(QStringLiteral("columns"))->children)
-                        out << Child(row, "desc") + u'|' + Child(row, "data") + u'|' + Child(row, "align") + u'|' +
-                                   Child(row, "sort") + u'|' + Child(row, "hidden") + u'|' + Child(row, "width");
+                        out << row.ChildText("desc") + u'|' + row.ChildText("data") + u'|' + row.ChildText("align") +
+                                   u'|' + row.ChildText("sort") + u'|' + row.ChildText("hidden") + u'|' +
+                                   row.ChildText("width");
         });
         return out;
     };

@@ -59,12 +59,7 @@ Exchange Send(const PluginHost& host, int index, const QString& command, const Q
     return e;
 }
 
-QString ChildText(const QString& xml, const QString& name)
-{
-    const XmlElement root(xml);
-    const XmlElement* e = root.Find(name);
-    return e ? e->text : QStringLiteral("<missing>");
-}
+const QString kMissing = QStringLiteral("<missing>");
 
 class PluginHostTest : public MainBusFixture {
 protected:
@@ -124,8 +119,9 @@ TEST_P(PluginNumbering, IndexesCountOnlyNamedPluginsAndNumbersAreIndexPlusOne)
         EXPECT_EQ(host.FindIndex(c.pluginsByIndex[i]), i);
         EXPECT_EQ(host.GetName(i), c.pluginsByIndex[i]);
         const Exchange master = Send(host, i, QStringLiteral("GetMaster"));
-        EXPECT_EQ(ChildText(master.text, QStringLiteral("host")).toInt(), host.HostId());
-        EXPECT_EQ(ChildText(master.text, QStringLiteral("number")).toInt(), c.numbersGiven.at(c.pluginsByIndex[i]));
+        EXPECT_EQ(XmlElement(master.text).ChildText(QStringLiteral("host"), kMissing).toInt(), host.HostId());
+        EXPECT_EQ(XmlElement(master.text).ChildText(QStringLiteral("number"), kMissing).toInt(),
+                  c.numbersGiven.at(c.pluginsByIndex[i]));
     }
     EXPECT_TRUE(ModalSeam::Shown().isEmpty());
 }
@@ -207,7 +203,8 @@ TEST_F(PluginHostTest, CommandsCarryTextBothWays)
     for (const Row& r : rows) {
         const Exchange e = Send(host, 0, QString::fromLatin1(r.command), QString::fromLatin1(r.text));
         EXPECT_EQ(e.result, r.result) << r.command << " " << r.text;
-        const QString answer = r.answerChild ? ChildText(e.text, QString::fromLatin1(r.answerChild)) : e.text;
+        const QString answer =
+            r.answerChild ? XmlElement(e.text).ChildText(QString::fromLatin1(r.answerChild), kMissing) : e.text;
         EXPECT_EQ(answer, QString::fromUtf8(r.answer)) << r.command;
     }
 }
@@ -229,12 +226,13 @@ TEST_F(PluginHostTest, ExecuteMasterCommandReturnsTheWindowsAnswer)
         frame.calls.clear();
         const Exchange e = Send(host, 1, QStringLiteral("CallMaster"), QStringLiteral("ReloadTree"));
         ASSERT_EQ(e.result, 1);
-        EXPECT_EQ(ChildText(e.text, QStringLiteral("result")).toInt(), answer);
-        EXPECT_EQ(ChildText(e.text, QStringLiteral("text")), QStringLiteral("answer to ReloadTree"));
+        EXPECT_EQ(XmlElement(e.text).ChildText(QStringLiteral("result"), kMissing).toInt(), answer);
+        EXPECT_EQ(XmlElement(e.text).ChildText(QStringLiteral("text"), kMissing),
+                  QStringLiteral("answer to ReloadTree"));
         ASSERT_EQ(frame.calls.size(), 1u);
         EXPECT_EQ(frame.calls[0].number, 2);  // Beta: index 1
         EXPECT_EQ(frame.calls[0].command, QStringLiteral("ReloadTree"));
-        EXPECT_EQ(ChildText(frame.calls[0].text, QStringLiteral("from")), QStringLiteral("Beta"));
+        EXPECT_EQ(XmlElement(frame.calls[0].text).ChildText(QStringLiteral("from"), kMissing), QStringLiteral("Beta"));
     }
 }
 
@@ -246,7 +244,7 @@ TEST_F(PluginHostTest, CallBackWithoutAWindowThatTakesPluginCommandsGivesZero)
     host.SetOwner(&notAFrame);
     host.LoadAll(program);
     const Exchange e = Send(host, 0, QStringLiteral("CallMaster"), QStringLiteral("Refresh"));
-    EXPECT_EQ(ChildText(e.text, QStringLiteral("result")).toInt(), 0);
+    EXPECT_EQ(XmlElement(e.text).ChildText(QStringLiteral("result"), kMissing).toInt(), 0);
 
     PluginHost ownerless;
     ownerless.LoadAll(program);
@@ -312,7 +310,8 @@ TEST_F(PluginHostTest, PluginWithoutSetMasterPointerIsCalledButCannotCallBack)
     ASSERT_EQ(host.PluginCount(), 1);
     EXPECT_EQ(host.GetName(0), QStringLiteral("Gamma"));
     EXPECT_EQ(Send(host, 0, QStringLiteral("CallMaster"), QStringLiteral("Refresh")).result, 0);
-    EXPECT_EQ(ChildText(Send(host, 0, QStringLiteral("GetMaster")).text, QStringLiteral("calls")), QStringLiteral("0"));
+    EXPECT_EQ(XmlElement(Send(host, 0, QStringLiteral("GetMaster")).text).ChildText(QStringLiteral("calls"), kMissing),
+              QStringLiteral("0"));
     EXPECT_TRUE(frame.calls.empty());
 }
 
@@ -333,8 +332,8 @@ TEST_F(PluginHostTest, WindowsSharingALibraryEachTakeTheirOwnCallsBack)
     // second window announced itself last at loading, so the first window
     // announces itself again before it calls.
     const Exchange state = Send(host1, 1, QStringLiteral("GetMaster"));
-    EXPECT_EQ(ChildText(state.text, QStringLiteral("host")).toInt(), host1.HostId());
-    EXPECT_EQ(ChildText(state.text, QStringLiteral("calls")), QStringLiteral("3"));
+    EXPECT_EQ(XmlElement(state.text).ChildText(QStringLiteral("host"), kMissing).toInt(), host1.HostId());
+    EXPECT_EQ(XmlElement(state.text).ChildText(QStringLiteral("calls"), kMissing), QStringLiteral("3"));
     Send(host1, 1, QStringLiteral("CallMaster"), QStringLiteral("Refresh"));
     Send(host2, 1, QStringLiteral("CallMaster"), QStringLiteral("Refresh"));
     Send(host2, 1, QStringLiteral("CallMaster"), QStringLiteral("Refresh"));
@@ -342,7 +341,7 @@ TEST_F(PluginHostTest, WindowsSharingALibraryEachTakeTheirOwnCallsBack)
     EXPECT_EQ(first.calls[0].number, 2);
     EXPECT_EQ(second.calls.size(), 2u);
     // Calls in a row from one window announce nothing more.
-    EXPECT_EQ(ChildText(Send(host2, 1, QStringLiteral("GetMaster")).text, QStringLiteral("calls")),
+    EXPECT_EQ(XmlElement(Send(host2, 1, QStringLiteral("GetMaster")).text).ChildText(QStringLiteral("calls"), kMissing),
               QStringLiteral("4"));
 
     // Once a window is gone, the other's calls still reach it.

@@ -232,14 +232,10 @@ TEST_PLUGIN_EXPORT int ExecutePluginCommand(PluginDataStruct* in, PluginDataStru
     // A plug-in's lists: the grid (two columns, three rows a page from the
     // page's offset) and the view (a window of its own in the one given).
     if (command == u"SetListAnswers") {
-        auto text = [&](const char* name, const QString& fallback) {
-            const XmlElement* e = request.Find(QString::fromLatin1(name));
-            return e ? e->text : fallback;
-        };
-        g_listTotal = text("total", QString::number(g_listTotal)).toInt();
-        g_listGridId = text("grid_id", QString::number(g_listGridId)).toInt();
-        g_listEditable = text("editable", g_listEditable);
-        g_listUpdate = text("update", g_listUpdate);
+        g_listTotal = request.ChildText("total", QString::number(g_listTotal)).toInt();
+        g_listGridId = request.ChildText("grid_id", QString::number(g_listGridId)).toInt();
+        g_listEditable = request.ChildText("editable", g_listEditable);
+        g_listUpdate = request.ChildText("update", g_listUpdate);
         return 1;
     }
     if (command == u"GetGridHeader") {

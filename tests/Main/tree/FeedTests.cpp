@@ -111,8 +111,7 @@ TEST_F(FeedTest, RolesWithoutAPluginNameComeFromTheType)
                                           "<columns>4</columns></grid></_plugin>")};
     const auto roleName = [](const FolderNode& n, const char* role) {
         const XmlElement* r = n.pluginSettings.Find(QLatin1String(role));
-        const XmlElement* name = r ? r->Find(QStringLiteral("_name")) : nullptr;
-        return name ? name->text : QStringLiteral("<none>");
+        return r ? r->ChildText(u"_name", QStringLiteral("<none>")) : QStringLiteral("<none>");
     };
     LoadRows(QStringLiteral(
         // Roles as child elements.

@@ -2,11 +2,7 @@
 #include "tests/xcontrols/web/WebTestSupport.h"
 
 namespace {
-QString PropertyText(const XmlElement& node, const QString& name)
-{
-    const XmlElement* child = node.Find(name);
-    return child ? child->text : QStringLiteral("<missing>");
-}
+const QString kMissing = QStringLiteral("<missing>");
 
 QStringList ChildNames(const XmlElement& node)
 {
@@ -41,10 +37,10 @@ TEST_F(Properties, WhatThePageWritesReadsBackOnBothSides)
     EXPECT_EQ(got.toString(), QStringLiteral("5,string,second,blue"));
     const XmlElement node = html->GetProperties();
     EXPECT_EQ(node.name, QStringLiteral("props"));
-    EXPECT_EQ(PropertyText(node, QStringLiteral("count")), QStringLiteral("5"));
-    EXPECT_EQ(PropertyText(node, QStringLiteral("label")), QStringLiteral("second"));
-    EXPECT_EQ(PropertyText(node, QStringLiteral("color")), QStringLiteral("blue"));
-    EXPECT_EQ(PropertyText(node, QStringLiteral("size")), QStringLiteral("12"));
+    EXPECT_EQ(node.ChildText(QStringLiteral("count"), kMissing), QStringLiteral("5"));
+    EXPECT_EQ(node.ChildText(QStringLiteral("label"), kMissing), QStringLiteral("second"));
+    EXPECT_EQ(node.ChildText(QStringLiteral("color"), kMissing), QStringLiteral("blue"));
+    EXPECT_EQ(node.ChildText(QStringLiteral("size"), kMissing), QStringLiteral("12"));
     EXPECT_TRUE(owner.texts.isEmpty());
 }
 
@@ -52,7 +48,7 @@ TEST_F(Properties, AReadBeforeAnyWriteGivesAnEmptyTextAndMakesTheProperty)
 {
     EXPECT_EQ(Eval(QStringLiteral("typeof quor.never + ':' + quor.never")).toString(), QStringLiteral("string:"));
     const XmlElement node = html->GetProperties();
-    EXPECT_EQ(PropertyText(node, QStringLiteral("never")), QString());
+    EXPECT_EQ(node.ChildText(QStringLiteral("never"), kMissing), QString());
     EXPECT_EQ(node.ChildCount(), 4);
 }
 
@@ -62,7 +58,7 @@ TEST_F(Properties, AMethodNameStaysTheMethod)
     const QVariant got =
         Eval(QStringLiteral("quor.GetHost = 'overwritten'; typeof quor.GetHost + ':' + quor.GetHost()"));
     EXPECT_EQ(got.toString(), QStringLiteral("function:server.example"));
-    EXPECT_EQ(PropertyText(html->GetProperties(), QStringLiteral("GetHost")), QStringLiteral("prop"));
+    EXPECT_EQ(html->GetProperties().ChildText(QStringLiteral("GetHost"), kMissing), QStringLiteral("prop"));
 }
 
 // New properties set by the owner replace the old ones for the page at once.
@@ -74,7 +70,7 @@ TEST_F(Properties, SetPropertiesReplacesTheWholeNode)
     const XmlElement node = html->GetProperties();
     EXPECT_EQ(node.name, QStringLiteral("other"));
     EXPECT_EQ(node.Find(QStringLiteral("written")), nullptr);
-    EXPECT_EQ(PropertyText(node, QStringLiteral("size")), QString());
+    EXPECT_EQ(node.ChildText(QStringLiteral("size"), kMissing), QString());
 }
 
 // What the engine and ordinary scripts look up on any object to learn what it
@@ -102,7 +98,7 @@ TEST_P(PropertyProbes, MakeNoPropertyAndLeaveTheOthersWorking)
 
     EXPECT_EQ(Eval(QStringLiteral("quor.fresh = 'new'; [quor.color, quor.fresh, quor.GetHost()].join(',')")).toString(),
               QStringLiteral("red,new,server.example"));
-    EXPECT_EQ(PropertyText(html->GetProperties(), QStringLiteral("fresh")), QStringLiteral("new"));
+    EXPECT_EQ(html->GetProperties().ChildText(QStringLiteral("fresh"), kMissing), QStringLiteral("new"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
