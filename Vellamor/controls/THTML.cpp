@@ -661,7 +661,7 @@ bool CTHTML::OnCommand(int id, int notifyCode, QWidget*)
     case kEditPaste: Paste(); return true;
     default: break;
     }
-    // The toolbar's other items and lists do nothing yet.
+    // Every toolbar item has its case above: an id of none is not the field's.
     return IsToolbarCommand(id);
 }
 

@@ -72,7 +72,7 @@ int Clamped(qint64 v) { return int(std::clamp<qint64>(v, INT_MIN / 2, INT_MAX / 
 int BottomOf(const CTControl* c) { return Clamped(qint64(c->y) + c->height); }
 int PercentOf(double percent, int W) { return int(std::clamp(percent * W / 100, -1e9, 1e9)); }
 
-// Kinds built apart from the view register here; the rest are placeholders.
+// Makers put in front of the view's own, by kind (tests' stand-ins).
 std::array<CContentView::KindFactory, CT_COLOR + 1> g_kinds{};
 
 bool IsFullScreenHtmlView(const CTControl* c)

@@ -62,9 +62,9 @@ public:
     // Creates one control of the kind from its record (null: from the kind's
     // property dialog); always 1, also when nothing was created.
     int AddControl(int type, const XmlElement* record);
-    // What makes a new control of a kind; kinds without one are the text
-    // field (1), the date field (6, its zone from the server's "time_zone")
-    // and the placeholder. Module-wide; returns the previous one.
+    // A maker put in front of the view's own for a kind (the view builds every
+    // kind itself; tests put stand-ins here). Module-wide; returns the
+    // previous one.
     using KindFactory = CTControl* (*)();
     static KindFactory SetKindFactory(int type, KindFactory make);
     // The template as this view holds it: records renumbered from "0", tab
