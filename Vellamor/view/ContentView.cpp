@@ -35,6 +35,7 @@
 #include "xcontrols/XFonts.h"
 #include "xcontrols/XTabCtrl.h"
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -105,6 +106,32 @@ QWidget* CContentView::Button(int command) const
     for (size_t i = 0; i < buttons.size(); ++i)
         if (kButtons[i].id == command && buttons[i]) return buttons[i]->GetSafeHwnd();
     return nullptr;
+}
+
+std::vector<QWidget*> CContentView::CommandButtons() const
+{
+    std::vector<QWidget*> windows;
+    for (XButton* b : buttons)
+        if (QWidget* w = b ? b->GetSafeHwnd() : nullptr) windows.push_back(w);
+    return windows;
+}
+
+std::optional<int> CContentView::ControlOfWindow(const QWidget* window) const
+{
+    const auto found = windowIndex.constFind(window);
+    if (found == windowIndex.constEnd()) return std::nullopt;
+    return *found;
+}
+
+void CContentView::ForgetCode(const CTControl& control)
+{
+    if (codeIndex.value(control.code, -1) == control.index) codeIndex.remove(control.code);
+}
+
+void CContentView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    m_editing.OnSetFocus();
 }
 
 // ---------------------------------------------------------------- initial update
