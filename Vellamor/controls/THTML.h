@@ -28,14 +28,9 @@
 #include "Vellamor/html/EditFormats.h"
 #include "Vellamor/html/HtmlDesigner.h"
 #include "xcontrols/XWin.h"
-#include <QPointer>
-#include <QUrl>
 #include <QVariant>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <utility>
-#include <vector>
 
 class CHtmlCtrl;
 class PageEndedPanel;
@@ -46,8 +41,9 @@ class EmbeddedView;
 class QComboBox;
 
 // The field owns its parts (links, tables, formats, media), each with its
-// own state; they reach the field only through HtmlFieldPage. The parts'
-// operations keep their names on the field, which hands them on.
+// own state; they reach the field only through HtmlFieldPage. The field hands
+// its toolbar and menu commands on to them; callers reach a part through
+// Links(), Tables(), Formats() and Media().
 class CTHTML : public CTControl, public XCommandTarget, public HtmlDesignerOwner, private HtmlFieldPage {
     Q_OBJECT
 public:

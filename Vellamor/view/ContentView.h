@@ -38,9 +38,10 @@ class XButton;
 class XTabCtrl;
 
 // The view owns its parts (the edit commands and focus walk, the control
-// scripts, the design menus), each with its own state; they reach the view only through
-// ContentForm. Their operations keep their names on the view, which hands
-// them on.
+// scripts, the design menus), each with its own state; they reach the view
+// only through ContentForm. What the rest of the program calls on the view
+// (OnEditCommand, EditCommandEnabled, RunChangeScript) it hands on to them;
+// tests reach a part through Editing(), Scripts() and Menus().
 class CContentView : public QWidget, public CTControlHost, public XCommandTarget, private ContentForm {
     Q_OBJECT
 public:
