@@ -288,6 +288,7 @@ void CTHTML::OnCreateWindow()
     m_windows = true;
     m_toolbar = new CMyToolbar(this);
     HtmlFieldToolbar::Fill(*m_toolbar, mediaBlocks != 0, &formatBox, &styleBox);
+    m_formats.SetBoxes(formatBox, styleBox);
     m_toolbar->show();
     toolbarHeight = m_toolbar->CalcHeight(std::max(0, QWidget::width() - 2 * kMargin - 1));
     if (designMode) m_edit->Editor()->setFocus(Qt::OtherFocusReason);
@@ -339,7 +340,7 @@ void CTHTML::FocusEditor()
 {
     if (designMode || !m_browser) return;
     m_browser->setFocus(Qt::OtherFocusReason);
-    ScheduleBoxUpdate();
+    m_formats.ScheduleBoxUpdate();
 }
 
 BusHandle CTHTML::TextViewHandle() const { return m_textView ? m_textView->Handle() : 0; }
@@ -444,8 +445,7 @@ int CTHTML::SetValue(const QString& value)
     WritePage(BuildPage(value));
     m_lastHtml = m_unmodifiedHtml = value;
     // The sheet's classes are read once the page is there.
-    m_sheetToRead = !styleSheetPath.isEmpty();
-    if (!m_sheetToRead) styleClasses.clear();
+    m_formats.NewPage(!styleSheetPath.isEmpty());
     DecorateAnchors();
     // The new page is the unmodified one once loaded: the browser takes its
     // snapshot then, and a read waits for that.
@@ -549,13 +549,13 @@ int CTHTML::ExecCommand(int id, const QVariant& arg)
 void CTHTML::Undo()
 {
     ExecCommand(kUndo);
-    ScheduleBoxUpdate();
+    m_formats.ScheduleBoxUpdate();
 }
 
 void CTHTML::Redo()
 {
     ExecCommand(kRedo);
-    ScheduleBoxUpdate();
+    m_formats.ScheduleBoxUpdate();
 }
 
 // ---------------------------------------------------------------- source mode
@@ -618,9 +618,7 @@ bool CTHTML::OnCommand(int id, int notifyCode, QWidget*)
     if (id == CHtmlCtrl::kPageReady) {
         // The browser took its own snapshot of the new page already.
         DecorateAnchors();
-        if (std::exchange(m_sheetToRead, false)) CollectStyleClasses();
-        WatchCaret();
-        ScheduleBoxUpdate();
+        m_formats.OnPageReady();
         return true;
     }
     if (id == kSourceMode) {
@@ -639,23 +637,23 @@ bool CTHTML::OnCommand(int id, int notifyCode, QWidget*)
     case kBackColor: PickBackColor(); return true;
     case kClearFormatting: ClearFormatting(); return true;
     case kInsertSymbol: InsertSymbol(); return true;
-    case kEditImage: EditImage(); return true;
-    case kEditLink: EditLink(); return true;
-    case kEditAnchor: EditAnchor(); return true;
-    case kInsertTable: OnInsertTable(); return true;
-    case kEditMediaBlock: EditMediaBlock(); return true;
+    case kEditImage: m_links.EditImage(); return true;
+    case kEditLink: m_links.EditLink(); return true;
+    case kEditAnchor: m_links.EditAnchor(); return true;
+    case kInsertTable: m_tables.OnInsertTable(); return true;
+    case kEditMediaBlock: m_media.EditMediaBlock(); return true;
     case kEditCopy: Copy(); return true;
     case HtmlFieldToolbar::kFormatList:
-        if (notifyCode == CBN_SELCHANGE) OnFormatChange();
+        if (notifyCode == CBN_SELCHANGE) m_formats.OnFormatChange();
         return true;
     case HtmlFieldToolbar::kStyleList:
-        if (notifyCode == CBN_SELCHANGE) OnStyleChange();
+        if (notifyCode == CBN_SELCHANGE) m_formats.OnStyleChange();
         return true;
     case kEditCut: Cut(); return true;
     case kEditPaste: Paste(); return true;
     default: break;
     }
-    // The toolbar's other items and lists do nothing yet.
+    // Every toolbar item has its case above: an id of none is not the field's.
     return IsToolbarCommand(id);
 }
 

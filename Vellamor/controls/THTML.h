@@ -18,18 +18,19 @@
 // browser: an empty plain edit whose text is its value, and every command is
 // swallowed.
 #include "Vellamor/controls/TControl.h"
+#include "Vellamor/controls/THTMLFormats.h"
+#include "Vellamor/controls/THTMLLinks.h"
+#include "Vellamor/controls/THTMLMedia.h"
 #include "Vellamor/controls/THTMLMenu.h"
+#include "Vellamor/controls/THTMLPage.h"
+#include "Vellamor/controls/THTMLTables.h"
 #include "Vellamor/html/EditTable.h"
 #include "Vellamor/html/EditFormats.h"
 #include "Vellamor/html/HtmlDesigner.h"
 #include "xcontrols/XWin.h"
-#include <QPointer>
-#include <QUrl>
 #include <QVariant>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <vector>
 
 class CHtmlCtrl;
 class PageEndedPanel;
@@ -39,7 +40,11 @@ class CMyToolbar;
 class EmbeddedView;
 class QComboBox;
 
-class CTHTML : public CTControl, public XCommandTarget, public HtmlDesignerOwner {
+// The field owns its parts (links, tables, formats, media), each with its
+// own state; they reach the field only through HtmlFieldPage. The field hands
+// its toolbar and menu commands on to them; callers reach a part through
+// Links(), Tables(), Formats() and Media().
+class CTHTML : public CTControl, public XCommandTarget, public HtmlDesignerOwner, private HtmlFieldPage {
     Q_OBJECT
 public:
     static constexpr int kMaxText = 1024000;
@@ -54,18 +59,9 @@ public:
     static constexpr int kBackColor = 8704;
     static constexpr int kForeColor = 8705;
     static constexpr int kInsertTable = 8448;
-    // The context menu's table commands (see RunTableCommand).
-    enum TableCommand : int {
-        kTableProperties = 1040,
-        kCellProperties = 1312,
-        kCellAddLeft = 1296,
-        kCellAddRight = 1297,
-        kCellAddDown = 1313,
-        kCellDeleteColumn = 1301,
-        kCellDeleteRow = 1317,
-        kJoinLeft = 1281,
-        kSplitHorizontally = 1283
-    };
+    // The context menu's table commands (see HtmlFieldTables::RunTableCommand).
+    using TableCommand = HtmlFieldTables::Command;
+    using enum HtmlFieldTables::Command;
     // The framework's edit commands, as the content view forwards them.
     static constexpr int kEditCopy = 57634;
     static constexpr int kEditCut = 57635;
@@ -121,7 +117,7 @@ public:
     // The page that SetValue writes for a value (the style sheet path's
     // random part is fixed by the first call).
     QString BuildPage(const QString& value);
-    void FocusEditor();
+    void FocusEditor() override;
     void ToggleSourceMode();
 
     // The toolbar's formatting buttons: the operation of a button (bold,
@@ -142,105 +138,20 @@ public:
     // A colour as "#rrggbb".
     static QString ColorToHtml(COLORREF colour);
 
-    // Links, named anchors and images (toolbar 8208, 8256, 8257; the
-    // context menu passes the element under the pointer, a handle of the
-    // page, 0 for the selection's).
+    // The field's parts: links, named anchors and images (toolbar 8208,
+    // 8256, 8257); the page's selection and its tables (8448); paragraph
+    // formats and style classes (the toolbar's lists); media blocks (8288).
     static constexpr int kEditImage = 8208;
     static constexpr int kEditLink = 8256;
     static constexpr int kEditAnchor = 8257;
-    // The inline style every named anchor carries in the stored HTML.
-    static const QString& AnchorStyle();
-    void EditImage();
-    void EditLink(int element = 0);
-    void EditAnchor(int element = 0);
-    // Opens a link's address outside the program: only http(s) (relative
-    // ones on the connection's server) and mailto; never a file or another
-    // scheme, which could start a program.
-    void BrowseLink(int element);
-    // What BrowseLink opens for an address (invalid: nothing).
-    QUrl AddressToBrowse(const QString& href) const;
-    using Opener = std::function<bool(const QUrl&)>;
-    // Replaces the desktop's opener (tests); returns the previous one.
-    static Opener SetOpener(Opener opener);
-    // Named anchors get the anchor style (without changing the modified state).
-    void DecorateAnchors();
-    // In-page links made absolute against the page's base become "#name" again.
-    void FixAnchorLinks();
-    // The page's base: the connection's scheme, host and port, no slash at the end.
-    QString OwnBase() const;
-    // An address on the own server without the scheme and host ("/path"); others as they are.
-    QString RelativeToOwnHost(const QString& address) const;
-    // The element operations the link, image and anchor commands share.
-    int FindParentElement(int start, const QString& tag);
-    QString GetElementAttribute(int element, const QString& name);
-    void SetElementAttribute(int element, const QString& name, const QString& value);
-    void RemoveElementAttribute(int element, const QString& name);
-    // The selection of the page (each answers 1 and does nothing when the
-    // field is read-only or has no page to work on). GetSelectionRange: 0 and
-    // the range's parent element when there is a range. GetControlRange: 0
-    // and the selected IMG or TABLE when the selection holds exactly that one
-    // element (the page knows no object selection of its own).
-    // SelectElement selects the element's content.
-    int GetSelectionRange(EditTable::Range& out);
-    int GetControlRange(int& element);
-    int SelectElement(int element);
-
-    // Tables. Elements are handles of the page (EditWorld); a cell argument
-    // may be any element inside the cell. Each does nothing on a read-only
-    // field, in source or design mode, or for an element that is not what
-    // it needs.
-    // The toolbar's table button: edits the selected table, else inserts a
-    // new one at the selection (at the end without one).
-    void OnInsertTable();
-    // The table's values for the table dialog; false when it is no table.
-    bool ReadTableProperties(int table, XmlElement& record);
-    void EditTableProperties(int table);
-    void EditCellProperties(int cell);
-    void InsertRowBelow(int cell);
-    void InsertColumn(int cell, bool left);
-    void DeleteRow(int cell);
-    void DeleteColumn(int cell);
-    void JoinCellLeft(int cell);
-    void SplitCell(int cell);
-    // A context-menu command on the clicked element; false for an id that
-    // is none of them. The table properties take the clicked table or the
-    // nearest one above the clicked element.
-    bool RunTableCommand(int id, int element);
-
-    // Paragraph formats and style classes (the toolbar's lists 8449 and
-    // 8450). The classes are the style sheet's rules, read from the sheet's
-    // text once after each page with a style sheet path is written (the
-    // page may not read a sheet of the server's origin itself).
-    struct StyleClass {
-        QString selector;
-        QString description;  // the rule's "description"; empty without one
-    };
-    std::vector<StyleClass> styleClasses;
-    // The element under the selection (nullopt: no page or no selection).
-    std::optional<EditFormats::Current> GetCurrentElement();
-    // The boxes follow the element under the selection.
-    void UpdateFormatBox();
-    void UpdateStyleBox();
-    // The user's choice in the format box, in the style box.
-    void OnFormatChange();
-    void OnStyleChange();
-    // A selector of the sheet ("" for none) on the selection and element
-    // (0: the selection's); false when nothing changed.
-    bool ApplyStyleClass(const QString& selector, int element = 0);
-    // Reads the style sheet's rules through the owner ("HttpRequest", the own
-    // server only); true when it gave any. Without a sheet or an answer the
-    // list stays empty.
-    bool CollectStyleClasses();
-    // Media blocks (toolbar 8288; the context menu passes the element under
-    // the pointer). EditMediaBlock edits the block at or above the element,
-    // or without one the DIV holding the selection (it becomes a block), else
-    // inserts a new block at the selection: the owner window edits the
-    // settings and describes the kind, and an inline kind's content is
-    // rendered by the server. DeleteMediaBlock removes the block at or above
-    // the element (the selection's without one) with its content.
     static constexpr int kEditMediaBlock = 8288;
-    void EditMediaBlock(int element = 0);
-    void DeleteMediaBlock(int element = 0);
+    HtmlFieldLinks& Links() { return m_links; }
+    HtmlFieldTables& Tables() { return m_tables; }
+    HtmlFieldFormats& Formats() { return m_formats; }
+    HtmlFieldMedia& Media() { return m_media; }
+    // In-page links made "#name" again, named anchors given their look.
+    void DecorateAnchors() override { m_links.DecorateAnchors(); }
+    void FixAnchorLinks() override { m_links.FixAnchorLinks(); }
 
     bool OnCommand(int id, int code, QWidget* control) override;
 
@@ -259,9 +170,6 @@ public:
     // The table dialog; on OK its table replaces the selection (nothing
     // without a selection range).
     void InsertTable();
-    // The classes the menu's style submenu offers from: the page's style
-    // sheet, in order.
-    QList<HtmlFieldMenu::StyleClass> menuStyleClasses;
     // The designer that reports right clicks (the menu) and selection
     // changes (the format and style boxes).
     CHTMLDesigner& Designer() { return m_designer; }
@@ -279,7 +187,7 @@ public:
 
     CJStatic* Label() const { return m_label; }
     CJEdit* PlainEdit() const { return m_edit; }
-    CHtmlCtrl* Browser() const { return m_browser; }
+    CHtmlCtrl* Browser() const override { return m_browser; }
     // True while the page's process has ended and it was not loaded again.
     bool PageEnded() const { return m_pageEnded; }
     PageEndedPanel* EndedPanel() const { return m_endedPanel; }
@@ -313,25 +221,24 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
-    // The page may be changed: not read-only, a page written and ready.
-    bool TablesEditable();
     // The text view's answers ("GetText", "IsModified") and commands.
     int SendToTextView(QStringView command, int value = 0, QString* text = nullptr);
     void PickColor(int operation);
-    // The page is there to be worked on (not design mode, not source mode).
-    bool PageReady();
     void TakeExtraProperties();
-    // Runs change, which answers whether it changed the page, keeping the
-    // page unmodified when it was.
-    void KeepModifiedState(const std::function<bool()>& change);
 
-    // The boxes are brought up to date once the present event is done.
-    void ScheduleBoxUpdate();
-    // Caret moves by mouse and keys update the boxes too.
-    void WatchCaret();
-    // The boxes for the element under the selection.
-    void ShowFormat(const std::optional<EditFormats::Current>& current);
-    void ShowStyle(const std::optional<EditFormats::Current>& current);
+    // What the parts use of the field (HtmlFieldPage).
+    bool Designing() const override { return designMode != 0; }
+    bool PageWritten() const override { return m_written; }
+    bool PageLoading() const override { return m_loading; }
+    bool SourceShown() const override { return sourceMode != 0; }
+    bool PageReady() override;
+    bool Writable() const override { return (access & 2) != 0; }
+    QWidget* DialogParent() override { return this; }
+    QString ServerHost() const override { return host; }
+    BusHandle Owner() const override { return ownerHandle; }
+    CTControlHost* Editor() const override { return view; }
+    QString FileMask() const override { return fileMask; }
+    QString StyleSheetPath() const override { return styleSheetPath; }
 
     CJStatic* m_label = nullptr;
     CJEdit* m_edit = nullptr;
@@ -345,14 +252,12 @@ private:
     bool m_written = false;    // a page was written
     bool m_pageEnded = false;  // its process ended
     PageEndedPanel* m_endedPanel = nullptr;
-    QString m_lastHtml;          // the value read or written last
-    QString m_unmodifiedHtml;    // the value that counts as unmodified
-    bool m_loading = false;      // and the engine has not finished loading it
-    bool m_sheetToRead = false;  // a page with a style sheet path was written
-    bool m_styleBusy = false;    // the sheet is being read
-    bool m_boxUpdateQueued = false;
-    bool m_updatingBoxes = false;
-    bool m_boxesAgain = false;  // asked for while updating
-    QObject* m_caretWatcher = nullptr;
-    QPointer<QWidget> m_caretKeys;  // the page's widget it watches
+    QString m_lastHtml;        // the value read or written last
+    QString m_unmodifiedHtml;  // the value that counts as unmodified
+    bool m_loading = false;    // and the engine has not finished loading it
+    // The field's parts; each reaches the field only as HtmlFieldPage.
+    HtmlFieldLinks m_links{*this};
+    HtmlFieldTables m_tables{*this};
+    HtmlFieldFormats m_formats{*this};
+    HtmlFieldMedia m_media{*this};
 };

@@ -1,7 +1,8 @@
 // The HTML field's paragraph formats and style classes: the format box
 // (paragraph, headings), the style box (the style sheet's classes), both
 // following the selection, and reading the classes from the sheet's text.
-#include "Vellamor/controls/THTML.h"
+#include "Vellamor/controls/THTMLFormats.h"
+#include "Vellamor/controls/THTMLPage.h"
 #include "Vellamor/html/EditFormats.h"
 #include "Vellamor/html/HtmlCtrl.h"
 #include "Vellamor/html/StyleSheetRules.h"
@@ -40,7 +41,7 @@ bool InUse(const QComboBox* box) { return box->hasFocus() || (box->view() && box
 // as a selection change too.
 class CaretWatcher : public QObject {
 public:
-    CaretWatcher(QObject* parent, std::function<void()> moved) : QObject(parent), m_moved(std::move(moved)) {}
+    explicit CaretWatcher(std::function<void()> moved) : m_moved(std::move(moved)) {}
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyRelease) m_moved();
@@ -60,33 +61,56 @@ std::pair<QString, QString> SplitSelector(const QString& selector)
 }
 }  // namespace
 
-std::optional<EditFormats::Current> CTHTML::GetCurrentElement()
+HtmlFieldFormats::HtmlFieldFormats(HtmlFieldPage& field) : m_field(field) {}
+
+HtmlFieldFormats::~HtmlFieldFormats() = default;
+
+void HtmlFieldFormats::SetBoxes(QComboBox* format, QComboBox* style)
 {
-    if (!PageReady()) return std::nullopt;
-    return EditFormats::CurrentElement(m_browser->Page());
+    m_formatBox = format;
+    m_styleBox = style;
 }
 
-void CTHTML::UpdateFormatBox()
+void HtmlFieldFormats::NewPage(bool withSheet)
 {
-    if (formatBox && !InUse(formatBox)) ShowFormat(GetCurrentElement());
+    m_sheetToRead = withSheet;
+    if (!m_sheetToRead) styleClasses.clear();
 }
 
-void CTHTML::UpdateStyleBox()
+void HtmlFieldFormats::OnPageReady()
 {
-    if (styleBox && !InUse(styleBox)) ShowStyle(GetCurrentElement());
+    if (std::exchange(m_sheetToRead, false)) CollectStyleClasses();
+    WatchCaret();
+    ScheduleBoxUpdate();
 }
 
-void CTHTML::ShowFormat(const std::optional<EditFormats::Current>& current)
+std::optional<EditFormats::Current> HtmlFieldFormats::GetCurrentElement()
 {
-    if (!formatBox || InUse(formatBox)) return;
-    formatBox->setCurrentIndex(current ? FormatRow(current->tag) : 0);
+    if (!m_field.PageReady()) return std::nullopt;
+    return EditFormats::CurrentElement(m_field.Browser()->Page());
 }
 
-void CTHTML::ShowStyle(const std::optional<EditFormats::Current>& current)
+void HtmlFieldFormats::UpdateFormatBox()
 {
-    if (!styleBox || InUse(styleBox)) return;
-    styleBox->clear();
-    styleBox->addItem(XThisModule().Translate(QStringLiteral("not_defined")), -1);
+    if (m_formatBox && !InUse(m_formatBox)) ShowFormat(GetCurrentElement());
+}
+
+void HtmlFieldFormats::UpdateStyleBox()
+{
+    if (m_styleBox && !InUse(m_styleBox)) ShowStyle(GetCurrentElement());
+}
+
+void HtmlFieldFormats::ShowFormat(const std::optional<EditFormats::Current>& current)
+{
+    if (!m_formatBox || InUse(m_formatBox)) return;
+    m_formatBox->setCurrentIndex(current ? FormatRow(current->tag) : 0);
+}
+
+void HtmlFieldFormats::ShowStyle(const std::optional<EditFormats::Current>& current)
+{
+    if (!m_styleBox || InUse(m_styleBox)) return;
+    m_styleBox->clear();
+    m_styleBox->addItem(XThisModule().Translate(QStringLiteral("not_defined")), -1);
     // Once the sheet describes any of its rules, only described ones are
     // offered; id selectors never are.
     const bool described = std::any_of(styleClasses.begin(), styleClasses.end(),
@@ -95,56 +119,59 @@ void CTHTML::ShowStyle(const std::optional<EditFormats::Current>& current)
     for (int i = 0; i < int(styleClasses.size()); ++i) {
         const StyleClass& c = styleClasses[size_t(i)];
         if (c.selector.contains(u'#') || (described && c.description.isEmpty())) continue;
-        styleBox->addItem(
+        m_styleBox->addItem(
             c.description.isEmpty() ? c.selector : c.description + QStringLiteral(" (") + c.selector + u')', i);
         if (!current) continue;
         const auto [tag, cls] = SplitSelector(c.selector);
-        if (cls == current->className && (tag.isEmpty() || tag == current->tag)) chosen = styleBox->count() - 1;
+        if (cls == current->className && (tag.isEmpty() || tag == current->tag)) chosen = m_styleBox->count() - 1;
     }
-    styleBox->setCurrentIndex(chosen);
+    m_styleBox->setCurrentIndex(chosen);
 }
 
-void CTHTML::OnFormatChange()
+void HtmlFieldFormats::OnFormatChange()
 {
-    if (!formatBox) return;
-    const int row = formatBox->currentIndex();
+    if (!m_formatBox) return;
+    const int row = m_formatBox->currentIndex();
     if (row < 1 || row >= kFormatRows) {
-        formatBox->setCurrentIndex(0);
-        FocusEditor();
+        m_formatBox->setCurrentIndex(0);
+        m_field.FocusEditor();
         return;
     }
     // Without a selection nothing happens, and the box keeps the choice.
-    if (!PageReady() || !EditFormats::ApplyFormat(m_browser->Page(), QLatin1String(kFormatTags[row]))) return;
-    formatBox->setCurrentIndex(0);
-    FocusEditor();
+    if (!m_field.PageReady() || !EditFormats::ApplyFormat(m_field.Browser()->Page(), QLatin1String(kFormatTags[row])))
+        return;
+    m_formatBox->setCurrentIndex(0);
+    m_field.FocusEditor();
 }
 
-void CTHTML::OnStyleChange()
+void HtmlFieldFormats::OnStyleChange()
 {
-    if (!styleBox) return;
+    if (!m_styleBox) return;
     bool number = false;
-    const int entry = styleBox->currentData().toInt(&number);
+    const int entry = m_styleBox->currentData().toInt(&number);
     if (number && entry == -1)
         ApplyStyleClass(QString());
     else if (number && entry >= 0 && entry < int(styleClasses.size()))
         ApplyStyleClass(styleClasses[size_t(entry)].selector);
-    FocusEditor();
+    m_field.FocusEditor();
 }
 
-bool CTHTML::ApplyStyleClass(const QString& selector, int element)
+bool HtmlFieldFormats::ApplyStyleClass(const QString& selector, int element)
 {
     if (selector.startsWith(u'#')) return false;
     const std::optional<EditFormats::Current> current = GetCurrentElement();
     // An object selected as a whole has no text to give a class to.
     if (!current || !current->hasRange) return false;
-    return EditFormats::ApplyStyleClass(m_browser->Page(), element ? element : current->element, selector);
+    return EditFormats::ApplyStyleClass(m_field.Browser()->Page(), element ? element : current->element, selector);
 }
 
-bool CTHTML::CollectStyleClasses()
+bool HtmlFieldFormats::CollectStyleClasses()
 {
-    if (designMode || m_styleBusy) return false;
+    if (m_field.Designing() || m_styleBusy) return false;
     styleClasses.clear();
     menuStyleClasses.clear();
+    const QString styleSheetPath = m_field.StyleSheetPath();
+    const BusHandle ownerHandle = m_field.Owner();
     if (styleSheetPath.isEmpty() || !ownerHandle) return false;
     m_styleBusy = true;
     // The page cannot give the rules: the sheet comes from the server's
@@ -153,7 +180,7 @@ bool CTHTML::CollectStyleClasses()
     XmlElement call;
     call.Set(QStringLiteral("function"), QStringLiteral("HttpRequest"));
     XmlElement& callData = call.Child(QStringLiteral("data"));
-    for (const QString& param : {host, styleSheetPath, QString(), QString()})
+    for (const QString& param : {m_field.ServerHost(), styleSheetPath, QString(), QString()})
         callData.Add(QStringLiteral("param"), param);
     PluginDataStruct in;
     in.Prepare(QStringLiteral("ExecuteCommand"));
@@ -170,34 +197,35 @@ bool CTHTML::CollectStyleClasses()
     for (StyleSheetRules::Rule& rule : StyleSheetRules::Read(sheet))
         styleClasses.push_back({std::move(rule.selector), std::move(rule.description)});
     m_styleBusy = false;
-    DecorateAnchors();
+    m_field.DecorateAnchors();
     // The context menu's style submenu offers the same rules.
     for (const StyleClass& c : styleClasses) menuStyleClasses.append({c.selector, c.description});
     return !styleClasses.empty();
 }
 
-void CTHTML::WatchCaret()
+void HtmlFieldFormats::WatchCaret()
 {
     // The page's keys and clicks reach the engine through its focus widget,
     // made with the first page.
-    QWidget* keys = m_browser ? m_browser->focusProxy() : nullptr;
+    CHtmlCtrl* browser = m_field.Browser();
+    QWidget* keys = browser ? browser->focusProxy() : nullptr;
     if (!keys || keys == m_caretKeys) return;
     // The page may take the click or key only after it was asked: it is
     // asked again a little later.
     if (!m_caretWatcher)
-        m_caretWatcher = new CaretWatcher(this, [this] {
+        m_caretWatcher = std::make_unique<CaretWatcher>([this] {
             ScheduleBoxUpdate();
-            QTimer::singleShot(kCaretSettleMs, this, [this] { ScheduleBoxUpdate(); });
+            QTimer::singleShot(kCaretSettleMs, &m_timers, [this] { ScheduleBoxUpdate(); });
         });
-    keys->installEventFilter(m_caretWatcher);
+    keys->installEventFilter(m_caretWatcher.get());
     m_caretKeys = keys;
 }
 
-void CTHTML::ScheduleBoxUpdate()
+void HtmlFieldFormats::ScheduleBoxUpdate()
 {
-    if (m_boxUpdateQueued || designMode || !m_browser) return;
+    if (m_boxUpdateQueued || m_field.Designing() || !m_field.Browser()) return;
     m_boxUpdateQueued = true;
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, &m_timers, [this] {
         // Asking the page runs the event loop: an update asked for meanwhile
         // comes after this one instead of inside it.
         m_boxUpdateQueued = false;
@@ -205,7 +233,7 @@ void CTHTML::ScheduleBoxUpdate()
             m_boxesAgain = true;
             return;
         }
-        if (sourceMode || !m_written) return;
+        if (m_field.SourceShown() || !m_field.PageWritten()) return;
         m_updatingBoxes = true;
         // Both boxes show the same moment of the page.
         const std::optional<EditFormats::Current> current = GetCurrentElement();

@@ -2,7 +2,7 @@
 // element operations they share, the anchors' look and opening a link.
 #include "Vellamor/controls/THTMLLinks.h"
 #include "Vellamor/controls/ControlHost.h"
-#include "Vellamor/controls/THTML.h"
+#include "Vellamor/controls/THTMLPage.h"
 #include "Vellamor/html/EditElements.h"
 #include "Vellamor/html/EditSelection.h"
 #include "Vellamor/html/HtmlCleanup.h"
@@ -40,9 +40,9 @@ QString AnchorRules()
 }  // namespace HtmlFieldLook
 
 namespace {
-CTHTML::Opener& OpenerSlot()
+HtmlFieldLinks::Opener& OpenerSlot()
 {
-    static CTHTML::Opener opener;
+    static HtmlFieldLinks::Opener opener;
     return opener;
 }
 
@@ -54,7 +54,7 @@ bool StartsWithNoCase(const QString& text, const QString& prefix)
 }
 }  // namespace
 
-const QString& CTHTML::AnchorStyle()
+const QString& HtmlFieldLinks::AnchorStyle()
 {
     static const QString style = QStringLiteral(
         "background: url('res://vellamor.dll/anchor.bmp'); background-repeat: no-repeat; padding-left: 20; "
@@ -62,53 +62,57 @@ const QString& CTHTML::AnchorStyle()
     return style;
 }
 
-CTHTML::Opener CTHTML::SetOpener(Opener opener) { return std::exchange(OpenerSlot(), std::move(opener)); }
-
-QString CTHTML::OwnBase() const
+HtmlFieldLinks::Opener HtmlFieldLinks::SetOpener(Opener opener)
 {
+    return std::exchange(OpenerSlot(), std::move(opener));
+}
+
+QString HtmlFieldLinks::OwnBase() const
+{
+    const QString host = m_field.ServerHost();
     QString base = host.contains(QLatin1String("://")) ? host : QStringLiteral("http://") + host;
     while (base.endsWith(u'/')) base.chop(1);
     return base;
 }
 
-QString CTHTML::RelativeToOwnHost(const QString& address) const
+QString HtmlFieldLinks::RelativeToOwnHost(const QString& address) const
 {
-    if (host.isEmpty()) return address;
+    if (m_field.ServerHost().isEmpty()) return address;
     const QString own = OwnBase() + u'/';
     return StartsWithNoCase(address, own) ? address.mid(own.size() - 1) : address;
 }
 
 // ---------------------------------------------------------------- elements
 
-int CTHTML::FindParentElement(int start, const QString& tag)
+int HtmlFieldLinks::FindParentElement(int start, const QString& tag)
 {
-    if (!m_browser) return 0;
-    return EditElements::FindParent(m_browser->Page(), start, tag);
+    if (!m_field.Browser()) return 0;
+    return EditElements::FindParent(m_field.Browser()->Page(), start, tag);
 }
 
-QString CTHTML::GetElementAttribute(int element, const QString& name)
+QString HtmlFieldLinks::GetElementAttribute(int element, const QString& name)
 {
-    return m_browser ? EditElements::Attribute(m_browser->Page(), element, name) : QString();
+    return m_field.Browser() ? EditElements::Attribute(m_field.Browser()->Page(), element, name) : QString();
 }
 
-void CTHTML::SetElementAttribute(int element, const QString& name, const QString& value)
+void HtmlFieldLinks::SetElementAttribute(int element, const QString& name, const QString& value)
 {
-    if (m_browser) EditElements::SetAttribute(m_browser->Page(), element, name, value);
+    if (m_field.Browser()) EditElements::SetAttribute(m_field.Browser()->Page(), element, name, value);
 }
 
-void CTHTML::RemoveElementAttribute(int element, const QString& name)
+void HtmlFieldLinks::RemoveElementAttribute(int element, const QString& name)
 {
-    if (m_browser) EditElements::RemoveAttribute(m_browser->Page(), element, name);
+    if (m_field.Browser()) EditElements::RemoveAttribute(m_field.Browser()->Page(), element, name);
 }
 
 // ---------------------------------------------------------------- images
 
-void CTHTML::EditImage()
+void HtmlFieldLinks::EditImage()
 {
-    if (!PageReady()) return;
-    QWebEnginePage* page = m_browser->Page();
+    if (!m_field.PageReady()) return;
+    QWebEnginePage* page = m_field.Browser()->Page();
     const int image = FindParentElement(0, QStringLiteral("IMG"));
-    CHTMLEditImage dlg(this);
+    CHTMLEditImage dlg(m_field.DialogParent());
     if (image) {
         dlg.source = RelativeToOwnHost(GetElementAttribute(image, QStringLiteral("src")));
         dlg.alternate = GetElementAttribute(image, QStringLiteral("alt"));
@@ -123,7 +127,7 @@ void CTHTML::EditImage()
         if (outer.contains(QLatin1String("height="))) dlg.height = GetElementAttribute(image, QStringLiteral("height"));
     }
     if (dlg.DoModal() != IDOK || dlg.source.isEmpty()) {
-        FocusEditor();
+        m_field.FocusEditor();
         return;
     }
     QString source = dlg.source;
@@ -133,7 +137,7 @@ void CTHTML::EditImage()
         // A picture of the user's disk: an address of the file until the
         // view uploads it at saving, which it does only for files the user
         // chose here.
-        if (view) view->NoteUserFile(local.absoluteFilePath());
+        if (CTControlHost* view = m_field.Editor()) view->NoteUserFile(local.absoluteFilePath());
         // Spaces stay spaces: the view reads the name as it stands first and
         // uploads under that name.
         source = QUrl::fromLocalFile(local.absoluteFilePath()).toString();
@@ -158,7 +162,7 @@ void CTHTML::EditImage()
             else
                 RemoveElementAttribute(image, n);
         }
-        m_browser->SetModified(true);
+        m_field.Browser()->SetModified(true);
     } else {
         QString html = QStringLiteral("<IMG");
         for (const auto& [name, value] : attributes)
@@ -169,40 +173,41 @@ void CTHTML::EditImage()
         // Without a selection range there is no place for it.
         EditElements::ReplaceSelection(page, html, true);
     }
-    FocusEditor();
+    m_field.FocusEditor();
 }
 
 // ---------------------------------------------------------------- links
 
-void CTHTML::EditLink(int element)
+void HtmlFieldLinks::EditLink(int element)
 {
-    if (!PageReady()) return;
-    QWebEnginePage* page = m_browser->Page();
+    if (!m_field.PageReady()) return;
+    QWebEnginePage* page = m_field.Browser()->Page();
     const int start = element ? element : EditElements::SelectionElement(page);
     const int link = start ? FindParentElement(start, QStringLiteral("A")) : 0;
 
-    CHTMLEditUrl dlg(this);
+    CHTMLEditUrl dlg(m_field.DialogParent());
     dlg.anchorNames = EditElements::AnchorNames(page);
-    dlg.ownerHandle = ownerHandle;
+    dlg.ownerHandle = m_field.Owner();
     if (link) {
         const QString href = GetElementAttribute(link, QStringLiteral("href"));
         // An in-page link made absolute is "#" and the anchor's name again.
         const QString inPage = OwnBase() + QStringLiteral("/#");
-        dlg.link =
-            !host.isEmpty() && StartsWithNoCase(href, inPage) ? href.mid(inPage.size() - 1) : RelativeToOwnHost(href);
+        dlg.link = !m_field.ServerHost().isEmpty() && StartsWithNoCase(href, inPage) ? href.mid(inPage.size() - 1)
+                                                                                     : RelativeToOwnHost(href);
         dlg.target = GetElementAttribute(link, QStringLiteral("target"));
     }
     const bool hasRange = EditSelection::HasRange(page);
     if ((!link && !hasRange) || dlg.DoModal() != IDOK) {
-        FocusEditor();
+        m_field.FocusEditor();
         return;
     }
     QString address = dlg.link;
+    CTControlHost* view = m_field.Editor();
     if (!address.isEmpty() && dlg.linkType == CHTMLEditUrl::kFile && !dlg.chosenFile.isEmpty() && view) {
         // The file the user picked goes up now; a failure is reported by the
         // view and the link keeps the local address.
         view->NoteUserFile(dlg.chosenFile);
-        view->UploadLocalFile(address, fileMask, 1);
+        view->UploadLocalFile(address, m_field.FileMask(), 1);
     }
     if (link) {
         if (address.isEmpty()) {
@@ -214,7 +219,7 @@ void CTHTML::EditLink(int element)
             else
                 SetElementAttribute(link, QStringLiteral("target"), dlg.target);
         }
-        m_browser->SetModified(true);
+        m_field.Browser()->SetModified(true);
     } else if (!address.isEmpty()) {
         QString text = HtmlCleanup::CleanOfficeHtml(EditElements::SelectionHtml(page).value_or(QString()),
                                                     {QStringLiteral("A"), QStringLiteral("a")});
@@ -227,29 +232,29 @@ void CTHTML::EditLink(int element)
         // italic, or coloured) text it was made of, which the editor's own
         // insertion would drop with the emptied element.
         EditElements::ReplaceSelection(page, html, true);
-        m_browser->SetModified(true);
+        m_field.Browser()->SetModified(true);
     }
-    FocusEditor();
+    m_field.FocusEditor();
 }
 
 // ---------------------------------------------------------------- anchors
 
-void CTHTML::EditAnchor(int element)
+void HtmlFieldLinks::EditAnchor(int element)
 {
-    if (!PageReady()) return;
-    QWebEnginePage* page = m_browser->Page();
+    if (!m_field.PageReady()) return;
+    QWebEnginePage* page = m_field.Browser()->Page();
     const int start = element ? element : EditElements::SelectionElement(page);
     const int anchor = start ? FindParentElement(start, QStringLiteral("A")) : 0;
     const bool hasRange = EditSelection::HasRange(page);
-    CHTMLEditAnchor dlg(this);
+    CHTMLEditAnchor dlg(m_field.DialogParent());
     if (anchor) dlg.name = GetElementAttribute(anchor, QStringLiteral("name"));
     if ((!anchor && !hasRange) || dlg.DoModal() != IDOK) {
-        FocusEditor();
+        m_field.FocusEditor();
         return;
     }
     if (anchor) {
         SetElementAttribute(anchor, QStringLiteral("name"), dlg.name);
-        m_browser->SetModified(true);
+        m_field.Browser()->SetModified(true);
     } else {
         const QString html = QStringLiteral("<A NAME=\"") +
                              Escaped(QString(dlg.name).replace(u'&', QLatin1String("&amp;"))) +
@@ -258,19 +263,19 @@ void CTHTML::EditAnchor(int element)
         // As written: the stored style text is the anchors' mark.
         EditElements::ReplaceSelection(page, html, true);
     }
-    FocusEditor();
+    m_field.FocusEditor();
 }
 
-void CTHTML::KeepModifiedState(const std::function<bool()>& change)
+void HtmlFieldLinks::KeepModifiedState(const std::function<bool()>& change)
 {
-    const bool wasModified = m_browser->IsModified();
-    if (change() && !wasModified) m_browser->SetModified(false);
+    const bool wasModified = m_field.Browser()->IsModified();
+    if (change() && !wasModified) m_field.Browser()->SetModified(false);
 }
 
-void CTHTML::DecorateAnchors()
+void HtmlFieldLinks::DecorateAnchors()
 {
     // A page under way is decorated when it is ready (command 200).
-    if (designMode || !m_browser || !m_written || m_loading) return;
+    if (m_field.Designing() || !m_field.Browser() || !m_field.PageWritten() || m_field.PageLoading()) return;
     const QString script = QStringLiteral(
                                "(function (style, apply) {"
                                "  var n = 0;"
@@ -281,13 +286,13 @@ void CTHTML::DecorateAnchors()
                                "  return n; })(") +
                            EditElements::Literal(AnchorStyle()) + u',';
     // Asked first: most pages have nothing to decorate.
-    if (m_browser->Run(script + QStringLiteral("false)")).value_or(0).toInt() == 0) return;
-    KeepModifiedState([&] { return m_browser->Run(script + QStringLiteral("true)")).value_or(0).toInt() > 0; });
+    if (m_field.Browser()->Run(script + QStringLiteral("false)")).value_or(0).toInt() == 0) return;
+    KeepModifiedState([&] { return m_field.Browser()->Run(script + QStringLiteral("true)")).value_or(0).toInt() > 0; });
 }
 
-void CTHTML::FixAnchorLinks()
+void HtmlFieldLinks::FixAnchorLinks()
 {
-    if (designMode || !m_browser || !m_written || host.isEmpty()) return;
+    if (m_field.Designing() || !m_field.Browser() || !m_field.PageWritten() || m_field.ServerHost().isEmpty()) return;
     const QString script = QStringLiteral(
                                "(function (own, apply) {"
                                "  var n = 0, links = document.getElementsByTagName('A');"
@@ -298,13 +303,13 @@ void CTHTML::FixAnchorLinks()
                                "  }"
                                "  return n; })(") +
                            EditElements::Literal(OwnBase() + QStringLiteral("/#")) + u',';
-    if (m_browser->Run(script + QStringLiteral("false)")).value_or(0).toInt() == 0) return;
-    KeepModifiedState([&] { return m_browser->Run(script + QStringLiteral("true)")).value_or(0).toInt() > 0; });
+    if (m_field.Browser()->Run(script + QStringLiteral("false)")).value_or(0).toInt() == 0) return;
+    KeepModifiedState([&] { return m_field.Browser()->Run(script + QStringLiteral("true)")).value_or(0).toInt() > 0; });
 }
 
 // ---------------------------------------------------------------- opening a link
 
-QUrl CTHTML::AddressToBrowse(const QString& href) const
+QUrl HtmlFieldLinks::AddressToBrowse(const QString& href) const
 {
     const QString text = href.trimmed();
     if (text.isEmpty() || text.contains(u'\\')) return {};
@@ -315,14 +320,14 @@ QUrl CTHTML::AddressToBrowse(const QString& href) const
     if (scheme == u"http" || scheme == u"https") return url.host().isEmpty() ? QUrl() : url;
     if (!scheme.isEmpty() || text.startsWith(QLatin1String("//"))) return {};
     // A path on the connection's server, with its scheme.
-    if (host.isEmpty()) return {};
+    if (m_field.ServerHost().isEmpty()) return {};
     const QUrl base(OwnBase() + u'/', QUrl::StrictMode);
     const QString baseScheme = base.scheme().toLower();
     if (!base.isValid() || base.host().isEmpty() || (baseScheme != u"http" && baseScheme != u"https")) return {};
     return base.resolved(url);
 }
 
-void CTHTML::BrowseLink(int element)
+void HtmlFieldLinks::BrowseLink(int element)
 {
     const QUrl url = AddressToBrowse(GetElementAttribute(element, QStringLiteral("href")));
     if (!url.isValid()) return;

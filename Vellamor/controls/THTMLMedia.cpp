@@ -1,8 +1,9 @@
 // The HTML field's media blocks: the field finds or makes the element, the
 // owner window edits the settings and describes the kind, and the server
 // renders an inline kind's content.
+#include "Vellamor/controls/THTMLMedia.h"
 #include "Vellamor/controls/ControlHost.h"
-#include "Vellamor/controls/THTML.h"
+#include "Vellamor/controls/THTMLPage.h"
 #include "Vellamor/html/EditElements.h"
 #include "Vellamor/html/HtmlCtrl.h"
 #include "Vellamor/html/MediaBlocks.h"
@@ -41,24 +42,27 @@ std::optional<DataStruct> AskOwner(BusHandle owner, QStringView command, int kin
 }
 }  // namespace
 
-void CTHTML::EditMediaBlock(int element)
+void HtmlFieldMedia::EditMediaBlock(int element)
 {
-    if (!(access & 2) || !PageReady()) return;
-    QWebEnginePage* page = m_browser->Page();
-    int block = element ? MediaBlocks::FindBlock(page, element) : FindParentElement(0, QStringLiteral("DIV"));
+    if (!m_field.Writable() || !m_field.PageReady()) return;
+    QWebEnginePage* page = m_field.Browser()->Page();
+    int block =
+        element ? MediaBlocks::FindBlock(page, element) : EditElements::FindParent(page, 0, QStringLiteral("DIV"));
 
     XmlElement settings(QStringLiteral("<root></root>"));
     int kind = 0;
     if (block) {
-        const QString stored = MediaBlocks::Base64Utf8Decode(GetElementAttribute(block, kXml));
+        const QString stored = MediaBlocks::Base64Utf8Decode(EditElements::Attribute(page, block, kXml));
         if (!stored.isEmpty()) {
             settings.Parse(stored);
             if (settings.name.isEmpty()) settings.name = QStringLiteral("root");
         }
-        kind = KindOf(GetElementAttribute(block, kKind));
+        kind = KindOf(EditElements::Attribute(page, block, kKind));
     }
 
     QString edited = settings.ToString();
+    const BusHandle ownerHandle = m_field.Owner();
+    const CTControlHost* view = m_field.Editor();
     const std::optional<DataStruct> answer =
         AskOwner(ownerHandle, u"EditMediaBlock", kind, view ? view->DocumentId() : 0, edited);
     if (!answer) return;
@@ -74,9 +78,9 @@ void CTHTML::EditMediaBlock(int element)
         block = MediaBlocks::CreateElement(page, info.inlineElement ? QStringLiteral("INS") : QStringLiteral("DIV"));
         if (!block) return;
     }
-    SetElementAttribute(block, QStringLiteral("contenteditable"), QStringLiteral("false"));
-    SetElementAttribute(block, kXml, MediaBlocks::Base64Utf8Encode(settings.ToString()));
-    SetElementAttribute(block, kKind, QString::number(kind));
+    EditElements::SetAttribute(page, block, QStringLiteral("contenteditable"), QStringLiteral("false"));
+    EditElements::SetAttribute(page, block, kXml, MediaBlocks::Base64Utf8Encode(settings.ToString()));
+    EditElements::SetAttribute(page, block, kKind, QString::number(kind));
 
     if (info.rendered) {
         QString badName;
@@ -89,15 +93,15 @@ void CTHTML::EditMediaBlock(int element)
             MediaBlocks::SetInnerHtml(page, block, *script);
         }
     }
-    SetElementAttribute(block, QStringLiteral("style"), MediaBlocks::BlockStyle(info));
+    EditElements::SetAttribute(page, block, QStringLiteral("style"), MediaBlocks::BlockStyle(info));
 
     if (inserting) MediaBlocks::InsertAtSelection(page, block);
 }
 
-void CTHTML::DeleteMediaBlock(int element)
+void HtmlFieldMedia::DeleteMediaBlock(int element)
 {
-    if (!(access & 2) || !PageReady()) return;
-    QWebEnginePage* page = m_browser->Page();
+    if (!m_field.Writable() || !m_field.PageReady()) return;
+    QWebEnginePage* page = m_field.Browser()->Page();
     // Only an element that is a block: the DIV that merely holds the caret
     // may be most of the text.
     const int block = MediaBlocks::FindBlock(page, element ? element : EditElements::SelectionElement(page));

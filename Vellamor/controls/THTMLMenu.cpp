@@ -114,26 +114,26 @@ QList<MenuItem> Build(Kind kind, const EditTarget::Facts& facts, const QList<Sty
             // Adding a row above, joining with the cell above and splitting
             // into rows are left out: no operation keeps row spans.
             QList<MenuItem> join;
-            if (!facts.firstInRow) join << Item(CTHTML::kJoinLeft, "table_join_left", translate);
-            join << Item(CTHTML::kSplitHorizontally, "table_split_horizontally", translate);
+            if (!facts.firstInRow) join << Item(HtmlFieldTables::kJoinLeft, "table_join_left", translate);
+            join << Item(HtmlFieldTables::kSplitHorizontally, "table_split_horizontally", translate);
             items << Separator()
                   << Submenu("table_cell_add",
-                             {Item(CTHTML::kCellAddLeft, "table_cell_add_left", translate),
-                              Item(CTHTML::kCellAddRight, "table_cell_add_right", translate),
-                              Item(CTHTML::kCellAddDown, "table_cell_add_down", translate)},
+                             {Item(HtmlFieldTables::kCellAddLeft, "table_cell_add_left", translate),
+                              Item(HtmlFieldTables::kCellAddRight, "table_cell_add_right", translate),
+                              Item(HtmlFieldTables::kCellAddDown, "table_cell_add_down", translate)},
                              translate)
                   << Submenu("table_cell_delete",
-                             {Item(CTHTML::kCellDeleteColumn, "table_cell_delete_column", translate),
-                              Item(CTHTML::kCellDeleteRow, "table_cell_delete_row", translate)},
+                             {Item(HtmlFieldTables::kCellDeleteColumn, "table_cell_delete_column", translate),
+                              Item(HtmlFieldTables::kCellDeleteRow, "table_cell_delete_row", translate)},
                              translate)
                   << Submenu("table_join_split", join, translate) << Separator() << StyleSubmenu(offered, translate)
-                  << Separator() << Item(CTHTML::kTableProperties, "table_properties", translate)
-                  << Item(CTHTML::kCellProperties, "table_cell_properties", translate);
+                  << Separator() << Item(HtmlFieldTables::kTableProperties, "table_properties", translate)
+                  << Item(HtmlFieldTables::kCellProperties, "table_cell_properties", translate);
         }
         break;
     case Kind::Table:
         items << StyleSubmenu(offered, translate) << Separator()
-              << Item(CTHTML::kTableProperties, "table_properties", translate);
+              << Item(HtmlFieldTables::kTableProperties, "table_properties", translate);
         break;
     case Kind::Text:
         items << Item(kCut, "cut", translate) << Item(kCopy, "copy", translate) << Item(kPaste, "paste", translate)
@@ -174,7 +174,7 @@ void Fill(QMenu* menu, const QList<MenuItem>& items)
 void CTHTML::OnDesignerCommand(quintptr element, quint32 notice)
 {
     if (notice == kDesignerRightClick && !designMode) ShowContextMenu(int(element));
-    if (notice == kDesignerNotify) ScheduleBoxUpdate();
+    if (notice == kDesignerNotify) m_formats.ScheduleBoxUpdate();
 }
 
 void CTHTML::ShowContextMenu(int element)
@@ -184,7 +184,7 @@ void CTHTML::ShowContextMenu(int element)
     const EditTarget::Facts facts = EditTarget::Read(m_browser->Page(), element);
     if (!facts.element) return;
     const M::Kind kind = M::KindOf(facts, mediaBlocks != 0);
-    const QList<M::StyleClass> offered = M::OfferedStyles(menuStyleClasses, facts.tag);
+    const QList<M::StyleClass> offered = M::OfferedStyles(m_formats.menuStyleClasses, facts.tag);
     const XTranslation texts = XThisModule();
     const QList<MenuItem> items =
         M::Build(kind, facts, offered, [&](const QString& key) { return texts.Translate(key); });
@@ -218,17 +218,17 @@ bool CTHTML::RunMenuCommand(int id, int element)
     namespace M = HtmlFieldMenu;
     switch (id) {
     case M::kImageProperties:
-        SelectElement(element);
-        EditImage();
+        m_tables.SelectElement(element);
+        m_links.EditImage();
         return true;
-    case M::kImageAdd: EditImage(); return true;
+    case M::kImageAdd: m_links.EditImage(); return true;
     case M::kCut: Cut(); return true;
     case M::kCopy: Copy(); return true;
     case M::kPaste: Paste(); return true;
     case M::kTableAdd: InsertTable(); return true;
-    case M::kLinkProperties: EditLink(element); return true;
-    case M::kAnchorProperties: EditAnchor(element); return true;
-    case M::kLinkBrowse: BrowseLink(element); return true;
+    case M::kLinkProperties: m_links.EditLink(element); return true;
+    case M::kAnchorProperties: m_links.EditAnchor(element); return true;
+    case M::kLinkBrowse: m_links.BrowseLink(element); return true;
     case M::kBold:
     case M::kItalic:
     case M::kUnderline: {
@@ -241,11 +241,11 @@ bool CTHTML::RunMenuCommand(int id, int element)
     case M::kMediaDelete:
         emit mediaBlockCommand(id, element);
         if (id == M::kMediaEdit)
-            EditMediaBlock(element);
+            m_media.EditMediaBlock(element);
         else
-            DeleteMediaBlock(element);
+            m_media.DeleteMediaBlock(element);
         return true;
-    default: return RunTableCommand(id, element);
+    default: return m_tables.RunTableCommand(id, element);
     }
 }
 

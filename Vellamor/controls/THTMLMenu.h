@@ -14,7 +14,7 @@
 class QMenu;
 
 namespace HtmlFieldMenu {
-// The menu's command ids (the table ids are CTHTML::TableCommand).
+// The menu's command ids (the table ids are HtmlFieldTables::Command).
 enum Command : int {
     kImageProperties = 768,
     kCut = 848,

@@ -1,7 +1,8 @@
 // The HTML field's tables and selection accessors: the dialogs on one side,
 // the page's table interface (EditTable) on the other.
+#include "Vellamor/controls/THTMLTables.h"
 #include "Vellamor/controls/TableProperties.h"
-#include "Vellamor/controls/THTML.h"
+#include "Vellamor/controls/THTMLPage.h"
 #include "Vellamor/html/EditSelection.h"
 #include "Vellamor/html/EditTable.h"
 #include "Vellamor/html/HtmlCtrl.h"
@@ -41,40 +42,40 @@ QString WithUnit(const QString& number, int unit) { return number.isEmpty() || u
 QString Text(const QVariantMap& values, const char* key) { return values.value(QString::fromLatin1(key)).toString(); }
 }  // namespace
 
-bool CTHTML::TablesEditable() { return (access & 2) && PageReady(); }
+bool HtmlFieldTables::Editable() { return m_field.Writable() && m_field.PageReady(); }
 
 // ---------------------------------------------------------------- selection
 
-int CTHTML::GetSelectionRange(EditTable::Range& out)
+int HtmlFieldTables::GetSelectionRange(EditTable::Range& out)
 {
-    if (!TablesEditable()) return 1;
-    const std::optional<EditTable::Range> range = EditTable::SelectionRange(Browser()->Page());
+    if (!Editable()) return 1;
+    const std::optional<EditTable::Range> range = EditTable::SelectionRange(m_field.Browser()->Page());
     if (!range) return 1;
     out = *range;
     return 0;
 }
 
-int CTHTML::GetControlRange(int& element)
+int HtmlFieldTables::GetControlRange(int& element)
 {
-    if (!TablesEditable()) return 1;
-    const int selected = EditTable::SelectedObject(Browser()->Page());
+    if (!Editable()) return 1;
+    const int selected = EditTable::SelectedObject(m_field.Browser()->Page());
     if (!selected) return 1;
     element = selected;
     return 0;
 }
 
-int CTHTML::SelectElement(int element)
+int HtmlFieldTables::SelectElement(int element)
 {
-    if (TablesEditable()) EditTable::SelectElement(Browser()->Page(), element);
+    if (Editable()) EditTable::SelectElement(m_field.Browser()->Page(), element);
     return 1;
 }
 
 // ---------------------------------------------------------------- tables
 
-void CTHTML::OnInsertTable()
+void HtmlFieldTables::OnInsertTable()
 {
-    if (!TablesEditable()) return;
-    QWebEnginePage* page = Browser()->Page();
+    if (!Editable()) return;
+    QWebEnginePage* page = m_field.Browser()->Page();
     EditTable::Range range;
     if (GetSelectionRange(range) == 0 && IsTablePart(range.parentTag)) {
         EditTableProperties(EditTable::TableOf(page, range.parent, true));
@@ -85,21 +86,21 @@ void CTHTML::OnInsertTable()
         EditTableProperties(selected);
         return;
     }
-    CTableProperties dialog(this);
-    if (dialog.DoModal() == IDOK && TablesEditable()) {
+    CTableProperties dialog(m_field.DialogParent());
+    if (dialog.DoModal() == IDOK && Editable()) {
         EditTable::EnsureCaret(page);
         if (EditSelection::InsertHtml(page, dialog.resultHtml)) {
-            FixAnchorLinks();
-            DecorateAnchors();
+            m_field.FixAnchorLinks();
+            m_field.DecorateAnchors();
         }
     }
-    FocusEditor();
+    m_field.FocusEditor();
 }
 
-bool CTHTML::ReadTableProperties(int table, XmlElement& record)
+bool HtmlFieldTables::ReadTableProperties(int table, XmlElement& record)
 {
-    if (!TablesEditable()) return false;
-    const QVariantMap values = EditTable::ReadTable(Browser()->Page(), table);
+    if (!Editable()) return false;
+    const QVariantMap values = EditTable::ReadTable(m_field.Browser()->Page(), table);
     if (values.isEmpty()) return false;
     for (const char* key : {"cellspacing", "cellpadding", "border", "bgcolor", "class", "columns", "align", "rows",
                             "width", "height", "caption", "style"})
@@ -107,11 +108,11 @@ bool CTHTML::ReadTableProperties(int table, XmlElement& record)
     return true;
 }
 
-void CTHTML::EditTableProperties(int table)
+void HtmlFieldTables::EditTableProperties(int table)
 {
     XmlElement record;
     if (!ReadTableProperties(table, record)) return;
-    CTableProperties dialog(this);
+    CTableProperties dialog(m_field.DialogParent());
     dialog.newTable = false;
     dialog.rows = record.Value(QStringLiteral("rows"));
     dialog.columns = record.Value(QStringLiteral("columns"));
@@ -126,7 +127,7 @@ void CTHTML::EditTableProperties(int table)
     dialog.cellPadding = record.Value(QStringLiteral("cellpadding"));
     dialog.align = IndexOf(record.Value(QStringLiteral("align")), "left", "center", "right");
     const QString caption = dialog.caption;
-    if (dialog.DoModal() != IDOK || !TablesEditable()) return;
+    if (dialog.DoModal() != IDOK || !Editable()) return;
     const QVariantMap values{
         {QStringLiteral("style"), dialog.style},
         {QStringLiteral("width"), WithUnit(dialog.width, dialog.widthUnit)},
@@ -140,21 +141,21 @@ void CTHTML::EditTableProperties(int table)
         {QStringLiteral("class"), dialog.cssClass},
         {QStringLiteral("align"), WordAt(dialog.align, "left", "center", "right")},
     };
-    if (EditTable::WriteTable(Browser()->Page(), table, values)) {
-        FixAnchorLinks();
-        DecorateAnchors();
+    if (EditTable::WriteTable(m_field.Browser()->Page(), table, values)) {
+        m_field.FixAnchorLinks();
+        m_field.DecorateAnchors();
     }
-    FocusEditor();
+    m_field.FocusEditor();
 }
 
-void CTHTML::EditCellProperties(int element)
+void HtmlFieldTables::EditCellProperties(int element)
 {
-    if (!TablesEditable()) return;
-    QWebEnginePage* page = Browser()->Page();
+    if (!Editable()) return;
+    QWebEnginePage* page = m_field.Browser()->Page();
     const int cell = EditTable::CellOf(page, element);
     const QVariantMap cur = EditTable::ReadCell(page, cell);
     if (cur.isEmpty()) return;
-    CCellProperties dialog(this);
+    CCellProperties dialog(m_field.DialogParent());
     dialog.colSpan = Text(cur, "colspan");
     dialog.rowSpan = Text(cur, "rowspan");
     dialog.bgColour = Text(cur, "bgcolor");
@@ -164,7 +165,7 @@ void CTHTML::EditCellProperties(int element)
     dialog.width = Text(cur, "width");
     dialog.height = Text(cur, "height");
     dialog.style = Text(cur, "style");
-    if (dialog.DoModal() != IDOK || !TablesEditable()) return;
+    if (dialog.DoModal() != IDOK || !Editable()) return;
     const QVariantMap values{
         {QStringLiteral("bgcolor"), dialog.bgColour},
         {QStringLiteral("colspan"), QString::number(TableDialogs::Decimal(dialog.colSpan))},
@@ -177,44 +178,44 @@ void CTHTML::EditCellProperties(int element)
         {QStringLiteral("valign"), WordAt(dialog.vAlign, "top", "middle", "bottom")},
     };
     EditTable::WriteCell(page, cell, values);
-    FocusEditor();
+    m_field.FocusEditor();
 }
 
-void CTHTML::InsertRowBelow(int cell)
+void HtmlFieldTables::InsertRowBelow(int cell)
 {
-    if (TablesEditable()) EditTable::InsertRowBelow(Browser()->Page(), cell);
+    if (Editable()) EditTable::InsertRowBelow(m_field.Browser()->Page(), cell);
 }
 
-void CTHTML::InsertColumn(int cell, bool left)
+void HtmlFieldTables::InsertColumn(int cell, bool left)
 {
-    if (TablesEditable()) EditTable::InsertColumn(Browser()->Page(), cell, left);
+    if (Editable()) EditTable::InsertColumn(m_field.Browser()->Page(), cell, left);
 }
 
-void CTHTML::DeleteRow(int cell)
+void HtmlFieldTables::DeleteRow(int cell)
 {
-    if (TablesEditable()) EditTable::DeleteRow(Browser()->Page(), cell);
+    if (Editable()) EditTable::DeleteRow(m_field.Browser()->Page(), cell);
 }
 
-void CTHTML::DeleteColumn(int cell)
+void HtmlFieldTables::DeleteColumn(int cell)
 {
-    if (TablesEditable()) EditTable::DeleteColumn(Browser()->Page(), cell);
+    if (Editable()) EditTable::DeleteColumn(m_field.Browser()->Page(), cell);
 }
 
-void CTHTML::JoinCellLeft(int cell)
+void HtmlFieldTables::JoinCellLeft(int cell)
 {
-    if (TablesEditable()) EditTable::JoinCellLeft(Browser()->Page(), cell);
+    if (Editable()) EditTable::JoinCellLeft(m_field.Browser()->Page(), cell);
 }
 
-void CTHTML::SplitCell(int cell)
+void HtmlFieldTables::SplitCell(int cell)
 {
-    if (TablesEditable()) EditTable::SplitCell(Browser()->Page(), cell);
+    if (Editable()) EditTable::SplitCell(m_field.Browser()->Page(), cell);
 }
 
-bool CTHTML::RunTableCommand(int id, int element)
+bool HtmlFieldTables::RunTableCommand(int id, int element)
 {
     switch (id) {
     case kTableProperties:
-        if (TablesEditable()) EditTableProperties(EditTable::TableOf(Browser()->Page(), element, true));
+        if (Editable()) EditTableProperties(EditTable::TableOf(m_field.Browser()->Page(), element, true));
         return true;
     case kCellProperties: EditCellProperties(element); return true;
     case kCellAddLeft: InsertColumn(element, true); return true;

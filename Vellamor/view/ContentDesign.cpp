@@ -528,7 +528,7 @@ bool CContentDesign::eventFilter(QObject* watched, QEvent* event)
     }
     // A right press on a control or the tab strip opens its design menu.
     if (type == QEvent::MouseButtonPress && mouse->button() == Qt::RightButton)
-        return m_view.ShowDesignMenu(window, mouse->position().toPoint());
+        return m_view.Menus().ShowDesignMenu(window, mouse->position().toPoint());
     if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
         CTControl* c = ControlOfWindow(window);
         if (!c) return false;

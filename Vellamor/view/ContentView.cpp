@@ -35,6 +35,7 @@
 #include "xcontrols/XFonts.h"
 #include "xcontrols/XTabCtrl.h"
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -66,7 +67,7 @@ int Clamped(qint64 v) { return int(std::clamp<qint64>(v, INT_MIN / 2, INT_MAX / 
 int BottomOf(const CTControl* c) { return Clamped(qint64(c->y) + c->height); }
 int PercentOf(double percent, int W) { return int(std::clamp(percent * W / 100, -1e9, 1e9)); }
 
-// Kinds built apart from the view register here; the rest are placeholders.
+// Makers put in front of the view's own, by kind (tests' stand-ins).
 std::array<CContentView::KindFactory, CT_COLOR + 1> g_kinds{};
 
 bool IsFullScreenHtmlView(const CTControl* c)
@@ -99,6 +100,32 @@ QWidget* CContentView::Button(int command) const
     for (size_t i = 0; i < buttons.size(); ++i)
         if (kButtons[i].id == command && buttons[i]) return buttons[i]->GetSafeHwnd();
     return nullptr;
+}
+
+std::vector<QWidget*> CContentView::CommandButtons() const
+{
+    std::vector<QWidget*> windows;
+    for (XButton* b : buttons)
+        if (QWidget* w = b ? b->GetSafeHwnd() : nullptr) windows.push_back(w);
+    return windows;
+}
+
+std::optional<int> CContentView::ControlOfWindow(const QWidget* window) const
+{
+    const auto found = windowIndex.constFind(window);
+    if (found == windowIndex.constEnd()) return std::nullopt;
+    return *found;
+}
+
+void CContentView::ForgetCode(const CTControl& control)
+{
+    if (codeIndex.value(control.code, -1) == control.index) codeIndex.remove(control.code);
+}
+
+void CContentView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    m_editing.OnSetFocus();
 }
 
 // ---------------------------------------------------------------- initial update

@@ -6,6 +6,10 @@
 // the template back. Reports go to its owner's handle, which it takes from
 // "LoadContentTemplate".
 #include "Vellamor/controls/ControlHost.h"
+#include "Vellamor/view/ContentEditing.h"
+#include "Vellamor/view/ContentForm.h"
+#include "Vellamor/view/ContentMenus.h"
+#include "Vellamor/view/ContentScripts.h"
 #include "Vellamor/view/LocalFiles.h"
 #include "bus/DataStruct.h"
 #include "xcontrols/XWin.h"
@@ -33,7 +37,12 @@ class QKeyEvent;
 class XButton;
 class XTabCtrl;
 
-class CContentView : public QWidget, public CTControlHost, public XCommandTarget {
+// The view owns its parts (the edit commands and focus walk, the control
+// scripts, the design menus), each with its own state; they reach the view
+// only through ContentForm. What the rest of the program calls on the view
+// (OnEditCommand, EditCommandEnabled, RunChangeScript) it hands on to them;
+// tests reach a part through Editing(), Scripts() and Menus().
+class CContentView : public QWidget, public CTControlHost, public XCommandTarget, private ContentForm {
     Q_OBJECT
 public:
     static constexpr int kTabStripId = 4352;
@@ -62,9 +71,9 @@ public:
     // Creates one control of the kind from its record (null: from the kind's
     // property dialog); always 1, also when nothing was created.
     int AddControl(int type, const XmlElement* record);
-    // What makes a new control of a kind; kinds without one are the text
-    // field (1), the date field (6, its zone from the server's "time_zone")
-    // and the placeholder. Module-wide; returns the previous one.
+    // A maker put in front of the view's own for a kind (the view builds every
+    // kind itself; tests put stand-ins here). Module-wide; returns the
+    // previous one.
     using KindFactory = CTControl* (*)();
     static KindFactory SetKindFactory(int type, KindFactory make);
     // The template as this view holds it: records renumbered from "0", tab
@@ -76,7 +85,7 @@ public:
     // digits and "_". On false, error holds the translated message.
     bool CheckControlCode(QString code, QString& error, int index) const;
 
-    void LayoutControls();
+    void LayoutControls() override;
     int GetTotalHeight() const;
     TabBounds GetTabBounds(int tab) override;
     QString GetHost() const override { return host; }
@@ -106,8 +115,8 @@ public:
     void NoteUserFile(const QString& path) override;
 
     // Saving and closing through the owner.
-    void Save();
-    void Exit(int force);
+    void Save() override;
+    void Exit(int force) override;
     // Save, then publish now (closeAfter 0) or when the editor closes (1,
     // and then close).
     void PublishDocument(int closeAfter);
@@ -118,16 +127,11 @@ public:
     // false when the focus is in no such page.
     bool PageEditCommand(int id);
 
-    // Control scripts: values of other controls put in, sent to the owner
-    // when the server must run them, and the answer's directives carried out.
-    void PrepareScript(QString& script);
-    void ExecuteScript(QString& script);
-    void ApplyScriptResult(const QString& answer);
-    // After a change or click (empty mode) or a "refresh" directive: the
-    // control's own scripts, then the data scripts of its dependents ("self":
-    // its own data script instead; "view": an HTML view takes its new page
-    // without running it).
-    void RunChangeScript(int index, const QString& mode) override;
+    // The control scripts: values of other controls put in, sent to the
+    // owner when the server must run them, and the answer's directives
+    // carried out (ContentScripts).
+    ContentScripts& Scripts() { return m_scripts; }
+    void RunChangeScript(int index, const QString& mode) override { m_scripts.RunChangeScript(index, mode); }
     // The editor's script object: the controls by code.
     CContentViewScript& ScriptObject() { return *m_script; }
     // The design half: palette, hover, dragging and snapping of controls.
@@ -135,49 +139,26 @@ public:
 
     bool OnCommand(int id, int code, QWidget* control) override;
 
-    // Design-mode menus. A right click the design mode's mouse handling
-    // takes: on a control's window (or inside one) the control menu, on the
-    // tab strip the tab menu; false (nothing shown) for any other window or
-    // outside design mode. pos is in pressed's coordinates.
-    bool ShowDesignMenu(QWidget* pressed, const QPoint& pos);
-    // The control menu of the control at index at point (view coordinates).
-    void ShowContextMenu(int index, const QPoint& point);
-    // The tab menu for the tab under the global point (the mouse by default).
-    void ShowTabMenu();
-    void ShowTabMenu(const QPoint& globalPoint);
-    // The control's properties; when its height changed, the controls below
-    // it on its tab move with its bottom. Non-zero when accepted.
-    int EditControl(CTControl* control);
+    // The design-mode menus: the control menu and the tab menu (ContentMenus).
+    ContentMenus& Menus() { return m_menus; }
 
     // Tabs. The strip shows each caption shaped (padded, long ones cut);
     // the captions themselves are kept in tabCaptions, in strip order, and
     // are what the template gets, so no shaping ever comes back into them.
-    int InsertTab(int index, const QString& caption);
-    void RemoveTab(int index);
-    void SetTabCaption(int index, const QString& caption);
-    QString TabCaption(int index) const;
+    int InsertTab(int index, const QString& caption) override;
+    void RemoveTab(int index) override;
+    void SetTabCaption(int index, const QString& caption) override;
+    QString TabCaption(int index) const override;
     // Selects the tab in the strip and makes it the current tab, laid out.
-    void SelectTab(int index);
+    void SelectTab(int index) override;
     QStringList tabCaptions;
 
-    // The edit menu's commands while the editor is active.
-    enum EditCommand { kEditCopy = 57634, kEditCut = 57635, kEditPaste = 57637, kEditUndo = 57643, kEditRedo = 57644 };
-    // Runs an edit command on the focused field; false for other ids.
-    bool OnEditCommand(int id);
-    // 1 enabled, 0 disabled, -1 for an id that is no edit command.
-    int EditCommandEnabled(int id) const;
-    // The edited page of an HTML field (the browser or its focus proxy).
-    static bool IsBrowserWindow(const QWidget* window);
-    // The control holding the keyboard focus, -1 when none does.
-    int GetFocusedControlIndex() const;
-    // Tab and Shift+Tab in fill-in mode: the next or previous present
-    // control of the focused one's tab in reading order, wrapping round.
-    void FocusNextControl();
-    void FocusPreviousControl();
-    void FocusStep(bool forward);
-    // The focus came to the view: on to its focus control when that lies on
-    // the current tab, and the help page of the mode announced.
-    void OnSetFocus();
+    // The edit menu's commands while the editor is active (ContentEditing).
+    using EditCommand = ContentEditing::EditCommand;
+    using enum ContentEditing::EditCommand;
+    ContentEditing& Editing() { return m_editing; }
+    bool OnEditCommand(int id) { return m_editing.OnEditCommand(id); }
+    int EditCommandEnabled(int id) const { return m_editing.EditCommandEnabled(id); }
 
     // Window parts (null until the initial update).
     CContentFrame* frame = nullptr;
@@ -225,21 +206,36 @@ private:
     Upload UploadUserFile(QString& name, const QString& mask, int kind);
     Upload SendUpload(const QByteArray& bytes, QString& name, const QString& mask, int kind);
     int ServerVersion();
-    void ExitAfterSave();
+    void ExitAfterSave() override;
     int AskPublish(int now);
-    void ApplyDoDirectives(const QString& answer);
-    void RefreshTarget(int target);
+
+    // What the parts use of the view (ContentForm).
+    QWidget* FormWindow() override { return this; }
+    const std::vector<CTControl*>& Controls() const override { return controls; }
+    int CurrentTab() const override { return currentTab; }
+    int LastFocused() const override { return currentControl; }
+    std::vector<QWidget*> CommandButtons() const override;
+    void MarkTemplateModified() override { templateModified = 1; }
+    DocumentKey EditedDocument() const override { return documentKey; }
+    BusHandle ReportHandle() const override { return ownHandle; }
+    BusHandle Owner() const override { return ownerHandle; }
+    bool Initialised() const override { return initialised != 0; }
+    std::optional<int> ControlOfWindow(const QWidget* window) const override;
+    void ForgetCode(const CTControl& control) override;
+    XTabCtrl* TabStrip() const override { return tabStrip; }
 
     std::unique_ptr<CContentViewScript> m_script;
     std::unique_ptr<CContentDesign> m_design;
     // Counts the times the controls were thrown away.
     int m_generation = 0;
-    // The controls whose scripts are running: a script answer that reaches
-    // one of them again stops there instead of going round for ever.
-    std::vector<int> m_runningScripts;
 
     void FindDependencies();
     void CollapseHidden(int j);
     void FocusFirstControl();
     void SetScrollPosition(int position, bool setBar);
+
+    // The view's parts; each reaches the view only as ContentForm.
+    ContentEditing m_editing{*this};
+    ContentScripts m_scripts{*this};
+    ContentMenus m_menus{*this};
 };

@@ -4,12 +4,11 @@
 #include "Vellamor/controls/THTML.h"
 #include "bus/HelpPages.h"
 #include "Vellamor/controls/TControl.h"
-#include "Vellamor/view/ContentView.h"
+#include "Vellamor/view/ContentEditing.h"
+#include "Vellamor/view/ContentForm.h"
 #include "Vellamor/view/EditorBus.h"
-#include "xcontrols/XButton.h"
 #include <QApplication>
 #include <QClipboard>
-#include <QFocusEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -54,7 +53,7 @@ void FocusControl(CTControl* c, Qt::FocusReason reason)
 bool ReadsBefore(const CTControl* a, const CTControl* b) { return a->y < b->y || (a->y == b->y && a->x < b->x); }
 }  // namespace
 
-bool CContentView::IsBrowserWindow(const QWidget* window)
+bool ContentEditing::IsBrowserWindow(const QWidget* window)
 {
     // The page takes its keys in the view's focus proxy, a child of the view.
     for (const QWidget* w = window; w; w = w->parentWidget())
@@ -63,7 +62,7 @@ bool CContentView::IsBrowserWindow(const QWidget* window)
     return false;
 }
 
-bool CContentView::OnEditCommand(int id)
+bool ContentEditing::OnEditCommand(int id)
 {
     switch (id) {
     case kEditCopy:
@@ -71,18 +70,18 @@ bool CContentView::OnEditCommand(int id)
     case kEditPaste: break;
     case kEditUndo:
     case kEditRedo: {
-        CTControl* control = NearestAbove<CTControl>(FocusIn(this));
+        CTControl* control = NearestAbove<CTControl>(FocusIn(m_form.FormWindow()));
         if (!control) return true;
         if (id == kEditUndo)
             control->Undo();
         else
             control->Redo();
-        templateModified = 1;
+        m_form.MarkTemplateModified();
         return true;
     }
     default: return false;
     }
-    QWidget* focus = FocusIn(this);
+    QWidget* focus = FocusIn(m_form.FormWindow());
     if (!focus) return true;
     if (auto* line = qobject_cast<QLineEdit*>(focus)) {
         if (id == kEditCopy) line->copy();
@@ -106,7 +105,7 @@ bool CContentView::OnEditCommand(int id)
     return true;
 }
 
-int CContentView::EditCommandEnabled(int id) const
+int ContentEditing::EditCommandEnabled(int id) const
 {
     switch (id) {
     case kEditUndo:
@@ -116,7 +115,7 @@ int CContentView::EditCommandEnabled(int id) const
     case kEditPaste: break;
     default: return -1;
     }
-    const QWidget* focus = FocusIn(this);
+    const QWidget* focus = FocusIn(m_form.FormWindow());
     if (!focus) return 0;
     const bool paste = id == kEditPaste;
     if (const auto* line = qobject_cast<const QLineEdit*>(focus))
@@ -136,9 +135,10 @@ int CContentView::EditCommandEnabled(int id) const
 
 // ---------------------------------------------------------------- focus
 
-int CContentView::GetFocusedControlIndex() const
+int ContentEditing::GetFocusedControlIndex() const
 {
-    const CTControl* control = NearestAbove<CTControl>(FocusIn(this));
+    const CTControl* control = NearestAbove<CTControl>(FocusIn(m_form.FormWindow()));
+    const std::vector<CTControl*>& controls = m_form.Controls();
     for (size_t i = 0; i < controls.size(); ++i)
         if (controls[i] == control && control) return int(i);
     return -1;
@@ -147,18 +147,18 @@ int CContentView::GetFocusedControlIndex() const
 // Tab walks the current tab's fields in reading order and then the shown
 // command buttons in their order ("save", "save_and_close",
 // "save_publish_and_close", "close"), and starts over; Shift+Tab walks back.
-void CContentView::FocusNextControl() { FocusStep(true); }
+void ContentEditing::FocusNextControl() { FocusStep(true); }
 
-void CContentView::FocusPreviousControl() { FocusStep(false); }
+void ContentEditing::FocusPreviousControl() { FocusStep(false); }
 
-void CContentView::FocusStep(bool forward)
+void ContentEditing::FocusStep(bool forward)
 {
     // The shown buttons, in order.
+    const QWidget* view = m_form.FormWindow();
     std::vector<QWidget*> shown;
-    for (size_t i = 0; i < buttons.size(); ++i)
-        if (QWidget* b = buttons[i] ? buttons[i]->GetSafeHwnd() : nullptr; b && b->isVisibleTo(this) && b->isEnabled())
-            shown.push_back(b);
-    const QWidget* focus = FocusIn(this);
+    for (QWidget* b : m_form.CommandButtons())
+        if (b && b->isVisibleTo(view) && b->isEnabled()) shown.push_back(b);
+    const QWidget* focus = FocusIn(view);
     const auto onButton = std::find_if(shown.begin(), shown.end(), [focus](const QWidget* b) {
         return focus && (b == focus || b->isAncestorOf(focus));
     });
@@ -166,14 +166,15 @@ void CContentView::FocusStep(bool forward)
     if (k < 0 && onButton == shown.end()) return;
 
     // The fields of the tab shown (or of the focused field's tab) that can take the focus.
-    const int tab = k >= 0 ? controls[size_t(k)]->tabId : currentTab;
+    const std::vector<CTControl*>& controls = m_form.Controls();
+    const int tab = k >= 0 ? controls[size_t(k)]->tabId : m_form.CurrentTab();
     const CTControl* from = k >= 0 ? controls[size_t(k)] : nullptr;
     CTControl* step = nullptr;  // the next (previous) field after (before) from
     CTControl* end = nullptr;   // the first (last) field
     for (CTControl* c : controls) {
         // A control the layout hides (no read access, another language)
         // cannot take the focus: Tab passes it by.
-        if (c == from || !c->created || c->tabId != tab || !c->isVisibleTo(this)) continue;
+        if (c == from || !c->created || c->tabId != tab || !c->isVisibleTo(view)) continue;
         if (forward) {
             if (from && ReadsBefore(from, c) && (!step || ReadsBefore(c, step))) step = c;
             if (!end || ReadsBefore(c, end)) end = c;
@@ -210,17 +211,14 @@ void CContentView::FocusStep(bool forward)
     if (end) FocusControl(end, reason);
 }
 
-void CContentView::OnSetFocus()
+void ContentEditing::OnSetFocus()
 {
+    const std::vector<CTControl*>& controls = m_form.Controls();
+    const int currentControl = m_form.LastFocused();
     if (currentControl >= 0 && currentControl < int(controls.size())) {
         CTControl* c = controls[size_t(currentControl)];
-        if (c && c->created && c->tabId == currentTab) FocusControl(c, Qt::OtherFocusReason);
+        if (c && c->created && c->tabId == m_form.CurrentTab()) FocusControl(c, Qt::OtherFocusReason);
     }
-    Vellamor::SetHelpPage(designMode ? HelpPages::Page(HelpPages::kDesignMode) : HelpPages::Page(HelpPages::kEditor));
-}
-
-void CContentView::focusInEvent(QFocusEvent* event)
-{
-    QWidget::focusInEvent(event);
-    OnSetFocus();
+    Vellamor::SetHelpPage(m_form.DesignMode() ? HelpPages::Page(HelpPages::kDesignMode)
+                                              : HelpPages::Page(HelpPages::kEditor));
 }

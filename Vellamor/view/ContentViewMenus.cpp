@@ -5,6 +5,7 @@
 #include "Vellamor/controls/TControl.h"
 #include "Vellamor/properties/DialogTabName.h"
 #include "Vellamor/properties/PropertiesScripts.h"
+#include "Vellamor/view/ContentMenus.h"
 #include "Vellamor/view/ContentView.h"
 #include "Vellamor/view/DesignMenus.h"
 #include "Vellamor/view/EditorBus.h"
@@ -70,19 +71,21 @@ void CContentView::SelectTab(int index)
 
 // ---------------------------------------------------------------- entry
 
-bool CContentView::ShowDesignMenu(QWidget* pressed, const QPoint& pos)
+bool ContentMenus::ShowDesignMenu(QWidget* pressed, const QPoint& pos)
 {
-    if (!designMode || !initialised || !pressed) return false;
+    if (!m_form.DesignMode() || !m_form.Initialised() || !pressed) return false;
+    XTabCtrl* tabStrip = m_form.TabStrip();
     if (tabStrip && pressed == tabStrip->GetSafeHwnd()) {
         ShowTabMenu(pressed->mapToGlobal(pos));
         return true;
     }
     // The press may land on an inner window of a control: the nearest one
     // the control entered in the index names it.
-    for (QWidget* w = pressed; w && w != this; w = w->parentWidget()) {
-        const auto found = windowIndex.constFind(w);
-        if (found == windowIndex.constEnd()) continue;
-        ShowContextMenu(*found, pressed->mapTo(this, pos));
+    QWidget* view = m_form.FormWindow();
+    for (QWidget* w = pressed; w && w != view; w = w->parentWidget()) {
+        const std::optional<int> found = m_form.ControlOfWindow(w);
+        if (!found) continue;
+        ShowContextMenu(*found, pressed->mapTo(view, pos));
         return true;
     }
     return false;
@@ -90,12 +93,15 @@ bool CContentView::ShowDesignMenu(QWidget* pressed, const QPoint& pos)
 
 // ---------------------------------------------------------------- control menu
 
-void CContentView::ShowContextMenu(int index, const QPoint& point)
+void ContentMenus::ShowContextMenu(int index, const QPoint& point)
 {
+    const std::vector<CTControl*>& controls = m_form.Controls();
     if (index < 0 || index >= int(controls.size()) || !controls[size_t(index)]) return;
     QPointer<CTControl> control = controls[size_t(index)];
+    QWidget* view = m_form.FormWindow();
+    XTabCtrl* tabStrip = m_form.TabStrip();
 
-    QMenu menu(this);
+    QMenu menu(view);
     MenuSeam::AddItem(&menu, kMoveUp, Tr("control_item_move_up"));
     MenuSeam::AddItem(&menu, kMoveDown, Tr("control_item_move_down"));
     MenuSeam::AddItem(&menu, kDelete, Tr("control_item_delete"));
@@ -103,7 +109,8 @@ void CContentView::ShowContextMenu(int index, const QPoint& point)
     if (tabs > 1) {
         QMenu* toTab = menu.addMenu(Tr("control_item_move_tab"));
         for (int t = 0; t < tabs && kFirstTabCommand + t <= kLastTabCommand; ++t)
-            if (t != currentTab) MenuSeam::AddItem(toTab, kFirstTabCommand + t, TabCaption(t).left(kMenuCaption));
+            if (t != m_form.CurrentTab())
+                MenuSeam::AddItem(toTab, kFirstTabCommand + t, m_form.TabCaption(t).left(kMenuCaption));
     }
     menu.addSeparator();
     QAction* multilingual = MenuSeam::AddItem(&menu, kMultilingual, Tr("multilingual_field"));
@@ -114,27 +121,27 @@ void CContentView::ShowContextMenu(int index, const QPoint& point)
     control->AddContextMenuItems(&menu);
     MenuSeam::AddItem(&menu, kProperties, Tr("control_item_properties"));
 
-    const int id = MenuSeam::Track(&menu, mapToGlobal(point));
+    const int id = MenuSeam::Track(&menu, view->mapToGlobal(point));
     // The control's own items first; it sees every answer, none included.
-    control->OnContextMenuCommand(unsigned(id), ownerHandle);
+    control->OnContextMenuCommand(unsigned(id), m_form.Owner());
     if (!control) return;
 
     switch (id) {
     case kProperties:
-        if (EditControl(control)) templateModified = 1;
-        LayoutControls();
+        if (EditControl(control)) m_form.MarkTemplateModified();
+        m_form.LayoutControls();
         return;
     case kDelete:
-        if (ModalSeam::MessageBox(this, Tr("control_item_delete_confirm"), Tr("control_item_delete"),
+        if (ModalSeam::MessageBox(view, Tr("control_item_delete_confirm"), Tr("control_item_delete"),
                                   MB_OKCANCEL | MB_ICONQUESTION) != IDOK ||
             !control)
             return;
         // It stays in the list, no longer shown, written, snapped to or
         // counted; its code is free at once.
         control->created = 0;
-        if (codeIndex.value(control->code, -1) == control->index) codeIndex.remove(control->code);
-        templateModified = 1;
-        LayoutControls();
+        m_form.ForgetCode(*control);
+        m_form.MarkTemplateModified();
+        m_form.LayoutControls();
         return;
     case kMoveUp:
     case kMoveDown:
@@ -142,18 +149,18 @@ void CContentView::ShowContextMenu(int index, const QPoint& point)
             MoveUp(controls, *control);
         else
             MoveDown(controls, *control);
-        templateModified = 1;
-        LayoutControls();
+        m_form.MarkTemplateModified();
+        m_form.LayoutControls();
         return;
     case kScript: {
-        CPropertiesScripts dialog(this);
+        CPropertiesScripts dialog(view);
         // Reading adds the two children when they are missing.
         dialog.onChangeScript = control->extra.Value(QStringLiteral("script_onchange"));
         dialog.onSaveScript = control->extra.Value(QStringLiteral("script_onsave"));
         if (dialog.DoModal() != IDOK || !control) return;
         control->extra.Set(QStringLiteral("script_onchange"), dialog.onChangeScript);
         control->extra.Set(QStringLiteral("script_onsave"), dialog.onSaveScript);
-        templateModified = 1;
+        m_form.MarkTemplateModified();
         return;
     }
     case kMultilingual: control->multilanguage = control->multilanguage ? 0 : 1; return;
@@ -163,38 +170,41 @@ void CContentView::ShowContextMenu(int index, const QPoint& point)
         const int tab = id - kFirstTabCommand;
         if (tab >= tabs || tab == control->tabId) return;
         MoveToTab(controls, *control, tab);
-        templateModified = 1;
-        LayoutControls();
+        m_form.MarkTemplateModified();
+        m_form.LayoutControls();
     }
 }
 
-int CContentView::EditControl(CTControl* control)
+int ContentMenus::EditControl(CTControl* control)
 {
     if (!control) return 0;
     QPointer<CTControl> alive = control;
     const int oldHeight = control->height;
     const int accepted = control->EditProperties();
     if (!accepted || !alive) return accepted;
-    PushBelow(controls, *control, oldHeight);
+    PushBelow(m_form.Controls(), *control, oldHeight);
     return accepted;
 }
 
 // ---------------------------------------------------------------- tab menu
 
-void CContentView::ShowTabMenu() { ShowTabMenu(QCursor::pos()); }
+void ContentMenus::ShowTabMenu() { ShowTabMenu(QCursor::pos()); }
 
-void CContentView::ShowTabMenu(const QPoint& globalPoint)
+void ContentMenus::ShowTabMenu(const QPoint& globalPoint)
 {
-    if (!designMode || !initialised || !tabStrip || !tabStrip->Tabs()) return;
+    XTabCtrl* tabStrip = m_form.TabStrip();
+    if (!m_form.DesignMode() || !m_form.Initialised() || !tabStrip || !tabStrip->Tabs()) return;
     const QPoint at = tabStrip->Tabs()->mapFromGlobal(globalPoint);
     const int count = tabStrip->GetItemCount();
     int tab = -1;
     for (int t = 0; t < count && tab < 0; ++t)
         if (tabStrip->GetItemRect(t).contains(at)) tab = t;
     if (tab < 0) return;
-    SelectTab(tab);
+    m_form.SelectTab(tab);
 
-    QMenu menu(this);
+    QWidget* view = m_form.FormWindow();
+    const std::vector<CTControl*>& controls = m_form.Controls();
+    QMenu menu(view);
     MenuSeam::AddItem(&menu, kTabMoveLeft, Tr("tabcontrol_move_left"), tab > 0);
     MenuSeam::AddItem(&menu, kTabMoveRight, Tr("tabcontrol_move_right"), tab < count - 1);
     menu.addSeparator();
@@ -211,42 +221,42 @@ void CContentView::ShowTabMenu(const QPoint& globalPoint)
     case kTabMoveRight: {
         const int other = id == kTabMoveLeft ? tab - 1 : tab + 1;
         if (other < 0 || other >= count) break;
-        const QString moved = TabCaption(tab);
-        SetTabCaption(tab, TabCaption(other));
-        SetTabCaption(other, moved);
+        const QString moved = m_form.TabCaption(tab);
+        m_form.SetTabCaption(tab, m_form.TabCaption(other));
+        m_form.SetTabCaption(other, moved);
         SwapTabs(controls, tab, other);
-        templateModified = 1;
-        SelectTab(other);
+        m_form.MarkTemplateModified();
+        m_form.SelectTab(other);
         break;
     }
     case kTabAdd: {
-        CDialogTabName dialog(this);
+        CDialogTabName dialog(view);
         dialog.name = Tr("tabcontrol_new");
         if (dialog.DoModal() != IDOK) break;
-        const int added = InsertTab(tabStrip->GetItemCount(), dialog.name);
-        templateModified = 1;
-        SelectTab(added);
+        const int added = m_form.InsertTab(tabStrip->GetItemCount(), dialog.name);
+        m_form.MarkTemplateModified();
+        m_form.SelectTab(added);
         break;
     }
     case kTabDelete: {
         // Nothing is lost: the tab's controls go to a neighbour first.
         const int target = DesignMenus::RemoveTab(controls, tab, tabStrip->GetItemCount());
         if (target < 0) break;
-        RemoveTab(tab);
-        templateModified = 1;
-        SelectTab(target);
+        m_form.RemoveTab(tab);
+        m_form.MarkTemplateModified();
+        m_form.SelectTab(target);
         break;
     }
     case kTabRename: {
-        CDialogTabName dialog(this);
-        dialog.name = TabCaption(tab);
+        CDialogTabName dialog(view);
+        dialog.name = m_form.TabCaption(tab);
         if (dialog.DoModal() != IDOK || tab >= tabStrip->GetItemCount()) break;
-        SetTabCaption(tab, dialog.name);
-        templateModified = 1;
-        LayoutControls();
+        m_form.SetTabCaption(tab, dialog.name);
+        m_form.MarkTemplateModified();
+        m_form.LayoutControls();
         break;
     }
     default: break;
     }
-    update();
+    view->update();
 }

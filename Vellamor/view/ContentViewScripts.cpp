@@ -4,7 +4,8 @@
 // again when a control changes.
 #include "Vellamor/controls/TControl.h"
 #include "Vellamor/controls/TemplateNumbers.h"
-#include "Vellamor/view/ContentView.h"
+#include "Vellamor/view/ContentForm.h"
+#include "Vellamor/view/ContentScripts.h"
 #include "Vellamor/view/ScriptText.h"
 #include "bus/BusGlue.h"
 #include "bus/BusReply.h"
@@ -41,10 +42,10 @@ bool RefreshesDependents(int type)
 QString BasePrefix(const DocumentKey& key) { return QStringLiteral("<base[%1]>").arg(key.id); }
 }  // namespace
 
-void CContentView::PrepareScript(QString& script)
+void ContentScripts::PrepareScript(QString& script)
 {
     ScriptText::Prepare(script, [this](const QString& name) -> std::optional<QString> {
-        for (CTControl* c : controls)
+        for (CTControl* c : m_form.Controls())
             if (c->created && c->code == name) {
                 QString value;
                 c->GetValue(value);
@@ -54,20 +55,21 @@ void CContentView::PrepareScript(QString& script)
     });
 }
 
-void CContentView::ExecuteScript(QString& script)
+void ContentScripts::ExecuteScript(QString& script)
 {
     // Without server syntax the answer would be the script itself: its
     // directives are carried out here.
     if (!ScriptText::HasServerSyntax(script)) return;
+    const DocumentKey documentKey = m_form.EditedDocument();
     if (!documentKey.IsEmpty()) script.prepend(BasePrefix(documentKey));
     DataStruct d = MakeCommand(u"VellamorExecuteScript");
-    d.handle = ownHandle;
+    d.handle = m_form.ReportHandle();
     d.payload = &script;
     DataStruct reply = Bus::FreshReply();
-    Bus::Send(ownerHandle, &d, &reply);
+    Bus::Send(m_form.Owner(), &d, &reply);
 }
 
-void CContentView::ApplyScriptResult(const QString& answer)
+void ContentScripts::ApplyScriptResult(const QString& answer)
 {
     // A copy: what the directives run may change the text handed in.
     const QString text = answer;
@@ -75,6 +77,7 @@ void CContentView::ApplyScriptResult(const QString& answer)
         const qsizetype comma = argument.indexOf(u',');
         const QString code = comma < 0 ? argument : argument.left(comma);
         const QString mode = comma < 0 ? QString() : argument.mid(comma + 1);
+        const std::vector<CTControl*>& controls = m_form.Controls();
         for (size_t i = 0; i < controls.size(); ++i)
             if (controls[i]->created && controls[i]->code == code) {
                 RunChangeScript(int(i), mode);
@@ -83,31 +86,31 @@ void CContentView::ApplyScriptResult(const QString& answer)
     }
     for (const QString& id : ScriptText::Arguments(text, QStringLiteral("openDocument(\""))) {
         DataStruct d = MakeCommand(u"VellamorOpenDocument");
-        d.handle = ownHandle;
+        d.handle = m_form.ReportHandle();
         d.value = TemplateNumbers::ReadInt(id);
-        Bus::Send(ownerHandle, &d, nullptr);
+        Bus::Send(m_form.Owner(), &d, nullptr);
     }
     for (const QString& message : ScriptText::Arguments(text, QStringLiteral("alert(\"")))
-        ModalSeam::MessageBox(this, message, QString(), MB_OK);
+        ModalSeam::MessageBox(m_form.FormWindow(), message, QString(), MB_OK);
     ApplyDoDirectives(text);
 }
 
-void CContentView::ApplyDoDirectives(const QString& answer)
+void ContentScripts::ApplyDoDirectives(const QString& answer)
 {
     for (const QString& command : ScriptText::Arguments(answer, QStringLiteral("do(\""))) {
         if (command == QLatin1String("abort")) return;
         if (command == QLatin1String("save"))
-            Save();
+            m_form.Save();
         else if (command == QLatin1String("close"))
-            Exit(0);
+            m_form.Exit(0);
         else if (command == QLatin1String("saveclose"))
-            ExitAfterSave();
+            m_form.ExitAfterSave();
         else if (command.startsWith(QLatin1String("set;"))) {
             const qsizetype second = command.indexOf(u';', 4);
             if (second < 0) continue;
             const QString code = command.mid(4, second - 4);
             // Only a control the user may change can be set by a script.
-            for (CTControl* c : controls)
+            for (CTControl* c : m_form.Controls())
                 if (c->code == code && c->access == 3) {
                     c->SetValue(command.mid(second + 1));
                     c->SetModified(1);
@@ -117,14 +120,15 @@ void CContentView::ApplyDoDirectives(const QString& answer)
     }
 }
 
-void CContentView::RunChangeScript(int index, const QString& mode)
+void ContentScripts::RunChangeScript(int index, const QString& mode)
 {
+    const std::vector<CTControl*>& controls = m_form.Controls();
     if (index < 0 || index >= int(controls.size())) return;
     if (std::find(m_runningScripts.begin(), m_runningScripts.end(), index) != m_runningScripts.end()) return;
     const Running guard(m_runningScripts, index);
     // Each step below may send to the owner: the control is looked up again
     // after every one.
-    auto control = [this](int i) { return i < int(controls.size()) ? controls[size_t(i)] : nullptr; };
+    auto control = [&controls](int i) { return i < int(controls.size()) ? controls[size_t(i)] : nullptr; };
 
     const XmlElement* onChange = controls[size_t(index)]->extra.Find(QStringLiteral("script_onchange"));
     if (onChange && !onChange->text.isEmpty()) {
@@ -138,7 +142,7 @@ void CContentView::RunChangeScript(int index, const QString& mode)
     if (c->type == CT_BUTTON) {
         QString s = c->data;
         PrepareScript(s);
-        if (s.contains(QLatin1String("do(\"save\")"))) Save();
+        if (s.contains(QLatin1String("do(\"save\")"))) m_form.Save();
         ExecuteScript(s);
         ApplyScriptResult(s);
         return;
@@ -166,12 +170,13 @@ void CContentView::RunChangeScript(int index, const QString& mode)
         const Running refreshing(m_runningScripts, t);
         QString s = target->data;
         PrepareScript(s);
+        const DocumentKey documentKey = m_form.EditedDocument();
         if (!documentKey.IsEmpty()) s.prepend(BasePrefix(documentKey));
         DataStruct d = MakeCommand(u"VellamorExecuteScript");
-        d.handle = ownHandle;
+        d.handle = m_form.ReportHandle();
         d.payload = &s;
         DataStruct reply = Bus::FreshReply();
-        Bus::Send(ownerHandle, &d, &reply);
+        Bus::Send(m_form.Owner(), &d, &reply);
         if (reply.value != 1) return;
         ApplyScriptResult(s);
         target = control(t);

@@ -354,7 +354,7 @@ bool CContentView::OnCommand(int id, int code, QWidget*)
 {
     if (id == kTabStripId) {
         if (code == TCN_SELCHANGE) OnTabChange();
-        if (code == NM_RCLICK) ShowTabMenu();
+        if (code == NM_RCLICK) m_menus.ShowTabMenu();
         return true;
     }
     if (m_design->OnCommand(id, code)) return true;
@@ -395,9 +395,9 @@ int CContentView::TranslateKey(QKeyEvent* key)
     // is filled in; Ctrl+Tab is left to whoever switches windows.
     if (!designMode && !ctrl && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
         if (key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier))
-            FocusPreviousControl();
+            m_editing.FocusPreviousControl();
         else
-            FocusNextControl();
+            m_editing.FocusNextControl();
         return 1;
     }
     if (ctrl && key->key() == Qt::Key_P) {

@@ -1,5 +1,6 @@
 #pragma once
-// A stand-in for a kind of template control this editor cannot show yet. It
+// A stand-in control for a record it does not show (the view builds every
+// kind itself; a kind's registered maker may hand one out instead). It
 // shows its description over a box with its value, keeps the record it was
 // made from and gives it back unchanged when the template is written, keeps
 // its value for the values record, and is never modified: a document or a

@@ -127,7 +127,7 @@ int main(int argc, char** argv)
     tick.start(50);
     // The right click of the design mode on the author field.
     QWidget* author = view->controls[1];
-    QTimer::singleShot(300, [&] { view->ShowDesignMenu(author, QPoint(40, 20)); });
+    QTimer::singleShot(300, [&] { view->Menus().ShowDesignMenu(author, QPoint(40, 20)); });
     app.exec();
     return 0;
 }

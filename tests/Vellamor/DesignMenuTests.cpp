@@ -137,7 +137,7 @@ protected:
             ADD_FAILURE() << "unexpected dialog " << r.kind.toStdString();
             return int(IDCANCEL);
         });
-        if (c) view->ShowContextMenu(c->index, QPoint(5, 5));
+        if (c) view->Menus().ShowContextMenu(c->index, QPoint(5, 5));
         MenuSeam::SetResponder({});
         ModalSeam::SetResponder({});
         return shown;
@@ -153,7 +153,7 @@ protected:
         });
         ModalSeam::SetResponder(modal ? modal : [](ModalRequest&) { return int(IDCANCEL); });
         QWidget* strip = view->tabStrip->GetSafeHwnd();
-        EXPECT_TRUE(view->ShowDesignMenu(strip, view->tabStrip->GetItemRect(tab).center()));
+        EXPECT_TRUE(view->Menus().ShowDesignMenu(strip, view->tabStrip->GetItemRect(tab).center()));
         MenuSeam::SetResponder({});
         ModalSeam::SetResponder({});
         return shown;
@@ -731,7 +731,7 @@ TEST_F(DesignMenuTest, ARightClickOnTheStripOpensTheTabMenuOnlyInDesignMode)
         EXPECT_EQ(menus, design);
         EXPECT_EQ(view->currentTab, design ? 1 : 0);
         // The entry of the design mouse handling takes only the strip and controls.
-        EXPECT_EQ(view->ShowDesignMenu(view->caption, QPoint(1, 1)), false);
+        EXPECT_EQ(view->Menus().ShowDesignMenu(view->caption, QPoint(1, 1)), false);
     }
 }
 
@@ -783,7 +783,7 @@ TEST_F(EditCommandTest, EnablingFollowsTheFocusedField)
     page->show();
     page->setFocus();
     QWidget* focus = QApplication::focusWidget();
-    ASSERT_TRUE(CContentView::IsBrowserWindow(focus));
+    ASSERT_TRUE(ContentEditing::IsBrowserWindow(focus));
     QGuiApplication::clipboard()->clear();
     EXPECT_EQ(States(), (std::vector<int>{1, 1, 0, 1, 1}));
     QGuiApplication::clipboard()->setText(QStringLiteral("text"));
@@ -792,7 +792,7 @@ TEST_F(EditCommandTest, EnablingFollowsTheFocusedField)
     // Anything else, or no focus in the view: copy, cut and paste are off.
     view->caption->setFocusPolicy(Qt::StrongFocus);
     view->caption->setFocus();
-    EXPECT_FALSE(CContentView::IsBrowserWindow(view->caption));
+    EXPECT_FALSE(ContentEditing::IsBrowserWindow(view->caption));
     EXPECT_EQ(States(), (std::vector<int>{0, 0, 0, 1, 1}));
     delete page;
 }
@@ -855,7 +855,7 @@ protected:
     }
     QString Focused() const
     {
-        const int i = frame->view->GetFocusedControlIndex();
+        const int i = frame->view->Editing().GetFocusedControlIndex();
         return i < 0 ? QStringLiteral("-") : frame->view->controls[size_t(i)]->code;
     }
     // The focused field's code, or the focused button's text key.

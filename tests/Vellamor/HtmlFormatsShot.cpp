@@ -86,8 +86,8 @@ int main(int argc, char** argv)
         QWebEngineScript::ApplicationWorld, 5000);
     field->FocusEditor();
     Shot::Spin(500);
-    field->UpdateFormatBox();
-    field->UpdateStyleBox();
+    field->Formats().UpdateFormatBox();
+    field->Formats().UpdateStyleBox();
     field->styleBox->showPopup();
     Shot::Spin(1500);
 

@@ -164,7 +164,7 @@ TEST_F(HtmlFormats, SheetIsAskedOfTheOwnerOncePerWrittenPage)
     Spin(800);
     EXPECT_EQ(SheetReads().size(), 2u);
     EXPECT_EQ(SheetReads()[1].text, read.text);
-    EXPECT_TRUE(field->styleClasses.empty());
+    EXPECT_TRUE(field->Formats().styleClasses.empty());
     EXPECT_EQ(Rows(field->styleBox), QStringList{u"not_defined"_qs});
 }
 
@@ -192,11 +192,11 @@ TEST_F(HtmlFormats, FormatBoxShowsTheBlockUnderTheSelection)
         SCOPED_TRACE(c.needle);
         field->formatBox->setCurrentIndex(3);
         Select(QString::fromLatin1(c.needle), 1, 1);
-        field->UpdateFormatBox();
+        field->Formats().UpdateFormatBox();
         EXPECT_EQ(field->formatBox->currentIndex(), c.row);
     }
     SelectNone();
-    field->UpdateFormatBox();
+    field->Formats().UpdateFormatBox();
     EXPECT_EQ(field->formatBox->currentIndex(), 0);
 }
 
@@ -315,18 +315,18 @@ TEST_F(HtmlFormats, WhatASelectorMayNotChange)
         SCOPED_TRACE(c.name);
         Make(u"<p>one</p>"_qs);
         Select(u"one"_qs, c.from, c.to);
-        EXPECT_FALSE(field->ApplyStyleClass(c.selector));
+        EXPECT_FALSE(field->Formats().ApplyStyleClass(c.selector));
         EXPECT_EQ(Body(), u"<p>one</p>"_qs);
     }
     // The BODY never becomes anything else.
     Make(u"loose text"_qs);
     Select(u"loose"_qs, 1, 1);
-    EXPECT_FALSE(field->ApplyStyleClass(u".red"_qs));
+    EXPECT_FALSE(field->Formats().ApplyStyleClass(u".red"_qs));
     EXPECT_EQ(Body(), u"loose text"_qs);
     // A class holding markup stays an attribute's text.
     Make(u"<p>one</p>"_qs);
     Select(u"one"_qs, 0, 3);
-    EXPECT_TRUE(field->ApplyStyleClass(u".x\"><img src=x>"_qs));
+    EXPECT_TRUE(field->Formats().ApplyStyleClass(u".x\"><img src=x>"_qs));
     EXPECT_EQ(Eval(u"document.querySelectorAll('img').length"_qs).toInt(), 0);
     EXPECT_EQ(Eval(u"document.querySelector('span').getAttribute('class')"_qs).toString(), u"x\"><img src=x>"_qs);
     // A picture selected as a whole has no text to take a class.
@@ -334,7 +334,7 @@ TEST_F(HtmlFormats, WhatASelectorMayNotChange)
     Eval(
         u"(function () { var r = document.createRange(); r.selectNode(document.querySelector('img'));"
         " getSelection().removeAllRanges(); getSelection().addRange(r); return 1; })()"_qs);
-    const std::optional<EditFormats::Current> current = field->GetCurrentElement();
+    const std::optional<EditFormats::Current> current = field->Formats().GetCurrentElement();
     ASSERT_TRUE(current.has_value());
     EXPECT_EQ(current->tag, u"IMG"_qs);
     EXPECT_FALSE(current->hasRange);
@@ -364,7 +364,7 @@ TEST_F(HtmlFormats, StyleBoxShowsTheClassUnderTheSelection)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.needle);
         Select(QString::fromLatin1(c.needle), 1, 1);
-        field->UpdateStyleBox();
+        field->Formats().UpdateStyleBox();
         EXPECT_EQ(field->styleBox->currentText(), c.row);
     }
 }

@@ -385,7 +385,7 @@ protected:
     }
     void TearDown() override
     {
-        CTHTML::SetOpener({});
+        HtmlFieldLinks::SetOpener({});
         field = nullptr;
         view.reset();
         LinkDialogs::TearDown();
@@ -503,7 +503,7 @@ TEST_F(FieldLinks, ImageDialogCancelledOrEmptyChangesNothing)
         SelectElement("img");
         ModalSeam::SetResponder(ModalSeam::Pressing(
             button, [](QDialog* d) { ModalSeam::SetControlText(d, CHTMLEditImage::kSource, QString()); }));
-        field->EditImage();
+        field->Links().EditImage();
         EXPECT_EQ(Body(), before);
         EXPECT_EQ(field->IsModified(), 0);
     }
@@ -520,7 +520,7 @@ TEST_F(FieldLinks, LocalPictureStaysAFileAddressUntilSaved)
         ModalSeam::SetControlText(d, CHTMLEditImage::kSource, picture);
         ModalSeam::SetControlText(d, CHTMLEditImage::kAlternate, u"a \"quoted\" one"_qs);
     }));
-    field->EditImage();
+    field->Links().EditImage();
     const QString src = Attr("img", "src");
     EXPECT_EQ(src, u"file://"_qs + picture);
     EXPECT_EQ(QUrl(src).toLocalFile(), picture) << "both ends read the same file";
@@ -566,7 +566,7 @@ TEST_F(FieldLinks, ALinkMadeOfFormattedTextKeepsTheFormatting)
         SetStoredType(CHTMLEditUrl::kWebAddress);
         ModalSeam::SetResponder(ModalSeam::Pressing(
             IDOK, [](QDialog* d) { ModalSeam::SetControlText(d, CHTMLEditUrl::kLinkEdit, u"http://x/"_qs); }));
-        field->EditLink();
+        field->Links().EditLink();
         EXPECT_EQ(Attr("a", "href"), u"http://x/"_qs);
         EXPECT_EQ(Eval(u"document.querySelector('a').textContent"_qs).toString(), u"word"_qs);
         EXPECT_TRUE(Eval(u"!!document.querySelector('a').closest('%1')"_qs.arg(c.inside)).toBool())
@@ -586,7 +586,7 @@ TEST_F(FieldLinks, NewLinkWithoutSelectedTextShowsTheAddress)
         QComboBox* targets = qobject_cast<QComboBox*>(ModalSeam::Control(d, CHTMLEditUrl::kTargetCombo));
         targets->setCurrentIndex(1);
     }));
-    field->EditLink();
+    field->Links().EditLink();
     EXPECT_EQ(Eval(u"document.querySelector('a').textContent"_qs).toString(), u"http://x/<b>"_qs);
     EXPECT_EQ(Eval(u"document.querySelectorAll('b').length"_qs).toInt(), 0) << "the address is text, not markup";
     EXPECT_EQ(Attr("a", "target"), u"_blank"_qs);
@@ -624,7 +624,7 @@ TEST_F(FieldLinks, ExistingLinksShowTheirAddressAndAreChangedOrUnwrapped)
             anchor = anchors->isHidden() ? QString() : anchors->currentText();
             if (c.act) c.act(d);
         }));
-        field->EditLink();
+        field->Links().EditLink();
         EXPECT_EQ(edit, c.shownEdit);
         EXPECT_EQ(anchor, c.shownAnchor);
         EXPECT_EQ(Attr("#l", "href"), c.stored);
@@ -644,7 +644,7 @@ TEST_F(FieldLinks, ChosenFileGoesUpWithTheFieldsMask)
         }
         return ModalSeam::Pressing(IDOK, [](QDialog* d) { ModalSeam::PressButton(d, CHTMLEditUrl::kSelectButton); })(r);
     });
-    field->EditLink();
+    field->Links().EditLink();
     EXPECT_EQ(view->noted, QStringList{u"/etc/hostname"_qs});
     EXPECT_EQ(view->uploads, QStringList{u"/etc/hostname|/pics/%file|1"_qs});
     EXPECT_EQ(Attr("a", "href"), u"/files/up/hostname"_qs);
@@ -674,7 +674,7 @@ TEST_F(FieldLinks, NamedAnchorsKeepTheirHtmlAndShowThePicture)
         ASSERT_EQ(Eval(u"document.anchors.length"_qs).toInt(), 1) << Body().toStdString();
         EXPECT_EQ(Eval(u"document.anchors[0].name"_qs).toString(), u"n\"1"_qs);
         EXPECT_EQ(Eval(u"document.anchors[0].innerHTML"_qs).toString(), c.inner);
-        EXPECT_EQ(Eval(u"document.anchors[0].getAttribute('style')"_qs).toString(), CTHTML::AnchorStyle());
+        EXPECT_EQ(Eval(u"document.anchors[0].getAttribute('style')"_qs).toString(), HtmlFieldLinks::AnchorStyle());
         EXPECT_EQ(Eval(u"getComputedStyle(document.anchors[0]).paddingLeft"_qs).toString(), u"20px"_qs);
         EXPECT_GE(Eval(u"document.anchors[0].getBoundingClientRect().width"_qs).toDouble(), 20.0);
         EXPECT_GE(Eval(u"document.anchors[0].getBoundingClientRect().height"_qs).toDouble(), 18.0);
@@ -698,7 +698,7 @@ TEST_F(FieldLinks, ExistingAnchorIsRenamed)
         shown = qobject_cast<QLineEdit*>(ModalSeam::Control(d, CHTMLEditAnchor::kNameEdit))->text();
         ModalSeam::SetControlText(d, CHTMLEditAnchor::kNameEdit, u"new"_qs);
     }));
-    field->EditAnchor();
+    field->Links().EditAnchor();
     EXPECT_EQ(shown, u"old"_qs);
     EXPECT_EQ(Eval(u"document.anchors[0].name"_qs).toString(), u"new"_qs);
     EXPECT_EQ(Eval(u"document.anchors.length"_qs).toInt(), 1);
@@ -724,9 +724,9 @@ TEST_F(FieldLinks, NothingIsInsertedWithoutASelection)
         ASSERT_EQ(Eval(u"getSelection().rangeCount"_qs).toInt(), 0);
     };
     withoutSelection();
-    field->EditLink();
+    field->Links().EditLink();
     withoutSelection();
-    field->EditAnchor();
+    field->Links().EditAnchor();
     EXPECT_EQ(Body(), before);
     EXPECT_EQ(shown, 0) << "no dialog for what could not be inserted";
 }
@@ -734,12 +734,12 @@ TEST_F(FieldLinks, NothingIsInsertedWithoutASelection)
 TEST_F(FieldLinks, StoredAnchorsAreDecoratedWithoutBeingAChange)
 {
     Make(u"<p><a name=\"x\">t</a> <a name=\"y\" href=\"#x\">go</a></p>"_qs);
-    EXPECT_EQ(Attr("a[name=x]", "style"), CTHTML::AnchorStyle());
+    EXPECT_EQ(Attr("a[name=x]", "style"), HtmlFieldLinks::AnchorStyle());
     EXPECT_EQ(Attr("a[name=y]", "style"), QString()) << "a link is left alone";
     EXPECT_EQ(field->IsModified(), 0);
     QString value;
     field->GetValue(value);
-    EXPECT_TRUE(value.contains(CTHTML::AnchorStyle())) << value.toStdString();
+    EXPECT_TRUE(value.contains(HtmlFieldLinks::AnchorStyle())) << value.toStdString();
 }
 
 TEST_F(FieldLinks, InPageLinksOnTheOwnHostAreReadAsAnchors)
@@ -775,7 +775,7 @@ TEST_F(FieldLinks, BrowsingOpensOnlyWebAndMailAddresses)
     };
     // clang-format on
     QList<QUrl> opened;
-    CTHTML::SetOpener([&](const QUrl& url) {
+    HtmlFieldLinks::SetOpener([&](const QUrl& url) {
         opened << url;
         return true;
     });
@@ -787,9 +787,9 @@ TEST_F(FieldLinks, BrowsingOpensOnlyWebAndMailAddresses)
         SCOPED_TRACE(cases[i].href.toStdString());
         opened.clear();
         Select(QStringLiteral("link%1").arg(i), 1, 2);
-        const int link = field->FindParentElement(0, u"A"_qs);
+        const int link = field->Links().FindParentElement(0, u"A"_qs);
         ASSERT_NE(link, 0);
-        field->BrowseLink(link);
+        field->Links().BrowseLink(link);
         if (cases[i].opened.isEmpty()) {
             EXPECT_TRUE(opened.isEmpty()) << opened.value(0).toString().toStdString();
         } else {
@@ -803,18 +803,18 @@ TEST_F(FieldLinks, ParentElementsByTagName)
 {
     Make(u"<p id=\"p\"><a id=\"a\" href=\"/x\"><b id=\"b\">bold</b></a></p>"_qs);
     Select(u"bold"_qs, 1, 2);
-    const int b = field->FindParentElement(0, u"B"_qs);
+    const int b = field->Links().FindParentElement(0, u"B"_qs);
     ASSERT_NE(b, 0);
-    EXPECT_EQ(field->GetElementAttribute(b, u"id"_qs), u"b"_qs);
-    const int a = field->FindParentElement(b, u"A"_qs);
-    EXPECT_EQ(field->GetElementAttribute(a, u"id"_qs), u"a"_qs);
-    EXPECT_EQ(field->FindParentElement(b, u"a"_qs), 0) << "tag names compare exactly";
-    EXPECT_EQ(field->FindParentElement(b, u"TABLE"_qs), 0);
-    EXPECT_EQ(field->GetElementAttribute(0, u"id"_qs), QString());
-    EXPECT_EQ(field->GetElementAttribute(a, u"missing"_qs), QString());
-    field->SetElementAttribute(a, u"title"_qs, u"%1 \"t\""_qs);
+    EXPECT_EQ(field->Links().GetElementAttribute(b, u"id"_qs), u"b"_qs);
+    const int a = field->Links().FindParentElement(b, u"A"_qs);
+    EXPECT_EQ(field->Links().GetElementAttribute(a, u"id"_qs), u"a"_qs);
+    EXPECT_EQ(field->Links().FindParentElement(b, u"a"_qs), 0) << "tag names compare exactly";
+    EXPECT_EQ(field->Links().FindParentElement(b, u"TABLE"_qs), 0);
+    EXPECT_EQ(field->Links().GetElementAttribute(0, u"id"_qs), QString());
+    EXPECT_EQ(field->Links().GetElementAttribute(a, u"missing"_qs), QString());
+    field->Links().SetElementAttribute(a, u"title"_qs, u"%1 \"t\""_qs);
     EXPECT_EQ(Attr("#a", "title"), u"%1 \"t\""_qs);
-    field->RemoveElementAttribute(a, u"title"_qs);
+    field->Links().RemoveElementAttribute(a, u"title"_qs);
     EXPECT_EQ(Eval(u"document.getElementById('a').hasAttribute('title')"_qs).toBool(), false);
 }
 }  // namespace

@@ -358,7 +358,7 @@ TEST_F(FieldMedia, InAParagraphANewBlockIsInsertedAtTheCaret)
                 c.inlineElement + u"</inline_element>"_qs));
         Make(u"<p>one two</p>"_qs);
         Caret(u"one two"_qs, 4);
-        field->EditMediaBlock();
+        field->Media().EditMediaBlock();
         EXPECT_EQ(Eval(u"document.querySelectorAll('[mediablock]').length"_qs).toInt(), 1);
         EXPECT_EQ(Eval(u"document.querySelector('[mediablock]').tagName"_qs).toString(), c.tag);
         EXPECT_EQ(Attr(u"[mediablock]"_qs, u"contenteditable"_qs), u"false"_qs);
@@ -415,7 +415,7 @@ TEST_F(FieldMedia, ABoxPutIntoAParagraphSplitsItAroundTheBlock)
         SCOPED_TRACE(c.name);
         Make(c.html);
         Caret(c.needle, c.offset);
-        field->EditMediaBlock();
+        field->Media().EditMediaBlock();
         EXPECT_EQ(Eval(u"(function () { var b = document.body.cloneNode(true);"
                        " b.querySelectorAll('[mediablock]').forEach(function (e) {"
                        "   e.parentNode.replaceChild(document.createTextNode('[B]'), e); });"
@@ -436,7 +436,7 @@ TEST_F(FieldMedia, AnInlineKindIsRenderedByTheServerFromItsSettings)
     window->settings = settings.ToString();
     Make(u"<p>one two</p>"_qs);
     Caret(u"one"_qs, 3);
-    field->EditMediaBlock();
+    field->Media().EditMediaBlock();
 
     ASSERT_EQ(window->Commands(),
               (std::vector<QString>{u"EditMediaBlock"_qs, u"GetMediaBlockInfo"_qs, u"VellamorExecuteScript"_qs}));
@@ -481,7 +481,7 @@ TEST_F(FieldMedia, AnExistingBlockIsEditedWithItsSettingsAndKind)
         window->kind = kNoteKind;
         window->settings = u"<root><title>New</title></root>"_qs;
         // From the context menu: an element inside the block.
-        field->EditMediaBlock(Handle(u"ins i"_qs));
+        field->Media().EditMediaBlock(Handle(u"ins i"_qs));
         ASSERT_GE(window->asked.size(), 1u);
         EXPECT_EQ(window->asked[0].value2, kNoteKind);
         EXPECT_EQ(window->asked[0].payload, c.sent);
@@ -516,7 +516,7 @@ TEST_F(FieldMedia, RefusalOrNoOwnerLeavesThePageAsItWas)
         window->refuseInfo = c.refuseInfo;
         for (const QString& at : {u"Hello"_qs, u"one two"_qs}) {
             Caret(at, 1);
-            field->EditMediaBlock();
+            field->Media().EditMediaBlock();
         }
         EXPECT_EQ(Body(), before);
         std::vector<QString> expected;
@@ -532,7 +532,7 @@ TEST_F(FieldMedia, ASettingNamedOutsideTheRulesIsNotRendered)
     window->settings = u"<root><title>t</title><x-y>v</x-y></root>"_qs;
     Make(u"<div id=\"d\"><b>kept</b></div>"_qs);
     Caret(u"kept"_qs, 1);
-    field->EditMediaBlock();
+    field->Media().EditMediaBlock();
     EXPECT_EQ(window->Commands(), (std::vector<QString>{u"EditMediaBlock"_qs, u"GetMediaBlockInfo"_qs}))
         << "no script is sent";
     EXPECT_EQ(Eval(u"document.getElementById('d').innerHTML"_qs).toString(), u"<b>kept</b>"_qs);
@@ -545,12 +545,12 @@ TEST_F(FieldMedia, DeleteRemovesTheBlockWithItsContentAndNothingElse)
                           u"\" mediablock=\"860\"><span class=\"note\"><b>x</b></span></ins>"_qs;
     Make(u"<p>before "_qs + block + u" after</p><div id=\"plain\">plain</div>"_qs);
     // An ordinary DIV is no block: nothing goes.
-    field->DeleteMediaBlock(Handle(u"#plain"_qs));
+    field->Media().DeleteMediaBlock(Handle(u"#plain"_qs));
     Caret(u"plain"_qs, 1);
-    field->DeleteMediaBlock();
+    field->Media().DeleteMediaBlock();
     EXPECT_EQ(Eval(u"document.querySelectorAll('ins, #plain').length"_qs).toInt(), 2);
 
-    field->DeleteMediaBlock(Handle(u"ins b"_qs));
+    field->Media().DeleteMediaBlock(Handle(u"ins b"_qs));
     EXPECT_EQ(Eval(u"document.querySelectorAll('ins, .note').length"_qs).toInt(), 0);
     EXPECT_EQ(Eval(u"document.querySelector('p').textContent"_qs).toString(), u"before  after"_qs);
     EXPECT_EQ(Eval(u"document.getElementById('plain').textContent"_qs).toString(), u"plain"_qs);
@@ -565,7 +565,7 @@ TEST_F(FieldMedia, TheValueKeepsTheBlocksAttributesAndReadsBackTheSameSettings)
     Eval(
         u"(function () { var r = document.createRange(); r.setStart(document.getElementById('d'), 0);"
         " r.collapse(true); var s = getSelection(); s.removeAllRanges(); s.addRange(r); })()"_qs);
-    field->EditMediaBlock();
+    field->Media().EditMediaBlock();
     const QString xml = Attr(u"#d"_qs, u"xml"_qs);
     const QString style = Attr(u"#d"_qs, u"style"_qs);
     ASSERT_TRUE(xml.contains(u"\r\n"_qs));

@@ -39,9 +39,9 @@ int main(int argc, char** argv)
     CTHTML* field = Shot::MakeHtmlField(window, record, QRect(10, 10, 600, 460));
     if (!field) return 1;
     // The page's sheet: a cell is offered the general classes only.
-    field->menuStyleClasses = {{QStringLiteral(".wide"), QStringLiteral("Wide")},
-                               {QStringLiteral("#total"), QStringLiteral("Total")},
-                               {QStringLiteral("P.lead"), QStringLiteral("Lead paragraph")}};
+    field->Formats().menuStyleClasses = {{QStringLiteral(".wide"), QStringLiteral("Wide")},
+                                         {QStringLiteral("#total"), QStringLiteral("Total")},
+                                         {QStringLiteral("P.lead"), QStringLiteral("Lead paragraph")}};
     if (!Shot::ShowLoaded(window, field, true)) return 1;
     Shot::Spin(800);
 

@@ -152,7 +152,7 @@ public:
     {
         MenuSeam::SetResponder({});
         ModalSeam::SetResponder({});
-        CTHTML::SetOpener({});
+        HtmlFieldLinks::SetOpener({});
         field = nullptr;
         view.reset();
         BusTest::TearDown();
@@ -292,7 +292,7 @@ TEST_F(HtmlMenu, StyleItemsSetClassAndId)
         Make(
             u"<p id=\"text\" class=\"old\">styled</p><table><tbody><tr><td id=\"first\" class=\"old\">a</td>"
             "<td>b</td></tr></tbody></table>"_qs);
-        field->menuStyleClasses = {{u".x"_qs, {}}, {u"#y"_qs, {}}, {u"P.note"_qs, {}}};
+        field->Formats().menuStyleClasses = {{u".x"_qs, {}}, {u"#y"_qs, {}}, {u"P.note"_qs, {}}};
         // Remembered before the id changes.
         Eval(QStringLiteral("window.target = document.querySelector('%1')").arg(QLatin1String(c.selector)));
         choice = c.choice;
@@ -321,7 +321,7 @@ TEST_F(HtmlMenu, EachCommandReachesItsOperation)
         return dialogAnswer == IDOK ? ModalSeam::PressButton(r.dialog, IDOK) : dialogAnswer;
     });
     std::vector<QUrl> opened;
-    CTHTML::SetOpener([&](const QUrl& url) {
+    HtmlFieldLinks::SetOpener([&](const QUrl& url) {
         opened.push_back(url);
         return true;
     });

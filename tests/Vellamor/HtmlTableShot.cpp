@@ -66,13 +66,13 @@ int main(int argc, char** argv)
                        " document.querySelectorAll('td').forEach(function (c, i) { c.textContent = t[i]; }); })()"));
     // A column right of "North"; its new cell below joined with "120"; a
     // row below "Q2"; "South" split, the cells under it widened.
-    field->InsertColumn(Cell(field, 1), false);
+    field->Tables().InsertColumn(Cell(field, 1), false);
     field->Browser()->Run(
         QStringLiteral("(function () { var c = document.querySelectorAll('tr')[0].cells[2];"
                        " c.textContent = 'West'; })()"));
-    field->JoinCellLeft(Cell(field, 6));
-    field->InsertRowBelow(Cell(field, 7));
-    field->SplitCell(Cell(field, 3));
+    field->Tables().JoinCellLeft(Cell(field, 6));
+    field->Tables().InsertRowBelow(Cell(field, 7));
+    field->Tables().SplitCell(Cell(field, 3));
     Shot::Spin(500);
 
     // The table dialog, open on that table.
@@ -83,7 +83,7 @@ int main(int argc, char** argv)
                                     .arg(EditWorld::HandleTable()))
                           .value_or(QVariant())
                           .toInt();
-    if (!field->ReadTableProperties(table, values)) return 1;
+    if (!field->Tables().ReadTableProperties(table, values)) return 1;
     CTableProperties dialog;
     dialog.newTable = false;
     dialog.rows = values.Value(QStringLiteral("rows"));

@@ -409,19 +409,19 @@ TEST_F(HtmlTables, SelectionAccessors)
     Eval(
         u"(function () { var i = document.getElementById('i'), r = document.createRange(); r.selectNode(i);"
         " getSelection().removeAllRanges(); getSelection().addRange(r); })()"_qs);
-    ASSERT_EQ(field->GetControlRange(object), 0);
+    ASSERT_EQ(field->Tables().GetControlRange(object), 0);
     EXPECT_EQ(object, Handle(u"img"_qs));
-    ASSERT_EQ(field->GetSelectionRange(range), 0);
+    ASSERT_EQ(field->Tables().GetSelectionRange(range), 0);
     EXPECT_EQ(range.parentTag, u"P"_qs);
     // A text selection holds no object; SelectElement selects a cell's text.
-    EXPECT_EQ(field->SelectElement(Handle(u"td"_qs, u"c"_qs)), 1);
+    EXPECT_EQ(field->Tables().SelectElement(Handle(u"td"_qs, u"c"_qs)), 1);
     EXPECT_EQ(Eval(u"getSelection().toString()"_qs).toString(), u"c"_qs);
-    EXPECT_EQ(field->GetControlRange(object), 1);
-    ASSERT_EQ(field->GetSelectionRange(range), 0);
+    EXPECT_EQ(field->Tables().GetControlRange(object), 1);
+    ASSERT_EQ(field->Tables().GetSelectionRange(range), 0);
     EXPECT_EQ(range.parentTag, u"TD"_qs);
     // No selection at all.
     Eval(u"getSelection().removeAllRanges()"_qs);
-    EXPECT_EQ(field->GetSelectionRange(range), 1);
+    EXPECT_EQ(field->Tables().GetSelectionRange(range), 1);
 }
 
 TEST_F(HtmlTables, CellOperations)
@@ -433,11 +433,11 @@ TEST_F(HtmlTables, CellOperations)
         QString rows;
     };
     // The operations by the cell that holds text (the first such TD).
-    auto on = [](void (CTHTML::*op)(int), QString text) {
-        return [op, text](HtmlTables& t) { (t.field->*op)(t.Handle(u"td"_qs, text)); };
+    auto on = [](void (HtmlFieldTables::*op)(int), QString text) {
+        return [op, text](HtmlTables& t) { (t.field->Tables().*op)(t.Handle(u"td"_qs, text)); };
     };
     auto column = [](QString text, bool left) {
-        return [text, left](HtmlTables& t) { t.field->InsertColumn(t.Handle(u"td"_qs, text), left); };
+        return [text, left](HtmlTables& t) { t.field->Tables().InsertColumn(t.Handle(u"td"_qs, text), left); };
     };
     const QString split3 =
         u"<table><tr><td colspan=\"3\">x</td></tr><tr><td>1</td><td>2</td><td>3</td></tr></table>"_qs;
@@ -449,21 +449,21 @@ TEST_F(HtmlTables, CellOperations)
         {"column left of b", kTwoByTwo, column(u"b"_qs, true), u"a,,b|c,,d"_qs},
         {"column right of a", kTwoByTwo, column(u"a"_qs, false), u"a,,b|c,,d"_qs},
         {"column left of b, deleted again", kTwoByTwo, [](HtmlTables& t) {
-             t.field->InsertColumn(t.Handle(u"td"_qs, u"b"_qs), true);
-             t.field->DeleteColumn(t.Eval(u"(function () { var h = window.quorHandles;"
+             t.field->Tables().InsertColumn(t.Handle(u"td"_qs, u"b"_qs), true);
+             t.field->Tables().DeleteColumn(t.Eval(u"(function () { var h = window.quorHandles;"
                                           " h.push(document.querySelector('td + td')); return h.length - 1; })()"_qs)
                                        .toInt());
          }, u"a,b|c,d"_qs},
         {"column over a wider cell", wide, column(u"y"_qs, true), u"x/2,,y|1,2,,3|p,q/3"_qs},
-        {"row below a", kTwoByTwo, on(&CTHTML::InsertRowBelow, u"a"_qs), u"a,b|,|c,d"_qs},
-        {"delete row of c", kTwoByTwo, on(&CTHTML::DeleteRow, u"c"_qs), u"a,b"_qs},
-        {"join b with a", kTwoByTwo, on(&CTHTML::JoinCellLeft, u"b"_qs), u"ab/2|c,d"_qs},
-        {"join the first cell", kTwoByTwo, on(&CTHTML::JoinCellLeft, u"a"_qs), u"a,b|c,d"_qs},
-        {"join sums the spans", wide, on(&CTHTML::JoinCellLeft, u"y"_qs), u"xy/3|1,2,3|p,q/2"_qs},
-        {"split a span of 3", split3, on(&CTHTML::SplitCell, u"x"_qs), u"x,/2|1,2,3"_qs},
-        {"split b", kTwoByTwo, on(&CTHTML::SplitCell, u"b"_qs), u"a,b,|c,d/2"_qs},
-        {"delete a column of span 2", wide, on(&CTHTML::DeleteColumn, u"x"_qs), u"y|3|q"_qs},
-        {"delete the middle column", wide, on(&CTHTML::DeleteColumn, u"2"_qs), u"x,y|1,3|p,q"_qs},
+        {"row below a", kTwoByTwo, on(&HtmlFieldTables::InsertRowBelow, u"a"_qs), u"a,b|,|c,d"_qs},
+        {"delete row of c", kTwoByTwo, on(&HtmlFieldTables::DeleteRow, u"c"_qs), u"a,b"_qs},
+        {"join b with a", kTwoByTwo, on(&HtmlFieldTables::JoinCellLeft, u"b"_qs), u"ab/2|c,d"_qs},
+        {"join the first cell", kTwoByTwo, on(&HtmlFieldTables::JoinCellLeft, u"a"_qs), u"a,b|c,d"_qs},
+        {"join sums the spans", wide, on(&HtmlFieldTables::JoinCellLeft, u"y"_qs), u"xy/3|1,2,3|p,q/2"_qs},
+        {"split a span of 3", split3, on(&HtmlFieldTables::SplitCell, u"x"_qs), u"x,/2|1,2,3"_qs},
+        {"split b", kTwoByTwo, on(&HtmlFieldTables::SplitCell, u"b"_qs), u"a,b,|c,d/2"_qs},
+        {"delete a column of span 2", wide, on(&HtmlFieldTables::DeleteColumn, u"x"_qs), u"y|3|q"_qs},
+        {"delete the middle column", wide, on(&HtmlFieldTables::DeleteColumn, u"2"_qs), u"x,y|1,3|p,q"_qs},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -479,7 +479,7 @@ TEST_F(HtmlTables, RowBelowCopiesTheCellLook)
     Make(
         u"<table><tr><td align=\"center\" bgcolor=\"#ff0000\" valign=\"top\" colspan=\"2\" "
         "background=\"x.png\" class=\"k\">a</td><td>b</td></tr></table>"_qs);
-    field->InsertRowBelow(Handle(u"td"_qs, u"a"_qs));
+    field->Tables().InsertRowBelow(Handle(u"td"_qs, u"a"_qs));
     EXPECT_EQ(Eval(u"document.querySelector('table').rows[1].innerHTML"_qs).toString(),
               u"<td align=\"center\" background=\"x.png\" bgcolor=\"#ff0000\" valign=\"top\" colspan=\"2\"><br></td>"
               "<td><br></td>"_qs);
@@ -496,10 +496,10 @@ TEST_F(HtmlTables, OddMarkupIsLeftWhole)
         QString rows;  // of the first table
         bool bodyUnchanged;
     };
-    auto split = [](CTHTML* f, int h) { f->SplitCell(h); };
-    auto row = [](CTHTML* f, int h) { f->InsertRowBelow(h); };
-    auto right = [](CTHTML* f, int h) { f->InsertColumn(h, false); };
-    auto delRow = [](CTHTML* f, int h) { f->DeleteRow(h); };
+    auto split = [](CTHTML* f, int h) { f->Tables().SplitCell(h); };
+    auto row = [](CTHTML* f, int h) { f->Tables().InsertRowBelow(h); };
+    auto right = [](CTHTML* f, int h) { f->Tables().InsertColumn(h, false); };
+    auto delRow = [](CTHTML* f, int h) { f->Tables().DeleteRow(h); };
     const QString nested =
         u"<table><tr><td>o1<table><tr><td>i1</td><td>i2</td></tr></table></td><td>o2</td></tr>"
         "</table>"_qs;
@@ -540,7 +540,7 @@ TEST_F(HtmlTables, OddMarkupIsLeftWhole)
     }
     // The nested table's cell split inside it; the outer table stays.
     Make(nested);
-    field->SplitCell(Handle(u"td"_qs, u"i2"_qs));
+    field->Tables().SplitCell(Handle(u"td"_qs, u"i2"_qs));
     EXPECT_EQ(Rows(1), u"i1,i2,"_qs);
     EXPECT_EQ(Rows(0), u"o1i1i2,o2"_qs);
 }
@@ -549,16 +549,16 @@ TEST_F(HtmlTables, StaleHandlesAndReadOnlyDoNothing)
 {
     Make(kTwoByTwo);
     const int c = Handle(u"td"_qs, u"c"_qs);
-    field->DeleteRow(c);
+    field->Tables().DeleteRow(c);
     ASSERT_EQ(Rows(), u"a,b"_qs);
     // The cell left the page with its row: its handle names nothing now.
     CTHTML* f = field;
-    f->DeleteRow(c);
-    f->SplitCell(c);
-    f->JoinCellLeft(c);
-    f->DeleteColumn(c);
-    f->InsertRowBelow(c);
-    f->InsertColumn(c, true);
+    f->Tables().DeleteRow(c);
+    f->Tables().SplitCell(c);
+    f->Tables().JoinCellLeft(c);
+    f->Tables().DeleteColumn(c);
+    f->Tables().InsertRowBelow(c);
+    f->Tables().InsertColumn(c, true);
     EXPECT_EQ(Rows(), u"a,b"_qs);
 
     Make(kTwoByTwo, u"1"_qs);
@@ -571,10 +571,10 @@ TEST_F(HtmlTables, StaleHandlesAndReadOnlyDoNothing)
     for (int id :
          {CTHTML::kCellAddLeft, CTHTML::kCellAddDown, CTHTML::kCellDeleteRow, CTHTML::kJoinLeft,
           CTHTML::kSplitHorizontally, CTHTML::kCellDeleteColumn, CTHTML::kTableProperties, CTHTML::kCellProperties})
-        EXPECT_TRUE(field->RunTableCommand(id, b));
+        EXPECT_TRUE(field->Tables().RunTableCommand(id, b));
     EXPECT_EQ(dialogs, 0);
     EXPECT_EQ(Rows(), u"a,b|c,d"_qs);
-    EXPECT_FALSE(field->RunTableCommand(1999, b));
+    EXPECT_FALSE(field->Tables().RunTableCommand(1999, b));
 }
 
 // ---------------------------------------------------------------- properties on the page
@@ -634,7 +634,7 @@ TEST_F(HtmlTables, TablePropertiesRoundTrip)
             c.check(r.dialog);
             return ModalSeam::PressButton(r.dialog, IDOK);
         });
-        field->RunTableCommand(CTHTML::kTableProperties, Handle(u"td"_qs, u"c"_qs));
+        field->Tables().RunTableCommand(CTHTML::kTableProperties, Handle(u"td"_qs, u"c"_qs));
         EXPECT_EQ(Eval(u"(function () { var t = document.querySelector('table');"
                        " var a = function (n) { var v = t.getAttribute(n); return v === null ? '<none>' : v; };"
                        " return [a('width'), a('style'), t.getAttribute('align') || '',"
@@ -652,14 +652,14 @@ TEST_F(HtmlTables, ReadTablePropertiesRecord)
         "align=\"left\" height=\"40\" style=\"height: 50px\"><caption>Cap</caption>"
         "<tr><td colspan=\"2\">a</td><td>b</td></tr></table><p>x</p>"_qs);
     XmlElement record;
-    ASSERT_TRUE(field->ReadTableProperties(Handle(u"table"_qs), record));
+    ASSERT_TRUE(field->Tables().ReadTableProperties(Handle(u"table"_qs), record));
     EXPECT_EQ(record.ToString(),
               u"<root><cellspacing>1</cellspacing><cellpadding>2</cellpadding><border>3</border>"
               "<bgcolor>#fff</bgcolor><class>k</class><columns>3</columns><align>left</align><rows>1</rows>"
               "<width></width><height>50px</height><caption>Cap</caption><style>height: 50px;</style></root>"_qs);
     XmlElement none;
-    EXPECT_FALSE(field->ReadTableProperties(Handle(u"p"_qs), none));
-    EXPECT_FALSE(field->ReadTableProperties(Handle(u"td"_qs, u"a"_qs), none));
+    EXPECT_FALSE(field->Tables().ReadTableProperties(Handle(u"p"_qs), none));
+    EXPECT_FALSE(field->Tables().ReadTableProperties(Handle(u"td"_qs, u"a"_qs), none));
 }
 
 TEST_F(HtmlTables, CellPropertiesRoundTrip)
@@ -685,7 +685,7 @@ TEST_F(HtmlTables, CellPropertiesRoundTrip)
         return ModalSeam::PressButton(r.dialog, IDOK);
     });
     // Any element of the cell will do: here the cell's own text's element.
-    field->RunTableCommand(CTHTML::kCellProperties, Handle(u"td"_qs, u"a"_qs));
+    field->Tables().RunTableCommand(CTHTML::kCellProperties, Handle(u"td"_qs, u"a"_qs));
     EXPECT_EQ(Eval(u"document.querySelector('td').outerHTML"_qs).toString(),
               u"<td width=\"60%\" style=\"color: blue;\" valign=\"bottom\" bgcolor=\"#00f\" class=\"c\" "
               "colspan=\"2\" rowspan=\"3\">a</td>"_qs);

@@ -64,8 +64,8 @@ TEST_F(Scripts, AValueComesBackFromTheServerEqualToItself)
     auto view = Open(Template({{"0", ControlRecord({{"type", "1"}, {"code", "x"}})}}));
     ControlOf(*view, "x")->SetValue(value);
     QString script = QStringLiteral("<if <#x#>><root><#x#></root></if>");
-    view->PrepareScript(script);
-    view->ExecuteScript(script);
+    view->Scripts().PrepareScript(script);
+    view->Scripts().ExecuteScript(script);
     ASSERT_EQ(Sent(owner), 1);
     const QString sent = LastPayload("VellamorExecuteScript");
     EXPECT_EQ(sent.count(QStringLiteral("<set ")), 1);  // one set for two uses
@@ -80,14 +80,14 @@ TEST_F(Scripts, WhatIsSentAndWhatRunsHere)
     auto view = Open(Template({{"0", ControlRecord({{"type", "1"}, {"code", "a"}})}}), kReport);
     // No server syntax: nothing sent, the directive runs here.
     QString local = QStringLiteral("alert(\"only here\")");
-    view->ExecuteScript(local);
-    view->ApplyScriptResult(local);
+    view->Scripts().ExecuteScript(local);
+    view->Scripts().ApplyScriptResult(local);
     EXPECT_EQ(Sent(owner), 0);
     EXPECT_EQ(Shown(), QStringList{"|only here"});
     // A document's scripts run with the document as the current object.
     QString named = QStringLiteral("<if 1><#_name#></if>");
-    view->PrepareScript(named);
-    view->ExecuteScript(named);
+    view->Scripts().PrepareScript(named);
+    view->Scripts().ExecuteScript(named);
     EXPECT_TRUE(LastPayload("VellamorExecuteScript").startsWith("<base[42]><if 1>"));
     EXPECT_EQ(named, "Report");
     EXPECT_EQ(owner.senders.back(), view->ownHandle);
@@ -118,7 +118,7 @@ TEST_F(Scripts, DoDirectivesRunInOrderUntilAnAbort)
         auto view = Open(Template({{"0", ControlRecord({{"type", "1"}, {"code", "a"}})},
                                    {"1", ControlRecord({{"type", "1"}, {"code", "seen"}, {"access", "1"}})}}),
                          kReport);
-        view->ApplyScriptResult(QString::fromLatin1(c.answer));
+        view->Scripts().ApplyScriptResult(QString::fromLatin1(c.answer));
         QString a, seen;
         ControlOf(*view, "a")->GetValue(a);
         ControlOf(*view, "seen")->GetValue(seen);
