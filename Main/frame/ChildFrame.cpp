@@ -26,14 +26,16 @@ CChildFrame::CChildFrame(FrameHost* host)
       m_choosers(m_context, m_session, m_documents),
       m_mediaBlocks(m_context, m_session, m_catalogues.Catalogues()),
       m_messages(m_context, m_session, m_tree, m_panes, m_commands),
-      m_pages(m_context, m_session, m_plugins, m_catalogues.Catalogues(), m_tree, m_documents, m_commands),
+      m_pages(m_context, m_session, m_plugins, m_catalogues.Catalogues(), m_tree, m_documents, m_commands,
+              m_mediaBlocks),
       m_treeData(m_tree.Feed(), m_tree.TreeImages()),
       m_notifications(m_context, m_session, m_tree, m_plugins, [this](BusHandle target) { Refresh(target); }),
       m_editors(m_context, m_session),
-      m_pluginEditors(m_context, m_session, m_editors),
-      m_textEditors(m_context, m_session),
+      m_properties(m_context, m_session, m_plugins, m_catalogues.Catalogues(), m_tree, m_panes, m_documents,
+                   m_openInsert),
+      m_windowCommands(m_context, m_session, m_catalogues.Catalogues(), m_tree, m_openInsert, m_editors),
       m_openInsert(m_context, m_session, m_catalogues.Catalogues(), m_tree, m_panes, m_documents, m_editors,
-                   m_pluginEditors, m_textEditors),
+                   m_properties, m_mediaBlocks, m_windowCommands),
       m_deletePublish(m_context, m_session, m_plugins, m_catalogues.Catalogues(), m_tree, m_panes, m_openInsert,
                       m_editors),
       m_navigation(m_context, m_session, m_openInsert),
@@ -41,11 +43,8 @@ CChildFrame::CChildFrame(FrameHost* host)
                    m_commands),
       m_repository(m_context, m_session, m_tree, m_panes, m_documents, m_openInsert),
       m_copyPaste(m_context, m_session, m_tree, m_panes, m_documents, m_openInsert, m_clipboard),
-      m_properties(m_context, m_session, m_plugins, m_catalogues.Catalogues(), m_tree, m_panes, m_documents,
-                   m_openInsert),
       m_print(m_context, m_session, m_panes, m_openInsert),
       m_passwords(m_context, m_session),
-      m_windowCommands(m_context, m_session, m_catalogues.Catalogues(), m_tree, m_openInsert, m_editors, m_textEditors),
       m_contextMenus(m_context, m_session, m_plugins, m_catalogues.Catalogues(), m_tree, m_panes, m_documents,
                      m_openInsert, m_clipboard, m_properties, m_repository, m_commands),
       m_keys(m_context, m_commands, m_plugins, m_tree, m_panes,
@@ -76,8 +75,6 @@ CChildFrame::CChildFrame(FrameHost* host)
     m_treeData.Register(m_commands);
     m_notifications.Register(m_commands);
     m_editors.Register(m_commands);
-    m_pluginEditors.Register(m_commands);
-    m_textEditors.Register(m_commands);
     m_openInsert.Register(m_commands);
     m_deletePublish.Register(m_commands);
     m_navigation.Register(m_commands);
@@ -88,7 +85,6 @@ CChildFrame::CChildFrame(FrameHost* host)
     m_print.Register(m_commands);
     m_passwords.Register(m_commands);
     m_windowCommands.Register(m_commands);
-    m_openInsert.SetDatabaseSettings([this](int id) { return m_windowCommands.OpenDatabaseSettings(id); });
     m_contextMenus.Register(m_commands);
     m_keys.Register(m_commands);
     // Every command that acts on documents says so when the focus names none,
@@ -104,19 +100,12 @@ CChildFrame::CChildFrame(FrameHost* host)
         if (closed == catalogues.Session().handle) catalogues.SetSession({0, m_session.ServerVersion(), this});
     });
 
-    // Users and the records pages open modally are edited in the record dialog.
-    const auto editRecord = [this](const DocumentKey& document, const DocumentKey& folder) {
-        return m_mediaBlocks.EditUserRecord(document, folder);
-    };
-    m_openInsert.SetUserRecordEditor(editRecord);
-    m_pages.SetRecordEditor(editRecord);
-
     // What the tree's and the lists' double clicks open.
     m_notifications.SetOpeners(
         {[this](BusHandle requester, const DocumentKey& node) {
              return m_editors.OpenDocument(requester, node, DocumentKey());
          },
-         [this](int documentId, BusHandle owner) { return m_textEditors.Open(documentId, owner); },
+         [this](int documentId, BusHandle owner) { return m_editors.OpenDesignTemplate(documentId, owner); },
          [this](const DataStruct& click) { m_openInsert.OnDoubleClick(click); }});
     // What the tree's and the lists' right clicks show.
     m_notifications.SetMenus(
@@ -151,7 +140,6 @@ CChildFrame::~CChildFrame()
     // Editors left give their locks back while the session still lives; their
     // windows go with them, as nothing could be saved without the connection.
     m_editors.EndAll();
-    m_textEditors.ReleaseAll();
     m_pictures.Stop();
     m_session.Close();  // logs out, wipes the secrets
     Main::SetHelpPage(HelpPages::Page(HelpPages::kConnecting));
@@ -246,9 +234,7 @@ void CChildFrame::closeEvent(QCloseEvent* event)
 {
     // The editors of this connection close first; one that stays open (its
     // user cancelled) keeps the window open, and closing again asks again.
-    m_editors.CloseAllEditors();
-    m_textEditors.CloseAllEditors();
-    if (!m_editors.Empty() || !m_textEditors.Empty()) {
+    if (m_editors.CloseAll()) {
         event->ignore();
         return;
     }

@@ -10,8 +10,6 @@
 // window builds its client area and is handed to the host, which shows it.
 #include "bus/Catcher.h"
 #include "Main/frame/parts/ConnectionSession.h"
-#include "Main/frame/parts/ContentEditorSessions.h"
-#include "Main/frame/parts/EditorManager.h"
 #include "Main/frame/parts/FrameCatalogues.h"
 #include "Main/frame/parts/FrameChoosers.h"
 #include "Main/frame/parts/FrameClipboard.h"
@@ -21,6 +19,7 @@
 #include "Main/frame/parts/FrameMoveStatus.h"
 #include "Main/frame/parts/FrameRepository.h"
 #include "Main/frame/parts/FrameDocuments.h"
+#include "Main/frame/parts/FrameEditors.h"
 #include "Main/frame/parts/FrameKeys.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/FrameHost.h"
@@ -38,7 +37,6 @@
 #include "Main/frame/parts/FrameTreeData.h"
 #include "Main/frame/parts/FrameWindowCommands.h"
 #include "Main/frame/parts/PictureDownloads.h"
-#include "Main/frame/parts/TextEditSessions.h"
 #include "Main/plugins/PluginHost.h"
 #include <QList>
 #include <QMenu>
@@ -100,9 +98,10 @@ public:
     FrameClipboard& Clipboard() { return m_clipboard; }
     FrameTreeData& TreeData() { return m_treeData; }
     FrameNotifications& Notifications() { return m_notifications; }
-    ContentEditorSessions& Editors() { return m_editors; }
-    EditorManager& PluginEditors() { return m_pluginEditors; }
-    TextEditSessions& TextEditors() { return m_textEditors; }
+    FrameEditors& AllEditors() { return m_editors; }
+    ContentEditorSessions& Editors() { return m_editors.Content(); }
+    EditorManager& PluginEditors() { return m_editors.Plugins(); }
+    TextEditSessions& TextEditors() { return m_editors.Text(); }
     FrameOpenInsert& OpenInsert() { return m_openInsert; }
     FrameDeletePublish& DeletePublish() { return m_deletePublish; }
     FrameNavigation& Navigation() { return m_navigation; }
@@ -158,19 +157,19 @@ private:
     FrameClipboard m_clipboard;
     FrameTreeData m_treeData;
     FrameNotifications m_notifications;
-    ContentEditorSessions m_editors;
-    EditorManager m_pluginEditors;
-    TextEditSessions m_textEditors;
+    FrameEditors m_editors;
+    // Before the opening part, which opens the settings folders' records in
+    // their dialogs.
+    FrameProperties m_properties;
+    FrameWindowCommands m_windowCommands;
     FrameOpenInsert m_openInsert;
     FrameDeletePublish m_deletePublish;
     FrameNavigation m_navigation;
     FrameMoveStatus m_moveStatus;
     FrameRepository m_repository;
     FrameCopyPaste m_copyPaste;
-    FrameProperties m_properties;
     FramePrint m_print;
     FramePasswords m_passwords;
-    FrameWindowCommands m_windowCommands;
     FrameContextMenus m_contextMenus;
     FrameKeys m_keys;
     QStatusBar* m_statusBar = nullptr;

@@ -1,7 +1,6 @@
 #include "Main/frame/parts/ContentEditorSessions.h"
 #include "bus/DisplayText.h"
 #include "bus/BusGlue.h"
-#include "bus/ChildFrameInfo.h"
 #include "bus/PluginApi.h"
 #include "Main/dialogs/DocumentDialogs.h"
 #include "Main/ErrorBox.h"
@@ -12,8 +11,6 @@
 #include "xcontrols/ModalSeam.h"
 #include "xcontrols/WinStyles.h"
 #include "xml/XmlElement.h"
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPixmap>
 
 namespace {
@@ -48,20 +45,12 @@ bool HasFirstControl(const XmlElement& tmpl)
     return first && (first->ChildCount() > 0 || !first->text.isEmpty());
 }
 
-// What the window close asks of an editor frame: its sub-window when it
-// has one, which asks the frame first.
-QWidget* Closable(QWidget* window)
-{
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) return sub;
-    return window;
-}
-
 // The caption of the editor and of the sub-window holding it (its tab).
 void ShowTitle(QWidget* window, const QString& title)
 {
     if (!window) return;
     window->setWindowTitle(Bus::DisplayText(title));
-    if (QWidget* sub = Closable(window); sub != window) sub->setWindowTitle(Bus::DisplayText(title));
+    if (QWidget* sub = EditorRegistry::Closable(window); sub != window) sub->setWindowTitle(Bus::DisplayText(title));
 }
 
 QString DocumentTitle(const QString& name)
@@ -72,7 +61,7 @@ QString DocumentTitle(const QString& name)
 // Closes the editor once the report that asked for it has been answered.
 void PostClose(QWidget* editor)
 {
-    QPointer<QWidget> window = Closable(editor);
+    QPointer<QWidget> window = EditorRegistry::Closable(editor);
     QMetaObject::invokeMethod(
         window,
         [window] {
@@ -82,81 +71,34 @@ void PostClose(QWidget* editor)
 }
 }  // namespace
 
-ContentEditorSessions::ContentEditorSessions(const FrameContext& context, ConnectionSession& session)
-    : m_context(context), m_session(session)
-{}
+ContentEditorSessions::ContentEditorSessions(const FrameContext& context, ConnectionSession& session,
+                                             EditorRegistry& registry)
+    : m_context(context), m_session(session), m_registry(registry)
+{
+    m_registry.AddKind(EditorKind::Content, *this, {});
+}
 
 // Nothing is sent: the window ends the sessions itself before it goes.
 ContentEditorSessions::~ContentEditorSessions() = default;
 
 // ---------------------------------------------------------------- editor windows
 
-ContentEditorSessions::EditorWindow ContentEditorSessions::CreateEditorWindow(QWidget* boxParent)
+EditorWindow ContentEditorSessions::CreateEditorWindow()
 {
     const BusHandle module = Bus::Find(QStringLiteral("Vellamor"));
     if (!module) {
-        ModalSeam::MessageBox(boxParent, QStringLiteral("Vellamor module error!"), QStringLiteral("QUOR"), MB_OK);
+        ModalSeam::MessageBox(m_context.window, QStringLiteral("Vellamor module error!"), QStringLiteral("QUOR"),
+                              MB_OK);
         return {};
     }
-    DataStruct ask = MakeCommand(u"GetRuntimeClass");
-    ChildFrameInfo info;
-    if (Bus::Send(module, &ask, &info) != 1 || !info.create) return {};
-    QWidget* window = info.create(nullptr);
-    if (!window) return {};
-    const BusHandle handle = Main::HandleOfModuleWindow(module, window);
-    if (!handle) {
-        delete window;
-        return {};
-    }
-    // The host shows it as it shows a connection window (tab strip, window
-    // order, closing); a host that does not take it leaves it on its own.
-    DataStruct add = MakeCommand(u"AddChildWindow");
-    add.payload = window;
-    DataStruct added = Bus::FreshReply();
-    Bus::Send(Bus::Find(QStringLiteral("System")), &add, &added);
-    if (added.value != 1) window->show();
-    return {window, handle};
-}
-
-void ContentEditorSessions::Front(const Session& s) const
-{
-    if (!s.window) return;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(s.window->parentWidget())) {
-        if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
-        sub->raise();
-        return;
-    }
-    s.window->raise();
-    s.window->activateWindow();
-}
-
-ContentEditorSessions::Session* ContentEditorSessions::FindSession(BusHandle editor)
-{
-    const auto it = m_editors.find(editor);
-    return it == m_editors.end() ? nullptr : &it->second;
-}
-
-const ContentEditorSessions::Session* ContentEditorSessions::Find(BusHandle editor) const
-{
-    const auto it = m_editors.find(editor);
-    return it == m_editors.end() ? nullptr : &it->second;
-}
-
-std::vector<BusHandle> ContentEditorSessions::Handles() const
-{
-    std::vector<BusHandle> handles;
-    for (const auto& [handle, s] : m_editors) handles.push_back(handle);
-    return handles;
+    return EditorRegistry::MakeModuleWindow(module);
 }
 
 ContentEditorSessions::Session* ContentEditorSessions::FindByKey(int id, int templateMode)
 {
-    for (auto& [handle, s] : m_editors) {
-        if (s.templateMode != templateMode) continue;
-        for (const DocumentKey& k : s.keys)
-            if (k.id == id && k.source == -1) return &s;
-    }
-    return nullptr;
+    return m_registry.FindIf<Session>(EditorKind::Content, [id, templateMode](const Session& s) {
+        return s.templateMode == templateMode && s.documentKey.id == id && s.documentKey.source == -1;
+    });
 }
 
 DataStruct ContentEditorSessions::SendTo(BusHandle handle, const char16_t* name, int value, void* payload) const
@@ -183,7 +125,7 @@ void ContentEditorSessions::Tell(BusHandle target, const char16_t* name, const D
 int ContentEditorSessions::OpenDocument(BusHandle refreshTarget, const DocumentKey& document, const DocumentKey& parent)
 {
     if (Session* open = FindByKey(document.id, 0)) {
-        Front(*open);
+        EditorRegistry::Front(*open);
         return NotOpened;
     }
     QString text;
@@ -197,7 +139,7 @@ int ContentEditorSessions::OpenDocument(BusHandle refreshTarget, const DocumentK
     // From here the read may hold the document's lock: every way out that
     // opens no editor gives it back.
     Session probe;
-    probe.keys = {document};
+    probe.documentKey = document;
     probe.blockId = reply.value2;
     QString statuses;
     if (!Main::IsWholeReply(text)) {
@@ -221,13 +163,13 @@ int ContentEditorSessions::OpenDocument(BusHandle refreshTarget, const DocumentK
 BusHandle ContentEditorSessions::StartDocumentEditor(BusHandle refreshTarget, const DocumentKey& document,
                                                      const DocumentKey& parent, XmlElement& tmpl, int type, int blockId)
 {
-    const EditorWindow editor = CreateEditorWindow(m_context.window);
+    const EditorWindow editor = CreateEditorWindow();
     if (!editor.handle) return 0;
 
     Session s;
     s.window = editor.window;
     s.editorHandle = editor.handle;
-    s.keys = {document};
+    s.documentKey = document;
     s.refreshTarget = refreshTarget;
     s.parentKey = parent;
     s.type = type;
@@ -242,12 +184,29 @@ BusHandle ContentEditorSessions::StartDocumentEditor(BusHandle refreshTarget, co
     Bus::Send(m_context.ownHandle, &askIcon, &iconReply);
     if (!s.icon.isNull()) {
         editor.window->setWindowIcon(s.icon);
-        if (QWidget* sub = Closable(editor.window); sub != editor.window) sub->setWindowIcon(s.icon);
+        if (QWidget* sub = EditorRegistry::Closable(editor.window); sub != editor.window) sub->setWindowIcon(s.icon);
     }
-    m_editors[editor.handle] = s;
+    m_registry.Add(EditorKind::Content, std::make_unique<Session>(s));
 
     PrepareDocumentEditor(editor, document, tmpl, s.type);
     return editor.handle;
+}
+
+void ContentEditorSessions::LoadForm(BusHandle editor, XmlElement& tmpl, int type)
+{
+    DataStruct load = MakeCommand(u"LoadContentTemplate");
+    load.handle = m_context.ownHandle;
+    load.payload = &tmpl;
+    Bus::Send(editor, &load, nullptr);
+    QString bitmapSize = QStringLiteral("image48x48");
+    DataStruct askBitmap = MakeCommand(u"GetDocumentTypeBitmap");
+    askBitmap.value = type;
+    askBitmap.value2 = int(kTitleBackground);
+    askBitmap.payload = &bitmapSize;
+    DataStruct bitmapReply = MakeCommand(u"GetDocumentTypeBitmap");
+    m_typeBitmap = QPixmap();
+    bitmapReply.payload = &m_typeBitmap;
+    Bus::Send(m_context.ownHandle, &askBitmap, &bitmapReply);
 }
 
 void ContentEditorSessions::PrepareDocumentEditor(const EditorWindow& editor, const DocumentKey& document,
@@ -258,20 +217,7 @@ void ContentEditorSessions::PrepareDocumentEditor(const EditorWindow& editor, co
     DataStruct id = MakeCommand(u"SetDocumentId");
     id.key = document;
     Bus::Send(editor.handle, &id, nullptr);
-    DataStruct load = MakeCommand(u"LoadContentTemplate");
-    load.handle = m_context.ownHandle;
-    load.payload = &tmpl;
-    Bus::Send(editor.handle, &load, nullptr);
-
-    QString bitmapSize = QStringLiteral("image48x48");
-    DataStruct askBitmap = MakeCommand(u"GetDocumentTypeBitmap");
-    askBitmap.value = type;
-    askBitmap.value2 = int(kTitleBackground);
-    askBitmap.payload = &bitmapSize;
-    DataStruct bitmapReply = MakeCommand(u"GetDocumentTypeBitmap");
-    m_typeBitmap = QPixmap();
-    bitmapReply.payload = &m_typeBitmap;
-    Bus::Send(m_context.ownHandle, &askBitmap, &bitmapReply);
+    LoadForm(editor.handle, tmpl, type);
     DataStruct askName = MakeCommand(u"GetDocumentTypeName");
     askName.value = type;
     DataStruct nameReply = MakeCommand(u"GetDocumentTypeName");
@@ -372,7 +318,7 @@ bool ContentEditorSessions::EditContentTemplate(bool isTemplate, const DocumentK
     if (templateId == 0) templateId = key.id;
 
     if (Session* open = FindByKey(templateId, 1)) {
-        Front(*open);
+        EditorRegistry::Front(*open);
         return false;
     }
     QString text;
@@ -382,7 +328,7 @@ bool ContentEditorSessions::EditContentTemplate(bool isTemplate, const DocumentK
         return false;
     }
     Session s;
-    s.keys = {Key(templateId)};
+    s.documentKey = Key(templateId);
     s.templateMode = 1;
     s.blockId = reply.value2;
     if (!Main::IsWholeReply(text)) {
@@ -392,7 +338,7 @@ bool ContentEditorSessions::EditContentTemplate(bool isTemplate, const DocumentK
         return false;
     }
 
-    const EditorWindow editor = CreateEditorWindow(m_context.window);
+    const EditorWindow editor = CreateEditorWindow();
     if (!editor.handle) {
         QString statuses;
         Unblock(s, statuses);
@@ -400,12 +346,13 @@ bool ContentEditorSessions::EditContentTemplate(bool isTemplate, const DocumentK
     }
     s.window = editor.window;
     s.editorHandle = editor.handle;
-    m_editors[editor.handle] = s;
+    m_registry.Add(EditorKind::Content, std::make_unique<Session>(s));
     if (!name.isEmpty()) {
         const QString title = Main::GetTranslation(QStringLiteral("document_template")) + QStringLiteral(" \"") + name +
                               QStringLiteral("\" ");
         editor.window->setWindowTitle(Bus::DisplayText(title));
-        if (QWidget* sub = Closable(editor.window); sub != editor.window) sub->setWindowTitle(Bus::DisplayText(title));
+        if (QWidget* sub = EditorRegistry::Closable(editor.window); sub != editor.window)
+            sub->setWindowTitle(Bus::DisplayText(title));
     }
 
     XmlElement tmpl(text);
@@ -413,19 +360,7 @@ bool ContentEditorSessions::EditContentTemplate(bool isTemplate, const DocumentK
     SendTo(editor.handle, u"SetEditMode", 1);
     QString host = m_session.Host();
     SendTo(editor.handle, u"SetHost", 0, &host);
-    DataStruct load = MakeCommand(u"LoadContentTemplate");
-    load.handle = m_context.ownHandle;
-    load.payload = &tmpl;
-    Bus::Send(editor.handle, &load, nullptr);
-    QString bitmapSize = QStringLiteral("image48x48");
-    DataStruct askBitmap = MakeCommand(u"GetDocumentTypeBitmap");
-    askBitmap.value = type;
-    askBitmap.value2 = int(kTitleBackground);
-    askBitmap.payload = &bitmapSize;
-    DataStruct bitmapReply = MakeCommand(u"GetDocumentTypeBitmap");
-    m_typeBitmap = QPixmap();
-    bitmapReply.payload = &m_typeBitmap;
-    Bus::Send(m_context.ownHandle, &askBitmap, &bitmapReply);
+    LoadForm(editor.handle, tmpl, type);
     SendTo(editor.handle, u"SetBitmap", 0, &m_typeBitmap);
     QString title = tmpl.ChildText("_name");
     SendTo(editor.handle, u"SetTitle", 0, &title);
@@ -461,7 +396,7 @@ int ContentEditorSessions::OnEditorCommand(const DataStruct& in, void* out)
     if (in.Is(u"VellamorSaveDocument")) {
         DataStruct reply = in;
         reply.value = SaveDocument(in.handle, static_cast<const XmlElement*>(in.payload));
-        if (const Session* s = Find(in.handle); s && !s->keys.empty()) reply.key = s->keys[0];
+        if (const Session* s = Find(in.handle)) reply.key = s->documentKey;
         return answer(reply);
     }
     if (in.Is(u"VellamorPublishDocument")) {
@@ -503,9 +438,9 @@ int ContentEditorSessions::Action(const DataStruct& in, void* out)
 int ContentEditorSessions::SaveTemplate(BusHandle editor, const XmlElement* tmpl)
 {
     Session* s = FindSession(editor);
-    if (!s || !tmpl || s->keys.empty()) return 0;
+    if (!s || !tmpl) return 0;
     QString text = tmpl->ToString();
-    const DataStruct reply = Request(m_session.Handle(), u"WriteContentTemplate", s->keys[0].id, 0, text);
+    const DataStruct reply = Request(m_session.Handle(), u"WriteContentTemplate", s->documentKey.id, 0, text);
     if (reply.value != 1) Main::ShowErrorBox(m_context.window, QStringLiteral("error_template_save"), text);
     Tell(s->refreshTarget, u"Refresh");
     return reply.value;
@@ -513,7 +448,7 @@ int ContentEditorSessions::SaveTemplate(BusHandle editor, const XmlElement* tmpl
 
 DocumentKey ContentEditorSessions::CreateDocument(Session& s, const XmlElement* values)
 {
-    if (s.keys.empty() || !s.keys[0].IsEmpty()) return s.keys.empty() ? DocumentKey() : s.keys[0];
+    if (!s.documentKey.IsEmpty()) return s.documentKey;
     XmlElement record = values ? *values : XmlElement();
     record.SetName(QStringLiteral("root"));
     record.Set(QStringLiteral("_type"), QString::number(s.type));
@@ -523,23 +458,23 @@ DocumentKey ContentEditorSessions::CreateDocument(Session& s, const XmlElement* 
     if (reply.value != 1) {
         Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_add"),
                            Main::GetTranslation(QStringLiteral("error")));
-        return s.keys[0];
+        return s.documentKey;
     }
-    s.keys[0] = Key(reply.value2);
+    s.documentKey = Key(reply.value2);
     // Reading the template of the new document takes its edit lock.
     QString tmpl;
     s.blockId = Request(m_session.Handle(), u"ReadContentTemplateExt", reply.value2, 0, tmpl).value2;
-    return s.keys[0];
+    return s.documentKey;
 }
 
 int ContentEditorSessions::SaveDocument(BusHandle editor, const XmlElement* values)
 {
     Session* s = FindSession(editor);
-    if (!s || s->keys.empty()) return 0;
+    if (!s) return 0;
     bool created = false;
     int context = 0;
     int result = 1;
-    if (s->keys[0].IsEmpty()) {
+    if (s->documentKey.IsEmpty()) {
         if (CreateDocument(*s, values).IsEmpty()) return 0;
         created = true;
         // Newer servers store the values with the creation; older ones are
@@ -554,16 +489,16 @@ int ContentEditorSessions::SaveDocument(BusHandle editor, const XmlElement* valu
         // name; a record goes out as "root" whatever it was called.
         XmlElement record = values ? *values : XmlElement();
         record.SetName(QStringLiteral("root"));
-        record.Set(QStringLiteral("_id"), QString::number(s->keys[0].id));
+        record.Set(QStringLiteral("_id"), QString::number(s->documentKey.id));
         QString text = record.ToString();
-        const DataStruct reply = Request(m_session.Handle(), u"WriteDocument", s->keys[0].id, 0, text, context);
+        const DataStruct reply = Request(m_session.Handle(), u"WriteDocument", s->documentKey.id, 0, text, context);
         result = reply.value;
         if (reply.value == 1)
             s->saved = 1;
         else
             Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_save"), text);
         DataStruct changed = MakeCommand(u"OnChangeDocument");
-        changed.key = s->keys[0];
+        changed.key = s->documentKey;
         changed.secondKey = s->parentKey;
         Bus::Send(m_context.ownHandle, &changed, nullptr);
     }
@@ -571,86 +506,58 @@ int ContentEditorSessions::SaveDocument(BusHandle editor, const XmlElement* valu
     if (const QString name = values ? values->ChildText("_name") : QString(); !name.isEmpty() && result == 1)
         ShowTitle(s->window, DocumentTitle(name));
     Tell(s->refreshTarget, u"Refresh");
-    if (created) Tell(s->refreshTarget, u"SelectDocument", s->keys[0]);
+    if (created) Tell(s->refreshTarget, u"SelectDocument", s->documentKey);
     return result;
 }
 
 int ContentEditorSessions::PublishDocument(BusHandle editor, int now)
 {
     Session* s = FindSession(editor);
-    if (!s || s->keys.empty()) return 0;
+    if (!s) return 0;
     if (!now) {
         s->publishAtExit = 1;
         return 1;
     }
     QString text;
-    const DataStruct reply = Request(m_session.Handle(), u"PublishDocument", s->keys[0].id, 0, text);
+    const DataStruct reply = Request(m_session.Handle(), u"PublishDocument", s->documentKey.id, 0, text);
     if (reply.value != 1) Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_publish"), text);
     return 1;
 }
 
 // ---------------------------------------------------------------- closing
 
-bool ContentEditorSessions::Unblock(const Session& s, QString& statuses) const
+bool ContentEditorSessions::Unblock(const OpenEditor& s, QString& statuses) const
 {
     statuses.clear();
-    if (s.keys.empty() || s.keys[0].IsEmpty()) return false;
-    return Request(m_session.Handle(), u"UnblockTransaction", s.keys[0].id, s.blockId, statuses).value == 1;
+    if (s.documentKey.IsEmpty()) return false;
+    return Request(m_session.Handle(), u"UnblockTransaction", s.documentKey.id, s.blockId, statuses).value == 1;
 }
 
-int ContentEditorSessions::Exit(BusHandle editor, bool closeWindow, bool refresh)
+void ContentEditorSessions::Ended(const OpenEditor& editor)
 {
-    const auto it = m_editors.find(editor);
-    if (it == m_editors.end()) return 0;
-    // Out of the register first: whatever the window reports while it goes
-    // finds no session to act on again.
-    const Session s = it->second;
-    m_editors.erase(it);
-
-    if (!s.keys.empty() && !s.keys[0].IsEmpty()) {
-        QString statuses;
-        const bool unblocked = Unblock(s, statuses);
-        if (s.templateMode == 0) {
-            // A document written in this editor may now take one of the
-            // statuses the unlock named; a failed unlock says nothing.
-            if (s.saved == 1 && unblocked && !statuses.isEmpty()) {
-                CDocumentStatusChange status(m_context.window);
-                status.frameHandle = m_context.ownHandle;
-                status.sessionHandle = m_session.Handle();
-                status.documentId = s.keys[0].id;
-                status.allowedStatuses = statuses;
-                status.DoModal();
-            }
-            if (s.publishAtExit) {
-                QString text;
-                const DataStruct reply = Request(m_session.Handle(), u"PublishDocument", s.keys[0].id, 0, text);
-                if (reply.value != 1)
-                    Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_publish"), text);
-            }
-        } else if (!unblocked) {
-            Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_unblock"), statuses);
+    const auto& s = static_cast<const Session&>(editor);
+    if (s.documentKey.IsEmpty()) return;
+    QString statuses;
+    const bool unblocked = Unblock(s, statuses);
+    if (s.templateMode == 0) {
+        // A document written in this editor may now take one of the
+        // statuses the unlock named; a failed unlock says nothing.
+        if (s.saved == 1 && unblocked && !statuses.isEmpty()) {
+            CDocumentStatusChange status(m_context.window);
+            status.frameHandle = m_context.ownHandle;
+            status.sessionHandle = m_session.Handle();
+            status.documentId = s.documentKey.id;
+            status.allowedStatuses = statuses;
+            status.DoModal();
         }
+        if (s.publishAtExit) {
+            QString text;
+            const DataStruct reply = Request(m_session.Handle(), u"PublishDocument", s.documentKey.id, 0, text);
+            if (reply.value != 1) Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_publish"), text);
+        }
+    } else if (!unblocked) {
+        Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_unblock"), statuses);
     }
-    if (refresh) Tell(s.refreshTarget, u"Refresh");
-    if (closeWindow && s.window) Closable(s.window)->deleteLater();
-    Tell(s.refreshTarget, u"DoCloseDocument", s.keys.empty() ? DocumentKey() : s.keys[0]);
-    return 1;
-}
-
-void ContentEditorSessions::CloseAllEditors()
-{
-    // Each editor that closes reports its exit, which removes it from the
-    // live register while this walk goes on over the copy.
-    std::vector<QPointer<QWidget>> windows;
-    for (const auto& [handle, s] : m_editors)
-        if (s.window) windows.push_back(Closable(s.window));
-    for (const QPointer<QWidget>& w : windows)
-        if (w) w->close();
-}
-
-void ContentEditorSessions::EndAll()
-{
-    while (!m_editors.empty()) Exit(m_editors.begin()->first, true, false);
 }
 
 // ---------------------------------------------------------------- rows
@@ -658,8 +565,8 @@ void ContentEditorSessions::EndAll()
 void ContentEditorSessions::Register(FrameCommandTable& table)
 {
     using Stage = FrameCommandTable::Stage;
-    // The editors' reports reach OnEditorCommand through the plug-in
-    // editors' rows (EditorManager), which take their own editors' first.
+    // The editors' reports reach OnEditorCommand through the editors' rows
+    // (FrameEditors), which give the plug-in editors theirs first.
     // After the page commands, which leave functions they do not know.
     table.AddBus(Stage::FrameList, u"ExecuteCommand",
                  [this](const DataStruct& in, void* out) { return OnEditorCommand(in, out); });

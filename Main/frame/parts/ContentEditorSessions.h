@@ -1,21 +1,21 @@
 #pragma once
 // The connection window's content editors: each server document or content
-// template open in an editor window of the module "Vellamor", keyed by the
-// editor's bus handle. The part makes the editor windows (MDI sub-windows of
-// the host's main window), feeds them template and document, answers their
-// reports with the session's requests and holds the server's edit lock that
-// reading a template for editing takes, until the editor closes.
+// template open in an editor window of the module "Vellamor", registered in
+// the window's EditorRegistry under the editor's bus handle. The kind makes
+// the editor windows (MDI sub-windows of the host's main window), feeds them
+// template and document, answers their reports with the session's requests
+// and holds the server's edit lock that reading a template for editing
+// takes, until the editor closes.
 //
 // Every server request goes to the connection's session as it is when the
 // call is made (handle, version, host). GUI thread only: reports arrive as
 // synchronous bus calls, one at a time.
 #include "bus/DataStruct.h"
 #include "bus/DocumentKey.h"
-#include <QIcon>
-#include <QPointer>
+#include "Main/frame/EditorRegistry.h"
+#include "Main/frame/PartInterfaces.h"
+#include <QPixmap>
 #include <QString>
-#include <QWidget>
-#include <map>
 #include <vector>
 
 struct FrameContext;
@@ -28,40 +28,29 @@ namespace Main {
 QString NewDocumentCaption(const QString& typeName);
 }  // namespace Main
 
-class ContentEditorSessions {
+class ContentEditorSessions : public EditorKindHandler, public DocumentEditorWindows {
 public:
-    // What opening asks of the caller: 0 nothing opened (an open editor was
-    // fronted, or an error shown), 1 handled, 2 the server has no content
-    // template for it (the caller opens the object another way).
-    enum Outcome { NotOpened = 0, Handled = 1, NoTemplate = 2 };
+    // What opening asks of the caller (DocumentEditors::Outcome).
+    using Outcome = DocumentEditors::Outcome;
+    using enum DocumentEditors::Outcome;
 
-    struct Session {
-        QPointer<QWidget> window;  // the editor frame
-        BusHandle editorHandle = 0;
-        BusHandle refreshTarget = 0;  // hears "Refresh", "SelectDocument", "DoCloseDocument"; 0: nobody
-        QIcon icon;
-        std::vector<DocumentKey> keys;  // keys[0]: the edited document or template; empty key: not created yet
-        DocumentKey parentKey;          // the folder of a new document
-        int templateMode = 0;           // 1: the content template is designed
+    // The opener (refreshTarget) also hears "SelectDocument" of a document
+    // created in the editor; documentKey is the edited document or template.
+    struct Session : OpenEditor {
+        DocumentKey parentKey;  // the folder of a new document
+        int templateMode = 0;   // 1: the content template is designed
         int type = 1;
         int saved = 0;          // written at least once in this editor
         int publishAtExit = 0;  // publish when the editor closes
-        int blockId = 0;        // the server's edit lock, given back at exit
     };
 
-    // An editor frame made by the module and the handle it takes commands under.
-    struct EditorWindow {
-        QPointer<QWidget> window;
-        BusHandle handle = 0;
-    };
-
-    ContentEditorSessions(const FrameContext& context, ConnectionSession& session);
-    ~ContentEditorSessions();
+    ContentEditorSessions(const FrameContext& context, ConnectionSession& session, EditorRegistry& registry);
+    ~ContentEditorSessions() override;
     ContentEditorSessions(const ContentEditorSessions&) = delete;
     ContentEditorSessions& operator=(const ContentEditorSessions&) = delete;
 
     // "ExecuteCommand" with "Action" after the page commands,
-    // "EditContentTemplate". The editors' reports come through EditorManager.
+    // "EditContentTemplate". The editors' reports come through FrameEditors.
     void Register(FrameCommandTable& table);
 
     // Opens document, or a new document in folder parent when document is empty.
@@ -79,33 +68,40 @@ public:
     int OnEditorCommand(const DataStruct& in, void* out);
 
     // Asks every editor window to close (each may keep itself open).
-    void CloseAllEditors();
+    void CloseAllEditors() { m_registry.CloseAll(EditorKind::Content); }
     // Ends the editor's session: the lock given back, publishing asked for at
     // exit done, the requester told. closeWindow: the window goes too,
     // without asking (its owner is going away).
-    int Exit(BusHandle editor, bool closeWindow, bool refresh);
+    int Exit(BusHandle editor, bool closeWindow, bool refresh)
+    {
+        return m_registry.Exit(EditorKind::Content, editor, closeWindow, refresh);
+    }
     // Ends every session left, windows included.
-    void EndAll();
+    void EndAll() { m_registry.EndAll(EditorKind::Content); }
 
-    bool Empty() const { return m_editors.empty(); }
-    int Count() const { return int(m_editors.size()); }
-    const Session* Find(BusHandle editor) const;
-    std::vector<BusHandle> Handles() const;
+    bool Empty() const { return m_registry.Empty(EditorKind::Content); }
+    int Count() const { return m_registry.Count(EditorKind::Content); }
+    const Session* Find(BusHandle editor) const { return FindSession(editor); }
+    std::vector<BusHandle> Handles() const { return m_registry.Handles(EditorKind::Content); }
 
     // Makes an editor frame of "Vellamor" and hands it to the host, which
     // shows it as it shows a connection window; without "Vellamor" the box
     // "Vellamor module error!" and no window.
-    static EditorWindow CreateEditorWindow(QWidget* boxParent);
+    EditorWindow CreateEditorWindow() override;
     // A document's editor set up in the order it expects: the window's title
     // from the form's "_name", the server, the document, the form, the
     // caption strip of the type, then editing (not design) mode.
-    void PrepareDocumentEditor(const EditorWindow& editor, const DocumentKey& document, XmlElement& tmpl, int type);
+    void PrepareDocumentEditor(const EditorWindow& editor, const DocumentKey& document, XmlElement& tmpl,
+                               int type) override;
+
+    // The lock given back; a document written in the editor offered the
+    // statuses the unlock names; publishing asked for at exit done.
+    void Ended(const OpenEditor& editor) override;
 
 private:
-    Session* FindSession(BusHandle editor);
+    Session* FindSession(BusHandle editor) const { return m_registry.Find<Session>(EditorKind::Content, editor); }
     // The document editor (templateMode 0) or template editor (1) holding id.
     Session* FindByKey(int id, int templateMode);
-    void Front(const Session& s) const;
     // The new session of an editor set up for a document (icon, title, the
     // set-up commands in the order the editor expects them). The editor's
     // handle; 0 when no editor could be made.
@@ -117,18 +113,21 @@ private:
     int SaveDocument(BusHandle editor, const XmlElement* values);
     int PublishDocument(BusHandle editor, int now);
     int Action(const DataStruct& in, void* out);
-    // Gives the lock of keys[0] back (nothing for a document not created
-    // yet); true when the server took it, statuses then holds the document's
-    // valid statuses.
-    bool Unblock(const Session& s, QString& statuses) const;
+    // Gives the lock of the edited object back (nothing for a document not
+    // created yet); true when the server took it, statuses then holds the
+    // document's valid statuses.
+    bool Unblock(const OpenEditor& s, QString& statuses) const;
 
+    // The form handed to the editor, and the type's picture for its caption
+    // strip asked for (m_typeBitmap).
+    void LoadForm(BusHandle editor, XmlElement& tmpl, int type);
     // Sends name with value and payload to handle; the reply record.
     DataStruct SendTo(BusHandle handle, const char16_t* name, int value = 0, void* payload = nullptr) const;
     void Tell(BusHandle target, const char16_t* name, const DocumentKey& key = DocumentKey()) const;
 
     const FrameContext& m_context;
     ConnectionSession& m_session;
-    std::map<BusHandle, Session> m_editors;
+    EditorRegistry& m_registry;
     QPixmap m_typeBitmap;
     QString m_typeName;
 };

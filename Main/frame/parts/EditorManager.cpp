@@ -1,14 +1,10 @@
 #include "Main/frame/parts/EditorManager.h"
 #include "bus/BusGlue.h"
 #include "Main/frame/FrameCommandTable.h"
-#include "Main/frame/parts/ConnectionSession.h"
-#include "Main/frame/parts/ContentEditorSessions.h"
 #include "Main/lists/PluginLists.h"
 #include "Main/MainBus.h"
 #include "Main/server/ServerScripts.h"
 #include "xcontrols/WinStyles.h"
-#include <QMdiArea>
-#include <QMdiSubWindow>
 
 namespace {
 constexpr COLORREF kTitleBackground = RGB(222, 222, 222);
@@ -17,37 +13,23 @@ constexpr COLORREF kTitleBackground = RGB(222, 222, 222);
 bool IsBlank(const XmlElement& e) { return e.ChildCount() == 0 && e.attributes.empty() && e.text.isEmpty(); }
 
 bool HasSecondTriple(const DocumentKey& k) { return k.id2 != 0 || k.source2 != -1; }
-
-QWidget* Closable(QWidget* window)
-{
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) return sub;
-    return window;
-}
 }  // namespace
 
-EditorManager::EditorManager(const FrameContext& context, ConnectionSession& session,
-                             ContentEditorSessions& contentEditors)
-    : m_context(context), m_session(session), m_contentEditors(contentEditors)
-{}
-
-const EditorManager::PluginDocumentEditor* EditorManager::Find(BusHandle editor) const
+EditorManager::EditorManager(const FrameContext& context, EditorRegistry& registry, DocumentEditorWindows& windows)
+    : m_context(context), m_registry(registry), m_windows(windows)
 {
-    const auto it = m_editors.find(editor);
-    return it == m_editors.end() ? nullptr : &it->second;
+    // Plug-in editors hold no lock: the window neither waits for them at its
+    // close nor ends them; their opener hears no "DoCloseDocument".
+    m_registry.AddKind(EditorKind::Plugin, *this, {.tellsOpenerAtEnd = false, .holdsWindow = false});
 }
 
 int EditorManager::Open(BusHandle refreshTarget, const DocumentKey& documentKey, const DocumentKey& parentKey,
                         const XmlElement& pluginSettings, const XmlElement& documentData, const XmlElement& precreate)
 {
-    for (const auto& [handle, e] : m_editors) {
-        if (e.documentKey != documentKey || e.parentKey != parentKey) continue;
-        if (e.window) {
-            QWidget* window = Closable(e.window);
-            if (auto* sub = qobject_cast<QMdiSubWindow*>(window); sub && sub->mdiArea())
-                sub->mdiArea()->setActiveSubWindow(sub);
-            window->raise();
-            window->activateWindow();
-        }
+    if (const PluginDocumentEditor* open = m_registry.FindIf<PluginDocumentEditor>(
+            EditorKind::Plugin,
+            [&](const PluginDocumentEditor& e) { return e.documentKey == documentKey && e.parentKey == parentKey; })) {
+        EditorRegistry::Front(*open);
         return 0;
     }
 
@@ -68,22 +50,23 @@ int EditorManager::Open(BusHandle refreshTarget, const DocumentKey& documentKey,
     const XmlElement* first = tmpl.Find(QStringLiteral("0"));
     if (!first || IsBlank(*first)) return 0;
 
-    const ContentEditorSessions::EditorWindow editor = ContentEditorSessions::CreateEditorWindow(m_context.window);
+    const EditorWindow editor = m_windows.CreateEditorWindow();
     if (!editor.handle) return 1;
 
-    PluginDocumentEditor e;
-    e.window = editor.window;
-    e.editorHandle = editor.handle;
-    e.refreshTarget = refreshTarget;
-    e.documentKey = documentKey;
-    e.parentKey = parentKey;
-    e.pluginSettings = settings;
-    e.precreate = precreate;
-    e.type = Main::ReplyInt(tmpl.ChildText("_type"));
-    m_editors[editor.handle] = e;
+    auto e = std::make_unique<PluginDocumentEditor>();
+    e->window = editor.window;
+    e->editorHandle = editor.handle;
+    e->refreshTarget = refreshTarget;
+    e->documentKey = documentKey;
+    e->parentKey = parentKey;
+    e->pluginSettings = settings;
+    e->precreate = precreate;
+    e->type = Main::ReplyInt(tmpl.ChildText("_type"));
+    const int type = e->type;
+    m_registry.Add(EditorKind::Plugin, std::move(e));
 
     // Set up as a server document's editor is.
-    m_contentEditors.PrepareDocumentEditor(editor, documentKey, tmpl, e.type);
+    m_windows.PrepareDocumentEditor(editor, documentKey, tmpl, type);
     return 1;
 }
 
@@ -113,9 +96,9 @@ int EditorManager::OnEditorCommand(const DataStruct& in, void* out)
 
 int EditorManager::SaveDocument(BusHandle editor, const XmlElement& values)
 {
-    const auto it = m_editors.find(editor);
-    if (it == m_editors.end() || IsBlank(values)) return 0;
-    PluginDocumentEditor& e = it->second;
+    PluginDocumentEditor* found = FindEditor(editor);
+    if (!found || IsBlank(values)) return 0;
+    PluginDocumentEditor& e = *found;
     const int plugin = e.documentKey.source != -1 ? e.documentKey.source : e.parentKey.source;
 
     XmlElement request;
@@ -146,31 +129,4 @@ int EditorManager::SaveDocument(BusHandle editor, const XmlElement& values)
         Bus::Send(e.refreshTarget, &refresh, nullptr);
     }
     return 1;
-}
-
-int EditorManager::Exit(BusHandle editor, int refresh)
-{
-    const auto it = m_editors.find(editor);
-    if (it == m_editors.end()) return 0;
-    const BusHandle target = it->second.refreshTarget;
-    m_editors.erase(it);
-    if (refresh && target) {
-        DataStruct d = MakeCommand(u"Refresh");
-        Bus::Send(target, &d, nullptr);
-    }
-    return 1;
-}
-
-// ---------------------------------------------------------------- rows
-
-void EditorManager::Register(FrameCommandTable& table)
-{
-    using Stage = FrameCommandTable::Stage;
-    for (const char16_t* name : {u"VellamorSaveDocument", u"VellamorCreateDocument", u"VellamorSaveTemplate",
-                                 u"VellamorPublishDocument", u"VellamorExit", u"VellamorOpenDocument"})
-        table.AddBus(Stage::Receiver, name, [this](const DataStruct& in, void* out) {
-            // "VellamorOpenDocument" opens a server document whoever asks.
-            if (!in.Is(u"VellamorOpenDocument") && OnEditorCommand(in, out)) return 1;
-            return m_contentEditors.OnEditorCommand(in, out);
-        });
 }

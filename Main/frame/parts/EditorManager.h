@@ -3,44 +3,35 @@
 // plug-in folder open in the same "Vellamor" editor windows as server
 // documents, but their form comes from the plug-in and their values go back
 // to it ("OpenDocument", "SaveDocument" through the window's "ExecutePlugin").
-// One entry per editor window, keyed by the editor's bus handle.
+// One entry per editor window in the window's EditorRegistry, keyed by the
+// editor's bus handle.
 //
-// The part answers the editors' reports first: what a plug-in editor's report
-// does not concern here, and every report of other editors, goes on to the
-// content editor sessions. GUI thread only.
+// The editors' reports are answered here first (FrameEditors routes them):
+// what a plug-in editor's report does not concern here, and every report of
+// other editors, goes on to the content editor sessions. GUI thread only.
 #include "bus/DataStruct.h"
 #include "bus/DocumentKey.h"
+#include "Main/frame/EditorRegistry.h"
 #include "xml/XmlElement.h"
-#include <QPixmap>
-#include <QPointer>
-#include <QWidget>
-#include <map>
 
 struct FrameContext;
-class FrameCommandTable;
-class ConnectionSession;
-class ContentEditorSessions;
 
-class EditorManager {
+class EditorManager : public EditorKindHandler {
 public:
-    struct PluginDocumentEditor {
-        QPointer<QWidget> window;
-        BusHandle editorHandle = 0;
-        BusHandle refreshTarget = 0;  // hears "Refresh" when the editor exits after a save
-        DocumentKey documentKey;      // source: the plug-in's number; id 0 until a new document is saved
-        DocumentKey parentKey;        // the plug-in folder
-        XmlElement pluginSettings;    // "_plugin", sent back with every request
-        XmlElement precreate;         // the opener's data, sent back with every save
+    // refreshTarget hears "Refresh" when the editor exits after a save;
+    // documentKey's source is the plug-in's number, its id 0 until a new
+    // document is saved.
+    struct PluginDocumentEditor : OpenEditor {
+        DocumentKey parentKey;      // the plug-in folder
+        XmlElement pluginSettings;  // "_plugin", sent back with every request
+        XmlElement precreate;       // the opener's data, sent back with every save
         int type = 1;
     };
 
-    EditorManager(const FrameContext& context, ConnectionSession& session, ContentEditorSessions& contentEditors);
+    // windows: the content editor's, which a plug-in document's editor is.
+    EditorManager(const FrameContext& context, EditorRegistry& registry, DocumentEditorWindows& windows);
     EditorManager(const EditorManager&) = delete;
     EditorManager& operator=(const EditorManager&) = delete;
-
-    // The editors' reports on the window's receiver: plug-in editors here,
-    // the rest to the content editor sessions.
-    void Register(FrameCommandTable& table);
 
     // Opens the plug-in document documentKey of folder parentKey; 1 when
     // handled, 0 when nothing opened (an open editor of it was fronted, the
@@ -54,15 +45,21 @@ public:
     // Sends the values to the plug-in; 1 when it answered "yes".
     int SaveDocument(BusHandle editor, const XmlElement& values);
     // Forgets the editor; refresh: "Refresh" to its opener. 0 for an unknown editor.
-    int Exit(BusHandle editor, int refresh);
+    int Exit(BusHandle editor, int refresh) { return m_registry.Exit(EditorKind::Plugin, editor, false, refresh != 0); }
+    // Nothing to give back: a plug-in document holds no server lock.
+    void Ended(const OpenEditor&) override {}
 
-    bool Empty() const { return m_editors.empty(); }
-    int Count() const { return int(m_editors.size()); }
-    const PluginDocumentEditor* Find(BusHandle editor) const;
+    bool Empty() const { return m_registry.Empty(EditorKind::Plugin); }
+    int Count() const { return m_registry.Count(EditorKind::Plugin); }
+    const PluginDocumentEditor* Find(BusHandle editor) const { return FindEditor(editor); }
 
 private:
+    PluginDocumentEditor* FindEditor(BusHandle editor) const
+    {
+        return m_registry.Find<PluginDocumentEditor>(EditorKind::Plugin, editor);
+    }
+
     const FrameContext& m_context;
-    ConnectionSession& m_session;
-    ContentEditorSessions& m_contentEditors;
-    std::map<BusHandle, PluginDocumentEditor> m_editors;
+    EditorRegistry& m_registry;
+    DocumentEditorWindows& m_windows;
 };

@@ -3,10 +3,10 @@
 #include "Main/dialogs/DocumentDialogs.h"
 #include "Main/ErrorBox.h"
 #include "Main/frame/FrameCommandTable.h"
+#include "Main/frame/PartInterfaces.h"
 #include "Main/frame/Feedback.h"
 #include "Main/frame/HeldKeys.h"
 #include "Main/frame/parts/ConnectionSession.h"
-#include "Main/frame/parts/ContentEditorSessions.h"
 #include "Main/frame/parts/FrameOpenInsert.h"
 #include "Main/frame/parts/FramePanes.h"
 #include "Main/frame/parts/FrameTree.h"
@@ -81,7 +81,7 @@ QString Main::IdListText(const std::vector<DocumentKey>& keys)
 
 FrameDeletePublish::FrameDeletePublish(const FrameContext& context, ConnectionSession& session, PluginHost& plugins,
                                        ServerCatalogues& catalogues, FrameTree& tree, FramePanes& panes,
-                                       FrameOpenInsert& openInsert, ContentEditorSessions& editors)
+                                       FrameOpenInsert& openInsert, DocumentEditors& editors)
     : m_context(context),
       m_session(session),
       m_plugins(plugins),

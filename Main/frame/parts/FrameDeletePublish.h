@@ -22,7 +22,7 @@ class ServerCatalogues;
 class FrameTree;
 class FramePanes;
 class FrameOpenInsert;
-class ContentEditorSessions;
+class DocumentEditors;
 class XmlElement;
 
 namespace Main {
@@ -49,7 +49,7 @@ class FrameDeletePublish {
 public:
     FrameDeletePublish(const FrameContext& context, ConnectionSession& session, PluginHost& plugins,
                        ServerCatalogues& catalogues, FrameTree& tree, FramePanes& panes, FrameOpenInsert& openInsert,
-                       ContentEditorSessions& editors);
+                       DocumentEditors& editors);
 
     // "DeleteDocument", "PublishDocument" (receiver); host: document_delete
     // (32784), publish (32785), open (32790).

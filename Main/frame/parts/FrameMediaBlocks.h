@@ -6,6 +6,7 @@
 // "EditMediaBlock", "GetMediaBlockInfo").
 #include "bus/DataStruct.h"
 #include "bus/DocumentKey.h"
+#include "Main/frame/PartInterfaces.h"
 #include <QString>
 
 struct FrameContext;
@@ -13,14 +14,15 @@ class FrameCommandTable;
 class ConnectionSession;
 class ServerCatalogues;
 
-class FrameMediaBlocks {
+// Users open and are made in the record dialog (UserRecordDialog).
+class FrameMediaBlocks : public UserRecordDialog {
 public:
     FrameMediaBlocks(const FrameContext& context, ConnectionSession& session, ServerCatalogues& catalogues);
 
     // A user record: document (the empty key for a new one) in folder. The
     // focused list reloads after a save when a folder was named. Returns the
     // dialog's document key as it left it (the new key after a creation).
-    DocumentKey EditUserRecord(const DocumentKey& document, const DocumentKey& folder);
+    DocumentKey EditUserRecord(const DocumentKey& document, const DocumentKey& folder) override;
 
     // The request's record text in the record dialog: context is the edited
     // document, value2 the record's kind (a media block id); the text the

@@ -2,7 +2,7 @@
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/HeldKeys.h"
 #include "Main/frame/parts/ConnectionSession.h"
-#include "Main/frame/parts/ContentEditorSessions.h"
+#include "Main/frame/PartInterfaces.h"
 #include "Main/frame/parts/FrameTree.h"
 #include "Main/lists/GridAssign.h"
 #include "Main/lists/GridColumns.h"
@@ -112,7 +112,7 @@ void FrameNotifications::OnDoubleClick(const DataStruct& record)
     }
     // A node the content editor has no form for is edited as its design
     // template's text.
-    if (m_openers.contentEditor && m_openers.contentEditor(tree, record.key) == ContentEditorSessions::NoTemplate &&
+    if (m_openers.contentEditor && m_openers.contentEditor(tree, record.key) == DocumentEditors::NoTemplate &&
         m_openers.designTemplate)
         m_openers.designTemplate(record.key.id, tree);
 }

@@ -35,7 +35,7 @@ public:
     // What a double click opens.
     struct Openers {
         // A server node of the tree in the content editor, for requester:
-        // ContentEditorSessions' outcome (2: the node has no form there).
+        // DocumentEditors' outcome (2: the node has no form there).
         std::function<int(BusHandle requester, const DocumentKey& node)> contentEditor;
         // The design template of a document in the text editor.
         std::function<bool(int documentId, BusHandle owner)> designTemplate;

@@ -5,13 +5,11 @@
 #include "Main/ErrorBox.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/HeldKeys.h"
+#include "Main/frame/PartInterfaces.h"
 #include "Main/frame/parts/ConnectionSession.h"
-#include "Main/frame/parts/ContentEditorSessions.h"
-#include "Main/frame/parts/EditorManager.h"
 #include "Main/frame/parts/FrameDocuments.h"
 #include "Main/frame/parts/FramePanes.h"
 #include "Main/frame/parts/FrameTree.h"
-#include "Main/frame/parts/TextEditSessions.h"
 #include "Main/lists/DocumentContainer.h"
 #include "Main/lists/PluginLists.h"
 #include "Main/lists/PreviewPane.h"
@@ -95,30 +93,26 @@ bool Main::FolderAllows(int serverVersion, const FolderRights& rights, const Doc
 
 FrameOpenInsert::FrameOpenInsert(const FrameContext& context, ConnectionSession& session, ServerCatalogues& catalogues,
                                  FrameTree& tree, FramePanes& panes, FrameDocuments& documents,
-                                 ContentEditorSessions& editors, EditorManager& pluginEditors,
-                                 TextEditSessions& textEditors)
+                                 DocumentEditors& editors, SettingsDialogs& settings, UserRecordDialog& users,
+                                 DatabaseSettingsDialogs& database)
     : m_context(context),
       m_session(session),
       m_catalogues(catalogues),
       m_tree(tree),
       m_panes(panes),
-      m_documents(documents)
+      m_documents(documents),
+      m_editors(&editors),
+      m_settings(settings),
+      m_users(users),
+      m_database(database)
+{}
+
+FrameOpenInsert::~FrameOpenInsert() = default;
+
+void FrameOpenInsert::SetEditors(std::unique_ptr<DocumentEditors> standIn)
 {
-    m_editors.openDocument = [&editors](BusHandle requester, const DocumentKey& key, const DocumentKey& parent) {
-        return editors.OpenDocument(requester, key, parent);
-    };
-    m_editors.openNew = [&editors](BusHandle owner, const XmlElement* values, const DocumentKey& parent) {
-        return editors.OpenNewDocumentWithValues(owner, values, parent);
-    };
-    m_editors.editTemplate = [&editors](const DocumentKey& key) { return editors.EditContentTemplate(false, key); };
-    m_editors.openPluginDocument = [&pluginEditors](BusHandle requester, const DocumentKey& key,
-                                                    const DocumentKey& parent, const XmlElement& settings,
-                                                    const XmlElement& form, const XmlElement& precreate) {
-        return pluginEditors.Open(requester, key, parent, settings, form, precreate);
-    };
-    m_editors.openDesignTemplate = [&textEditors](int documentId, BusHandle owner) {
-        return textEditors.Open(documentId, owner);
-    };
+    m_standIn = std::move(standIn);
+    m_editors = m_standIn.get();
 }
 
 void FrameOpenInsert::Register(FrameCommandTable& table)
@@ -170,14 +164,14 @@ int FrameOpenInsert::OpenDocument(BusHandle requester, const XmlElement* data, i
 
     const int kind = m_tree.FolderKind(parent);
     switch (kind) {
-    case KindDesignTemplates: m_editors.openDesignTemplate(key.id, 0); return 1;
-    case KindContentTemplates: m_editors.editTemplate(key); return 1;
+    case KindDesignTemplates: m_editors->OpenDesignTemplate(key.id, 0); return 1;
+    case KindContentTemplates: m_editors->EditContentTemplate(false, key); return 1;
     case KindPublishPoints:
     case KindRoleMaps:
     case KindLinks:
     case KindTypes:
     case KindImages:
-        if (m_settings.edit && m_settings.edit(kind, key, parent)) {
+        if (m_settings.EditSettingsRecord(kind, key, parent)) {
             m_catalogues.listCache.Invalidate(kind);
             if (requester) {
                 DataStruct refresh = MakeCommand(u"Refresh");
@@ -185,23 +179,19 @@ int FrameOpenInsert::OpenDocument(BusHandle requester, const XmlElement* data, i
             }
         }
         return 1;
-    case KindUsers:
-        if (m_userRecords) m_userRecords(key, parent);
-        return 1;
-    case KindDatabase:
-        if (m_databaseSettings) m_databaseSettings(key.id);
-        return 1;
+    case KindUsers: m_users.EditUserRecord(key, parent); return 1;
+    case KindDatabase: m_database.OpenDatabaseSettings(key.id); return 1;
     default: break;
     }
 
     if (key.source != -1) {
-        m_editors.openPluginDocument(requester, key, parent, PluginSettingsOf(parent.id), XmlElement(), XmlElement());
+        m_editors->OpenPluginDocument(requester, key, parent, PluginSettingsOf(parent.id), XmlElement(), XmlElement());
         return 1;
     }
     if (!key.IsEmpty()) {
         // A document without a content template is edited as its design template's text.
-        if (m_editors.openDocument(requester, key, parent) == ContentEditorSessions::NoTemplate)
-            m_editors.openDesignTemplate(key.id, requester);
+        if (m_editors->OpenDocument(requester, key, parent) == DocumentEditors::NoTemplate)
+            m_editors->OpenDesignTemplate(key.id, requester);
         return 1;
     }
 
@@ -219,8 +209,8 @@ int FrameOpenInsert::OpenDocument(BusHandle requester, const XmlElement* data, i
     const auto t = m_catalogues.DocumentTypes.find(type);
     const BusHandle owner =
         t == m_catalogues.DocumentTypes.end() || t->second.subtypes.empty() ? requester : m_tree.Handle();
-    const DocumentKey outcome = m_editors.openNew(owner, &values, parent);
-    return outcome.id == ContentEditorSessions::NoTemplate && outcome.source == -1 ? 0 : 1;
+    const DocumentKey outcome = m_editors->OpenNewDocument(owner, &values, parent);
+    return outcome.id == DocumentEditors::NoTemplate && outcome.source == -1 ? 0 : 1;
 }
 
 XmlElement FrameOpenInsert::PluginSettingsOf(int folderId) const
@@ -254,7 +244,7 @@ bool FrameOpenInsert::OfferToPlugin(BusHandle requester, const XmlElement* data,
         Main::AskPlugin(m_context.ownHandle, parent.source - 1, QStringLiteral("OpenDocument"), request.ToString());
     if (!answer) return false;
     XmlElement precreate = data ? *data : XmlElement();
-    m_editors.openPluginDocument(requester, key, parent, settings, XmlElement(*answer), precreate);
+    m_editors->OpenPluginDocument(requester, key, parent, settings, XmlElement(*answer), precreate);
     return true;
 }
 
@@ -414,7 +404,7 @@ bool FrameOpenInsert::InsertInto(int mode, BusHandle requester, const XmlElement
         return true;
     }
     if (kind == KindTypes || kind == KindLinks) {
-        const DocumentKey made = m_settings.create ? m_settings.create(kind, folder) : DocumentKey();
+        const DocumentKey made = m_settings.NewSettingsRecord(kind, folder);
         if (kind == KindLinks) {
             m_catalogues.listCache.Invalidate(kind);
             m_tree.Reload();
@@ -438,10 +428,9 @@ bool FrameOpenInsert::InsertInto(int mode, BusHandle requester, const XmlElement
                               Main::GetTranslation(QStringLiteral("access_error_action")), MB_OK | MB_ICONERROR);
         return false;
     }
-    if (kind == KindPublishPoints) return m_settings.newPublishPoint && m_settings.newPublishPoint(folder);
+    if (kind == KindPublishPoints) return m_settings.NewPublishPoint(folder);
     if (kind == KindUsers) {
-        if (!m_userRecords) return false;
-        const DocumentKey made = m_userRecords(DocumentKey(), folder);
+        const DocumentKey made = m_users.EditUserRecord(DocumentKey(), folder);
         if (made.IsEmpty()) return true;
         for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
             if (auto* list = qobject_cast<CDocumentContainer*>(w)) {
@@ -484,7 +473,7 @@ bool FrameOpenInsert::InsertFolderSheet(const DocumentKey& folder)
                               Main::GetTranslation(QStringLiteral("access_error_action")), MB_OK | MB_ICONERROR);
         return false;
     }
-    return m_settings.newFolder && m_settings.newFolder(folder);
+    return m_settings.NewFolderSheet(folder);
 }
 
 bool FrameOpenInsert::InsertLinkDocument(BusHandle requester, const DocumentKey& folder, const XmlElement& data)

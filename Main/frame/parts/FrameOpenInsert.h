@@ -10,7 +10,7 @@
 #include "bus/DocumentKey.h"
 #include "Main/server/ServerRecords.h"
 #include "Main/tree/FolderNode.h"
-#include <functional>
+#include <memory>
 
 struct FrameContext;
 class FrameCommandTable;
@@ -19,9 +19,10 @@ class ServerCatalogues;
 class FrameTree;
 class FramePanes;
 class FrameDocuments;
-class ContentEditorSessions;
-class EditorManager;
-class TextEditSessions;
+class DocumentEditors;
+class SettingsDialogs;
+class UserRecordDialog;
+class DatabaseSettingsDialogs;
 class XmlElement;
 
 namespace Main {
@@ -41,57 +42,21 @@ class FrameOpenInsert {
 public:
     enum InsertMode { InsertFolder = 0, InsertDocument = 1, InsertLink = 2 };
 
-    // The editors OpenDocument hands objects to; the window's content editor
-    // sessions unless a test puts recorders in their place.
-    struct Editors {
-        // ContentEditorSessions::Outcome of opening an existing document.
-        std::function<int(BusHandle requester, const DocumentKey& key, const DocumentKey& parent)> openDocument;
-        // The outcome key of opening a new document filled from values.
-        std::function<DocumentKey(BusHandle owner, const XmlElement* values, const DocumentKey& parent)> openNew;
-        std::function<bool(const DocumentKey& key)> editTemplate;
-        // A plug-in document (EditorManager::Open); 1 when handled.
-        std::function<int(BusHandle requester, const DocumentKey& key, const DocumentKey& parent,
-                          const XmlElement& settings, const XmlElement& form, const XmlElement& precreate)>
-            openPluginDocument;
-        // The design template of documentId (or the template itself) in the text editor.
-        std::function<bool(int documentId, BusHandle owner)> openDesignTemplate;
-    };
-
+    // editors: where objects open. The records of the settings folders and
+    // the folder sheet of older servers open in settings, users in users,
+    // the database settings folder's objects in database.
     FrameOpenInsert(const FrameContext& context, ConnectionSession& session, ServerCatalogues& catalogues,
-                    FrameTree& tree, FramePanes& panes, FrameDocuments& documents, ContentEditorSessions& editors,
-                    EditorManager& pluginEditors, TextEditSessions& textEditors);
+                    FrameTree& tree, FramePanes& panes, FrameDocuments& documents, DocumentEditors& editors,
+                    SettingsDialogs& settings, UserRecordDialog& users, DatabaseSettingsDialogs& database);
+    ~FrameOpenInsert();
 
     // "EditDocument", "InsertDocument", "InsertFolder", "InsertLink",
     // "OnInsertDocument" (receiver); host:
     // document_insert, folder_insert, new.
     void Register(FrameCommandTable& table);
 
-    void SetEditors(Editors editors) { m_editors = std::move(editors); }
-
-    // The dialogs of the settings folders and the folder sheet of older
-    // servers, which the properties part hands over; without them those
-    // objects are not opened and not made.
-    struct SettingsDialogs {
-        // A record of a settings folder of kind (4, 8, 9, 12, 23); true when
-        // the dialog changed something.
-        std::function<bool(int kind, const DocumentKey& key, const DocumentKey& parent)> edit;
-        // A new links record (kind 9) or type (kind 12) in folder: the
-        // written key, empty when nothing was written.
-        std::function<DocumentKey(int kind, const DocumentKey& folder)> create;
-        // A new publish point in folder; true when written.
-        std::function<bool(const DocumentKey& folder)> newPublishPoint;
-        // A new folder in folder through the folder sheet; true when made.
-        std::function<bool(const DocumentKey& folder)> newFolder;
-    };
-    void SetSettingsDialogs(SettingsDialogs dialogs) { m_settings = std::move(dialogs); }
-    // The user record dialog (a user in a folder; the empty key for a new
-    // one), which the record editors hand over: the key it left. Without it
-    // users are not opened and not made.
-    using UserRecordEditor = std::function<DocumentKey(const DocumentKey& user, const DocumentKey& folder)>;
-    void SetUserRecordEditor(UserRecordEditor editor) { m_userRecords = std::move(editor); }
-    // The dialog of a database settings folder (kind 25) by the object's id;
-    // without it those objects are not opened.
-    void SetDatabaseSettings(std::function<bool(int id)> open) { m_databaseSettings = std::move(open); }
+    // A test puts a recorder in the place of the editors.
+    void SetEditors(std::unique_ptr<DocumentEditors> standIn);
 
     // Opens key (the empty key: a new object) of folder parent (the empty
     // key: the selected folder). 0 only for a new document whose type has
@@ -151,8 +116,9 @@ private:
     FrameTree& m_tree;
     FramePanes& m_panes;
     FrameDocuments& m_documents;
-    Editors m_editors;
-    SettingsDialogs m_settings;
-    UserRecordEditor m_userRecords;
-    std::function<bool(int id)> m_databaseSettings;
+    DocumentEditors* m_editors;
+    SettingsDialogs& m_settings;
+    UserRecordDialog& m_users;
+    DatabaseSettingsDialogs& m_database;
+    std::unique_ptr<DocumentEditors> m_standIn;
 };

@@ -6,6 +6,7 @@
 #include "Main/ErrorBox.h"
 #include "Main/FileHelpers.h"
 #include "Main/frame/FrameCommandTable.h"
+#include "Main/frame/PartInterfaces.h"
 #include "Main/frame/parts/FrameChoosers.h"
 #include "Main/frame/parts/FrameDocuments.h"
 #include "Main/frame/parts/FrameTree.h"
@@ -52,14 +53,15 @@ QStringList Main::FileDialogFilters(const QString& filter)
 
 FramePageCommands::FramePageCommands(const FrameContext& context, ConnectionSession& session, PluginHost& plugins,
                                      ServerCatalogues& catalogues, FrameTree& tree, FrameDocuments& documents,
-                                     const FrameCommandTable& table)
+                                     const FrameCommandTable& table, UserRecordDialog& records)
     : m_context(context),
       m_session(session),
       m_plugins(plugins),
       m_catalogues(catalogues),
       m_tree(tree),
       m_documents(documents),
-      m_table(table)
+      m_table(table),
+      m_records(records)
 {}
 
 int FramePageCommands::ExecuteFrameCommand(int pluginNumber, PluginDataStruct* in, PluginDataStruct* out)
@@ -236,10 +238,6 @@ int FramePageCommands::PageFunction(const XmlElement& call, PluginDataStruct* ou
         return 1;
     }
     if (function == u"OpenDocumentModal") {
-        if (!m_recordEditor) {
-            SetAnswer(out, QString());
-            return 0;
-        }
         const std::optional<int> documentId = id(param);
         if (!documentId) {
             SetAnswer(out, QString());
@@ -248,7 +246,7 @@ int FramePageCommands::PageFunction(const XmlElement& call, PluginDataStruct* ou
         // No folder: the record is only edited, no list is reloaded for it.
         DocumentKey document;
         document.id = *documentId;
-        m_recordEditor(document, DocumentKey());
+        m_records.EditUserRecord(document, DocumentKey());
         SetAnswer(out, ok);
         return 1;
     }

@@ -5,7 +5,6 @@
 // what the window itself handed out (its own server, files the user picked here).
 #include "bus/DataStruct.h"
 #include <QStringList>
-#include <functional>
 #include <map>
 #include <optional>
 
@@ -17,6 +16,7 @@ class FrameDocuments;
 class FrameTree;
 class PluginHost;
 class ServerCatalogues;
+class UserRecordDialog;
 class XmlElement;
 
 namespace Main {
@@ -38,7 +38,7 @@ class FramePageCommands {
 public:
     FramePageCommands(const FrameContext& context, ConnectionSession& session, PluginHost& plugins,
                       ServerCatalogues& catalogues, FrameTree& tree, FrameDocuments& documents,
-                      const FrameCommandTable& table);
+                      const FrameCommandTable& table, UserRecordDialog& records);
 
     // What plug-ins (by number, from 1) and hosted pages ask of the window.
     int ExecuteFrameCommand(int pluginNumber, PluginDataStruct* in, PluginDataStruct* out);
@@ -50,12 +50,6 @@ public:
     QString UploadLocalFile(const QString& path, const QString& mask, int id);
     // True when host names the window's own server (scheme, name and port).
     bool IsOwnServer(const QString& host, const QString& path) const;
-    // The modal record dialog of "OpenDocumentModal": a document in a folder
-    // (the empty key for none), the key it left. Without it the page hears a
-    // failure.
-    using RecordEditor = std::function<DocumentKey(const DocumentKey& document, const DocumentKey& folder)>;
-    void SetRecordEditor(RecordEditor editor) { m_recordEditor = std::move(editor); }
-
     // "ExecuteCommand", "ExecutePlugin", "GetPlugins" (the window's receiver),
     // "VellamorUploadFile" (its list in Main).
     void Register(FrameCommandTable& table);
@@ -82,5 +76,6 @@ private:
     std::map<QString, QString> m_pickedFiles;
     // Reloads a page asked for that have not run yet: more asks merge into them.
     std::map<int, bool> m_reloadQueued;
-    RecordEditor m_recordEditor;
+    // The modal record dialog of "OpenDocumentModal".
+    UserRecordDialog& m_records;
 };

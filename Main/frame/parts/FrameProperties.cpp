@@ -80,19 +80,6 @@ void FrameProperties::Register(FrameCommandTable& table)
         return Bus::ReplyValue(in, out, EditDocumentProperties(docs, folder));
     });
     table.AddHost(CmdProperties, [this] { OnProperties(); });
-
-    FrameOpenInsert::SettingsDialogs dialogs;
-    dialogs.edit = [this](int kind, const DocumentKey& key, const DocumentKey& parent) {
-        return EditSettingsRecord(kind, key, parent);
-    };
-    dialogs.create = [this](int kind, const DocumentKey& folder) {
-        if (kind == FolderKind::DocumentTypes) return EditDocumentType(DocumentKey(), folder);
-        if (kind == FolderKind::Links) return EditLinksRecord(DocumentKey(), folder);
-        return DocumentKey();
-    };
-    dialogs.newPublishPoint = [this](const DocumentKey& folder) { return NewPublishPoint(folder); };
-    dialogs.newFolder = [this](const DocumentKey& folder) { return NewFolderSheet(folder); };
-    m_openInsert.SetSettingsDialogs(std::move(dialogs));
 }
 
 // ---------------------------------------------------------------- helpers
@@ -527,6 +514,13 @@ bool FrameProperties::EditSettingsRecord(int kind, const DocumentKey& key, const
     case FolderKind::Images: return !EditImageRecord(key, parent).IsEmpty();
     default: return false;
     }
+}
+
+DocumentKey FrameProperties::NewSettingsRecord(int kind, const DocumentKey& folder)
+{
+    if (kind == FolderKind::DocumentTypes) return EditDocumentType(DocumentKey(), folder);
+    if (kind == FolderKind::Links) return EditLinksRecord(DocumentKey(), folder);
+    return DocumentKey();
 }
 
 bool FrameProperties::RunStripeSheet(const DocumentKey& key, const DocumentKey& parent)

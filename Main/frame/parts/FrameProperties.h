@@ -13,6 +13,7 @@
 // stays open with the user's edits.
 #include "bus/DataStruct.h"
 #include "bus/DocumentKey.h"
+#include "Main/frame/PartInterfaces.h"
 #include <QString>
 #include <functional>
 #include <vector>
@@ -30,14 +31,15 @@ class XmlElement;
 class CDocumentContainer;
 class XDialog;
 
-class FrameProperties {
+// The settings folders' dialogs are what the opening and inserting part
+// sees of it (SettingsDialogs).
+class FrameProperties : public SettingsDialogs {
 public:
     FrameProperties(const FrameContext& context, ConnectionSession& session, PluginHost& plugins,
                     ServerCatalogues& catalogues, FrameTree& tree, FramePanes& panes, FrameDocuments& documents,
                     FrameOpenInsert& openInsert);
 
-    // "EditDocumentProperties" (receiver); host: properties (32794). Hands
-    // the opening and inserting part its settings dialogs.
+    // "EditDocumentProperties" (receiver); host: properties (32794).
     void Register(FrameCommandTable& table);
 
     // The properties of docs in folder (the bus command's work); 1.
@@ -63,14 +65,17 @@ public:
     bool EditPublishPoint(const DocumentKey& key, const DocumentKey& parent);
     bool EditRoleMap(const DocumentKey& key);
     // A new publish point in folder; true when written.
-    bool NewPublishPoint(const DocumentKey& folder);
+    bool NewPublishPoint(const DocumentKey& folder) override;
     // The folder sheet of older servers for a new folder in folder; true
     // when the server took it.
-    bool NewFolderSheet(const DocumentKey& folder);
+    bool NewFolderSheet(const DocumentKey& folder) override;
 
     // The settings dialog of a record of a settings folder of that kind;
     // true when it changed something. False for any other kind.
-    bool EditSettingsRecord(int kind, const DocumentKey& key, const DocumentKey& parent);
+    bool EditSettingsRecord(int kind, const DocumentKey& key, const DocumentKey& parent) override;
+    // A new type (kind 12) or links record (kind 9) in folder: the written
+    // key; the empty key when nothing was written or for another kind.
+    DocumentKey NewSettingsRecord(int kind, const DocumentKey& folder) override;
 
 private:
     bool OlderServer() const;

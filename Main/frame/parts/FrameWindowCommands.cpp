@@ -7,10 +7,8 @@
 #include "Main/frame/Feedback.h"
 #include "Main/frame/WindowMenu.h"
 #include "Main/frame/parts/ConnectionSession.h"
-#include "Main/frame/parts/ContentEditorSessions.h"
 #include "Main/frame/parts/FrameOpenInsert.h"
 #include "Main/frame/parts/FrameTree.h"
-#include "Main/frame/parts/TextEditSessions.h"
 #include "Main/lists/DocumentContainer.h"
 #include "Main/MainBus.h"
 #include "Main/server/ServerCatalogues.h"
@@ -79,20 +77,18 @@ void Main::SetMinimizeToTray(bool on)
 
 FrameWindowCommands::FrameWindowCommands(const FrameContext& context, ConnectionSession& session,
                                          ServerCatalogues& catalogues, FrameTree& tree, FrameOpenInsert& openInsert,
-                                         ContentEditorSessions& editors, TextEditSessions& textEditors)
+                                         DocumentEditors& editors)
     : m_context(context),
       m_session(session),
       m_catalogues(catalogues),
       m_tree(tree),
       m_openInsert(openInsert),
-      m_editors(editors),
-      m_textEditors(textEditors),
       m_openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); })
 {
-    m_templateEditors.content = [this](bool isTemplate, const DocumentKey& key) {
-        return m_editors.EditContentTemplate(isTemplate, key);
+    m_templateEditors.content = [&editors](bool isTemplate, const DocumentKey& key) {
+        return editors.EditContentTemplate(isTemplate, key);
     };
-    m_templateEditors.design = [this](int id) { return m_textEditors.Open(id, 0); };
+    m_templateEditors.design = [&editors](int id) { return editors.OpenDesignTemplate(id, 0); };
 }
 
 void FrameWindowCommands::Register(FrameCommandTable& table)

@@ -8,6 +8,7 @@
 // The menus (WindowMenu.h) are made once, as children of the window, and
 // handed to the host, which shows them while the window is active.
 #include "bus/DocumentKey.h"
+#include "Main/frame/PartInterfaces.h"
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -19,8 +20,6 @@ class ConnectionSession;
 class ServerCatalogues;
 class FrameTree;
 class FrameOpenInsert;
-class ContentEditorSessions;
-class TextEditSessions;
 class QMenu;
 
 namespace Main {
@@ -38,11 +37,11 @@ bool MinimizeToTrayOn();
 void SetMinimizeToTray(bool on);
 }  // namespace Main
 
-class FrameWindowCommands {
+class FrameWindowCommands : public DatabaseSettingsDialogs {
 public:
+    // editors: where the two template editors of the current object open.
     FrameWindowCommands(const FrameContext& context, ConnectionSession& session, ServerCatalogues& catalogues,
-                        FrameTree& tree, FrameOpenInsert& openInsert, ContentEditorSessions& editors,
-                        TextEditSessions& textEditors);
+                        FrameTree& tree, FrameOpenInsert& openInsert, DocumentEditors& editors);
 
     // "ViewPublishDocument" (receiver); host: settings (150), system log
     // (32778), view published (32787), check and repair the tree (183, 184),
@@ -80,7 +79,7 @@ public:
     // The dialog of the database settings folder id (cached fields or tag
     // tables); true when it ended with OK. A failed read or another folder:
     // false, nothing shown.
-    bool OpenDatabaseSettings(int id);
+    bool OpenDatabaseSettings(int id) override;
 
     // Seams for tests: what opens an address (default: the desktop's
     // browser), and the two template editors (default: the window's editors).
@@ -102,8 +101,6 @@ private:
     ServerCatalogues& m_catalogues;
     FrameTree& m_tree;
     FrameOpenInsert& m_openInsert;
-    ContentEditorSessions& m_editors;
-    TextEditSessions& m_textEditors;
     std::function<bool(const QUrl&)> m_openUrl;
     TemplateEditors m_templateEditors;
     QList<QMenu*> m_menus;

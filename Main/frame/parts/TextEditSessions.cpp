@@ -1,7 +1,6 @@
 #include "Main/frame/parts/TextEditSessions.h"
 #include "bus/DisplayText.h"
 #include "bus/BusGlue.h"
-#include "bus/ChildFrameInfo.h"
 #include "Main/ErrorBox.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/parts/ConnectionSession.h"
@@ -9,8 +8,6 @@
 #include "Main/server/ServerScripts.h"
 #include "xcontrols/ModalSeam.h"
 #include "xml/XmlElement.h"
-#include <QMdiArea>
-#include <QMdiSubWindow>
 
 namespace {
 
@@ -28,13 +25,6 @@ DataStruct Ask(BusHandle session, const char16_t* name, int value, int value2, Q
     return reply;
 }
 
-// The window that closes and goes: the MDI sub-window around the editor frame when it has one.
-QWidget* Closable(QWidget* window)
-{
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) return sub;
-    return window;
-}
-
 void SendToEditor(BusHandle editor, const char16_t* name, int value = 0, void* payload = nullptr,
                   BusHandle handleField = 0)
 {
@@ -47,21 +37,10 @@ void SendToEditor(BusHandle editor, const char16_t* name, int value = 0, void* p
 
 }  // namespace
 
-TextEditSessions::TextEditSessions(const FrameContext& context, ConnectionSession& session)
-    : m_context(context), m_session(session)
-{}
-
-const TextEditSessions::Session* TextEditSessions::Find(BusHandle editor) const
+TextEditSessions::TextEditSessions(const FrameContext& context, ConnectionSession& session, EditorRegistry& registry)
+    : m_context(context), m_session(session), m_registry(registry)
 {
-    const auto it = m_editors.find(editor);
-    return it == m_editors.end() ? nullptr : &it->second;
-}
-
-std::vector<BusHandle> TextEditSessions::Handles() const
-{
-    std::vector<BusHandle> handles;
-    for (const auto& [handle, s] : m_editors) handles.push_back(handle);
-    return handles;
+    m_registry.AddKind(EditorKind::Text, *this, {});
 }
 
 void TextEditSessions::ShowError(const char* key, const QString& text) const
@@ -77,12 +56,11 @@ void TextEditSessions::Unblock(int templateId, int blockId) const
     Ask(m_session.Handle(), u"UnblockTransaction", templateId, blockId, text);
 }
 
-void TextEditSessions::Tell(BusHandle target, const char16_t* name, int keyId) const
+void TextEditSessions::Tell(BusHandle target, const char16_t* name) const
 {
     if (!target) return;
     DataStruct d = MakeCommand(name);
     d.key = DocumentKey();
-    d.key.id = keyId;
     Bus::Send(target, &d, nullptr);
 }
 
@@ -117,15 +95,10 @@ bool TextEditSessions::Open(int documentId, BusHandle refreshTarget)
     }
     if (templateId == 0) templateId = documentId;
 
-    for (const auto& [handle, open] : m_editors) {
-        if (open.templateId != templateId) continue;
-        // The session holds the template's lock: a second read would only be refused.
-        if (!open.window) return false;
-        QWidget* window = Closable(open.window);
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(window); sub && sub->mdiArea())
-            sub->mdiArea()->setActiveSubWindow(sub);
-        window->raise();
-        window->activateWindow();
+    // The session holds the template's lock: a second read would only be refused.
+    if (const Session* open = m_registry.FindIf<Session>(
+            EditorKind::Text, [templateId](const Session& s) { return s.documentKey.id == templateId; })) {
+        EditorRegistry::Front(*open);
         return false;
     }
 
@@ -146,29 +119,19 @@ bool TextEditSessions::Open(int documentId, BusHandle refreshTarget)
         Unblock(templateId, blockId);
         return true;
     }
-    DataStruct askClass = MakeCommand(u"GetRuntimeClass");
-    ChildFrameInfo info;
-    QWidget* window = nullptr;
-    if (Bus::Send(module, &askClass, &info) == 1 && info.create) window = info.create(nullptr);
-    const BusHandle editor = window ? Main::HandleOfModuleWindow(module, window) : 0;
-    if (!editor) {
-        delete window;
+    const EditorWindow made = EditorRegistry::MakeModuleWindow(module);
+    if (!made.handle) {
         Unblock(templateId, blockId);
         return true;
     }
-    // The host shows it as it shows a connection window; a host that does
-    // not take it leaves it on its own.
-    DataStruct add = MakeCommand(u"AddChildWindow");
-    add.payload = window;
-    DataStruct added = Bus::FreshReply();
-    Bus::Send(Bus::Find(QStringLiteral("System")), &add, &added);
-    if (added.value != 1) window->show();
+    QWidget* window = made.window;
+    const BusHandle editor = made.handle;
 
     Session s;
     s.window = window;
     s.editorHandle = editor;
     s.refreshTarget = refreshTarget;
-    s.templateId = templateId;
+    s.documentKey.id = templateId;
     s.documentId = documentId;
     s.blockId = blockId;
 
@@ -181,17 +144,17 @@ bool TextEditSessions::Open(int documentId, BusHandle refreshTarget)
     Bus::Send(m_context.ownHandle, &askIcon, &iconReply);
     if (!s.icon.isNull()) {
         window->setWindowIcon(s.icon);
-        Closable(window)->setWindowIcon(s.icon);
+        EditorRegistry::Closable(window)->setWindowIcon(s.icon);
     }
 
     SendToEditor(editor, u"AllowPublishing", 1);
-    m_editors[editor] = s;
+    m_registry.Add(EditorKind::Text, std::make_unique<Session>(s));
 
     if (!name.isEmpty()) {
         const QString title = Main::GetTranslation(QStringLiteral("document_template")) + QStringLiteral(" \"") + name +
                               QStringLiteral("\" ");
         window->setWindowTitle(Bus::DisplayText(title));
-        Closable(window)->setWindowTitle(Bus::DisplayText(title));
+        EditorRegistry::Closable(window)->setWindowTitle(Bus::DisplayText(title));
     }
     SendToEditor(editor, u"SetParentHObject", 0, nullptr, m_context.ownHandle);
     SendToEditor(editor, u"SetText", 0, &templateText);
@@ -218,56 +181,27 @@ bool TextEditSessions::OnEditorCommand(const DataStruct& in, void* out)
 
 int TextEditSessions::SaveTemplate(BusHandle editor, QString* text)
 {
-    const auto it = m_editors.find(editor);
-    if (it == m_editors.end()) return 0;
-    const Session& s = it->second;
+    const Session* s = Find(editor);
+    if (!s) return 0;
     QString own;
     QString& payload = text ? *text : own;
-    const DataStruct reply = Ask(m_session.Handle(), u"WriteDesignTemplate", s.templateId, 0, payload);
+    const DataStruct reply = Ask(m_session.Handle(), u"WriteDesignTemplate", s->documentKey.id, 0, payload);
     if (reply.value != 1) ShowError("error_design_template_save", payload);
-    Tell(s.refreshTarget, u"Refresh");
+    Tell(s->refreshTarget, u"Refresh");
     return reply.value;
 }
 
 int TextEditSessions::Publish(BusHandle editor)
 {
-    const auto it = m_editors.find(editor);
-    if (it == m_editors.end()) return 0;
+    const Session* s = Find(editor);
+    if (!s) return 0;
     QString text;
-    const DataStruct reply = Ask(m_session.Handle(), u"PublishDocument", it->second.documentId, 0, text);
+    const DataStruct reply = Ask(m_session.Handle(), u"PublishDocument", s->documentId, 0, text);
     if (reply.value != 1) ShowError("error_design_template_save", text);
     return reply.value;
 }
 
-int TextEditSessions::Exit(BusHandle editor, bool closeWindow)
-{
-    const auto it = m_editors.find(editor);
-    if (it == m_editors.end()) return 0;
-    // Out of the register first: whatever the window reports while it goes
-    // finds no session to act on again.
-    const Session s = it->second;
-    m_editors.erase(it);
-    Unblock(s.templateId, s.blockId);
-    if (closeWindow && s.window) Closable(s.window)->deleteLater();
-    Tell(s.refreshTarget, u"DoCloseDocument", s.templateId);
-    return 1;
-}
-
-void TextEditSessions::CloseAllEditors()
-{
-    // Each editor that closes reports its exit, which removes it from the
-    // live register while this walk goes on over the copy.
-    std::vector<QPointer<QWidget>> windows;
-    for (const auto& [handle, s] : m_editors)
-        if (s.window) windows.push_back(Closable(s.window));
-    for (const QPointer<QWidget>& w : windows)
-        if (w) w->close();
-}
-
-void TextEditSessions::ReleaseAll()
-{
-    for (const BusHandle editor : Handles()) Exit(editor, true);
-}
+void TextEditSessions::Ended(const OpenEditor& editor) { Unblock(editor.documentKey.id, editor.blockId); }
 
 // ---------------------------------------------------------------- rows
 

@@ -1,7 +1,7 @@
 #pragma once
 // The connection window's design template editors: each design template open
-// as text in a window of the module "TextEdit", keyed by the editor's bus
-// handle. Opening reads the template with the server's edit lock, which the
+// as text in a window of the module "TextEdit", registered in the window's
+// EditorRegistry under the editor's bus handle. Opening reads the template with the server's edit lock, which the
 // session holds until the editor exits (saving keeps it); the editor's three
 // reports (save, publish, exit) become the session's requests.
 //
@@ -9,29 +9,21 @@
 // call is made (handle, version). GUI thread only: reports arrive as
 // synchronous bus calls, one at a time.
 #include "bus/DataStruct.h"
-#include <QIcon>
-#include <QPointer>
-#include <QWidget>
-#include <map>
+#include "Main/frame/EditorRegistry.h"
 #include <vector>
 
 struct FrameContext;
 class FrameCommandTable;
 class ConnectionSession;
 
-class TextEditSessions {
+class TextEditSessions : public EditorKindHandler {
 public:
-    struct Session {
-        QPointer<QWidget> window;  // the editor frame
-        BusHandle editorHandle = 0;
-        BusHandle refreshTarget = 0;  // hears "Refresh" and "DoCloseDocument"; 0: nobody
-        QIcon icon;
-        int templateId = 0;  // the design template edited
+    // documentKey: the design template edited.
+    struct Session : OpenEditor {
         int documentId = 0;  // what the editor was opened for: a document or the template itself
-        int blockId = 0;     // the server's edit lock, given back at exit
     };
 
-    TextEditSessions(const FrameContext& context, ConnectionSession& session);
+    TextEditSessions(const FrameContext& context, ConnectionSession& session, EditorRegistry& registry);
     TextEditSessions(const TextEditSessions&) = delete;
     TextEditSessions& operator=(const TextEditSessions&) = delete;
 
@@ -51,26 +43,32 @@ public:
     int Publish(BusHandle editor);
     // Ends the session: the lock given back, the requester told.
     // closeWindow: the window goes too, without asking (its owner is going).
-    int Exit(BusHandle editor, bool closeWindow);
+    int Exit(BusHandle editor, bool closeWindow)
+    {
+        return m_registry.Exit(EditorKind::Text, editor, closeWindow, false);
+    }
 
     // Asks every editor window to close (each may keep itself open).
-    void CloseAllEditors();
+    void CloseAllEditors() { m_registry.CloseAll(EditorKind::Text); }
     // Ends every session left, windows included.
-    void ReleaseAll();
+    void ReleaseAll() { m_registry.EndAll(EditorKind::Text); }
 
-    bool Empty() const { return m_editors.empty(); }
-    int Count() const { return int(m_editors.size()); }
-    const Session* Find(BusHandle editor) const;
-    std::vector<BusHandle> Handles() const;
+    bool Empty() const { return m_registry.Empty(EditorKind::Text); }
+    int Count() const { return m_registry.Count(EditorKind::Text); }
+    const Session* Find(BusHandle editor) const { return m_registry.Find<Session>(EditorKind::Text, editor); }
+    std::vector<BusHandle> Handles() const { return m_registry.Handles(EditorKind::Text); }
+
+    // The template's lock given back.
+    void Ended(const OpenEditor& editor) override;
 
 private:
     // The error box of key with the server's text.
     void ShowError(const char* key, const QString& text) const;
     // Gives the lock of a template read for editing back.
     void Unblock(int templateId, int blockId) const;
-    void Tell(BusHandle target, const char16_t* name, int keyId = 0) const;
+    void Tell(BusHandle target, const char16_t* name) const;
 
     const FrameContext& m_context;
     ConnectionSession& m_session;
-    std::map<BusHandle, Session> m_editors;
+    EditorRegistry& m_registry;
 };

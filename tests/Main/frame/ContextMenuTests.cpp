@@ -371,7 +371,7 @@ protected:
         frame->show();
         QApplication::setActiveWindow(frame.get());
         // New documents open in a recorder instead of the content editor.
-        FrameOpenInsert::Editors editors;
+        EditorCalls editors;
         editors.openNew = [this](BusHandle, const XmlElement* values, const DocumentKey& parent) {
             opened << (values ? values->ChildText(u"_type"_s) : QString()) + u'@' + QString::number(parent.id);
             return ServerKey(1);
@@ -382,7 +382,7 @@ protected:
         };
         editors.editTemplate = [](const DocumentKey&) { return true; };
         editors.openDesignTemplate = [](int, BusHandle) { return true; };
-        frame->OpenInsert().SetEditors(editors);
+        UseEditors(frame->OpenInsert(), editors);
         Clear();
     }
     void TearDown() override

@@ -699,14 +699,14 @@ TEST_F(CopyPasteTest, DroppedLocalFilesBecomeNewDocumentsWithTheirFile)
         files << f.fileName();
     }
     QStringList made;
-    FrameOpenInsert::Editors editors;
+    EditorCalls editors;
     editors.openNew = [&](BusHandle, const XmlElement* values, const DocumentKey& parent) {
         const XmlElement* ext = values ? values->Find(u"__ext__"_s) : nullptr;
         const XmlElement* file = ext ? ext->Find(u"file"_s) : nullptr;
         made << (file ? file->ChildText(u"path"_s) : u"no file"_s) + u'@' + QString::number(parent.id);
         return ServerKey(999);
     };
-    frameB->OpenInsert().SetEditors(editors);
+    UseEditors(frameB->OpenInsert(), editors);
     frameB->Clipboard().SetCopyList({ServerKey(710)});
     auto dropFiles = [&] {
         auto* data = new QMimeData;

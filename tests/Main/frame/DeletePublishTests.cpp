@@ -581,24 +581,24 @@ TEST_F(DeletePublishTest, EnterOpensTheListsCurrentDocumentAndTheTreesFolder)
     OpenWindow();
     QStringList opened;
     QList<BusHandle> requesters;
-    frame->OpenInsert().SetEditors({.openDocument =
-                                        [&](BusHandle requester, const DocumentKey& key, const DocumentKey& parent) {
-                                            opened << u"open:%1@%2"_s.arg(key.id).arg(parent.id);
-                                            requesters << requester;
-                                            return int(ContentEditorSessions::Handled);
-                                        },
-                                    .openNew =
-                                        [&](BusHandle, const XmlElement*, const DocumentKey& parent) {
-                                            opened << u"new@%1"_s.arg(parent.id);
-                                            return DocumentKey();
-                                        },
-                                    .editTemplate =
-                                        [&](const DocumentKey& key) {
-                                            opened << u"template:%1"_s.arg(key.id);
-                                            return true;
-                                        },
-                                    .openPluginDocument = {},
-                                    .openDesignTemplate = {}});
+    UseEditors(frame->OpenInsert(), {.openDocument =
+                                         [&](BusHandle requester, const DocumentKey& key, const DocumentKey& parent) {
+                                             opened << u"open:%1@%2"_s.arg(key.id).arg(parent.id);
+                                             requesters << requester;
+                                             return int(ContentEditorSessions::Handled);
+                                         },
+                                     .openNew =
+                                         [&](BusHandle, const XmlElement*, const DocumentKey& parent) {
+                                             opened << u"new@%1"_s.arg(parent.id);
+                                             return DocumentKey();
+                                         },
+                                     .editTemplate =
+                                         [&](const DocumentKey& key) {
+                                             opened << u"template:%1"_s.arg(key.id);
+                                             return true;
+                                         },
+                                     .openPluginDocument = {},
+                                     .openDesignTemplate = {}});
     frame->DeletePublish().SetFolderOpener([&](const DocumentKey& folder) { opened << u"folder:%1"_s.arg(folder.id); });
 
     Select(ServerKey(13));

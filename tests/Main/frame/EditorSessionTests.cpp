@@ -483,7 +483,7 @@ TEST_F(EditorSessionTest, ANewDocumentFromValuesOpensOrIsMadeFromItsFile)
             ASSERT_EQ(g_standIn->made.size(), made + 1);
             const ContentEditorSessions::Session* s = Editors().Find(LastEditor());
             ASSERT_TRUE(s);
-            EXPECT_TRUE(s->keys[0].IsEmpty());
+            EXPECT_TRUE(s->documentKey.IsEmpty());
             EXPECT_EQ(s->type, 1001) << "the values' type";
             QStringList after = g_standIn->Commands(LastEditor()).mid(6);
             EXPECT_EQ(after, c.commands);
@@ -586,7 +586,7 @@ TEST_F(EditorSessionTest, EditContentTemplateOpensTheDocumentsTemplateInDesignMo
     ASSERT_EQ(Editors().Count(), 1) << Kinds().join(u',').toStdString() << errorBoxes.join(u',').toStdString();
     const ContentEditorSessions::Session* s = Editors().Find(LastEditor());
     EXPECT_EQ(s->templateMode, 1);
-    EXPECT_EQ(s->keys[0].id, 21);
+    EXPECT_EQ(s->documentKey.id, 21);
     EXPECT_EQ(g_standIn->Commands(LastEditor()).value(0), u"SetEditMode"_s);
     server.ClearLog();
     EXPECT_EQ(Report(u"VellamorExit", LastEditor(), 0), 1);
@@ -740,7 +740,7 @@ TEST_F(EditorSessionTest, ANewDocumentsSecondWriteOnAnOlderServerIsARootRecord)
     ASSERT_TRUE(write);
     EXPECT_EQ(XmlElement(QString::fromUtf8(write->request.payload)).name, u"root"_s);
     EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
-    const int created = Editors().Find(handle)->keys[0].id;
+    const int created = Editors().Find(handle)->documentKey.id;
     EXPECT_EQ(StoredField(created, "author"), u"From values"_s);
     frame->close();
     WaitFor([&] { return Editors().Empty(); });

@@ -6,6 +6,7 @@
 #include "Main/frame/parts/FrameCatalogues.h"
 #include "Main/frame/parts/FrameClipboard.h"
 #include "Main/frame/parts/FrameDocuments.h"
+#include "Main/frame/parts/FrameMediaBlocks.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/parts/FrameMessages.h"
 #include "Main/frame/parts/FramePageCommands.h"
@@ -27,8 +28,9 @@ struct WindowlessParts {
           tree(context, session, catalogues.Catalogues(), plugins, panes),
           panes(context, session, plugins, tree),
           documents(context, session, plugins, catalogues.Catalogues(), tree, panes),
+          mediaBlocks(context, session, catalogues.Catalogues()),
           messages(context, session, tree, panes, table),
-          pages(context, session, plugins, catalogues.Catalogues(), tree, documents, table)
+          pages(context, session, plugins, catalogues.Catalogues(), tree, documents, table, mediaBlocks)
     {}
     FrameContext context;
     FrameCommandTable table;
@@ -38,6 +40,7 @@ struct WindowlessParts {
     FrameTree tree;
     FramePanes panes;
     FrameDocuments documents;
+    FrameMediaBlocks mediaBlocks;
     FrameMessages messages;
     FramePageCommands pages;
 };

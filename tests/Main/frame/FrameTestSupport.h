@@ -6,6 +6,7 @@
 #include "bus/BusApi.h"
 #include "bus/BusReply.h"
 #include "Main/frame/ChildFrame.h"
+#include "Main/frame/PartInterfaces.h"
 #include "bus/ChildFrameInfo.h"
 #include "Main/connections/ConnectionRecords.h"
 #include "tests/Main/connections/ConnectionTestSupport.h"
@@ -316,6 +317,50 @@ protected:
 
     std::unique_ptr<CChildFrame> frame;
 };
+
+// Recorders in the place of a window's editors: each opening runs the
+// function given for it (one a test does not expect is left empty and throws).
+struct EditorCalls {
+    std::function<int(BusHandle requester, const DocumentKey& key, const DocumentKey& parent)> openDocument;
+    std::function<DocumentKey(BusHandle owner, const XmlElement* values, const DocumentKey& parent)> openNew;
+    std::function<bool(const DocumentKey& key)> editTemplate;
+    std::function<int(BusHandle requester, const DocumentKey& key, const DocumentKey& parent,
+                      const XmlElement& settings, const XmlElement& form, const XmlElement& precreate)>
+        openPluginDocument;
+    std::function<bool(int documentId, BusHandle owner)> openDesignTemplate;
+};
+
+class RecordingEditors : public DocumentEditors {
+public:
+    explicit RecordingEditors(EditorCalls calls) : m_calls(std::move(calls)) {}
+    int OpenDocument(BusHandle requester, const DocumentKey& document, const DocumentKey& parent) override
+    {
+        return m_calls.openDocument(requester, document, parent);
+    }
+    DocumentKey OpenNewDocument(BusHandle owner, const XmlElement* values, const DocumentKey& parent) override
+    {
+        return m_calls.openNew(owner, values, parent);
+    }
+    bool EditContentTemplate(bool, const DocumentKey& key) override { return m_calls.editTemplate(key); }
+    int OpenPluginDocument(BusHandle requester, const DocumentKey& key, const DocumentKey& parent,
+                           const XmlElement& settings, const XmlElement& form, const XmlElement& precreate) override
+    {
+        return m_calls.openPluginDocument(requester, key, parent, settings, form, precreate);
+    }
+    bool OpenDesignTemplate(int documentId, BusHandle owner) override
+    {
+        return m_calls.openDesignTemplate(documentId, owner);
+    }
+
+private:
+    EditorCalls m_calls;
+};
+
+// The window's opening part hands what it opens to calls from now on.
+inline void UseEditors(FrameOpenInsert& openInsert, EditorCalls calls)
+{
+    openInsert.SetEditors(std::make_unique<RecordingEditors>(std::move(calls)));
+}
 
 // A content editor's frame as the stand-in editor module makes it: asks its
 // owner to let it exit when it is closed, as the real one does; "cancel"

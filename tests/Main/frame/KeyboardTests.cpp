@@ -689,13 +689,13 @@ TEST_F(KeyboardTest, InsertWithAChoiceOfTypeMakesTheChosenTypeInTheSelectedFolde
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QStringList made;
-        FrameOpenInsert::Editors editors;
+        EditorCalls editors;
         editors.openNew = [&](BusHandle, const XmlElement* values, const DocumentKey& parent) {
             made << (values ? values->ChildText(QStringLiteral("_type")) : QString()) + u'@' +
                         QString::number(parent.id);
             return DocumentKey();
         };
-        frame->OpenInsert().SetEditors(editors);
+        UseEditors(frame->OpenInsert(), editors);
         Main::SetHeldModifiers([&] { return c.shift ? Qt::ShiftModifier : Qt::NoModifier; });
         std::vector<int> offered;
         int preselected = 0;

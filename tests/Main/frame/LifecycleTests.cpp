@@ -130,7 +130,7 @@ TEST(NavigationHistoryRing, KeepsTheNewest99AndGivesThemBackNewestFirst)
 
 // What a window asked its editors to open, as "requester:id".
 struct OpenedDocuments {
-    FrameOpenInsert::Editors Make(BusHandle ownHandle)
+    EditorCalls Make(BusHandle ownHandle)
     {
         auto who = [ownHandle](BusHandle requester) {
             return requester == 0 ? u"none"_s : requester == ownHandle ? u"window"_s : QString::number(requester);
@@ -176,7 +176,7 @@ protected:
         AnswerDialogs(login);
         std::unique_ptr<CChildFrame> frame = Open();
         if (!frame) return frame;
-        frame->OpenInsert().SetEditors(opened.Make(frame->OwnHandle()));
+        UseEditors(frame->OpenInsert(), opened.Make(frame->OwnHandle()));
         // A plain folder selected: the documents open in the content editor.
         DataStruct select = MakeCommand(u"SelectItem");
         select.handle = frame->Tree().Handle();
@@ -472,6 +472,108 @@ TEST_F(LifecycleTest, AnEditorOpenedFromTheHistoryComesBackToItWhenItCloses)
     EXPECT_EQ(frame->Navigation().History().Count(), 1);
     frame->Navigation().Back();
     EXPECT_EQ(frame->Editors().Count(), 1);
+}
+
+// ---------------------------------------------------------------- the editors of every kind in one register
+
+XmlElement PluginForm()
+{
+    return XmlElement(u"<root><0><type>1</type><name>_name</name></0><_type>1</_type></root>"_s);
+}
+
+DocumentKey PluginKey(int id)
+{
+    DocumentKey k;
+    k.id = id;
+    k.source = 1;
+    return k;
+}
+
+// A content editor, a design template and a plug-in document's editor.
+class EditorKindsTest : public LifecycleTest {
+protected:
+    // A content editor of document 100, the design template of document 600
+    // (template 110) and a plug-in document's editor, in that order.
+    void OpenEveryKind()
+    {
+        ASSERT_EQ(frame->Editors().OpenDocument(frame->OwnHandle(), ServerKey(100), DocumentKey()),
+                  ContentEditorSessions::Handled);
+        content = vellamor->made.back();
+        ASSERT_TRUE(frame->TextEditors().Open(600, frame->OwnHandle()));
+        ASSERT_EQ(frame->PluginEditors().Open(frame->OwnHandle(), PluginKey(5), PluginKey(90), XmlElement(),
+                                              PluginForm(), XmlElement()),
+                  1);
+        plugin = vellamor->made.back();
+        ASSERT_NE(content, plugin);
+        ASSERT_EQ(frame->AllEditors().Registry().Count(EditorKind::Content), 1);
+        ASSERT_EQ(frame->AllEditors().Registry().Count(EditorKind::Text), 1);
+        ASSERT_EQ(frame->AllEditors().Registry().Count(EditorKind::Plugin), 1);
+    }
+    QPointer<StandInEditorFrame> content;
+    QPointer<StandInEditorFrame> plugin;
+};
+
+TEST_F(EditorKindsTest, TheCloseAsksContentEditorsThenTextEditorsAndLeavesThePluginEditor)
+{
+    OpenEveryKind();
+    EXPECT_TRUE(frame->close()) << "a plug-in document's editor does not keep the window open";
+    EXPECT_EQ(Logged({"unblock"}), (QStringList{u"unblock:100"_s, u"unblock:110"_s}));
+    EXPECT_EQ(content->closeRequests, 1);
+    EXPECT_EQ(plugin->closeRequests, 0);
+    EXPECT_TRUE(frame->Editors().Empty());
+    EXPECT_TRUE(frame->TextEditors().Empty());
+    EXPECT_EQ(frame->PluginEditors().Count(), 1);
+}
+
+TEST_F(EditorKindsTest, TheWindowsEndEndsContentEditorsThenTextEditorsThenLogsOut)
+{
+    OpenEveryKind();
+    // Editors that would keep the window open, one with unsaved text.
+    content->cancel = true;
+    const std::vector<BusHandle> texts = frame->TextEditors().Handles();
+    ASSERT_EQ(texts.size(), 1u);
+    QPointer<QWidget> textWindow = frame->TextEditors().Find(texts[0])->window;
+    ASSERT_TRUE(textWindow);
+    auto* text = textWindow->findChild<QPlainTextEdit*>();
+    ASSERT_NE(text, nullptr);
+    text->document()->setModified(true);
+
+    frame.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Logged({"unblock", "logout"}), (QStringList{u"unblock:100"_s, u"unblock:110"_s, u"logout:"_s}));
+    EXPECT_TRUE(content.isNull());
+    EXPECT_TRUE(textWindow.isNull());
+    EXPECT_FALSE(plugin.isNull()) << "a plug-in document's editor holds no lock and stays";
+    EXPECT_TRUE(Kinds().isEmpty()) << "nobody is asked to save what cannot be saved any more";
+}
+
+// A new document never saved holds no lock: neither its user's close nor the
+// window's end asks the server anything for it, and the history keeps nothing.
+TEST_F(EditorKindsTest, AnEditorOfANewDocumentNeverSavedEndsWithoutALock)
+{
+    for (const bool byUser : {true, false}) {
+        SCOPED_TRACE(byUser ? "closed by its user" : "ended with the window");
+        if (!frame) {
+            frame = Open();
+            ASSERT_TRUE(frame);
+        }
+        server.ClearLog();
+        ASSERT_EQ(frame->Editors().OpenDocument(frame->OwnHandle(), DocumentKey(), ServerKey(2)),
+                  ContentEditorSessions::Handled);
+        QPointer<StandInEditorFrame> editor = vellamor->made.back();
+        ASSERT_TRUE(frame->Editors().Find(editor->handle));
+        EXPECT_TRUE(frame->Editors().Find(editor->handle)->documentKey.IsEmpty());
+        if (byUser) {
+            ASSERT_TRUE(editor->close());
+            EXPECT_TRUE(frame->Editors().Empty());
+            EXPECT_TRUE(frame->Navigation().History().Empty()) << "a document that never was is not kept";
+        } else {
+            frame.reset();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(editor.isNull());
+        }
+        EXPECT_EQ(Logged({"unblock", "createDocument", "writeDocument"}), QStringList());
+    }
 }
 
 }  // namespace

@@ -302,7 +302,7 @@ TEST_F(ClickTest, ADoubleClickOpensTheTreesNodeItsPluginsNodeOrTheListsRow)
              return true;
          },
          [&](const DataStruct& click) { frame->OpenInsert().OnDoubleClick(click); }});
-    FrameOpenInsert::Editors editors;
+    EditorCalls editors;
     editors.openDocument = [&](BusHandle requester, const DocumentKey& key, const DocumentKey& parent) {
         opened << QStringLiteral("list:%1:%2:%3")
                       .arg(key.id)
@@ -310,7 +310,7 @@ TEST_F(ClickTest, ADoubleClickOpensTheTreesNodeItsPluginsNodeOrTheListsRow)
                       .arg(parent.id);
         return 1;
     };
-    frame->OpenInsert().SetEditors(editors);
+    UseEditors(frame->OpenInsert(), editors);
     CDocumentContainer* listView = frame->Panes().CurrentList();
     listView->setFocus();
     ASSERT_TRUE(WaitFor([&] { return Main::HoldsFocus(listView); }));

@@ -117,7 +117,7 @@ public:
 // What the editors were asked, "open:<key>@<parent>", "new:<type>@<parent>",
 // "template:<key>", "plugin:<key>@<parent>", "design:<id>"; openNew answers newOutcome.
 struct RecordingEditors {
-    FrameOpenInsert::Editors Make()
+    EditorCalls Make()
     {
         return {[this](BusHandle requester, const DocumentKey& key, const DocumentKey& parent) {
                     asked << u"open:%1@%2"_s.arg(key.id).arg(parent.id);
@@ -251,7 +251,7 @@ TEST_F(OpenInsertTest, AnObjectOpensInTheEditorItsFoldersKindPicks)
     AnswerDialogs();
     ServeSettingsToo();
     OpenWindow();
-    frame->OpenInsert().SetEditors(editors.Make());
+    UseEditors(frame->OpenInsert(), editors.Make());
     struct Case {
         const char* name;
         int key;
@@ -296,7 +296,7 @@ TEST_F(OpenInsertTest, EditDocumentAndAListsDoubleClickOpenTheRow)
 {
     AnswerDialogs();
     OpenWindow();
-    frame->OpenInsert().SetEditors(editors.Make());
+    UseEditors(frame->OpenInsert(), editors.Make());
     DataStruct edit = MakeCommand(u"EditDocument");
     edit.handle = requester.moduleHandle;
     edit.key = ServerKey(100);
@@ -404,7 +404,7 @@ TEST_F(OpenInsertTest, NoDocumentIsCreatedInAFolderWithoutTheCreateFlag)
 {
     AnswerDialogs();
     OpenWindow();
-    frame->OpenInsert().SetEditors(editors.Make());
+    UseEditors(frame->OpenInsert(), editors.Make());
     requester.folder = ServerKey(3);  // About: access 0
     XmlElement none;
     EXPECT_FALSE(frame->OpenInsert().InsertInto(1, requester.moduleHandle, none));
@@ -424,7 +424,7 @@ TEST_F(OpenInsertTest, ALinkDocumentCarriesTheLinkFieldAndIsSelectedInItsTab)
 {
     AnswerDialogs();
     OpenWindow();
-    frame->OpenInsert().SetEditors(editors.Make());
+    UseEditors(frame->OpenInsert(), editors.Make());
     AnswerInsert(u"Linked"_s);
     XmlElement data(u"<root><_parent_id>2</_parent_id><see_also>100</see_also></root>"_s);
     EXPECT_TRUE(frame->OpenInsert().InsertLinkDocument(requester.moduleHandle, ServerKey(3), data));
@@ -489,7 +489,7 @@ TEST_F(OpenInsertTest, AFolderIsANewObjectInTheContentEditorFromVersion105Only)
         SCOPED_TRACE(version);
         AnswerDialogs();
         OpenWindow(version);
-        frame->OpenInsert().SetEditors(editors.Make());
+        UseEditors(frame->OpenInsert(), editors.Make());
         editors.asked.clear();
         editors.requesters.clear();
         requester.folder = ServerKey(2);

@@ -115,7 +115,7 @@ TEST_F(TextEditSessionTest, OpensTheDesignTemplateOfADocumentWithTheLock)
         EXPECT_EQ(server.Log().back().Value(QStringLiteral("block")), QStringLiteral("yes"));
         const TextEditSessions::Session* s = Only();
         ASSERT_NE(s, nullptr);
-        EXPECT_EQ(s->templateId, 110);
+        EXPECT_EQ(s->documentKey.id, 110);
         EXPECT_EQ(s->documentId, 600);
         EXPECT_NE(s->blockId, 0);
         EXPECT_EQ(s->refreshTarget, Req());
@@ -144,7 +144,7 @@ TEST_F(TextEditSessionTest, AnObjectWithoutATemplateIdIsTheTemplateItself)
     EXPECT_TRUE(Editors().Open(111, 0));
     EXPECT_EQ(Logged("readDesignTemplate"), QStringList{QStringLiteral("111/")});
     ASSERT_NE(Only(), nullptr);
-    EXPECT_EQ(Only()->templateId, 111);
+    EXPECT_EQ(Only()->documentKey.id, 111);
     EXPECT_EQ(TextOf(Only())->toPlainText(), QStringLiteral("<p class=\"footer\"><#_copyright#></p>"));
 
     // A document whose type names no design template: its own id is asked
@@ -223,7 +223,7 @@ TEST_F(TextEditSessionTest, TheFrameCommandOpensTheDocumentsTemplate)
     EXPECT_EQ(HostBus::BusSend(frame->OwnHandle(), &in, &reply), 1);
     EXPECT_EQ(reply.value, 0);
     ASSERT_NE(Only(), nullptr);
-    EXPECT_EQ(Only()->templateId, 110);
+    EXPECT_EQ(Only()->documentKey.id, 110);
     EXPECT_EQ(Only()->refreshTarget, 0u);
 }
 
@@ -234,7 +234,7 @@ TEST_F(TextEditSessionTest, ADocumentWithoutAFormOpensInTheTextEditor)
     OpenWindow();
     EXPECT_EQ(frame->OpenInsert().OpenDocument(Req(), nullptr, 1, ServerKey(600), ServerKey(11)), 1);
     ASSERT_NE(Only(), nullptr);
-    EXPECT_EQ(Only()->templateId, 110);
+    EXPECT_EQ(Only()->documentKey.id, 110);
     EXPECT_EQ(Only()->refreshTarget, Req());
     EXPECT_TRUE(frame->Editors().Empty());
     // The form's read took the document's lock, and gave it back.
@@ -263,7 +263,7 @@ TEST_F(TextEditSessionTest, ASettingsObjectWithoutAFormOpensItsPageInTheTextEdit
         EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u'\n').toStdString();
         const TextEditSessions::Session* s = Only();
         ASSERT_NE(s, nullptr);
-        EXPECT_EQ(s->templateId, c.id);
+        EXPECT_EQ(s->documentKey.id, c.id);
         ASSERT_NE(TextOf(s), nullptr);
         if (*c.starts) {
             EXPECT_TRUE(TextOf(s)->toPlainText().startsWith(QString::fromUtf8(c.starts)))
