@@ -11,30 +11,24 @@
 // never overwrites what the server holds. A record is written from the
 // dialog's OK: a refusal shows the server's words over the dialog, which
 // stays open with the user's edits.
+#include "Main/frame/PartInterfaces.h"
 #include "bus/DataStruct.h"
 #include "bus/DocumentKey.h"
 #include <QString>
 #include <functional>
 #include <vector>
 
-struct FrameContext;
 class FrameCommandTable;
-class ConnectionSession;
-class ServerCatalogues;
-class FrameTree;
-class FramePanes;
-class FrameDocuments;
 class FrameOpenInsert;
-class PluginHost;
 class XmlElement;
 class CDocumentContainer;
 class XDialog;
 
 class FrameProperties {
 public:
-    FrameProperties(const FrameContext& context, ConnectionSession& session, PluginHost& plugins,
-                    ServerCatalogues& catalogues, FrameTree& tree, FramePanes& panes, FrameDocuments& documents,
-                    FrameOpenInsert& openInsert);
+    // openInsert opens what the properties lead to and takes the settings dialogs.
+    FrameProperties(const FrameServices& services, const FrameView& view, TreePictures& pictures,
+                    DocumentStore& documents, FrameOpenInsert& openInsert);
 
     // "EditDocumentProperties" (receiver); host: properties (32794). Hands
     // the opening and inserting part its settings dialogs.
@@ -103,8 +97,10 @@ private:
     ConnectionSession& m_session;
     PluginHost& m_plugins;
     ServerCatalogues& m_catalogues;
-    FrameTree& m_tree;
-    FramePanes& m_panes;
-    FrameDocuments& m_documents;
+    const FrameSelection& m_selection;
+    FolderTree& m_tree;
+    ListPanes& m_panes;
+    TreePictures& m_pictures;
+    DocumentStore& m_documents;
     FrameOpenInsert& m_openInsert;
 };

@@ -8,8 +8,6 @@
 #include "Main/frame/WindowMenu.h"
 #include "Main/frame/parts/ConnectionSession.h"
 #include "Main/frame/parts/ContentEditorSessions.h"
-#include "Main/frame/parts/FrameOpenInsert.h"
-#include "Main/frame/parts/FrameTree.h"
 #include "Main/frame/parts/TextEditSessions.h"
 #include "Main/lists/DocumentContainer.h"
 #include "Main/MainBus.h"
@@ -77,14 +75,13 @@ void Main::SetMinimizeToTray(bool on)
 
 // ---------------------------------------------------------------- the part
 
-FrameWindowCommands::FrameWindowCommands(const FrameContext& context, ConnectionSession& session,
-                                         ServerCatalogues& catalogues, FrameTree& tree, FrameOpenInsert& openInsert,
+FrameWindowCommands::FrameWindowCommands(const FrameServices& services, const FrameView& view,
                                          ContentEditorSessions& editors, TextEditSessions& textEditors)
-    : m_context(context),
-      m_session(session),
-      m_catalogues(catalogues),
-      m_tree(tree),
-      m_openInsert(openInsert),
+    : m_context(services.context),
+      m_session(services.session),
+      m_catalogues(services.catalogues),
+      m_selection(view.selection),
+      m_tree(view.tree),
       m_editors(editors),
       m_textEditors(textEditors),
       m_openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); })
@@ -169,7 +166,7 @@ DocumentKey FrameWindowCommands::TemplateTarget(bool& fromList) const
         fromList = true;
         return list->GetCurrentDocument();
     }
-    if (m_openInsert.IsTreeFocused()) return m_tree.SelectedFolder();
+    if (m_selection.TreeFocused()) return m_selection.SelectedFolder();
     return DocumentKey();
 }
 
@@ -179,7 +176,7 @@ void FrameWindowCommands::OnEditContentTemplate()
     const DocumentKey target = TemplateTarget(fromList);
     if (target.IsEmpty() || target.source != -1) return;
     // The records of the media blocks folder are content templates themselves.
-    const bool isTemplate = fromList && m_tree.FolderKind(m_tree.SelectedFolder()) == int(FolderKind::MediaBlocks);
+    const bool isTemplate = fromList && m_tree.FolderKind(m_selection.SelectedFolder()) == int(FolderKind::MediaBlocks);
     if (m_templateEditors.content) m_templateEditors.content(isTemplate, target);
 }
 
@@ -196,7 +193,7 @@ void FrameWindowCommands::OnEditDesignTemplate()
 DocumentKey FrameWindowCommands::PublishedTarget() const
 {
     if (CDocumentContainer* list = FocusedContainer()) return list->GetCurrentDocument();
-    if (m_openInsert.IsTreeFocused()) return m_tree.SelectedFolder();
+    if (m_selection.TreeFocused()) return m_selection.SelectedFolder();
     return DocumentKey();
 }
 

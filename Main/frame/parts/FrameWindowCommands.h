@@ -7,18 +7,14 @@
 //
 // The menus (WindowMenu.h) are made once, as children of the window, and
 // handed to the host, which shows them while the window is active.
+#include "Main/frame/PartInterfaces.h"
 #include "bus/DocumentKey.h"
 #include <QList>
 #include <QString>
 #include <QUrl>
 #include <functional>
 
-struct FrameContext;
 class FrameCommandTable;
-class ConnectionSession;
-class ServerCatalogues;
-class FrameTree;
-class FrameOpenInsert;
 class ContentEditorSessions;
 class TextEditSessions;
 class QMenu;
@@ -40,8 +36,7 @@ void SetMinimizeToTray(bool on);
 
 class FrameWindowCommands {
 public:
-    FrameWindowCommands(const FrameContext& context, ConnectionSession& session, ServerCatalogues& catalogues,
-                        FrameTree& tree, FrameOpenInsert& openInsert, ContentEditorSessions& editors,
+    FrameWindowCommands(const FrameServices& services, const FrameView& view, ContentEditorSessions& editors,
                         TextEditSessions& textEditors);
 
     // "ViewPublishDocument" (receiver); host: settings (150), system log
@@ -100,8 +95,8 @@ private:
     const FrameContext& m_context;
     ConnectionSession& m_session;
     ServerCatalogues& m_catalogues;
-    FrameTree& m_tree;
-    FrameOpenInsert& m_openInsert;
+    const FrameSelection& m_selection;
+    FolderTree& m_tree;
     ContentEditorSessions& m_editors;
     TextEditSessions& m_textEditors;
     std::function<bool(const QUrl&)> m_openUrl;

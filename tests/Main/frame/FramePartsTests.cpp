@@ -6,6 +6,7 @@
 #include "Main/frame/parts/FrameCatalogues.h"
 #include "Main/frame/parts/FrameClipboard.h"
 #include "Main/frame/parts/FrameDocuments.h"
+#include "Main/frame/parts/FrameFocus.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/parts/FrameMessages.h"
 #include "Main/frame/parts/FramePageCommands.h"
@@ -24,19 +25,23 @@ using Stage = FrameCommandTable::Stage;
 struct WindowlessParts {
     WindowlessParts()
         : session(context),
-          tree(context, session, catalogues.Catalogues(), plugins, panes),
-          panes(context, session, plugins, tree),
-          documents(context, session, plugins, catalogues.Catalogues(), tree, panes),
-          messages(context, session, tree, panes, table),
-          pages(context, session, plugins, catalogues.Catalogues(), tree, documents, table)
+          services{context, session, catalogues.Catalogues(), plugins},
+          tree(services, panes),
+          panes(services, tree, tree, focus),
+          focus(tree, panes),
+          documents(services, tree),
+          messages(services, focus, panes, table),
+          pages(services, tree, documents, table)
     {}
     FrameContext context;
     FrameCommandTable table;
     PluginHost plugins;
     ConnectionSession session;
     FrameCatalogues catalogues;
+    FrameServices services;
     FrameTree tree;
     FramePanes panes;
+    FrameFocus focus;
     FrameDocuments documents;
     FrameMessages messages;
     FramePageCommands pages;
