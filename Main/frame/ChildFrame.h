@@ -20,9 +20,11 @@
 #include "Main/frame/parts/FrameRepository.h"
 #include "Main/frame/parts/FrameDocuments.h"
 #include "Main/frame/parts/FrameEditors.h"
+#include "Main/frame/parts/FrameFocus.h"
 #include "Main/frame/parts/FrameKeys.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/FrameHost.h"
+#include "Main/frame/PartInterfaces.h"
 #include "Main/frame/parts/FrameMediaBlocks.h"
 #include "Main/frame/parts/FrameMessages.h"
 #include "Main/frame/parts/FrameNavigation.h"
@@ -90,6 +92,7 @@ public:
     PictureDownloads& Pictures() { return m_pictures; }
     FrameTree& Tree() { return m_tree; }
     FramePanes& Panes() { return m_panes; }
+    FrameSelection& Selection() { return m_focus; }
     FrameDocuments& Documents() { return m_documents; }
     FrameChoosers& Choosers() { return m_choosers; }
     FrameMediaBlocks& MediaBlocks() { return m_mediaBlocks; }
@@ -133,8 +136,8 @@ private:
     // focus back to the pane focused last.
     QMetaObject::Connection m_activation;
 
-    // The window's own rows: commands whose work belongs to no part yet, the
-    // refresh that spans the parts, closing.
+    // The window's own rows: the commands it takes with nothing to change,
+    // the refresh that spans the parts, closing.
     void RegisterOwnCommands();
     // Refreshes the tree (target = the tree, or the tree has the focus) or
     // the list target (0: the focused list).
@@ -146,9 +149,14 @@ private:
     PluginHost m_plugins;
     ConnectionSession m_session;
     FrameCatalogues m_catalogues;
+    // What nearly every part is built with.
+    FrameServices m_services;
     PictureDownloads m_pictures;
     FrameTree m_tree;
     FramePanes m_panes;
+    FrameFocus m_focus;
+    // The selection, the tree and the panes, as the document commands see them.
+    FrameView m_view;
     FrameDocuments m_documents;
     FrameChoosers m_choosers;
     FrameMediaBlocks m_mediaBlocks;

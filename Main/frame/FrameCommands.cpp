@@ -1,8 +1,9 @@
 // The window's bus vocabulary: its own receiver first, then its second list
 // in Main's dispatcher; what neither takes falls through to Main's module
-// commands. The rows come from the parts; here are the window's own: commands
-// whose work belongs to parts that are not there yet answer a failure (value
-// 0, no text), never a success.
+// commands. The rows come from the parts; here are the window's own: the
+// refresh that spans tree, lists and pictures, closing, and "ResetCache",
+// "DropDocuments" and "GetFocus", which the window takes (value 1) with
+// nothing to change.
 #include "Main/frame/ChildFrame.h"
 #include "bus/BusGlue.h"
 #include "Main/MainBus.h"

@@ -1,13 +1,181 @@
 #pragma once
-// What the window's parts see of the editors and the settings dialogs. A
-// part that opens objects takes these interfaces in its constructor and
-// includes this header, not the part that does the work: the window hands
-// it the part that implements them (FrameEditors, FrameProperties,
-// FrameMediaBlocks, FrameWindowCommands).
+// What the connection window's parts ask of each other, as small interfaces
+// (the selection, the tree, the panes, documents, the editors, the settings
+// dialogs).
+// A part takes the interfaces it needs at construction, never another part's
+// class; the window (ChildFrame.cpp) hands each part the parts that implement
+// them. Who implements and who takes each: see README.md.
 #include "bus/DataStruct.h"
 #include "bus/DocumentKey.h"
+#include "bus/TreeRecords.h"
+#include <QString>
+#include <map>
+#include <optional>
+#include <vector>
 
+struct FrameContext;
+class ConnectionSession;
+class ServerCatalogues;
+class PluginHost;
+class FolderTreeFeed;
+class CDocumentContainer;
+class CPreviewPane;
 class XmlElement;
+class QWidget;
+
+namespace Main {
+// Whether the keyboard focus is on w or inside it.
+bool HoldsFocus(const QWidget* w);
+}  // namespace Main
+
+// What nearly every part is built with: its window, the window's session,
+// catalogues and plug-ins.
+struct FrameServices {
+    const FrameContext& context;
+    ConnectionSession& session;
+    ServerCatalogues& catalogues;
+    PluginHost& plugins;
+};
+
+// What the focus names: the pane holding the keyboard focus, the folder
+// selected in the tree, the list of the upper pane, the preview of the lower
+// one, and the documents a document command applies to. FrameFocus.
+class FrameSelection {
+public:
+    enum class Pane { None, Tree, List, Preview };
+
+    // The pane holding the keyboard focus: the tree view, the upper pane's
+    // list, the preview while the lower pane holds it; None otherwise.
+    virtual Pane FocusedPane() const = 0;
+    bool TreeFocused() const { return FocusedPane() == Pane::Tree; }
+    bool ListFocused() const { return FocusedPane() == Pane::List; }
+    bool PreviewFocused() const { return FocusedPane() == Pane::Preview; }
+    // The widget of a pane (the tree view, the upper pane's list, the
+    // preview while the lower pane holds it); null while there is none.
+    virtual QWidget* PaneWidget(Pane pane) const = 0;
+    virtual const DocumentKey& SelectedFolder() const = 0;
+    // The list of the upper pane; null while it shows none.
+    virtual CDocumentContainer* CurrentList() const = 0;
+    // The preview in the lower pane; null while the lower pane holds none.
+    virtual CPreviewPane* PreviewPane() const = 0;
+    // The list holding the focus (the upper pane's or a preview tab's); 0 when none.
+    virtual BusHandle FocusedContainerHandle() const = 0;
+    // The keys a document command applies to: the selected folder when the
+    // tree holds the focus, the list's selection in its order when the list
+    // holds it, none otherwise.
+    virtual std::vector<DocumentKey> TargetKeys() const = 0;
+    // Whether the focused pane names something a document command can act
+    // on: the tree's folder, the focused list's or the preview's selection.
+    virtual bool HasTarget() const = 0;
+
+    virtual ~FrameSelection() = default;
+};
+
+// The folder tree as the other parts see it: the folders read and the tree
+// view steered. FrameTree.
+class FolderTree {
+public:
+    // The folders read (nodes, kinds, grid ids).
+    virtual const FolderTreeFeed& Feed() const = 0;
+    // The kind of a folder of the tree (0 for an unknown node).
+    virtual int FolderKind(const DocumentKey& folder) const = 0;
+    // The tree view's handle; 0 without a view.
+    virtual BusHandle Handle() const = 0;
+    // Asks the tree view to select key; the view's answer.
+    virtual int SelectTreeNode(const DocumentKey& key) = 0;
+    // Reads the folders again.
+    virtual void Reload() = 0;
+
+    virtual ~FolderTree() = default;
+};
+
+// The pictures the tree and the lists share. FrameTree.
+class TreePictures {
+public:
+    virtual const TreeImageList& TreeImages() const = 0;
+    // Image record or type id -> index in TreeImages.
+    virtual const std::map<int, int>& TypeImageIndex() const = 0;
+    // Makes the pictures again from the type pictures and hands them to the tree view.
+    virtual void RebuildPictures() = 0;
+
+    virtual ~TreePictures() = default;
+};
+
+// The right side of the window as the other parts see it: the list a folder
+// gets, and the lower pane following the selection. FramePanes.
+class ListPanes {
+public:
+    // Shows the list of a folder (sender 0 only); 1 when shown.
+    virtual int ShowFolder(BusHandle sender, const XmlElement& data, int value, const DocumentKey& folder) = 0;
+    // The list of the upper pane; null while it shows none.
+    virtual CDocumentContainer* CurrentList() const = 0;
+    // Whether the list of the upper pane waits for its rows.
+    virtual bool ListLoading() const = 0;
+    // A folder newly selected in the tree: the lower pane holds the preview
+    // when the folder's documents carry links, else as the preview switch says.
+    virtual void FolderSelected(bool folderHasLinks) = 0;
+    // A selection (forced or not) shown in the preview while the lower pane
+    // holds it; forgotten otherwise.
+    virtual void FollowSelection(bool force, const DocumentKey& document) = 0;
+
+    virtual ~ListPanes() = default;
+};
+
+// Where downloaded pictures show: the list of the upper pane, and the
+// preview with its lists. FramePanes; PictureDownloads takes it.
+class PictureViews {
+public:
+    virtual ~PictureViews() = default;
+    // Whether the lower pane holds the preview.
+    virtual bool ShowsPreview() const = 0;
+    // Repaints the upper pane's list, and with preview the preview and its lists.
+    virtual void RepaintPictures(bool preview) const = 0;
+};
+
+// What the document commands see of the window: the selection, the tree, the panes.
+struct FrameView {
+    FrameSelection& selection;
+    FolderTree& tree;
+    ListPanes& panes;
+};
+
+// Reading and writing one document. FrameDocuments.
+class DocumentStore {
+public:
+    // The record text of key; no value when the read failed (a refusal shown
+    // as "error_document_get" when showErrors is non-zero).
+    virtual std::optional<QString> ReadDocumentText(int showErrors, const DocumentKey& key) = 0;
+    // Writes values to document, or creates a document in parent when
+    // document is empty: the written or created key, empty after a refusal
+    // (shown, unless refusal is given: the server's text goes there).
+    // status, when given, gets the session's answer.
+    virtual DocumentKey WriteDocumentXml(const XmlElement& values, int noCheck, const DocumentKey& document,
+                                         const DocumentKey& parent, QString* refusal = nullptr,
+                                         int* status = nullptr) = 0;
+    // "PublishDocument" for id; a refusal is shown and gives false.
+    virtual bool PublishByKey(int id) = 0;
+
+    virtual ~DocumentStore() = default;
+};
+
+// Opening and inserting: every way of opening an object or making a new one
+// ends here. FrameOpenInsert.
+class DocumentOpener {
+public:
+    enum InsertMode { InsertFolder = 0, InsertDocument = 1, InsertLink = 2 };
+
+    // Opens key (the empty key: a new object) of folder parent (the empty
+    // key: the selected folder) in the editor its folder's kind asks for.
+    virtual int OpenDocument(BusHandle requester, const XmlElement* data, int insertMode, const DocumentKey& key,
+                             const DocumentKey& parent) = 0;
+    // Creates an object of mode in the folder the requester shows (0: the
+    // focused list's, else the selected folder).
+    virtual bool InsertInto(int mode, BusHandle requester, const XmlElement& data) = 0;
+    // The type a new object in folder gets.
+    virtual int GetInsertType(const DocumentKey& folder, bool wantContainer) const = 0;
+
+    virtual ~DocumentOpener() = default;
+};
 
 // The editor windows, as the openers see them.
 class DocumentEditors {

@@ -5,7 +5,6 @@
 #include "Main/dialogs/SelectDocument.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/parts/ConnectionSession.h"
-#include "Main/frame/parts/FrameDocuments.h"
 #include "Main/server/ServerScripts.h"
 
 namespace {
@@ -30,8 +29,8 @@ std::optional<XmlElement> Main::ReadSessionProfile(BusHandle session)
     return profile;
 }
 
-FrameChoosers::FrameChoosers(const FrameContext& context, ConnectionSession& session, FrameDocuments& documents)
-    : m_context(context), m_session(session), m_documents(documents)
+FrameChoosers::FrameChoosers(const FrameServices& services, DocumentStore& documents)
+    : m_context(services.context), m_session(services.session), m_documents(documents)
 {}
 
 XmlElement FrameChoosers::ReadUserProfile()

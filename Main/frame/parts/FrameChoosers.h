@@ -4,15 +4,13 @@
 // server profile they remember the last folder in. A chooser starts in the
 // folder of the document the caller names, else in the folder the user ended
 // in at the last OK.
+#include "Main/frame/PartInterfaces.h"
 #include "bus/DataStruct.h"
 #include "bus/DocumentKey.h"
 #include "xml/XmlElement.h"
 #include <optional>
 
-struct FrameContext;
 class FrameCommandTable;
-class ConnectionSession;
-class FrameDocuments;
 class CSelectDocument;
 
 namespace Main {
@@ -24,7 +22,7 @@ std::optional<XmlElement> ReadSessionProfile(BusHandle session);
 
 class FrameChoosers {
 public:
-    FrameChoosers(const FrameContext& context, ConnectionSession& session, FrameDocuments& documents);
+    FrameChoosers(const FrameServices& services, DocumentStore& documents);
 
     // The profile named "root"; empty when it could not be read.
     XmlElement ReadUserProfile();
@@ -50,5 +48,5 @@ private:
 
     const FrameContext& m_context;
     ConnectionSession& m_session;
-    FrameDocuments& m_documents;
+    DocumentStore& m_documents;
 };

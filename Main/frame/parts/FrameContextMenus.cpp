@@ -4,19 +4,14 @@
 #include "bus/PluginApi.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/parts/ConnectionSession.h"
-#include "Main/frame/parts/FrameClipboard.h"
-#include "Main/frame/parts/FrameDocuments.h"
-#include "Main/frame/parts/FrameOpenInsert.h"
-#include "Main/frame/parts/FramePanes.h"
-#include "Main/frame/parts/FrameProperties.h"
-#include "Main/frame/parts/FrameRepository.h"
-#include "Main/frame/parts/FrameTree.h"
+#include "Main/frame/parts/FrameOpenInsert.h"  // Main::FolderAllows
 #include "Main/lists/DocumentContainer.h"
 #include "Main/MainBus.h"
 #include "Main/plugins/PluginHost.h"
 #include "Main/server/ServerCatalogues.h"
 #include "Main/server/ServerScripts.h"
 #include "Main/tree/FolderKinds.h"
+#include "Main/tree/FolderTreeFeed.h"
 #include "xml/XmlElement.h"
 #include <QCursor>
 #include <optional>
@@ -37,22 +32,19 @@ int IntChild(const XmlElement& record, const char* name)
 }
 }  // namespace
 
-FrameContextMenus::FrameContextMenus(const FrameContext& context, ConnectionSession& session, PluginHost& plugins,
-                                     ServerCatalogues& catalogues, FrameTree& tree, FramePanes& panes,
-                                     FrameDocuments& documents, FrameOpenInsert& openInsert, FrameClipboard& clipboard,
-                                     FrameProperties& properties, FrameRepository& repository,
+FrameContextMenus::FrameContextMenus(const FrameServices& services, const FrameView& view, DocumentStore& documents,
+                                     const DocumentOpener& opener, Operations operations,
                                      const FrameCommandTable& table)
-    : m_context(context),
-      m_session(session),
-      m_plugins(plugins),
-      m_catalogues(catalogues),
-      m_tree(tree),
-      m_panes(panes),
+    : m_context(services.context),
+      m_session(services.session),
+      m_plugins(services.plugins),
+      m_catalogues(services.catalogues),
+      m_selection(view.selection),
+      m_tree(view.tree),
+      m_panes(view.panes),
       m_documents(documents),
-      m_openInsert(openInsert),
-      m_clipboard(clipboard),
-      m_properties(properties),
-      m_repository(repository),
+      m_opener(opener),
+      m_operations(std::move(operations)),
       m_table(table)
 {}
 
@@ -70,7 +62,7 @@ std::vector<int> FrameContextMenus::TypeListOf(const DocumentKey& folder) const
 {
     if (m_session.ServerVersion() < 105) return {};
     return Main::InsertTypeList(m_tree.Feed().FindNode(folder), m_catalogues.DocumentTypes,
-                                m_openInsert.GetInsertType(folder, false));
+                                m_opener.GetInsertType(folder, false));
 }
 
 bool FrameContextMenus::HasFolder(const char* path) const
@@ -90,7 +82,7 @@ FrameContextMenus::TreeMenu FrameContextMenus::BuildTreeMenu(const DocumentKey& 
     in.kind = m_tree.FolderKind(node);
     in.designTemplates = HasFolder("settings.designtemplates");
     in.contentTemplates = HasFolder("settings.contenttemplates");
-    in.treeFocused = m_openInsert.IsTreeFocused();
+    in.treeFocused = m_selection.TreeFocused();
     in.typeList = TypeListOf(node);
     in.typeItems = Main::TypeSubmenu(in.typeList, m_catalogues.DocumentTypes);
     in.pluginNode = node.source != -1;
@@ -120,10 +112,10 @@ FrameContextMenus::TreeMenu FrameContextMenus::BuildTreeMenu(const DocumentKey& 
 FrameContextMenus::GridMenu FrameContextMenus::BuildGridMenu(bool emptyArea, const DocumentKey* folder) const
 {
     GridMenu built;
-    built.folder = m_tree.SelectedFolder();
+    built.folder = m_selection.SelectedFolder();
     if (folder) {
         built.folder = *folder;
-    } else if (const BusHandle list = m_openInsert.FocusedContainerHandle()) {
+    } else if (const BusHandle list = m_selection.FocusedContainerHandle()) {
         DataStruct ask = MakeCommand(u"GetCurrentDirectory");
         DataStruct reply = MakeCommand(u"GetCurrentDirectory");
         Bus::Send(list, &ask, &reply);
@@ -144,7 +136,7 @@ FrameContextMenus::GridMenu FrameContextMenus::BuildGridMenu(bool emptyArea, con
     // list's, which may not be the tree's selection.
     in.createAllowed =
         Main::FolderAllows(m_session.ServerVersion(), m_session.Rights(), built.folder, kActionCreateDocument);
-    in.canPaste = !m_clipboard.CopyList().empty();
+    in.canPaste = m_operations.anythingCopied();
     in.publishedView = PublishedViewAvailable();
     built.items = Main::BuildGridMenu(in);
     return built;
@@ -219,20 +211,20 @@ void FrameContextMenus::EditDocumentType(const DocumentKey& node)
     DocumentKey parent;
     parent.id = IntChild(record, "_parent_id");
     if (type.IsEmpty()) return;
-    if (!m_properties.EditDocumentType(type, parent).IsEmpty()) m_table.RunHost(CmdRefreshList);
+    if (!m_operations.editDocumentType(type, parent).IsEmpty()) m_table.RunHost(CmdRefreshList);
 }
 
 void FrameContextMenus::ReloadSelectedFolder()
 {
     // The list would otherwise show the reply it kept from before the change.
-    const DocumentKey folder = m_tree.SelectedFolder();
+    const DocumentKey folder = m_selection.SelectedFolder();
     Main::ForgetCachedDocument(Main::FolderDataCache(m_session.Handle()), folder);
     m_panes.ShowFolder(0, XmlElement(), 0, folder);
 }
 
 void FrameContextMenus::Restore()
 {
-    std::vector<DocumentKey> keys = m_documents.SelectedKeys();
+    std::vector<DocumentKey> keys = m_selection.TargetKeys();
     if (!keys.empty()) {
         DataStruct d = MakeCommand(u"UndeleteDocument");
         d.payload = &keys;
@@ -253,12 +245,12 @@ bool FrameContextMenus::RunShared(int command, const DocumentKey& clicked)
     case Main::CtxLogs: EditByRow(u"LogView", clicked); return true;
     case Main::CtxRules: EditByRow(u"RulesView", clicked); return true;
     case Main::CtxViewPublished: m_table.RunHost(kViewPublishedCommand); return true;
-    case Main::CtxRepositoryPut: m_repository.PutToRepository(); return true;
-    case Main::CtxRepositoryMark: m_repository.MarkForRepository(); return true;
-    case Main::CtxRepositoryRestore: m_repository.GetFromRepository(); return true;
+    case Main::CtxRepositoryPut: m_operations.putToRepository(); return true;
+    case Main::CtxRepositoryMark: m_operations.markForRepository(); return true;
+    case Main::CtxRepositoryRestore: m_operations.getFromRepository(); return true;
     case Main::CtxMove: m_table.RunHost(CmdDocumentMove); return true;
     case Main::CtxDelete: m_table.RunHost(CmdDocumentDelete); return true;
-    case Main::CtxTypeChange: m_properties.ChangeDocumentType(); return true;
+    case Main::CtxTypeChange: m_operations.changeDocumentType(); return true;
     default: return false;
     }
 }
@@ -270,7 +262,7 @@ void FrameContextMenus::RunTreeCommand(int command, const DocumentKey& node, con
         XmlElement values;
         values.SetName(QStringLiteral("root"));
         values.Add(QStringLiteral("_type"), IdText(type));
-        const CDocumentContainer* list = m_panes.CurrentList();
+        const CDocumentContainer* list = m_selection.CurrentList();
         InsertByRow(u"InsertDocument", list ? list->OwnHandle() : 0, &values);
         return;
     }
@@ -295,8 +287,7 @@ void FrameContextMenus::RunTreeCommand(int command, const DocumentKey& node, con
     switch (command) {
     case Main::CtxEdit: {
         const FolderNode* folder = m_tree.Feed().FindNode(node);
-        EditByRow(u"EditDocument", node, m_openInsert.FocusedContainerHandle(),
-                  folder ? folder->parent : DocumentKey());
+        EditByRow(u"EditDocument", node, m_selection.FocusedContainerHandle(), folder ? folder->parent : DocumentKey());
         break;
     }
     case Main::CtxContentTemplate: EditByRow(u"EditContentTemplate", node); break;
@@ -314,13 +305,13 @@ void FrameContextMenus::RunGridCommand(int command, const DocumentKey& clicked, 
         XmlElement values;
         values.SetName(QStringLiteral("root"));
         values.Add(QStringLiteral("_type"), IdText(type));
-        const CDocumentContainer* list = m_panes.CurrentList();
+        const CDocumentContainer* list = m_selection.CurrentList();
         InsertByRow(u"InsertDocument", list ? list->OwnHandle() : 0, &values);
         return;
     }
     if (RunShared(command, clicked)) return;
     switch (command) {
-    case Main::CtxEdit: EditByRow(u"EditDocument", clicked, m_openInsert.FocusedContainerHandle()); break;
+    case Main::CtxEdit: EditByRow(u"EditDocument", clicked, m_selection.FocusedContainerHandle()); break;
     case Main::CtxContentTemplate: {
         // A media block is its own content template.
         DataStruct d = MakeCommand(u"EditContentTemplate");

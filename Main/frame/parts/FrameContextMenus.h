@@ -11,32 +11,34 @@
 // its bus rows (opening, the editors, the log, rules and status windows,
 // inserting with values, restoring) and, where no row exists, the part
 // itself. A command whose operation the window does not have is grayed.
+#include "Main/frame/PartInterfaces.h"
 #include "bus/DataStruct.h"
 #include "bus/DocumentKey.h"
 #include "Main/frame/ContextMenus.h"
 #include <QPoint>
+#include <functional>
 #include <vector>
 
-struct FrameContext;
 class FrameCommandTable;
-class ConnectionSession;
-class PluginHost;
-class ServerCatalogues;
-class FrameTree;
-class FramePanes;
-class FrameDocuments;
-class FrameOpenInsert;
-class FrameClipboard;
-class FrameProperties;
-class FrameRepository;
 class XmlElement;
 
 class FrameContextMenus {
 public:
-    FrameContextMenus(const FrameContext& context, ConnectionSession& session, PluginHost& plugins,
-                      ServerCatalogues& catalogues, FrameTree& tree, FramePanes& panes, FrameDocuments& documents,
-                      FrameOpenInsert& openInsert, FrameClipboard& clipboard, FrameProperties& properties,
-                      FrameRepository& repository, const FrameCommandTable& table);
+    // What the menus run or ask that no row of the window's table offers:
+    // the type's editor (the written key, empty when nothing was written),
+    // the type change, the repository's commands, and whether anything is
+    // copied for a paste.
+    struct Operations {
+        std::function<DocumentKey(const DocumentKey& type, const DocumentKey& parent)> editDocumentType;
+        std::function<void()> changeDocumentType;
+        std::function<void()> putToRepository;
+        std::function<void()> markForRepository;
+        std::function<void()> getFromRepository;
+        std::function<bool()> anythingCopied;
+    };
+
+    FrameContextMenus(const FrameServices& services, const FrameView& view, DocumentStore& documents,
+                      const DocumentOpener& opener, Operations operations, const FrameCommandTable& table);
 
     // "GridRightClick" (receiver): the list menu at the cursor; value 1 for a
     // click below the rows, key the clicked document.
@@ -89,12 +91,11 @@ private:
     ConnectionSession& m_session;
     PluginHost& m_plugins;
     ServerCatalogues& m_catalogues;
-    FrameTree& m_tree;
-    FramePanes& m_panes;
-    FrameDocuments& m_documents;
-    FrameOpenInsert& m_openInsert;
-    FrameClipboard& m_clipboard;
-    FrameProperties& m_properties;
-    FrameRepository& m_repository;
+    const FrameSelection& m_selection;
+    FolderTree& m_tree;
+    ListPanes& m_panes;
+    DocumentStore& m_documents;
+    const DocumentOpener& m_opener;
+    Operations m_operations;
     const FrameCommandTable& m_table;
 };

@@ -1,4 +1,5 @@
 #include "Main/frame/parts/FrameCopyPaste.h"
+#include "Main/tree/FolderTreeFeed.h"
 #include "bus/BusGlue.h"
 #include "bus/CommRecords.h"
 #include "bus/ConfigRecords.h"
@@ -12,10 +13,6 @@
 #include "Main/frame/HeldKeys.h"
 #include "Main/frame/parts/ConnectionSession.h"
 #include "Main/frame/parts/FrameClipboard.h"
-#include "Main/frame/parts/FrameDocuments.h"
-#include "Main/frame/parts/FrameOpenInsert.h"
-#include "Main/frame/parts/FramePanes.h"
-#include "Main/frame/parts/FrameTree.h"
 #include "Main/LocalDataStore.h"
 #include "Main/lists/DocumentContainer.h"
 #include "Main/lists/PreviewPane.h"
@@ -158,15 +155,14 @@ QString Main::PasteReport::Text() const
 
 // ---------------------------------------------------------------- the part
 
-FrameCopyPaste::FrameCopyPaste(const FrameContext& context, ConnectionSession& session, FrameTree& tree,
-                               FramePanes& panes, FrameDocuments& documents, FrameOpenInsert& openInsert,
-                               FrameClipboard& clipboard)
-    : m_context(context),
-      m_session(session),
-      m_tree(tree),
-      m_panes(panes),
+FrameCopyPaste::FrameCopyPaste(const FrameServices& services, const FrameView& view, DocumentStore& documents,
+                               DocumentOpener& opener, FrameClipboard& clipboard)
+    : m_context(services.context),
+      m_session(services.session),
+      m_selection(view.selection),
+      m_tree(view.tree),
       m_documents(documents),
-      m_openInsert(openInsert),
+      m_opener(opener),
       m_clipboard(clipboard)
 {}
 
@@ -202,9 +198,9 @@ CDocumentContainer* FrameCopyPaste::PasteTarget(DocumentKey& target) const
         target = list->FolderKey();
         return list;
     }
-    if (m_openInsert.IsTreeFocused()) {
-        target = m_tree.SelectedFolder();
-        return m_panes.CurrentList();
+    if (m_selection.TreeFocused()) {
+        target = m_selection.SelectedFolder();
+        return m_selection.CurrentList();
     }
     target = DocumentKey();
     return nullptr;
@@ -295,8 +291,8 @@ XmlElement FrameCopyPaste::InsertData() const
 {
     XmlElement data;
     data.SetName(kRoot);
-    if (!m_openInsert.IsPreviewFocused()) return data;
-    CPreviewPane* preview = m_panes.GetPreviewPane();
+    if (!m_selection.PreviewFocused()) return data;
+    CPreviewPane* preview = m_selection.PreviewPane();
     if (!preview) return data;
     const XmlElement tab = preview->GetInsertData();
     if (Main::StoredInt(tab.ChildText(QStringLiteral("_parent_id"))) == 0) return data;
@@ -475,7 +471,7 @@ void FrameCopyPaste::CreateForeignRecords(ForeignRecords records, const Document
         record.RemoveChildren(kIsFolder);
         if (version >= 105) {
             record.RemoveChildren(QStringLiteral("_type"));
-            record.AddInt(QStringLiteral("_type"), m_openInsert.GetInsertType(target, isFolder));
+            record.AddInt(QStringLiteral("_type"), m_opener.GetInsertType(target, isFolder));
         }
         if (!conflict) {
             Write(record, DocumentKey(), target, 1, name, report.created, report);
@@ -513,17 +509,17 @@ void FrameCopyPaste::PasteDroppedFiles(const QStringList& files)
         XmlElement record;
         record.SetName(kRoot);
         record.Child(QStringLiteral("__ext__")).Child(QStringLiteral("file")).Add(QStringLiteral("path"), file);
-        if (!m_openInsert.IsListFocused() && !m_openInsert.IsTreeFocused() && m_panes.GetPreviewPane()) {
+        if (!m_selection.ListFocused() && !m_selection.TreeFocused() && m_selection.PreviewPane()) {
             // Into the link tab, as a link of its document; a tab without a
             // folder takes nothing.
-            const XmlElement tab = m_panes.GetPreviewPane()->GetInsertData();
+            const XmlElement tab = m_selection.PreviewPane()->GetInsertData();
             if (Main::StoredInt(tab.ChildText(QStringLiteral("_parent_id"))) == 0) continue;
             record.Merge(tab);
-            m_openInsert.InsertInto(FrameOpenInsert::InsertLink, m_openInsert.FocusedContainerHandle(), record);
+            m_opener.InsertInto(DocumentOpener::InsertLink, m_selection.FocusedContainerHandle(), record);
             continue;
         }
-        const CDocumentContainer* list = m_panes.CurrentList();
-        m_openInsert.InsertInto(FrameOpenInsert::InsertDocument, list ? list->OwnHandle() : 0, record);
+        const CDocumentContainer* list = m_selection.CurrentList();
+        m_opener.InsertInto(DocumentOpener::InsertDocument, list ? list->OwnHandle() : 0, record);
     }
 }
 

@@ -14,6 +14,7 @@
 // clipboard's text is size-capped and parsed as data, codes go into the
 // conflict script escaped, and a document whose read failed is never written.
 // A paste reports what went wrong once, at its end.
+#include "Main/frame/PartInterfaces.h"
 #include "bus/DataStruct.h"
 #include "bus/DocumentKey.h"
 #include "xml/XmlElement.h"
@@ -24,13 +25,7 @@
 #include <optional>
 #include <vector>
 
-struct FrameContext;
 class FrameCommandTable;
-class ConnectionSession;
-class FrameTree;
-class FramePanes;
-class FrameDocuments;
-class FrameOpenInsert;
 class FrameClipboard;
 class CDocumentContainer;
 
@@ -79,8 +74,8 @@ QString PastedName(const QString& name, int id);
 
 class FrameCopyPaste {
 public:
-    FrameCopyPaste(const FrameContext& context, ConnectionSession& session, FrameTree& tree, FramePanes& panes,
-                   FrameDocuments& documents, FrameOpenInsert& openInsert, FrameClipboard& clipboard);
+    FrameCopyPaste(const FrameServices& services, const FrameView& view, DocumentStore& documents,
+                   DocumentOpener& opener, FrameClipboard& clipboard);
 
     // "PasteDocument" (receiver: the copy list into key); host: copy (32796),
     // paste (32797), paste special (32801).
@@ -124,9 +119,9 @@ private:
 
     const FrameContext& m_context;
     ConnectionSession& m_session;
-    FrameTree& m_tree;
-    FramePanes& m_panes;
-    FrameDocuments& m_documents;
-    FrameOpenInsert& m_openInsert;
+    const FrameSelection& m_selection;
+    FolderTree& m_tree;
+    DocumentStore& m_documents;
+    DocumentOpener& m_opener;
     FrameClipboard& m_clipboard;
 };

@@ -7,9 +7,7 @@
 #include "Main/frame/Feedback.h"
 #include "Main/frame/HeldKeys.h"
 #include "Main/frame/parts/ConnectionSession.h"
-#include "Main/frame/parts/FrameOpenInsert.h"
-#include "Main/frame/parts/FramePanes.h"
-#include "Main/frame/parts/FrameTree.h"
+#include "Main/frame/parts/FrameOpenInsert.h"  // Main::FolderAllows
 #include "Main/lists/DocumentContainer.h"
 #include "Main/lists/PreviewPane.h"
 #include "Main/MainBus.h"
@@ -17,6 +15,7 @@
 #include "Main/server/FrameCaches.h"
 #include "Main/server/ServerCatalogues.h"
 #include "Main/tree/FolderKinds.h"
+#include "Main/tree/FolderTreeFeed.h"
 #include "xcontrols/ModalSeam.h"
 #include "xml/XmlElement.h"
 #include <QApplication>
@@ -79,16 +78,15 @@ QString Main::IdListText(const std::vector<DocumentKey>& keys)
 
 // ---------------------------------------------------------------- the part
 
-FrameDeletePublish::FrameDeletePublish(const FrameContext& context, ConnectionSession& session, PluginHost& plugins,
-                                       ServerCatalogues& catalogues, FrameTree& tree, FramePanes& panes,
-                                       FrameOpenInsert& openInsert, DocumentEditors& editors)
-    : m_context(context),
-      m_session(session),
-      m_plugins(plugins),
-      m_catalogues(catalogues),
-      m_tree(tree),
-      m_panes(panes),
-      m_openInsert(openInsert)
+FrameDeletePublish::FrameDeletePublish(const FrameServices& services, const FrameView& view, DocumentOpener& opener,
+                                       DocumentEditors& editors)
+    : m_context(services.context),
+      m_session(services.session),
+      m_plugins(services.plugins),
+      m_catalogues(services.catalogues),
+      m_selection(view.selection),
+      m_tree(view.tree),
+      m_opener(opener)
 {
     // The folder's own record, with no list to refresh afterwards.
     m_openFolder = [&editors](const DocumentKey& folder) { editors.OpenDocument(0, folder, DocumentKey()); };
@@ -127,12 +125,12 @@ int FrameDeletePublish::OnBusSelectionCommand(const DataStruct& in, void* out, c
 std::vector<int> FrameDeletePublish::TargetIds() const
 {
     std::vector<DocumentKey> keys;
-    if (m_openInsert.IsPreviewFocused()) {
-        if (CPreviewPane* preview = m_panes.GetPreviewPane()) keys = DocumentsOf(preview->GetSelectedDocuments());
-    } else if (m_openInsert.IsListFocused()) {
-        if (CDocumentContainer* list = m_panes.CurrentList()) list->GetSelectedDocuments(keys);
-    } else if (m_openInsert.IsTreeFocused()) {
-        keys.push_back(m_tree.SelectedFolder());
+    if (m_selection.PreviewFocused()) {
+        if (CPreviewPane* preview = m_selection.PreviewPane()) keys = DocumentsOf(preview->GetSelectedDocuments());
+    } else if (m_selection.ListFocused()) {
+        if (CDocumentContainer* list = m_selection.CurrentList()) list->GetSelectedDocuments(keys);
+    } else if (m_selection.TreeFocused()) {
+        keys.push_back(m_selection.SelectedFolder());
     }
     std::vector<int> ids;
     for (const DocumentKey& k : keys) ids.push_back(k.id);
@@ -144,10 +142,10 @@ std::vector<int> FrameDeletePublish::TargetIds() const
 bool FrameDeletePublish::OnDocumentDelete()
 {
     // Inside the recycle bin everything goes for good.
-    const bool inTrash = m_tree.FolderKind(m_tree.SelectedFolder()) == FolderKind::Trash;
-    if (m_openInsert.IsPreviewFocused()) return DeleteLinks(inTrash);
-    if (m_openInsert.IsListFocused()) return DeleteListed(inTrash);
-    if (m_openInsert.IsTreeFocused()) return DeleteFolder(inTrash);
+    const bool inTrash = m_tree.FolderKind(m_selection.SelectedFolder()) == FolderKind::Trash;
+    if (m_selection.PreviewFocused()) return DeleteLinks(inTrash);
+    if (m_selection.ListFocused()) return DeleteListed(inTrash);
+    if (m_selection.TreeFocused()) return DeleteFolder(inTrash);
     return false;
 }
 
@@ -205,10 +203,10 @@ int FrameDeletePublish::CallPlugin(int index, const char16_t* command, const Xml
 
 bool FrameDeletePublish::DeleteLinks(bool inTrash)
 {
-    const BusHandle tab = m_openInsert.FocusedContainerHandle();
+    const BusHandle tab = m_selection.FocusedContainerHandle();
     // The dialog's event loop may rebuild the panes under it.
     const QPointer<CDocumentContainer> tabList = FocusedContainer();
-    CPreviewPane* preview = m_panes.GetPreviewPane();
+    CPreviewPane* preview = m_selection.PreviewPane();
     if (!preview) return false;
     // The links the user sees selected now are the ones the dialog asks about.
     const std::vector<DocumentInFolder> pairs = preview->GetSelectedDocuments();
@@ -250,7 +248,7 @@ bool FrameDeletePublish::DeleteLinks(bool inTrash)
 bool FrameDeletePublish::DeleteListed(bool inTrash)
 {
     // The dialog's event loop may replace the list under it.
-    const QPointer<CDocumentContainer> list = m_panes.CurrentList();
+    const QPointer<CDocumentContainer> list = m_selection.CurrentList();
     if (!list) return false;
     std::vector<DocumentKey> keys;
     list->GetSelectedDocuments(keys);
@@ -258,7 +256,7 @@ bool FrameDeletePublish::DeleteListed(bool inTrash)
     QString mode;
     if (!AskMode(!inTrash, mode)) return false;
 
-    const DocumentKey folder = m_tree.SelectedFolder();
+    const DocumentKey folder = m_selection.SelectedFolder();
     const FolderNode* node = m_tree.Feed().FindNode(folder);
     if (const QString name = node ? node->PluginFor(QStringLiteral("grid")) : QString(); !name.isEmpty()) {
         XmlElement request = RootWithId(Main::IdListText(keys));
@@ -271,7 +269,7 @@ bool FrameDeletePublish::DeleteListed(bool inTrash)
     SendDelete(keys, mode, QStringLiteral("error_documents_delete"));
     // Refused or not: part of a list may have gone.
     RefreshFolderKind(folder);
-    if (CDocumentContainer* current = m_panes.CurrentList()) current->Reload(1);
+    if (CDocumentContainer* current = m_selection.CurrentList()) current->Reload(1);
     return true;
 }
 
@@ -296,7 +294,7 @@ void FrameDeletePublish::SelectAfterRebuild(const DocumentKey& next)
 
 bool FrameDeletePublish::DeleteFolder(bool inTrash)
 {
-    const DocumentKey folder = m_tree.SelectedFolder();
+    const DocumentKey folder = m_selection.SelectedFolder();
     const int version = m_session.ServerVersion();
     if (version >= 100 && folder.source == -1 &&
         !Main::FolderAllows(version, m_session.Rights(), folder, kActionDeleteFolder)) {
@@ -366,13 +364,13 @@ bool FrameDeletePublish::Publish(const std::vector<DocumentKey>& keys)
 bool FrameDeletePublish::OnPublish()
 {
     bool sent = false;
-    if (m_openInsert.IsTreeFocused()) {
-        Publish({m_tree.SelectedFolder()});
+    if (m_selection.TreeFocused()) {
+        Publish({m_selection.SelectedFolder()});
         sent = true;
     }
-    if (!m_openInsert.IsListFocused() && !m_openInsert.IsPreviewFocused()) return sent;
+    if (!m_selection.ListFocused() && !m_selection.PreviewFocused()) return sent;
     // Templates are not published.
-    const int kind = m_tree.FolderKind(m_tree.SelectedFolder());
+    const int kind = m_tree.FolderKind(m_selection.SelectedFolder());
     if (kind == FolderKind::DesignTemplates || kind == FolderKind::ContentTemplates) {
         Main::ShowStatus(m_context.window, Main::GetTranslation(QStringLiteral("status_templates_not_published")));
         return sent;
@@ -388,8 +386,8 @@ bool FrameDeletePublish::OnPublish()
 
 void FrameDeletePublish::OnOpenDocument()
 {
-    if (m_openInsert.IsTreeFocused()) {
-        const DocumentKey folder = m_tree.SelectedFolder();
+    if (m_selection.TreeFocused()) {
+        const DocumentKey folder = m_selection.SelectedFolder();
         if (folder.source != -1) {
             CallPlugin(Main::PluginIndexOf(folder, Main::PluginSourceForm::Index, m_plugins.PluginCount()),
                        u"OpenDocument", RootWithId(QString::number(folder.id)));
@@ -397,17 +395,17 @@ void FrameDeletePublish::OnOpenDocument()
         }
         if (m_openFolder) m_openFolder(folder);
     }
-    if (m_openInsert.IsListFocused()) {
-        if (CDocumentContainer* list = m_panes.CurrentList())
-            m_openInsert.OpenDocument(list->OwnHandle(), nullptr, FrameOpenInsert::InsertDocument,
-                                      list->GetCurrentDocument(), m_tree.SelectedFolder());
+    if (m_selection.ListFocused()) {
+        if (CDocumentContainer* list = m_selection.CurrentList())
+            m_opener.OpenDocument(list->OwnHandle(), nullptr, DocumentOpener::InsertDocument,
+                                  list->GetCurrentDocument(), m_selection.SelectedFolder());
         return;
     }
-    if (!m_openInsert.IsPreviewFocused()) return;
-    CPreviewPane* preview = m_panes.GetPreviewPane();
+    if (!m_selection.PreviewFocused()) return;
+    CPreviewPane* preview = m_selection.PreviewPane();
     if (!preview) return;
     const DocumentInFolder current = preview->GetCurrentDocument();
     if (current.document.IsEmpty() || current.folder.IsEmpty()) return;
-    m_openInsert.OpenDocument(m_openInsert.FocusedContainerHandle(), nullptr, FrameOpenInsert::InsertDocument,
-                              current.document, current.folder);
+    m_opener.OpenDocument(m_selection.FocusedContainerHandle(), nullptr, DocumentOpener::InsertDocument,
+                          current.document, current.folder);
 }

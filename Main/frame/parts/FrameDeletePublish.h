@@ -10,19 +10,12 @@
 // selection only when the ids they carry are that selection's, in order.
 #include "bus/DataStruct.h"
 #include "bus/DocumentKey.h"
+#include "Main/frame/PartInterfaces.h"
 #include <QString>
 #include <functional>
 #include <vector>
 
-struct FrameContext;
 class FrameCommandTable;
-class ConnectionSession;
-class PluginHost;
-class ServerCatalogues;
-class FrameTree;
-class FramePanes;
-class FrameOpenInsert;
-class DocumentEditors;
 class XmlElement;
 
 namespace Main {
@@ -47,8 +40,7 @@ QString IdListText(const std::vector<DocumentKey>& keys);
 
 class FrameDeletePublish {
 public:
-    FrameDeletePublish(const FrameContext& context, ConnectionSession& session, PluginHost& plugins,
-                       ServerCatalogues& catalogues, FrameTree& tree, FramePanes& panes, FrameOpenInsert& openInsert,
+    FrameDeletePublish(const FrameServices& services, const FrameView& view, DocumentOpener& opener,
                        DocumentEditors& editors);
 
     // "DeleteDocument", "PublishDocument" (receiver); host: document_delete
@@ -96,8 +88,8 @@ private:
     ConnectionSession& m_session;
     PluginHost& m_plugins;
     ServerCatalogues& m_catalogues;
-    FrameTree& m_tree;
-    FramePanes& m_panes;
-    FrameOpenInsert& m_openInsert;
+    const FrameSelection& m_selection;
+    FolderTree& m_tree;
+    DocumentOpener& m_opener;
     FolderOpener m_openFolder;
 };

@@ -5,16 +5,13 @@
 #include "Main/ErrorBox.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/parts/ConnectionSession.h"
-#include "Main/frame/parts/FrameCatalogues.h"
-#include "Main/frame/parts/FramePanes.h"
-#include "Main/frame/parts/FrameTree.h"
-#include "Main/lists/DocumentContainer.h"
-#include "Main/lists/PreviewPane.h"
 #include "Main/MainBus.h"
 #include "Main/plugins/PluginHost.h"
 #include "Main/server/FrameCaches.h"
 #include "Main/server/ServerCatalogues.h"
 #include "Main/server/ServerScripts.h"
+#include "Main/tree/FolderKinds.h"
+#include "Main/tree/FolderTreeFeed.h"
 #include "xml/XmlElement.h"
 #include <QApplication>
 #include <QGuiApplication>
@@ -34,9 +31,12 @@ std::optional<XmlElement> ParsedElement(const QString& text)
 
 }  // namespace
 
-FrameDocuments::FrameDocuments(const FrameContext& context, ConnectionSession& session, PluginHost& plugins,
-                               ServerCatalogues& catalogues, FrameTree& tree, FramePanes& panes)
-    : m_context(context), m_session(session), m_plugins(plugins), m_catalogues(catalogues), m_tree(tree), m_panes(panes)
+FrameDocuments::FrameDocuments(const FrameServices& services, const FolderTree& tree)
+    : m_context(services.context),
+      m_session(services.session),
+      m_plugins(services.plugins),
+      m_catalogues(services.catalogues),
+      m_tree(tree)
 {}
 
 // ---------------------------------------------------------------- reading
@@ -121,7 +121,7 @@ DocumentKey FrameDocuments::WriteDocumentText(const QString& values, int noCheck
         return result;
     }
     result = create ? ServerKey(reply.value2) : document;
-    if (m_tree.FolderKind(parent) == FrameCatalogues::kMediaBlocksFolder) m_catalogues.LoadMediaBlocks();
+    if (m_tree.FolderKind(parent) == FolderKind::MediaBlocks) m_catalogues.LoadMediaBlocks();
     return result;
 }
 
@@ -155,34 +155,7 @@ std::optional<QString> FrameDocuments::GetDocumentLinks(const DocumentKey& key)
     return links.ToString();
 }
 
-// ---------------------------------------------------------------- targets and publishing
-
-std::vector<DocumentKey> FrameDocuments::SelectedKeys() const
-{
-    std::vector<DocumentKey> keys;
-    if (Main::HoldsFocus(m_tree.View())) {
-        keys.push_back(m_tree.SelectedFolder());
-    } else if (CDocumentContainer* list = m_panes.CurrentList(); list && Main::HoldsFocus(list)) {
-        list->GetSelectedDocuments(keys);
-    }
-    return keys;
-}
-
-bool FrameDocuments::HasTarget() const
-{
-    if (m_panes.LowerHoldsPreview())
-        if (CPreviewPane* preview = m_panes.GetPreviewPane(); preview && Main::HoldsFocus(preview))
-            return !preview->GetSelectedDocuments().empty();
-    if (Main::HoldsFocus(m_tree.View())) return !m_tree.SelectedFolder().IsEmpty();
-    // A list of the preview's tabs, or the window's own list.
-    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
-        if (auto* list = qobject_cast<CDocumentContainer*>(w)) {
-            std::vector<DocumentKey> keys;
-            list->GetSelectedDocuments(keys);
-            return !keys.empty();
-        }
-    return false;
-}
+// ---------------------------------------------------------------- publishing
 
 bool FrameDocuments::PublishByKey(int id)
 {

@@ -1,8 +1,6 @@
 #include "Main/frame/parts/FrameKeys.h"
 #include "bus/KeyRecords.h"
 #include "Main/frame/FrameCommandTable.h"
-#include "Main/frame/parts/FramePanes.h"
-#include "Main/frame/parts/FrameTree.h"
 #include "Main/lists/DocumentContainer.h"
 #include "Main/lists/GridBar.h"
 #include "Main/lists/GridContainer.h"
@@ -160,13 +158,12 @@ int Main::ModifierSetOf(Qt::KeyboardModifiers modifiers)
 
 // ---------------------------------------------------------------- the part
 
-FrameKeys::FrameKeys(const FrameContext& context, const FrameCommandTable& commands, PluginHost& plugins,
-                     FrameTree& tree, FramePanes& panes, PartOperations operations)
-    : m_context(context),
+FrameKeys::FrameKeys(const FrameServices& services, const FrameSelection& selection, const FrameCommandTable& commands,
+                     PartOperations operations)
+    : m_context(services.context),
       m_commands(commands),
-      m_plugins(plugins),
-      m_tree(tree),
-      m_panes(panes),
+      m_plugins(services.plugins),
+      m_selection(selection),
       m_operations(std::move(operations)),
       m_bindings(MakeBindings())
 {
@@ -279,13 +276,11 @@ QWidget* FrameKeys::PaneWidget(Pane pane) const
 {
     QWidget* widget = nullptr;
     switch (pane) {
-    case Pane::Tree: widget = m_tree.View(); break;
-    case Pane::List: widget = m_panes.CurrentList(); break;
-    case Pane::Preview:
-        if (m_panes.LowerHoldsPreview()) widget = m_panes.GetPreviewPane();
-        break;
+    case Pane::Tree: widget = m_selection.PaneWidget(FrameSelection::Pane::Tree); break;
+    case Pane::List: widget = m_selection.CurrentList(); break;
+    case Pane::Preview: widget = m_selection.PreviewPane(); break;
     case Pane::Search:
-        if (const auto* grid = dynamic_cast<const CGridContainer*>(m_panes.CurrentList()))
+        if (const auto* grid = dynamic_cast<const CGridContainer*>(m_selection.CurrentList()))
             if (const CFindControl* find = grid->SearchBox()) widget = find->edit;
         break;
     }
@@ -310,7 +305,7 @@ bool FrameKeys::FocusPane(Pane pane)
     if (!widget) return false;
     const QScopedValueRollback walking(m_walking, true);
     if (pane == Pane::List) {
-        m_panes.CurrentList()->SetFocus();
+        m_selection.CurrentList()->SetFocus();
     } else if (pane == Pane::Preview) {
         // The page of the shown tab, else the pane itself.
         auto* preview = static_cast<CPreviewPane*>(widget);
@@ -344,7 +339,7 @@ bool FrameKeys::FocusNext(bool forward, bool withPreview)
         if (FocusPane(order[std::size_t(next)])) {
             // The list drawn again without the focus it lost.
             if (current == Pane::List && order[std::size_t(next)] != Pane::Search)
-                if (CDocumentContainer* list = m_panes.CurrentList()) list->Invalidate();
+                if (CDocumentContainer* list = m_selection.CurrentList()) list->Invalidate();
             return true;
         }
     }
@@ -435,7 +430,7 @@ bool FrameKeys::OnKeyDown(const QKeyEvent& event)
     }
     if (key == 'A' && (modifiers & ModCtrl)) {
         CDocumentContainer* list = FocusedList();
-        if (!list) list = m_panes.CurrentList();
+        if (!list) list = m_selection.CurrentList();
         if (list) list->SelectAll();
     }
 

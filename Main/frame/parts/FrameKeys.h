@@ -10,6 +10,7 @@
 // Editors of other modules forward their keys with "TranslateAccelerators";
 // only the entries marked global answer those. GUI thread only.
 #include "bus/DataStruct.h"
+#include "Main/frame/PartInterfaces.h"
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -17,12 +18,8 @@
 #include <optional>
 #include <vector>
 
-struct FrameContext;
 struct KeyMessage;
 class FrameCommandTable;
-class FramePanes;
-class FrameTree;
-class PluginHost;
 class CDocumentContainer;
 class QKeyEvent;
 
@@ -100,8 +97,8 @@ public:
     };
     using Runner = std::function<void(Operation)>;
 
-    FrameKeys(const FrameContext& context, const FrameCommandTable& commands, PluginHost& plugins, FrameTree& tree,
-              FramePanes& panes, PartOperations operations);
+    FrameKeys(const FrameServices& services, const FrameSelection& selection, const FrameCommandTable& commands,
+              PartOperations operations);
 
     // "TranslateAccelerators" (receiver): the payload a KeyMessage.
     void Register(FrameCommandTable& table);
@@ -164,8 +161,7 @@ private:
     const FrameContext& m_context;
     const FrameCommandTable& m_commands;
     PluginHost& m_plugins;
-    FrameTree& m_tree;
-    FramePanes& m_panes;
+    const FrameSelection& m_selection;
     PartOperations m_operations;
     std::vector<KeyBinding> m_bindings;
     Runner m_run;

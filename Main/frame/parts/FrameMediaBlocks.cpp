@@ -19,9 +19,8 @@ CDocumentContainer* FocusedContainer()
 }
 }  // namespace
 
-FrameMediaBlocks::FrameMediaBlocks(const FrameContext& context, ConnectionSession& session,
-                                   ServerCatalogues& catalogues)
-    : m_context(context), m_session(session), m_catalogues(catalogues)
+FrameMediaBlocks::FrameMediaBlocks(const FrameServices& services)
+    : m_context(services.context), m_session(services.session), m_catalogues(services.catalogues)
 {}
 
 DocumentKey FrameMediaBlocks::EditUserRecord(const DocumentKey& document, const DocumentKey& folder)

@@ -4,20 +4,18 @@
 // records the content editor hands over ("EditVellamor"), among them media
 // blocks, the server's reusable page fragments ("SelectMediaBlock",
 // "EditMediaBlock", "GetMediaBlockInfo").
+#include "Main/frame/PartInterfaces.h"
 #include "bus/DataStruct.h"
 #include "bus/DocumentKey.h"
 #include "Main/frame/PartInterfaces.h"
 #include <QString>
 
-struct FrameContext;
 class FrameCommandTable;
-class ConnectionSession;
-class ServerCatalogues;
 
 // Users open and are made in the record dialog (UserRecordDialog).
 class FrameMediaBlocks : public UserRecordDialog {
 public:
-    FrameMediaBlocks(const FrameContext& context, ConnectionSession& session, ServerCatalogues& catalogues);
+    explicit FrameMediaBlocks(const FrameServices& services);
 
     // A user record: document (the empty key for a new one) in folder. The
     // focused list reloads after a save when a folder was named. Returns the

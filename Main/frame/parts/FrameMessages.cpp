@@ -3,8 +3,6 @@
 #include "Main/connections/ConnectionRecords.h"
 #include "Main/frame/parts/ConnectionSession.h"
 #include "Main/frame/FrameCommandTable.h"
-#include "Main/frame/parts/FramePanes.h"
-#include "Main/frame/parts/FrameTree.h"
 #include "Main/MainBus.h"
 #include "bus/SystemRecords.h"
 #include <QCoreApplication>
@@ -33,11 +31,11 @@ void OnWindowThread(QWidget* window, F work)
 }
 }  // namespace
 
-FrameMessages::FrameMessages(const FrameContext& context, const ConnectionSession& session, const FrameTree& tree,
-                             const FramePanes& panes, const FrameCommandTable& table)
-    : m_context(context),
-      m_session(session),
-      m_tree(tree),
+FrameMessages::FrameMessages(const FrameServices& services, const FrameSelection& selection, const ListPanes& panes,
+                             const FrameCommandTable& table)
+    : m_context(services.context),
+      m_session(services.session),
+      m_selection(selection),
       m_panes(panes),
       m_table(table),
       m_waitForList(std::make_unique<QTimer>())
@@ -59,7 +57,7 @@ void FrameMessages::OnServerMessage(const QString& message)
         DocumentKey folder;
         folder.id = Main::StoredInt(m.ChildText(QStringLiteral("text")));
         OnWindowThread(m_context.window, [this, folder] {
-            if (folder == m_tree.SelectedFolder() && m_panes.HasCurrentList())
+            if (folder == m_selection.SelectedFolder() && m_panes.CurrentList())
                 AskReload(false);
             else
                 m_session.ForgetCachedFolder(folder);

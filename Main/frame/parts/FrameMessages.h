@@ -7,6 +7,7 @@
 // A server may push faster than a list loads (one change after another to
 // many documents): the reloads they ask for are merged, so that while one
 // reload runs at most one more waits, whatever the number of messages.
+#include "Main/frame/PartInterfaces.h"
 #include "bus/DocumentKey.h"
 #include <QString>
 #include <atomic>
@@ -14,16 +15,13 @@
 
 class QTimer;
 
-struct FrameContext;
 class FrameCommandTable;
-class ConnectionSession;
-class FramePanes;
-class FrameTree;
 
 class FrameMessages {
 public:
-    FrameMessages(const FrameContext& context, const ConnectionSession& session, const FrameTree& tree,
-                  const FramePanes& panes, const FrameCommandTable& table);
+    // The selected folder and the upper pane's list decide what a message reloads.
+    FrameMessages(const FrameServices& services, const FrameSelection& selection, const ListPanes& panes,
+                  const FrameCommandTable& table);
     ~FrameMessages();
 
     // One message (any thread).
@@ -50,8 +48,8 @@ private:
 
     const FrameContext& m_context;
     const ConnectionSession& m_session;
-    const FrameTree& m_tree;
-    const FramePanes& m_panes;
+    const FrameSelection& m_selection;
+    const ListPanes& m_panes;
     const FrameCommandTable& m_table;
     std::atomic<bool> m_reloadAsked{false};
     std::atomic<bool> m_dropCaches{false};

@@ -6,9 +6,6 @@
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/Feedback.h"
 #include "Main/frame/parts/ConnectionSession.h"
-#include "Main/frame/parts/FrameDocuments.h"
-#include "Main/frame/parts/FrameOpenInsert.h"
-#include "Main/frame/parts/FrameTree.h"
 #include "Main/frame/parts/FrameTreeData.h"
 #include "Main/lists/DocumentContainer.h"
 #include "Main/MainBus.h"
@@ -53,15 +50,13 @@ QString Main::MoveRequestText(int target, const std::vector<DocumentKey>& moved)
     return root.ToString();
 }
 
-FrameMoveStatus::FrameMoveStatus(const FrameContext& context, ConnectionSession& session, ServerCatalogues& catalogues,
-                                 FrameTree& tree, FrameDocuments& documents, FrameOpenInsert& openInsert,
-                                 const FrameTreeData& treeData, FrameCommandTable& table)
-    : m_context(context),
-      m_session(session),
-      m_catalogues(catalogues),
-      m_tree(tree),
-      m_documents(documents),
-      m_openInsert(openInsert),
+FrameMoveStatus::FrameMoveStatus(const FrameServices& services, const FrameView& view, const FrameTreeData& treeData,
+                                 FrameCommandTable& table)
+    : m_context(services.context),
+      m_session(services.session),
+      m_catalogues(services.catalogues),
+      m_selection(view.selection),
+      m_tree(view.tree),
       m_treeData(treeData),
       m_table(table)
 {}
@@ -107,13 +102,13 @@ void FrameMoveStatus::Register(FrameCommandTable& table)
 
 std::vector<DocumentKey> FrameMoveStatus::MoveTargets() const
 {
-    if (m_openInsert.IsTreeFocused()) return {m_tree.SelectedFolder()};
-    return m_documents.SelectedKeys();
+    if (m_selection.TreeFocused()) return {m_selection.SelectedFolder()};
+    return m_selection.TargetKeys();
 }
 
 bool FrameMoveStatus::OnDocumentMove()
 {
-    const bool folderMove = m_openInsert.IsTreeFocused();
+    const bool folderMove = m_selection.TreeFocused();
     const std::vector<DocumentKey> moved = MoveTargets();
     if (moved.empty() || (moved.size() == 1 && moved.front().IsEmpty())) {
         Main::SayNoDocumentSelected(m_context.window);

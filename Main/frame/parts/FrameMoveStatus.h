@@ -6,18 +6,13 @@
 // A move names exactly the objects the focus selected before the target
 // dialog was shown; the bus command "MoveDocument" moves the selection only
 // when the ids it carries are that selection's, in order.
+#include "Main/frame/PartInterfaces.h"
 #include "bus/DataStruct.h"
 #include "bus/DocumentKey.h"
 #include <QString>
 #include <vector>
 
-struct FrameContext;
 class FrameCommandTable;
-class ConnectionSession;
-class ServerCatalogues;
-class FrameTree;
-class FrameDocuments;
-class FrameOpenInsert;
 class FrameTreeData;
 
 namespace Main {
@@ -27,9 +22,8 @@ QString MoveRequestText(int target, const std::vector<DocumentKey>& moved);
 
 class FrameMoveStatus {
 public:
-    FrameMoveStatus(const FrameContext& context, ConnectionSession& session, ServerCatalogues& catalogues,
-                    FrameTree& tree, FrameDocuments& documents, FrameOpenInsert& openInsert,
-                    const FrameTreeData& treeData, FrameCommandTable& table);
+    FrameMoveStatus(const FrameServices& services, const FrameView& view, const FrameTreeData& treeData,
+                    FrameCommandTable& table);
 
     // "MoveDocument", "ChangeStatus", "LogView", "RulesView",
     // "UndeleteDocument" (receiver); host: document_move (178).
@@ -52,9 +46,8 @@ private:
     const FrameContext& m_context;
     ConnectionSession& m_session;
     ServerCatalogues& m_catalogues;
-    FrameTree& m_tree;
-    FrameDocuments& m_documents;
-    FrameOpenInsert& m_openInsert;
+    const FrameSelection& m_selection;
+    FolderTree& m_tree;
     const FrameTreeData& m_treeData;
     FrameCommandTable& m_table;
 };

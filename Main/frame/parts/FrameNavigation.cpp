@@ -3,7 +3,6 @@
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/Feedback.h"
 #include "Main/frame/parts/ConnectionSession.h"
-#include "Main/frame/parts/FrameOpenInsert.h"
 #include "Main/server/ServerScripts.h"
 #include "Main/MainBus.h"
 #include "Main/tree/FolderNode.h"
@@ -74,9 +73,8 @@ std::optional<DocumentKey> NavigationHistory::Back()
 
 // ---------------------------------------------------------------- the window's part
 
-FrameNavigation::FrameNavigation(const FrameContext& context, const ConnectionSession& session,
-                                 FrameOpenInsert& openInsert)
-    : m_context(context), m_session(session), m_openInsert(openInsert)
+FrameNavigation::FrameNavigation(const FrameServices& services, DocumentOpener& opener)
+    : m_context(services.context), m_session(services.session), m_opener(opener)
 {}
 
 void FrameNavigation::Register(FrameCommandTable& table)
@@ -130,12 +128,12 @@ void FrameNavigation::OnTrayBalloonClick(const QString& action)
 void FrameNavigation::Back()
 {
     if (const std::optional<DocumentKey> key = m_history.Back())
-        m_openInsert.OpenDocument(m_context.ownHandle, nullptr, FrameOpenInsert::InsertDocument, *key, DocumentKey());
+        m_opener.OpenDocument(m_context.ownHandle, nullptr, DocumentOpener::InsertDocument, *key, DocumentKey());
     else
         Main::ShowStatus(m_context.window, Main::GetTranslation(QStringLiteral("status_nothing_to_reopen")));
 }
 
 void FrameNavigation::Open(BusHandle requester, int id)
 {
-    m_openInsert.OpenDocument(requester, nullptr, FrameOpenInsert::InsertDocument, ServerKey(id), DocumentKey());
+    m_opener.OpenDocument(requester, nullptr, DocumentOpener::InsertDocument, ServerKey(id), DocumentKey());
 }

@@ -4,16 +4,14 @@
 // a click on a tray message whose action names a document — and the history
 // of the documents whose editors closed, which reopens them newest first.
 // GUI thread only.
+#include "Main/frame/PartInterfaces.h"
 #include "bus/DataStruct.h"
 #include "bus/DocumentKey.h"
 #include <QString>
 #include <array>
 #include <optional>
 
-struct FrameContext;
 class FrameCommandTable;
-class ConnectionSession;
-class FrameOpenInsert;
 
 namespace Main {
 // The document a tray message's action names: "OpenDocument(" id ")"
@@ -53,7 +51,7 @@ private:
 
 class FrameNavigation {
 public:
-    FrameNavigation(const FrameContext& context, const ConnectionSession& session, FrameOpenInsert& openInsert);
+    FrameNavigation(const FrameServices& services, DocumentOpener& opener);
 
     // "DoCloseDocument" (receiver: the closed document goes into the
     // history); "ClickTrayBalloon" (frame list: payload the action text).
@@ -77,6 +75,6 @@ private:
 
     const FrameContext& m_context;
     const ConnectionSession& m_session;
-    FrameOpenInsert& m_openInsert;
+    DocumentOpener& m_opener;
     NavigationHistory m_history;
 };

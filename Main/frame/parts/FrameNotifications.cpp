@@ -2,12 +2,11 @@
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/HeldKeys.h"
 #include "Main/frame/parts/ConnectionSession.h"
-#include "Main/frame/PartInterfaces.h"
-#include "Main/frame/parts/FrameTree.h"
 #include "Main/lists/GridAssign.h"
 #include "Main/lists/GridColumns.h"
 #include "Main/MainBus.h"
 #include "Main/plugins/PluginHost.h"
+#include "Main/tree/FolderTreeFeed.h"
 #include "bus/BusGlue.h"
 #include <QPoint>
 
@@ -30,12 +29,12 @@ void TellPlugin(const PluginHost& plugins, int index, const QString& command, in
 }
 }  // namespace
 
-FrameNotifications::FrameNotifications(const FrameContext& context, ConnectionSession& session, FrameTree& tree,
-                                       PluginHost& plugins, Refresh refresh)
-    : m_context(context),
-      m_session(session),
-      m_tree(tree),
-      m_plugins(plugins),
+FrameNotifications::FrameNotifications(const FrameServices& services, const FrameView& view, Refresh refresh)
+    : m_context(services.context),
+      m_session(services.session),
+      m_selection(view.selection),
+      m_tree(view.tree),
+      m_plugins(services.plugins),
       m_refresh(std::move(refresh)),
       m_templateChoice(&Main::RunGridAssign)
 {}
@@ -76,7 +75,7 @@ void FrameNotifications::OnHeaderRightClick(const DataStruct& record)
     // The column choice of the template the selected folder shows.
     GridColumns columns(m_context.window);
     columns.session = m_session.Handle();
-    columns.grid.id = m_tree.Feed().GetGridId(m_tree.SelectedFolder());
+    columns.grid.id = m_tree.Feed().GetGridId(m_selection.SelectedFolder());
     if (columns.DoModal() == IDOK && m_refresh) m_refresh(0);
 }
 
@@ -84,7 +83,7 @@ void FrameNotifications::OnRightClick(const DataStruct& record)
 {
     // While a plug-in's folder is selected, the plug-in has the say over
     // every right click, whatever was clicked.
-    const DocumentKey& folder = m_tree.SelectedFolder();
+    const DocumentKey& folder = m_selection.SelectedFolder();
     if (folder.source != -1) {
         TellPlugin(m_plugins, folder.source, QStringLiteral("RightClick"), folder.id);
         return;

@@ -7,16 +7,13 @@
 // double click on the tree opens the node in the content editor (a node
 // without a form as its design template's text) or hands a plug-in's node
 // to its plug-in; on a list it opens the row's document. GUI thread only.
+#include "Main/frame/PartInterfaces.h"
 #include "bus/DataStruct.h"
 #include "bus/DocumentKey.h"
 #include "xml/XmlElement.h"
 #include <functional>
 
-struct FrameContext;
 class FrameCommandTable;
-class ConnectionSession;
-class FrameTree;
-class PluginHost;
 class QPoint;
 class QWidget;
 
@@ -43,8 +40,7 @@ public:
         std::function<void(const DataStruct& click)> listDocument;
     };
 
-    FrameNotifications(const FrameContext& context, ConnectionSession& session, FrameTree& tree, PluginHost& plugins,
-                       Refresh refresh);
+    FrameNotifications(const FrameServices& services, const FrameView& view, Refresh refresh);
 
     // "NotifyRClick": handle = the tree or a list, key = the node or row,
     // value2 = 1 below a list's rows, context = the row's tag (1: a row of
@@ -78,7 +74,8 @@ public:
 private:
     const FrameContext& m_context;
     ConnectionSession& m_session;
-    FrameTree& m_tree;
+    const FrameSelection& m_selection;
+    const FolderTree& m_tree;
     PluginHost& m_plugins;
     Refresh m_refresh;
     TemplateChoice m_templateChoice;

@@ -7,14 +7,12 @@
 #include "Main/frame/HeldKeys.h"
 #include "Main/frame/PartInterfaces.h"
 #include "Main/frame/parts/ConnectionSession.h"
-#include "Main/frame/parts/FrameDocuments.h"
-#include "Main/frame/parts/FramePanes.h"
-#include "Main/frame/parts/FrameTree.h"
 #include "Main/lists/DocumentContainer.h"
 #include "Main/lists/PluginLists.h"
 #include "Main/lists/PreviewPane.h"
 #include "Main/MainBus.h"
 #include "Main/server/ServerCatalogues.h"
+#include "Main/tree/FolderTreeFeed.h"
 #include "xcontrols/ModalSeam.h"
 #include "xml/XmlElement.h"
 #include <QApplication>
@@ -48,8 +46,6 @@ std::vector<int> Known(const std::vector<int>& ids, const DocumentTypeMap& types
 }
 
 bool Holds(const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
-
-bool ContainsFocus(const QWidget* w) { return w && Main::HoldsFocus(w); }
 }  // namespace
 
 // ---------------------------------------------------------------- rules
@@ -91,15 +87,15 @@ bool Main::FolderAllows(int serverVersion, const FolderRights& rights, const Doc
 
 // ---------------------------------------------------------------- the part
 
-FrameOpenInsert::FrameOpenInsert(const FrameContext& context, ConnectionSession& session, ServerCatalogues& catalogues,
-                                 FrameTree& tree, FramePanes& panes, FrameDocuments& documents,
+FrameOpenInsert::FrameOpenInsert(const FrameServices& services, const FrameView& view, DocumentStore& documents,
                                  DocumentEditors& editors, SettingsDialogs& settings, UserRecordDialog& users,
                                  DatabaseSettingsDialogs& database)
-    : m_context(context),
-      m_session(session),
-      m_catalogues(catalogues),
-      m_tree(tree),
-      m_panes(panes),
+    : m_context(services.context),
+      m_session(services.session),
+      m_catalogues(services.catalogues),
+      m_selection(view.selection),
+      m_tree(view.tree),
+      m_panes(view.panes),
       m_documents(documents),
       m_editors(&editors),
       m_settings(settings),
@@ -159,7 +155,7 @@ int FrameOpenInsert::GetInsertType(const DocumentKey& folder, bool wantContainer
 int FrameOpenInsert::OpenDocument(BusHandle requester, const XmlElement* data, int insertMode, const DocumentKey& key,
                                   const DocumentKey& given)
 {
-    const DocumentKey parent = given.IsEmpty() ? m_tree.SelectedFolder() : given;
+    const DocumentKey parent = given.IsEmpty() ? m_selection.SelectedFolder() : given;
     if (key.source == -1 && parent.source != -1 && OfferToPlugin(requester, data, key, parent)) return 1;
 
     const int kind = m_tree.FolderKind(parent);
@@ -250,24 +246,9 @@ bool FrameOpenInsert::OfferToPlugin(BusHandle requester, const XmlElement* data,
 
 // ---------------------------------------------------------------- focus
 
-bool FrameOpenInsert::IsListFocused() const
-{
-    return ContainsFocus(reinterpret_cast<const QWidget*>(m_panes.CurrentList()));
-}
+bool FrameOpenInsert::IsListFocused() const { return m_selection.ListFocused(); }
 
-bool FrameOpenInsert::IsTreeFocused() const { return ContainsFocus(m_tree.View()); }
-
-bool FrameOpenInsert::IsPreviewFocused() const
-{
-    return m_panes.LowerHoldsPreview() && ContainsFocus(reinterpret_cast<const QWidget*>(m_panes.GetPreviewPane()));
-}
-
-BusHandle FrameOpenInsert::FocusedContainerHandle() const
-{
-    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
-        if (auto* list = qobject_cast<CDocumentContainer*>(w)) return list->OwnHandle();
-    return 0;
-}
+bool FrameOpenInsert::IsTreeFocused() const { return m_selection.TreeFocused(); }
 
 BusHandle FrameOpenInsert::CurrentListHandle() const
 {
@@ -287,23 +268,24 @@ void FrameOpenInsert::OnInsert()
         InsertInto(InsertFolder, 0, XmlElement());
         return;
     }
-    if (CPreviewPane* preview = m_panes.LowerHoldsPreview() ? m_panes.GetPreviewPane() : nullptr) {
+    if (CPreviewPane* preview = m_selection.PreviewPane()) {
         const XmlElement data = preview->GetInsertData();
-        if (Main::StoredInt(data.ChildText("_parent_id")) != 0) InsertInto(InsertLink, FocusedContainerHandle(), data);
+        if (Main::StoredInt(data.ChildText("_parent_id")) != 0)
+            InsertInto(InsertLink, m_selection.FocusedContainerHandle(), data);
     }
 }
 
 void FrameOpenInsert::OnInsertKey()
 {
     if (!IsListFocused() && !IsTreeFocused()) {
-        if (CPreviewPane* preview = m_panes.LowerHoldsPreview() ? m_panes.GetPreviewPane() : nullptr) {
+        if (CPreviewPane* preview = m_selection.PreviewPane()) {
             const XmlElement data = preview->GetInsertData();
             if (Main::StoredInt(data.ChildText("_parent_id")) != 0)
-                InsertInto(InsertLink, FocusedContainerHandle(), data);
+                InsertInto(InsertLink, m_selection.FocusedContainerHandle(), data);
         }
         return;
     }
-    const DocumentKey folder = m_tree.SelectedFolder();
+    const DocumentKey folder = m_selection.SelectedFolder();
     if (folder.source != -1) return;
     DocumentTypeMap choice;
     int preselected = 1;
@@ -343,9 +325,10 @@ void FrameOpenInsert::OnDocumentInsert()
         InsertInto(InsertDocument, CurrentListHandle(), data);
         return;
     }
-    if (CPreviewPane* preview = m_panes.LowerHoldsPreview() ? m_panes.GetPreviewPane() : nullptr) {
+    if (CPreviewPane* preview = m_selection.PreviewPane()) {
         const XmlElement data = preview->GetInsertData();
-        if (Main::StoredInt(data.ChildText("_parent_id")) != 0) InsertInto(InsertLink, FocusedContainerHandle(), data);
+        if (Main::StoredInt(data.ChildText("_parent_id")) != 0)
+            InsertInto(InsertLink, m_selection.FocusedContainerHandle(), data);
     }
 }
 
@@ -364,7 +347,7 @@ void FrameOpenInsert::OnDoubleClick(const DataStruct& click)
     // The tree's double clicks open its node's template (design mode),
     // which belongs with the tree's other editing; lists open the row.
     if (m_tree.Handle() && click.handle == m_tree.Handle()) return;
-    OpenDocument(FocusedContainerHandle(), nullptr, InsertDocument, click.key, DocumentKey());
+    OpenDocument(m_selection.FocusedContainerHandle(), nullptr, InsertDocument, click.key, DocumentKey());
 }
 
 void FrameOpenInsert::OpenStartDocument()
@@ -378,8 +361,8 @@ void FrameOpenInsert::OpenStartDocument()
 
 bool FrameOpenInsert::InsertInto(int mode, BusHandle requester, const XmlElement& data)
 {
-    DocumentKey folder = m_tree.SelectedFolder();
-    if (!requester) requester = FocusedContainerHandle();
+    DocumentKey folder = m_selection.SelectedFolder();
+    if (!requester) requester = m_selection.FocusedContainerHandle();
     if (requester) {
         DataStruct ask = MakeCommand(u"GetCurrentDirectory");
         DataStruct reply = MakeCommand(u"GetCurrentDirectory");
@@ -457,7 +440,7 @@ bool FrameOpenInsert::InsertInto(int mode, BusHandle requester, const XmlElement
         DataStruct refresh = MakeCommand(u"Refresh");
         Bus::Send(requester, &refresh, nullptr);
     }
-    if (const BusHandle focused = FocusedContainerHandle()) {
+    if (const BusHandle focused = m_selection.FocusedContainerHandle()) {
         DataStruct select = MakeCommand(u"SelectDocument");
         select.key = made;
         Bus::Send(focused, &select, nullptr);

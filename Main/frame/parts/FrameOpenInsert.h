@@ -8,21 +8,12 @@
 // GUI thread only.
 #include "bus/DataStruct.h"
 #include "bus/DocumentKey.h"
+#include "Main/frame/PartInterfaces.h"
 #include "Main/server/ServerRecords.h"
 #include "Main/tree/FolderNode.h"
 #include <memory>
 
-struct FrameContext;
 class FrameCommandTable;
-class ConnectionSession;
-class ServerCatalogues;
-class FrameTree;
-class FramePanes;
-class FrameDocuments;
-class DocumentEditors;
-class SettingsDialogs;
-class UserRecordDialog;
-class DatabaseSettingsDialogs;
 class XmlElement;
 
 namespace Main {
@@ -38,16 +29,14 @@ int InsertType(const FolderNode* node, const DocumentTypeMap& types, bool wantCo
 bool FolderAllows(int serverVersion, const FolderRights& rights, const DocumentKey& folder, int action);
 }  // namespace Main
 
-class FrameOpenInsert {
+class FrameOpenInsert final : public DocumentOpener {
 public:
-    enum InsertMode { InsertFolder = 0, InsertDocument = 1, InsertLink = 2 };
-
     // editors: where objects open. The records of the settings folders and
     // the folder sheet of older servers open in settings, users in users,
     // the database settings folder's objects in database.
-    FrameOpenInsert(const FrameContext& context, ConnectionSession& session, ServerCatalogues& catalogues,
-                    FrameTree& tree, FramePanes& panes, FrameDocuments& documents, DocumentEditors& editors,
-                    SettingsDialogs& settings, UserRecordDialog& users, DatabaseSettingsDialogs& database);
+    FrameOpenInsert(const FrameServices& services, const FrameView& view, DocumentStore& documents,
+                    DocumentEditors& editors, SettingsDialogs& settings, UserRecordDialog& users,
+                    DatabaseSettingsDialogs& database);
     ~FrameOpenInsert();
 
     // "EditDocument", "InsertDocument", "InsertFolder", "InsertLink",
@@ -62,12 +51,12 @@ public:
     // key: the selected folder). 0 only for a new document whose type has
     // no content template; 1 otherwise.
     int OpenDocument(BusHandle requester, const XmlElement* data, int insertMode, const DocumentKey& key,
-                     const DocumentKey& parent);
-    int GetInsertType(const DocumentKey& folder, bool wantContainer) const;
+                     const DocumentKey& parent) override;
+    int GetInsertType(const DocumentKey& folder, bool wantContainer) const override;
 
     // Creates an object of mode in the folder the requester shows (0: the
     // focused list's, else the selected folder).
-    bool InsertInto(int mode, BusHandle requester, const XmlElement& data);
+    bool InsertInto(int mode, BusHandle requester, const XmlElement& data) override;
     bool InsertLinkDocument(BusHandle requester, const DocumentKey& folder, const XmlElement& data);
     // Insert with a choice of type (Alt+Insert, 32783): into the selected
     // server folder, the type chosen in the type dialog (Shift: every type;
@@ -84,12 +73,6 @@ public:
     // the tree's are not opened here).
     void OnDoubleClick(const DataStruct& click);
 
-    // Where the keyboard focus is.
-    bool IsListFocused() const;
-    bool IsTreeFocused() const;
-    bool IsPreviewFocused() const;
-    BusHandle FocusedContainerHandle() const;
-
 private:
     // The name, HTML name and templates the user gives a new object (kind:
     // 0 folder, 1 document, 2 link) in the insert dialog whose OK writes the new record (InsertRecord of data
@@ -102,6 +85,8 @@ private:
     XmlElement InsertRecord(const XmlElement& data, const DocumentKey& folder, int parentId,
                             const XmlElement& result) const;
     BusHandle CurrentListHandle() const;
+    bool IsListFocused() const;
+    bool IsTreeFocused() const;
     // A new folder through the folder sheet, after the rights check.
     bool InsertFolderSheet(const DocumentKey& folder);
     // A server object shown in a plug-in folder, offered to the plug-in
@@ -113,9 +98,10 @@ private:
     const FrameContext& m_context;
     ConnectionSession& m_session;
     ServerCatalogues& m_catalogues;
-    FrameTree& m_tree;
-    FramePanes& m_panes;
-    FrameDocuments& m_documents;
+    const FrameSelection& m_selection;
+    FolderTree& m_tree;
+    ListPanes& m_panes;
+    DocumentStore& m_documents;
     DocumentEditors* m_editors;
     SettingsDialogs& m_settings;
     UserRecordDialog& m_users;

@@ -8,8 +8,6 @@
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/PartInterfaces.h"
 #include "Main/frame/parts/FrameChoosers.h"
-#include "Main/frame/parts/FrameDocuments.h"
-#include "Main/frame/parts/FrameTree.h"
 #include "Main/MainBus.h"
 #include "xcontrols/ModalSeam.h"
 #include "Main/plugins/PluginHost.h"
@@ -51,13 +49,12 @@ QStringList Main::FileDialogFilters(const QString& filter)
     return filters;
 }
 
-FramePageCommands::FramePageCommands(const FrameContext& context, ConnectionSession& session, PluginHost& plugins,
-                                     ServerCatalogues& catalogues, FrameTree& tree, FrameDocuments& documents,
+FramePageCommands::FramePageCommands(const FrameServices& services, FolderTree& tree, DocumentStore& documents,
                                      const FrameCommandTable& table, UserRecordDialog& records)
-    : m_context(context),
-      m_session(session),
-      m_plugins(plugins),
-      m_catalogues(catalogues),
+    : m_context(services.context),
+      m_session(services.session),
+      m_plugins(services.plugins),
+      m_catalogues(services.catalogues),
       m_tree(tree),
       m_documents(documents),
       m_table(table),

@@ -3,20 +3,14 @@
 // window: the plug-in commands, and the page functions that arrive as
 // "ExecuteCommand". Pages are outside code: what they ask is checked against
 // what the window itself handed out (its own server, files the user picked here).
+#include "Main/frame/PartInterfaces.h"
 #include "bus/DataStruct.h"
 #include <QStringList>
 #include <map>
 #include <optional>
 
-struct FrameContext;
 struct PluginDataStruct;
 class FrameCommandTable;
-class ConnectionSession;
-class FrameDocuments;
-class FrameTree;
-class PluginHost;
-class ServerCatalogues;
-class UserRecordDialog;
 class XmlElement;
 
 namespace Main {
@@ -36,8 +30,7 @@ std::optional<int> PageId(const QString& text);
 
 class FramePageCommands {
 public:
-    FramePageCommands(const FrameContext& context, ConnectionSession& session, PluginHost& plugins,
-                      ServerCatalogues& catalogues, FrameTree& tree, FrameDocuments& documents,
+    FramePageCommands(const FrameServices& services, FolderTree& tree, DocumentStore& documents,
                       const FrameCommandTable& table, UserRecordDialog& records);
 
     // What plug-ins (by number, from 1) and hosted pages ask of the window.
@@ -69,8 +62,8 @@ private:
     ConnectionSession& m_session;
     PluginHost& m_plugins;
     ServerCatalogues& m_catalogues;
-    FrameTree& m_tree;
-    FrameDocuments& m_documents;
+    FolderTree& m_tree;
+    DocumentStore& m_documents;
     const FrameCommandTable& m_table;
     // Files the user picked for this window's pages, by the token the page got.
     std::map<QString, QString> m_pickedFiles;

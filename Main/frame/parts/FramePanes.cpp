@@ -4,7 +4,7 @@
 #include "Main/lists/GridContainer.h"
 #include "Main/lists/PreviewPane.h"
 #include "Main/frame/FrameCommandTable.h"
-#include "Main/frame/parts/FrameTree.h"
+#include "Main/tree/FolderTreeFeed.h"
 #include "Main/MainBus.h"
 #include "Main/plugins/PluginHost.h"
 #include "Main/frame/Splitters.h"
@@ -25,8 +25,14 @@ bool Main::HoldsFocus(const QWidget* w)
     return w && focus && (w == focus || w->isAncestorOf(focus));
 }
 
-FramePanes::FramePanes(const FrameContext& context, ConnectionSession& session, PluginHost& plugins, FrameTree& tree)
-    : m_context(context), m_session(session), m_plugins(plugins), m_tree(tree)
+FramePanes::FramePanes(const FrameServices& services, const FolderTree& tree, const TreePictures& pictures,
+                       const FrameSelection& selection)
+    : m_context(services.context),
+      m_session(services.session),
+      m_plugins(services.plugins),
+      m_tree(tree),
+      m_pictures(pictures),
+      m_selection(selection)
 {}
 
 void FramePanes::Build(QBoxLayout* layout, QWidget* treeView)
@@ -101,7 +107,7 @@ int FramePanes::ShowFolder(BusHandle sender, const XmlElement& data, int value, 
     }
     SetContainer(int(kind));
     if (CDocumentContainer* list = CurrentList()) {
-        list->SetSharedImages(&m_tree.TreeImages(), &m_tree.TypeImageIndex());
+        list->SetSharedImages(&m_pictures.TreeImages(), &m_pictures.TypeImageIndex());
         list->SetFolder(key, listData, value);
     }
     return 1;
@@ -161,7 +167,7 @@ void FramePanes::TogglePreviewPane()
         return;
     }
     // A folder whose documents carry links keeps its preview.
-    const FolderNode* node = m_tree.Feed().FindNode(m_tree.SelectedFolder());
+    const FolderNode* node = m_tree.Feed().FindNode(m_selection.SelectedFolder());
     if (!node || !node->hasLinks) SetPreviewPane(false);
 }
 
@@ -169,9 +175,9 @@ void FramePanes::PreviewCurrentDocument()
 {
     DocumentKey key;
     if (CDocumentContainer* list = CurrentList(); Main::HoldsFocus(list)) key = list->GetCurrentDocument();
-    if (Main::HoldsFocus(m_tree.View())) {
-        if (m_tree.SelectedFolder().source != -1) return;  // a plug-in's folder has no preview
-        key = m_tree.SelectedFolder();
+    if (m_selection.TreeFocused()) {
+        if (m_selection.SelectedFolder().source != -1) return;  // a plug-in's folder has no preview
+        key = m_selection.SelectedFolder();
     }
     PreviewDocument(true, key);
 }
@@ -184,8 +190,16 @@ void FramePanes::PreviewDocument(bool force, const DocumentKey& document)
     if (CPreviewPane* pane = GetPreviewPane()) {
         pane->frameHandle = m_context.ownHandle;
         pane->sessionHandle = m_session.Handle();
-        pane->ShowDocument(m_previewSwitchedOn, m_tree.SelectedFolder(), document);
+        pane->ShowDocument(m_previewSwitchedOn, m_selection.SelectedFolder(), document);
     }
+}
+
+void FramePanes::FolderSelected(bool folderHasLinks)
+{
+    if (folderHasLinks)
+        SetPreviewPane(true);
+    else if (!m_previewSwitchedOn)
+        SetPreviewPane(false);
 }
 
 void FramePanes::FollowSelection(bool force, const DocumentKey& document)

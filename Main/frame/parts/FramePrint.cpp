@@ -2,8 +2,6 @@
 #include "Main/HTMLRenderer.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/parts/ConnectionSession.h"
-#include "Main/frame/parts/FrameOpenInsert.h"
-#include "Main/frame/parts/FramePanes.h"
 #include "Main/lists/DocumentContainer.h"
 #include "Main/server/ServerScripts.h"
 #include <QAction>
@@ -17,9 +15,8 @@ QString Main::PrintScript(int id)
 
 bool Main::PrintAllowed(bool listFocused, int serverVersion) { return listFocused && serverVersion > 665; }
 
-FramePrint::FramePrint(const FrameContext& context, ConnectionSession& session, FramePanes& panes,
-                       FrameOpenInsert& openInsert)
-    : m_context(context), m_session(session), m_panes(panes), m_openInsert(openInsert)
+FramePrint::FramePrint(const FrameServices& services, const FrameSelection& selection)
+    : m_context(services.context), m_session(services.session), m_selection(selection)
 {}
 
 void FramePrint::Register(FrameCommandTable& table)
@@ -28,15 +25,12 @@ void FramePrint::Register(FrameCommandTable& table)
         Main::CmdPrint, [this] { OnPrint(); }, [this](QAction* ui) { ui->setEnabled(CanPrint()); });
 }
 
-bool FramePrint::CanPrint() const
-{
-    return Main::PrintAllowed(m_openInsert.IsListFocused(), m_session.ServerVersion());
-}
+bool FramePrint::CanPrint() const { return Main::PrintAllowed(m_selection.ListFocused(), m_session.ServerVersion()); }
 
 bool FramePrint::OnPrint()
 {
-    if (!m_openInsert.IsListFocused()) return false;
-    CDocumentContainer* list = m_panes.CurrentList();
+    if (!m_selection.ListFocused()) return false;
+    CDocumentContainer* list = m_selection.CurrentList();
     if (!list) return false;
     const int id = list->GetCurrentDocument().id;  // no current document: 0
     CHTMLRenderer renderer(m_context.window);

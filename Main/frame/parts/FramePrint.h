@@ -5,14 +5,11 @@
 // answers is printed through a hidden renderer (Main/HTMLRenderer.h) on the
 // printer the user picks. Offered only while the document list has the
 // keyboard focus, on servers above version 665. GUI thread only.
+#include "Main/frame/PartInterfaces.h"
 #include <QString>
 #include <functional>
 
-struct FrameContext;
 class FrameCommandTable;
-class ConnectionSession;
-class FramePanes;
-class FrameOpenInsert;
 class QPrinter;
 
 namespace Main {
@@ -26,7 +23,7 @@ bool PrintAllowed(bool listFocused, int serverVersion);
 
 class FramePrint {
 public:
-    FramePrint(const FrameContext& context, ConnectionSession& session, FramePanes& panes, FrameOpenInsert& openInsert);
+    FramePrint(const FrameServices& services, const FrameSelection& selection);
 
     // host: print (57607) with its update handler.
     void Register(FrameCommandTable& table);
@@ -40,6 +37,5 @@ public:
 private:
     const FrameContext& m_context;
     ConnectionSession& m_session;
-    FramePanes& m_panes;
-    FrameOpenInsert& m_openInsert;
+    const FrameSelection& m_selection;
 };

@@ -14,11 +14,9 @@
 #include "Main/frame/Feedback.h"
 #include "Main/frame/HeldKeys.h"
 #include "Main/frame/parts/ConnectionSession.h"
-#include "Main/frame/parts/FrameDeletePublish.h"
-#include "Main/frame/parts/FrameDocuments.h"
+#include "Main/frame/parts/FrameDeletePublish.h"  // Main::PluginIndexOf
 #include "Main/frame/parts/FrameOpenInsert.h"
-#include "Main/frame/parts/FramePanes.h"
-#include "Main/frame/parts/FrameTree.h"
+#include "Main/tree/FolderTreeFeed.h"
 #include "Main/lists/DocumentContainer.h"
 #include "Main/MainBus.h"
 #include "Main/plugins/PluginHost.h"
@@ -54,17 +52,18 @@ void LoadPictures(const XmlElement& record, ImageMap& pictures)
 }
 }  // namespace
 
-FrameProperties::FrameProperties(const FrameContext& context, ConnectionSession& session, PluginHost& plugins,
-                                 ServerCatalogues& catalogues, FrameTree& tree, FramePanes& panes,
-                                 FrameDocuments& documents, FrameOpenInsert& openInsert)
-    : m_context(context),
-      m_session(session),
-      m_plugins(plugins),
-      m_catalogues(catalogues),
-      m_tree(tree),
-      m_panes(panes),
+FrameProperties::FrameProperties(const FrameServices& services, const FrameView& view, TreePictures& pictures,
+                                 DocumentStore& documents, DocumentOpener& opener)
+    : m_context(services.context),
+      m_session(services.session),
+      m_plugins(services.plugins),
+      m_catalogues(services.catalogues),
+      m_selection(view.selection),
+      m_tree(view.tree),
+      m_panes(view.panes),
+      m_pictures(pictures),
       m_documents(documents),
-      m_openInsert(openInsert)
+      m_opener(opener)
 {}
 
 void FrameProperties::Register(FrameCommandTable& table)
@@ -119,12 +118,7 @@ void FrameProperties::ReloadTypesAndPictures()
 {
     m_catalogues.LoadTypeImages();
     m_catalogues.LoadDocumentTypes();
-    m_tree.BuildTreeImageList();
-    if (m_tree.Handle()) {
-        DataStruct images = MakeCommand(u"SetImageList");
-        images.payload = const_cast<TreeImageList*>(&m_tree.TreeImages());
-        Bus::Send(m_tree.Handle(), &images, nullptr);
-    }
+    m_pictures.RebuildPictures();
 }
 
 void FrameProperties::KindRefresh(const DocumentKey& folder)
@@ -136,13 +130,13 @@ void FrameProperties::KindRefresh(const DocumentKey& folder)
 
 void FrameProperties::ListRefresh()
 {
-    if (CDocumentContainer* list = m_panes.CurrentList()) list->Reload(1);
-    KindRefresh(m_tree.SelectedFolder());
+    if (CDocumentContainer* list = m_selection.CurrentList()) list->Reload(1);
+    KindRefresh(m_selection.SelectedFolder());
 }
 
 void FrameProperties::RefreshFocused()
 {
-    if (m_openInsert.IsTreeFocused())
+    if (m_selection.TreeFocused())
         m_tree.Reload();
     else if (CDocumentContainer* list = FocusedContainer())
         list->Reload(1);
@@ -175,7 +169,7 @@ int FrameProperties::EditDocumentProperties(const std::vector<DocumentKey>& docs
     const bool shift = ShiftHeld();
     if (docs.empty()) return 1;
     if (m_tree.FolderKind(folder) == FolderKind::DocumentTypes && docs.size() == 1) {
-        m_openInsert.OpenDocument(0, nullptr, FrameOpenInsert::InsertDocument, docs.front(), folder);
+        m_opener.OpenDocument(0, nullptr, DocumentOpener::InsertDocument, docs.front(), folder);
         return 1;
     }
     if (OlderServer() && (docs.size() > 1 || shift)) {
@@ -199,13 +193,13 @@ int FrameProperties::EditDocumentProperties(const std::vector<DocumentKey>& docs
 void FrameProperties::OnProperties()
 {
     const bool shift = ShiftHeld();
-    if (m_openInsert.IsTreeFocused()) {
-        const DocumentKey folder = m_tree.SelectedFolder();
+    if (m_selection.TreeFocused()) {
+        const DocumentKey folder = m_selection.SelectedFolder();
         if (folder.source != -1) {
             if (CallPluginProperties(folder)) {
                 KindRefresh(folder);
                 m_tree.Reload();
-                if (CDocumentContainer* list = m_panes.CurrentList()) list->Reload(1);
+                if (CDocumentContainer* list = m_selection.CurrentList()) list->Reload(1);
             }
             return;
         }
@@ -217,16 +211,16 @@ void FrameProperties::OnProperties()
             return;
         }
         if (m_tree.FolderKind(folder) == FolderKind::DocumentTypes) {
-            m_openInsert.OpenDocument(0, nullptr, FrameOpenInsert::InsertDocument, folder, DocumentKey());
+            m_opener.OpenDocument(0, nullptr, DocumentOpener::InsertDocument, folder, DocumentKey());
             return;
         }
         if (EditFolderProperties(folder, DocumentKey())) {
-            if (m_panes.HasCurrentList()) m_tree.Reload();
+            if (m_selection.CurrentList()) m_tree.Reload();
             KindRefresh(folder);
         }
         return;
     }
-    if (!m_openInsert.IsListFocused() && !m_openInsert.IsPreviewFocused()) return;
+    if (!m_selection.ListFocused() && !m_selection.PreviewFocused()) return;
     CDocumentContainer* focused = FocusedContainer();
     if (!focused) return;
     std::vector<DocumentKey> keys;
@@ -246,7 +240,7 @@ void FrameProperties::OnProperties()
         return;
     }
     const DocumentKey key = keys.front();
-    const DocumentKey selected = m_tree.SelectedFolder();
+    const DocumentKey selected = m_selection.SelectedFolder();
     const bool node = m_tree.Feed().IsKnownNode(key);
     if (OlderServer()) {
         if (node ? RunStripeSheet(key, DocumentKey()) : RunDocumentSheet(key)) {
@@ -256,7 +250,7 @@ void FrameProperties::OnProperties()
         return;
     }
     if (m_tree.FolderKind(selected) == FolderKind::DocumentTypes) {
-        m_openInsert.OpenDocument(0, nullptr, FrameOpenInsert::InsertDocument, key, selected);
+        m_opener.OpenDocument(0, nullptr, DocumentOpener::InsertDocument, key, selected);
         return;
     }
     if (EditFolderProperties(key, selected)) {
@@ -285,7 +279,7 @@ bool FrameProperties::CallPluginProperties(const DocumentKey& folder)
 
 void FrameProperties::EditMassProperties(const std::vector<DocumentKey>& keys)
 {
-    const bool treeFocused = m_openInsert.IsTreeFocused();
+    const bool treeFocused = m_selection.TreeFocused();
     CDocumentPropertiesMass dialog(m_context.window);
     dialog.contentTemplates = m_catalogues.GetList(2);
     dialog.designTemplates = m_catalogues.GetList(1);
@@ -305,7 +299,7 @@ void FrameProperties::EditMassProperties(const std::vector<DocumentKey>& keys)
     // The list is shown again after any script, refused or not, as the
     // server may have changed some of the documents before it stopped.
     if (!sent) return;
-    const DocumentKey selected = m_tree.SelectedFolder();
+    const DocumentKey selected = m_selection.SelectedFolder();
     m_panes.ShowFolder(0, XmlElement(), 0, selected);
     KindRefresh(selected);
     if (treeFocused) m_tree.Reload();
@@ -319,7 +313,7 @@ void FrameProperties::EditCurrentType()
         Main::SayNoDocumentSelected(m_context.window);
         return;
     }
-    EditFolderProperties(current, m_tree.SelectedFolder());
+    EditFolderProperties(current, m_selection.SelectedFolder());
 }
 
 // ---------------------------------------------------------------- records
@@ -385,7 +379,7 @@ DocumentKey FrameProperties::EditDocumentType(const DocumentKey& key, const Docu
         },
         key, writeParent, written);
     if (dialog.DoModal() != IDOK || written.IsEmpty()) return DocumentKey();
-    const bool treeFocused = m_openInsert.IsTreeFocused();
+    const bool treeFocused = m_selection.TreeFocused();
     ReloadTypesAndPictures();
     m_tree.Reload();
     if (!treeFocused)
@@ -486,7 +480,7 @@ bool FrameProperties::NewPublishPoint(const DocumentKey& folder)
         DocumentKey(), folder, made);
     if (dialog.DoModal() != IDOK || made.IsEmpty()) return false;
     m_panes.ShowFolder(0, XmlElement(), 0, folder);
-    if (CDocumentContainer* list = m_panes.CurrentList()) {
+    if (CDocumentContainer* list = m_selection.CurrentList()) {
         DataStruct select = MakeCommand(u"SelectDocument");
         select.key = made;
         Bus::Send(list->OwnHandle(), &select, nullptr);
@@ -541,7 +535,7 @@ bool FrameProperties::NewFolderSheet(const DocumentKey& folder)
     sheet.parentKey = folder;
     if (sheet.DoModal() != IDOK) return false;
     m_tree.Reload();
-    m_panes.ShowFolder(0, XmlElement(), 1, m_tree.SelectedFolder());
+    m_panes.ShowFolder(0, XmlElement(), 1, m_selection.SelectedFolder());
     // The new folder may be used at once, as its parent may.
     FolderRights& rights = m_session.Rights();
     if (const auto r = rights.find(folder); r != rights.end() && !sheet.folderKey.IsEmpty())
@@ -563,8 +557,8 @@ bool FrameProperties::RunDocumentSheet(const DocumentKey& key)
 void FrameProperties::ChangeDocumentType()
 {
     std::vector<DocumentKey> docs;
-    DocumentKey decider = m_tree.SelectedFolder();
-    const bool treeFocused = m_openInsert.IsTreeFocused();
+    DocumentKey decider = m_selection.SelectedFolder();
+    const bool treeFocused = m_selection.TreeFocused();
     if (treeFocused) {
         docs.push_back(decider);
         const FolderNode* node = m_tree.Feed().FindNode(decider);

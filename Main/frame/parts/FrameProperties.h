@@ -11,6 +11,7 @@
 // never overwrites what the server holds. A record is written from the
 // dialog's OK: a refusal shows the server's words over the dialog, which
 // stays open with the user's edits.
+#include "Main/frame/PartInterfaces.h"
 #include "bus/DataStruct.h"
 #include "bus/DocumentKey.h"
 #include "Main/frame/PartInterfaces.h"
@@ -18,15 +19,8 @@
 #include <functional>
 #include <vector>
 
-struct FrameContext;
 class FrameCommandTable;
-class ConnectionSession;
-class ServerCatalogues;
-class FrameTree;
-class FramePanes;
-class FrameDocuments;
 class FrameOpenInsert;
-class PluginHost;
 class XmlElement;
 class CDocumentContainer;
 class XDialog;
@@ -35,9 +29,9 @@ class XDialog;
 // sees of it (SettingsDialogs).
 class FrameProperties : public SettingsDialogs {
 public:
-    FrameProperties(const FrameContext& context, ConnectionSession& session, PluginHost& plugins,
-                    ServerCatalogues& catalogues, FrameTree& tree, FramePanes& panes, FrameDocuments& documents,
-                    FrameOpenInsert& openInsert);
+    // opener opens what the properties lead to.
+    FrameProperties(const FrameServices& services, const FrameView& view, TreePictures& pictures,
+                    DocumentStore& documents, DocumentOpener& opener);
 
     // "EditDocumentProperties" (receiver); host: properties (32794).
     void Register(FrameCommandTable& table);
@@ -108,8 +102,10 @@ private:
     ConnectionSession& m_session;
     PluginHost& m_plugins;
     ServerCatalogues& m_catalogues;
-    FrameTree& m_tree;
-    FramePanes& m_panes;
-    FrameDocuments& m_documents;
-    FrameOpenInsert& m_openInsert;
+    const FrameSelection& m_selection;
+    FolderTree& m_tree;
+    ListPanes& m_panes;
+    TreePictures& m_pictures;
+    DocumentStore& m_documents;
+    DocumentOpener& m_opener;
 };

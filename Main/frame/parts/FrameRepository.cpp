@@ -4,10 +4,6 @@
 #include "Main/frame/Feedback.h"
 #include "Main/MainBus.h"
 #include "Main/frame/parts/ConnectionSession.h"
-#include "Main/frame/parts/FrameDocuments.h"
-#include "Main/frame/parts/FrameOpenInsert.h"
-#include "Main/frame/parts/FramePanes.h"
-#include "Main/frame/parts/FrameTree.h"
 #include "Main/lists/DocumentContainer.h"
 #include "Main/server/FrameCaches.h"
 #include "xcontrols/ModalSeam.h"
@@ -15,14 +11,8 @@
 #include <algorithm>
 #include <cstdint>
 
-FrameRepository::FrameRepository(const FrameContext& context, ConnectionSession& session, FrameTree& tree,
-                                 FramePanes& panes, FrameDocuments& documents, FrameOpenInsert& openInsert)
-    : m_context(context),
-      m_session(session),
-      m_tree(tree),
-      m_panes(panes),
-      m_documents(documents),
-      m_openInsert(openInsert)
+FrameRepository::FrameRepository(const FrameServices& services, const FrameView& view)
+    : m_context(services.context), m_session(services.session), m_selection(view.selection), m_panes(view.panes)
 {}
 
 void FrameRepository::Register(FrameCommandTable& table)
@@ -60,12 +50,12 @@ int FrameRepository::OnBusSelectionCommand(const DataStruct& in, void* out, bool
 
 std::vector<DocumentKey> FrameRepository::Targets() const
 {
-    if (m_openInsert.IsTreeFocused()) {
-        const DocumentKey folder = m_tree.SelectedFolder();
+    if (m_selection.TreeFocused()) {
+        const DocumentKey folder = m_selection.SelectedFolder();
         if (folder.IsEmpty()) return {};
         return {folder};
     }
-    if (m_openInsert.IsListFocused()) return m_documents.SelectedKeys();
+    if (m_selection.ListFocused()) return m_selection.TargetKeys();
     return {};
 }
 
@@ -89,7 +79,7 @@ bool FrameRepository::PutToRepository()
     if (dialog.DoModal() != IDOK) return false;
     Main::ShowStatusCount(m_context.window, QStringLiteral("status_repository_put"), int(m_marked.size()));
     m_marked.clear();
-    m_panes.ShowFolder(0, XmlElement(), 0, m_tree.SelectedFolder());
+    m_panes.ShowFolder(0, XmlElement(), 0, m_selection.SelectedFolder());
     return true;
 }
 

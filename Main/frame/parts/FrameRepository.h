@@ -7,22 +7,16 @@
 //
 // The bus commands act on the selection only when the ids they carry are
 // that selection's, in order.
+#include "Main/frame/PartInterfaces.h"
 #include "bus/DataStruct.h"
 #include "bus/DocumentKey.h"
 #include <vector>
 
-struct FrameContext;
 class FrameCommandTable;
-class ConnectionSession;
-class FrameTree;
-class FramePanes;
-class FrameDocuments;
-class FrameOpenInsert;
 
 class FrameRepository {
 public:
-    FrameRepository(const FrameContext& context, ConnectionSession& session, FrameTree& tree, FramePanes& panes,
-                    FrameDocuments& documents, FrameOpenInsert& openInsert);
+    FrameRepository(const FrameServices& services, const FrameView& view);
 
     // "CVSMarkDocument", "CVSPutDocument", "CVSGetDocument" (receiver).
     void Register(FrameCommandTable& table);
@@ -47,9 +41,7 @@ private:
 
     const FrameContext& m_context;
     ConnectionSession& m_session;
-    FrameTree& m_tree;
-    FramePanes& m_panes;
-    FrameDocuments& m_documents;
-    FrameOpenInsert& m_openInsert;
+    const FrameSelection& m_selection;
+    ListPanes& m_panes;
     std::vector<DocumentKey> m_marked;
 };

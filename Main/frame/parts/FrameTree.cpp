@@ -6,7 +6,6 @@
 #include "Main/ErrorBox.h"
 #include "Main/server/FrameCaches.h"
 #include "Main/frame/FrameCommandTable.h"
-#include "Main/frame/parts/FramePanes.h"
 #include "Main/MainBus.h"
 #include "Main/plugins/PluginHost.h"
 #include "Main/server/ServerCatalogues.h"
@@ -23,9 +22,12 @@ COLORREF WindowBackground(const QWidget* w)
 }
 }  // namespace
 
-FrameTree::FrameTree(const FrameContext& context, ConnectionSession& session, ServerCatalogues& catalogues,
-                     PluginHost& plugins, FramePanes& panes)
-    : m_context(context), m_session(session), m_catalogues(catalogues), m_plugins(plugins), m_panes(panes)
+FrameTree::FrameTree(const FrameServices& services, ListPanes& panes)
+    : m_context(services.context),
+      m_session(services.session),
+      m_catalogues(services.catalogues),
+      m_plugins(services.plugins),
+      m_panes(panes)
 {
     m_listTimer.setSingleShot(true);
     m_listTimer.setInterval(kListDelayMs);
@@ -125,12 +127,7 @@ void FrameTree::OnSelectItem(const DataStruct& request)
         // switches the lower pane.
         if (key != m_selectedFolder) {
             m_selectedFolder = key;
-            if (const FolderNode* node = m_feed.FindNode(key)) {
-                if (node->hasLinks)
-                    m_panes.SetPreviewPane(true);
-                else if (!m_panes.PreviewSwitchedOn())
-                    m_panes.SetPreviewPane(false);
-            }
+            if (const FolderNode* node = m_feed.FindNode(key)) m_panes.FolderSelected(node->hasLinks);
             if (key.source == -1) {
                 m_listTimer.start();  // restarts a pending one
             } else {
@@ -172,6 +169,15 @@ int FrameTree::SelectTreeNode(const DocumentKey& key)
     DataStruct select = MakeCommand(u"SelectNodeById");
     select.key = key;
     return Bus::Send(m_treeHandle, &select, nullptr);
+}
+
+void FrameTree::RebuildPictures()
+{
+    BuildTreeImageList();
+    if (!m_treeHandle) return;
+    DataStruct images = MakeCommand(u"SetImageList");
+    images.payload = &m_treeImages;
+    Bus::Send(m_treeHandle, &images, nullptr);
 }
 
 int FrameTree::FolderKind(const DocumentKey& folder) const { return m_feed.GetFolderType(folder); }

@@ -7,8 +7,6 @@
 #include "Main/frame/Feedback.h"
 #include "Main/frame/WindowMenu.h"
 #include "Main/frame/parts/ConnectionSession.h"
-#include "Main/frame/parts/FrameOpenInsert.h"
-#include "Main/frame/parts/FrameTree.h"
 #include "Main/lists/DocumentContainer.h"
 #include "Main/MainBus.h"
 #include "Main/server/ServerCatalogues.h"
@@ -75,14 +73,13 @@ void Main::SetMinimizeToTray(bool on)
 
 // ---------------------------------------------------------------- the part
 
-FrameWindowCommands::FrameWindowCommands(const FrameContext& context, ConnectionSession& session,
-                                         ServerCatalogues& catalogues, FrameTree& tree, FrameOpenInsert& openInsert,
+FrameWindowCommands::FrameWindowCommands(const FrameServices& services, const FrameView& view,
                                          DocumentEditors& editors)
-    : m_context(context),
-      m_session(session),
-      m_catalogues(catalogues),
-      m_tree(tree),
-      m_openInsert(openInsert),
+    : m_context(services.context),
+      m_session(services.session),
+      m_catalogues(services.catalogues),
+      m_selection(view.selection),
+      m_tree(view.tree),
       m_openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); })
 {
     m_templateEditors.content = [&editors](bool isTemplate, const DocumentKey& key) {
@@ -165,7 +162,7 @@ DocumentKey FrameWindowCommands::TemplateTarget(bool& fromList) const
         fromList = true;
         return list->GetCurrentDocument();
     }
-    if (m_openInsert.IsTreeFocused()) return m_tree.SelectedFolder();
+    if (m_selection.TreeFocused()) return m_selection.SelectedFolder();
     return DocumentKey();
 }
 
@@ -175,7 +172,7 @@ void FrameWindowCommands::OnEditContentTemplate()
     const DocumentKey target = TemplateTarget(fromList);
     if (target.IsEmpty() || target.source != -1) return;
     // The records of the media blocks folder are content templates themselves.
-    const bool isTemplate = fromList && m_tree.FolderKind(m_tree.SelectedFolder()) == int(FolderKind::MediaBlocks);
+    const bool isTemplate = fromList && m_tree.FolderKind(m_selection.SelectedFolder()) == int(FolderKind::MediaBlocks);
     if (m_templateEditors.content) m_templateEditors.content(isTemplate, target);
 }
 
@@ -192,7 +189,7 @@ void FrameWindowCommands::OnEditDesignTemplate()
 DocumentKey FrameWindowCommands::PublishedTarget() const
 {
     if (CDocumentContainer* list = FocusedContainer()) return list->GetCurrentDocument();
-    if (m_openInsert.IsTreeFocused()) return m_tree.SelectedFolder();
+    if (m_selection.TreeFocused()) return m_selection.SelectedFolder();
     return DocumentKey();
 }
 

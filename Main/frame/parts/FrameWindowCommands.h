@@ -7,19 +7,14 @@
 //
 // The menus (WindowMenu.h) are made once, as children of the window, and
 // handed to the host, which shows them while the window is active.
-#include "bus/DocumentKey.h"
 #include "Main/frame/PartInterfaces.h"
+#include "bus/DocumentKey.h"
 #include <QList>
 #include <QString>
 #include <QUrl>
 #include <functional>
 
-struct FrameContext;
 class FrameCommandTable;
-class ConnectionSession;
-class ServerCatalogues;
-class FrameTree;
-class FrameOpenInsert;
 class QMenu;
 
 namespace Main {
@@ -40,8 +35,7 @@ void SetMinimizeToTray(bool on);
 class FrameWindowCommands : public DatabaseSettingsDialogs {
 public:
     // editors: where the two template editors of the current object open.
-    FrameWindowCommands(const FrameContext& context, ConnectionSession& session, ServerCatalogues& catalogues,
-                        FrameTree& tree, FrameOpenInsert& openInsert, DocumentEditors& editors);
+    FrameWindowCommands(const FrameServices& services, const FrameView& view, DocumentEditors& editors);
 
     // "ViewPublishDocument" (receiver); host: settings (150), system log
     // (32778), view published (32787), check and repair the tree (183, 184),
@@ -99,8 +93,8 @@ private:
     const FrameContext& m_context;
     ConnectionSession& m_session;
     ServerCatalogues& m_catalogues;
-    FrameTree& m_tree;
-    FrameOpenInsert& m_openInsert;
+    const FrameSelection& m_selection;
+    FolderTree& m_tree;
     std::function<bool(const QUrl&)> m_openUrl;
     TemplateEditors m_templateEditors;
     QList<QMenu*> m_menus;

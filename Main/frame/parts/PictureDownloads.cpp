@@ -1,6 +1,5 @@
 #include "Main/frame/parts/PictureDownloads.h"
 #include "Main/frame/FrameCommandTable.h"
-#include "Main/frame/parts/FramePanes.h"
 #include "bus/GridRecords.h"
 #include "Main/images/ModuleLock.h"
 #include <QUrl>
@@ -31,8 +30,8 @@ QString PathOf(const QUrl& url)
 }
 }  // namespace
 
-PictureDownloads::PictureDownloads(const FrameContext& context, const FramePanes* panes)
-    : m_context(context), m_panes(panes), m_shared(std::make_shared<WorkerShared>())
+PictureDownloads::PictureDownloads(const FrameContext& context, const PictureViews* views)
+    : m_context(context), m_views(views), m_shared(std::make_shared<WorkerShared>())
 {
     // The module lock exists from the library's load; touching it here makes
     // sure it is ready before any worker may take it.
@@ -91,7 +90,7 @@ const QImage* PictureDownloads::RequestImage(const QString& cellText, COLORREF b
         StartWorkers();
         DataStruct reply = MakeCommand(u"AsyncLoadImage");
         // Names the preview pane when it shows, so that it repaints too.
-        reply.value = m_panes && m_panes->GetPreviewPane() ? 1 : 0;
+        reply.value = m_views && m_views->ShowsPreview() ? 1 : 0;
         // The downloads are dealt over the queues in turn. A queue takes a
         // request's parameters when it is added (on this thread only), so the
         // connection's certificate goes with the requests for its own server.
@@ -126,9 +125,9 @@ int PictureDownloads::AsyncLoadImage(const DataStruct* in)
     // GUI thread and asks again; the panes are looked up there, so a list
     // replaced meanwhile is not touched.
     const bool preview = request->reply.value != 0;
-    if (QWidget* window = m_context.window; window && m_panes)
+    if (QWidget* window = m_context.window; window && m_views)
         QMetaObject::invokeMethod(
-            window, [panes = m_panes, preview] { panes->RepaintPictures(preview); }, Qt::QueuedConnection);
+            window, [views = m_views, preview] { views->RepaintPictures(preview); }, Qt::QueuedConnection);
     return 1;
 }
 

@@ -2,6 +2,7 @@
 // Pictures of a connection window's grid cells: answered from the window's
 // downloaded pictures, or dealt to its five fetch queues, whose workers bring
 // them back as "AsyncLoadImage" on a worker's thread.
+#include "Main/frame/PartInterfaces.h"
 #include "Main/images/FileFetchQueue.h"
 #include "Main/images/ImageCache.h"
 #include <atomic>
@@ -12,7 +13,6 @@
 
 struct FrameContext;
 class FrameCommandTable;
-class FramePanes;
 
 // Where a cell's picture is fetched from: host (scheme, server, port) and
 // path (with its query). An empty host: nothing to fetch.
@@ -31,8 +31,8 @@ public:
     static constexpr int kWorkerJoinTries = 30;
     static constexpr int kWorkerJoinPauseMs = 111;
 
-    // panes (may be null) is repainted when a picture arrives.
-    explicit PictureDownloads(const FrameContext& context, const FramePanes* panes = nullptr);
+    // views (may be null) are repainted when a picture arrives.
+    explicit PictureDownloads(const FrameContext& context, const PictureViews* views = nullptr);
     ~PictureDownloads();  // stops the workers
     PictureDownloads(const PictureDownloads&) = delete;
     PictureDownloads& operator=(const PictureDownloads&) = delete;
@@ -100,7 +100,7 @@ private:
     static void WorkerThread(std::shared_ptr<WorkerShared> shared, std::shared_ptr<std::atomic<bool>> done);
 
     const FrameContext& m_context;
-    const FramePanes* m_panes;
+    const PictureViews* m_views;
     QString m_host;
     // The connection's parameters, and the same without its trusted
     // certificate for every other server.

@@ -741,7 +741,7 @@ TEST_F(CopyPasteTest, DroppedLocalFilesBecomeNewDocumentsWithTheirFile)
     inPreview->SetFolder(ServerKey(14), XmlElement(), 0);
     inPreview->show();
     Focus(frameB.get(), inPreview);
-    ASSERT_TRUE(frameB->OpenInsert().IsPreviewFocused());
+    ASSERT_TRUE(frameB->Selection().PreviewFocused());
     frameB->OnCommand(CChildFrame::CmdPaste);
     EXPECT_TRUE(made.isEmpty());
     EXPECT_TRUE(frameB->Clipboard().CopyList().empty());

@@ -398,7 +398,7 @@ TEST_F(DocumentTest, TheCommandTargetsFollowTheFocus)
             w->clearFocus();
             ASSERT_TRUE(WaitFor([] { return QApplication::focusWidget() == nullptr; }));
         }
-        EXPECT_EQ(Docs().SelectedKeys(), c.keys);
+        EXPECT_EQ(frame->Selection().TargetKeys(), c.keys);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "Main/frame/parts/FrameClipboard.h"
 #include "Main/frame/parts/FrameDocuments.h"
 #include "Main/frame/parts/FrameMediaBlocks.h"
+#include "Main/frame/parts/FrameFocus.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/parts/FrameMessages.h"
 #include "Main/frame/parts/FramePageCommands.h"
@@ -25,20 +26,24 @@ using Stage = FrameCommandTable::Stage;
 struct WindowlessParts {
     WindowlessParts()
         : session(context),
-          tree(context, session, catalogues.Catalogues(), plugins, panes),
-          panes(context, session, plugins, tree),
-          documents(context, session, plugins, catalogues.Catalogues(), tree, panes),
-          mediaBlocks(context, session, catalogues.Catalogues()),
-          messages(context, session, tree, panes, table),
-          pages(context, session, plugins, catalogues.Catalogues(), tree, documents, table, mediaBlocks)
+          services{context, session, catalogues.Catalogues(), plugins},
+          tree(services, panes),
+          panes(services, tree, tree, focus),
+          focus(tree, panes),
+          documents(services, tree),
+          mediaBlocks(services),
+          messages(services, focus, panes, table),
+          pages(services, tree, documents, table, mediaBlocks)
     {}
     FrameContext context;
     FrameCommandTable table;
     PluginHost plugins;
     ConnectionSession session;
     FrameCatalogues catalogues;
+    FrameServices services;
     FrameTree tree;
     FramePanes panes;
+    FrameFocus focus;
     FrameDocuments documents;
     FrameMediaBlocks mediaBlocks;
     FrameMessages messages;

@@ -351,7 +351,7 @@ TEST_F(MoveRepositoryTest, MarkedDocumentsGoToTheStoreDialogInMarkingOrderUntilA
     frame->Panes().SetPreviewPane(true);
     if (CPreviewPane* preview = frame->Panes().GetPreviewPane()) {
         Focus(preview);
-        ASSERT_TRUE(frame->OpenInsert().IsPreviewFocused());
+        ASSERT_TRUE(frame->Selection().PreviewFocused());
         handed.clear();
         store(IDCANCEL);
         repository.PutToRepository();
