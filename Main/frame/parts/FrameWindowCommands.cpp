@@ -73,8 +73,7 @@ void Main::SetMinimizeToTray(bool on)
 
 // ---------------------------------------------------------------- the part
 
-FrameWindowCommands::FrameWindowCommands(const FrameServices& services, const FrameView& view,
-                                         DocumentEditors& editors)
+FrameWindowCommands::FrameWindowCommands(const FrameServices& services, const FrameView& view, DocumentEditors& editors)
     : m_context(services.context),
       m_session(services.session),
       m_catalogues(services.catalogues),
