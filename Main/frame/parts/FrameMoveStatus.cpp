@@ -44,15 +44,6 @@ QString IdsText(const std::vector<DocumentKey>& keys)
 int DocumentOf(const DataStruct& in) { return in.key.id != 0 ? in.key.id : in.value; }
 }  // namespace
 
-QString Main::MoveRequestText(int target, const std::vector<DocumentKey>& moved)
-{
-    XmlElement root;
-    root.SetName(QStringLiteral("root"));
-    root.Add(QStringLiteral("to"), QString::number(target));
-    root.Add(QStringLiteral("from"), IdsText(moved));
-    return root.ToString();
-}
-
 FrameMoveStatus::FrameMoveStatus(const FrameContext& context, ConnectionSession& session, ServerCatalogues& catalogues,
                                  FrameTree& tree, FrameDocuments& documents, FrameOpenInsert& openInsert,
                                  const FrameTreeData& treeData, FrameCommandTable& table)

@@ -8,6 +8,7 @@
 // when the ids it carries are that selection's, in order.
 #include "bus/DataStruct.h"
 #include "bus/DocumentKey.h"
+#include "Main/model/MoveRules.h"
 #include <QString>
 #include <vector>
 
@@ -19,11 +20,6 @@ class FrameTree;
 class FrameDocuments;
 class FrameOpenInsert;
 class FrameTreeData;
-
-namespace Main {
-// The move request: "<root><to>T</to><from>a,b,c</from></root>".
-QString MoveRequestText(int target, const std::vector<DocumentKey>& moved);
-}  // namespace Main
 
 class FrameMoveStatus {
 public:

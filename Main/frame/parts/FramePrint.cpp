@@ -8,15 +8,6 @@
 #include "Main/server/ServerScripts.h"
 #include <QAction>
 
-QString Main::PrintScript(int id)
-{
-    return QStringLiteral(
-               "<set plugin:_id=%1><set script=<['settings.scripts.request_print']._dtpl>><var[script].eval>")
-        .arg(id);
-}
-
-bool Main::PrintAllowed(bool listFocused, int serverVersion) { return listFocused && serverVersion > 665; }
-
 FramePrint::FramePrint(const FrameContext& context, ConnectionSession& session, FramePanes& panes,
                        FrameOpenInsert& openInsert)
     : m_context(context), m_session(session), m_panes(panes), m_openInsert(openInsert)
