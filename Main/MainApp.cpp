@@ -8,9 +8,6 @@
 #include "Main/frame/parts/PictureDownloads.h"
 #include "Main/lists/GridContainer.h"
 #include "xml/XmlElement.h"
-#include <QApplication>
-#include <QMainWindow>
-#include <QThread>
 #include <QWidget>
 
 namespace {
@@ -204,57 +201,4 @@ void CMainApp::Wipe(PendingLogin& login)
 {
     login.password.fill(QChar(0));
     login.password.clear();
-}
-
-// ---------------------------------------------------------------- module-side helpers
-
-BusHandle Main::HandleOfModuleWindow(BusHandle module, QWidget* window)
-{
-    DataStruct find = MakeCommand(u"GetHObjectByCWnd");
-    find.payload = window;
-    Bus::Send(module, &find, &find);
-    return find.handle;
-}
-
-namespace {
-void SendToSystem(const char16_t* name, void* payload, bool withContext)
-{
-    DataStruct d = MakeCommand(name);
-    if (withContext) d.context = reinterpret_cast<std::intptr_t>(&ModuleName);
-    d.payload = payload;
-    Bus::Send(Bus::Find(QStringLiteral("System")), &d, nullptr);
-}
-}  // namespace
-
-QString Main::GetTranslation(const QString& key)
-{
-    QString text = key;
-    SendToSystem(u"Translate", &text, true);
-    return text;
-}
-
-void Main::TranslateDialogTexts(QWidget* dialog)
-{
-    if (dialog) SendToSystem(u"TranslateDialog", dialog, true);
-}
-
-void Main::SetHelpPage(const QString& page)
-{
-    QString text = page;
-    SendToSystem(u"HelpSetPage", &text, false);
-}
-
-void Main::SwitchLanguage(const QString& code)
-{
-    QString text = code;
-    SendToSystem(u"SetLanguage", &text, false);
-}
-
-QWidget* Main::GetMainWindow()
-{
-    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!app || QThread::currentThread() != app->thread()) return nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<QMainWindow*>(w)) return w;
-    return nullptr;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The audit log as the log view asks for it and shows it: the query of
 // "ReadLogs", the events it knows, and the reply's entries as grid rows.
-#include "bus/GridRecords.h"
+#include "bus/GridCells.h"
 #include <QString>
 #include <cstdint>
 #include <map>

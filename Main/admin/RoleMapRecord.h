@@ -4,7 +4,7 @@
 // the grid rows and choice lists the role map editor shows, and the checks it
 // makes before a save, apart from the dialog so they can be tested alone.
 #include "Main/server/ServerRecords.h"
-#include "bus/GridRecords.h"
+#include "bus/GridCells.h"
 #include <QString>
 #include <cstdint>
 #include <functional>

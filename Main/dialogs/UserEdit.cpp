@@ -3,7 +3,6 @@
 #include "Main/MainBus.h"
 #include "Main/dialogs/DialogRequest.h"
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QResizeEvent>
@@ -14,30 +13,6 @@ const QString kModule = QStringLiteral("Vellamor");
 const QString kLogin = QStringLiteral("_name");
 const QString kPassword = QStringLiteral("password");
 }  // namespace
-
-XmlElement Main::MergeRecordValues(const XmlElement& record, const XmlElement& values)
-{
-    XmlElement merged = record;
-    if (merged.name.isEmpty()) merged.SetName(QStringLiteral("root"));
-    for (const XmlElement& value : values.children) {
-        bool replaced = false;
-        for (XmlElement& child : merged.children) {
-            if (child.name != value.name) continue;
-            child = value;
-            replaced = true;
-            break;
-        }
-        if (!replaced) merged.AddChild(value);
-    }
-    return merged;
-}
-
-bool Main::IsEmptyPasswordValue(const QString& value)
-{
-    static const QString emptyDigest =
-        QString::fromLatin1(QCryptographicHash::hash(QByteArray(), QCryptographicHash::Md5).toHex());
-    return value.isEmpty() || value.compare(emptyDigest, Qt::CaseInsensitive) == 0;
-}
 
 XDialogTemplate CUserEdit::Description()
 {

@@ -10,6 +10,7 @@
 #include "xcontrols/EmbeddedView.h"
 #include "xcontrols/XButton.h"
 #include "xcontrols/XDialog.h"
+#include "Main/model/RecordValues.h"
 #include "xml/XmlElement.h"
 #include <QString>
 
@@ -74,13 +75,3 @@ private:
     bool m_lockHeld = false;
     bool m_created = false;  // the document was created here: it is written without the server's check
 };
-
-namespace Main {
-// A values record written into a record: each value replaces the record's
-// child of that name where it stands, or is appended; the rest of the record
-// stays as it was.
-XmlElement MergeRecordValues(const XmlElement& record, const XmlElement& values);
-// Whether a password value stands for no password: empty, or the digest of
-// the empty text that a password field answers when it was cleared.
-bool IsEmptyPasswordValue(const QString& value);
-}  // namespace Main

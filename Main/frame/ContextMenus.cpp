@@ -66,20 +66,6 @@ struct RecordKeys {
 
 // ---------------------------------------------------------------- types
 
-std::vector<int> Main::InsertTypeList(const FolderNode* node, const DocumentTypeMap& types, int defaultType)
-{
-    std::vector<int> list;
-    if (node) {
-        if (!node->subtypes.isEmpty()) {
-            list.assign(node->subtypes.begin(), node->subtypes.end());
-        } else if (const auto t = types.find(node->type); t != types.end()) {
-            list = t->second.subtypes;
-        }
-    }
-    std::stable_partition(list.begin(), list.end(), [defaultType](int id) { return id == defaultType; });
-    return list;
-}
-
 Main::MenuEntries Main::TypeSubmenu(const std::vector<int>& typeList, const DocumentTypeMap& types)
 {
     MenuEntries items;

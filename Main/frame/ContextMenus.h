@@ -9,6 +9,7 @@
 // names the same action (the window's part FrameContextMenus carries them
 // out). Type items are 128 + their position in the folder's type list;
 // plug-in items are numbered from 1025 in the order they were added.
+#include "Main/model/InsertRules.h"
 #include "Main/server/ServerRecords.h"
 #include "Main/tree/FolderNode.h"
 #include <QPoint>
@@ -75,11 +76,6 @@ struct PluginMenuAnswer {
     QString reply;
 };
 
-// The types a new document in the folder node may have, for the insert
-// submenu: the node's own list, else its type's list, else none; every
-// entry equal to defaultType moved to the front, the others keeping their
-// order.
-std::vector<int> InsertTypeList(const FolderNode* node, const DocumentTypeMap& types, int defaultType);
 // The insert submenu of a type list: one item per type the window knows,
 // command 128 + its position, its name as it is. Unknown ids get no item
 // but keep their position.

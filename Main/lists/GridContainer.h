@@ -22,6 +22,7 @@
 // the modules are unloaded.
 #include "Main/lists/DocumentContainer.h"
 #include "Main/lists/GridBar.h"
+#include "Main/model/ListRules.h"
 #include "Main/server/FrameCaches.h"
 #include "bus/GridRecords.h"
 #include <map>
@@ -49,17 +50,6 @@ namespace Main {
 bool WaitForGridWorkers(int ms);
 // Workers started and not yet ended.
 int RunningGridWorkers();
-// A text that may name an XML element (and so a field of a write): a letter
-// or "_" first, then letters, digits, "_", "-" and ".".
-bool IsXmlName(const QString& name);
-// "#rrggbb" as a COLORREF (red in the low byte); a digit that is none counts 0.
-std::int32_t GridColour(const QString& text);
-// The where-expression of a quick search: the text matched against the id,
-// the content and the name. The text travels inside a single-quoted string
-// of a condition that the server reads from a double-quoted attribute, so a
-// backslash is doubled for both levels, a double quote gets one backslash
-// and an apostrophe two. Empty text: empty expression.
-QString SearchWhere(const QString& text);
 // The sort request text of sort keys over header rows ("fieldname", "type"):
 // keys in order, "," between, "-" for descending and "#" for a number
 // column before the field name. sortField receives the first key's field.

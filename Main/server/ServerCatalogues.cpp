@@ -203,11 +203,3 @@ int Main::AnswerCatalogueCommand(ServerCatalogues& catalogues, const DataStruct*
     if (out) *static_cast<DataStruct*>(out) = *in;
     return 1;
 }
-
-DocumentTypeMap Main::TypeChoiceOf(const DocumentTypeMap& types, const std::vector<int>& ids)
-{
-    DocumentTypeMap choice;
-    for (int id : ids)
-        if (const auto t = types.find(id); t != types.end()) choice.insert(*t);
-    return choice;
-}

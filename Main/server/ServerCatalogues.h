@@ -9,6 +9,7 @@
 #include "bus/DataStruct.h"
 #include "Main/server/FrameCaches.h"
 #include "Main/images/ImageCache.h"
+#include "Main/model/InsertRules.h"
 #include "Main/server/ServerRecords.h"
 #include "Main/server/ServerScripts.h"
 #include <map>
@@ -63,6 +64,4 @@ namespace Main {
 // with GetList of their kind, "GetUsers" the sender's QString with GetUsers.
 // out (a DataStruct) gets a copy of in. 1 when in was one of them, else 0.
 int AnswerCatalogueCommand(ServerCatalogues& catalogues, const DataStruct* in, void* out);
-// The types of ids that exist in types, for a type choice.
-DocumentTypeMap TypeChoiceOf(const DocumentTypeMap& types, const std::vector<int>& ids);
 }  // namespace Main

@@ -3,21 +3,6 @@
 #include "Main/connections/ConnectionRecords.h"
 #include "Main/ErrorBox.h"
 #include "Main/MainBus.h"
-#include "bus/WholeReply.h"
-
-QString FieldListScript(const QString& opening, const QStringList& fields, const QString& extraRow,
-                        FieldQuoting quoting)
-{
-    QString script = opening;
-    for (const QString& field : fields) {
-        const QString value = quoting == FieldQuoting::Quoted
-                                  ? QStringLiteral("'") + Main::EscapeScriptString(field) + QStringLiteral("'")
-                                  : field;
-        script +=
-            u'<' + field + QStringLiteral("><foreach[x].") + value + QStringLiteral(".xmlescape></") + field + u'>';
-    }
-    return script + extraRow + QStringLiteral("</row></foreach></root>");
-}
 
 QString Main::ExecuteServerScript(const ServerSession& session, const QString& script)
 {
@@ -41,9 +26,3 @@ std::optional<QString> Main::TryServerScript(const ServerSession& session, const
     }
     return result;
 }
-
-XmlElement Main::ParseReply(const QString& text) { return XmlElement(text); }
-
-bool Main::IsWholeReply(QStringView text) { return Bus::IsWholeElement(text); }
-
-int Main::ReplyInt(const QString& text) { return Main::StoredInt(text); }

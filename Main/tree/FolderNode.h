@@ -1,7 +1,7 @@
 #pragma once
 // One node of a connection window's folder list, and the maps keyed by node.
 #include "bus/DocumentKey.h"
-#include "bus/TreeRecords.h"
+#include "bus/TreeItem.h"
 #include "xml/XmlElement.h"
 #include <QList>
 #include <QString>

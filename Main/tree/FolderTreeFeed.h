@@ -8,6 +8,7 @@
 // once it knows it: after the login and before its panes are laid out.
 // GUI thread only.
 #include "bus/DataStruct.h"
+#include "Main/model/FolderRows.h"
 #include "Main/tree/FolderNode.h"
 #include <QString>
 #include <functional>
@@ -17,14 +18,6 @@
 
 class PluginHost;
 class QWidget;
-
-// What the feed needs to know of one document type.
-struct DocumentTypeTraits {
-    QString links;   // the type's "_links" text as the server sends it
-    QString plugin;  // the type's "_plugin" text (XML) as the server sends it
-};
-// The window's document types by id; nullopt for a type it does not know.
-using DocumentTypeLookup = std::function<std::optional<DocumentTypeTraits>(int typeId)>;
 
 // What the window owns and the feed reads. Pointers stay the window's; they
 // must live as long as the feed uses them (the window owns both).
@@ -91,12 +84,11 @@ public:
     void SaveTreeState() const;
 
 private:
-    struct Built;
     // False with the server's text in failure when the session refused.
     bool ReadServerRows(XmlElement& rows, int rootFlag, QString& failure) const;
     void AddPluginRoots(XmlElement& rows, int rootFlag) const;
     // serverRows: how many of the rows came from the server (plug-ins' rows follow).
-    Built BuildNodes(const XmlElement& rows, int rootFlag, int serverRows) const;
+    Main::FolderList BuildNodes(const XmlElement& rows, int rootFlag, int serverRows) const;
 
     FolderFeedSources m_sources;
     std::vector<FolderNode> m_folders;

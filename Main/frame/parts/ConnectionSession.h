@@ -4,6 +4,7 @@
 // handle, what the window read about the user and the server, and the
 // connection's secrets, which are wiped when the session closes.
 #include "bus/DataStruct.h"
+#include "Main/model/FolderAcl.h"
 #include "Main/tree/FolderNode.h"
 #include "xml/XmlElement.h"
 #include <QTimeZone>
@@ -12,12 +13,6 @@
 struct FrameContext;
 class FrameCommandTable;
 struct OpenSessionParams;
-
-namespace Main {
-// "_acl" of a user record: "folder:rights" pairs separated by commas. A piece
-// without a colon is skipped; a later pair for a folder replaces an earlier one.
-FolderRights ParseFolderAcl(const QString& acl);
-}  // namespace Main
 
 // The update check that runs before a session is opened. It is handed the
 // known build and the proxy settings; it may raise declined to a build the

@@ -41,15 +41,6 @@ QString IdsText(const std::vector<DocumentKey>& keys)
 int DocumentOf(const DataStruct& in) { return in.key.id != 0 ? in.key.id : in.value; }
 }  // namespace
 
-QString Main::MoveRequestText(int target, const std::vector<DocumentKey>& moved)
-{
-    XmlElement root;
-    root.SetName(QStringLiteral("root"));
-    root.Add(QStringLiteral("to"), QString::number(target));
-    root.Add(QStringLiteral("from"), IdsText(moved));
-    return root.ToString();
-}
-
 FrameMoveStatus::FrameMoveStatus(const FrameServices& services, const FrameView& view, const FrameTreeData& treeData,
                                  FrameCommandTable& table)
     : m_context(services.context),

@@ -9,16 +9,12 @@
 #include "Main/frame/PartInterfaces.h"
 #include "bus/DataStruct.h"
 #include "bus/DocumentKey.h"
+#include "Main/model/MoveRules.h"
 #include <QString>
 #include <vector>
 
 class FrameCommandTable;
 class FrameTreeData;
-
-namespace Main {
-// The move request: "<root><to>T</to><from>a,b,c</from></root>".
-QString MoveRequestText(int target, const std::vector<DocumentKey>& moved);
-}  // namespace Main
 
 class FrameMoveStatus {
 public:

@@ -11,23 +11,11 @@
 #include "Main/frame/PartInterfaces.h"
 #include "Main/server/ServerRecords.h"
 #include "Main/tree/FolderNode.h"
+#include "Main/model/InsertRules.h"
 #include <memory>
 
 class FrameCommandTable;
 class XmlElement;
-
-namespace Main {
-// The type a new object in folder node gets (node null: a folder the window
-// does not know, which gets a plain document). Ids unknown to types are
-// dropped from both the node's and its type's lists first. wantContainer:
-// the first listed type that may itself hold documents, when there is one.
-int InsertType(const FolderNode* node, const DocumentTypeMap& types, bool wantContainer);
-// Whether the user may create a document (action 3) or a folder (action 7)
-// in folder, both needing flag 0x10 on it, or delete the folder itself
-// (action 10, flag 0x2000); no other action is granted. Servers below 100
-// and plug-in folders allow every action.
-bool FolderAllows(int serverVersion, const FolderRights& rights, const DocumentKey& folder, int action);
-}  // namespace Main
 
 class FrameOpenInsert final : public DocumentOpener {
 public:

@@ -33,22 +33,6 @@ void SetAnswer(PluginDataStruct* out, const QString& text)
 const QString kPlugins = QStringLiteral("Plugins");
 }  // namespace
 
-QStringList Main::FileDialogFilters(const QString& filter)
-{
-    // Pages write filters as "Pictures|*.png;*.jpg|All files|*.*||": pairs of
-    // a description and its patterns. A text without "|" is one filter as is.
-    if (!filter.contains(u'|')) return {filter};
-    const QStringList parts = filter.split(u'|');
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts).join(u' ').trimmed();
-        if (patterns.isEmpty()) continue;
-        const QString description = parts[i].trimmed();
-        filters << (description.isEmpty() ? patterns : description + QStringLiteral(" (") + patterns + u')');
-    }
-    return filters;
-}
-
 FramePageCommands::FramePageCommands(const FrameServices& services, FolderTree& tree, DocumentStore& documents,
                                      const FrameCommandTable& table, UserRecordDialog& records)
     : m_context(services.context),
@@ -376,20 +360,6 @@ QString FramePageCommands::SelectFileForPage(const QString& filter)
     const QString token = QStringLiteral("picked:") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_pickedFiles[token] = dialog.selectedFiles().front();
     return token;
-}
-
-std::optional<int> Main::PageId(const QString& text)
-{
-    bool ok = false;
-    const int id = text.trimmed().toInt(&ok, 10);
-    return ok ? std::optional<int>(id) : std::nullopt;
-}
-
-QString Main::UploadName(const QString& path)
-{
-    // The server stores the file under the mask; the folders above it are
-    // the user's own business (they name the user and the machine).
-    return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
 QString FramePageCommands::UploadLocalFile(const QString& path, const QString& mask, int id)

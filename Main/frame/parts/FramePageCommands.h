@@ -5,6 +5,7 @@
 // what the window itself handed out (its own server, files the user picked here).
 #include "Main/frame/PartInterfaces.h"
 #include "bus/DataStruct.h"
+#include "Main/model/PageRules.h"
 #include <QStringList>
 #include <map>
 #include <optional>
@@ -12,21 +13,6 @@
 struct PluginDataStruct;
 class FrameCommandTable;
 class XmlElement;
-
-namespace Main {
-// A page's file filter ("Text|*.txt;*.log|All|*.*||") as file dialog filters;
-// none when it names no patterns.
-QStringList FileDialogFilters(const QString& filter);
-// Files above this size are refused before they are read: the wire takes no
-// larger payload.
-constexpr qint64 kMaxUploadBytes = 256LL * 1024 * 1024;
-// The name a file is uploaded under: its path without the folders.
-QString UploadName(const QString& path);
-// An id a page passes: a whole decimal number in the int range, blanks
-// around it allowed; nothing for any other text ("1e99", "1.5", "12abc",
-// "", an overflowing number): a page's id is refused, never rounded.
-std::optional<int> PageId(const QString& text);
-}  // namespace Main
 
 class FramePageCommands {
 public:

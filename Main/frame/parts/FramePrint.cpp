@@ -6,15 +6,6 @@
 #include "Main/server/ServerScripts.h"
 #include <QAction>
 
-QString Main::PrintScript(int id)
-{
-    return QStringLiteral(
-               "<set plugin:_id=%1><set script=<['settings.scripts.request_print']._dtpl>><var[script].eval>")
-        .arg(id);
-}
-
-bool Main::PrintAllowed(bool listFocused, int serverVersion) { return listFocused && serverVersion > 665; }
-
 FramePrint::FramePrint(const FrameServices& services, const FrameSelection& selection)
     : m_context(services.context), m_session(services.session), m_selection(selection)
 {}

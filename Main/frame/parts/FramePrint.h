@@ -6,6 +6,7 @@
 // printer the user picks. Offered only while the document list has the
 // keyboard focus, on servers above version 665. GUI thread only.
 #include "Main/frame/PartInterfaces.h"
+#include "Main/model/PrintRules.h"
 #include <QString>
 #include <functional>
 
@@ -15,10 +16,6 @@ class QPrinter;
 namespace Main {
 // The host's print command.
 constexpr int CmdPrint = 57607;
-// The script whose reply is the HTML that prints document id.
-QString PrintScript(int id);
-// Whether the print command is offered: the list focused on a server above 665.
-bool PrintAllowed(bool listFocused, int serverVersion);
 }  // namespace Main
 
 class FramePrint {

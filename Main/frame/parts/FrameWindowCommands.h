@@ -11,6 +11,7 @@
 #include "bus/DocumentKey.h"
 #include <QList>
 #include <QString>
+#include "Main/model/PublishRules.h"
 #include <QUrl>
 #include <functional>
 
@@ -18,14 +19,6 @@ class FrameCommandTable;
 class QMenu;
 
 namespace Main {
-// The address of a published page: reply is what the server's "_url" gave
-// for it, host the connection's host text ("name[:port]" or
-// "scheme://name[:port]"; a bare host is reached over http). Empty unless
-// reply is a path on that server: it starts with one "/" and holds no blank,
-// control character or backslash. Nothing of host but its scheme, name and
-// port is kept.
-QUrl PublishedAddress(const QString& host, const QString& reply);
-
 // The profile's minimise option ("local/minimize"): "on" sends a minimised
 // main window to the notification area.
 bool MinimizeToTrayOn();

@@ -56,37 +56,6 @@ DocumentTypeMap Types()
 
 // ---------------------------------------------------------------- types
 
-TEST(InsertTypeList, TheNodesListElseItsTypesWithTheDefaultFirstAndTheRestInOrder)
-{
-    const DocumentTypeMap types = Types();
-    FolderNode own;
-    own.type = 1002;
-    own.subtypes = {5, 7, 9, 7};
-    FolderNode byType;
-    byType.type = 1002;
-    FolderNode untyped;
-    untyped.type = 4711;
-    struct Case {
-        const char* name;
-        const FolderNode* node;
-        int defaultType;
-        std::vector<int> list;
-    };
-    // clang-format off
-    const Case cases[] = {
-        {"own list, default moved up",   &own,     7,    {7, 7, 5, 9}},
-        {"own list, default not in it",  &own,     1,    {5, 7, 9, 7}},
-        {"the type's list",              &byType,  1002, {1002, 1001}},
-        {"unknown type: none",           &untyped, 1001, {}},
-        {"unknown folder: none",         nullptr,  1001, {}},
-    };
-    // clang-format on
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Main::InsertTypeList(c.node, types, c.defaultType), c.list);
-    }
-}
-
 TEST(TypeSubmenu, UnknownIdsLeaveGapsAndCommandsMapBackByPosition)
 {
     const std::vector<int> list = {1003, 4711, 1001, 4712, 1002};

@@ -17,15 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TEST(MoveRules, TheRequestNamesTheTargetAndTheMovedIdsInOrder)
-{
-    EXPECT_EQ(XmlElement(Main::MoveRequestText(743, {ServerKey(752), ServerKey(750), ServerKey(751)})).ToString(),
-              u"<root><to>743</to><from>752,750,751</from></root>"_s);
-    const XmlElement one(Main::MoveRequestText(7, {ServerKey(12)}));
-    EXPECT_EQ(one.ChildText(u"to"_s), u"7"_s);
-    EXPECT_EQ(one.ChildText(u"from"_s), u"12"_s);
-}
-
 // The test's own place beside the seed: "Movable" (740) under Site holding
 // 741, which holds 742; "Target" (743) under Site; documents 750-752 in
 // 740; 753-755 lie in the recycle bin.

@@ -1,7 +1,7 @@
-// Opening and inserting in a connection window: the type a new object gets,
-// the rights a creation needs, which editor an object opens in (with
-// recording editors in place of the window's), and the insert dialog's road
-// to "createDocument" against the fake server.
+// Opening and inserting in a connection window: which editor an object opens
+// in (with recording editors in place of the window's), and the insert
+// dialog's road to "createDocument" against the fake server. The type a new
+// object gets and the rights a creation needs: tests/Main/model.
 #include "Main/dialogs/DocumentDialogs.h"
 #include "tests/Main/frame/FrameTestSupport.h"
 #include <QComboBox>
@@ -10,89 +10,6 @@ using namespace FrameTest;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// ---------------------------------------------------------------- rules
-
-DocumentTypeMap Types(std::initializer_list<std::pair<int, std::vector<int>>> types)
-{
-    DocumentTypeMap map;
-    for (const auto& [id, subtypes] : types) {
-        map[id].id = id;
-        map[id].subtypes = subtypes;
-    }
-    return map;
-}
-
-TEST(InsertType, ComesFromTheFoldersListThenItsTypesOfKnownTypesOnly)
-{
-    struct Case {
-        const char* name;
-        QList<int> nodeList;
-        int nodeDefault;
-        int nodeType;
-        bool wantContainer;
-        int expected;
-    };
-    // Types: 1, 3, 7, 9 plain; 8 and 20 hold documents; 20 lists [3, 8]
-    // preferring 8; 21 lists [3, 9] preferring 5 (not listed); -5 exists.
-    DocumentTypeMap types = Types({{1, {}}, {3, {}}, {7, {}}, {9, {}}, {8, {1}}, {20, {3, 8}}, {21, {3, 9}}, {-5, {}}});
-    types[20].defaultSubtype = 8;
-    types[21].defaultSubtype = 5;
-    // clang-format off
-    const Case cases[] = {
-        {"listed default",                  {7, 9},  9, 1,  false, 9},
-        {"default not listed: the first",   {7, 9},  5, 1,  false, 7},
-        {"nothing listed anywhere",         {},      0, 1,  false, 1},
-        {"unknown folder type",             {},      0, 99, false, 1},
-        {"the type's list and default",     {},      0, 20, false, 8},
-        {"the type's default not listed",   {},      0, 21, false, 3},
-        {"a container wanted",              {3, 8},  3, 1,  true,  8},
-        {"a container from the type's",     {},      0, 20, true,  8},
-        {"no container: the default",       {7, 9},  9, 1,  true,  9},
-        {"unknown ids dropped",             {42, 9}, 42, 1, false, 9},
-        {"only unknown ids: the type's",    {42},    42, 20, false, 8},
-        {"a negative id becomes 1",         {-5},    -5, 1, false, 1},
-    };
-    // clang-format on
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        FolderNode node;
-        node.type = c.nodeType;
-        node.subtypes = c.nodeList;
-        node.defaultSubtype = c.nodeDefault;
-        EXPECT_EQ(Main::InsertType(&node, types, c.wantContainer), c.expected);
-    }
-    EXPECT_EQ(Main::InsertType(nullptr, types, false), 1) << "a folder the window does not know";
-}
-
-TEST(FolderAllows, CreatingNeedsTheCreateFlagOnTheFolder)
-{
-    FolderRights rights;
-    rights[ServerKey(2)] = 0x10;
-    rights[ServerKey(3)] = 0x0F;
-    struct Case {
-        const char* name;
-        int version;
-        DocumentKey folder;
-        int action;
-        bool allowed;
-    };
-    // clang-format off
-    const Case cases[] = {
-        {"document with the flag",       105, ServerKey(2),     3, true},
-        {"folder with the flag",         105, ServerKey(2),     7, true},
-        {"document without the flag",    105, ServerKey(3),     3, false},
-        {"folder without the flag",      100, ServerKey(3),     7, false},
-        {"a folder with no rights",      105, ServerKey(4),     3, false},
-        {"an old server allows",          99, ServerKey(3),     3, true},
-        {"a plug-in folder allows",      105, ServerKey(3, 1),  3, true},
-    };
-    // clang-format on
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Main::FolderAllows(c.version, rights, c.folder, c.action), c.allowed);
-    }
-}
 
 // ---------------------------------------------------------------- the window
 

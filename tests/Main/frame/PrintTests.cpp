@@ -142,24 +142,6 @@ protected:
 
 // ---------------------------------------------------------------- the command
 
-TEST(PrintRules, TheScriptNamesTheDocumentAndTheCommandNeedsTheListOnANewServer)
-{
-    EXPECT_EQ(Main::PrintScript(1234),
-              u"<set plugin:_id=1234><set script=<['settings.scripts.request_print']._dtpl>><var[script].eval>"_s);
-    EXPECT_EQ(Main::PrintScript(0),
-              u"<set plugin:_id=0><set script=<['settings.scripts.request_print']._dtpl>><var[script].eval>"_s);
-    struct Case {
-        bool listFocused;
-        int version;
-        bool allowed;
-    };
-    const Case cases[] = {{true, 665, false}, {true, 666, true}, {false, 666, false}, {true, 0, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.version);
-        EXPECT_EQ(Main::PrintAllowed(c.listFocused, c.version), c.allowed);
-    }
-}
-
 TEST_F(PrintTest, TheItemIsOfferedOnlyWithTheListFocusedAboveVersion665)
 {
     struct Case {

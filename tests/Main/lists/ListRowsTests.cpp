@@ -139,17 +139,6 @@ TEST(ListRows, AnUnchangedHeaderKeepsTheColumnsAndReplacesTheRows)
     EXPECT_EQ(list->Navigator()->pageCount, 3);
 }
 
-TEST(ListRows, XmlNamesAndColours)
-{
-    for (const char* good : {"title", "_id", "a1", "a-b", "a.b", "Заголовок"})
-        EXPECT_TRUE(Main::IsXmlName(QString::fromUtf8(good))) << good;
-    for (const char* bad : {"", "a->b", "1a", "-a", "a b", "a<b", "a:b"})
-        EXPECT_FALSE(Main::IsXmlName(QString::fromUtf8(bad))) << bad;
-    EXPECT_EQ(Main::GridColour(QStringLiteral("#123456")), 0x563412);
-    EXPECT_EQ(Main::GridColour(QStringLiteral("#fff")), 0xFF0F00);
-    EXPECT_EQ(Main::GridColour(QStringLiteral("#")), 0);
-}
-
 // ---- the bars ----
 
 struct Sent {

@@ -17,31 +17,6 @@ namespace {
 
 // ---- the quick search ----
 
-TEST(ListSearchWhere, EscapesBothQuotingLevels)
-{
-    struct Case {
-        const char16_t* text;
-        const char16_t* term;  // what stands between the quotes, three times
-    };
-    // clang-format off
-    const Case cases[] = {
-        {u"it's",       uR"(it\\'s)"},
-        {u"a\"b",       uR"(a\"b)"},
-        {uR"(c:\x)",    uR"(c:\\\\x)"},
-        {uR"(x\')",     uR"(x\\\\\\')"},
-        {u"plain",      u"plain"},
-    };
-    // clang-format on
-    for (const Case& c : cases) {
-        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
-        const QString t = QString::fromUtf16(c.term);
-        EXPECT_EQ(Main::SearchWhere(QString::fromUtf16(c.text)),
-                  QStringLiteral("(_id='") + t + QStringLiteral("') || (_content like '") + t +
-                      QStringLiteral("') || (_name like '") + t + QStringLiteral("')"));
-    }
-    EXPECT_EQ(Main::SearchWhere(QString()), QString());
-}
-
 TEST_F(ListToolsTest, SearchFindsQuotedNamesAndAnInjectionFindsNothing)
 {
     AddNewsDocument(900, QStringLiteral("it's"));
