@@ -5,7 +5,6 @@
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/Feedback.h"
 #include "Main/frame/HeldKeys.h"
-#include "Main/frame/parts/ConnectionSession.h"
 #include "Main/frame/parts/FrameOpenInsert.h"  // Main::FolderAllows
 #include "Main/frame/parts/ContentEditorSessions.h"
 #include "Main/lists/DocumentContainer.h"

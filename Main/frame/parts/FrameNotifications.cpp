@@ -1,7 +1,6 @@
 #include "Main/frame/parts/FrameNotifications.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/HeldKeys.h"
-#include "Main/frame/parts/ConnectionSession.h"
 #include "Main/frame/parts/ContentEditorSessions.h"
 #include "Main/lists/GridAssign.h"
 #include "Main/lists/GridColumns.h"

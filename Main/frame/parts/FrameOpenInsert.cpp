@@ -95,7 +95,7 @@ FrameOpenInsert::FrameOpenInsert(const FrameServices& services, const FrameView&
                                  ContentEditorSessions& editors, EditorManager& pluginEditors,
                                  TextEditSessions& textEditors)
     : m_context(services.context),
-      m_session(services.session),
+      m_session(services.connection),
       m_catalogues(services.catalogues),
       m_selection(view.selection),
       m_tree(view.tree),

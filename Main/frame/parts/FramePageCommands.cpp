@@ -51,7 +51,7 @@ QStringList Main::FileDialogFilters(const QString& filter)
 FramePageCommands::FramePageCommands(const FrameServices& services, FolderTree& tree, DocumentStore& documents,
                                      const FrameCommandTable& table)
     : m_context(services.context),
-      m_session(services.session),
+      m_session(services.connection),
       m_plugins(services.plugins),
       m_catalogues(services.catalogues),
       m_tree(tree),

@@ -6,7 +6,6 @@
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/Feedback.h"
 #include "Main/frame/WindowMenu.h"
-#include "Main/frame/parts/ConnectionSession.h"
 #include "Main/frame/parts/ContentEditorSessions.h"
 #include "Main/frame/parts/TextEditSessions.h"
 #include "Main/lists/DocumentContainer.h"
