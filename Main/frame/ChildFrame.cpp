@@ -19,7 +19,7 @@
 
 CChildFrame::CChildFrame(FrameHost* host)
     : m_session(m_context),
-      m_services{m_context, m_session, m_catalogues.Catalogues(), m_plugins},
+      m_services{m_context, m_session, m_session, m_catalogues.Catalogues(), m_plugins},
       m_pictures(m_context, &m_panes),
       m_tree(m_services, m_panes),
       m_panes(m_services, m_tree, m_tree, m_focus),

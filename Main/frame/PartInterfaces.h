@@ -8,6 +8,7 @@
 #include "bus/DataStruct.h"
 #include "bus/DocumentKey.h"
 #include "bus/TreeRecords.h"
+#include "Main/tree/FolderNode.h"
 #include <QString>
 #include <map>
 #include <optional>
@@ -28,11 +29,32 @@ namespace Main {
 bool HoldsFocus(const QWidget* w);
 }  // namespace Main
 
+// The window's server session as the parts see it: where requests go, the
+// connection's server, and what the window read about the user.
+// ConnectionSession.
+class SessionInfo {
+public:
+    virtual ~SessionInfo() = default;
+    // The session requests go through; 0 without one.
+    virtual BusHandle Handle() const = 0;
+    virtual int ServerVersion() const = 0;
+    // The connection's server, its script folder, the name logged in with.
+    virtual const QString& Host() const = 0;
+    virtual const QString& Path() const = 0;
+    virtual const QString& LoginName() const = 0;
+    // The user's rights on folders ("_acl") and the user's own rights.
+    virtual const FolderRights& Rights() const = 0;
+    virtual int UserRights() const = 0;
+};
+
 // What nearly every part is built with: its window, the window's session,
-// catalogues and plug-ins.
+// catalogues and plug-ins. connection is the same session whole (the login's
+// records, other sessions, the rights kept up to date): only the few parts
+// that need more than SessionInfo use it.
 struct FrameServices {
     const FrameContext& context;
-    ConnectionSession& session;
+    const SessionInfo& session;
+    ConnectionSession& connection;
     ServerCatalogues& catalogues;
     PluginHost& plugins;
 };

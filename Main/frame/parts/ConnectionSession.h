@@ -5,6 +5,7 @@
 // connection's secrets, which are wiped when the session closes.
 #include "bus/DataStruct.h"
 #include "Main/model/FolderAcl.h"
+#include "Main/frame/PartInterfaces.h"
 #include "Main/tree/FolderNode.h"
 #include "xml/XmlElement.h"
 #include <QTimeZone>
@@ -20,10 +21,10 @@ struct OpenSessionParams;
 // login then ends without a window; the program stays).
 using ClientUpdateCheck = std::function<bool(int knownBuild, int& declined, const XmlElement& proxy)>;
 
-class ConnectionSession {
+class ConnectionSession final : public SessionInfo {
 public:
     explicit ConnectionSession(const FrameContext& context);
-    ~ConnectionSession();
+    ~ConnectionSession() override;
     ConnectionSession(const ConnectionSession&) = delete;
     ConnectionSession& operator=(const ConnectionSession&) = delete;
 
@@ -69,22 +70,22 @@ public:
     // the script's folder, "ins?_action=preview&userkey=…&id=…".
     static QString PreviewAddress(const QString& host, const QString& path, const QString& userKey, int id);
 
-    BusHandle Handle() const { return m_session; }
+    BusHandle Handle() const override { return m_session; }
     bool LoginFailed() const { return m_loginFailed; }
     bool LoginDone() const { return m_loginFailed || m_connection.ChildCount() != 0; }
-    int ServerVersion() const { return m_serverVersion; }
+    int ServerVersion() const override { return m_serverVersion; }
     int ServerBuild() const { return m_serverBuild; }
     int UserId() const { return m_userId; }
-    int UserRights() const { return m_userRights; }
-    const FolderRights& Rights() const { return m_folderRights; }
+    int UserRights() const override { return m_userRights; }
+    const FolderRights& Rights() const override { return m_folderRights; }
     FolderRights& Rights() { return m_folderRights; }
     const XmlElement& Parameters() const { return m_parameters; }
     const XmlElement& Connection() const { return m_connection; }
     const XmlElement& Proxy() const { return m_proxy; }
     const QString& ConnectionId() const { return m_connectionId; }
-    const QString& Host() const { return m_host; }
-    const QString& Path() const { return m_path; }
-    const QString& LoginName() const { return m_login; }
+    const QString& Host() const override { return m_host; }
+    const QString& Path() const override { return m_path; }
+    const QString& LoginName() const override { return m_login; }
     const QString& Password() const { return m_password; }
     const QString& ProxyPassword() const { return m_proxyPassword; }
     const QString& Capabilities() const { return m_capabilities; }

@@ -4,7 +4,6 @@
 #include "Main/connections/ConnectionRecords.h"
 #include "Main/dialogs/SelectDocument.h"
 #include "Main/frame/FrameCommandTable.h"
-#include "Main/frame/parts/ConnectionSession.h"
 #include "Main/server/ServerScripts.h"
 
 namespace {

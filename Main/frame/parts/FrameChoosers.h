@@ -47,6 +47,6 @@ private:
     QString DocumentName(const DocumentKey& key);
 
     const FrameContext& m_context;
-    ConnectionSession& m_session;
+    const SessionInfo& m_session;
     DocumentStore& m_documents;
 };

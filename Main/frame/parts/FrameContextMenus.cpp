@@ -3,7 +3,6 @@
 #include "bus/BusGlue.h"
 #include "bus/PluginApi.h"
 #include "Main/frame/FrameCommandTable.h"
-#include "Main/frame/parts/ConnectionSession.h"
 #include "Main/frame/parts/FrameOpenInsert.h"  // Main::FolderAllows
 #include "Main/lists/DocumentContainer.h"
 #include "Main/MainBus.h"

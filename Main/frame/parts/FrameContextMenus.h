@@ -88,7 +88,7 @@ private:
     bool RunShared(int command, const DocumentKey& clicked);
 
     const FrameContext& m_context;
-    ConnectionSession& m_session;
+    const SessionInfo& m_session;
     PluginHost& m_plugins;
     ServerCatalogues& m_catalogues;
     const FrameSelection& m_selection;

@@ -79,7 +79,7 @@ QString Main::PasteReport::Text() const
 FrameCopyPaste::FrameCopyPaste(const FrameServices& services, const FrameView& view, DocumentStore& documents,
                                DocumentOpener& opener, FrameClipboard& clipboard)
     : m_context(services.context),
-      m_session(services.session),
+      m_session(services.connection),
       m_selection(view.selection),
       m_tree(view.tree),
       m_documents(documents),

@@ -6,7 +6,6 @@
 #include "Main/frame/PartInterfaces.h"
 #include "Main/frame/Feedback.h"
 #include "Main/frame/HeldKeys.h"
-#include "Main/frame/parts/ConnectionSession.h"
 #include "Main/frame/parts/FrameOpenInsert.h"  // Main::FolderAllows
 #include "Main/lists/DocumentContainer.h"
 #include "Main/lists/PreviewPane.h"

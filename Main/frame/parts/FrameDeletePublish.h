@@ -66,7 +66,7 @@ private:
     int OnBusSelectionCommand(const DataStruct& in, void* out, const std::function<bool()>& run);
 
     const FrameContext& m_context;
-    ConnectionSession& m_session;
+    const SessionInfo& m_session;
     PluginHost& m_plugins;
     ServerCatalogues& m_catalogues;
     const FrameSelection& m_selection;

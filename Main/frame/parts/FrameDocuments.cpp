@@ -4,7 +4,6 @@
 #include "bus/PluginApi.h"
 #include "Main/ErrorBox.h"
 #include "Main/frame/FrameCommandTable.h"
-#include "Main/frame/parts/ConnectionSession.h"
 #include "Main/MainBus.h"
 #include "Main/plugins/PluginHost.h"
 #include "Main/server/FrameCaches.h"

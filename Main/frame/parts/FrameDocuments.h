@@ -56,7 +56,7 @@ public:
 
 private:
     const FrameContext& m_context;
-    ConnectionSession& m_session;
+    const SessionInfo& m_session;
     PluginHost& m_plugins;
     ServerCatalogues& m_catalogues;
     const FolderTree& m_tree;

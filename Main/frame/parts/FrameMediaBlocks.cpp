@@ -3,7 +3,6 @@
 #include "Main/dialogs/DocumentDialogs.h"
 #include "Main/dialogs/UserEdit.h"
 #include "Main/frame/FrameCommandTable.h"
-#include "Main/frame/parts/ConnectionSession.h"
 #include "Main/lists/DocumentContainer.h"
 #include "Main/MainBus.h"
 #include "Main/server/ServerCatalogues.h"

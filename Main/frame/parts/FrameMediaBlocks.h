@@ -40,6 +40,6 @@ public:
 
 private:
     const FrameContext& m_context;
-    ConnectionSession& m_session;
+    const SessionInfo& m_session;
     ServerCatalogues& m_catalogues;
 };

@@ -34,7 +34,7 @@ void OnWindowThread(QWidget* window, F work)
 FrameMessages::FrameMessages(const FrameServices& services, const FrameSelection& selection, const ListPanes& panes,
                              const FrameCommandTable& table)
     : m_context(services.context),
-      m_session(services.session),
+      m_session(services.connection),
       m_selection(selection),
       m_panes(panes),
       m_table(table),

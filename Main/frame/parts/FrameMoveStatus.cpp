@@ -5,7 +5,6 @@
 #include "Main/ErrorBox.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/Feedback.h"
-#include "Main/frame/parts/ConnectionSession.h"
 #include "Main/frame/parts/FrameTreeData.h"
 #include "Main/lists/DocumentContainer.h"
 #include "Main/MainBus.h"

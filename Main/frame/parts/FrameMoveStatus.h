@@ -40,7 +40,7 @@ private:
     std::vector<DocumentKey> MoveTargets() const;
 
     const FrameContext& m_context;
-    ConnectionSession& m_session;
+    const SessionInfo& m_session;
     ServerCatalogues& m_catalogues;
     const FrameSelection& m_selection;
     FolderTree& m_tree;

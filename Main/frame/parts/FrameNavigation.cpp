@@ -2,7 +2,6 @@
 #include "Main/connections/ConnectionRecords.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/Feedback.h"
-#include "Main/frame/parts/ConnectionSession.h"
 #include "Main/server/ServerScripts.h"
 #include "Main/MainBus.h"
 #include "Main/tree/FolderNode.h"

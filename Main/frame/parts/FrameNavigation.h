@@ -37,7 +37,7 @@ private:
     void Open(BusHandle requester, int id);
 
     const FrameContext& m_context;
-    const ConnectionSession& m_session;
+    const SessionInfo& m_session;
     DocumentOpener& m_opener;
     NavigationHistory m_history;
 };

@@ -73,7 +73,7 @@ public:
 
 private:
     const FrameContext& m_context;
-    ConnectionSession& m_session;
+    const SessionInfo& m_session;
     const FrameSelection& m_selection;
     const FolderTree& m_tree;
     PluginHost& m_plugins;

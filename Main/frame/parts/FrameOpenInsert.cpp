@@ -42,7 +42,7 @@ FrameOpenInsert::FrameOpenInsert(const FrameServices& services, const FrameView&
                                  DocumentEditors& editors, SettingsDialogs& settings, UserRecordDialog& users,
                                  DatabaseSettingsDialogs& database)
     : m_context(services.context),
-      m_session(services.session),
+      m_session(services.connection),
       m_catalogues(services.catalogues),
       m_selection(view.selection),
       m_tree(view.tree),

@@ -36,7 +36,7 @@ const QString kPlugins = QStringLiteral("Plugins");
 FramePageCommands::FramePageCommands(const FrameServices& services, FolderTree& tree, DocumentStore& documents,
                                      const FrameCommandTable& table, UserRecordDialog& records)
     : m_context(services.context),
-      m_session(services.session),
+      m_session(services.connection),
       m_plugins(services.plugins),
       m_catalogues(services.catalogues),
       m_tree(tree),

@@ -1,5 +1,4 @@
 #include "Main/frame/parts/FramePanes.h"
-#include "Main/frame/parts/ConnectionSession.h"
 #include "Main/lists/DocumentContainer.h"
 #include "Main/lists/GridContainer.h"
 #include "Main/lists/PreviewPane.h"

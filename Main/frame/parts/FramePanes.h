@@ -69,7 +69,7 @@ public:
 
 private:
     const FrameContext& m_context;
-    ConnectionSession& m_session;
+    const SessionInfo& m_session;
     PluginHost& m_plugins;
     const FolderTree& m_tree;
     const TreePictures& m_pictures;

@@ -6,14 +6,13 @@
 #include "Main/connections/PassPhraseChange.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/Feedback.h"
-#include "Main/frame/parts/ConnectionSession.h"
 #include "bus/BusGlue.h"
 #include "bus/CommRecords.h"
 #include "xcontrols/ModalSeam.h"
 #include "xml/XmlElement.h"
 #include <QAction>
 
-FramePasswords::FramePasswords(const FrameContext& context, ConnectionSession& session)
+FramePasswords::FramePasswords(const FrameContext& context, const SessionInfo& session)
     : m_context(context), m_session(session)
 {}
 

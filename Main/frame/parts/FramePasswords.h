@@ -4,16 +4,16 @@
 // Neither keeps anything: every secret lives only while its command runs and
 // is wiped before its memory goes. GUI thread only.
 #include "bus/DataStruct.h"
+#include "Main/frame/PartInterfaces.h"
 #include <QString>
 
 class QWidget;
 struct FrameContext;
 class FrameCommandTable;
-class ConnectionSession;
 
 class FramePasswords {
 public:
-    FramePasswords(const FrameContext& context, ConnectionSession& session);
+    FramePasswords(const FrameContext& context, const SessionInfo& session);
 
     // Host commands: change_password (32836), encrypt_data (32854).
     void Register(FrameCommandTable& table);
@@ -34,5 +34,5 @@ private:
     bool WritePassword(BusHandle session, const QString& typed, QWidget* parent);
 
     const FrameContext& m_context;
-    ConnectionSession& m_session;
+    const SessionInfo& m_session;
 };

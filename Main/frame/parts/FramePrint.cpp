@@ -1,7 +1,6 @@
 #include "Main/frame/parts/FramePrint.h"
 #include "Main/HTMLRenderer.h"
 #include "Main/frame/FrameCommandTable.h"
-#include "Main/frame/parts/ConnectionSession.h"
 #include "Main/lists/DocumentContainer.h"
 #include "Main/server/ServerScripts.h"
 #include <QAction>

@@ -33,6 +33,6 @@ public:
 
 private:
     const FrameContext& m_context;
-    ConnectionSession& m_session;
+    const SessionInfo& m_session;
     const FrameSelection& m_selection;
 };

@@ -55,7 +55,7 @@ void LoadPictures(const XmlElement& record, ImageMap& pictures)
 FrameProperties::FrameProperties(const FrameServices& services, const FrameView& view, TreePictures& pictures,
                                  DocumentStore& documents, DocumentOpener& opener)
     : m_context(services.context),
-      m_session(services.session),
+      m_session(services.connection),
       m_plugins(services.plugins),
       m_catalogues(services.catalogues),
       m_selection(view.selection),

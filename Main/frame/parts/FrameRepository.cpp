@@ -3,7 +3,6 @@
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/Feedback.h"
 #include "Main/MainBus.h"
-#include "Main/frame/parts/ConnectionSession.h"
 #include "Main/lists/DocumentContainer.h"
 #include "Main/server/FrameCaches.h"
 #include "xcontrols/ModalSeam.h"

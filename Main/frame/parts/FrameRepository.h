@@ -40,7 +40,7 @@ private:
     void Mark(const DocumentKey& key);
 
     const FrameContext& m_context;
-    ConnectionSession& m_session;
+    const SessionInfo& m_session;
     const FrameSelection& m_selection;
     ListPanes& m_panes;
     std::vector<DocumentKey> m_marked;

@@ -24,7 +24,7 @@ COLORREF WindowBackground(const QWidget* w)
 
 FrameTree::FrameTree(const FrameServices& services, ListPanes& panes)
     : m_context(services.context),
-      m_session(services.session),
+      m_session(services.connection),
       m_catalogues(services.catalogues),
       m_plugins(services.plugins),
       m_panes(panes)

@@ -84,7 +84,7 @@ private:
     void RunTreeCheck(const char16_t* command, const QString& success, const QString& failure);
 
     const FrameContext& m_context;
-    ConnectionSession& m_session;
+    const SessionInfo& m_session;
     ServerCatalogues& m_catalogues;
     const FrameSelection& m_selection;
     FolderTree& m_tree;

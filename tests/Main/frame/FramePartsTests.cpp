@@ -13,10 +13,12 @@
 #include "Main/frame/parts/FramePageCommands.h"
 #include "Main/frame/parts/FramePanes.h"
 #include "Main/frame/parts/FrameTree.h"
+#include "Main/lists/DocumentContainer.h"
 #include "tests/Main/MainTestSupport.h"
 #include "Main/plugins/PluginHost.h"
 #include <QAction>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <thread>
 
 namespace {
@@ -26,7 +28,7 @@ using Stage = FrameCommandTable::Stage;
 struct WindowlessParts {
     WindowlessParts()
         : session(context),
-          services{context, session, catalogues.Catalogues(), plugins},
+          services{context, session, session, catalogues.Catalogues(), plugins},
           tree(services, panes),
           panes(services, tree, tree, focus),
           focus(tree, panes),
@@ -153,6 +155,71 @@ TEST_F(FrameParts, MessagesGoToTheTrayAndAChangedDocumentRefreshesTheList)
     message.clear();  // an empty message is no message
     RunRow(parts.table, Stage::FrameList, pushed, nullptr);
     EXPECT_EQ(system->commands.count(QStringLiteral("TrayMessage")), 1);
+}
+
+// The selection and the panes as the pushed messages see them, set by the test.
+struct ShownFolder final : FrameSelection {
+    DocumentKey folder;
+    Pane FocusedPane() const override { return Pane::None; }
+    QWidget* PaneWidget(Pane) const override { return nullptr; }
+    const DocumentKey& SelectedFolder() const override { return folder; }
+    CDocumentContainer* CurrentList() const override { return nullptr; }
+    CPreviewPane* PreviewPane() const override { return nullptr; }
+    BusHandle FocusedContainerHandle() const override { return 0; }
+    std::vector<DocumentKey> TargetKeys() const override { return {}; }
+    bool HasTarget() const override { return false; }
+};
+struct ShownList final : ListPanes {
+    CDocumentContainer* list = nullptr;
+    bool loading = false;
+    int ShowFolder(BusHandle, const XmlElement&, int, const DocumentKey&) override { return 0; }
+    CDocumentContainer* CurrentList() const override { return list; }
+    bool ListLoading() const override { return loading; }
+    void FolderSelected(bool) override {}
+    void FollowSelection(bool, const DocumentKey&) override {}
+};
+struct EmptyList final : CDocumentContainer {
+    EmptyList() : CDocumentContainer(Kind::DocumentGrid) {}
+};
+
+TEST_F(FrameParts, AListRefreshReloadsTheSelectedFolderOnlyWhileAListShowsItAndOnceItHasLoaded)
+{
+    FrameContext context;
+    FrameCommandTable table;
+    PluginHost plugins;
+    ConnectionSession session(context);
+    FrameCatalogues catalogues;
+    const FrameServices services{context, session, session, catalogues.Catalogues(), plugins};
+    ShownFolder selection;
+    ShownList panes;
+    FrameMessages messages(services, selection, panes, table);
+    int refreshes = 0;
+    table.AddHost(CmdRefreshList, [&] { ++refreshes; });
+    messages.Register(table);
+
+    QString message = QStringLiteral("<message><type>refreshGrid</type><id>5</id><text>12</text></message>");
+    DataStruct pushed = MakeCommand(u"CommunicatorMessage");
+    pushed.payload = &message;
+    selection.folder = ServerKey(12);
+    RunRow(table, Stage::FrameList, pushed, nullptr);
+    EXPECT_EQ(refreshes, 0) << "no list shows the folder";
+
+    EmptyList list;
+    panes.list = &list;
+    panes.loading = true;
+    RunRow(table, Stage::FrameList, pushed, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(refreshes, 0) << "the list still waits for its rows: the reload waits too";
+    panes.loading = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (refreshes == 0 && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(refreshes, 1) << "the list has loaded: one reload";
+
+    selection.folder = ServerKey(13);
+    RunRow(table, Stage::FrameList, pushed, nullptr);
+    EXPECT_EQ(refreshes, 1) << "the list shows another folder: its data is only forgotten";
+    EXPECT_EQ(messages.ReloadsRun(), 1);
 }
 
 TEST_F(FrameParts, AHundredChangesPushedFromAnotherThreadReloadOnceAndEachReachesTheTray)
