@@ -13,7 +13,13 @@ if [ ! -f "$build/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUOR_FUZZ=ON -DQUOR_SANITIZE=ON -DQUOR_TESTS=OFF -DQUOR_BENCHMARKS=OFF
 fi
-cmake --build "$build" -j "${QUOR_JOBS:-3}" --target "fuzz_$name"
+# QUOR_FUZZ_BUILD_ONLY=1: builds the targets named (fuzz/run.sh xml reply ...)
+# and runs none; QUOR_FUZZ_NO_BUILD=1: runs one built before (several at once
+# must not build in the same folder).
+if [ -n "${QUOR_FUZZ_BUILD_ONLY:-}" ]; then
+  exec cmake --build "$build" -j "${QUOR_JOBS:-3}" --target "${@/#/fuzz_}"
+fi
+[ -n "${QUOR_FUZZ_NO_BUILD:-}" ] || cmake --build "$build" -j "${QUOR_JOBS:-3}" --target "fuzz_$name"
 
 corpus="$build/fuzz/corpus-$name"
 artifacts="$build/fuzz/artifacts"

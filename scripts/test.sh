@@ -74,15 +74,32 @@ FUZZ_SECONDS="${QUOR_FUZZ_SECONDS:-20}"
 phase "fuzz builds and runs"
 if [ "$FUZZ_SECONDS" != 0 ]; then
   mkdir -p build
-  for target in xml htmlclean reply; do
+  fuzz_targets=(xml htmlclean reply)
+  # Built first, then as many run at once as there are cores: a fuzzer uses
+  # one core, so each still gets a whole core for its time.
+  echo "== building the fuzz targets"
+  QUOR_JOBS="$JOBS" QUOR_FUZZ_BUILD="$ROOT/build/fuzz" QUOR_FUZZ_BUILD_ONLY=1 \
+    bash fuzz/run.sh "${fuzz_targets[@]}" >build/fuzz-build.log 2>&1 || { tail -40 build/fuzz-build.log; exit 1; }
+  fuzz_one() {
+    QUOR_FUZZ_BUILD="$ROOT/build/fuzz" QUOR_FUZZ_NO_BUILD=1 \
+      bash fuzz/run.sh "$1" "$FUZZ_SECONDS" >"build/fuzz-$1.log" 2>&1
+  }
+  running=() names=()
+  for target in "${fuzz_targets[@]}"; do
     echo "== fuzzing $target for ${FUZZ_SECONDS}s"
-    if ! QUOR_JOBS="$JOBS" QUOR_FUZZ_BUILD="$ROOT/build/fuzz" \
-         bash fuzz/run.sh "$target" "$FUZZ_SECONDS" >"build/fuzz-$target.log" 2>&1; then
-      tail -60 "build/fuzz-$target.log"
-      echo "fuzzing $target found a fault (log: build/fuzz-$target.log)"
-      exit 1
+    fuzz_one "$target" &
+    running+=($!) names+=("$target")
+    if [ "${#running[@]}" -ge "$JOBS" ] || [ "$target" = "${fuzz_targets[-1]}" ]; then
+      for i in "${!running[@]}"; do
+        if ! wait "${running[$i]}"; then
+          tail -60 "build/fuzz-${names[$i]}.log"
+          echo "fuzzing ${names[$i]} found a fault (log: build/fuzz-${names[$i]}.log)"
+          exit 1
+        fi
+        grep -E "^stat::number_of_executed_units|Done [0-9]+ runs" "build/fuzz-${names[$i]}.log" || true
+      done
+      running=() names=()
     fi
-    grep -E "^stat::number_of_executed_units|Done [0-9]+ runs" "build/fuzz-$target.log" || true
   done
 fi
 

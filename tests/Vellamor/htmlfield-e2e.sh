@@ -16,7 +16,7 @@ export E2E_TOOLS="curl bzip2" E2E_SETTLE=4
 export E2E_STEPS="
   xdotool mousemove ${FIELD_X:-500} ${FIELD_Y:-420} click 1 && sleep 0.5 && xdotool key ctrl+Home &&
   xdotool type --delay 30 '$WORD ' && sleep 0.5 && import -window root \"\$SHOT\" &&
-  xdotool mousemove ${SAVE_X:-885} ${SAVE_Y:-749} click 1 && sleep 2"
+  xdotool mousemove ${SAVE_X:-885} ${SAVE_Y:-749} click 1 && wait_log writeDocument"
 # The server's copy of the document, read over the wire as a logged-in user.
 export E2E_AFTER="
   python3 '$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../QUOR/walk/server-ask.py' \"\$PORT\" admin admin readDocument id=620 >\"\$WORK/reply\" &&

@@ -15,7 +15,7 @@ export E2E_LINK=id=650 E2E_PICTURE=tree-field-client.png E2E_NEEDS=DLL/Vellamor.
 # and closed; the status dialog a saved document's closing offers is left
 # with Escape.
 export E2E_STEPS='import -window root "$SHOT" &&
-  xdotool key Tab && sleep 0.3 && xdotool key Down && sleep 0.3 && xdotool key ctrl+Return && sleep 2 &&
+  xdotool key Tab && sleep 0.3 && xdotool key Down && sleep 0.3 && xdotool key ctrl+Return && wait_log writeDocument && sleep 0.5 &&
   xdotool key Escape && sleep 1'
 export E2E_EXPECT="challenge login readUser getMessages *readContentTemplateExt*writeDocument*logout*"
 export E2E_FAILED="the link did not reach the editor"

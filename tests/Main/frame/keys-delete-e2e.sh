@@ -17,10 +17,10 @@ export E2E_STEPS='
   xdotool mousemove 280 171 click 1 && sleep 1 &&
   xdotool key Delete && sleep 1.5 &&
   import -window root "$OUT/keys-delete-dialog.png" &&
-  xdotool key Return && sleep 2.5 &&
+  xdotool key Return && wait_log deleteDocument && wait_log readGridXml && sleep 0.5 &&
   import -window root "$OUT/keys-deleted.png" &&
   xdotool mousemove 280 153 click 1 && sleep 1 &&
-  xdotool key ctrl+c && sleep 0.5 && xdotool key ctrl+v && sleep 3 &&
+  xdotool key ctrl+c && sleep 0.5 && xdotool key ctrl+v && wait_log readDocument && sleep 1.5 &&
   xdotool key Escape && sleep 1'
 export E2E_EXPECT='*readGridXml*deleteDocument*readGridXml*readDocument*logout*'
 export E2E_FAILED="the window's Delete, Ctrl+C and Ctrl+V did not do their work"

@@ -15,7 +15,8 @@
 #   E2E_SETTLE   seconds after the login (and the pick) before the steps
 #   E2E_STEPS    commands run then (they may use wait_window, log_in, wait_log and
 #                log_mark (tests/support/wait-log.sh: the server's log, marked
-#                where the steps begin), $OUT, $SHOT, $PORT, $PROGRAM, $LINK, $WORK)
+#                once the login's window has its tree, or its document's form
+#                with a link "id=..."), $OUT, $SHOT, $PORT, $PROGRAM, $LINK, $WORK)
 #   E2E_OWN_SHOT set: the steps take the photograph themselves
 #   E2E_NEEDS    more files of bin/ the walk needs ("DLL/Vellamor.so")
 #   E2E_TOOLS    more commands it needs (skipped without them)
@@ -126,7 +127,6 @@ log_in() {
 }
 # The steps, then the photograph unless the steps took it.
 walk() {
-  log_mark
   eval "$STEPS" || return 1
   [ -n "$OWN_SHOT" ] || import -window root "$SHOT"
 }
@@ -139,8 +139,12 @@ if [ -n "$LINK" ]; then
   # The link names the stored connection: no list, the login dialog at once.
   "$PROGRAM/QUOR" "$LINK" >"$WORK/quor.out" 2>&1 &
   pid=$!
-  if wait_window "Log in to the server" shown && log_in; then
-    sleep "$SETTLE"  # the window, then the editor with the document's form
+  # A link to a document opens it in the editor: the server hands out its
+  # form, then the editor is built and painted.
+  if wait_window "Log in to the server" shown && log_in &&
+    { [[ "$LINK" != *id=* ]] || wait_log readContentTemplateExt; }; then
+    sleep "$SETTLE"
+    log_mark
     walk && status=0
   fi
 else
@@ -148,8 +152,10 @@ else
   pid=$!
   if wait_window "Select connection" shown; then
     xdotool key Return
-    if wait_window "Log in to the server" shown && log_in; then
-      sleep 1.5  # the window builds and paints
+    # The window reads the tree's folders, then builds and paints.
+    if wait_window "Log in to the server" shown && log_in && wait_log readTreeXml; then
+      sleep 0.5
+      log_mark
       # Open the top folder of the tree, as a person would, and pick a folder.
       xdotool mousemove 9 90 click 1
       sleep 0.5

@@ -27,7 +27,7 @@ export E2E_STEPS='
            for s in 1 2 3 4 5; do xdotool mousemove $(( $1 + ($3 - $1) * s / 5 )) $(( $2 + ($4 - $2) * s / 5 )); sleep 0.1; done &&
            sleep 0.2 && xdotool mouseup 1 && sleep 0.5; } &&
   menu() { xdotool mousemove "$1" "$2" click 3 && sleep 0.7 && xdotool key $3 Return && wait_window "$4" shown && sleep 0.3; } &&
-  xdotool mousemove 280 153 click 1 && sleep 0.7 && xdotool key ctrl+Return && shot 1-design 3 &&
+  xdotool mousemove 280 153 click 1 && sleep 0.7 && xdotool key ctrl+Return && wait_log readContentTemplate && shot 1-design 1 &&
   menu 98 124 Down Tab && xdotool type --delay 20 Extra && shot 2-tab-name 0.2 &&
   xdotool key Return && wait_window Tab gone &&
   xdotool mousemove 18 178 click 1 && wait_window "Field properties" shown && sleep 0.3 &&
@@ -39,9 +39,9 @@ export E2E_STEPS='
   xdotool key Return && wait_window "Field properties" gone &&
   menu 600 305 "Up Up" "Field script" && xdotool type --delay 20 "<set lead=\"<#subtitle#>\">" && xdotool key Tab &&
   shot 7-script 0.2 && xdotool key Return && wait_window "Field script" gone &&
-  xdotool key ctrl+Return && shot 8-saved 2 &&
-  xdotool mousemove 280 153 click 1 && sleep 0.7 && xdotool key ctrl+Return && sleep 3 &&
-  xdotool mousemove 172 124 click 1 && shot 9-reopened 0.7 && xdotool key Escape && sleep 1.5'
+  xdotool key ctrl+Return && wait_log writeContentTemplate && wait_log unblock && shot 8-saved 0.5 &&
+  xdotool mousemove 280 153 click 1 && sleep 0.7 && xdotool key ctrl+Return && wait_log readContentTemplate && sleep 1 &&
+  xdotool mousemove 172 124 click 1 && shot 9-reopened 0.7 && xdotool key Escape && wait_log unblock'
 # The content template of articles (21), read back over the wire while the
 # server still runs.
 export E2E_AFTER="

@@ -24,9 +24,9 @@ export E2E_STEPS='
   keys Home Right && sleep 1 && keys Down Down && shot 1-news 2 &&
   # Tab: the list, then its search box.
   keys Tab Tab && xdotool type --delay 30 "News 0%" && keys Return && shot 2-searched 2 &&
-  keys shift+Tab Down Down Return && shot 3-document 4 &&
+  keys shift+Tab Down Down Return && wait_log readContentTemplateExt && shot 3-document 1.5 &&
   xdotool type --delay 20 "News item 04 edited by keys" && shot 4-edited &&
-  keys ctrl+s && shot 5-saved 2 &&
+  keys ctrl+s && wait_log writeDocument && shot 5-saved 1 &&
   # Three fields, then "Save", "Save and close", "Save, publish and close", "Close".
   keys Tab Tab Tab Tab Tab Tab && shot 6-close-focused &&
   keys space && wait_window "Change status" shown && shot 7-status-on-close &&
@@ -34,7 +34,7 @@ export E2E_STEPS='
   keys Menu && shot 9-context-menu 1 &&
   keys Down Down Down Down Down Down Down Down Down && shot 10-change-status-item &&
   keys Return && wait_window "Change status" shown && keys Down Down && shot 11-published-chosen &&
-  keys Tab Return && wait_window "Change status" gone && shot 12-status-changed 2 &&
+  keys Tab Return && wait_window "Change status" gone && wait_log setDocumentStatus && shot 12-status-changed 1 &&
   keys F10 && shot 13-menu-1-system &&
   keys Right && shot 13-menu-2-document && keys Right && shot 13-menu-3-view &&
   keys Right && shot 13-menu-4-service && keys Right && shot 13-menu-5-help &&

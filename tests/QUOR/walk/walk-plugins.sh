@@ -76,7 +76,7 @@ export E2E_STEPS='
     [ -n "$address" ] && echo "$address" >"$PROGRAM/update-address" && cp "$U/quor-test-cert.pem" "$PROGRAM/update-ca.pem"
   }
   xdotool mousemove 56 90 click 3 && shot 1-tree-menu 1 && xdotool key Escape && sleep 0.3 &&
-  prepare &&
+  prepare && log_mark &&
   xdotool mousemove 47 8 click 1 && sleep 0.5 && xdotool mousemove 90 30 click 1 &&
   wait_window "Select connection" shown && xdotool key Return &&
   wait_window "Program update" shown && shot 2-update-offer 1 && xdotool key Escape &&

@@ -41,7 +41,8 @@ export E2E_STEPS='
   xdotool mousemove 600 600 && shot 3-replaced 0.8 && clean 80 215 && underlined 215 285 &&
   xdotool mousemove 250 178 click 3 && shot 4-add-menu 0.8 && xdotool key d && sleep 0.5 &&
   xdotool mousemove 600 600 && shot 5-added 0.8 && underlined 15 50 && clean 60 400 &&
-  xdotool mousemove 767 749 click 1 && sleep 1.5 && xdotool key Return && shot 6-saved 3 &&
+  xdotool mousemove 767 749 click 1 && wait_log writeDocument && wait_window "Change status" shown && sleep 0.3 &&
+  xdotool key Return && shot 6-saved 1 &&
   xdotool key alt+F4 && for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done &&
   ! kill -0 "$pid" 2>/dev/null &&
   { "$PROGRAM/QUOR" "$LINK" >"$WORK/quor2.out" 2>&1 & pid=$!; } &&
