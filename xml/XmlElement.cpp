@@ -14,39 +14,32 @@ using ItemList = std::vector<std::unique_ptr<XmlElement>>;
 
 inline bool isSpace(QChar c) { return c.isSpace(); }
 
+// The named entities; an attribute value knows only the last three.
+struct NamedEntity {
+    const char16_t* text;
+    qsizetype length;
+    char16_t decoded;
+    bool inAttributes;
+};
+constexpr NamedEntity kEntities[] = {
+    {u"&gt;", 4, u'>', false},  {u"&lt;", 4, u'<', false},   {u"&amp;", 5, u'&', true},
+    {u"&quot;", 6, u'"', true}, {u"&apos;", 6, u'\'', true},
+};
+
 // Matches one of the named entities at in[pos] (which is '&'). Returns the
 // decoded character and the entity's length, or a length of 0.
 inline qsizetype matchEntity(QStringView in, qsizetype pos, bool attribute, QChar& out)
 {
     const qsizetype rest = in.size() - pos;
     const QChar* p = in.data() + pos;
-    auto is = [&](const char16_t* lit, qsizetype len) {
-        if (rest < len) return false;
-        for (qsizetype k = 1; k < len; ++k)
-            if (p[k].unicode() != lit[k]) return false;
-        return true;
-    };
-    if (!attribute) {
-        if (is(u"&gt;", 4)) {
-            out = u'>';
-            return 4;
+    for (const NamedEntity& e : kEntities) {
+        if ((attribute && !e.inAttributes) || rest < e.length) continue;
+        qsizetype k = 1;
+        while (k < e.length && p[k].unicode() == e.text[k]) ++k;
+        if (k == e.length) {
+            out = e.decoded;
+            return e.length;
         }
-        if (is(u"&lt;", 4)) {
-            out = u'<';
-            return 4;
-        }
-    }
-    if (is(u"&amp;", 5)) {
-        out = u'&';
-        return 5;
-    }
-    if (is(u"&quot;", 6)) {
-        out = u'"';
-        return 6;
-    }
-    if (is(u"&apos;", 6)) {
-        out = u'\'';
-        return 6;
     }
     return 0;
 }
