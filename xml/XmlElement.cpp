@@ -14,6 +14,14 @@ using ItemList = std::vector<std::unique_ptr<XmlElement>>;
 
 inline bool isSpace(QChar c) { return c.isSpace(); }
 
+// Where a tag or attribute name that goes on at `from` ends: at the first '>',
+// `other` or white space, or at the end of the text.
+inline qsizetype nameEnd(const QChar* p, qsizetype from, qsizetype n, char16_t other)
+{
+    while (from < n && p[from] != u'>' && p[from] != other && !isSpace(p[from])) ++from;
+    return from;
+}
+
 // The named entities; an attribute value knows only the last three.
 struct NamedEntity {
     const char16_t* text;
@@ -589,12 +597,8 @@ Walk walk(QStringView all, Sink& sink)
         }
 
         // name
-        const qsizetype nameStart = i++;
-        while (i < n) {
-            QChar c = p[i];
-            if (c == u'>' || c == u'/' || isSpace(c)) break;
-            ++i;
-        }
+        const qsizetype nameStart = i;
+        i = nameEnd(p, i + 1, n, u'/');
         if (i >= n) break;
         const QStringView tagName(p + nameStart, i - nameStart);
         if (p[i] == u'>' || p[i] == u'/') {
@@ -614,60 +618,34 @@ Walk walk(QStringView all, Sink& sink)
         bool ended = false;   // the text ran out inside the tag
         bool opened = false;  // the tag ended with '>'
         bool closed = false;  // the tag ended with "/"
+        // Whether the tag stops where the scan is: the text ran out, or '>'.
+        auto stops = [&] {
+            ended = i >= n;
+            opened = !ended && p[i] == u'>';
+            return ended || opened;
+        };
         while (!opened && !closed) {
             while (i < n && isSpace(p[i])) ++i;
-            if (i >= n) {
-                ended = true;
-                break;
-            }
-            if (p[i] == u'>') {
-                opened = true;
-                break;
-            }
+            if (stops()) break;
             if (p[i] == u'/') {
                 closed = true;
                 break;
             }
 
             // attribute name: its first character belongs to it, whatever it is
-            const qsizetype attrStart = i++;
-            while (i < n) {
-                QChar c = p[i];
-                if (c == u'>' || c == u'=' || isSpace(c)) break;
-                ++i;
-            }
-            if (i >= n) {
-                ended = true;
-                break;
-            }
-            if (p[i] == u'>') {
-                opened = true;
-                break;
-            }  // a name without a value is dropped
+            const qsizetype attrStart = i;
+            i = nameEnd(p, i + 1, n, u'=');
+            if (stops()) break;  // a name without a value is dropped
             const QStringView attrName(p + attrStart, i - attrStart);
             if (p[i] != u'=') {
                 // after the attribute name: everything but '=' and '>' is skipped
                 while (i < n && p[i] != u'=' && p[i] != u'>') ++i;
-                if (i >= n) {
-                    ended = true;
-                    break;
-                }
-                if (p[i] == u'>') {
-                    opened = true;
-                    break;
-                }
+                if (stops()) break;
             }
             ++i;  // '='
             // before the value: an unquoted value is skipped up to a quote
             while (i < n && p[i] != u'"' && p[i] != u'\'' && p[i] != u'>') ++i;
-            if (i >= n) {
-                ended = true;
-                break;
-            }
-            if (p[i] == u'>') {
-                opened = true;
-                break;
-            }
+            if (stops()) break;
             const QChar quote = p[i++];
             const qsizetype valueStart = i;
             while (i < n && p[i] != quote) ++i;
