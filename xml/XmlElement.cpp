@@ -14,39 +14,40 @@ using ItemList = std::vector<std::unique_ptr<XmlElement>>;
 
 inline bool isSpace(QChar c) { return c.isSpace(); }
 
+// Where a tag or attribute name that goes on at `from` ends: at the first '>',
+// `other` or white space, or at the end of the text.
+inline qsizetype nameEnd(const QChar* p, qsizetype from, qsizetype n, char16_t other)
+{
+    while (from < n && p[from] != u'>' && p[from] != other && !isSpace(p[from])) ++from;
+    return from;
+}
+
+// The named entities; an attribute value knows only the last three.
+struct NamedEntity {
+    const char16_t* text;
+    qsizetype length;
+    char16_t decoded;
+    bool inAttributes;
+};
+constexpr NamedEntity kEntities[] = {
+    {u"&gt;", 4, u'>', false},  {u"&lt;", 4, u'<', false},   {u"&amp;", 5, u'&', true},
+    {u"&quot;", 6, u'"', true}, {u"&apos;", 6, u'\'', true},
+};
+
 // Matches one of the named entities at in[pos] (which is '&'). Returns the
 // decoded character and the entity's length, or a length of 0.
 inline qsizetype matchEntity(QStringView in, qsizetype pos, bool attribute, QChar& out)
 {
     const qsizetype rest = in.size() - pos;
     const QChar* p = in.data() + pos;
-    auto is = [&](const char16_t* lit, qsizetype len) {
-        if (rest < len) return false;
-        for (qsizetype k = 1; k < len; ++k)
-            if (p[k].unicode() != lit[k]) return false;
-        return true;
-    };
-    if (!attribute) {
-        if (is(u"&gt;", 4)) {
-            out = u'>';
-            return 4;
+    for (const NamedEntity& e : kEntities) {
+        if ((attribute && !e.inAttributes) || rest < e.length) continue;
+        qsizetype k = 1;
+        while (k < e.length && p[k].unicode() == e.text[k]) ++k;
+        if (k == e.length) {
+            out = e.decoded;
+            return e.length;
         }
-        if (is(u"&lt;", 4)) {
-            out = u'<';
-            return 4;
-        }
-    }
-    if (is(u"&amp;", 5)) {
-        out = u'&';
-        return 5;
-    }
-    if (is(u"&quot;", 6)) {
-        out = u'"';
-        return 6;
-    }
-    if (is(u"&apos;", 6)) {
-        out = u'\'';
-        return 6;
     }
     return 0;
 }
@@ -596,12 +597,8 @@ Walk walk(QStringView all, Sink& sink)
         }
 
         // name
-        const qsizetype nameStart = i++;
-        while (i < n) {
-            QChar c = p[i];
-            if (c == u'>' || c == u'/' || isSpace(c)) break;
-            ++i;
-        }
+        const qsizetype nameStart = i;
+        i = nameEnd(p, i + 1, n, u'/');
         if (i >= n) break;
         const QStringView tagName(p + nameStart, i - nameStart);
         if (p[i] == u'>' || p[i] == u'/') {
@@ -621,60 +618,34 @@ Walk walk(QStringView all, Sink& sink)
         bool ended = false;   // the text ran out inside the tag
         bool opened = false;  // the tag ended with '>'
         bool closed = false;  // the tag ended with "/"
+        // Whether the tag stops where the scan is: the text ran out, or '>'.
+        auto stops = [&] {
+            ended = i >= n;
+            opened = !ended && p[i] == u'>';
+            return ended || opened;
+        };
         while (!opened && !closed) {
             while (i < n && isSpace(p[i])) ++i;
-            if (i >= n) {
-                ended = true;
-                break;
-            }
-            if (p[i] == u'>') {
-                opened = true;
-                break;
-            }
+            if (stops()) break;
             if (p[i] == u'/') {
                 closed = true;
                 break;
             }
 
             // attribute name: its first character belongs to it, whatever it is
-            const qsizetype attrStart = i++;
-            while (i < n) {
-                QChar c = p[i];
-                if (c == u'>' || c == u'=' || isSpace(c)) break;
-                ++i;
-            }
-            if (i >= n) {
-                ended = true;
-                break;
-            }
-            if (p[i] == u'>') {
-                opened = true;
-                break;
-            }  // a name without a value is dropped
+            const qsizetype attrStart = i;
+            i = nameEnd(p, i + 1, n, u'=');
+            if (stops()) break;  // a name without a value is dropped
             const QStringView attrName(p + attrStart, i - attrStart);
             if (p[i] != u'=') {
                 // after the attribute name: everything but '=' and '>' is skipped
                 while (i < n && p[i] != u'=' && p[i] != u'>') ++i;
-                if (i >= n) {
-                    ended = true;
-                    break;
-                }
-                if (p[i] == u'>') {
-                    opened = true;
-                    break;
-                }
+                if (stops()) break;
             }
             ++i;  // '='
             // before the value: an unquoted value is skipped up to a quote
             while (i < n && p[i] != u'"' && p[i] != u'\'' && p[i] != u'>') ++i;
-            if (i >= n) {
-                ended = true;
-                break;
-            }
-            if (p[i] == u'>') {
-                opened = true;
-                break;
-            }
+            if (stops()) break;
             const QChar quote = p[i++];
             const qsizetype valueStart = i;
             while (i < n && p[i] != quote) ++i;
