@@ -1,8 +1,8 @@
 #pragma once
 // The administration windows as the connection window meets them: how each
 // is constructed and the members the window sets before the modal run and
-// reads back after it. Their controls and requests come with each window's
-// own work; until then a window is its members on the common dialog base.
+// reads back after it. Each window's controls and requests are in its own
+// files of this folder.
 #include "Main/admin/LogView.h"
 #include "Main/admin/PasswordChange.h"
 #include "Main/admin/PropertiesDlg.h"

@@ -1,9 +1,8 @@
 #pragma once
 // The document, folder and type dialogs as the connection window meets them:
 // how each is constructed and the members the window sets before the modal
-// run and reads back after it. Their pages, controls and server requests
-// come with each dialog's own work; until then a dialog is its members on
-// the common dialog base.
+// run and reads back after it. Each dialog's pages, controls and server
+// requests are in its own files of this folder.
 #include "Main/dialogs/DatabaseListDialog.h"
 #include "Main/dialogs/LinkPropertiesDialog.h"
 #include "Main/dialogs/MassPropertiesScript.h"

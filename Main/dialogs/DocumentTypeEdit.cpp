@@ -178,15 +178,7 @@ bool DocumentTypeEdit::OnInitDialog()
 
     const XmlElement* links = record.Find(QStringLiteral("_links"));
     page->links.Load(links ? *links : XmlElement(), sessionHandle);
-    FolderLinks::SetUpColumns(page->Item<QTreeWidget>(Page::kLinkList),
-                              [this](const QString& key) { return Translate(key); });
-    if (auto* libraries = page->Item<QComboBox>(Page::kLibrary)) {
-        libraries->clear();
-        for (size_t i = 0; i < page->links.libraries.size(); ++i)
-            libraries->addItem(page->links.libraries[i].name, int(i));
-        libraries->setCurrentIndex(-1);
-    }
-    page->RefreshLinks();
+    page->links.Show(*page);
 
     if (types)
         if (const auto it = types->find(type); it != types->end())

@@ -10,7 +10,7 @@
 // GetRecord() to the server. The editor only reads from the server (grid
 // list, linked folders' names, link libraries).
 #include "Main/dialogs/DocumentDialogs.h"
-#include "Main/dialogs/FolderLinks.h"
+#include "Main/dialogs/FolderLinksPage.h"
 #include "Main/dialogs/GroupBoxTabs.h"
 #include "Main/dialogs/PluginRoles.h"
 #include "xcontrols/XTabCtrl.h"
@@ -30,31 +30,31 @@ public:
         kGridPathSelect = 1008,
         kSubtypeDefault = 1009,
         kContentTemplate = 1014,
-        kLinkAdd = 1017,
-        kLinkDelete = 1018,
+        kLinkAdd = FolderLinksPage::kAdd,
+        kLinkDelete = FolderLinksPage::kDelete,
         kDesignTemplate = 1019,
-        kSelectFolder = 1020,
+        kSelectFolder = FolderLinksPage::kSelectFolder,
         kUrl = 1028,
         kGrid = 1029,
-        kLibrary = 1030,
+        kLibrary = FolderLinksPage::kLibrary,
         kCodePage = 1031,
         kRoleMap = 1032,
-        kMountPoint = 1033,
+        kMountPoint = FolderLinksPage::kMountPoint,
         kTreePlugin = 1034,
         kViewPlugin = 1035,
         kEditPlugin = 1037,
         kGridPlugin = 1038,
-        kLinkList = 1002,
-        kMountCode = 1045,
+        kLinkList = FolderLinksPage::kList,
+        kMountCode = FolderLinksPage::kMountCode,
         kGridWhere = 1046,
         kGridPath = 1048,
-        kFolderId = 1050,
-        kLinkCode = 1051,
-        kFolderName = 1053,
-        kLinkDirect = 1058,
+        kFolderId = FolderLinksPage::kFolderId,
+        kLinkCode = FolderLinksPage::kLinkCode,
+        kFolderName = FolderLinksPage::kFolderName,
+        kLinkDirect = FolderLinksPage::kDirect,
         kGridDefault = 1083,
         kGridCustom = 1084,
-        kLinkLibrary = 1096,
+        kLinkLibrary = FolderLinksPage::kUseLibrary,
         kTreeSettings = 1007,
         kViewSettings = 1010,
         kEditSettings = 1012,
@@ -64,9 +64,9 @@ public:
         kDisplayGroup = 1122,
         kLinksGroup = 1123,
         kPluginsGroup = 1125,
-        kLabel1 = 1131,
-        kLabel2 = 1132,
-        kLabel3 = 1133,
+        kLabel1 = FolderLinksPage::kLabel1,
+        kLabel2 = FolderLinksPage::kLabel2,
+        kLabel3 = FolderLinksPage::kLabel3,
         kCode = 32891,
         kPath = 32892,
     };
@@ -84,16 +84,15 @@ public:
     int imageId = 0;
     TypeImageMap* images = nullptr;          // the window's; not owned
     const DocumentTypeMap* types = nullptr;  // the window's; not owned
-    FolderLinks links;
+    FolderLinksPage links;
     // The sub-type list's pictures, by list position.
     std::vector<QPixmap> imageList;
 
     // Rebuilds the sub-type list; a default that is no longer a sub-type
     // becomes the first one (0 without any).
     void RefreshSubtypes();
-    void RefreshLinks();
     // Library or direct links: shows that row's controls and names the labels.
-    void ShowLinkMode();
+    void ShowLinkMode() { links.ShowMode(*this); }
 
     bool OnCommand(int id, int code, QWidget* control) override;
 
@@ -106,11 +105,6 @@ private:
     void AddSubtypes();
     void DeleteSubtypes();
     void SetDefaultSubtype();
-    void LibraryChanged();
-    void MountPointChanged();
-    void ChooseFolder();
-    void AddLink();
-    void DeleteLink();
     void AddFolderToGridPath();
     XDialog* Owner() const;
 };

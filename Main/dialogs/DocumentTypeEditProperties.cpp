@@ -194,32 +194,10 @@ bool DocumentTypeEditProperties::OnInitDialog()
         list->setWordWrap(true);
     }
     CheckDlgButton(kGridDefault, BST_CHECKED);
-    if (!IsDlgButtonChecked(kLinkLibrary) && !IsDlgButtonChecked(kLinkDirect))
-        CheckDlgButton(kLinkLibrary, BST_CHECKED);
-    // The direct link's fields take the library row's place: one row shows at a time.
-    if (QWidget* row = GetDlgItem(kMountPoint))
-        for (int id : {kFolderId, kSelectFolder, kLinkCode, kFolderName})
-            if (QWidget* w = GetDlgItem(id)) w->setGeometry(w->x(), row->y(), w->width(), row->height());
-    ShowLinkMode();
+    links.SetUpRows(*this);
     plugins.Find(frame);
     plugins.FillCombos(*this);
     return true;
-}
-
-void DocumentTypeEditProperties::ShowLinkMode()
-{
-    const bool library = IsDlgButtonChecked(kLinkLibrary) == BST_CHECKED;
-    for (int id : {kMountPoint, kLibrary, kMountCode})
-        if (QWidget* w = GetDlgItem(id)) w->setVisible(library);
-    for (int id : {kFolderName, kFolderId, kLinkCode, kSelectFolder})
-        if (QWidget* w = GetDlgItem(id)) w->setVisible(!library);
-    const QStringList labels =
-        library
-            ? QStringList{QStringLiteral("link_name"), QStringLiteral("link_mount_point"), QStringLiteral("link_code")}
-            : QStringList{QStringLiteral("folder_id"), QStringLiteral("link_name"), QStringLiteral("link_code")};
-    SetDlgItemText(kLabel1, Translate(labels[0]));
-    SetDlgItemText(kLabel2, Translate(labels[1]));
-    SetDlgItemText(kLabel3, Translate(labels[2]));
 }
 
 void DocumentTypeEditProperties::RefreshSubtypes()
@@ -245,8 +223,6 @@ void DocumentTypeEditProperties::RefreshSubtypes()
     }
 }
 
-void DocumentTypeEditProperties::RefreshLinks() { links.Refresh(Item<QTreeWidget>(kLinkList)); }
-
 bool DocumentTypeEditProperties::OnCommand(int id, int code, QWidget* control)
 {
     if (plugins.OnCommand(*this, frame, id, code)) return true;
@@ -254,14 +230,7 @@ bool DocumentTypeEditProperties::OnCommand(int id, int code, QWidget* control)
         SetDlgItemText(kPath, pathPrefix + GetDlgItemText(kCode));
         return true;
     }
-    if (id == kLibrary && code == CBN_SELCHANGE) {
-        LibraryChanged();
-        return true;
-    }
-    if (id == kMountPoint && code == CBN_SELCHANGE) {
-        MountPointChanged();
-        return true;
-    }
+    if (links.OnCommand(*this, frame, id, code)) return true;
     if (code != BN_CLICKED) return XDialog::OnCommand(id, code, control);
     switch (id) {
     case kGridDefault:
@@ -274,11 +243,6 @@ bool DocumentTypeEditProperties::OnCommand(int id, int code, QWidget* control)
     case kSubtypeAdd: AddSubtypes(); return true;
     case kSubtypeDelete: DeleteSubtypes(); return true;
     case kSubtypeDefault: SetDefaultSubtype(); return true;
-    case kSelectFolder: ChooseFolder(); return true;
-    case kLinkAdd: AddLink(); return true;
-    case kLinkDelete: DeleteLink(); return true;
-    case kLinkLibrary:
-    case kLinkDirect: ShowLinkMode(); return true;
     case kGridPathSelect: AddFolderToGridPath(); return true;
     default: return XDialog::OnCommand(id, code, control);
     }
@@ -326,52 +290,6 @@ void DocumentTypeEditProperties::SetDefaultSubtype()
         if (list->item(row)->isSelected() && size_t(row) < subtypes.size()) {
             defaultSubtype = subtypes[size_t(row)];
             RefreshSubtypes();
-            return;
-        }
-}
-
-void DocumentTypeEditProperties::LibraryChanged()
-{
-    if (links.FillMountPoints(Item<QComboBox>(kLibrary), Item<QComboBox>(kMountPoint)))
-        SetDlgItemText(kMountCode, QString());
-}
-
-void DocumentTypeEditProperties::MountPointChanged()
-{
-    if (const LinkEntry* point = links.ChosenMount(Item<QComboBox>(kLibrary), Item<QComboBox>(kMountPoint)))
-        SetDlgItemText(kMountCode, point->code);
-}
-
-void DocumentTypeEditProperties::ChooseFolder()
-{
-    QString name;
-    const int id = FolderLinks::PickFolder(frame, Main::ReplyInt(GetDlgItemText(kFolderId)), name);
-    if (id == 0) return;
-    SetDlgItemText(kFolderId, QString::asprintf("%d", id));
-    SetDlgItemText(kFolderName, name);
-}
-
-void DocumentTypeEditProperties::AddLink()
-{
-    LinkEntry link;
-    if (IsDlgButtonChecked(kLinkLibrary) == BST_CHECKED) {
-        const LinkEntry* point = links.ChosenMount(Item<QComboBox>(kLibrary), Item<QComboBox>(kMountPoint));
-        if (!point) return;
-        link = *point;
-    } else {
-        link = FolderLinks::Direct(GetDlgItemText(kFolderName), GetDlgItemText(kFolderId), GetDlgItemText(kLinkCode));
-    }
-    if (links.Add(link)) RefreshLinks();
-}
-
-void DocumentTypeEditProperties::DeleteLink()
-{
-    auto* list = Item<QTreeWidget>(kLinkList);
-    if (!list) return;
-    for (int row = 0; row < list->topLevelItemCount(); ++row)
-        if (list->topLevelItem(row)->isSelected()) {
-            links.Remove(row);
-            RefreshLinks();
             return;
         }
 }

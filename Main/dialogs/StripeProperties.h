@@ -3,7 +3,7 @@
 // settings with its links, the defaults for folders and for documents
 // created inside it, and the plug-ins. Used both for an existing folder and
 // for a new one (then the containing folder's record is the starting point).
-#include "Main/dialogs/FolderLinks.h"
+#include "Main/dialogs/FolderLinksPage.h"
 #include "Main/dialogs/PropertiesTabCtrl.h"
 #include "Main/dialogs/StripePluginsPage.h"
 #include "Main/server/ServerRecords.h"
@@ -78,44 +78,44 @@ class CStripePropertiesMain : public CStripePropertiesPage {
 public:
     enum : int {
         kPublishList = 1001,
-        kLinkList = 1002,
+        kLinkList = FolderLinksPage::kList,
         kName = 1012,
         kCode = 1013,
         kUrl = 1014,
         kInnerTabs = 1016,
-        kAddLink = 1017,
-        kDeleteLink = 1018,
-        kSelectFolder = 1020,
+        kAddLink = FolderLinksPage::kAdd,
+        kDeleteLink = FolderLinksPage::kDelete,
+        kSelectFolder = FolderLinksPage::kSelectFolder,
         kContentTemplate = 1026,
         kDesignTemplate = 1027,
         kCodePage = 1028,
         kRolemap = 1029,
-        kLibrary = 1030,
-        kMountPoint = 1033,
+        kLibrary = FolderLinksPage::kLibrary,
+        kMountPoint = FolderLinksPage::kMountPoint,
         kPath = 1040,
-        kMountCode = 1045,
+        kMountCode = FolderLinksPage::kMountCode,
         kGridWhere = 1046,
         kGridPath = 1048,
-        kFolderId = 1050,
-        kLinkCode = 1051,
-        kFolderName = 1053,
-        kLinkDirect = 1058,
+        kFolderId = FolderLinksPage::kFolderId,
+        kLinkCode = FolderLinksPage::kLinkCode,
+        kFolderName = FolderLinksPage::kFolderName,
+        kLinkDirect = FolderLinksPage::kDirect,
         kGridGroup = 1069,
         kPublishGroup = 1081,
         kGridDefault = 1083,
         kGridCustom = 1084,
         kLinksGroup = 1087,
-        kLinkLibrary = 1096,
-        kLabel1 = 1131,
-        kLabel2 = 1132,
-        kLabel3 = 1133,
+        kLinkLibrary = FolderLinksPage::kUseLibrary,
+        kLabel1 = FolderLinksPage::kLabel1,
+        kLabel2 = FolderLinksPage::kLabel2,
+        kLabel3 = FolderLinksPage::kLabel3,
     };
     explicit CStripePropertiesMain(QWidget* parent = nullptr);
     static XDialogTemplate Description();
 
     QString pathPrefix;
     // Links as the sheet found them (names are ids until the page loads).
-    FolderLinks links;
+    FolderLinksPage links;
     XmlElement GetRecord() override;
     // "%d.$" of the folder's id.
     QString DefaultGridPath() const;
@@ -124,14 +124,6 @@ public:
 protected:
     bool OnInitDialog() override;
     void OnTabShown() override;
-
-private:
-    void UpdateLinkMode();
-    void LibraryChanged();
-    void MountPointChanged();
-    void SelectFolder();
-    void AddLink();
-    void DeleteLink();
 };
 
 class CStripePropertiesNewStripe : public CStripePropertiesPage {

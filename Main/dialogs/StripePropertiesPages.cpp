@@ -333,89 +333,14 @@ bool CStripePropertiesMain::OnInitDialog()
         stored.AddChild(e);
     }
     links.Load(stored, session);
-    if (auto* combo = Item<QComboBox>(kLibrary)) {
-        combo->clear();
-        for (size_t i = 0; i < links.libraries.size(); ++i) combo->addItem(links.libraries[i].name, int(i));
-        combo->setCurrentIndex(-1);
-    }
-    FolderLinks::SetUpColumns(Item<QTreeWidget>(kLinkList), [this](const QString& k) { return Translate(k); });
-    links.Refresh(Item<QTreeWidget>(kLinkList));
+    links.Show(*this);
     FinishInit();
     return false;
 }
 
 void CStripePropertiesMain::OnTabShown()
 {
-    if (currentTab != 3) return;
-    if (!IsDlgButtonChecked(kLinkLibrary) && !IsDlgButtonChecked(kLinkDirect))
-        CheckDlgButton(kLinkLibrary, BST_CHECKED);
-    // The direct row shares the library row's line: one of them shows.
-    if (QWidget* row = GetDlgItem(kMountPoint))
-        for (int id : {kFolderId, kLinkCode, kFolderName, kSelectFolder})
-            if (QWidget* w = GetDlgItem(id)) w->setGeometry(w->x(), row->y(), w->width(), row->height());
-    UpdateLinkMode();
-}
-
-void CStripePropertiesMain::UpdateLinkMode()
-{
-    const bool library = IsDlgButtonChecked(kLinkLibrary) == BST_CHECKED;
-    for (int id : {kMountPoint, kLibrary, kMountCode})
-        if (QWidget* w = GetDlgItem(id)) w->setVisible(library);
-    for (int id : {kFolderName, kFolderId, kLinkCode, kSelectFolder})
-        if (QWidget* w = GetDlgItem(id)) w->setVisible(!library);
-    const QStringList labels =
-        library
-            ? QStringList{QStringLiteral("link_name"), QStringLiteral("link_mount_point"), QStringLiteral("link_code")}
-            : QStringList{QStringLiteral("folder_id"), QStringLiteral("link_name"), QStringLiteral("link_code")};
-    SetDlgItemText(kLabel1, Translate(labels[0]));
-    SetDlgItemText(kLabel2, Translate(labels[1]));
-    SetDlgItemText(kLabel3, Translate(labels[2]));
-}
-
-void CStripePropertiesMain::LibraryChanged()
-{
-    if (links.FillMountPoints(Item<QComboBox>(kLibrary), Item<QComboBox>(kMountPoint)))
-        SetDlgItemText(kMountCode, QString());
-}
-
-void CStripePropertiesMain::MountPointChanged()
-{
-    if (const LinkEntry* point = links.ChosenMount(Item<QComboBox>(kLibrary), Item<QComboBox>(kMountPoint)))
-        SetDlgItemText(kMountCode, point->code);
-}
-
-void CStripePropertiesMain::SelectFolder()
-{
-    QString name;
-    const int id = FolderLinks::PickFolder(frame, Main::ReplyInt(GetDlgItemText(kFolderId)), name);
-    if (id == 0) return;
-    SetDlgItemText(kFolderId, QString::asprintf("%d", id));
-    SetDlgItemText(kFolderName, name);
-}
-
-void CStripePropertiesMain::AddLink()
-{
-    LinkEntry link;
-    if (IsDlgButtonChecked(kLinkLibrary) == BST_CHECKED) {
-        const LinkEntry* point = links.ChosenMount(Item<QComboBox>(kLibrary), Item<QComboBox>(kMountPoint));
-        if (!point) return;
-        link = *point;
-    } else {
-        link = FolderLinks::Direct(GetDlgItemText(kFolderName), GetDlgItemText(kFolderId), GetDlgItemText(kLinkCode));
-    }
-    if (links.Add(link)) links.Refresh(Item<QTreeWidget>(kLinkList));
-}
-
-void CStripePropertiesMain::DeleteLink()
-{
-    auto* list = Item<QTreeWidget>(kLinkList);
-    if (!list) return;
-    for (int row = 0; row < list->topLevelItemCount(); ++row)
-        if (list->topLevelItem(row)->isSelected()) {
-            links.Remove(row);
-            links.Refresh(list);
-            return;
-        }
+    if (currentTab == 3) links.SetUpRows(*this);
 }
 
 bool CStripePropertiesMain::OnCommand(int id, int code, QWidget* control)
@@ -424,18 +349,7 @@ bool CStripePropertiesMain::OnCommand(int id, int code, QWidget* control)
         SetDlgItemText(kPath, pathPrefix + GetDlgItemText(kCode));
         return XDialog::OnCommand(id, code, control);
     }
-    if (id == kLibrary && code == CBN_SELCHANGE) return LibraryChanged(), true;
-    if (id == kMountPoint && code == CBN_SELCHANGE) return MountPointChanged(), true;
-    if (code == BN_CLICKED) {
-        switch (id) {
-        case kLinkLibrary:
-        case kLinkDirect: UpdateLinkMode(); return true;
-        case kSelectFolder: SelectFolder(); return true;
-        case kAddLink: AddLink(); return true;
-        case kDeleteLink: DeleteLink(); return true;
-        default: break;
-        }
-    }
+    if (links.OnCommand(*this, frame, id, code)) return true;
     return CStripePropertiesPage::OnCommand(id, code, control);
 }
 

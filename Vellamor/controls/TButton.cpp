@@ -13,37 +13,14 @@ CTButton::~CTButton() { m_button.UnsubclassWindow(); }
 
 QPushButton* CTButton::Button() const { return qobject_cast<QPushButton*>(m_button.GetSafeHwnd()); }
 
-bool CTButton::RunCreateDialog()
+bool CTButton::RunPropertyDialog(PropertyRoad road)
 {
-    std::unique_ptr<CPropertiesButton> dlg = TPropertyDialogs::MakeButton(parent);
-    if (!dlg) return false;
-    dlg->ownerHandle = view ? view->ownerHandle : 0;
-    dlg->index = index;
-    if (dlg->DoModal() != IDOK) return false;
-    // The dialog has no code field: a button is never a value of the document.
-    code = QStringLiteral("-");
-    description = dlg->description;
-    data = dlg->data;
-    acl = dlg->acl;
-    lines = 1;
-    return true;
-}
-
-int CTButton::EditProperties()
-{
-    std::unique_ptr<CPropertiesButton> dlg = TPropertyDialogs::MakeButton(parent);
-    if (!dlg) return 0;
-    dlg->description = description;
-    dlg->data = data;
-    dlg->acl = acl;
-    dlg->ownerHandle = view ? view->ownerHandle : 0;
-    dlg->index = index;
-    if (dlg->DoModal() != IDOK) return 0;
-    description = dlg->description;
-    data = dlg->data;
-    acl = dlg->acl;
-    SetCaption(description);
-    return 1;
+    return ExchangeProperties<CPropertiesButton>(
+        road, [](CPropertiesButton&) {},
+        [&](const CPropertiesButton&) {
+            // The dialog has no code field: a new button is never a value of the document.
+            if (road == PropertyRoad::Create) code = QStringLiteral("-");
+        });
 }
 
 void CTButton::SetFonts(const QFont* normal, const QFont* bold)

@@ -16,7 +16,6 @@ public:
     CTButton();
     ~CTButton() override;
 
-    int EditProperties() override;
     void SetFonts(const QFont* normal, const QFont* bold) override;
     void SetCaption(QString text) override;
     void GetValue(QString& out) override { out.clear(); }
@@ -36,7 +35,7 @@ public:
 
 protected:
     ControlType Kind() const override { return CT_BUTTON; }
-    bool RunCreateDialog() override;
+    bool RunPropertyDialog(PropertyRoad road) override;
     void OnCreateWindow() override;
 
     void resizeEvent(QResizeEvent* event) override;

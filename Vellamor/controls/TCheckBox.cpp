@@ -17,43 +17,21 @@ QColor ColourOf(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValu
 
 CTCheckBox::CTCheckBox() = default;
 
-bool CTCheckBox::RunCreateDialog()
+bool CTCheckBox::RunPropertyDialog(PropertyRoad road)
 {
-    std::unique_ptr<CPropertiesCheckBox> dlg = TPropertyDialogs::MakeCheckBox(parent);
-    if (!dlg) return false;
-    dlg->ownerHandle = view ? view->ownerHandle : 0;
-    dlg->index = index;
-    if (dlg->DoModal() != IDOK) return false;
-    code = dlg->code;
-    description = dlg->description;
-    data = dlg->defaultValue;
-    extra.Set(QStringLiteral("default_value"), dlg->defaultValue);
-    acl = dlg->acl;
-    lines = 1;
-    return true;
-}
-
-int CTCheckBox::EditProperties()
-{
-    std::unique_ptr<CPropertiesCheckBox> dlg = TPropertyDialogs::MakeCheckBox(parent);
-    if (!dlg) return 0;
-    dlg->code = code;
-    dlg->description = description;
-    const XmlElement* def = extra.Find(QStringLiteral("default_value"));
-    dlg->defaultValue = def ? def->text : QString();
-    dlg->acl = acl;
-    dlg->ownerHandle = view ? view->ownerHandle : 0;
-    dlg->index = index;
-    if (dlg->DoModal() != IDOK) return 0;
-    code = dlg->code;
-    height = HeightForLines(1);
-    description = dlg->description;
-    data = dlg->defaultValue;
-    extra.Set(QStringLiteral("default_value"), dlg->defaultValue);
-    acl = dlg->acl;
-    if (m_windows) m_box->setChecked(!dlg->defaultValue.isEmpty());
-    SetCaption(description);
-    return 1;
+    return ExchangeProperties<CPropertiesCheckBox>(
+        road,
+        [this](CPropertiesCheckBox& d) {
+            const XmlElement* def = extra.Find(QStringLiteral("default_value"));
+            d.defaultValue = def ? def->text : QString();
+        },
+        [&](const CPropertiesCheckBox& d) {
+            data = d.defaultValue;
+            extra.Set(QStringLiteral("default_value"), d.defaultValue);
+            if (road == PropertyRoad::Create) return;
+            height = HeightForLines(1);
+            if (m_windows) m_box->setChecked(!d.defaultValue.isEmpty());
+        });
 }
 
 void CTCheckBox::SetFonts(const QFont* normal, const QFont* bold)

@@ -17,7 +17,6 @@ public:
 
     CTCheckBox();
 
-    int EditProperties() override;
     void SetFonts(const QFont* normal, const QFont* bold) override;
     void SetCaption(QString text) override;
     void GetValue(QString& out) override;
@@ -38,7 +37,7 @@ public:
 
 protected:
     ControlType Kind() const override { return CT_CHECKBOX; }
-    bool RunCreateDialog() override;
+    bool RunPropertyDialog(PropertyRoad road) override;
     void OnCreateWindow() override;
 
     void resizeEvent(QResizeEvent* event) override;

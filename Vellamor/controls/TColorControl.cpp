@@ -11,20 +11,6 @@
 #include <algorithm>
 #include <utility>
 
-namespace TPropertyDialogs {
-namespace {
-ColorFactory& Color()
-{
-    static ColorFactory factory;
-    return factory;
-}
-}  // namespace
-
-ColorFactory SetColorFactory(ColorFactory factory) { return std::exchange(Color(), std::move(factory)); }
-
-std::unique_ptr<CPropertiesColor> MakeColor(QWidget* parent) { return Color() ? Color()(parent) : nullptr; }
-}  // namespace TPropertyDialogs
-
 CTColorControl::CTColorControl()
 {
     m_buttonFont.setFamily(QStringLiteral("Tahoma"));
@@ -43,39 +29,7 @@ int CTColorControl::Create(const XmlElement* record, int i, QWidget* parentWindo
     return made;
 }
 
-bool CTColorControl::RunCreateDialog()
-{
-    std::unique_ptr<CPropertiesColor> dlg = TPropertyDialogs::MakeColor(parent);
-    if (!dlg) return false;
-    dlg->ownerHandle = view ? view->ownerHandle : 0;
-    dlg->index = index;
-    if (dlg->DoModal() != IDOK) return false;
-    code = dlg->code;
-    description = dlg->description;
-    data = dlg->data;
-    acl = dlg->acl;
-    lines = 1;
-    return true;
-}
-
-int CTColorControl::EditProperties()
-{
-    std::unique_ptr<CPropertiesColor> dlg = TPropertyDialogs::MakeColor(parent);
-    if (!dlg) return 0;
-    dlg->code = code;
-    dlg->description = description;
-    dlg->data = data;
-    dlg->acl = acl;
-    dlg->ownerHandle = view ? view->ownerHandle : 0;
-    dlg->index = index;
-    if (dlg->DoModal() != IDOK) return 0;
-    code = dlg->code;
-    description = dlg->description;
-    data = dlg->data;
-    acl = dlg->acl;
-    SetCaption(description);
-    return 1;
-}
+bool CTColorControl::RunPropertyDialog(PropertyRoad road) { return ExchangeProperties<CPropertiesColor>(road); }
 
 void CTColorControl::SetFonts(const QFont* normal, const QFont* bold)
 {

@@ -14,25 +14,7 @@ class CJStatic;
 class XButton;
 
 // The colour field's dialog: data is the default colour text.
-class CPropertiesColor {
-public:
-    virtual ~CPropertiesColor() = default;
-    // IDOK or IDCANCEL (xcontrols/ModalSeam.h).
-    virtual int DoModal() = 0;
-
-    QString code;
-    QString description;
-    QString data;
-    QString acl;
-    BusHandle ownerHandle = 0;
-    int index = 0;
-};
-
-namespace TPropertyDialogs {
-using ColorFactory = std::function<std::unique_ptr<CPropertiesColor>(QWidget* parent)>;
-ColorFactory SetColorFactory(ColorFactory factory);
-std::unique_ptr<CPropertiesColor> MakeColor(QWidget* parent);
-}  // namespace TPropertyDialogs
+class CPropertiesColor : public CControlProperties {};
 
 class CTColorControl : public CTControl, public XCommandTarget {
     Q_OBJECT
@@ -43,7 +25,6 @@ public:
     ~CTColorControl() override;
 
     int Create(const XmlElement* record, int index, QWidget* parent) override;
-    int EditProperties() override;
     void SetFonts(const QFont* normal, const QFont* bold) override;
     void SetCaption(QString text) override;
     void GetValue(QString& out) override;
@@ -80,7 +61,7 @@ public:
 
 protected:
     ControlType Kind() const override { return CT_COLOR; }
-    bool RunCreateDialog() override;
+    bool RunPropertyDialog(PropertyRoad road) override;
     void OnCreateWindow() override;
 
     void resizeEvent(QResizeEvent* event) override;

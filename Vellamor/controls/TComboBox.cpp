@@ -20,46 +20,21 @@ CTComboBox::~CTComboBox()
 
 QComboBox* CTComboBox::Combo() const { return m_combo.Combo(); }
 
-bool CTComboBox::RunCreateDialog()
+bool CTComboBox::RunPropertyDialog(PropertyRoad road)
 {
-    std::unique_ptr<CPropertiesCListBox> dlg = TPropertyDialogs::MakeCListBox(parent);
-    if (!dlg) return false;
-    dlg->linesEnabled = dlg->dualShown = 0;
-    dlg->ownerHandle = view ? view->ownerHandle : 0;
-    dlg->index = index;
-    if (dlg->DoModal() != IDOK) return false;
-    code = dlg->code;
-    description = dlg->description;
-    data = dlg->data;
-    acl = dlg->acl;
-    extra.Set(QStringLiteral("default_value"), dlg->defaultValue);
-    lines = dlg->lineChoice + 1;
-    return true;
-}
-
-int CTComboBox::EditProperties()
-{
-    std::unique_ptr<CPropertiesCListBox> dlg = TPropertyDialogs::MakeCListBox(parent);
-    if (!dlg) return 0;
-    dlg->linesEnabled = dlg->dualShown = 0;
-    dlg->code = code;
-    dlg->description = description;
-    dlg->data = data;
-    dlg->acl = acl;
-    const XmlElement* def = extra.Find(QStringLiteral("default_value"));
-    dlg->defaultValue = def ? def->text : QString();
-    dlg->ownerHandle = view ? view->ownerHandle : 0;
-    dlg->index = index;
-    if (dlg->DoModal() != IDOK) return 0;
-    code = dlg->code;
-    description = dlg->description;
-    data = dlg->data;
-    acl = dlg->acl;
-    extra.Set(QStringLiteral("default_value"), dlg->defaultValue);
-    // The items follow the server's evaluation of the new item script, not
-    // the script's text: they are not rebuilt here.
-    SetCaption(description);
-    return 1;
+    return ExchangeProperties<CPropertiesCListBox>(
+        road,
+        [this](CPropertiesCListBox& d) {
+            d.linesEnabled = d.dualShown = 0;
+            const XmlElement* def = extra.Find(QStringLiteral("default_value"));
+            d.defaultValue = def ? def->text : QString();
+        },
+        [&](const CPropertiesCListBox& d) {
+            extra.Set(QStringLiteral("default_value"), d.defaultValue);
+            // The items follow the server's evaluation of the new item script, not
+            // the script's text: they are not rebuilt here.
+            if (road == PropertyRoad::Create) lines = d.lineChoice + 1;
+        });
 }
 
 void CTComboBox::SetFonts(const QFont* normal, const QFont* bold)

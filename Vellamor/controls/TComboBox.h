@@ -20,7 +20,6 @@ public:
     CTComboBox();
     ~CTComboBox() override;
 
-    int EditProperties() override;
     void SetFonts(const QFont* normal, const QFont* bold) override;
     void SetCaption(QString text) override;
     void GetValue(QString& out) override;
@@ -46,7 +45,7 @@ public:
 
 protected:
     ControlType Kind() const override { return CT_COMBOBOX; }
-    bool RunCreateDialog() override;
+    bool RunPropertyDialog(PropertyRoad road) override;
     void OnCreateWindow() override;
 
     void resizeEvent(QResizeEvent* event) override;

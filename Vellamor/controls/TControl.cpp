@@ -165,6 +165,44 @@ int CTControl::Create(const XmlElement* record, int i, QWidget* parentWindow)
     return 1;
 }
 
+int CTControl::EditProperties()
+{
+    if (!RunPropertyDialog(PropertyRoad::Edit)) return 0;
+    SetCaption(description);
+    return 1;
+}
+
+bool CTControl::RunCreateDialog() { return RunPropertyDialog(PropertyRoad::Create); }
+
+void CTControl::PutProperties(CControlProperties& dialog) const
+{
+    dialog.code = code;
+    dialog.description = description;
+    dialog.data = data;
+    dialog.acl = acl;
+    dialog.ownerHandle = view ? view->ownerHandle : 0;
+    dialog.index = index;
+}
+
+void CTControl::TakeProperties(PropertyRoad road, const CControlProperties& dialog)
+{
+    code = dialog.code;
+    description = dialog.description;
+    data = dialog.data;
+    acl = dialog.acl;
+    if (road == PropertyRoad::Create) lines = 1;
+}
+
+int CTControl::LineChoice(PropertyRoad road) { return road == PropertyRoad::Edit ? LinesForHeight(height) - 1 : 0; }
+
+void CTControl::TakeLineChoice(PropertyRoad road, const CControlProperties& dialog)
+{
+    if (road == PropertyRoad::Create)
+        lines = dialog.lineChoice + 1;
+    else if (dialog.lineCountChanged)
+        height = HeightForLines(dialog.lineChoice + 1);
+}
+
 bool CTControl::KeyDownSwallowed()
 {
     QVariant answer;

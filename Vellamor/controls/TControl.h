@@ -7,8 +7,10 @@
 // "onkeydown" swallow key presses, and declares the operations through which
 // the view creates, edits, measures, fills, reads and colours a control
 // without knowing its kind.
+#include "Vellamor/controls/ControlProperties.h"
 #include "Vellamor/controls/ScriptDispatch.h"
 #include "bus/DataStruct.h"
+#include "xcontrols/ModalSeam.h"
 #include "xcontrols/WinStyles.h"
 #include "xml/XmlElement.h"
 #include <QString>
@@ -55,7 +57,9 @@ public:
     // Builds the control from its record, or without one from its kind's
     // property dialog; 1 = created, 0 = cancelled (nothing made).
     virtual int Create(const XmlElement* record, int index, QWidget* parent);
-    virtual int EditProperties() = 0;
+    // The kind's property dialog on a made control; after an IDOK the control
+    // takes the answers and shows the new caption. 1 = changed, 0 = not.
+    virtual int EditProperties();
     virtual void SetFonts(const QFont* normal, const QFont* bold) = 0;
     virtual void SetCaption(QString text) = 0;
     virtual void SetIndex(int i) { index = i; }
@@ -141,10 +145,47 @@ protected:
     virtual ControlType Kind() const = 0;
     // The text field reads "x" with "," as the decimal separator too.
     virtual bool CommaInX() const { return false; }
-    // Run the kind's property dialog and take its answers (code,
-    // description, data, acl, the kind's own choices, lines); false when it
-    // was not confirmed or there is none.
-    virtual bool RunCreateDialog() = 0;
+    // Run the kind's property dialog for a control made without a record and
+    // take its answers (code, description, data, acl, the kind's own choices,
+    // lines); false when it was not confirmed or there is none.
+    virtual bool RunCreateDialog();
+
+    // The two roads of a property dialog: placing a new control (no window
+    // yet) or editing a made one.
+    enum class PropertyRoad { Create, Edit };
+    // The kind's property dialog on either road: the kind's one override,
+    // mostly a call of ExchangeProperties with its own fields. Without one
+    // there is no dialog.
+    virtual bool RunPropertyDialog(PropertyRoad) { return false; }
+
+    // The one way a control hands its properties to its dialog and back: the
+    // dialog of the data class (null: none installed, false); the shared
+    // properties go in, then the kind's own (give); after an IDOK the shared
+    // ones come back, a new control is one line high, then the kind takes its
+    // own (take). Anything else but IDOK changes nothing.
+    template <class Data, class Give, class Take>
+    bool ExchangeProperties(PropertyRoad road, Give give, Take take)
+    {
+        std::unique_ptr<Data> dialog = TPropertyDialogs::Make<Data>(parent);
+        if (!dialog) return false;
+        PutProperties(*dialog);
+        give(*dialog);
+        if (dialog->DoModal() != IDOK) return false;
+        TakeProperties(road, *dialog);
+        take(*dialog);
+        return true;
+    }
+    template <class Data>
+    bool ExchangeProperties(PropertyRoad road)
+    {
+        return ExchangeProperties<Data>(
+            road, [](Data&) {}, [](const Data&) {});
+    }
+    // The line list of the kinds that have one: an edited control shows its
+    // count, a new one the first item. Taking it back, a new control gets the
+    // chosen count and an edited one a new height only when the choice changed.
+    int LineChoice(PropertyRoad road);
+    void TakeLineChoice(PropertyRoad road, const CControlProperties& dialog);
     // The kind's default width of a new control, in percent.
     virtual double DefaultWidth() const { return 100.0; }
     // Builds the label and the inner control once the control's window exists.
@@ -154,4 +195,6 @@ protected:
 
 private:
     void ReadRecord(const XmlElement& record, QString& value);
+    void PutProperties(CControlProperties& dialog) const;
+    void TakeProperties(PropertyRoad road, const CControlProperties& dialog);
 };

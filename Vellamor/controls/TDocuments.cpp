@@ -19,26 +19,6 @@
 #include <algorithm>
 #include <utility>
 
-namespace TPropertyDialogs {
-namespace {
-CDocumentsFactory& Documents()
-{
-    static CDocumentsFactory factory;
-    return factory;
-}
-}  // namespace
-
-CDocumentsFactory SetCDocumentsFactory(CDocumentsFactory factory)
-{
-    return std::exchange(Documents(), std::move(factory));
-}
-
-std::unique_ptr<CPropertiesCDocuments> MakeCDocuments(QWidget* parent)
-{
-    return Documents() ? Documents()(parent) : nullptr;
-}
-}  // namespace TPropertyDialogs
-
 namespace DocumentScripts {
 namespace {
 // The pieces of a comma list: each piece up to a ","; an empty piece between
@@ -127,43 +107,19 @@ int CTDocuments::Create(const XmlElement* record, int i, QWidget* parentWindow)
     return made;
 }
 
-bool CTDocuments::RunCreateDialog()
+bool CTDocuments::RunPropertyDialog(PropertyRoad road)
 {
-    std::unique_ptr<CPropertiesCDocuments> dlg = TPropertyDialogs::MakeCDocuments(parent);
-    if (!dlg) return false;
-    dlg->ownerHandle = view ? view->ownerHandle : 0;
-    dlg->lineChoice = 0;
-    dlg->index = index;
-    if (dlg->DoModal() != IDOK) return false;
-    code = dlg->code;
-    description = dlg->description;
-    acl = dlg->acl;
-    extra.Set(QStringLiteral("path"), dlg->path);
-    data = DocumentScripts::DataScript(code);
-    lines = dlg->lineChoice + 1;
-    return true;
-}
-
-int CTDocuments::EditProperties()
-{
-    std::unique_ptr<CPropertiesCDocuments> dlg = TPropertyDialogs::MakeCDocuments(parent);
-    if (!dlg) return 0;
-    dlg->code = code;
-    dlg->description = description;
-    dlg->acl = acl;
-    dlg->path = extra.ChildText("path");
-    dlg->lineChoice = LinesForHeight(height) - 1;
-    dlg->ownerHandle = view ? view->ownerHandle : 0;
-    dlg->index = index;
-    if (dlg->DoModal() != IDOK) return 0;
-    code = dlg->code;
-    if (dlg->lineCountChanged) height = HeightForLines(dlg->lineChoice + 1);
-    description = dlg->description;
-    extra.Set(QStringLiteral("path"), dlg->path);
-    data = DocumentScripts::DataScript(code);
-    acl = dlg->acl;
-    SetCaption(description);
-    return 1;
+    return ExchangeProperties<CPropertiesCDocuments>(
+        road,
+        [&](CPropertiesCDocuments& d) {
+            d.path = extra.ChildText("path");
+            d.lineChoice = LineChoice(road);
+        },
+        [&](const CPropertiesCDocuments& d) {
+            extra.Set(QStringLiteral("path"), d.path);
+            data = DocumentScripts::DataScript(code);
+            TakeLineChoice(road, d);
+        });
 }
 
 void CTDocuments::SetFonts(const QFont* normal, const QFont* bold)

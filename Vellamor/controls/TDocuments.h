@@ -20,29 +20,11 @@ class XButton;
 
 // The documents field's property dialog: filled before the run, read after
 // an IDOK.
-class CPropertiesCDocuments {
+class CPropertiesCDocuments : public CControlProperties {
 public:
-    virtual ~CPropertiesCDocuments() = default;
-    // IDOK or IDCANCEL (xcontrols/ModalSeam.h).
-    virtual int DoModal() = 0;
-
-    int lineChoice = 0;  // lines - 1
-    int lineCountChanged = 0;
-    QString code;
-    QString description;
-    QString acl;
     // The folder path the chooser is started with.
     QString path;
-    BusHandle ownerHandle = 0;
-    int index = 0;
 };
-
-namespace TPropertyDialogs {
-using CDocumentsFactory = std::function<std::unique_ptr<CPropertiesCDocuments>(QWidget* parent)>;
-// Returns the factory it replaces; an empty one gives no dialog.
-CDocumentsFactory SetCDocumentsFactory(CDocumentsFactory factory);
-std::unique_ptr<CPropertiesCDocuments> MakeCDocuments(QWidget* parent);
-}  // namespace TPropertyDialogs
 
 // The server scripts of the field, apart from any window.
 namespace DocumentScripts {
@@ -76,7 +58,6 @@ public:
     ~CTDocuments() override;
 
     int Create(const XmlElement* record, int index, QWidget* parent) override;
-    int EditProperties() override;
     void SetFonts(const QFont* normal, const QFont* bold) override;
     void SetCaption(QString text) override;
     void GetValue(QString& out) override;
@@ -124,7 +105,7 @@ public:
 
 protected:
     ControlType Kind() const override { return CT_DOCUMENTS; }
-    bool RunCreateDialog() override;
+    bool RunPropertyDialog(PropertyRoad road) override;
     void OnCreateWindow() override;
 
     void resizeEvent(QResizeEvent* event) override;

@@ -23,47 +23,22 @@ bool CTEdit::IsPassword() const
     return p && TemplateNumbers::ReadInt(p->text) != 0;
 }
 
-bool CTEdit::RunCreateDialog()
+bool CTEdit::RunPropertyDialog(PropertyRoad road)
 {
-    std::unique_ptr<CPropertiesCEdit> dlg = TPropertyDialogs::MakeCEdit(parent);
-    if (!dlg) return false;
-    dlg->ownerHandle = view ? view->ownerHandle : 0;
-    dlg->lineChoice = 0;
-    dlg->index = index;
-    if (dlg->DoModal() != IDOK) return false;
-    code = dlg->code;
-    description = dlg->description;
-    data = dlg->defaultText;
-    acl = dlg->acl;
-    extra.Set(QStringLiteral("default_value"), dlg->defaultText);
-    extra.Set(QStringLiteral("isPassword"), QString::number(dlg->password));
-    lines = dlg->lineChoice + 1;
-    return true;
-}
-
-int CTEdit::EditProperties()
-{
-    std::unique_ptr<CPropertiesCEdit> dlg = TPropertyDialogs::MakeCEdit(parent);
-    if (!dlg) return 0;
-    dlg->code = code;
-    dlg->description = description;
-    const XmlElement* def = extra.Find(QStringLiteral("default_value"));
-    dlg->defaultText = def ? def->text : QString();
-    dlg->acl = acl;
-    dlg->password = IsPassword() ? 1 : 0;
-    dlg->lineChoice = LinesForHeight(height) - 1;
-    dlg->ownerHandle = view ? view->ownerHandle : 0;
-    dlg->index = index;
-    if (dlg->DoModal() != IDOK) return 0;
-    code = dlg->code;
-    description = dlg->description;
-    data = dlg->defaultText;
-    acl = dlg->acl;
-    extra.Set(QStringLiteral("default_value"), dlg->defaultText);
-    extra.Set(QStringLiteral("isPassword"), QString::number(dlg->password));
-    if (dlg->lineCountChanged) height = HeightForLines(dlg->lineChoice + 1);
-    SetCaption(description);
-    return 1;
+    return ExchangeProperties<CPropertiesCEdit>(
+        road,
+        [&](CPropertiesCEdit& d) {
+            const XmlElement* def = extra.Find(QStringLiteral("default_value"));
+            d.defaultText = def ? def->text : QString();
+            d.password = IsPassword() ? 1 : 0;
+            d.lineChoice = LineChoice(road);
+        },
+        [&](const CPropertiesCEdit& d) {
+            data = d.defaultText;
+            extra.Set(QStringLiteral("default_value"), d.defaultText);
+            extra.Set(QStringLiteral("isPassword"), QString::number(d.password));
+            TakeLineChoice(road, d);
+        });
 }
 
 void CTEdit::SetFonts(const QFont* normal, const QFont* bold)

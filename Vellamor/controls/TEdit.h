@@ -17,7 +17,6 @@ public:
 
     CTEdit();
 
-    int EditProperties() override;
     void SetFonts(const QFont* normal, const QFont* bold) override;
     void SetCaption(QString text) override;
     void GetValue(QString& out) override;
@@ -44,7 +43,7 @@ public:
 protected:
     ControlType Kind() const override { return CT_EDIT; }
     bool CommaInX() const override { return true; }
-    bool RunCreateDialog() override;
+    bool RunPropertyDialog(PropertyRoad road) override;
     double DefaultWidth() const override { return 1000.0; }
     void OnCreateWindow() override;
 

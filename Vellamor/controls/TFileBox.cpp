@@ -16,20 +16,6 @@
 
 // ---------------------------------------------------------------- the property dialog's factory
 
-namespace TPropertyDialogs {
-namespace {
-CFileBoxFactory& FileBox()
-{
-    static CFileBoxFactory factory;
-    return factory;
-}
-}  // namespace
-
-CFileBoxFactory SetCFileBoxFactory(CFileBoxFactory factory) { return std::exchange(FileBox(), std::move(factory)); }
-
-std::unique_ptr<CPropertiesFileBox> MakeCFileBox(QWidget* parent) { return FileBox() ? FileBox()(parent) : nullptr; }
-}  // namespace TPropertyDialogs
-
 // ---------------------------------------------------------------- the field
 
 namespace {
@@ -115,47 +101,20 @@ int CTFileBox::Create(const XmlElement* record, int i, QWidget* parentWindow)
 
 void CTFileBox::SetExtraText(const char* name, const QString& text) { extra.Value(QString::fromLatin1(name)) = text; }
 
-bool CTFileBox::RunCreateDialog()
+bool CTFileBox::RunPropertyDialog(PropertyRoad road)
 {
-    std::unique_ptr<CPropertiesFileBox> dlg = TPropertyDialogs::MakeCFileBox(parent);
-    if (!dlg) return false;
-    dlg->ownerHandle = view ? view->ownerHandle : 0;
-    dlg->index = index;
-    if (dlg->DoModal() != IDOK) return false;
-    code = dlg->code;
-    description = dlg->description;
-    data = dlg->data;
-    acl = dlg->acl;
-    SetExtraText("image_x", dlg->imageX);
-    SetExtraText("image_y", dlg->imageY);
-    SetExtraText("can_paste", QString::number(dlg->canPaste));
-    lines = 1;
-    return true;
-}
-
-int CTFileBox::EditProperties()
-{
-    std::unique_ptr<CPropertiesFileBox> dlg = TPropertyDialogs::MakeCFileBox(parent);
-    if (!dlg) return 0;
-    dlg->code = code;
-    dlg->description = description;
-    dlg->data = data;
-    dlg->acl = acl;
-    dlg->imageX = extra.ChildText("image_x");
-    dlg->imageY = extra.ChildText("image_y");
-    dlg->canPaste = extra.ChildText("can_paste").trimmed().toInt();
-    dlg->ownerHandle = view ? view->ownerHandle : 0;
-    dlg->index = index;
-    if (dlg->DoModal() != IDOK) return 0;
-    code = dlg->code;
-    description = dlg->description;
-    data = dlg->data;
-    acl = dlg->acl;
-    SetExtraText("image_x", dlg->imageX);
-    SetExtraText("image_y", dlg->imageY);
-    SetExtraText("can_paste", QString::number(dlg->canPaste));
-    SetCaption(description);
-    return 1;
+    return ExchangeProperties<CPropertiesFileBox>(
+        road,
+        [this](CPropertiesFileBox& d) {
+            d.imageX = extra.ChildText("image_x");
+            d.imageY = extra.ChildText("image_y");
+            d.canPaste = extra.ChildText("can_paste").trimmed().toInt();
+        },
+        [this](const CPropertiesFileBox& d) {
+            SetExtraText("image_x", d.imageX);
+            SetExtraText("image_y", d.imageY);
+            SetExtraText("can_paste", QString::number(d.canPaste));
+        });
 }
 
 void CTFileBox::SetFonts(const QFont* normal, const QFont* bold)

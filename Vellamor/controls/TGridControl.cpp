@@ -13,26 +13,6 @@
 #include <algorithm>
 #include <utility>
 
-namespace TPropertyDialogs {
-namespace {
-GridControlFactory& GridControl()
-{
-    static GridControlFactory factory;
-    return factory;
-}
-}  // namespace
-
-GridControlFactory SetGridControlFactory(GridControlFactory factory)
-{
-    return std::exchange(GridControl(), std::move(factory));
-}
-
-std::unique_ptr<PropertiesGridControl> MakeGridControl(QWidget* parent)
-{
-    return GridControl() ? GridControl()(parent) : nullptr;
-}
-}  // namespace TPropertyDialogs
-
 namespace {
 XmlElement ColumnsOf(const XmlElement& extra)
 {
@@ -60,41 +40,14 @@ int CTGridControl::Create(const XmlElement* record, int i, QWidget* parentWindow
     return made;
 }
 
-bool CTGridControl::RunCreateDialog()
+bool CTGridControl::RunPropertyDialog(PropertyRoad road)
 {
-    std::unique_ptr<PropertiesGridControl> dlg = TPropertyDialogs::MakeGridControl(parent);
-    if (!dlg) return false;
-    dlg->columns = ColumnsOf(extra);
-    dlg->ownerHandle = view ? view->ownerHandle : 0;
-    dlg->index = index;
-    if (dlg->DoModal() != IDOK) return false;
-    code = dlg->code;
-    description = dlg->description;
-    acl = dlg->acl;
-    SetColumns(extra, dlg->columns);
-    data.clear();
-    lines = 1;
-    return true;
-}
-
-int CTGridControl::EditProperties()
-{
-    std::unique_ptr<PropertiesGridControl> dlg = TPropertyDialogs::MakeGridControl(parent);
-    if (!dlg) return 0;
-    dlg->code = code;
-    dlg->description = description;
-    dlg->acl = acl;
-    dlg->columns = ColumnsOf(extra);
-    dlg->ownerHandle = view ? view->ownerHandle : 0;
-    dlg->index = index;
-    if (dlg->DoModal() != IDOK) return 0;
-    SetColumns(extra, dlg->columns);
-    code = dlg->code;
-    description = dlg->description;
-    data.clear();
-    acl = dlg->acl;
-    SetCaption(description);
-    return 1;
+    return ExchangeProperties<PropertiesGridControl>(
+        road, [this](PropertiesGridControl& d) { d.columns = ColumnsOf(extra); },
+        [this](const PropertiesGridControl& d) {
+            SetColumns(extra, d.columns);
+            data.clear();
+        });
 }
 
 void CTGridControl::SetFonts(const QFont* normal, const QFont* bold)

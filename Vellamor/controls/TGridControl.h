@@ -11,31 +11,15 @@
 class CJStatic;
 
 // The grid field's dialog: the column list travels as an element.
-class PropertiesGridControl {
+class PropertiesGridControl : public CControlProperties {
 public:
-    virtual ~PropertiesGridControl() = default;
-    // IDOK or IDCANCEL (xcontrols/ModalSeam.h).
-    virtual int DoModal() = 0;
-
-    QString code;
-    QString description;
-    QString acl;
     XmlElement columns;  // extra's "data" element
-    BusHandle ownerHandle = 0;
-    int index = 0;
 };
-
-namespace TPropertyDialogs {
-using GridControlFactory = std::function<std::unique_ptr<PropertiesGridControl>(QWidget* parent)>;
-GridControlFactory SetGridControlFactory(GridControlFactory factory);
-std::unique_ptr<PropertiesGridControl> MakeGridControl(QWidget* parent);
-}  // namespace TPropertyDialogs
 
 class CTGridControl : public CTControl {
     Q_OBJECT
 public:
     int Create(const XmlElement* record, int index, QWidget* parent) override;
-    int EditProperties() override;
     void SetFonts(const QFont* normal, const QFont* bold) override;
     void SetCaption(QString text) override;
     void GetValue(QString& out) override { out.clear(); }
@@ -60,7 +44,7 @@ public:
 
 protected:
     ControlType Kind() const override { return CT_GRID; }
-    bool RunCreateDialog() override;
+    bool RunPropertyDialog(PropertyRoad road) override;
     double DefaultWidth() const override { return 1000.0; }
     void OnCreateWindow() override;
 

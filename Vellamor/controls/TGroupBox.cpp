@@ -6,20 +6,6 @@
 #include <algorithm>
 #include <utility>
 
-namespace TPropertyDialogs {
-namespace {
-GroupBoxFactory& GroupBox()
-{
-    static GroupBoxFactory factory;
-    return factory;
-}
-}  // namespace
-
-GroupBoxFactory SetGroupBoxFactory(GroupBoxFactory factory) { return std::exchange(GroupBox(), std::move(factory)); }
-
-std::unique_ptr<CPropertiesGroupBox> MakeGroupBox(QWidget* parent) { return GroupBox() ? GroupBox()(parent) : nullptr; }
-}  // namespace TPropertyDialogs
-
 int CTGroupBox::Create(const XmlElement* record, int i, QWidget* parentWindow)
 {
     const int made = CTControl::Create(record, i, parentWindow);
@@ -28,34 +14,10 @@ int CTGroupBox::Create(const XmlElement* record, int i, QWidget* parentWindow)
     return made;
 }
 
-bool CTGroupBox::RunCreateDialog()
+bool CTGroupBox::RunPropertyDialog(PropertyRoad road)
 {
-    std::unique_ptr<CPropertiesGroupBox> dlg = TPropertyDialogs::MakeGroupBox(parent);
-    if (!dlg) return false;
-    dlg->ownerHandle = view ? view->ownerHandle : 0;
-    dlg->index = index;
-    if (dlg->DoModal() != IDOK) return false;
-    description = dlg->description;
-    acl = dlg->acl;
-    code = QStringLiteral("-");
-    lines = 1;
-    return true;
-}
-
-int CTGroupBox::EditProperties()
-{
-    std::unique_ptr<CPropertiesGroupBox> dlg = TPropertyDialogs::MakeGroupBox(parent);
-    if (!dlg) return 0;
-    dlg->description = description;
-    dlg->acl = acl;
-    dlg->ownerHandle = view ? view->ownerHandle : 0;
-    dlg->index = index;
-    if (dlg->DoModal() != IDOK) return 0;
-    code = QStringLiteral("-");
-    description = dlg->description;
-    acl = dlg->acl;
-    SetCaption(description);
-    return 1;
+    return ExchangeProperties<CPropertiesGroupBox>(
+        road, [](CPropertiesGroupBox&) {}, [this](const CPropertiesGroupBox&) { code = QStringLiteral("-"); });
 }
 
 void CTGroupBox::SetFonts(const QFont* normal, const QFont* bold)

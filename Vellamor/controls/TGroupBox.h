@@ -8,23 +8,7 @@
 class CJButton;
 
 // The group box's dialog: a caption and the access map.
-class CPropertiesGroupBox {
-public:
-    virtual ~CPropertiesGroupBox() = default;
-    // IDOK or IDCANCEL (xcontrols/ModalSeam.h).
-    virtual int DoModal() = 0;
-
-    QString description;
-    QString acl;
-    BusHandle ownerHandle = 0;
-    int index = 0;
-};
-
-namespace TPropertyDialogs {
-using GroupBoxFactory = std::function<std::unique_ptr<CPropertiesGroupBox>(QWidget* parent)>;
-GroupBoxFactory SetGroupBoxFactory(GroupBoxFactory factory);
-std::unique_ptr<CPropertiesGroupBox> MakeGroupBox(QWidget* parent);
-}  // namespace TPropertyDialogs
+class CPropertiesGroupBox : public CControlProperties {};
 
 class CTGroupBox : public CTControl {
     Q_OBJECT
@@ -32,7 +16,6 @@ public:
     static constexpr int kFrameId = 99;
 
     int Create(const XmlElement* record, int index, QWidget* parent) override;
-    int EditProperties() override;
     void SetFonts(const QFont* normal, const QFont* bold) override;
     void SetCaption(QString text) override;
     void GetValue(QString& out) override { out.clear(); }
@@ -52,7 +35,7 @@ public:
 
 protected:
     ControlType Kind() const override { return CT_GROUPBOX; }
-    bool RunCreateDialog() override;
+    bool RunPropertyDialog(PropertyRoad road) override;
     void OnCreateWindow() override;
 
     void resizeEvent(QResizeEvent* event) override;

@@ -145,49 +145,23 @@ void CTHTML::TakeExtraProperties()
     if (fileMask.isEmpty()) fileMask = kDefaultFileMask;
 }
 
-bool CTHTML::RunCreateDialog()
+bool CTHTML::RunPropertyDialog(PropertyRoad road)
 {
-    std::unique_ptr<CPropertiesHTML> dlg = TPropertyDialogs::MakeHTML(parent);
-    if (!dlg) return false;
-    dlg->ownerHandle = view ? view->ownerHandle : 0;
-    dlg->index = index;
-    if (dlg->DoModal() != IDOK) return false;
-    code = dlg->code;
-    description = dlg->description;
-    data = dlg->data;
-    acl = dlg->acl;
-    extra.Set(QStringLiteral("default-style"), dlg->defaultStyle);
-    extra.Set(QStringLiteral("filemask"), dlg->fileMask);
-    extra.Set(QStringLiteral("asXml"), QString::number(dlg->asXml));
-    lines = 1;
-    return true;
-}
-
-int CTHTML::EditProperties()
-{
-    std::unique_ptr<CPropertiesHTML> dlg = TPropertyDialogs::MakeHTML(parent);
-    if (!dlg) return 0;
-    dlg->ownerHandle = ownerHandle;
-    dlg->code = code;
-    dlg->description = description;
-    dlg->data = data;
-    dlg->acl = acl;
-    dlg->index = index;
-    dlg->fileMask = extra.ChildText("filemask");
-    dlg->defaultStyle = extra.ChildText("default-style");
-    const QString xml = extra.ChildText("asXml");
-    dlg->asXml = xml.isEmpty() ? 1 : TemplateNumbers::ReadInt(xml);
-    if (dlg->DoModal() != IDOK) return 0;
-    // What the live page uses changes when the template is loaded again.
-    code = dlg->code;
-    description = dlg->description;
-    data = dlg->data;
-    acl = dlg->acl;
-    extra.Set(QStringLiteral("default-style"), dlg->defaultStyle);
-    extra.Set(QStringLiteral("filemask"), dlg->fileMask);
-    extra.Set(QStringLiteral("asXml"), QString::number(dlg->asXml));
-    SetCaption(description);
-    return 1;
+    return ExchangeProperties<CPropertiesHTML>(
+        road,
+        [&](CPropertiesHTML& d) {
+            if (road == PropertyRoad::Edit) d.ownerHandle = ownerHandle;
+            d.fileMask = extra.ChildText("filemask");
+            d.defaultStyle = extra.ChildText("default-style");
+            const QString xml = extra.ChildText("asXml");
+            d.asXml = xml.isEmpty() ? 1 : TemplateNumbers::ReadInt(xml);
+        },
+        [this](const CPropertiesHTML& d) {
+            // What the live page uses changes when the template is loaded again.
+            extra.Set(QStringLiteral("default-style"), d.defaultStyle);
+            extra.Set(QStringLiteral("filemask"), d.fileMask);
+            extra.Set(QStringLiteral("asXml"), QString::number(d.asXml));
+        });
 }
 
 void CTHTML::SetFonts(const QFont* normal, const QFont* bold)

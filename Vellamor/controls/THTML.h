@@ -92,7 +92,6 @@ public:
     CTHTML();
     ~CTHTML() override;
 
-    int EditProperties() override;
     void SetFonts(const QFont* normal, const QFont* bold) override;
     void SetCaption(QString text) override;
     void GetValue(QString& out) override;
@@ -215,7 +214,7 @@ public:
 
 protected:
     ControlType Kind() const override { return CT_HTML; }
-    bool RunCreateDialog() override;
+    bool RunPropertyDialog(PropertyRoad road) override;
     void OnCreateWindow() override;
     void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;

@@ -20,20 +20,6 @@
 #include <algorithm>
 #include <utility>
 
-namespace TPropertyDialogs {
-namespace {
-HTMLCtrlFactory& HTMLCtrl()
-{
-    static HTMLCtrlFactory factory;
-    return factory;
-}
-}  // namespace
-
-HTMLCtrlFactory SetHTMLCtrlFactory(HTMLCtrlFactory factory) { return std::exchange(HTMLCtrl(), std::move(factory)); }
-
-std::unique_ptr<CPropertiesHTMLCtrl> MakeHTMLCtrl(QWidget* parent) { return HTMLCtrl() ? HTMLCtrl()(parent) : nullptr; }
-}  // namespace TPropertyDialogs
-
 namespace {
 const QString kFullScreen = QStringLiteral("fullscreen");
 
@@ -67,46 +53,21 @@ CTHtmlCtrl::~CTHtmlCtrl()
 
 // ---------------------------------------------------------------- creation
 
-bool CTHtmlCtrl::RunCreateDialog()
+bool CTHtmlCtrl::RunPropertyDialog(PropertyRoad road)
 {
-    std::unique_ptr<CPropertiesHTMLCtrl> dlg = TPropertyDialogs::MakeHTMLCtrl(parent);
-    if (!dlg) return false;
-    dlg->ownerHandle = view ? view->ownerHandle : 0;
-    dlg->index = index;
-    if (dlg->DoModal() != IDOK) return false;
-    code = dlg->code;
-    description = dlg->description;
-    data = dlg->data;
-    acl = dlg->acl;
-    extra.Set(kFullScreen, QString::number(dlg->fullScreen));
-    lines = 1;
-    return true;
-}
-
-int CTHtmlCtrl::EditProperties()
-{
-    std::unique_ptr<CPropertiesHTMLCtrl> dlg = TPropertyDialogs::MakeHTMLCtrl(parent);
-    if (!dlg) return 0;
-    dlg->code = code;
-    dlg->description = description;
-    dlg->data = data;
-    dlg->acl = acl;
-    const XmlElement* full = extra.Find(kFullScreen);
-    dlg->fullScreen = full ? TemplateNumbers::ReadInt(full->text) : 0;
-    dlg->ownerHandle = view ? view->ownerHandle : 0;
-    dlg->index = index;
-    if (dlg->DoModal() != IDOK) return 0;
-    code = dlg->code;
-    description = dlg->description;
-    data = dlg->data;
-    acl = dlg->acl;
-    // The choice is stored; the field keeps its look (with its label) while
-    // the layout is edited, which is where properties are changed.
-    if (!(view && view->DesignMode()) && m_label) m_fullScreen = dlg->fullScreen;
-    extra.Set(kFullScreen, QString::number(dlg->fullScreen));
-    // The page stays as it is: it was made from the script the server evaluated.
-    SetCaption(description);
-    return 1;
+    return ExchangeProperties<CPropertiesHTMLCtrl>(
+        road,
+        [&](CPropertiesHTMLCtrl& d) {
+            const XmlElement* full = extra.Find(kFullScreen);
+            d.fullScreen = full ? TemplateNumbers::ReadInt(full->text) : 0;
+        },
+        [&](const CPropertiesHTMLCtrl& d) {
+            // The choice is stored; the field keeps its look (with its label) while
+            // the layout is edited, which is where properties are changed.
+            if (!(view && view->DesignMode()) && m_label) m_fullScreen = d.fullScreen;
+            extra.Set(kFullScreen, QString::number(d.fullScreen));
+            // The page stays as it is: it was made from the script the server evaluated.
+        });
 }
 
 void CTHtmlCtrl::SetFonts(const QFont* normal, const QFont* bold)

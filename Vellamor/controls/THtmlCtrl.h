@@ -35,28 +35,11 @@
 class CEditorHTML;
 class CJStatic;
 
-// The HTML view field's property dialog: filled before the run, read after an IDOK.
-class CPropertiesHTMLCtrl {
+// The HTML view field's property dialog: data is the page script.
+class CPropertiesHTMLCtrl : public CControlProperties {
 public:
-    virtual ~CPropertiesHTMLCtrl() = default;
-    // IDOK or IDCANCEL (xcontrols/ModalSeam.h).
-    virtual int DoModal() = 0;
-
-    QString code;
-    QString description;
-    QString data;  // the page script
-    QString acl;
     int fullScreen = 0;
-    BusHandle ownerHandle = 0;
-    int index = 0;
 };
-
-namespace TPropertyDialogs {
-using HTMLCtrlFactory = std::function<std::unique_ptr<CPropertiesHTMLCtrl>(QWidget* parent)>;
-// Returns the factory it replaces; an empty one gives no dialog.
-HTMLCtrlFactory SetHTMLCtrlFactory(HTMLCtrlFactory factory);
-std::unique_ptr<CPropertiesHTMLCtrl> MakeHTMLCtrl(QWidget* parent);
-}  // namespace TPropertyDialogs
 
 class CTHtmlCtrl : public CTControl, public HtmlDesignerOwner, public XCommandTarget {
     Q_OBJECT
@@ -68,7 +51,6 @@ public:
     CTHtmlCtrl();
     ~CTHtmlCtrl() override;
 
-    int EditProperties() override;
     void SetFonts(const QFont* normal, const QFont* bold) override;
     void SetCaption(QString text) override;
     // The page's value (see GetPageValue).
@@ -139,7 +121,7 @@ public:
 
 protected:
     ControlType Kind() const override { return CT_HTMLCTRL; }
-    bool RunCreateDialog() override;
+    bool RunPropertyDialog(PropertyRoad road) override;
     void OnCreateWindow() override;
 
     void resizeEvent(QResizeEvent* event) override;

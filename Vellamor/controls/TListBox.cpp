@@ -18,48 +18,22 @@ void CTListBox::ReadDualPanel()
     single = dual && TemplateNumbers::ReadInt(dual->text) != 0 ? 0 : 1;
 }
 
-bool CTListBox::RunCreateDialog()
+bool CTListBox::RunPropertyDialog(PropertyRoad road)
 {
-    std::unique_ptr<CPropertiesCListBox> dlg = TPropertyDialogs::MakeCListBox(parent);
-    if (!dlg) return false;
-    dlg->ownerHandle = view ? view->ownerHandle : 0;
-    dlg->index = index;
-    if (dlg->DoModal() != IDOK) return false;
-    code = dlg->code;
-    description = dlg->description;
-    data = dlg->data;
-    acl = dlg->acl;
-    extra.Set(QStringLiteral("dualPanel"), QString::number(dlg->dual ? 1 : 0));
-    extra.Set(QStringLiteral("default_value"), dlg->defaultValue);
-    lines = dlg->lineChoice + 1;
-    return true;
-}
-
-int CTListBox::EditProperties()
-{
-    std::unique_ptr<CPropertiesCListBox> dlg = TPropertyDialogs::MakeCListBox(parent);
-    if (!dlg) return 0;
-    dlg->code = code;
-    dlg->description = description;
-    dlg->data = data;
-    dlg->acl = acl;
-    dlg->dual = single ? 0 : 1;
-    const XmlElement* def = extra.Find(QStringLiteral("default_value"));
-    dlg->defaultValue = def ? def->text : QString();
-    dlg->lineChoice = LinesForHeight(height) - 1;
-    dlg->ownerHandle = view ? view->ownerHandle : 0;
-    dlg->index = index;
-    if (dlg->DoModal() != IDOK) return 0;
-    code = dlg->code;
-    if (dlg->lineCountChanged) height = HeightForLines(dlg->lineChoice + 1);
-    description = dlg->description;
-    data = dlg->data;
-    acl = dlg->acl;
-    single = dlg->dual ? 0 : 1;
-    extra.Set(QStringLiteral("dualPanel"), QString::number(dlg->dual ? 1 : 0));
-    extra.Set(QStringLiteral("default_value"), dlg->defaultValue);
-    SetCaption(description);
-    return 1;
+    return ExchangeProperties<CPropertiesCListBox>(
+        road,
+        [&](CPropertiesCListBox& d) {
+            d.dual = single ? 0 : 1;
+            const XmlElement* def = extra.Find(QStringLiteral("default_value"));
+            d.defaultValue = def ? def->text : QString();
+            d.lineChoice = LineChoice(road);
+        },
+        [&](const CPropertiesCListBox& d) {
+            if (road == PropertyRoad::Edit) single = d.dual ? 0 : 1;
+            extra.Set(QStringLiteral("dualPanel"), QString::number(d.dual ? 1 : 0));
+            extra.Set(QStringLiteral("default_value"), d.defaultValue);
+            TakeLineChoice(road, d);
+        });
 }
 
 void CTListBox::SetFonts(const QFont* normal, const QFont* bold)

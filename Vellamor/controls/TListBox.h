@@ -29,7 +29,6 @@ public:
 
     CTListBox();
 
-    int EditProperties() override;
     void SetFonts(const QFont* normal, const QFont* bold) override;
     void SetCaption(QString text) override;
     void GetValue(QString& out) override;
@@ -59,7 +58,7 @@ public:
 
 protected:
     ControlType Kind() const override { return CT_LISTBOX; }
-    bool RunCreateDialog() override;
+    bool RunPropertyDialog(PropertyRoad road) override;
     void OnCreateWindow() override;
 
     void resizeEvent(QResizeEvent* event) override;

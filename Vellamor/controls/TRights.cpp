@@ -15,20 +15,6 @@
 #include <algorithm>
 #include <utility>
 
-namespace TPropertyDialogs {
-namespace {
-RightsFactory& Rights()
-{
-    static RightsFactory factory;
-    return factory;
-}
-}  // namespace
-
-RightsFactory SetRightsFactory(RightsFactory factory) { return std::exchange(Rights(), std::move(factory)); }
-
-std::unique_ptr<CPropertiesRights> MakeRights(QWidget* parent) { return Rights() ? Rights()(parent) : nullptr; }
-}  // namespace TPropertyDialogs
-
 namespace {
 struct Picker {
     int id;
@@ -43,44 +29,20 @@ constexpr Picker kPickers[4] = {{95, "rights_picker_geography"},
 QString PickerCaption(size_t k) { return XThisModule().Translate(QString::fromLatin1(kPickers[k].key)); }
 }  // namespace
 
-bool CTRights::RunCreateDialog()
+bool CTRights::RunPropertyDialog(PropertyRoad road)
 {
-    std::unique_ptr<CPropertiesRights> dlg = TPropertyDialogs::MakeRights(parent);
-    if (!dlg) return false;
-    dlg->ownerHandle = view ? view->ownerHandle : 0;
-    dlg->lineChoice = 0;
-    dlg->index = index;
-    if (dlg->DoModal() != IDOK) return false;
-    code = dlg->code;
-    description = dlg->description;
-    data = dlg->defaultText;
-    acl = dlg->acl;
-    extra.Set(QStringLiteral("default_value"), dlg->defaultText);
-    lines = dlg->lineChoice + 1;
-    return true;
-}
-
-int CTRights::EditProperties()
-{
-    std::unique_ptr<CPropertiesRights> dlg = TPropertyDialogs::MakeRights(parent);
-    if (!dlg) return 0;
-    dlg->lineChoice = LinesForHeight(height) - 1;
-    dlg->code = code;
-    dlg->description = description;
-    const XmlElement* def = extra.Find(QStringLiteral("default_value"));
-    dlg->defaultText = def ? def->text : QString();
-    dlg->acl = acl;
-    dlg->ownerHandle = view ? view->ownerHandle : 0;
-    dlg->index = index;
-    if (dlg->DoModal() != IDOK) return 0;
-    code = dlg->code;
-    if (dlg->lineCountChanged) height = HeightForLines(dlg->lineChoice + 1);
-    description = dlg->description;
-    data = dlg->defaultText;
-    extra.Set(QStringLiteral("default_value"), dlg->defaultText);
-    acl = dlg->acl;
-    SetCaption(description);
-    return 1;
+    return ExchangeProperties<CPropertiesRights>(
+        road,
+        [&](CPropertiesRights& d) {
+            d.lineChoice = LineChoice(road);
+            const XmlElement* def = extra.Find(QStringLiteral("default_value"));
+            d.defaultText = def ? def->text : QString();
+        },
+        [&](const CPropertiesRights& d) {
+            data = d.defaultText;
+            extra.Set(QStringLiteral("default_value"), d.defaultText);
+            TakeLineChoice(road, d);
+        });
 }
 
 void CTRights::SetFonts(const QFont* normal, const QFont* bold)

@@ -15,27 +15,10 @@ class QPushButton;
 
 // The rights field's dialog (the text field's form): filled before the run,
 // read after an IDOK.
-class CPropertiesRights {
+class CPropertiesRights : public CControlProperties {
 public:
-    virtual ~CPropertiesRights() = default;
-    // IDOK or IDCANCEL (xcontrols/ModalSeam.h).
-    virtual int DoModal() = 0;
-
-    int lineChoice = 0;  // lines - 1
-    int lineCountChanged = 0;
-    QString code;
-    QString description;
     QString defaultText;
-    QString acl;
-    BusHandle ownerHandle = 0;
-    int index = 0;
 };
-
-namespace TPropertyDialogs {
-using RightsFactory = std::function<std::unique_ptr<CPropertiesRights>(QWidget* parent)>;
-RightsFactory SetRightsFactory(RightsFactory factory);
-std::unique_ptr<CPropertiesRights> MakeRights(QWidget* parent);
-}  // namespace TPropertyDialogs
 
 class CTRights : public CTControl {
     Q_OBJECT
@@ -48,7 +31,6 @@ public:
     // Room a picker keeps on each side of its caption (the button's frame and margin).
     static constexpr int kCaptionPadding = 8;
 
-    int EditProperties() override;
     void SetFonts(const QFont* normal, const QFont* bold) override;
     void SetCaption(QString text) override;
     void GetValue(QString& out) override;
@@ -75,7 +57,7 @@ public:
 
 protected:
     ControlType Kind() const override { return CT_RIGHTS; }
-    bool RunCreateDialog() override;
+    bool RunPropertyDialog(PropertyRoad road) override;
     void OnCreateWindow() override;
 
     void resizeEvent(QResizeEvent* event) override;

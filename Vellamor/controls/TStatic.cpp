@@ -13,34 +13,10 @@ const QString kNoCode = QStringLiteral("-");
 
 CTStatic::CTStatic() = default;
 
-bool CTStatic::RunCreateDialog()
+bool CTStatic::RunPropertyDialog(PropertyRoad road)
 {
-    std::unique_ptr<CPropertiesStatic> dlg = TPropertyDialogs::MakeStatic(parent);
-    if (!dlg) return false;
-    dlg->ownerHandle = view ? view->ownerHandle : 0;
-    dlg->index = index;
-    if (dlg->DoModal() != IDOK) return false;
-    code = kNoCode;
-    description = dlg->description;
-    acl = dlg->acl;
-    lines = 1;
-    return true;
-}
-
-int CTStatic::EditProperties()
-{
-    std::unique_ptr<CPropertiesStatic> dlg = TPropertyDialogs::MakeStatic(parent);
-    if (!dlg) return 0;
-    dlg->description = description;
-    dlg->acl = acl;
-    dlg->ownerHandle = view ? view->ownerHandle : 0;
-    dlg->index = index;
-    if (dlg->DoModal() != IDOK) return 0;
-    code = kNoCode;
-    description = dlg->description;
-    acl = dlg->acl;
-    SetCaption(description);
-    return 1;
+    return ExchangeProperties<CPropertiesStatic>(
+        road, [](CPropertiesStatic&) {}, [this](const CPropertiesStatic&) { code = kNoCode; });
 }
 
 void CTStatic::SetFonts(const QFont* normal, const QFont* bold)

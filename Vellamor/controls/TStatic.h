@@ -13,7 +13,6 @@ public:
 
     CTStatic();
 
-    int EditProperties() override;
     void SetFonts(const QFont* normal, const QFont* bold) override;
     void SetCaption(QString text) override;
     void GetValue(QString& out) override { out.clear(); }
@@ -34,7 +33,7 @@ public:
 
 protected:
     ControlType Kind() const override { return CT_STATIC; }
-    bool RunCreateDialog() override;
+    bool RunPropertyDialog(PropertyRoad road) override;
     void OnCreateWindow() override;
 
     void resizeEvent(QResizeEvent* event) override;

@@ -33,39 +33,13 @@ int CTTimeCtrl::Create(const XmlElement* record, int i, QWidget* parentWindow)
     return 1;
 }
 
-bool CTTimeCtrl::RunCreateDialog()
+bool CTTimeCtrl::RunPropertyDialog(PropertyRoad road)
 {
-    std::unique_ptr<CPropertiesCTimeCtrl> dlg = TPropertyDialogs::MakeCTimeCtrl(parent);
-    if (!dlg) return false;
-    dlg->ownerHandle = view ? view->ownerHandle : 0;
-    dlg->index = index;
-    if (dlg->DoModal() != IDOK) return false;
-    code = dlg->code;
-    description = dlg->description;
-    data = dlg->data;
-    acl = dlg->acl;
-    lines = 1;
-    return true;
-}
-
-int CTTimeCtrl::EditProperties()
-{
-    std::unique_ptr<CPropertiesCTimeCtrl> dlg = TPropertyDialogs::MakeCTimeCtrl(parent);
-    if (!dlg) return 0;
-    dlg->code = code;
-    dlg->description = description;
-    dlg->data = data;
-    dlg->acl = acl;
-    dlg->ownerHandle = view ? view->ownerHandle : 0;
-    dlg->index = index;
-    if (dlg->DoModal() != IDOK) return 0;
-    code = dlg->code;
-    description = dlg->description;
-    data = dlg->data;
-    acl = dlg->acl;
-    SetCaption(description);
-    ApplyShowTime();
-    return 1;
+    return ExchangeProperties<CPropertiesCTimeCtrl>(
+        road, [](CPropertiesCTimeCtrl&) {},
+        [&](const CPropertiesCTimeCtrl&) {
+            if (road == PropertyRoad::Edit) ApplyShowTime();
+        });
 }
 
 void CTTimeCtrl::ApplyShowTime()

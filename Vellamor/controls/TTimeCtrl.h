@@ -24,7 +24,6 @@ public:
     ~CTTimeCtrl() override;
 
     int Create(const XmlElement* record, int index, QWidget* parent) override;
-    int EditProperties() override;
     void SetFonts(const QFont* normal, const QFont* bold) override;
     void SetCaption(QString text) override;
     void GetValue(QString& out) override;
@@ -53,7 +52,7 @@ public:
 
 protected:
     ControlType Kind() const override { return CT_TIME; }
-    bool RunCreateDialog() override;
+    bool RunPropertyDialog(PropertyRoad road) override;
     void OnCreateWindow() override;
 
     void resizeEvent(QResizeEvent* event) override;

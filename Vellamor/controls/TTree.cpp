@@ -8,20 +8,6 @@
 #include <algorithm>
 #include <utility>
 
-namespace TPropertyDialogs {
-namespace {
-TreeFactory& Tree()
-{
-    static TreeFactory factory;
-    return factory;
-}
-}  // namespace
-
-TreeFactory SetTreeFactory(TreeFactory factory) { return std::exchange(Tree(), std::move(factory)); }
-
-std::unique_ptr<CPropertiesTree> MakeTree(QWidget* parent) { return Tree() ? Tree()(parent) : nullptr; }
-}  // namespace TPropertyDialogs
-
 namespace {
 
 struct TreeLine {
@@ -101,51 +87,24 @@ int CTTree::Create(const XmlElement* record, int i, QWidget* parentWindow)
     return 1;
 }
 
-bool CTTree::RunCreateDialog()
+bool CTTree::RunPropertyDialog(PropertyRoad road)
 {
-    std::unique_ptr<CPropertiesTree> dlg = TPropertyDialogs::MakeTree(parent);
-    if (!dlg) return false;
-    dlg->linesEnabled = 0;
-    dlg->ownerHandle = view ? view->ownerHandle : 0;
-    dlg->lineChoice = 0;
-    dlg->index = index;
-    if (dlg->DoModal() != IDOK) return false;
-    code = dlg->code;
-    description = dlg->description;
-    data = dlg->data;
-    acl = dlg->acl;
-    extra.Set(QStringLiteral("multiselect"), dlg->multiSelect ? QStringLiteral("on") : QString());
-    extra.Set(QStringLiteral("default_value"), dlg->defaultValue);
-    // A tree takes ten lines whatever was chosen.
-    lines = 10;
-    return true;
-}
-
-int CTTree::EditProperties()
-{
-    std::unique_ptr<CPropertiesTree> dlg = TPropertyDialogs::MakeTree(parent);
-    if (!dlg) return 0;
-    dlg->linesEnabled = 0;
-    dlg->lineChoice = LinesForHeight(height) - 1;
-    dlg->code = code;
-    dlg->description = description;
-    dlg->data = data;
-    const XmlElement* def = extra.Find(QStringLiteral("default_value"));
-    dlg->defaultValue = def ? def->text : QString();
-    dlg->acl = acl;
-    dlg->multiSelect = IsMultiSelect() ? 1 : 0;
-    dlg->ownerHandle = view ? view->ownerHandle : 0;
-    dlg->index = index;
-    if (dlg->DoModal() != IDOK) return 0;
-    code = dlg->code;
-    if (dlg->lineCountChanged) height = HeightForLines(dlg->lineChoice + 1);
-    description = dlg->description;
-    data = dlg->data;
-    extra.Set(QStringLiteral("default_value"), dlg->defaultValue);
-    acl = dlg->acl;
-    extra.Set(QStringLiteral("multiselect"), dlg->multiSelect ? QStringLiteral("on") : QString());
-    SetCaption(description);
-    return 1;
+    return ExchangeProperties<CPropertiesTree>(
+        road,
+        [&](CPropertiesTree& d) {
+            d.linesEnabled = 0;
+            d.lineChoice = LineChoice(road);
+            const XmlElement* def = extra.Find(QStringLiteral("default_value"));
+            d.defaultValue = def ? def->text : QString();
+            d.multiSelect = IsMultiSelect() ? 1 : 0;
+        },
+        [&](const CPropertiesTree& d) {
+            extra.Set(QStringLiteral("default_value"), d.defaultValue);
+            extra.Set(QStringLiteral("multiselect"), d.multiSelect ? QStringLiteral("on") : QString());
+            TakeLineChoice(road, d);
+            // A new tree takes ten lines whatever was chosen.
+            if (road == PropertyRoad::Create) lines = 10;
+        });
 }
 
 void CTTree::SetFonts(const QFont* normal, const QFont* bold)

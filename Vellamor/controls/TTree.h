@@ -19,31 +19,12 @@
 class CJStatic;
 
 // The tree field's property dialog: filled before the run, read after an IDOK.
-class CPropertiesTree {
+class CPropertiesTree : public CControlProperties {
 public:
-    virtual ~CPropertiesTree() = default;
-    // IDOK or IDCANCEL (xcontrols/ModalSeam.h).
-    virtual int DoModal() = 0;
-
-    int lineChoice = 0;  // lines - 1
-    int lineCountChanged = 0;
     int linesEnabled = 1;  // 0: the count is shown but cannot be chosen
-    QString code;
-    QString description;
-    QString data;
     QString defaultValue;
-    QString acl;
     int multiSelect = 0;
-    BusHandle ownerHandle = 0;
-    int index = 0;
 };
-
-namespace TPropertyDialogs {
-using TreeFactory = std::function<std::unique_ptr<CPropertiesTree>(QWidget* parent)>;
-// Returns the factory it replaces; an empty one gives no dialog.
-TreeFactory SetTreeFactory(TreeFactory factory);
-std::unique_ptr<CPropertiesTree> MakeTree(QWidget* parent);
-}  // namespace TPropertyDialogs
 
 class CTTree : public CTControl, public CCatcher {
     Q_OBJECT
@@ -56,7 +37,6 @@ public:
     ~CTTree() override;
 
     int Create(const XmlElement* record, int index, QWidget* parent) override;
-    int EditProperties() override;
     void SetFonts(const QFont* normal, const QFont* bold) override;
     void SetCaption(QString text) override;
     void GetValue(QString& out) override;
@@ -94,7 +74,7 @@ public:
 
 protected:
     ControlType Kind() const override { return CT_TREE; }
-    bool RunCreateDialog() override;
+    bool RunPropertyDialog(PropertyRoad road) override;
     void OnCreateWindow() override;
 
     void resizeEvent(QResizeEvent* event) override;

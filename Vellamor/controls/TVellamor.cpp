@@ -10,47 +10,14 @@
 #include <algorithm>
 #include <utility>
 
-namespace TPropertyDialogs {
-namespace {
-VellamorFactory& Vellamor()
+bool CTVellamor::RunPropertyDialog(PropertyRoad road)
 {
-    static VellamorFactory factory;
-    return factory;
-}
-}  // namespace
-
-VellamorFactory SetVellamorFactory(VellamorFactory factory) { return std::exchange(Vellamor(), std::move(factory)); }
-
-std::unique_ptr<CPropertiesVellamor> MakeVellamor(QWidget* parent) { return Vellamor() ? Vellamor()(parent) : nullptr; }
-}  // namespace TPropertyDialogs
-
-bool CTVellamor::RunCreateDialog()
-{
-    std::unique_ptr<CPropertiesVellamor> dlg = TPropertyDialogs::MakeVellamor(parent);
-    if (!dlg) return false;
-    dlg->ownerHandle = view ? view->ownerHandle : 0;
-    dlg->index = index;
-    if (dlg->DoModal() != IDOK) return false;
-    m_shownName.clear();
-    code = QString::number(dlg->templateId);
-    acl = dlg->acl;
-    lines = 1;
-    return true;
-}
-
-int CTVellamor::EditProperties()
-{
-    std::unique_ptr<CPropertiesVellamor> dlg = TPropertyDialogs::MakeVellamor(parent);
-    if (!dlg) return 0;
-    dlg->templateId = code.toInt();
-    dlg->acl = acl;
-    dlg->ownerHandle = view ? view->ownerHandle : 0;
-    dlg->index = index;
-    if (dlg->DoModal() != IDOK) return 0;
-    code = QString::number(dlg->templateId);
-    acl = dlg->acl;
-    SetCaption(description);
-    return 1;
+    return ExchangeProperties<CPropertiesVellamor>(
+        road, [this](CPropertiesVellamor& d) { d.templateId = code.toInt(); },
+        [&](const CPropertiesVellamor& d) {
+            if (road == PropertyRoad::Create) m_shownName.clear();
+            code = QString::number(d.templateId);
+        });
 }
 
 void CTVellamor::SetFonts(const QFont* normal, const QFont* bold)

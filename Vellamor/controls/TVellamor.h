@@ -13,25 +13,12 @@
 class CJStatic;
 
 // The nested template field's dialog: the template chosen from the owner's list.
-class CPropertiesVellamor {
+class CPropertiesVellamor : public CControlProperties {
 public:
-    virtual ~CPropertiesVellamor() = default;
-    // IDOK or IDCANCEL (xcontrols/ModalSeam.h).
-    virtual int DoModal() = 0;
-
     int templateId = 0;
     // Left out of the list (a template cannot hold itself).
     int excludedTemplateId = 0;
-    QString acl;
-    BusHandle ownerHandle = 0;
-    int index = 0;
 };
-
-namespace TPropertyDialogs {
-using VellamorFactory = std::function<std::unique_ptr<CPropertiesVellamor>(QWidget* parent)>;
-VellamorFactory SetVellamorFactory(VellamorFactory factory);
-std::unique_ptr<CPropertiesVellamor> MakeVellamor(QWidget* parent);
-}  // namespace TPropertyDialogs
 
 class CTVellamor : public CTControl {
     Q_OBJECT
@@ -39,7 +26,6 @@ public:
     static constexpr int kLabelId = 99;
     static constexpr unsigned kEditTemplateCommand = 30;
 
-    int EditProperties() override;
     void SetFonts(const QFont* normal, const QFont* bold) override;
     // Shows the referenced template's name, whatever the text.
     void SetCaption(QString text) override;
@@ -64,7 +50,7 @@ public:
 
 protected:
     ControlType Kind() const override { return CT_VELLAMOR; }
-    bool RunCreateDialog() override;
+    bool RunPropertyDialog(PropertyRoad road) override;
     void OnCreateWindow() override;
 
     void resizeEvent(QResizeEvent* event) override;

@@ -4,30 +4,30 @@
 #include <memory>
 
 namespace {
-template <class Dialog>
-auto Maker()
+// The dialog that answers the control's data class from now on.
+template <class Data, class Dialog>
+void Install()
 {
-    return [](QWidget* parent) { return std::make_unique<Dialog>(parent); };
+    TPropertyDialogs::SetFactory<Data>([](QWidget* parent) { return std::make_unique<Dialog>(parent); });
 }
 }  // namespace
 
 void Properties::InstallDialogs()
 {
-    using namespace TPropertyDialogs;
-    SetCEditFactory(Maker<CPropertiesCEditDialog>());
-    SetCListBoxFactory(Maker<CPropertiesCListBoxDialog>());
-    SetCheckBoxFactory(Maker<CPropertiesCheckBoxDialog>());
-    SetCFileBoxFactory(Maker<CPropertiesFileBoxDialog>());
-    SetCTimeCtrlFactory(Maker<CPropertiesCTimeCtrlDialog>());
-    SetHTMLFactory(Maker<CPropertiesHTMLDialog>());
-    SetButtonFactory(Maker<CPropertiesButtonDialog>());
-    SetTreeFactory(Maker<CPropertiesTreeDialog>());
-    SetRightsFactory(Maker<CPropertiesRightsDialog>());
-    SetHTMLCtrlFactory(Maker<CPropertiesHTMLCtrlDialog>());
-    SetGroupBoxFactory(Maker<CPropertiesGroupBoxDialog>());
-    SetStaticFactory(Maker<CPropertiesStaticDialog>());
-    SetVellamorFactory(Maker<CPropertiesVellamorDialog>());
-    SetGridControlFactory(Maker<PropertiesGridControlDialog>());
-    SetColorFactory(Maker<CPropertiesColorDialog>());
-    SetCDocumentsFactory(Maker<CPropertiesCDocumentsDialog>());
+    Install<CPropertiesCEdit, CPropertiesCEditDialog>();
+    Install<CPropertiesCListBox, CPropertiesCListBoxDialog>();
+    Install<CPropertiesCheckBox, CPropertiesCheckBoxDialog>();
+    Install<CPropertiesFileBox, CPropertiesFileBoxDialog>();
+    Install<CPropertiesCTimeCtrl, CPropertiesCTimeCtrlDialog>();
+    Install<CPropertiesHTML, CPropertiesHTMLDialog>();
+    Install<CPropertiesButton, CPropertiesButtonDialog>();
+    Install<CPropertiesTree, CPropertiesTreeDialog>();
+    Install<CPropertiesRights, CPropertiesRightsDialog>();
+    Install<CPropertiesHTMLCtrl, CPropertiesHTMLCtrlDialog>();
+    Install<CPropertiesGroupBox, CPropertiesGroupBoxDialog>();
+    Install<CPropertiesStatic, CPropertiesStaticDialog>();
+    Install<CPropertiesVellamor, CPropertiesVellamorDialog>();
+    Install<PropertiesGridControl, PropertiesGridControlDialog>();
+    Install<CPropertiesColor, CPropertiesColorDialog>();
+    Install<CPropertiesCDocuments, CPropertiesCDocumentsDialog>();
 }

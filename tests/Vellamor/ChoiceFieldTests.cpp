@@ -311,10 +311,10 @@ TEST_F(ChoiceControls, DualListMovesRunTheScriptAndItsSwitchWaitsForTheNextResiz
             return IDOK;
         }
     };
-    const auto previous = TPropertyDialogs::SetCListBoxFactory(
+    const auto previous = TPropertyDialogs::SetFactory<CPropertiesCListBox>(
         [](QWidget*) { return std::unique_ptr<CPropertiesCListBox>(new DualDialog); });
     EXPECT_EQ(list->EditProperties(), 1);
-    TPropertyDialogs::SetCListBoxFactory(previous);
+    TPropertyDialogs::SetFactory<CPropertiesCListBox>(previous);
     EXPECT_EQ(list->extra.ChildText("dualPanel"), "1");
     EXPECT_EQ(list->single, 0);
     EXPECT_EQ(list->Dual(), nullptr);  // not before the next resize
@@ -508,17 +508,19 @@ TEST_F(ChoiceControls, PropertyDialogsMakeTheKindsOrNothing)
     EXPECT_EQ(view.Add(new CTStatic, nullptr), nullptr);
     EXPECT_EQ(view.Add(new CTComboBox, nullptr), nullptr);
 
-    auto b = TPropertyDialogs::SetButtonFactory([](QWidget*) { return std::make_unique<ButtonDialog>(IDCANCEL); });
+    auto b = TPropertyDialogs::SetFactory<CPropertiesButton>(
+        [](QWidget*) { return std::make_unique<ButtonDialog>(IDCANCEL); });
     EXPECT_EQ(view.Add(new CTButton, nullptr), nullptr);
-    TPropertyDialogs::SetButtonFactory([](QWidget*) { return std::make_unique<ButtonDialog>(IDOK); });
-    auto s = TPropertyDialogs::SetStaticFactory([](QWidget*) { return std::make_unique<StaticDialog>(); });
-    auto c = TPropertyDialogs::SetCheckBoxFactory([](QWidget*) { return std::make_unique<CheckDialog>(); });
+    TPropertyDialogs::SetFactory<CPropertiesButton>([](QWidget*) { return std::make_unique<ButtonDialog>(IDOK); });
+    auto s = TPropertyDialogs::SetFactory<CPropertiesStatic>([](QWidget*) { return std::make_unique<StaticDialog>(); });
+    auto c =
+        TPropertyDialogs::SetFactory<CPropertiesCheckBox>([](QWidget*) { return std::make_unique<CheckDialog>(); });
     CTControl* button = view.Add(new CTButton, nullptr);
     CTControl* text = view.Add(new CTStatic, nullptr);
     CTControl* box = view.Add(new CTCheckBox, nullptr);
-    TPropertyDialogs::SetButtonFactory(b);
-    TPropertyDialogs::SetStaticFactory(s);
-    TPropertyDialogs::SetCheckBoxFactory(c);
+    TPropertyDialogs::SetFactory<CPropertiesButton>(b);
+    TPropertyDialogs::SetFactory<CPropertiesStatic>(s);
+    TPropertyDialogs::SetFactory<CPropertiesCheckBox>(c);
     ASSERT_NE(button, nullptr);
     ASSERT_NE(text, nullptr);
     ASSERT_NE(box, nullptr);

@@ -47,11 +47,11 @@ int FakeEditDialog::DoModal()
 
 ScopedEditDialog::ScopedEditDialog()
 {
-    m_previous = TPropertyDialogs::SetCEditFactory(
+    m_previous = TPropertyDialogs::SetFactory<CPropertiesCEdit>(
         [this](QWidget*) { return std::unique_ptr<CPropertiesCEdit>(new FakeEditDialog(&script)); });
 }
 
-ScopedEditDialog::~ScopedEditDialog() { TPropertyDialogs::SetCEditFactory(m_previous); }
+ScopedEditDialog::~ScopedEditDialog() { TPropertyDialogs::SetFactory<CPropertiesCEdit>(m_previous); }
 
 XmlElement Record(std::initializer_list<std::pair<const char*, QString>> fields)
 {

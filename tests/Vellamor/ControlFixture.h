@@ -83,7 +83,7 @@ public:
     FakeEditDialog::Script script;
 
 private:
-    TPropertyDialogs::CEditFactory m_previous;
+    TPropertyDialogs::Factory<CPropertiesCEdit> m_previous;
 };
 
 // A record of a control from name/text pairs.

@@ -456,7 +456,7 @@ struct MoreLines : CPropertiesCEdit {
 
 TEST_F(DesignMenuTest, MoreLinesInATextFieldPushTheFieldsBelowItDown)
 {
-    auto old = TPropertyDialogs::SetCEditFactory([](QWidget*) { return std::make_unique<MoreLines>(); });
+    auto old = TPropertyDialogs::SetFactory<CPropertiesCEdit>([](QWidget*) { return std::make_unique<MoreLines>(); });
     Open(Layout({{"a", "One", 0, 40}, {"b", "One", 50, 40}, {"c", "Two", 50, 40}}));
     auto* a = static_cast<CTEdit*>(ControlOf(*view, QStringLiteral("a")));
     const int lines = a->LinesForHeight(a->height);
@@ -467,7 +467,7 @@ TEST_F(DesignMenuTest, MoreLinesInATextFieldPushTheFieldsBelowItDown)
     EXPECT_EQ(Y("b"), 50 + added);
     EXPECT_EQ(Y("c"), 50);
     EXPECT_EQ(view->templateModified, 1);
-    TPropertyDialogs::SetCEditFactory(std::move(old));
+    TPropertyDialogs::SetFactory<CPropertiesCEdit>(std::move(old));
 }
 
 // ---------------------------------------------------------------- deleting

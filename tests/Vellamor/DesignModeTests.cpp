@@ -49,18 +49,18 @@ protected:
             ++dialogs;
             return answer;
         });
-        m_edit = TPropertyDialogs::SetCEditFactory([](QWidget*) {
+        m_edit = TPropertyDialogs::SetFactory<CPropertiesCEdit>([](QWidget*) {
             return std::make_unique<SeamDialog<CPropertiesCEdit>>([](CPropertiesCEdit& d) {
                 d.code = QStringLiteral("placed");
                 d.description = QStringLiteral("Placed");
                 d.lineChoice = 2;  // three lines
             });
         });
-        m_rights = TPropertyDialogs::SetRightsFactory([](QWidget*) {
+        m_rights = TPropertyDialogs::SetFactory<CPropertiesRights>([](QWidget*) {
             return std::make_unique<SeamDialog<CPropertiesRights>>(
                 [](CPropertiesRights& d) { d.code = QStringLiteral("rights"); });
         });
-        m_grid = TPropertyDialogs::SetGridControlFactory([](QWidget*) {
+        m_grid = TPropertyDialogs::SetFactory<PropertiesGridControl>([](QWidget*) {
             return std::make_unique<SeamDialog<PropertiesGridControl>>(
                 [](PropertiesGridControl& d) { d.code = QStringLiteral("grid"); });
         });
@@ -69,9 +69,9 @@ protected:
     {
         view.reset();
         ModalSeam::SetResponder(m_previous);
-        TPropertyDialogs::SetCEditFactory(m_edit);
-        TPropertyDialogs::SetRightsFactory(m_rights);
-        TPropertyDialogs::SetGridControlFactory(m_grid);
+        TPropertyDialogs::SetFactory<CPropertiesCEdit>(m_edit);
+        TPropertyDialogs::SetFactory<CPropertiesRights>(m_rights);
+        TPropertyDialogs::SetFactory<PropertiesGridControl>(m_grid);
         EditorTest::TearDown();
     }
 
@@ -168,9 +168,9 @@ private:
     int m_one = 0;
     int m_step = 0;
     ModalResponder m_previous;
-    TPropertyDialogs::CEditFactory m_edit;
-    TPropertyDialogs::RightsFactory m_rights;
-    TPropertyDialogs::GridControlFactory m_grid;
+    TPropertyDialogs::Factory<CPropertiesCEdit> m_edit;
+    TPropertyDialogs::Factory<CPropertiesRights> m_rights;
+    TPropertyDialogs::Factory<PropertiesGridControl> m_grid;
 };
 
 TEST_F(DesignMode, ThePaletteHasItsFifteenButtonsInOrderBesideTheContainer)

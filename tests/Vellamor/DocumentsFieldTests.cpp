@@ -539,7 +539,7 @@ TEST_F(DocumentsField, ThePropertyDialogMakesTheDataScriptFromTheCode)
     reply.lineChoice = 3;
     FakeDocumentsDialog seen;
     int result = IDOK;
-    const auto previous = TPropertyDialogs::SetCDocumentsFactory([&](QWidget*) {
+    const auto previous = TPropertyDialogs::SetFactory<CPropertiesCDocuments>([&](QWidget*) {
         return std::unique_ptr<CPropertiesCDocuments>(new ScriptedDocumentsDialog(&reply, &seen, result));
     });
     auto* field = new CTDocuments;
@@ -563,7 +563,7 @@ TEST_F(DocumentsField, ThePropertyDialogMakesTheDataScriptFromTheCode)
     reply.code = "other";
     EXPECT_EQ(field->EditProperties(), 0);
     EXPECT_EQ(field->code, "x#><if 1>");
-    TPropertyDialogs::SetCDocumentsFactory(previous);
+    TPropertyDialogs::SetFactory<CPropertiesCDocuments>(previous);
 }
 
 // ---- in the editor view, over the seed's demo form ----

@@ -226,7 +226,7 @@ TEST_F(FileField, ThePropertyDialogGivesAndTakesTheImageSizesAndPasting)
     reply.imageY = QStringLiteral("480");
     reply.canPaste = 1;
     int answer = IDOK;
-    const auto previous = TPropertyDialogs::SetCFileBoxFactory(
+    const auto previous = TPropertyDialogs::SetFactory<CPropertiesFileBox>(
         [&](QWidget*) { return std::unique_ptr<CPropertiesFileBox>(new FakeFileBoxDialog(&reply, answer, &seen)); });
     view.ownerHandle = 0x5500000001ull;
 
@@ -254,5 +254,5 @@ TEST_F(FileField, ThePropertyDialogGivesAndTakesTheImageSizesAndPasting)
     EXPECT_EQ(field->description, u"Bigger photo");
     // A cancelled dialog makes no field.
     EXPECT_EQ(view.Add(new CTFileBox, nullptr), nullptr);
-    TPropertyDialogs::SetCFileBoxFactory(previous);
+    TPropertyDialogs::SetFactory<CPropertiesFileBox>(previous);
 }

@@ -554,8 +554,8 @@ private:
 TEST_F(HtmlField, MadeFromItsPropertyDialog)
 {
     int answer = IDCANCEL;
-    const auto previous =
-        TPropertyDialogs::SetHTMLFactory([&](QWidget*) { return std::make_unique<FakeHtmlDialog>(&answer); });
+    const auto previous = TPropertyDialogs::SetFactory<CPropertiesHTML>(
+        [&](QWidget*) { return std::make_unique<FakeHtmlDialog>(&answer); });
     auto* cancelled = new CTHTML;
     EXPECT_EQ(cancelled->Create(nullptr, 0, view.get()), 0);
     delete cancelled;
@@ -571,6 +571,6 @@ TEST_F(HtmlField, MadeFromItsPropertyDialog)
     EXPECT_EQ(field->extra.Find(u"asXml"_qs)->text, u"0"_qs);
     EXPECT_EQ(field->height, field->HeightForLines(1));
     EXPECT_EQ(field->width, 100.0);
-    TPropertyDialogs::SetHTMLFactory(previous);
+    TPropertyDialogs::SetFactory<CPropertiesHTML>(previous);
 }
 }  // namespace

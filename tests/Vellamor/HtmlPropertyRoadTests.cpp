@@ -17,17 +17,17 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
-        html = TPropertyDialogs::SetHTMLFactory(
+        html = TPropertyDialogs::SetFactory<CPropertiesHTML>(
             [](QWidget* parent) { return std::make_unique<CPropertiesHTMLDialog>(parent); });
-        page = TPropertyDialogs::SetHTMLCtrlFactory(
+        page = TPropertyDialogs::SetFactory<CPropertiesHTMLCtrl>(
             [](QWidget* parent) { return std::make_unique<CPropertiesHTMLCtrlDialog>(parent); });
     }
     void TearDown() override
     {
         ModalSeam::SetResponder({});
         view.reset();
-        TPropertyDialogs::SetHTMLFactory(html);
-        TPropertyDialogs::SetHTMLCtrlFactory(page);
+        TPropertyDialogs::SetFactory<CPropertiesHTML>(html);
+        TPropertyDialogs::SetFactory<CPropertiesHTMLCtrl>(page);
         EditorTest::TearDown();
     }
 
@@ -45,8 +45,8 @@ protected:
     }
 
     std::unique_ptr<CContentView> view;
-    TPropertyDialogs::HTMLFactory html;
-    TPropertyDialogs::HTMLCtrlFactory page;
+    TPropertyDialogs::Factory<CPropertiesHTML> html;
+    TPropertyDialogs::Factory<CPropertiesHTMLCtrl> page;
 };
 
 // Waits (bounded, generously) until every page placed on the view has

@@ -470,7 +470,7 @@ TEST_F(HtmlView, WithoutARecordThePropertyDialogMakesTheField)
 
     QString seen;
     int answer = IDCANCEL;
-    const auto previous = TPropertyDialogs::SetHTMLCtrlFactory([&](QWidget*) {
+    const auto previous = TPropertyDialogs::SetFactory<CPropertiesHTMLCtrl>([&](QWidget*) {
         auto d = std::make_unique<ScriptedDialog>(seen);
         d->answer = answer;
         return d;
@@ -495,7 +495,7 @@ TEST_F(HtmlView, WithoutARecordThePropertyDialogMakesTheField)
     field->description = u"Other"_s;
     EXPECT_EQ(field->EditProperties(), 1);
     EXPECT_EQ(field->description, u"From the dialog"_s);
-    TPropertyDialogs::SetHTMLCtrlFactory(previous);
+    TPropertyDialogs::SetFactory<CPropertiesHTMLCtrl>(previous);
 }
 
 // ---------------------------------------------------------------- a page that does not answer

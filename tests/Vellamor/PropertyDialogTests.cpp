@@ -776,4 +776,132 @@ TEST_F(PropertyDialogs, AChangedLineCountSetsTheHeight)
     EXPECT_EQ(c->height, c->HeightForLines(5));
 }
 
+// What a stand-in dialog was handed by its control.
+struct Handed {
+    int calls = 0;
+    QString code;
+    QString description;
+    QString data;
+    QString acl;
+    BusHandle owner = 0;
+    int index = -1;
+};
+
+// A stand-in behind a data class's factory: it notes the shared fields it
+// was handed and, answering OK, changes the description and the access list.
+template <class Data>
+class SharedFieldsDialog : public Data {
+public:
+    SharedFieldsDialog(Handed& handed, int answer) : m_handed(handed), m_answer(answer) {}
+    int DoModal() override
+    {
+        ++m_handed.calls;
+        m_handed.code = this->code;
+        m_handed.description = this->description;
+        m_handed.data = this->data;
+        m_handed.acl = this->acl;
+        m_handed.owner = this->ownerHandle;
+        m_handed.index = this->index;
+        if (m_answer == IDOK) {
+            this->description = QStringLiteral("Changed");
+            this->acl = QStringLiteral("7:1");
+        }
+        return m_answer;
+    }
+
+private:
+    Handed& m_handed;
+    int m_answer;
+};
+
+// Puts the stand-in behind the data class's factory; the answer gives the one it replaced back.
+template <class Data>
+std::function<void()> Answering(Handed& handed, const int& answer)
+{
+    auto previous = TPropertyDialogs::SetFactory<Data>(
+        [&handed, &answer](QWidget*) { return std::make_unique<SharedFieldsDialog<Data>>(handed, answer); });
+    return [previous] { TPropertyDialogs::SetFactory<Data>(previous); };
+}
+
+// Every kind edited on a real view hands its code, description, data, access
+// list, owner and index to its dialog; OK brings the description and the
+// access list back; Cancel changes nothing of the template.
+TEST_F(PropertyDialogs, EveryKindHandsItsSharedPropertiesToItsDialogAndBack)
+{
+    struct Case {
+        int type;
+        const char* code;
+        std::function<void()> (*answering)(Handed&, const int&);
+    };
+    // The two HTML kinds take their roads in HtmlPropertyRoadTests.cpp.
+    const Case cases[] = {
+        {CT_EDIT, "f1", &Answering<CPropertiesCEdit>},        {CT_LISTBOX, "f2", &Answering<CPropertiesCListBox>},
+        {CT_COMBOBOX, "f3", &Answering<CPropertiesCListBox>}, {CT_CHECKBOX, "f4", &Answering<CPropertiesCheckBox>},
+        {CT_FILEBOX, "f5", &Answering<CPropertiesFileBox>},   {CT_TIME, "f6", &Answering<CPropertiesCTimeCtrl>},
+        {CT_BUTTON, "f8", &Answering<CPropertiesButton>},     {CT_TREE, "f9", &Answering<CPropertiesTree>},
+        {CT_RIGHTS, "f10", &Answering<CPropertiesRights>},    {CT_GROUPBOX, "f12", &Answering<CPropertiesGroupBox>},
+        {CT_STATIC, "f13", &Answering<CPropertiesStatic>},    {CT_VELLAMOR, "20", &Answering<CPropertiesVellamor>},
+        {CT_GRID, "f15", &Answering<PropertiesGridControl>},  {CT_DOCUMENTS, "f16", &Answering<CPropertiesCDocuments>},
+        {CT_COLOR, "f17", &Answering<CPropertiesColor>},
+    };
+    XmlElement tmpl;
+    int y = 0;
+    for (const Case& c : cases) {
+        XmlElement r = ControlRecord({{"type", QString::number(c.type)},
+                                      {"code", QString::fromLatin1(c.code)},
+                                      {"tab", "Main"},
+                                      {"y", QString::number(y)},
+                                      {"height", "40"},
+                                      {"description", QStringLiteral("About %1").arg(c.type)},
+                                      {"data", QStringLiteral("data %1").arg(c.type)},
+                                      {"acl", "3:2"}});
+        r.SetName(QString::number(tmpl.ChildCount()));
+        tmpl.AddChild(r);
+        y += 50;
+    }
+    // The grid field says so when the view it embeds is missing.
+    ModalSeam::SetResponder([](ModalRequest&) { return int(IDOK); });
+    auto view = MakeView();
+    const int loaded = Load(*view, tmpl);
+    ModalSeam::SetResponder({});
+    ASSERT_EQ(loaded, 1);
+    ASSERT_EQ(view->controls.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.type);
+        CTControl* control = view->controls[i];
+        ASSERT_EQ(control->type, c.type);
+        const QString code = control->code;
+        const QString description = control->description;
+        const QString data = control->data;
+        XmlElement before;
+        view->BuildTemplate(before);
+
+        Handed handed;
+        int answer = IDCANCEL;
+        const std::function<void()> restore = c.answering(handed, answer);
+        EXPECT_EQ(control->EditProperties(), 0);
+        EXPECT_EQ(handed.calls, 1);
+        EXPECT_EQ(handed.code, code);
+        EXPECT_EQ(handed.description, description);
+        EXPECT_EQ(handed.data, data);
+        EXPECT_EQ(handed.acl, u"3:2");
+        EXPECT_EQ(handed.owner, view->ownerHandle);
+        EXPECT_EQ(handed.index, control->index);
+        XmlElement cancelled;
+        view->BuildTemplate(cancelled);
+        EXPECT_EQ(cancelled.ToString(), before.ToString()) << "Cancel changes nothing";
+
+        answer = IDOK;
+        EXPECT_EQ(control->EditProperties(), 1);
+        EXPECT_EQ(handed.calls, 2);
+        EXPECT_EQ(control->description, u"Changed");
+        EXPECT_EQ(control->acl, u"7:1");
+        // No stand-in changes the code; the group box and the static text have none.
+        const bool codeless = c.type == CT_GROUPBOX || c.type == CT_STATIC;
+        EXPECT_EQ(control->code, codeless ? QStringLiteral("-") : code);
+        restore();
+    }
+}
+
 }  // namespace

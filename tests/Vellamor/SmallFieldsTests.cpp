@@ -136,7 +136,7 @@ protected:
     void TearDown() override
     {
         view.reset();
-        TPropertyDialogs::SetGroupBoxFactory({});
+        TPropertyDialogs::SetFactory<CPropertiesGroupBox>({});
         ValuesTest::TearDown();
     }
 
@@ -364,7 +364,7 @@ struct GroupDialog : CPropertiesGroupBox {
 
 TEST_F(SmallFields, TheGroupBoxHasTheCodeDashOnEveryRoad)
 {
-    TPropertyDialogs::SetGroupBoxFactory(
+    TPropertyDialogs::SetFactory<CPropertiesGroupBox>(
         [](QWidget*) { return std::unique_ptr<CPropertiesGroupBox>(new GroupDialog); });
     auto* box = One<CTGroupBox>(Field("12", "named", QStringLiteral("v")));
     ASSERT_NE(box, nullptr);

@@ -288,7 +288,7 @@ TEST_F(TimeCtrl, ThePropertyDialogRoad)
     EXPECT_TRUE(view->controls.empty());
 
     TimeDialogScript script;
-    const TPropertyDialogs::CTimeCtrlFactory previous = TPropertyDialogs::SetCTimeCtrlFactory(
+    const TPropertyDialogs::Factory<CPropertiesCTimeCtrl> previous = TPropertyDialogs::SetFactory<CPropertiesCTimeCtrl>(
         [&script](QWidget*) { return std::unique_ptr<CPropertiesCTimeCtrl>(new FakeTimeDialog(&script)); });
     view->ownerHandle = owner.handle;
     view->AddControl(CT_TIME, nullptr);
@@ -317,7 +317,7 @@ TEST_F(TimeCtrl, ThePropertyDialogRoad)
     EXPECT_EQ(t->EditProperties(), 0);
     EXPECT_EQ(t->data, "");
     EXPECT_EQ(t->dateField->showTime, 0);
-    TPropertyDialogs::SetCTimeCtrlFactory(previous);
+    TPropertyDialogs::SetFactory<CPropertiesCTimeCtrl>(previous);
 
     // The written template gives the control back as it is.
     XmlElement written;

@@ -92,7 +92,7 @@ protected:
         view.reset();
         g_sent = nullptr;
         CContentView::SetKindFactory(CT_TREE, nullptr);
-        TPropertyDialogs::SetTreeFactory({});
+        TPropertyDialogs::SetFactory<CPropertiesTree>({});
         EditorTest::TearDown();
     }
 
@@ -345,7 +345,7 @@ TEST_F(TreeField, ThePropertyDialogMakesAndEditsTheField)
     AttachTree();
     static TreeDialogScript script;
     script = TreeDialogScript();
-    TPropertyDialogs::SetTreeFactory(
+    TPropertyDialogs::SetFactory<CPropertiesTree>(
         [](QWidget*) { return std::unique_ptr<CPropertiesTree>(new FakeTreeDialog(&script)); });
     view = MakeView(800, 600);
     ASSERT_EQ(Load(*view, Template({})), 1);
