@@ -156,7 +156,7 @@ else
     xdotool key Return
     # The window reads the tree's folders, then builds and paints.
     if wait_window "Log in to the server" shown && log_in && wait_log readTreeXml; then
-      sleep 0.5
+      sleep 1.5
       log_mark
       # Open the top folder of the tree, as a person would, and pick a folder.
       xdotool mousemove 9 90 click 1
