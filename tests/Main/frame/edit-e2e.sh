@@ -22,7 +22,7 @@ export E2E_PICTURE=edit-saved.png E2E_PICK="80 126" E2E_SETTLE=2
 # Each step waits for the server's answer (wait_log) or the dialog's window,
 # then a moment for the painting.
 export E2E_STEPS='
-  xdotool mousemove 280 153 click --repeat 2 --delay 120 1 && wait_log readContentTemplateExt && sleep 1 &&
+  xdotool mousemove 280 153 click --repeat 2 --delay 120 1 && wait_log readContentTemplateExt && sleep 2 &&
   xdotool type --delay 20 "Welcome back" && sleep 0.5 &&
   import -window root "$OUT/edit-document.png" &&
   xdotool key ctrl+Return && wait_log writeDocument && wait_window "Change status" shown && sleep 0.5 &&

@@ -107,14 +107,16 @@ cat >"$WORK/run.sh" <<'INNER'
 set -u
 # wait_log ACTION: waits for the server's line of that request, not for a time.
 . "$ROOT/tests/support/wait-log.sh"
-# Waits until a window with that exact name is on the screen (or gone).
+# Waits until a window with that exact name is on the screen (or gone); a
+# minute, as long as wait_log, since a loaded machine is slow, not wrong.
 wait_window() {
-  for _ in $(seq 1 200); do
+  for _ in $(seq 1 600); do
     if xdotool search --name "^$1\$" >/dev/null 2>&1; then [ "$2" = shown ] && return 0
     else [ "$2" = gone ] && return 0; fi
-    kill -0 "$pid" 2>/dev/null || return 1
+    kill -0 "$pid" 2>/dev/null || { echo "wait_window: the program ended before \"$1\" was $2" >&2; return 1; }
     sleep 0.1
   done
+  echo "wait_window: \"$1\" was not $2 within 60s" >&2
   return 1
 }
 # Logs in at the dialog already on the screen; false when it never goes.
@@ -154,7 +156,7 @@ else
     xdotool key Return
     # The window reads the tree's folders, then builds and paints.
     if wait_window "Log in to the server" shown && log_in && wait_log readTreeXml; then
-      sleep 0.5
+      sleep 1.5
       log_mark
       # Open the top folder of the tree, as a person would, and pick a folder.
       xdotool mousemove 9 90 click 1

@@ -23,7 +23,7 @@ export E2E_STEPS='
   xdotool mousemove 930 101 click 1 && xdotool type --delay 20 "%News 1%" && xdotool key Return && shot 3-searched 2 &&
   xdotool mousemove 87 162 click 1 && sleep 2 && xdotool mousemove 390 733 click 1 && shot 4-page-two 2.5 &&
   xdotool mousemove 80 126 click 1 && sleep 2 && xdotool mousemove 280 171 click 1 && sleep 1 && xdotool mousemove 280 153 click 1 && sleep 1 && xdotool mousemove 375 426 click 1 && shot 5-preview 2.5 &&
-  xdotool mousemove 280 153 click --repeat 2 --delay 120 1 && wait_log readContentTemplateExt && sleep 1 &&
+  xdotool mousemove 280 153 click --repeat 2 --delay 120 1 && wait_log readContentTemplateExt && sleep 2 &&
   xdotool type --delay 20 "Welcome again" && shot 6-editor 0.5 &&
   xdotool key ctrl+Return && wait_log writeDocument && wait_window "Change status" shown && sleep 0.3 &&
   xdotool key Escape && shot 7-saved 1.5 &&

@@ -27,7 +27,7 @@ export E2E_STEPS='
            for s in 1 2 3 4 5; do xdotool mousemove $(( $1 + ($3 - $1) * s / 5 )) $(( $2 + ($4 - $2) * s / 5 )); sleep 0.1; done &&
            sleep 0.2 && xdotool mouseup 1 && sleep 0.5; } &&
   menu() { xdotool mousemove "$1" "$2" click 3 && sleep 0.7 && xdotool key $3 Return && wait_window "$4" shown && sleep 0.3; } &&
-  xdotool mousemove 280 153 click 1 && sleep 0.7 && xdotool key ctrl+Return && wait_log readContentTemplate && shot 1-design 1 &&
+  xdotool mousemove 280 153 click 1 && sleep 0.7 && xdotool key ctrl+Return && wait_log readContentTemplate && shot 1-design 3 &&
   menu 98 124 Down Tab && xdotool type --delay 20 Extra && shot 2-tab-name 0.2 &&
   xdotool key Return && wait_window Tab gone &&
   xdotool mousemove 18 178 click 1 && wait_window "Field properties" shown && sleep 0.3 &&

@@ -24,7 +24,7 @@ export E2E_STEPS='
   keys Home Right && sleep 1 && keys Down Down && shot 1-news 2 &&
   # Tab: the list, then its search box.
   keys Tab Tab && xdotool type --delay 30 "News 0%" && keys Return && shot 2-searched 2 &&
-  keys shift+Tab Down Down Return && wait_log readContentTemplateExt && shot 3-document 1.5 &&
+  keys shift+Tab Down Down Return && wait_log readContentTemplateExt && shot 3-document 3 &&
   xdotool type --delay 20 "News item 04 edited by keys" && shot 4-edited &&
   keys ctrl+s && wait_log writeDocument && shot 5-saved 1 &&
   # Three fields, then "Save", "Save and close", "Save, publish and close", "Close".

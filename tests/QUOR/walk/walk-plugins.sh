@@ -88,10 +88,10 @@ export E2E_STEPS='
   xdotool mousemove 277 8 click 1 && sleep 0.5 && xdotool mousemove 325 29 click 1 && browsed &&
   xdotool mousemove 9 90 click 1 && sleep 0.5 && xdotool mousemove 98 216 click 1 &&
   wait_log execPlugin && wait_log execPlugin && shot 5-generic-list 1 &&
-  xdotool mousemove 350 153 click --repeat 2 --delay 120 1 && wait_log execPlugin && shot 6-generic-document 1.5 &&
+  xdotool mousemove 350 153 click --repeat 2 --delay 120 1 && wait_log execPlugin && shot 6-generic-document 3 &&
   xdotool key Escape && sleep 1 &&
   xdotool mousemove 85 288 click 1 && wait_log quorscript && shot 7-mirevo-panel 2 &&
-  xdotool mousemove 426 148 click 1 && wait_log readContentTemplateExt && shot 8-mirevo-open 1.5 &&
+  xdotool mousemove 426 148 click 1 && wait_log readContentTemplateExt && shot 8-mirevo-open 3 &&
   xdotool key Escape && wait_log unblock'
 export E2E_EXPECT='*readTreeXml*challenge*login*readTreeXml*execPlugin*execPlugin*execPlugin*quorscript*readContentTemplateExt*unblock*logout*logout*'
 # The manual went to the browser as the documents' page (the window's, not
