@@ -62,20 +62,6 @@ XDialogTemplate PageDescription()
     return d;
 }
 
-XDialogTemplate DialogDescription()
-{
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_DOCUMENT_PROPERTIES");
-    d.caption = QStringLiteral("properties");
-    d.rect = QRect(0, 0, 316, 256);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    d.controls = {
-        XT::Control(QString(), CPropertiesTabCtrl::kControlId, QStringLiteral("SysTabControl32"), WS_CHILD | WS_VISIBLE,
-                    4, 4, 308, 248),
-    };
-    return d;
-}
-
 }  // namespace
 
 // ---- the page ---------------------------------------------------------------
@@ -262,7 +248,9 @@ void CDocumentPropertiesMain::OnCancel()
 
 // ---- the dialog -------------------------------------------------------------
 
-CDocumentPropertiesDlg::CDocumentPropertiesDlg(QWidget* parent) : XDialog(DialogDescription(), parent) {}
+CDocumentPropertiesDlg::CDocumentPropertiesDlg(QWidget* parent)
+    : XDialog(CPropertiesTabCtrl::SheetDescription(QStringLiteral("IDD_MAIN_DOCUMENT_PROPERTIES")), parent)
+{}
 
 CDocumentPropertiesDlg::~CDocumentPropertiesDlg() = default;
 

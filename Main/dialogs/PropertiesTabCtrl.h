@@ -3,6 +3,7 @@
 // the owning dialog laid over the strip's display area, one shown at a time.
 // The owning dialog creates its pages (hidden), lists them in tab order and
 // hands the list over once, in its OnInitDialog; it keeps owning the pages.
+#include "xcontrols/XDialogTemplate.h"
 #include "xcontrols/XTabCtrl.h"
 #include <QPointer>
 #include <QRect>
@@ -22,6 +23,9 @@ class CPropertiesTabCtrl : public XTabCtrl {
 public:
     // The tab control's id in every tabbed template.
     static constexpr int kControlId = 1016;
+    // The template of a properties sheet under that name: a modal frame
+    // ("properties") that the tab control fills.
+    static XDialogTemplate SheetDescription(const QString& name);
 
     // Makes these the pages: a tab per page, tab 0 selected, every page moved
     // to the display area, and the page at `current` enabled and shown.

@@ -8,20 +8,6 @@
 
 namespace {
 
-XDialogTemplate SheetDescription()
-{
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_STRIPE_PROPERTIES");
-    d.caption = QStringLiteral("properties");
-    d.rect = QRect(0, 0, 316, 256);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    d.controls = {
-        XT::Control(QString(), CPropertiesTabCtrl::kControlId, QStringLiteral("SysTabControl32"), WS_CHILD | WS_VISIBLE,
-                    4, 4, 308, 248),
-    };
-    return d;
-}
-
 // The starting record of a folder created inside the one read: the
 // defaults it gives new folders become the new folder's own fields.
 void MakeNewFolderRecord(XmlElement& record)
@@ -61,7 +47,11 @@ void AppendLinks(XmlElement& linksElement, const LinkList& links)
 }  // namespace
 
 CStripePropertiesDlg::CStripePropertiesDlg(QWidget* parent)
-    : XDialog(SheetDescription(), parent), mainPage(this), newFolderPage(this), newDocumentPage(this), pluginsPage(this)
+    : XDialog(CPropertiesTabCtrl::SheetDescription(QStringLiteral("IDD_MAIN_STRIPE_PROPERTIES")), parent),
+      mainPage(this),
+      newFolderPage(this),
+      newDocumentPage(this),
+      pluginsPage(this)
 {}
 
 CStripePropertiesDlg::~CStripePropertiesDlg() = default;

@@ -142,9 +142,7 @@ CPropertiesCEditDialog::CPropertiesCEditDialog(QWidget* parent)
                                    {IDOK, 10},
                                    {IDCANCEL, 10}}),
                     parent)
-{
-    Bind({&code, &description, &acl, &ownerHandle, &index, &lineChoice, &lineCountChanged});
-}
+{}
 
 void CPropertiesCEditDialog::ExchangeOwn(XDataExchange& dx)
 {
@@ -184,9 +182,7 @@ CPropertiesRightsDialog::CPropertiesRightsDialog(QWidget* parent)
               return d;
           }(),
           WithLines(20), parent)
-{
-    Bind({&code, &description, &acl, &ownerHandle, &index, &lineChoice, &lineCountChanged});
-}
+{}
 
 void CPropertiesRightsDialog::ExchangeOwn(XDataExchange& dx) { DDX_Text(dx, kDefaultTextField, defaultText); }
 
@@ -207,10 +203,7 @@ XDialogTemplate CPropertiesColorDialog::Description()
     return d;
 }
 
-CPropertiesColorDialog::CPropertiesColorDialog(QWidget* parent) : CPropertiesOf(Description(), FamilyShape(), parent)
-{
-    Bind({&code, &description, &acl, &ownerHandle, &index});
-}
+CPropertiesColorDialog::CPropertiesColorDialog(QWidget* parent) : CPropertiesOf(Description(), FamilyShape(), parent) {}
 
 void CPropertiesColorDialog::ExchangeOwn(XDataExchange& dx) { DDX_Text(dx, kDefaultTextField, CPropertiesColor::data); }
 
@@ -235,9 +228,7 @@ CPropertiesCDocumentsDialog::CPropertiesCDocumentsDialog(QWidget* parent)
               return s;
           }(),
           parent)
-{
-    Bind({&code, &description, &acl, &ownerHandle, &index, &lineChoice, &lineCountChanged});
-}
+{}
 
 void CPropertiesCDocumentsDialog::ExchangeOwn(XDataExchange& dx) { DDX_Text(dx, kPathField, path); }
 
@@ -250,9 +241,7 @@ XDialogTemplate CPropertiesCListBoxDialog::Description()
 
 CPropertiesCListBoxDialog::CPropertiesCListBoxDialog(QWidget* parent)
     : CPropertiesOf(Description(), WithLines(10, ListAnchors(kOptionBox)), parent)
-{
-    Bind({&code, &description, &acl, &ownerHandle, &index, &lineChoice, &lineCountChanged});
-}
+{}
 
 void CPropertiesCListBoxDialog::ExchangeOwn(XDataExchange& dx)
 {
@@ -276,9 +265,7 @@ XDialogTemplate CPropertiesTreeDialog::Description()
 
 CPropertiesTreeDialog::CPropertiesTreeDialog(QWidget* parent)
     : CPropertiesOf(Description(), WithLines(10, ListAnchors(kMultiSelectBox)), parent)
-{
-    Bind({&code, &description, &acl, &ownerHandle, &index, &lineChoice, &lineCountChanged});
-}
+{}
 
 void CPropertiesTreeDialog::ExchangeOwn(XDataExchange& dx)
 {
@@ -300,9 +287,7 @@ XDialogTemplate CPropertiesCheckBoxDialog::Description()
 
 CPropertiesCheckBoxDialog::CPropertiesCheckBoxDialog(QWidget* parent)
     : CPropertiesOf(Description(), FamilyShape(), parent)
-{
-    Bind({&code, &description, &acl, &ownerHandle, &index});
-}
+{}
 
 void CPropertiesCheckBoxDialog::InitOwn()
 {
@@ -331,9 +316,7 @@ XDialogTemplate CPropertiesCTimeCtrlDialog::Description()
 
 CPropertiesCTimeCtrlDialog::CPropertiesCTimeCtrlDialog(QWidget* parent)
     : CPropertiesOf(Description(), FamilyShape(), parent)
-{
-    Bind({&code, &description, &acl, &ownerHandle, &index});
-}
+{}
 
 void CPropertiesCTimeCtrlDialog::InitOwn()
 {
@@ -365,9 +348,7 @@ XDialogTemplate CPropertiesFileBoxDialog::Description()
 
 CPropertiesFileBoxDialog::CPropertiesFileBoxDialog(QWidget* parent)
     : CPropertiesOf(Description(), FamilyShape(), parent)
-{
-    Bind({&code, &description, &acl, &ownerHandle, &index});
-}
+{}
 
 void CPropertiesFileBoxDialog::ExchangeOwn(XDataExchange& dx)
 {
@@ -397,10 +378,7 @@ XDialogTemplate CPropertiesHTMLDialog::Description()
     return d;
 }
 
-CPropertiesHTMLDialog::CPropertiesHTMLDialog(QWidget* parent) : CPropertiesOf(Description(), FamilyShape(), parent)
-{
-    Bind({&code, &description, &acl, &ownerHandle, &index});
-}
+CPropertiesHTMLDialog::CPropertiesHTMLDialog(QWidget* parent) : CPropertiesOf(Description(), FamilyShape(), parent) {}
 
 void CPropertiesHTMLDialog::ExchangeOwn(XDataExchange& dx)
 {
@@ -424,9 +402,7 @@ XDialogTemplate CPropertiesHTMLCtrlDialog::Description()
 
 CPropertiesHTMLCtrlDialog::CPropertiesHTMLCtrlDialog(QWidget* parent)
     : CPropertiesOf(Description(), FamilyShape(), parent)
-{
-    Bind({&code, &description, &acl, &ownerHandle, &index});
-}
+{}
 
 void CPropertiesHTMLCtrlDialog::ExchangeOwn(XDataExchange& dx)
 {
@@ -459,9 +435,7 @@ CPropertiesButtonDialog::CPropertiesButtonDialog(QWidget* parent)
               return s;
           }(),
           parent)
-{
-    Bind({.description = &description, .acl = &acl, .ownerHandle = &ownerHandle, .index = &index});
-}
+{}
 
 void CPropertiesButtonDialog::ExchangeOwn(XDataExchange& dx) { DDX_Text(dx, kScriptField, CPropertiesButton::data); }
 
@@ -485,9 +459,7 @@ CPropertiesGroupBoxDialog::CPropertiesGroupBoxDialog(QWidget* parent)
               return s;
           }(),
           parent)
-{
-    Bind({.description = &description, .acl = &acl, .ownerHandle = &ownerHandle, .index = &index});
-}
+{}
 
 // ---- static text ------------------------------------------------------------
 
@@ -511,9 +483,7 @@ CPropertiesStaticDialog::CPropertiesStaticDialog(QWidget* parent)
               return s;
           }(),
           parent)
-{
-    Bind({.description = &description, .acl = &acl, .ownerHandle = &ownerHandle, .index = &index});
-}
+{}
 
 // ---- nested template --------------------------------------------------------
 
@@ -535,9 +505,7 @@ CPropertiesVellamorDialog::CPropertiesVellamorDialog(QWidget* parent)
               return s;
           }(),
           parent)
-{
-    Bind({.acl = &acl, .ownerHandle = &ownerHandle, .index = &index});
-}
+{}
 
 void CPropertiesVellamorDialog::InitOwn()
 {

@@ -49,7 +49,8 @@ bool CPropertiesFamily::OnInitDialog()
 
 void CPropertiesFamily::DoDataExchange(XDataExchange& dx)
 {
-    if (bound.description) DDX_Text(dx, kDescriptionField, *bound.description);
+    // The nested template's dialog has no description field: nothing to exchange.
+    if (bound.description && GetDlgItem(kDescriptionField)) DDX_Text(dx, kDescriptionField, *bound.description);
     if (bound.code && shape.codeTest) DDX_Text(dx, kCodeField, *bound.code);
     if (shape.lineItems > 0) DDX_CBIndex(dx, kLinesList, bound.lineChoice ? *bound.lineChoice : ownLineChoice);
     ExchangeOwn(dx);

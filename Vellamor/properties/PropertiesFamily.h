@@ -91,12 +91,18 @@ private:
     AnchorLayout anchors;
 };
 
-// A kind's dialog: the family's behaviour with the caller's fields (Data).
+// A kind's dialog: the family's behaviour with the caller's fields (Data, on
+// CControlProperties). The shared fields are bound whatever the kind shows:
+// a field without its control is not exchanged, and the shape's tests say
+// which of them are tested.
 template <class Data>
 class CPropertiesOf : public CPropertiesFamily, public Data {
 public:
     CPropertiesOf(const XDialogTemplate& dialogTemplate, const Properties::FamilyShape& familyShape, QWidget* parent)
         : CPropertiesFamily(dialogTemplate, familyShape, parent)
-    {}
+    {
+        Bind({&this->code, &this->description, &this->acl, &this->ownerHandle, &this->index, &this->lineChoice,
+              &this->lineCountChanged});
+    }
     int DoModal() override { return XDialog::DoModal(); }
 };
