@@ -119,8 +119,21 @@ wait_window() {
   echo "wait_window: \"$1\" was not $2 within 60s" >&2
   return 1
 }
+# Waits until the window with that exact name holds the keyboard focus: a key
+# pressed while the window is shown but not yet focused goes nowhere, and a
+# loaded machine can be seconds between the two.
+wait_focus() {
+  for _ in $(seq 1 600); do
+    [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "$1" ] && return 0
+    kill -0 "$pid" 2>/dev/null || { echo "wait_focus: the program ended before \"$1\" had the focus" >&2; return 1; }
+    sleep 0.1
+  done
+  echo "wait_focus: \"$1\" did not get the focus within 60s" >&2
+  return 1
+}
 # Logs in at the dialog already on the screen; false when it never goes.
 log_in() {
+  wait_focus "Log in to the server" || return 1
   sleep 0.3
   xdotool key Tab
   xdotool type --delay 20 admin
@@ -152,7 +165,7 @@ if [ -n "$LINK" ]; then
 else
   "$PROGRAM/QUOR" >"$WORK/quor.out" 2>&1 &
   pid=$!
-  if wait_window "Select connection" shown; then
+  if wait_window "Select connection" shown && wait_focus "Select connection"; then
     xdotool key Return
     # The window reads the tree's folders, then builds and paints.
     if wait_window "Log in to the server" shown && log_in && wait_log readTreeXml; then
