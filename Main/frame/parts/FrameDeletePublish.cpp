@@ -279,14 +279,8 @@ bool FrameDeletePublish::DeleteFolder(bool inTrash)
     const int kind = m_tree.FolderKind(folder);
     const Main::DeleteRequestMode fields = Main::DeleteModeFields(mode);
     QString text;
-    DataStruct request = MakeCommand(u"DeleteDocument");
-    request.value = folder.id;
-    request.value2 = fields.forGood;
-    request.context = fields.htmlOnly;
-    request.payload = &text;
-    DataStruct reply = request;
-    reply.value = 0;
-    Bus::Send(m_session.Handle(), &request, &reply);
+    const DataStruct reply =
+        Main::SessionRequest(m_session.Handle(), u"DeleteDocument", folder.id, fields.forGood, text, fields.htmlOnly);
     if (reply.value != 1) {
         Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_delete"), text);
         return true;
@@ -306,14 +300,9 @@ bool FrameDeletePublish::Publish(const std::vector<DocumentKey>& keys)
     // Shift as the request goes: the server publishes in its other mode.
     const bool shiftHeld = Main::HeldModifiers().testFlag(Qt::ShiftModifier);
     QString text = list ? Main::IdListText(keys) : QString();
-    DataStruct publish = MakeCommand(list ? u"PublishDocumentList" : u"PublishDocument");
-    publish.value = list ? 0 : keys.front().id;
-    publish.value2 = 0;
-    publish.context = shiftHeld ? 1 : 0;
-    publish.payload = &text;
-    DataStruct reply = publish;
-    reply.value = 0;
-    Bus::Send(m_session.Handle(), &publish, &reply);
+    const DataStruct reply =
+        Main::SessionRequest(m_session.Handle(), list ? u"PublishDocumentList" : u"PublishDocument",
+                             list ? 0 : keys.front().id, 0, text, shiftHeld ? 1 : 0);
     if (reply.value == 1) {
         Main::ShowStatusCount(m_context.window, QStringLiteral("status_documents_published"), int(keys.size()));
         return true;

@@ -141,15 +141,8 @@ bool FrameDocuments::PublishByKey(int id)
 {
     const bool shiftHeld = Main::HeldModifiers().testFlag(Qt::ShiftModifier);
     QString text;
-    DataStruct publish = MakeCommand(u"PublishDocument");
-    publish.value = id;
-    publish.value2 = 0;
-    publish.context = shiftHeld ? 1 : 0;
-    publish.payload = &text;
-    DataStruct reply = publish;
-    reply.value = 0;
-    Bus::Send(m_session.Handle(), &publish, &reply);
-    if (reply.value == 1) return true;
+    if (Main::SessionRequest(m_session.Handle(), u"PublishDocument", id, 0, text, shiftHeld ? 1 : 0).value == 1)
+        return true;
     Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_publish"), text);
     return false;
 }
