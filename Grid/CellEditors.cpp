@@ -43,12 +43,16 @@ Qt::KeyboardModifiers EnterModifiers(const QKeyEvent* e) { return Mods(e) & ~Qt:
 
 // ---------------------------------------------------------------- CellEditorLink
 
-QWidget* CellEditorLink::Attach(QWidget* grid)
+void CellEditorLink::Attach(QWidget* editor, QWidget* grid, const QString& className, std::uint32_t style, int id)
 {
     m_gridWindow = grid;
     m_grid = dynamic_cast<CXGrid*>(grid);
-    if (auto* area = qobject_cast<QAbstractScrollArea*>(grid)) return area->viewport();
-    return grid;
+    auto* area = qobject_cast<QAbstractScrollArea*>(grid);
+    editor->setParent(area ? area->viewport() : grid);
+    XWin::SetClassName(editor, className);
+    XWin::SetId(editor, id);
+    XWin::SetStyle(editor, style);
+    editor->hide();
 }
 
 void CellEditorLink::PostGridKey(int key, Qt::KeyboardModifiers modifiers) const
@@ -85,16 +89,11 @@ void CellEditorLink::ReturnFocus(QWidget* editor) const
 
 int CXEditCtrl::Create(std::uint32_t style, QWidget* grid, int id)
 {
-    QWidget* host = Attach(grid);
-    setParent(host);
+    Attach(this, grid, QStringLiteral("Edit"), style, id);
     setFrame(false);
     setAlignment((style & ES_RIGHT)    ? Qt::AlignRight | Qt::AlignVCenter
                  : (style & ES_CENTER) ? Qt::AlignHCenter | Qt::AlignVCenter
                                        : Qt::AlignLeft | Qt::AlignVCenter);
-    XWin::SetClassName(this, QStringLiteral("Edit"));
-    XWin::SetId(this, id);
-    XWin::SetStyle(this, style);
-    QLineEdit::hide();
     return 1;
 }
 
@@ -212,15 +211,10 @@ bool CXButtonCtrl::IsThreeState() const
 
 int CXButtonCtrl::Create(std::uint32_t style, QWidget* grid, int id)
 {
-    QWidget* host = Attach(grid);
-    setParent(host);
+    Attach(this, grid, QStringLiteral("Button"), style, id);
     m_style = style;
     setText(QString());
     setFocusPolicy(Qt::StrongFocus);
-    XWin::SetClassName(this, QStringLiteral("Button"));
-    XWin::SetId(this, id);
-    XWin::SetStyle(this, style);
-    QAbstractButton::hide();
     return 1;
 }
 
@@ -370,12 +364,7 @@ void CXComboBoxCtrl::AddChoice(const QString& text, int v)
 
 int CXComboBoxCtrl::Create(std::uint32_t style, QWidget* grid, int id)
 {
-    QWidget* host = Attach(grid);
-    setParent(host);
-    XWin::SetClassName(this, QStringLiteral("ComboBox"));
-    XWin::SetId(this, id);
-    XWin::SetStyle(this, style);
-    QComboBox::hide();
+    Attach(this, grid, QStringLiteral("ComboBox"), style, id);
     return 1;
 }
 

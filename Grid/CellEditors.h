@@ -18,9 +18,10 @@ class QAbstractScrollArea;
 // What every editor keeps of the grid it sits in.
 class CellEditorLink {
 protected:
-    // Remembers the grid and returns the widget the editor lives in (the
-    // grid's viewport, whose coordinates the grid places editors in).
-    QWidget* Attach(QWidget* grid);
+    // Remembers the grid and makes the editor a hidden child of the widget
+    // it lives in (the grid's viewport, whose coordinates the grid places
+    // editors in), known to the window tools by class name, id and style.
+    void Attach(QWidget* editor, QWidget* grid, const QString& className, std::uint32_t style, int id);
     // A key press posted to the grid window, handled there in the event loop.
     void PostGridKey(int key, Qt::KeyboardModifiers modifiers) const;
     // Commits the grid's open editor with hiding when immediate save is on;

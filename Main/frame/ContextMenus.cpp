@@ -50,6 +50,17 @@ Main::MenuEntry Repository()
                                 Item(Main::CtxRepositoryRestore, "repository_document_restore")});
 }
 
+// The document's history and publishing, alike in the tree's and the list's menus.
+void AddHistoryAndPublish(Main::MenuEntries& m, bool publishedView)
+{
+    m.push_back(Item(Main::CtxLogs, "logs_view"));
+    m.push_back(Item(Main::CtxRules, "rules"));
+    m.push_back(Repository());
+    m.push_back(Separator());
+    m.push_back(Item(Main::CtxPublish, "publish", kPublishKey));
+    m.push_back(Item(Main::CtxViewPublished, "view_published_document", kPublishedViewKey, publishedView));
+}
+
 void MakeFirstDefault(Main::MenuEntries& menu)
 {
     if (!menu.empty()) menu.front().isDefault = true;
@@ -145,12 +156,7 @@ Main::BuiltMenu Main::BuildTreeMenu(const TreeMenuInput& in)
     else
         m.push_back(Item(CtxInsertDocument, "document_insert", in.treeFocused ? QString() : kInsertKey));
     m.push_back(Separator());
-    m.push_back(Item(CtxLogs, "logs_view"));
-    m.push_back(Item(CtxRules, "rules"));
-    m.push_back(Repository());
-    m.push_back(Separator());
-    m.push_back(Item(CtxPublish, "publish", kPublishKey));
-    m.push_back(Item(CtxViewPublished, "view_published_document", kPublishedViewKey, in.publishedView));
+    AddHistoryAndPublish(m, in.publishedView);
     if (!in.pluginNode) AddPluginItems(in.plugins, m, built.plugins);
     m.push_back(Separator());
     if (typed) m.push_back(Item(CtxTypeChange, "document_type_change"));
@@ -248,12 +254,7 @@ Main::MenuEntries Main::BuildGridMenu(const GridMenuInput& in)
         if (row) {
             m.push_back(Separator());
             m.push_back(Item(CtxStatus, "status_change"));
-            m.push_back(Item(CtxLogs, "logs_view"));
-            m.push_back(Item(CtxRules, "rules"));
-            m.push_back(Repository());
-            m.push_back(Separator());
-            m.push_back(Item(CtxPublish, "publish", kPublishKey));
-            m.push_back(Item(CtxViewPublished, "view_published_document", kPublishedViewKey, in.publishedView));
+            AddHistoryAndPublish(m, in.publishedView);
             m.push_back(Separator());
             m.push_back(Item(CtxTypeChange, "document_type_change"));
             m.push_back(Item(CtxProperties, "properties", kPropertiesKey));

@@ -470,14 +470,7 @@ void CGridContainer::Load(const DocumentKey& key, const XmlElement& folder, int 
     XmlElement header;
     header.Add(QStringLiteral("limit"), QStringLiteral("0"));
     header.Add(QStringLiteral("fields"), m_fields);
-    GridRequest r;
-    r.replyCommand = QStringLiteral("GetHeader");
-    r.replyHandle = ownHandle;
-    r.sessionHandle = sessionHandle;
-    r.request = header;
-    r.key = folderKey;
-    r.serial = ++m_serial;
-    StartReadThread(r);
+    StartFolderRead(QStringLiteral("GetHeader"), header);
 }
 
 void CGridContainer::RequestData()
@@ -505,14 +498,19 @@ void CGridContainer::RequestData()
         ApplyData(cache.Get(m_lastDataRequest));
         return;
     }
-    GridRequest request;
-    request.replyCommand = QStringLiteral("GetData");
-    request.replyHandle = ownHandle;
-    request.sessionHandle = sessionHandle;
-    request.request = r;
-    request.key = folderKey;
-    request.serial = ++m_serial;
-    StartReadThread(request);
+    StartFolderRead(QStringLiteral("GetData"), r);
+}
+
+void CGridContainer::StartFolderRead(const QString& replyCommand, const XmlElement& request)
+{
+    GridRequest read;
+    read.replyCommand = replyCommand;
+    read.replyHandle = ownHandle;
+    read.sessionHandle = sessionHandle;
+    read.request = request;
+    read.key = folderKey;
+    read.serial = ++m_serial;
+    StartReadThread(read);
 }
 
 void CGridContainer::StartReadThread(const GridRequest& request)

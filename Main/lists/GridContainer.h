@@ -145,6 +145,8 @@ public:
 protected:
     explicit CGridContainer(Kind kind, QWidget* parent = nullptr);
     void StartReadThread(const GridRequest& request);
+    // A read of the folder, answered to the list's own handle as replyCommand.
+    void StartFolderRead(const QString& replyCommand, const XmlElement& request);
     static void ReadThread(GridRequest request);
 
     void paintEvent(QPaintEvent*) override;

@@ -183,6 +183,21 @@ int PluginHost::Call(int index, PluginDataStruct* in, PluginDataStruct* out) con
     return plugin.command(in, out);
 }
 
+PluginHost::Reply PluginHost::Ask(int index, const QString& command, const QString& text) const
+{
+    PluginDataStruct in{};
+    PluginDataStruct out{};
+    in.Prepare(command);
+    out.Prepare(command);
+    in.SetText(text);
+    Reply reply;
+    reply.result = Call(index, &in, &out);
+    reply.text = out.GetText();
+    in.FreeBuffers();
+    out.FreeBuffers();
+    return reply;
+}
+
 extern "C" int ExecuteMasterCommand(int hostId, int pluginNumber, PluginDataStruct* in, PluginDataStruct* out)
 {
     PluginHost* host = PluginHost::Find(hostId);

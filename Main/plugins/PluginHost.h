@@ -57,6 +57,15 @@ public:
     QString GetName(int index) const;
     // The plug-in's ExecutePluginCommand; 0 for a bad index.
     int Call(int index, PluginDataStruct* in, PluginDataStruct* out) const;
+    // What a plug-in answered a command with a text: the call's result (0
+    // for a bad index) and the answer's text.
+    struct Reply {
+        int result = 0;
+        QString text;
+    };
+    // Calls the plug-in with the command (named in both records) and the
+    // text, and frees both records' buffers afterwards.
+    Reply Ask(int index, const QString& command, const QString& text) const;
 
     int PluginCount() const { return int(m_commands.size()); }
     int LibraryCount() const { return int(m_libraries.size()); }

@@ -32,31 +32,6 @@ void TimedListCache::Invalidate(int kind)
     m_lists[kind].clear();
 }
 
-// ---------------------------------------------------------------- TimedCache
-
-bool CacheKeyLess::operator()(const DocumentKey& a, const DocumentKey& b) const
-{
-    return std::tie(a.id, a.source, a.id2, a.source2) < std::tie(b.id, b.source, b.id2, b.source2);
-}
-
-bool TimedCache::Contains(const DocumentKey& key)
-{
-    const auto it = m_expiry.find(key);
-    if (it == m_expiry.end()) return false;
-    if (it->second >= m_clock()) return true;
-    m_expiry.erase(it);
-    m_data.erase(key);
-    return false;
-}
-
-XmlElement TimedCache::Get(const DocumentKey& key)
-{
-    const auto it = m_data.find(key);
-    if (it == m_data.end()) return XmlElement();
-    m_expiry[key] = m_clock() + kLifetime;
-    return it->second;
-}
-
 namespace {
 // The purge before a store: the expired entries (at or before now) always go;
 // while `bound` or more remain, the next band of those expiring soonest goes,
@@ -79,14 +54,57 @@ void PurgeInBands(Data& data, Expiry& expiry, std::int64_t now, size_t bound)
         step = (step + 1) * 10 / 9;
     } while (data.size() >= bound);
 }
+
+// The steps both timed caches take on their pair of maps (record by key,
+// expiry by key).
+// True when the key is held and not expired; an expired entry goes.
+template <class Data, class Expiry, class Key>
+bool HoldsFresh(Data& data, Expiry& expiry, const Key& key, const SecondsClock& clock)
+{
+    const auto it = expiry.find(key);
+    if (it == expiry.end()) return false;
+    if (it->second >= clock()) return true;
+    expiry.erase(it);
+    data.erase(key);
+    return false;
+}
+
+// A copy of the record, its expiry renewed; an empty element for a key not held.
+template <class Data, class Expiry, class Key>
+XmlElement Renew(Data& data, Expiry& expiry, const Key& key, const SecondsClock& clock, std::int64_t lifetime)
+{
+    const auto it = data.find(key);
+    if (it == data.end()) return XmlElement();
+    expiry[key] = clock() + lifetime;
+    return it->second;
+}
+
+// The purge, then the record kept for its lifetime.
+template <class Data, class Expiry, class Key>
+void PurgeAndStore(Data& data, Expiry& expiry, const Key& key, const XmlElement& record, const SecondsClock& clock,
+                   std::int64_t lifetime, size_t bound)
+{
+    const std::int64_t now = clock();
+    PurgeInBands(data, expiry, now, bound);
+    data[key] = record;
+    expiry[key] = now + lifetime;
+}
 }  // namespace
+
+// ---------------------------------------------------------------- TimedCache
+
+bool CacheKeyLess::operator()(const DocumentKey& a, const DocumentKey& b) const
+{
+    return std::tie(a.id, a.source, a.id2, a.source2) < std::tie(b.id, b.source, b.id2, b.source2);
+}
+
+bool TimedCache::Contains(const DocumentKey& key) { return HoldsFresh(m_data, m_expiry, key, m_clock); }
+
+XmlElement TimedCache::Get(const DocumentKey& key) { return Renew(m_data, m_expiry, key, m_clock, kLifetime); }
 
 void TimedCache::Store(const DocumentKey& key, const XmlElement& record)
 {
-    const std::int64_t now = m_clock();
-    PurgeInBands(m_data, m_expiry, now, kBound);
-    m_data[key] = record;
-    m_expiry[key] = now + kLifetime;
+    PurgeAndStore(m_data, m_expiry, key, record, m_clock, kLifetime, kBound);
 }
 
 void TimedCache::Clear()
@@ -124,30 +142,16 @@ bool KeyedElement::operator<(const KeyedElement& o) const
     return text < o.text;
 }
 
-bool GridResponseCache::Contains(const KeyedElement& key)
-{
-    const auto it = m_expiries.find(key);
-    if (it == m_expiries.end()) return false;
-    if (it->second >= m_clock()) return true;
-    m_expiries.erase(it);
-    m_replies.erase(key);
-    return false;
-}
+bool GridResponseCache::Contains(const KeyedElement& key) { return HoldsFresh(m_replies, m_expiries, key, m_clock); }
 
 XmlElement GridResponseCache::Get(const KeyedElement& key)
 {
-    const auto it = m_replies.find(key);
-    if (it == m_replies.end()) return XmlElement();
-    m_expiries[key] = m_clock() + kLifetime;
-    return it->second;
+    return Renew(m_replies, m_expiries, key, m_clock, kLifetime);
 }
 
 void GridResponseCache::Store(const KeyedElement& key, const XmlElement& reply)
 {
-    const std::int64_t now = m_clock();
-    PurgeInBands(m_replies, m_expiries, now, kBound);
-    m_replies[key] = reply;
-    m_expiries[key] = now + kLifetime;
+    PurgeAndStore(m_replies, m_expiries, key, reply, m_clock, kLifetime, kBound);
 }
 
 void GridResponseCache::Remove(const KeyedElement& key)

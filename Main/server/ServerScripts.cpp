@@ -26,3 +26,18 @@ std::optional<QString> Main::TryServerScript(const ServerSession& session, const
     }
     return result;
 }
+
+DataStruct Main::SessionRequest(BusHandle session, const char16_t* name, int value, int value2, QString& text,
+                                int context)
+{
+    DataStruct in = MakeCommand(name);
+    in.value = value;
+    in.value2 = value2;
+    in.context = context;
+    in.payload = &text;
+    DataStruct reply = in;
+    reply.value = 0;
+    reply.value2 = 0;
+    Bus::Send(session, &in, &reply);
+    return reply;
+}

@@ -27,4 +27,9 @@ QString ExecuteServerScript(const ServerSession& session, const QString& script)
 // The same for a caller that must know whether the server took the script:
 // the reply text, or nothing when it refused (the box shown).
 std::optional<QString> TryServerScript(const ServerSession& session, const QString& script);
+// A request with a text to the session: the text goes out as the payload and
+// holds the session's answer afterwards. The reply's value and value2 are 0
+// when nobody answers, which is no success.
+DataStruct SessionRequest(BusHandle session, const char16_t* name, int value, int value2, QString& text,
+                          int context = 0);
 }  // namespace Main

@@ -37,16 +37,8 @@ private:
 // One plug-in command with a text; nullopt when the plug-in did not take it.
 std::optional<QString> CallPlugin(const PluginHost& host, int index, const QString& command, const QString& text)
 {
-    PluginDataStruct in;
-    PluginDataStruct out;
-    in.Prepare(command);
-    out.Prepare(QString());
-    in.SetText(text);
-    const int handled = host.Call(index, &in, &out);
-    const QString answer = out.GetText();
-    in.FreeBuffers();
-    out.FreeBuffers();
-    return handled ? std::optional<QString>(answer) : std::nullopt;
+    const PluginHost::Reply reply = host.Ask(index, command, text);
+    return reply.result ? std::optional<QString>(reply.text) : std::nullopt;
 }
 
 DocumentKeyList AskKeys(BusHandle tree, const char16_t* command, bool* answered = nullptr)

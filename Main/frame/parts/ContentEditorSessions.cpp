@@ -23,21 +23,6 @@ DocumentKey Key(int id)
     return k;
 }
 
-// A server request in the connection's session; its payload text in and out.
-DataStruct Request(BusHandle session, const char16_t* name, int value, int value2, QString& text, int context = 0)
-{
-    DataStruct in = MakeCommand(name);
-    in.value = value;
-    in.value2 = value2;
-    in.context = context;
-    in.payload = &text;
-    DataStruct reply = in;
-    reply.value = 0;  // nobody answering is no success
-    reply.value2 = 0;
-    Bus::Send(session, &in, &reply);
-    return reply;
-}
-
 // A template control record that is there and says something.
 bool HasFirstControl(const XmlElement& tmpl)
 {
@@ -130,8 +115,9 @@ int ContentEditorSessions::OpenDocument(BusHandle refreshTarget, const DocumentK
     }
     QString text;
     const bool isNew = document.IsEmpty();
-    const DataStruct reply = isNew ? Request(m_session.Handle(), u"ReadContentTemplateParsed", parent.id, 0, text)
-                                   : Request(m_session.Handle(), u"ReadContentTemplateExt", document.id, 0, text);
+    const DataStruct reply =
+        isNew ? Main::SessionRequest(m_session.Handle(), u"ReadContentTemplateParsed", parent.id, 0, text)
+              : Main::SessionRequest(m_session.Handle(), u"ReadContentTemplateExt", document.id, 0, text);
     if (!Main::ReadSucceeded(reply.value)) {
         Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_get"), text);
         return NotOpened;
@@ -253,7 +239,7 @@ DocumentKey ContentEditorSessions::OpenNewDocumentWithValues(BusHandle refreshTa
             if (file.name == u"file") filePath = file.ChildText("path");
 
     QString text = values->ToString();
-    const DataStruct reply = Request(m_session.Handle(), u"ReadContentTemplateParsed", parent.id, 0, text);
+    const DataStruct reply = Main::SessionRequest(m_session.Handle(), u"ReadContentTemplateParsed", parent.id, 0, text);
     if (!Main::ReadSucceeded(reply.value)) {
         Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_get"), text);
         outcome.id = filePath.isEmpty() ? NotOpened : Handled;
@@ -297,7 +283,7 @@ bool ContentEditorSessions::EditContentTemplate(bool isTemplate, const DocumentK
     QString name;
     if (isTemplate || m_session.ServerVersion() < 105) {
         QString text;
-        const DataStruct reply = Request(m_session.Handle(), u"ReadDocument", key.id, 0, text);
+        const DataStruct reply = Main::SessionRequest(m_session.Handle(), u"ReadDocument", key.id, 0, text);
         if (!Main::ReadSucceeded(reply.value)) {
             if (!isTemplate) {
                 Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_get"), text);
@@ -310,7 +296,7 @@ bool ContentEditorSessions::EditContentTemplate(bool isTemplate, const DocumentK
         templateId = isTemplate ? key.id : Main::ReplyInt(record.ChildText("_ctpl_id"));
     } else {
         QString text;
-        Request(m_session.Handle(), u"GetTemplateData", key.id, 0, text);
+        Main::SessionRequest(m_session.Handle(), u"GetTemplateData", key.id, 0, text);
         const XmlElement record(text);
         templateId = Main::ReplyInt(record.ChildText("template"));
         name = record.ChildText("_name");
@@ -322,7 +308,7 @@ bool ContentEditorSessions::EditContentTemplate(bool isTemplate, const DocumentK
         return false;
     }
     QString text;
-    const DataStruct reply = Request(m_session.Handle(), u"ReadContentTemplate", templateId, 1, text);
+    const DataStruct reply = Main::SessionRequest(m_session.Handle(), u"ReadContentTemplate", templateId, 1, text);
     if (!Main::ReadSucceeded(reply.value)) {
         Main::ShowErrorBox(m_context.window, QStringLiteral("error_content_template_get"), text);
         return false;
@@ -440,7 +426,8 @@ int ContentEditorSessions::SaveTemplate(BusHandle editor, const XmlElement* tmpl
     Session* s = FindSession(editor);
     if (!s || !tmpl) return 0;
     QString text = tmpl->ToString();
-    const DataStruct reply = Request(m_session.Handle(), u"WriteContentTemplate", s->documentKey.id, 0, text);
+    const DataStruct reply =
+        Main::SessionRequest(m_session.Handle(), u"WriteContentTemplate", s->documentKey.id, 0, text);
     if (reply.value != 1) Main::ShowErrorBox(m_context.window, QStringLiteral("error_template_save"), text);
     Tell(s->refreshTarget, u"Refresh");
     return reply.value;
@@ -454,7 +441,7 @@ DocumentKey ContentEditorSessions::CreateDocument(Session& s, const XmlElement* 
     record.Set(QStringLiteral("_type"), QString::number(s.type));
     record.Set(QStringLiteral("_parent_id"), QString::number(s.parentKey.id));
     QString text = record.ToString();
-    const DataStruct reply = Request(m_session.Handle(), u"CreateDocument", 0, 0, text);
+    const DataStruct reply = Main::SessionRequest(m_session.Handle(), u"CreateDocument", 0, 0, text);
     if (reply.value != 1) {
         Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_add"),
                            Main::GetTranslation(QStringLiteral("error")));
@@ -463,7 +450,7 @@ DocumentKey ContentEditorSessions::CreateDocument(Session& s, const XmlElement* 
     s.documentKey = Key(reply.value2);
     // Reading the template of the new document takes its edit lock.
     QString tmpl;
-    s.blockId = Request(m_session.Handle(), u"ReadContentTemplateExt", reply.value2, 0, tmpl).value2;
+    s.blockId = Main::SessionRequest(m_session.Handle(), u"ReadContentTemplateExt", reply.value2, 0, tmpl).value2;
     return s.documentKey;
 }
 
@@ -491,7 +478,8 @@ int ContentEditorSessions::SaveDocument(BusHandle editor, const XmlElement* valu
         record.SetName(QStringLiteral("root"));
         record.Set(QStringLiteral("_id"), QString::number(s->documentKey.id));
         QString text = record.ToString();
-        const DataStruct reply = Request(m_session.Handle(), u"WriteDocument", s->documentKey.id, 0, text, context);
+        const DataStruct reply =
+            Main::SessionRequest(m_session.Handle(), u"WriteDocument", s->documentKey.id, 0, text, context);
         result = reply.value;
         if (reply.value == 1)
             s->saved = 1;
@@ -519,7 +507,7 @@ int ContentEditorSessions::PublishDocument(BusHandle editor, int now)
         return 1;
     }
     QString text;
-    const DataStruct reply = Request(m_session.Handle(), u"PublishDocument", s->documentKey.id, 0, text);
+    const DataStruct reply = Main::SessionRequest(m_session.Handle(), u"PublishDocument", s->documentKey.id, 0, text);
     if (reply.value != 1) Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_publish"), text);
     return 1;
 }
@@ -530,7 +518,8 @@ bool ContentEditorSessions::Unblock(const OpenEditor& s, QString& statuses) cons
 {
     statuses.clear();
     if (s.documentKey.IsEmpty()) return false;
-    return Request(m_session.Handle(), u"UnblockTransaction", s.documentKey.id, s.blockId, statuses).value == 1;
+    return Main::SessionRequest(m_session.Handle(), u"UnblockTransaction", s.documentKey.id, s.blockId, statuses)
+               .value == 1;
 }
 
 void ContentEditorSessions::Ended(const OpenEditor& editor)
@@ -552,7 +541,8 @@ void ContentEditorSessions::Ended(const OpenEditor& editor)
         }
         if (s.publishAtExit) {
             QString text;
-            const DataStruct reply = Request(m_session.Handle(), u"PublishDocument", s.documentKey.id, 0, text);
+            const DataStruct reply =
+                Main::SessionRequest(m_session.Handle(), u"PublishDocument", s.documentKey.id, 0, text);
             if (reply.value != 1) Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_publish"), text);
         }
     } else if (!unblocked) {

@@ -17,12 +17,7 @@ std::optional<XmlElement> Main::ReadSessionProfile(BusHandle session)
 {
     if (!session) return std::nullopt;
     QString text;
-    DataStruct read = MakeCommand(u"ReadProfile");
-    read.payload = &text;
-    DataStruct reply = read;
-    reply.value = 0;  // nobody answering is no success
-    Bus::Send(session, &read, &reply);
-    if (!Main::ReadSucceeded(reply.value)) return std::nullopt;
+    if (!Main::ReadSucceeded(Main::SessionRequest(session, u"ReadProfile", 0, 0, text).value)) return std::nullopt;
     XmlElement profile(text);
     profile.SetName(kRoot);
     return profile;

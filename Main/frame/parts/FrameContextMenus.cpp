@@ -92,15 +92,8 @@ FrameContextMenus::TreeMenu FrameContextMenus::BuildTreeMenu(const DocumentKey& 
         request.Add(QStringLiteral("id"), IdText(node.id));
         const QString text = request.ToString();
         for (int i = 0; i < m_plugins.PluginCount(); ++i) {
-            PluginDataStruct ask{};
-            PluginDataStruct answer{};
-            ask.Prepare(QStringLiteral("GetContextMenu"));
-            answer.Prepare(QStringLiteral("GetContextMenu"));
-            ask.SetText(text);
-            if (m_plugins.Call(i, &ask, &answer) != 0)
-                in.plugins.push_back({i, m_plugins.GetName(i), answer.GetText()});
-            ask.FreeBuffers();
-            answer.FreeBuffers();
+            const PluginHost::Reply answer = m_plugins.Ask(i, QStringLiteral("GetContextMenu"), text);
+            if (answer.result != 0) in.plugins.push_back({i, m_plugins.GetName(i), answer.text});
         }
     }
     built.typeList = in.typeList;
@@ -198,6 +191,15 @@ void FrameContextMenus::InsertByRow(const char16_t* name, BusHandle requester, c
     RunRow(d);
 }
 
+void FrameContextMenus::InsertOfType(int type) const
+{
+    XmlElement values;
+    values.SetName(QStringLiteral("root"));
+    values.Add(QStringLiteral("_type"), IdText(type));
+    const CDocumentContainer* list = m_selection.CurrentList();
+    InsertByRow(u"InsertDocument", list ? list->OwnHandle() : 0, &values);
+}
+
 void FrameContextMenus::EditDocumentType(const DocumentKey& node)
 {
     if (node.IsEmpty()) return;
@@ -258,11 +260,7 @@ void FrameContextMenus::RunTreeCommand(int command, const DocumentKey& node, con
 {
     if (command == 0) return;
     if (const int type = Main::TypeOfCommand(command, menu.typeList)) {
-        XmlElement values;
-        values.SetName(QStringLiteral("root"));
-        values.Add(QStringLiteral("_type"), IdText(type));
-        const CDocumentContainer* list = m_selection.CurrentList();
-        InsertByRow(u"InsertDocument", list ? list->OwnHandle() : 0, &values);
+        InsertOfType(type);
         return;
     }
     if (const auto item = menu.menu.plugins.find(command); item != menu.menu.plugins.end()) {
@@ -272,14 +270,7 @@ void FrameContextMenus::RunTreeCommand(int command, const DocumentKey& node, con
         request.SetName(QStringLiteral("root"));
         request.Add(QStringLiteral("id"), IdText(node.id));
         request.Add(QStringLiteral("command"), text);
-        PluginDataStruct ask{};
-        PluginDataStruct answer{};
-        ask.Prepare(QStringLiteral("ProcessContextMenuCommand"));
-        answer.Prepare(QStringLiteral("ProcessContextMenuCommand"));
-        ask.SetText(request.ToString());
-        m_plugins.Call(plugin, &ask, &answer);
-        ask.FreeBuffers();
-        answer.FreeBuffers();
+        m_plugins.Ask(plugin, QStringLiteral("ProcessContextMenuCommand"), request.ToString());
         return;
     }
     if (RunShared(command, node)) return;
@@ -301,11 +292,7 @@ void FrameContextMenus::RunGridCommand(int command, const DocumentKey& clicked, 
 {
     if (command == 0) return;
     if (const int type = Main::TypeOfCommand(command, menu.typeList)) {
-        XmlElement values;
-        values.SetName(QStringLiteral("root"));
-        values.Add(QStringLiteral("_type"), IdText(type));
-        const CDocumentContainer* list = m_selection.CurrentList();
-        InsertByRow(u"InsertDocument", list ? list->OwnHandle() : 0, &values);
+        InsertOfType(type);
         return;
     }
     if (RunShared(command, clicked)) return;

@@ -81,6 +81,8 @@ private:
     void EditByRow(const char16_t* name, const DocumentKey& key, BusHandle requester = 0,
                    const DocumentKey& parent = DocumentKey()) const;
     void InsertByRow(const char16_t* name, BusHandle requester, const XmlElement* values) const;
+    // A new document of the type a menu's type submenu offered, in the current list.
+    void InsertOfType(int type) const;
     void EditDocumentType(const DocumentKey& node);
     void Restore();
     void ReloadSelectedFolder();

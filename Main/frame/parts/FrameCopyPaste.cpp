@@ -336,12 +336,7 @@ std::optional<FrameCopyPaste::ForeignRecords> FrameCopyPaste::ReadForeignRecords
             if (row.name != QStringLiteral("row")) continue;
             const int id = Main::StoredInt(row.ChildText(QStringLiteral("id")));
             QString text;
-            DataStruct read = MakeCommand(u"ReadDocument");
-            read.value = id;
-            read.payload = &text;
-            DataStruct reply = read;
-            reply.value = 0;
-            Bus::Send(other, &read, &reply);
+            const DataStruct reply = Main::SessionRequest(other, u"ReadDocument", id, 0, text);
             if (!Main::ReadSucceeded(reply.value) || !Main::IsWholeReply(text)) {
                 report.unreadable << QStringLiteral("#%1").arg(id);
                 continue;
@@ -460,12 +455,7 @@ void FrameCopyPaste::OnPasteSpecial()
     for (const DocumentKey& k : m_clipboard.CopyList()) ids << QString::number(k.id);
     request.Add(QStringLiteral("_id"), ids.join(QLatin1Char(',')));
     QString text = request.ToString();
-    DataStruct copy = MakeCommand(u"CopyDocuments");
-    copy.value = target.id;
-    copy.payload = &text;
-    DataStruct reply = copy;
-    reply.value = 0;
-    Bus::Send(m_session.Handle(), &copy, &reply);
+    const DataStruct reply = Main::SessionRequest(m_session.Handle(), u"CopyDocuments", target.id, 0, text);
     if (reply.value == 1) {
         if (guard) guard->Reload(1);
         return;

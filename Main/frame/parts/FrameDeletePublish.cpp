@@ -13,6 +13,7 @@
 #include "Main/plugins/PluginHost.h"
 #include "Main/server/FrameCaches.h"
 #include "Main/server/ServerCatalogues.h"
+#include "Main/server/ServerScripts.h"
 #include "Main/tree/FolderKinds.h"
 #include "Main/tree/FolderTreeFeed.h"
 #include "xcontrols/ModalSeam.h"
@@ -137,14 +138,9 @@ bool FrameDeletePublish::SendDelete(const std::vector<DocumentKey>& keys, const 
 {
     const Main::DeleteRequestMode fields = Main::DeleteModeFields(mode);
     QString text = Main::IdListText(keys);
-    DataStruct request = MakeCommand(keys.size() == 1 ? u"DeleteDocument" : u"DeleteDocumentList");
-    request.value = keys.size() == 1 ? keys.front().id : 0;
-    request.value2 = fields.forGood;
-    request.context = fields.htmlOnly;
-    request.payload = &text;
-    DataStruct reply = request;
-    reply.value = 0;  // nobody answering is no success
-    Bus::Send(m_session.Handle(), &request, &reply);
+    const DataStruct reply =
+        Main::SessionRequest(m_session.Handle(), keys.size() == 1 ? u"DeleteDocument" : u"DeleteDocumentList",
+                             keys.size() == 1 ? keys.front().id : 0, fields.forGood, text, fields.htmlOnly);
     if (reply.value == 1) return true;
     Main::ShowErrorBox(m_context.window, errorKey, text);
     return false;
@@ -165,15 +161,7 @@ void FrameDeletePublish::RefreshFolderKind(const DocumentKey& folder)
 int FrameDeletePublish::CallPlugin(int index, const char16_t* command, const XmlElement& request)
 {
     if (index < 0) return 0;
-    PluginDataStruct in{};
-    PluginDataStruct out{};
-    in.Prepare(QString::fromUtf16(command));
-    out.Prepare(QString::fromUtf16(command));
-    in.SetText(request.ToString());
-    const int result = m_plugins.Call(index, &in, &out);
-    in.FreeBuffers();
-    out.FreeBuffers();
-    return result;
+    return m_plugins.Ask(index, QString::fromUtf16(command), request.ToString()).result;
 }
 
 bool FrameDeletePublish::DeleteLinks(bool inTrash)
@@ -291,14 +279,8 @@ bool FrameDeletePublish::DeleteFolder(bool inTrash)
     const int kind = m_tree.FolderKind(folder);
     const Main::DeleteRequestMode fields = Main::DeleteModeFields(mode);
     QString text;
-    DataStruct request = MakeCommand(u"DeleteDocument");
-    request.value = folder.id;
-    request.value2 = fields.forGood;
-    request.context = fields.htmlOnly;
-    request.payload = &text;
-    DataStruct reply = request;
-    reply.value = 0;
-    Bus::Send(m_session.Handle(), &request, &reply);
+    const DataStruct reply =
+        Main::SessionRequest(m_session.Handle(), u"DeleteDocument", folder.id, fields.forGood, text, fields.htmlOnly);
     if (reply.value != 1) {
         Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_delete"), text);
         return true;
@@ -318,14 +300,9 @@ bool FrameDeletePublish::Publish(const std::vector<DocumentKey>& keys)
     // Shift as the request goes: the server publishes in its other mode.
     const bool shiftHeld = Main::HeldModifiers().testFlag(Qt::ShiftModifier);
     QString text = list ? Main::IdListText(keys) : QString();
-    DataStruct publish = MakeCommand(list ? u"PublishDocumentList" : u"PublishDocument");
-    publish.value = list ? 0 : keys.front().id;
-    publish.value2 = 0;
-    publish.context = shiftHeld ? 1 : 0;
-    publish.payload = &text;
-    DataStruct reply = publish;
-    reply.value = 0;
-    Bus::Send(m_session.Handle(), &publish, &reply);
+    const DataStruct reply =
+        Main::SessionRequest(m_session.Handle(), list ? u"PublishDocumentList" : u"PublishDocument",
+                             list ? 0 : keys.front().id, 0, text, shiftHeld ? 1 : 0);
     if (reply.value == 1) {
         Main::ShowStatusCount(m_context.window, QStringLiteral("status_documents_published"), int(keys.size()));
         return true;

@@ -44,12 +44,7 @@ std::optional<QString> FrameDocuments::ReadDocumentText(int showErrors, const Do
 {
     if (IsServerObject(key)) {
         QString text;
-        DataStruct read = MakeCommand(u"ReadDocument");
-        read.value = key.id;
-        read.payload = &text;
-        DataStruct reply = read;
-        reply.value = 0;  // nobody answering is no success
-        Bus::Send(m_session.Handle(), &read, &reply);
+        const DataStruct reply = Main::SessionRequest(m_session.Handle(), u"ReadDocument", key.id, 0, text);
         if (Main::ReadSucceeded(reply.value)) return text;
         if (showErrors) Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_get"), text);
         return std::nullopt;
@@ -67,16 +62,8 @@ std::optional<QString> FrameDocuments::ReadDocumentText(int showErrors, const Do
     XmlElement settings = folder.pluginSettings;
     settings.SetName(QStringLiteral("_plugin"));
     request.AddChild(settings);
-    PluginDataStruct in{};
-    PluginDataStruct out{};
-    in.Prepare(QStringLiteral("ReadDocument"));
-    out.Prepare(QStringLiteral("ReadDocument"));
-    in.SetText(request.ToString());
-    m_plugins.Call(key.source, &in, &out);  // its text, whatever it answered
-    const QString text = out.GetText();
-    in.FreeBuffers();
-    out.FreeBuffers();
-    return text;
+    // Its text, whatever it answered.
+    return m_plugins.Ask(key.source, QStringLiteral("ReadDocument"), request.ToString()).text;
 }
 
 // ---------------------------------------------------------------- writing
@@ -97,15 +84,9 @@ DocumentKey FrameDocuments::WriteDocumentText(const QString& values, int noCheck
     QString text = record.ToString();
 
     const bool create = document.IsEmpty();
-    DataStruct write = MakeCommand(create ? u"CreateDocument" : u"WriteDocument");
-    write.value = document.id;
-    write.value2 = 0;  // the lock stays
-    write.context = noCheck;
-    write.payload = &text;
-    DataStruct reply = write;
-    reply.value = 0;
-    reply.value2 = 0;
-    Bus::Send(m_session.Handle(), &write, &reply);
+    // value2 0: the lock stays.
+    const DataStruct reply = Main::SessionRequest(m_session.Handle(), create ? u"CreateDocument" : u"WriteDocument",
+                                                  document.id, 0, text, noCheck);
     if (status) *status = reply.value;
 
     DocumentKey result;
@@ -160,15 +141,8 @@ bool FrameDocuments::PublishByKey(int id)
 {
     const bool shiftHeld = Main::HeldModifiers().testFlag(Qt::ShiftModifier);
     QString text;
-    DataStruct publish = MakeCommand(u"PublishDocument");
-    publish.value = id;
-    publish.value2 = 0;
-    publish.context = shiftHeld ? 1 : 0;
-    publish.payload = &text;
-    DataStruct reply = publish;
-    reply.value = 0;
-    Bus::Send(m_session.Handle(), &publish, &reply);
-    if (reply.value == 1) return true;
+    if (Main::SessionRequest(m_session.Handle(), u"PublishDocument", id, 0, text, shiftHeld ? 1 : 0).value == 1)
+        return true;
     Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_publish"), text);
     return false;
 }

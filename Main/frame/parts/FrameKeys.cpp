@@ -234,16 +234,8 @@ bool FrameKeys::AskPlugins(int key) const
     message.AddInt(QStringLiteral("key"), key);
     const QString text = message.ToString();
     bool claimed = false;
-    for (int index = 0; index < count; ++index) {
-        PluginDataStruct in{};
-        PluginDataStruct out{};
-        in.Prepare(QStringLiteral("TranslateMessage"));
-        out.Prepare(QStringLiteral("TranslateMessage"));
-        in.SetText(text);
-        claimed = m_plugins.Call(index, &in, &out) != 0 || claimed;
-        in.FreeBuffers();
-        out.FreeBuffers();
-    }
+    for (int index = 0; index < count; ++index)
+        claimed = m_plugins.Ask(index, QStringLiteral("TranslateMessage"), text).result != 0 || claimed;
     return claimed;
 }
 

@@ -10,6 +10,7 @@
 #include "Main/MainBus.h"
 #include "Main/server/FrameCaches.h"
 #include "Main/server/ServerCatalogues.h"
+#include "Main/server/ServerScripts.h"
 #include "bus/BusGlue.h"
 #include "xcontrols/ModalSeam.h"
 #include "xml/XmlElement.h"
@@ -122,12 +123,7 @@ bool FrameMoveStatus::OnDocumentMove()
     const DocumentKey target = dialog.target;
 
     QString text = Main::MoveRequestText(target.id, moved);
-    DataStruct request = MakeCommand(u"MoveDocumentExt");
-    request.payload = &text;
-    DataStruct reply = request;
-    reply.value = 0;  // nobody answering is no success
-    Bus::Send(m_session.Handle(), &request, &reply);
-    if (reply.value != 1)
+    if (Main::SessionRequest(m_session.Handle(), u"MoveDocumentExt", 0, 0, text).value != 1)
         Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_move"), text);
     else
         Main::ShowStatusCount(m_context.window, QStringLiteral("status_documents_moved"), int(moved.size()));

@@ -18,14 +18,7 @@ void TellPlugin(const PluginHost& plugins, int index, const QString& command, in
     XmlElement request;
     request.SetName(QStringLiteral("root"));
     request.AddInt(QStringLiteral("id"), id);
-    PluginDataStruct in{};
-    PluginDataStruct out{};
-    in.Prepare(command);
-    out.Prepare(command);
-    in.SetText(request.ToString());
-    plugins.Call(index, &in, &out);
-    in.FreeBuffers();
-    out.FreeBuffers();
+    plugins.Ask(index, command, request.ToString());
 }
 }  // namespace
 

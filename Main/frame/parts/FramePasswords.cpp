@@ -5,6 +5,7 @@
 #include "Main/connections/ConnectionSecrets.h"
 #include "Main/connections/PassPhraseChange.h"
 #include "Main/frame/FrameCommandTable.h"
+#include "Main/server/ServerScripts.h"
 #include "Main/frame/Feedback.h"
 #include "bus/BusGlue.h"
 #include "bus/CommRecords.h"
@@ -66,13 +67,7 @@ bool FramePasswords::WritePassword(BusHandle session, const QString& typed, QWid
     // the record lets it be cleared then.
     QString sent = text;
 
-    DataStruct request = MakeCommand(u"WriteUser");
-    request.value = 0;
-    request.payload = &text;
-    DataStruct reply = request;
-    reply.value = 0;  // nobody answering is no success
-    Bus::Send(session, &request, &reply);
-    const bool taken = reply.value == CommStatus::Success;
+    const bool taken = Main::SessionRequest(session, u"WriteUser", 0, 0, text).value == CommStatus::Success;
     if (taken) {
         // The session logs in again on its own when the server ends the
         // key; it must not try the password the server no longer takes.

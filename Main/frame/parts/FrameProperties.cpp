@@ -266,15 +266,7 @@ bool FrameProperties::CallPluginProperties(const DocumentKey& folder)
     XmlElement request;
     request.SetName(kRoot);
     request.Add(QStringLiteral("id"), QString::number(folder.id));
-    PluginDataStruct in{};
-    PluginDataStruct out{};
-    in.Prepare(QStringLiteral("Properties"));
-    out.Prepare(QStringLiteral("Properties"));
-    in.SetText(request.ToString());
-    const int result = m_plugins.Call(index, &in, &out);
-    in.FreeBuffers();
-    out.FreeBuffers();
-    return result != 0;
+    return m_plugins.Ask(index, QStringLiteral("Properties"), request.ToString()).result != 0;
 }
 
 void FrameProperties::EditMassProperties(const std::vector<DocumentKey>& keys)

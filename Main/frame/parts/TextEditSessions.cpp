@@ -11,20 +11,6 @@
 
 namespace {
 
-// A server request in the connection's session; its payload text in and out.
-DataStruct Ask(BusHandle session, const char16_t* name, int value, int value2, QString& text)
-{
-    DataStruct in = MakeCommand(name);
-    in.value = value;
-    in.value2 = value2;
-    in.payload = &text;
-    DataStruct reply = in;
-    reply.value = 0;  // nobody answering is no success
-    reply.value2 = 0;
-    Bus::Send(session, &in, &reply);
-    return reply;
-}
-
 void SendToEditor(BusHandle editor, const char16_t* name, int value = 0, void* payload = nullptr,
                   BusHandle handleField = 0)
 {
@@ -53,7 +39,7 @@ void TextEditSessions::Unblock(int templateId, int blockId) const
     // The reply is not examined: there is nothing left to do about a lock
     // the server would not give up.
     QString text;
-    Ask(m_session.Handle(), u"UnblockTransaction", templateId, blockId, text);
+    Main::SessionRequest(m_session.Handle(), u"UnblockTransaction", templateId, blockId, text);
 }
 
 void TextEditSessions::Tell(BusHandle target, const char16_t* name) const
@@ -74,7 +60,7 @@ bool TextEditSessions::Open(int documentId, BusHandle refreshTarget)
     QString name;
     if (m_session.ServerVersion() < 105) {
         QString text;
-        const DataStruct reply = Ask(session, u"ReadDocument", documentId, 0, text);
+        const DataStruct reply = Main::SessionRequest(session, u"ReadDocument", documentId, 0, text);
         if (!Main::ReadSucceeded(reply.value)) {
             ShowError("error_document_get", text);
             return false;
@@ -87,7 +73,7 @@ bool TextEditSessions::Open(int documentId, BusHandle refreshTarget)
         // Newer servers name the template outright; a failed read is no
         // template id, so the object is taken for the template itself.
         QString text;
-        Ask(session, u"GetTemplateData", documentId, 1, text);
+        Main::SessionRequest(session, u"GetTemplateData", documentId, 1, text);
         const XmlElement record(text);
         templateId = Main::ReplyInt(record.ChildText("template"));
         name = record.ChildText("_name");
@@ -103,7 +89,7 @@ bool TextEditSessions::Open(int documentId, BusHandle refreshTarget)
     }
 
     QString templateText;
-    const DataStruct read = Ask(session, u"ReadDesignTemplate", templateId, 1, templateText);
+    const DataStruct read = Main::SessionRequest(session, u"ReadDesignTemplate", templateId, 1, templateText);
     if (!Main::ReadSucceeded(read.value)) {
         ShowError("error_design_template_get", templateText);
         return false;
@@ -185,7 +171,8 @@ int TextEditSessions::SaveTemplate(BusHandle editor, QString* text)
     if (!s) return 0;
     QString own;
     QString& payload = text ? *text : own;
-    const DataStruct reply = Ask(m_session.Handle(), u"WriteDesignTemplate", s->documentKey.id, 0, payload);
+    const DataStruct reply =
+        Main::SessionRequest(m_session.Handle(), u"WriteDesignTemplate", s->documentKey.id, 0, payload);
     if (reply.value != 1) ShowError("error_design_template_save", payload);
     Tell(s->refreshTarget, u"Refresh");
     return reply.value;
@@ -196,7 +183,7 @@ int TextEditSessions::Publish(BusHandle editor)
     const Session* s = Find(editor);
     if (!s) return 0;
     QString text;
-    const DataStruct reply = Ask(m_session.Handle(), u"PublishDocument", s->documentId, 0, text);
+    const DataStruct reply = Main::SessionRequest(m_session.Handle(), u"PublishDocument", s->documentId, 0, text);
     if (reply.value != 1) ShowError("error_design_template_save", text);
     return reply.value;
 }
