@@ -22,7 +22,7 @@
 # Always checked: the picture is a PNG; a picture of the screen has the
 # screen's size; the report names at least one window; and the picture of
 # the (first) window is not a flat area (at least 4 colours: something was
-# painted). Exit code 77 (skipped) without xvfb-run, or without ImageMagick.
+# painted). Exit code 77 (skipped) without Xvfb, or without ImageMagick.
 set -euo pipefail
 picture="" screen="1024x768x24" handshake=0 window="" texts=() envs=() also=()
 while [ $# -gt 0 ]; do
@@ -39,7 +39,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ -n "$picture" ] && [ $# -gt 0 ] || { echo "usage: screenshot.sh --picture <png> [options] -- <program> [args]" >&2; exit 2; }
-for tool in xvfb-run identify convert; do
+for tool in Xvfb identify convert; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }
 done
 [ "$handshake" = 0 ] || command -v import >/dev/null || { echo "import is not installed: skipped"; exit 77; }
@@ -76,10 +76,10 @@ else
   printf '%s\n' 'exec "$@"' >"$work/run.sh"
 fi
 
-# A display number apart from other tests that start a screen at the same time.
+# A screen of its own, apart from other tests that start one at the same time.
 env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime" WORK="$work" \
   PICTURE="$picture" REPORT="$report" "${envs[@]}" \
-  xvfb-run -a -n "$((200 + RANDOM % 600))" -s "-screen 0 $screen" bash "$work/run.sh" "$@"
+  bash "$(dirname "${BASH_SOURCE[0]}")/xscreen.sh" "$screen" bash "$work/run.sh" "$@"
 
 fail() { echo "screenshot.sh: $picture: $*" >&2; exit 1; }
 [ -s "$picture" ] || fail "no picture was written"

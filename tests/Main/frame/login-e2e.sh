@@ -33,11 +33,11 @@
 #                connection, the list's second; the steps see its port as
 #                $PORT2, and its log is $WORK/server2.log once it stopped
 #                (before E2E_CHECK; kept as E2E_SERVER2_LOG when that is set)
-# Exit code 77 (skipped) without xvfb-run, xdotool or import.
+# Exit code 77 (skipped) without Xvfb, xdotool or import.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
 BUILD="$(cd "${1:?build dir}" && pwd)"
-for tool in xvfb-run import xdotool iconv ${E2E_TOOLS:-}; do
+for tool in Xvfb import xdotool iconv ${E2E_TOOLS:-}; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }
 done
 BIN="$BUILD/bin"
@@ -196,7 +196,7 @@ if ! env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY \
   WM="${E2E_WM:-}" ROOT="$ROOT" SERVER_LOG="$WORK/server.log" \
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}new_delete_type_mismatch=0" \
   LINK="${LINKED:+quor://admin@127.0.0.1:$PORT/${E2E_LINK:-}}" \
-  xvfb-run -a -n "$((200 + RANDOM % 600))" -s "-screen 0 1100x820x24" bash "$WORK/run.sh"; then
+  bash "$ROOT/tests/support/xscreen.sh" 1100x820x24 bash "$WORK/run.sh"; then
   echo "${E2E_FAILED:-the login did not reach the window}" >&2
   cat "$WORK/quor.out" >&2 || true
   exit 1

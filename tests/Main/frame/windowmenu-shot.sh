@@ -5,7 +5,7 @@
 #   <build dir>/screenshots/window-menu.png          the "Document" menu open
 #   <build dir>/screenshots/window-menu-service.png  the "Service" menu, its language submenu open
 # The menus are opened as a person does, with clicks on their titles; each
-# picture is taken while the menu is open. Skipped (77) without xvfb-run,
+# picture is taken while the menu is open. Skipped (77) without Xvfb,
 # xdotool or import.
 #   tests/Main/frame/windowmenu-shot.sh <build dir>
 set -euo pipefail
