@@ -7,18 +7,18 @@
 #     not forgotten: a pass on the second try is no pass.
 # Under load the leak checker's tracer can crash at a passed test's exit, which
 # is why a second try exists at all.
-# The tests on a virtual X screen share the screens of tests/xscreens.json.
+# The tests on a virtual X screen share the screens of tests/xscreens.json,
+# which the build folder's test list names (tests/CMakeLists.txt).
 set -euo pipefail
 jobs="${1:-$(nproc)}"
-screens="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/xscreens.json"
 failed=Testing/Temporary/LastTestsFailed.log
 rm -f "$failed" ../flaky-tests.txt
-ctest --output-on-failure -j "$jobs" --timeout 600 --resource-spec-file "$screens" && exit 0
+ctest --output-on-failure -j "$jobs" --timeout 600 && exit 0
 [ -s "$failed" ] || { echo "ctest failed without a list of failed tests"; exit 1; }
 first="$(cut -d: -f2- "$failed" | sort -u)"
 echo "== the failed tests once more, one at a time"
 again=""
-if ! ctest --rerun-failed --output-on-failure -j 1 --timeout 600 --resource-spec-file "$screens"; then
+if ! ctest --rerun-failed --output-on-failure -j 1 --timeout 600; then
   # ctest writes the list anew after a run with failures.
   again="$(cut -d: -f2- "$failed" | sort -u)"
   [ -n "$again" ] || again="$first"
