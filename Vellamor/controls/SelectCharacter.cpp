@@ -1,4 +1,5 @@
 #include "Vellamor/controls/SelectCharacter.h"
+#include "Vellamor/widgets/DialogFrame.h"
 #include "xcontrols/XFonts.h"
 #include <QListWidget>
 #include <QMouseEvent>
@@ -71,18 +72,13 @@ bool BigLettersCtrl::eventFilter(QObject* watched, QEvent* event)
 
 XDialogTemplate CSelectCharacter::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_VELLAMOR_SELECT_CHARACTER");
-    d.caption = QStringLiteral("select_character");
-    d.rect = QRect(0, 0, 316, 220);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    XDialogTemplate d = DialogFrame::Make("IDD_VELLAMOR_SELECT_CHARACTER", "select_character", 316, 220, DS_CENTER);
     d.controls = {
         XT::Control(QString(), kListId, QStringLiteral("SysListView32"),
                     LVS_ICON | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_AUTOARRANGE | WS_BORDER | WS_TABSTOP, 7, 7, 302,
                     186),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 205, 199, 50, 14),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 259, 199, 50, 14),
     };
+    DialogFrame::AddOkCancel(d, 199);
     return d;
 }
 

@@ -113,11 +113,6 @@ bool CTCheckBox::OnCommand(int id, int notifyCode, QWidget*)
     return false;
 }
 
-void CTCheckBox::SetCaption(QString text)
-{
-    if (m_windows) m_label->setText(text);
-}
-
 void CTCheckBox::GetValue(QString& out) { out = m_windows && m_box->isChecked() ? kOn : QString(); }
 
 int CTCheckBox::SetValue(const QString& value)

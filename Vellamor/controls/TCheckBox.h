@@ -4,13 +4,13 @@
 // checks it). A click on the box is a change that also becomes the default
 // state kept in "default_value"; a click on the description toggles the box
 // and runs the change script but leaves the default alone.
-#include "Vellamor/controls/TControl.h"
+#include "Vellamor/controls/LabelledControl.h"
 #include "xcontrols/XWin.h"
 
 class CJStatic;
 class QCheckBox;
 
-class CTCheckBox : public CTControl, public XCommandTarget {
+class CTCheckBox : public CTLabelledControl, public XCommandTarget {
     Q_OBJECT
 public:
     static constexpr int kBoxId = 99;
@@ -18,7 +18,6 @@ public:
     CTCheckBox();
 
     void SetFonts(const QFont* normal, const QFont* bold) override;
-    void SetCaption(QString text) override;
     void GetValue(QString& out) override;
     int SetValue(const QString& value) override;
     void SnapHeight(int& width, int& height) override;
@@ -29,7 +28,6 @@ public:
     bool OnCommand(int id, int code, QWidget* control) override;
 
     QCheckBox* Box() const { return m_box; }
-    CJStatic* Label() const { return m_label; }
 
     int textHeight = 16;
     int marginX = 4;
@@ -48,9 +46,4 @@ private:
     void Changed();
 
     QCheckBox* m_box = nullptr;
-    CJStatic* m_label = nullptr;
-    const QFont* m_normal = nullptr;
-    const QFont* m_bold = nullptr;
-    bool m_windows = false;
-    COLORREF m_backColour = kBackColour;
 };

@@ -1,4 +1,5 @@
 #include "Vellamor/controls/TColorControl.h"
+#include "Vellamor/controls/FontHeight.h"
 #include "Vellamor/controls/ControlHost.h"
 #include "Vellamor/widgets/JEdit.h"
 #include "Vellamor/widgets/JStatic.h"
@@ -36,7 +37,7 @@ void CTColorControl::SetFonts(const QFont* normal, const QFont* bold)
     m_normal = normal;
     m_bold = bold ? bold : normal;
     if (!m_bold) return;
-    textHeight = m_bold->pixelSize() > 0 ? m_bold->pixelSize() : int(m_bold->pointSizeF() + 0.5);
+    textHeight = TFonts::Height(*m_bold);
 }
 
 void CTColorControl::OnCreateWindow()
@@ -158,11 +159,6 @@ void CTColorControl::PaintEdit()
     }
 }
 
-void CTColorControl::SetCaption(QString text)
-{
-    if (m_windows) m_label->setText(text);
-}
-
 void CTColorControl::GetValue(QString& out) { out = m_windows ? m_edit->GetWindowText() : QString(); }
 
 int CTColorControl::SetValue(const QString& value)
@@ -189,10 +185,4 @@ void CTColorControl::Undo()
 {
     if (m_windows)
         if (QLineEdit* line = m_edit->LineEdit()) line->undo();
-}
-
-void CTColorControl::SetBackColor(COLORREF colour)
-{
-    m_backColour = colour;
-    if (m_label) m_label->SetBackColor(colour);
 }

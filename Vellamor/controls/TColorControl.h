@@ -3,7 +3,7 @@
 // holding the colour as "#RRGGBB", painted on the colour it names with black
 // or white text (whichever reads better), and a button that opens the colour
 // dialog. The value is the text as given or typed.
-#include "Vellamor/controls/TControl.h"
+#include "Vellamor/controls/LabelledControl.h"
 #include "xcontrols/XWin.h"
 #include <QFont>
 #include <functional>
@@ -16,7 +16,7 @@ class XButton;
 // The colour field's dialog: data is the default colour text.
 class CPropertiesColor : public CControlProperties {};
 
-class CTColorControl : public CTControl, public XCommandTarget {
+class CTColorControl : public CTLabelledControl, public XCommandTarget {
     Q_OBJECT
 public:
     static constexpr int kOpenButtonId = 57005;
@@ -26,7 +26,6 @@ public:
 
     int Create(const XmlElement* record, int index, QWidget* parent) override;
     void SetFonts(const QFont* normal, const QFont* bold) override;
-    void SetCaption(QString text) override;
     void GetValue(QString& out) override;
     // A changed text counts as the user's change.
     int SetValue(const QString& value) override;
@@ -35,7 +34,6 @@ public:
     int IsModified() override;
     void SetModified(int flag) override;
     void Undo() override;
-    void SetBackColor(COLORREF colour) override;
     int HeightForLines(int) override { return 2 * (marginY + textHeight) + 4; }
     int LinesForHeight(int) override { return 1; }
     void SnapHeight(int&, int& h) override { h = HeightForLines(1); }
@@ -52,7 +50,6 @@ public:
     void OpenColourDialog();
 
     CJEdit* Edit() const { return m_edit; }
-    CJStatic* Label() const { return m_label; }
     XButton* OpenButton() const { return m_button; }
 
     int textHeight = 16;
@@ -72,13 +69,8 @@ private:
     void PaintEdit();
 
     CJEdit* m_edit = nullptr;
-    CJStatic* m_label = nullptr;
     XButton* m_button = nullptr;
     QFont m_buttonFont;
-    const QFont* m_normal = nullptr;
-    const QFont* m_bold = nullptr;
-    bool m_windows = false;
     bool m_loading = false;
-    COLORREF m_backColour = kBackColour;
     COLORREF m_painted = 1;
 };

@@ -116,11 +116,6 @@ bool CTComboBox::OnCommand(int, int notifyCode, QWidget* control)
     return false;
 }
 
-void CTComboBox::SetCaption(QString text)
-{
-    if (m_windows) m_label->setText(text);
-}
-
 void CTComboBox::SetItems(const QString& itemLines)
 {
     m_valueAt.clear();
@@ -186,9 +181,3 @@ int CTComboBox::SetValue(const QString& value)
 }
 
 void CTComboBox::SnapHeight(int&, int& h) { h = HeightForLines(1); }
-
-void CTComboBox::SetBackColor(COLORREF colour)
-{
-    m_backColour = colour;
-    if (m_label) m_label->SetBackColor(colour);
-}

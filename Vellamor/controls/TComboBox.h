@@ -6,7 +6,7 @@
 // first item beginning with it. A value set from outside is chosen only once
 // the current event is done, and it is no change: no script runs.
 #include "Vellamor/controls/ItemLines.h"
-#include "Vellamor/controls/TControl.h"
+#include "Vellamor/controls/LabelledControl.h"
 #include "xcontrols/XComboBox.h"
 #include "xcontrols/XWin.h"
 #include <QMap>
@@ -14,20 +14,18 @@
 class CJStatic;
 class QComboBox;
 
-class CTComboBox : public CTControl, public XCommandTarget {
+class CTComboBox : public CTLabelledControl, public XCommandTarget {
     Q_OBJECT
 public:
     CTComboBox();
     ~CTComboBox() override;
 
     void SetFonts(const QFont* normal, const QFont* bold) override;
-    void SetCaption(QString text) override;
     void GetValue(QString& out) override;
     int SetValue(const QString& value) override;
     void SnapHeight(int& width, int& height) override;
     int HeightForLines(int n) override { return (n + 1) * lineHeight + 2 * marginY + 8; }
     int LinesForHeight(int) override { return 1; }
-    void SetBackColor(COLORREF colour) override;
 
     void GetSelection(QString& value, QString& text) override;
     void SetItems(const QString& lines) override;
@@ -37,7 +35,6 @@ public:
     bool OnCommand(int id, int code, QWidget* control) override;
 
     QComboBox* Combo() const;
-    CJStatic* Label() const { return m_label; }
 
     int lineHeight = 16;
     int marginX = 4;
@@ -54,11 +51,6 @@ protected:
 
 private:
     XComboBox m_combo;
-    CJStatic* m_label = nullptr;
-    const QFont* m_normal = nullptr;
-    const QFont* m_bold = nullptr;
-    bool m_windows = false;
-    COLORREF m_backColour = kBackColour;
     QMap<int, QString> m_valueAt;
     QMap<QString, int> m_positionOf;
 };

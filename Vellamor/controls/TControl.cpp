@@ -203,6 +203,13 @@ void CTControl::TakeLineChoice(PropertyRoad road, const CControlProperties& dial
         height = HeightForLines(dialog.lineChoice + 1);
 }
 
+void CTControl::SnapToLines(int& h, int lineHeight)
+{
+    const int one = HeightForLines(1);
+    h = std::max(h, one);
+    if (lineHeight > 0) h = one + (h - one) / lineHeight * lineHeight;
+}
+
 bool CTControl::KeyDownSwallowed()
 {
     QVariant answer;

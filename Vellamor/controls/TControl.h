@@ -186,6 +186,9 @@ protected:
     // chosen count and an edited one a new height only when the choice changed.
     int LineChoice(PropertyRoad road);
     void TakeLineChoice(PropertyRoad road, const CControlProperties& dialog);
+    // SnapHeight of the kinds that grow by lines: at least one line high, and
+    // one line plus whole lines of lineHeight (when that is positive).
+    void SnapToLines(int& height, int lineHeight);
     // The kind's default width of a new control, in percent.
     virtual double DefaultWidth() const { return 100.0; }
     // Builds the label and the inner control once the control's window exists.

@@ -296,11 +296,6 @@ bool CTDocuments::OnCommand(int id, int notifyCode, QWidget* control)
     return false;
 }
 
-void CTDocuments::SetCaption(QString text)
-{
-    if (m_windows) m_label->setText(text);
-}
-
 void CTDocuments::RunScript(QString& script)
 {
     DataStruct d = MakeCommand(u"VellamorExecuteScript");
@@ -452,15 +447,4 @@ void CTDocuments::MoveItem(int source, int target)
     modified = 1;
 }
 
-void CTDocuments::SnapHeight(int&, int& h)
-{
-    const int one = HeightForLines(1);
-    h = std::max(h, one);
-    if (lineHeight > 0) h = one + (h - one) / lineHeight * lineHeight;
-}
-
-void CTDocuments::SetBackColor(COLORREF colour)
-{
-    m_backColour = colour;
-    if (m_label) m_label->SetBackColor(colour);
-}
+void CTDocuments::SnapHeight(int&, int& h) { SnapToLines(h, lineHeight); }

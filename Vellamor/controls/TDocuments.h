@@ -6,7 +6,7 @@
 // the editor's owner runs. The user adds documents with the owner's
 // multi-document chooser, removes the selected ones after a confirmation and
 // reorders them by dragging an item onto another.
-#include "Vellamor/controls/TControl.h"
+#include "Vellamor/controls/LabelledControl.h"
 #include "xcontrols/XWin.h"
 #include <QHash>
 #include <QMap>
@@ -41,7 +41,7 @@ QString DigitIds(const QString& ids);
 QString PickScript(const QString& ids);
 }  // namespace DocumentScripts
 
-class CTDocuments : public CTControl, public XCommandTarget {
+class CTDocuments : public CTLabelledControl, public XCommandTarget {
     Q_OBJECT
 public:
     static constexpr int kListId = 99;
@@ -59,7 +59,6 @@ public:
 
     int Create(const XmlElement* record, int index, QWidget* parent) override;
     void SetFonts(const QFont* normal, const QFont* bold) override;
-    void SetCaption(QString text) override;
     void GetValue(QString& out) override;
     // The number of the value's ids the list holds; an id it does not hold
     // marks the field modified. The list itself stays as it is.
@@ -67,7 +66,6 @@ public:
     void SnapHeight(int& width, int& height) override;
     int HeightForLines(int n) override { return (n + 1) * lineHeight + 2 * marginY + 4; }
     int LinesForHeight(int h) override { return lineHeight > 0 ? (h - 2 * marginY - 4) / lineHeight - 1 : 1; }
-    void SetBackColor(COLORREF colour) override;
     // A data script's answer from the view: the items anew.
     void SetItems(const QString& itemLines) override { SetItems(itemLines, QString()); }
     int ItemCount() const override { return int(idByIndex.size()); }
@@ -87,7 +85,6 @@ public:
     bool OnCommand(int id, int code, QWidget* control) override;
 
     CJListBox* List() const { return m_list; }
-    CJStatic* Label() const { return m_label; }
     QWidget* AddButton() const;
     QWidget* RemoveButton() const;
     bool Dragging() const { return m_dragging; }
@@ -126,16 +123,11 @@ private:
     bool OnListMouse(QEvent* event);
 
     CJListBox* m_list = nullptr;
-    CJStatic* m_label = nullptr;
     XButton* m_add = nullptr;
     XButton* m_remove = nullptr;
-    const QFont* m_normal = nullptr;
-    const QFont* m_bold = nullptr;
-    bool m_windows = false;
     bool m_dragging = false;
     int m_dropPosition = -1;
     int m_indicator = -1;
-    COLORREF m_backColour = kBackColour;
     // The record's value while Create runs: the items are fetched for it
     // before the value is set.
     QString m_createValue;

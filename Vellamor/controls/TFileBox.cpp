@@ -1,4 +1,5 @@
 #include "Vellamor/controls/TFileBox.h"
+#include "Vellamor/controls/FontHeight.h"
 #include "Vellamor/controls/ControlHost.h"
 #include "Vellamor/controls/FileBoxProperties.h"
 #include "Vellamor/controls/ResizeImageDlg.h"
@@ -123,7 +124,7 @@ void CTFileBox::SetFonts(const QFont* normal, const QFont* bold)
     m_bold = bold;
     const QFont* measured = bold ? bold : normal;
     if (!measured) return;
-    lineHeight = measured->pixelSize() > 0 ? measured->pixelSize() : int(measured->pointSizeF() + 0.5);
+    lineHeight = TFonts::Height(*measured);
 }
 
 void CTFileBox::OnCreateWindow()
@@ -209,11 +210,6 @@ bool CTFileBox::OnCommand(int id, int notifyCode, QWidget*)
     return false;
 }
 
-void CTFileBox::SetCaption(QString text)
-{
-    if (m_windows) m_label->setText(text);
-}
-
 void CTFileBox::GetValue(QString& out) { out = m_windows ? m_edit->text() : QString(); }
 
 void CTFileBox::SetDefaultValue(const QString& value, int setChanged)
@@ -240,12 +236,6 @@ void CTFileBox::SetModified(int flag)
     // The edit holds the field's changed state: a saved field is unchanged,
     // a field loaded as "dirty" is changed.
     if (m_windows) m_edit->setModified(flag != 0);
-}
-
-void CTFileBox::SetBackColor(COLORREF colour)
-{
-    m_backColour = colour;
-    if (m_label) m_label->SetBackColor(colour);
 }
 
 void CTFileBox::Undo()

@@ -8,7 +8,7 @@
 // or "<" and an upper bound) passes a picked image through the scaling
 // dialog and keeps the encoded result, which the view then uploads instead
 // of the file.
-#include "Vellamor/controls/TControl.h"
+#include "Vellamor/controls/LabelledControl.h"
 #include "xcontrols/XWin.h"
 #include <QByteArray>
 #include <QFont>
@@ -20,7 +20,7 @@ class CJStatic;
 class QLineEdit;
 class XButton;
 
-class CTFileBox : public CTControl, public XCommandTarget {
+class CTFileBox : public CTLabelledControl, public XCommandTarget {
     Q_OBJECT
 public:
     static constexpr int kEditId = 99;
@@ -37,7 +37,6 @@ public:
 
     int Create(const XmlElement* record, int index, QWidget* parent) override;
     void SetFonts(const QFont* normal, const QFont* bold) override;
-    void SetCaption(QString text) override;
     void GetValue(QString& out) override;
     void SetDefaultValue(const QString& value, int setChanged) override;
     int SetValue(const QString& value) override;
@@ -46,7 +45,6 @@ public:
     int LinesForHeight(int) override { return 1; }
     int IsModified() override;
     void SetModified(int flag) override;
-    void SetBackColor(COLORREF colour) override;
     void Undo() override;
 
     const QByteArray* FileBytes() const override { return &scaledBytes; }
@@ -67,7 +65,6 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QLineEdit* Edit() const { return m_edit; }
-    CJStatic* Label() const { return m_label; }
     QWidget* OpenButton() const;
     QWidget* PreviewButton() const;
 
@@ -92,15 +89,10 @@ private:
     void SetExtraText(const char* name, const QString& text);
     bool ChosenHere(const QString& path) const;
 
-    CJStatic* m_label = nullptr;
     QLineEdit* m_edit = nullptr;
     XButton* m_open = nullptr;
     XButton* m_preview = nullptr;
     QFont m_buttonFont;
-    const QFont* m_normal = nullptr;
-    const QFont* m_bold = nullptr;
-    bool m_windows = false;
-    COLORREF m_backColour = kBackColour;
     // Canonical paths of the files the user gave this field.
     QSet<QString> m_chosen;
 };

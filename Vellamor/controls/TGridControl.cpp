@@ -1,4 +1,5 @@
 #include "Vellamor/controls/TGridControl.h"
+#include "Vellamor/controls/FontHeight.h"
 #include "Vellamor/controls/ControlHost.h"
 #include "Vellamor/widgets/JStatic.h"
 #include "bus/BusGlue.h"
@@ -55,7 +56,7 @@ void CTGridControl::SetFonts(const QFont* normal, const QFont* bold)
     m_normal = normal;
     m_bold = bold ? bold : normal;
     if (!normal) return;
-    const int fontHeight = normal->pixelSize() > 0 ? normal->pixelSize() : int(normal->pointSizeF() + 0.5);
+    const int fontHeight = TFonts::Height(*normal);
     labelHeight = fontHeight;
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int dpi = screen ? int(screen->logicalDotsPerInchY() + 0.5) : 96;
@@ -117,20 +118,4 @@ void CTGridControl::focusInEvent(QFocusEvent* event)
     if (m_frame) m_frame->setFocus(event->reason());
 }
 
-void CTGridControl::SetCaption(QString text)
-{
-    if (m_windows) m_label->setText(text);
-}
-
-void CTGridControl::SetBackColor(COLORREF colour)
-{
-    m_backColour = colour;
-    if (m_label) m_label->SetBackColor(colour);
-}
-
-void CTGridControl::SnapHeight(int&, int& h)
-{
-    const int one = HeightForLines(1);
-    h = std::max(h, one);
-    if (lineHeight > 0) h = one + (h - one) / lineHeight * lineHeight;
-}
+void CTGridControl::SnapHeight(int&, int& h) { SnapToLines(h, lineHeight); }

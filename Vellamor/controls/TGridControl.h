@@ -3,7 +3,7 @@
 // view of the module "Grid". It carries the column list its property dialog
 // edits (extra's "data") but feeds the view nothing, has no value and never
 // reports a change, so saving a document stores nothing under its code.
-#include "Vellamor/controls/TControl.h"
+#include "Vellamor/controls/LabelledControl.h"
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -16,22 +16,19 @@ public:
     XmlElement columns;  // extra's "data" element
 };
 
-class CTGridControl : public CTControl {
+class CTGridControl : public CTLabelledControl {
     Q_OBJECT
 public:
     int Create(const XmlElement* record, int index, QWidget* parent) override;
     void SetFonts(const QFont* normal, const QFont* bold) override;
-    void SetCaption(QString text) override;
     void GetValue(QString& out) override { out.clear(); }
     int SetValue(const QString&) override { return m_windows ? 1 : 0; }
     int IsModified() override { return 0; }
     void SetModified(int) override {}
-    void SetBackColor(COLORREF colour) override;
     int HeightForLines(int n) override { return labelHeight + 4 + n * lineHeight; }
     int LinesForHeight(int h) override { return lineHeight > 0 ? (h - labelHeight - 4) / lineHeight : 1; }
     void SnapHeight(int& w, int& h) override;
 
-    CJStatic* Label() const { return m_label; }
     // The frame holding the Grid view, and the view (null without them).
     QWidget* Frame() const { return m_frame.data(); }
     QWidget* GridView() const { return m_gridView.data(); }
@@ -54,11 +51,6 @@ protected:
 private:
     bool RunDialog(PropertiesGridControl& dlg);
 
-    CJStatic* m_label = nullptr;
     QPointer<QWidget> m_frame;
     QPointer<QWidget> m_gridView;
-    const QFont* m_normal = nullptr;
-    const QFont* m_bold = nullptr;
-    bool m_windows = false;
-    COLORREF m_backColour = kBackColour;
 };

@@ -1,4 +1,5 @@
 #include "Vellamor/controls/TGroupBox.h"
+#include "Vellamor/controls/FontHeight.h"
 #include "Vellamor/controls/ControlHost.h"
 #include "Vellamor/widgets/JButton.h"
 #include "xcontrols/ModalSeam.h"
@@ -26,7 +27,7 @@ void CTGroupBox::SetFonts(const QFont* normal, const QFont* bold)
     m_bold = bold;
     const QFont* f = bold ? bold : normal;
     if (!f) return;
-    lineHeight = f->pixelSize() > 0 ? f->pixelSize() : int(f->pointSizeF() + 0.5);
+    lineHeight = TFonts::Height(*f);
 }
 
 void CTGroupBox::OnCreateWindow()
@@ -67,9 +68,4 @@ void CTGroupBox::SetBackColor(COLORREF colour)
     if (m_frame) m_frame->SetBackColor(colour);
 }
 
-void CTGroupBox::SnapHeight(int&, int& h)
-{
-    const int one = HeightForLines(1);
-    h = std::max(h, one);
-    if (lineHeight > 0) h = one + (h - one) / lineHeight * lineHeight;
-}
+void CTGroupBox::SnapHeight(int&, int& h) { SnapToLines(h, lineHeight); }

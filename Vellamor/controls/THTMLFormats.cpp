@@ -5,6 +5,7 @@
 #include "Vellamor/controls/THTMLPage.h"
 #include "Vellamor/html/EditFormats.h"
 #include "Vellamor/html/HtmlCtrl.h"
+#include "Vellamor/html/OwnerCommand.h"
 #include "Vellamor/html/StyleSheetRules.h"
 #include "bus/BusGlue.h"
 #include "bus/BusReply.h"
@@ -177,23 +178,8 @@ bool HtmlFieldFormats::CollectStyleClasses()
     // The page cannot give the rules: the sheet comes from the server's
     // origin, which the page may not read, and its style objects drop the
     // "description" no browser knows. The owner fetches the text instead.
-    XmlElement call;
-    call.Set(QStringLiteral("function"), QStringLiteral("HttpRequest"));
-    XmlElement& callData = call.Child(QStringLiteral("data"));
-    for (const QString& param : {m_field.ServerHost(), styleSheetPath, QString(), QString()})
-        callData.Add(QStringLiteral("param"), param);
-    PluginDataStruct in;
-    in.Prepare(QStringLiteral("ExecuteCommand"));
-    in.SetText(call.ToString());
-    PluginDataStruct out;
-    out.Prepare(QString());
-    DataStruct d = MakeCommand(u"ExecuteCommand");
-    d.handle = Bus::OwnHandle();
-    d.payload = &in;
-    Bus::Send(ownerHandle, &d, &out);
-    const QString sheet = out.GetText();
-    in.FreeBuffers();
-    out.FreeBuffers();
+    const QString sheet = OwnerCommand::Execute(ownerHandle, Bus::OwnHandle(), QStringLiteral("HttpRequest"),
+                                                {m_field.ServerHost(), styleSheetPath, QString(), QString()});
     for (StyleSheetRules::Rule& rule : StyleSheetRules::Read(sheet))
         styleClasses.push_back({std::move(rule.selector), std::move(rule.description)});
     m_styleBusy = false;

@@ -141,11 +141,6 @@ bool CTListBox::OnCommand(int, int notifyCode, QWidget* control)
     return false;
 }
 
-void CTListBox::SetCaption(QString text)
-{
-    if (m_windows) m_label->setText(text);
-}
-
 void CTListBox::SetItems(const QString& itemLines)
 {
     if (single && m_list) {
@@ -253,15 +248,4 @@ int CTListBox::SetValue(const QString& value)
     return found;
 }
 
-void CTListBox::SnapHeight(int&, int& h)
-{
-    const int one = HeightForLines(1);
-    h = std::max(h, one);
-    if (lineHeight > 0) h = one + (h - one) / lineHeight * lineHeight;
-}
-
-void CTListBox::SetBackColor(COLORREF colour)
-{
-    m_backColour = colour;
-    if (m_label) m_label->SetBackColor(colour);
-}
+void CTListBox::SnapHeight(int&, int& h) { SnapToLines(h, lineHeight); }

@@ -8,7 +8,7 @@
 // between the two lists takes effect at the next resize, and the newly shown
 // list gets its items at the next item reload.
 #include "Vellamor/controls/ItemLines.h"
-#include "Vellamor/controls/TControl.h"
+#include "Vellamor/controls/LabelledControl.h"
 #include "Vellamor/widgets/JDualList.h"
 #include "xcontrols/XWin.h"
 #include <QMap>
@@ -17,7 +17,7 @@
 class CJListBox;
 class CJStatic;
 
-class CTListBox : public CTControl, public XCommandTarget {
+class CTListBox : public CTLabelledControl, public XCommandTarget {
     Q_OBJECT
 public:
     static constexpr int kListId = 99;
@@ -30,7 +30,6 @@ public:
     CTListBox();
 
     void SetFonts(const QFont* normal, const QFont* bold) override;
-    void SetCaption(QString text) override;
     void GetValue(QString& out) override;
     // The count of the given values found among the items; values not found
     // leave the choice and mark the field modified.
@@ -38,7 +37,6 @@ public:
     void SnapHeight(int& width, int& height) override;
     int HeightForLines(int n) override { return (n + 1) * lineHeight + 2 * marginY + 4; }
     int LinesForHeight(int h) override { return lineHeight > 0 ? (h - 2 * marginY - 4) / lineHeight - 1 : 1; }
-    void SetBackColor(COLORREF colour) override;
 
     void GetSelection(QString& value, QString& text) override;
     void SetItems(const QString& lines) override;
@@ -54,7 +52,6 @@ public:
 
     CJListBox* List() const { return m_list; }
     JDualList* Dual() const { return m_dual; }
-    CJStatic* Label() const { return m_label; }
 
 protected:
     ControlType Kind() const override { return CT_LISTBOX; }
@@ -74,11 +71,6 @@ private:
 
     CJListBox* m_list = nullptr;
     JDualList* m_dual = nullptr;
-    CJStatic* m_label = nullptr;
-    const QFont* m_normal = nullptr;
-    const QFont* m_bold = nullptr;
-    bool m_windows = false;
-    COLORREF m_backColour = kBackColour;
     QMap<int, QString> m_valueAt;
     QMap<QString, int> m_rowOf;
     // The dual list's items, kept for a dual list not made yet.

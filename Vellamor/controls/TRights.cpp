@@ -1,4 +1,5 @@
 #include "Vellamor/controls/TRights.h"
+#include "Vellamor/controls/FontHeight.h"
 #include "Vellamor/controls/ControlHost.h"
 #include "Vellamor/widgets/JEdit.h"
 #include "Vellamor/widgets/JStatic.h"
@@ -51,7 +52,7 @@ void CTRights::SetFonts(const QFont* normal, const QFont* bold)
     m_bold = bold;
     const QFont* f = bold ? bold : normal;
     if (!f) return;
-    lineHeight = f->pixelSize() > 0 ? f->pixelSize() : int(f->pointSizeF() + 0.5);
+    lineHeight = TFonts::Height(*f);
 }
 
 void CTRights::OnCreateWindow()
@@ -165,11 +166,6 @@ bool CTRights::eventFilter(QObject* watched, QEvent* event)
     return CTControl::eventFilter(watched, event);
 }
 
-void CTRights::SetCaption(QString text)
-{
-    if (m_windows) m_label->setText(text);
-}
-
 void CTRights::GetValue(QString& out) { out = m_windows ? m_edit->GetWindowText() : QString(); }
 
 int CTRights::SetValue(const QString& value)
@@ -196,15 +192,4 @@ void CTRights::Undo()
         text->undo();
 }
 
-void CTRights::SetBackColor(COLORREF colour)
-{
-    m_backColour = colour;
-    if (m_label) m_label->SetBackColor(colour);
-}
-
-void CTRights::SnapHeight(int&, int& h)
-{
-    const int one = HeightForLines(1);
-    h = std::max(h, one);
-    if (lineHeight > 0) h = one + (h - one) / lineHeight * lineHeight;
-}
+void CTRights::SnapHeight(int&, int& h) { SnapToLines(h, lineHeight); }

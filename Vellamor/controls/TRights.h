@@ -4,7 +4,7 @@
 // yet, and a box with the access-rights text. It shows the value it is given;
 // at one line's height the user may edit it (and the edit is stored), taller
 // it is a read-only multi-line box.
-#include "Vellamor/controls/TControl.h"
+#include "Vellamor/controls/LabelledControl.h"
 #include <array>
 #include <functional>
 #include <memory>
@@ -20,7 +20,7 @@ public:
     QString defaultText;
 };
 
-class CTRights : public CTControl {
+class CTRights : public CTLabelledControl {
     Q_OBJECT
 public:
     static constexpr int kEditId = 99;
@@ -32,20 +32,17 @@ public:
     static constexpr int kCaptionPadding = 8;
 
     void SetFonts(const QFont* normal, const QFont* bold) override;
-    void SetCaption(QString text) override;
     void GetValue(QString& out) override;
     // Shows the value; loading is no change.
     int SetValue(const QString& value) override;
     int IsModified() override;
     void SetModified(int flag) override;
     void Undo() override;
-    void SetBackColor(COLORREF colour) override;
     int HeightForLines(int n) override { return (n + 1) * lineHeight + 2 * marginY + 4; }
     int LinesForHeight(int h) override { return lineHeight > 0 ? (h - 2 * marginY - 4) / lineHeight - 1 : 1; }
     void SnapHeight(int& w, int& h) override;
 
     CJEdit* Edit() const { return m_edit; }
-    CJStatic* Label() const { return m_label; }
     // Left to right: geography (95), fields of activity (97), roles (98), users (96);
     // each caption whole, or ended in "…" when the field is too narrow (the
     // tool tip holds it whole).
@@ -68,10 +65,5 @@ private:
     void LayOutPickers(int row, int rowWidth);
 
     CJEdit* m_edit = nullptr;
-    CJStatic* m_label = nullptr;
     std::array<QPushButton*, 4> m_buttons{};
-    const QFont* m_normal = nullptr;
-    const QFont* m_bold = nullptr;
-    bool m_windows = false;
-    COLORREF m_backColour = kBackColour;
 };

@@ -61,12 +61,7 @@ void CTStatic::SetCaption(QString text)
     if (m_windows) m_text->setText(text);
 }
 
-void CTStatic::SnapHeight(int&, int& h)
-{
-    const int one = HeightForLines(1);
-    h = std::max(h, one);
-    if (lineHeight > 0) h = one + (h - one) / lineHeight * lineHeight;
-}
+void CTStatic::SnapHeight(int&, int& h) { SnapToLines(h, lineHeight); }
 
 void CTStatic::SetBackColor(COLORREF colour)
 {

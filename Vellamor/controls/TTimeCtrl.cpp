@@ -1,4 +1,5 @@
 #include "Vellamor/controls/TTimeCtrl.h"
+#include "Vellamor/controls/FontHeight.h"
 #include "Vellamor/controls/ControlHost.h"
 #include "Vellamor/controls/ControlTimer.h"
 #include "Vellamor/controls/PropertyDialogs.h"
@@ -54,7 +55,7 @@ void CTTimeCtrl::SetFonts(const QFont* normal, const QFont* bold)
     m_normal = normal;
     m_bold = bold ? bold : normal;
     if (!m_bold) return;
-    const int fontHeight = m_bold->pixelSize() > 0 ? m_bold->pixelSize() : int(m_bold->pointSizeF() + 0.5);
+    const int fontHeight = TFonts::Height(*m_bold);
     lineHeight = fontHeight + 1;
 }
 
@@ -96,11 +97,6 @@ void CTTimeCtrl::focusInEvent(QFocusEvent* event)
     if (m_windows) dateField->setFocus(event->reason());
 }
 
-void CTTimeCtrl::SetCaption(QString text)
-{
-    if (m_windows) m_label->setText(text);
-}
-
 void CTTimeCtrl::GetValue(QString& out) { out = m_windows ? dateField->GetText() : QString(); }
 
 int CTTimeCtrl::SetValue(const QString& value)
@@ -121,12 +117,6 @@ void CTTimeCtrl::SetModified(int flag)
     if (flag == 0) return;
     if (auto* target = dynamic_cast<JDateNotifyTarget*>(dateField->parentWidget()))
         target->OnDateNotify(dateField, DateNotifyChanged, kDateChangedParam);
-}
-
-void CTTimeCtrl::SetBackColor(COLORREF colour)
-{
-    m_backColour = colour;
-    if (m_label) m_label->SetBackColor(colour);
 }
 
 void CTTimeCtrl::OnDateNotify(QWidget* from, int notifyCode, quint32 param)

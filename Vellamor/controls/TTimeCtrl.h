@@ -5,7 +5,7 @@
 // the time of day too (any text) or the date alone (empty). Two seconds
 // after the user's last change it asks the view to run its change script;
 // a value that is loaded is no change and runs nothing.
-#include "Vellamor/controls/TControl.h"
+#include "Vellamor/controls/LabelledControl.h"
 #include "Vellamor/widgets/DateNotify.h"
 #include <memory>
 
@@ -13,7 +13,7 @@ class CControlTimer;
 class CJStatic;
 class CRuvelDateCtrl;
 
-class CTTimeCtrl : public CTControl, public JDateNotifyTarget {
+class CTTimeCtrl : public CTLabelledControl, public JDateNotifyTarget {
     Q_OBJECT
 public:
     static constexpr int kFieldId = 99;
@@ -25,7 +25,6 @@ public:
 
     int Create(const XmlElement* record, int index, QWidget* parent) override;
     void SetFonts(const QFont* normal, const QFont* bold) override;
-    void SetCaption(QString text) override;
     void GetValue(QString& out) override;
     int SetValue(const QString& value) override;
     void SnapHeight(int& width, int& height) override;
@@ -33,7 +32,6 @@ public:
     int LinesForHeight(int) override { return 1; }
     int IsModified() override;
     void SetModified(int flag) override;
-    void SetBackColor(COLORREF colour) override;
     // The field's reports: its focus, and each change (which restarts the
     // two seconds before the change script).
     void OnDateNotify(QWidget* from, int code, quint32 param) override;
@@ -41,7 +39,6 @@ public:
     // The date field, made with the control (the view sets its zone before
     // Create).
     CRuvelDateCtrl* dateField = nullptr;
-    CJStatic* Label() const { return m_label; }
 
     // The line height comes from the bold font (its pixel height + 1).
     int lineHeight = 16;
@@ -62,10 +59,5 @@ private:
     void ApplyShowTime();
     void OnChangeTimer();
 
-    CJStatic* m_label = nullptr;
-    const QFont* m_normal = nullptr;
-    const QFont* m_bold = nullptr;
-    bool m_windows = false;
-    COLORREF m_backColour = kBackColour;
     std::unique_ptr<CControlTimer> m_timer;
 };

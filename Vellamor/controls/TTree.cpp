@@ -1,4 +1,5 @@
 #include "Vellamor/controls/TTree.h"
+#include "Vellamor/controls/FontHeight.h"
 #include "Vellamor/controls/ControlHost.h"
 #include "Vellamor/widgets/JStatic.h"
 #include "xcontrols/ModalSeam.h"
@@ -113,7 +114,7 @@ void CTTree::SetFonts(const QFont* normal, const QFont* bold)
     m_bold = bold;
     const QFont* f = bold ? bold : normal;
     if (!f) return;
-    const int fontHeight = f->pixelSize() > 0 ? f->pixelSize() : int(f->pointSizeF() + 0.5);
+    const int fontHeight = TFonts::Height(*f);
     lineHeight = fontHeight + 1;
 }
 
@@ -184,17 +185,6 @@ bool CTTree::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_treeWindow && event->type() == QEvent::FocusIn && view) view->currentControl = index;
     return CTControl::eventFilter(watched, event);
-}
-
-void CTTree::SetCaption(QString text)
-{
-    if (m_windows) m_label->setText(text);
-}
-
-void CTTree::SetBackColor(COLORREF colour)
-{
-    m_backColour = colour;
-    if (m_label) m_label->SetBackColor(colour);
 }
 
 void CTTree::SetTreeData(const QString& treeLines)

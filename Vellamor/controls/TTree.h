@@ -5,7 +5,7 @@
 // ids of the selected nodes joined by ",". The field talks to its view only
 // over the bus and hears the user's selections on a handle of its own, so a
 // program without the module shows the label alone and reads as empty.
-#include "Vellamor/controls/TControl.h"
+#include "Vellamor/controls/LabelledControl.h"
 #include "bus/Catcher.h"
 #include "bus/TreeRecords.h"
 #include "xcontrols/EmbeddedView.h"
@@ -26,7 +26,7 @@ public:
     int multiSelect = 0;
 };
 
-class CTTree : public CTControl, public CCatcher {
+class CTTree : public CTLabelledControl, public CCatcher {
     Q_OBJECT
 public:
     // The minimum room kept for the nodes of a fill.
@@ -38,7 +38,6 @@ public:
 
     int Create(const XmlElement* record, int index, QWidget* parent) override;
     void SetFonts(const QFont* normal, const QFont* bold) override;
-    void SetCaption(QString text) override;
     void GetValue(QString& out) override;
     // Selects the nodes the ids name and opens the tree to them; the number of
     // ids that name a node.
@@ -46,7 +45,6 @@ public:
     void SnapHeight(int&, int&) override {}
     int HeightForLines(int n) override { return (n + 1) * lineHeight + 2 * marginY + 6; }
     int LinesForHeight(int) override { return 1; }
-    void SetBackColor(COLORREF colour) override;
     // Rebuilds the nodes from item lines; an answer without one accepted line
     // leaves the tree and the id mapping as they were.
     void SetTreeData(const QString& lines) override;
@@ -56,7 +54,6 @@ public:
 
     bool IsMultiSelect() const;
     BusHandle OwnHandle() const { return m_handle; }
-    CJStatic* Label() const { return m_label; }
     // The frame holding the view, and the view's tree control (null without a view).
     QWidget* Frame() const { return m_view.Frame(); }
     QWidget* TreeWindow() const { return m_treeWindow.data(); }
@@ -88,10 +85,5 @@ private:
     EmbeddedViewBus m_bus;
     EmbeddedView m_view;
     BusHandle m_handle = 0;
-    CJStatic* m_label = nullptr;
     QPointer<QWidget> m_treeWindow;
-    const QFont* m_normal = nullptr;
-    const QFont* m_bold = nullptr;
-    bool m_windows = false;
-    COLORREF m_backColour = kBackColour;
 };

@@ -1,4 +1,5 @@
 #include "Vellamor/controls/TVellamor.h"
+#include "Vellamor/controls/FontHeight.h"
 #include "Vellamor/controls/ControlHost.h"
 #include "Vellamor/widgets/JStatic.h"
 #include "bus/BusGlue.h"
@@ -25,10 +26,10 @@ void CTVellamor::SetFonts(const QFont* normal, const QFont* bold)
     m_bold = bold ? bold : normal;
     if (normal) {
         m_large = *normal;
-        const int h = normal->pixelSize() > 0 ? normal->pixelSize() : int(normal->pointSizeF() + 0.5);
+        const int h = TFonts::Height(*normal);
         m_large.setPixelSize(std::max(1, 3 * h));
     }
-    if (m_bold) lineHeight = m_bold->pixelSize() > 0 ? m_bold->pixelSize() : int(m_bold->pointSizeF() + 0.5);
+    if (m_bold) lineHeight = TFonts::Height(*m_bold);
 }
 
 void CTVellamor::OnCreateWindow()

@@ -1,4 +1,5 @@
 #include "Vellamor/controls/TableProperties.h"
+#include "Vellamor/widgets/DialogFrame.h"
 #include "xml/XmlElement.h"
 #include <QComboBox>
 #include <QLineEdit>
@@ -70,11 +71,7 @@ XControlTemplate Combo(int id, int x, int y, int w)
 
 XDialogTemplate CTableProperties::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_VELLAMOR_TABLE_PROPERTIES");
-    d.caption = QStringLiteral("table_add");
-    d.rect = QRect(0, 0, 260, 238);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    XDialogTemplate d = DialogFrame::Make("IDD_VELLAMOR_TABLE_PROPERTIES", "table_add", 260, 238, DS_CENTER);
     d.controls = {
         XT::GroupBox(QStringLiteral("table_properties"), -1, 7, 7, 246, 66),
         Label("table_properties_rows", 14, 20, 40),
@@ -105,9 +102,8 @@ XDialogTemplate CTableProperties::Description()
         Digits(kSpacingId, 60, 192, 34),
         Label("table_properties_padding", 130, 192, 70),
         Digits(kPaddingId, 206, 192, 40),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 149, 218, 50, 14),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 203, 218, 50, 14),
     };
+    DialogFrame::AddOkCancel(d, 218);
     return d;
 }
 
@@ -207,11 +203,7 @@ void CTableProperties::OnOK()
 
 XDialogTemplate CCellProperties::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_VELLAMOR_CELL_PROPERTIES");
-    d.caption = QStringLiteral("table_cell_properties");
-    d.rect = QRect(0, 0, 240, 208);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    XDialogTemplate d = DialogFrame::Make("IDD_VELLAMOR_CELL_PROPERTIES", "table_cell_properties", 240, 208, DS_CENTER);
     d.controls = {
         XT::GroupBox(QStringLiteral("table_cell_properties"), -1, 7, 7, 226, 66),
         Label("table_cell_width", 14, 20, 50),
@@ -236,9 +228,8 @@ XDialogTemplate CCellProperties::Description()
         Text(kClassId, 166, 139, 60),
         Label("table_properties_style", 14, 157, 50),
         Text(kStyleId, 70, 157, 156),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 129, 186, 50, 14),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 183, 186, 50, 14),
     };
+    DialogFrame::AddOkCancel(d, 186);
     return d;
 }
 

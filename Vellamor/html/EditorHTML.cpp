@@ -1,5 +1,6 @@
 #include "Vellamor/html/EditorHTML.h"
 #include "Vellamor/html/DesignerView.h"
+#include "Vellamor/html/OwnerCommand.h"
 #include "bus/BusGlue.h"
 #include "xml/XmlElement.h"
 
@@ -66,22 +67,7 @@ std::optional<QString> CEditorHTML::CallMethod(int id, const QStringList& args)
         if (args.size() < 2 || !m_pickedTokens.remove(args[1])) return QString();
     }
 
-    XmlElement call;  // "root"
-    call.Set(QStringLiteral("function"), function);
-    for (const QString& arg : args) call.Child(QStringLiteral("data")).Add(QStringLiteral("param"), arg);
-
-    PluginDataStruct in;
-    in.Prepare(QStringLiteral("ExecuteCommand"));
-    in.SetText(call.ToString());
-    PluginDataStruct out;
-    out.Prepare(QString());
-    DataStruct d = MakeCommand(u"ExecuteCommand");
-    d.handle = m_sender;
-    d.payload = &in;
-    Bus::Send(m_owner, &d, &out);
-    const QString text = out.GetText();
-    in.FreeBuffers();
-    out.FreeBuffers();
+    const QString text = OwnerCommand::Execute(m_owner, m_sender, function, args);
     if (function == u"SelectFile" && !text.isEmpty()) m_pickedTokens.insert(text);
     return text;
 }

@@ -1,18 +1,14 @@
 #include "Vellamor/html/HtmlEditAnchor.h"
+#include "Vellamor/widgets/DialogFrame.h"
 
 XDialogTemplate CHTMLEditAnchor::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_VELLAMOR_HTML_ANCHOR");
-    d.caption = QStringLiteral("anchor_properties");
-    d.rect = QRect(0, 0, 200, 62);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    XDialogTemplate d = DialogFrame::Make("IDD_VELLAMOR_HTML_ANCHOR", "anchor_properties", 200, 62, DS_CENTER);
     d.controls = {
         XT::LText(QStringLiteral("anchor_input"), -1, 7, 7, 186, 8),
         XT::EditText(kNameEdit, 7, 18, 186, 12, ES_AUTOHSCROLL | WS_TABSTOP),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 89, 41, 50, 14),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 143, 41, 50, 14),
     };
+    DialogFrame::AddOkCancel(d, 41);
     return d;
 }
 

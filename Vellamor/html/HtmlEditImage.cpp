@@ -1,10 +1,11 @@
 #include "Vellamor/html/HtmlEditImage.h"
+#include "Vellamor/widgets/DialogFrame.h"
 #include <QComboBox>
 #include <QFileDialog>
 
-const std::vector<CHTMLEditImage::Alignment>& CHTMLEditImage::Alignments()
+const std::vector<HtmlChoice>& CHTMLEditImage::Alignments()
 {
-    static const std::vector<Alignment> table = {
+    static const std::vector<HtmlChoice> table = {
         {"", "image_alignment_not_set"},
         {"left", "image_alignment_left"},
         {"right", "image_alignment_right"},
@@ -21,11 +22,7 @@ const std::vector<CHTMLEditImage::Alignment>& CHTMLEditImage::Alignments()
 
 XDialogTemplate CHTMLEditImage::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_VELLAMOR_HTML_IMAGE");
-    d.caption = QStringLiteral("image");
-    d.rect = QRect(0, 0, 260, 170);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    XDialogTemplate d = DialogFrame::Make("IDD_VELLAMOR_HTML_IMAGE", "image", 260, 170, DS_CENTER);
     const std::uint32_t edit = ES_AUTOHSCROLL | WS_TABSTOP;
     d.controls = {
         XT::LText(QStringLiteral("image_source"), -1, 7, 9, 60, 8),
@@ -48,9 +45,8 @@ XDialogTemplate CHTMLEditImage::Description()
         XT::EditText(kWidth, 192, 106, 55, 12, edit),
         XT::LText(QStringLiteral("image_height"), -1, 139, 124, 50, 8),
         XT::EditText(kHeight, 192, 122, 55, 12, edit),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 149, 150, 50, 14),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 203, 150, 50, 14),
     };
+    DialogFrame::AddOkCancel(d, 150);
     return d;
 }
 
@@ -70,16 +66,9 @@ void CHTMLEditImage::DoDataExchange(XDataExchange& dx)
 
 bool CHTMLEditImage::OnInitDialog()
 {
-    if (auto* align = Item<QComboBox>(kAlignment)) {
-        align->clear();
-        int chosen = -1;
-        for (const Alignment& a : Alignments()) {
-            if (alignment == QLatin1String(a.value)) chosen = align->count();
-            align->addItem(QString::fromLatin1(a.key), QString::fromLatin1(a.value));
-        }
-        // A value the table lacks shows as no choice (and is kept on OK).
-        align->setCurrentIndex(chosen);
-    }
+    // A value the table lacks shows as no choice (and is kept on OK).
+    if (auto* align = Item<QComboBox>(kAlignment))
+        align->setCurrentIndex(HtmlChoices::Fill(align, Alignments(), alignment));
     return XDialog::OnInitDialog();
 }
 

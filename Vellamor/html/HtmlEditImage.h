@@ -2,6 +2,7 @@
 // The image dialog of the HTML editor: the attributes of an IMG element,
 // all as texts. The alignment is chosen from a fixed table; a value outside
 // it (from a page written elsewhere) is shown as no choice and kept.
+#include "Vellamor/html/HtmlChoices.h"
 #include "xcontrols/XDialog.h"
 #include <vector>
 
@@ -19,11 +20,7 @@ public:
         kWidth = 5023,
         kHeight = 5024
     };
-    struct Alignment {
-        const char* value;
-        const char* key;
-    };
-    static const std::vector<Alignment>& Alignments();
+    static const std::vector<HtmlChoice>& Alignments();
 
     explicit CHTMLEditImage(QWidget* owner = nullptr);
     static XDialogTemplate Description();

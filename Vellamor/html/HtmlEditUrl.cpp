@@ -1,4 +1,5 @@
 #include "Vellamor/html/HtmlEditUrl.h"
+#include "Vellamor/widgets/DialogFrame.h"
 #include "bus/BusGlue.h"
 #include "bus/BusReply.h"
 #include <QComboBox>
@@ -26,12 +27,12 @@ int LeadingInt(const QString& text)
 }
 }  // namespace
 
-const std::vector<CHTMLEditUrl::Choice>& CHTMLEditUrl::Targets()
+const std::vector<HtmlChoice>& CHTMLEditUrl::Targets()
 {
-    static const std::vector<Choice> targets = {{"", "link_target_current"},
-                                                {"_blank", "link_target_new"},
-                                                {"_parent", "link_target_parent"},
-                                                {"_top", "link_target_top"}};
+    static const std::vector<HtmlChoice> targets = {{"", "link_target_current"},
+                                                    {"_blank", "link_target_new"},
+                                                    {"_parent", "link_target_parent"},
+                                                    {"_top", "link_target_top"}};
     return targets;
 }
 
@@ -47,11 +48,7 @@ const std::vector<CHTMLEditUrl::TypeEntry>& CHTMLEditUrl::Types()
 
 XDialogTemplate CHTMLEditUrl::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_VELLAMOR_HTML_URL");
-    d.caption = QStringLiteral("link_properties");
-    d.rect = QRect(0, 0, 230, 104);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    XDialogTemplate d = DialogFrame::Make("IDD_VELLAMOR_HTML_URL", "link_properties", 230, 104, DS_CENTER);
     d.controls = {
         XT::LText(QStringLiteral("link_type"), -1, 7, 9, 60, 8),
         XT::ComboBox(kTypeCombo, 70, 7, 153, 100, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
@@ -61,9 +58,8 @@ XDialogTemplate CHTMLEditUrl::Description()
         XT::PushButton(QStringLiteral("select"), kSelectButton, 173, 37, 50, 14, WS_TABSTOP),
         XT::LText(QStringLiteral("link_target"), -1, 7, 60, 60, 8),
         XT::ComboBox(kTargetCombo, 70, 58, 153, 100, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 119, 83, 50, 14),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 173, 83, 50, 14),
     };
+    DialogFrame::AddOkCancel(d, 83);
     return d;
 }
 
@@ -86,15 +82,8 @@ bool CHTMLEditUrl::OnInitDialog()
     if (edit && !link.isEmpty()) edit->setText(link);
 
     // The combo boxes hold keys until the dialog is translated below.
-    if (targets) {
-        targets->clear();
-        int chosen = 0;
-        for (const Choice& c : Targets()) {
-            if (target == QLatin1String(c.value)) chosen = targets->count();
-            targets->addItem(QString::fromLatin1(c.key), QString::fromLatin1(c.value));
-        }
-        targets->setCurrentIndex(chosen);
-    }
+    // A target the list lacks shows as the current window.
+    if (targets) targets->setCurrentIndex(std::max(HtmlChoices::Fill(targets, Targets(), target), 0));
     int type = QSettings().value(QLatin1String(kProfileKey), int(kWebAddress)).toInt();
     QString shown = link;
     if (link.startsWith(kMailto)) {

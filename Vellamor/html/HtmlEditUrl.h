@@ -3,6 +3,7 @@
 // link type (web address, local file, document of the server, e-mail
 // address, anchor of the same page) and what the user typed or chose. The
 // dialog only edits values; the field reads and writes the page element.
+#include "Vellamor/html/HtmlChoices.h"
 #include "bus/DataStruct.h"
 #include "xcontrols/XDialog.h"
 #include <QStringList>
@@ -25,15 +26,11 @@ public:
     static constexpr int kNarrowEdit = 190;
     static constexpr int kWideEdit = 270;
 
-    struct Choice {
-        const char* value;
-        const char* key;
-    };
     struct TypeEntry {
         const char* key;
         LinkType type;
     };
-    static const std::vector<Choice>& Targets();
+    static const std::vector<HtmlChoice>& Targets();
     static const std::vector<TypeEntry>& Types();
 
     explicit CHTMLEditUrl(QWidget* owner = nullptr);

@@ -1,17 +1,14 @@
 #include "Vellamor/properties/DialogTabName.h"
+#include "Vellamor/widgets/DialogFrame.h"
 #include "xcontrols/WinStyles.h"
 #include <QLineEdit>
 
 XDialogTemplate CDialogTabName::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_VELLAMOR_TAB_NAME");
-    d.caption = QStringLiteral("tabcontrol_properties");
-    d.rect = QRect(0, 0, 200, 62);
+    XDialogTemplate d = DialogFrame::Make("IDD_VELLAMOR_TAB_NAME", "tabcontrol_properties", 200, 62);
     d.controls << XT::LText(QStringLiteral("tabcontrol_name"), -1, 7, 7, 186, 10);
     d.controls << XT::EditText(kNameId, 7, 19, 186, 14, ES_AUTOHSCROLL | WS_TABSTOP);
-    d.controls << XT::DefPushButton(QStringLiteral("ok"), IDOK, 89, 41, 50, 14);
-    d.controls << XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 143, 41, 50, 14);
+    DialogFrame::AddOkCancel(d, 41);
     return d;
 }
 

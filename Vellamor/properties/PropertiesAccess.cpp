@@ -1,4 +1,5 @@
 #include "Vellamor/properties/PropertiesAccess.h"
+#include "Vellamor/widgets/DialogFrame.h"
 #include "bus/BusReply.h"
 #include "bus/GridRecords.h"
 #include "xml/XmlElement.h"
@@ -6,15 +7,11 @@
 
 XDialogTemplate CPropertiesAccess::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_VELLAMOR_ACCESS");
-    d.caption = QStringLiteral("access_properties");
-    d.rect = QRect(0, 0, 246, 126);
+    XDialogTemplate d = DialogFrame::Make("IDD_VELLAMOR_ACCESS", "access_properties", 246, 126);
     // The place of the grid; the text shows only when there is no grid.
     d.controls << XT::LText(QStringLiteral("access_place_description"), -1, 7, 7, 232, 92);
     d.controls << XT::PushButton(QStringLiteral("access_grant_all"), kGrantAll, 7, 105, 90, 14);
-    d.controls << XT::DefPushButton(QStringLiteral("ok"), IDOK, 135, 105, 50, 14);
-    d.controls << XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 189, 105, 50, 14);
+    DialogFrame::AddOkCancel(d, 105);
     return d;
 }
 

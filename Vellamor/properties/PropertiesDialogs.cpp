@@ -1,6 +1,7 @@
 #include "Vellamor/properties/PropertiesDialogs.h"
 #include "Vellamor/properties/ControlCode.h"
 #include "Vellamor/controls/TemplateNumbers.h"
+#include "Vellamor/widgets/DialogFrame.h"
 #include "bus/BusGlue.h"
 #include "xcontrols/XWin.h"
 #include <QListWidget>
@@ -15,12 +16,7 @@ constexpr std::uint32_t kResizable = WS_THICKFRAME;
 
 XDialogTemplate Frame(const char* name, const char* caption, int height, std::uint32_t extraStyle = 0)
 {
-    XDialogTemplate d;
-    d.name = QString::fromLatin1(name);
-    d.caption = QString::fromLatin1(caption);
-    d.rect = QRect(0, 0, kWidth, height);
-    d.style |= DS_CENTER | extraStyle;
-    return d;
+    return DialogFrame::Make(name, caption, kWidth, height, DS_CENTER | extraStyle);
 }
 
 // The caption, the code and, where the kind has one, the line count: the
@@ -42,8 +38,7 @@ void AddButtons(XDialogTemplate& d)
 {
     const int y = d.rect.height() - 21;
     d.controls << XT::PushButton(QStringLiteral("access"), kAccessButton, 7, y, 60, 14);
-    d.controls << XT::DefPushButton(QStringLiteral("ok"), IDOK, kWidth - 111, y, 50, 14);
-    d.controls << XT::PushButton(QStringLiteral("cancel"), IDCANCEL, kWidth - 57, y, 50, 14);
+    DialogFrame::AddOkCancel(d, y);
 }
 
 void AddLabelled(XDialogTemplate& d, const char* key, int labelId, int id, int y, int height = 14,

@@ -1,14 +1,11 @@
 #include "Vellamor/properties/PropertiesGridControl.h"
 #include "Vellamor/properties/PropertiesFamily.h"
+#include "Vellamor/widgets/DialogFrame.h"
 
 XDialogTemplate PropertiesGridControlDialog::Description()
 {
     constexpr std::uint32_t line = ES_AUTOHSCROLL;
-    XDialogTemplate d;
-    d.name = QStringLiteral("5031");
-    d.caption = QStringLiteral("grid_control_edit");
-    d.rect = QRect(0, 0, 300, 220);
-    d.style |= DS_CENTER;
+    XDialogTemplate d = DialogFrame::Make("5031", "grid_control_edit", 300, 220, DS_CENTER);
     // clang-format off
     d.controls << XT::LText(QStringLiteral("name"), -1, 7, 7, 140, 8)
                << XT::EditText(kNameField, 7, 17, 140, 14, line)
@@ -28,10 +25,9 @@ XDialogTemplate PropertiesGridControlDialog::Description()
                << XT::EditText(kColumnData, 153, 116, 140, 30, ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL)
                << XT::LText(QStringLiteral("column_type"), -1, 153, 150, 140, 8)
                << XT::ComboBox(kColumnType, 153, 160, 140, 80, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP)
-               << XT::PushButton(QStringLiteral("access"), kAccessButton, 7, 199, 60, 14)
-               << XT::DefPushButton(QStringLiteral("ok"), IDOK, 189, 199, 50, 14)
-               << XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 243, 199, 50, 14);
+               << XT::PushButton(QStringLiteral("access"), kAccessButton, 7, 199, 60, 14);
     // clang-format on
+    DialogFrame::AddOkCancel(d, 199);
     return d;
 }
 

@@ -1,19 +1,15 @@
 #include "Vellamor/properties/PropertiesScripts.h"
+#include "Vellamor/widgets/DialogFrame.h"
 #include "xcontrols/WinStyles.h"
 #include <QResizeEvent>
 
 XDialogTemplate CPropertiesScripts::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_VELLAMOR_P_SCRIPTS");
-    d.caption = QStringLiteral("scripts_properties");
-    d.rect = QRect(0, 0, 300, 190);
-    d.style |= WS_THICKFRAME;
+    XDialogTemplate d = DialogFrame::Make("IDD_VELLAMOR_P_SCRIPTS", "scripts_properties", 300, 190, WS_THICKFRAME);
     d.controls << XT::LText(QStringLiteral("scripts_on_change"), kLabelId, 7, 7, 286, 16);
     d.controls << XT::EditText(kScriptId, 7, 26, 286, 136,
                                ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_TABSTOP);
-    d.controls << XT::DefPushButton(QStringLiteral("ok"), IDOK, 189, 169, 50, 14);
-    d.controls << XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 243, 169, 50, 14);
+    DialogFrame::AddOkCancel(d, 169);
     return d;
 }
 

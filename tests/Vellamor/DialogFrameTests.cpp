@@ -1,0 +1,67 @@
+// The frames of the editor's small modal dialogs: name, caption, size, style
+// and the OK and Cancel pair closing the list of controls, as each dialog's
+// description gives them.
+#include "Vellamor/controls/SelectCharacter.h"
+#include "Vellamor/controls/TableProperties.h"
+#include "Vellamor/html/HtmlEditAnchor.h"
+#include "Vellamor/html/HtmlEditImage.h"
+#include "Vellamor/html/HtmlEditUrl.h"
+#include "Vellamor/properties/DialogTabName.h"
+#include "Vellamor/properties/PropertiesAccess.h"
+#include "Vellamor/properties/PropertiesDialogs.h"
+#include "Vellamor/properties/PropertiesGridControl.h"
+#include "Vellamor/properties/PropertiesScripts.h"
+#include "xcontrols/ModalSeam.h"
+#include "xcontrols/XDialogTemplate.h"
+#include <gtest/gtest.h>
+
+namespace {
+constexpr std::uint32_t kModal = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+
+struct FrameCase {
+    XDialogTemplate d;
+    const char* name;
+    const char* caption;
+    int width, height;
+    std::uint32_t style;
+    int okX, cancelX, buttonsY;
+};
+
+TEST(DialogFrame, EachDialogHasItsFrameAndEndsWithOkAndCancel)
+{
+    // clang-format off
+    const FrameCase cases[] = {
+        {CHTMLEditAnchor::Description(), "IDD_VELLAMOR_HTML_ANCHOR", "anchor_properties", 200, 62, kModal | DS_CENTER, 89, 143, 41},
+        {CHTMLEditImage::Description(), "IDD_VELLAMOR_HTML_IMAGE", "image", 260, 170, kModal | DS_CENTER, 149, 203, 150},
+        {CHTMLEditUrl::Description(), "IDD_VELLAMOR_HTML_URL", "link_properties", 230, 104, kModal | DS_CENTER, 119, 173, 83},
+        {CTableProperties::Description(), "IDD_VELLAMOR_TABLE_PROPERTIES", "table_add", 260, 238, kModal | DS_CENTER, 149, 203, 218},
+        {CCellProperties::Description(), "IDD_VELLAMOR_CELL_PROPERTIES", "table_cell_properties", 240, 208, kModal | DS_CENTER, 129, 183, 186},
+        {CSelectCharacter::Description(), "IDD_VELLAMOR_SELECT_CHARACTER", "select_character", 316, 220, kModal | DS_CENTER, 205, 259, 199},
+        {CDialogTabName::Description(), "IDD_VELLAMOR_TAB_NAME", "tabcontrol_properties", 200, 62, kModal, 89, 143, 41},
+        {CPropertiesScripts::Description(), "IDD_VELLAMOR_P_SCRIPTS", "scripts_properties", 300, 190, kModal | WS_THICKFRAME, 189, 243, 169},
+        {CPropertiesAccess::Description(), "IDD_VELLAMOR_ACCESS", "access_properties", 246, 126, kModal, 135, 189, 105},
+        {PropertiesGridControlDialog::Description(), "5031", "grid_control_edit", 300, 220, kModal | DS_CENTER, 189, 243, 199},
+        {CPropertiesCEditDialog::Description(), "IDD_VELLAMOR_P_CEDIT", "text_properties", 260, 200, kModal | DS_CENTER | WS_THICKFRAME, 149, 203, 179},
+        {CPropertiesColorDialog::Description(), "IDD_VELLAMOR_P_CCOLOR", "color_properties", 260, 125, kModal | DS_CENTER, 149, 203, 104},
+    };
+    // clang-format on
+    for (const FrameCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.d.name, QLatin1String(c.name));
+        EXPECT_EQ(c.d.caption, QLatin1String(c.caption));
+        EXPECT_EQ(c.d.rect, QRect(0, 0, c.width, c.height));
+        EXPECT_EQ(c.d.style, c.style);
+        ASSERT_GE(c.d.controls.size(), 2);
+        const XControlTemplate& ok = c.d.controls[c.d.controls.size() - 2];
+        const XControlTemplate& cancel = c.d.controls.back();
+        EXPECT_EQ(ok.id, int(IDOK));
+        EXPECT_EQ(ok.text, "ok");
+        EXPECT_TRUE(ok.style & BS_DEFPUSHBUTTON);
+        EXPECT_EQ(ok.rect, QRect(c.okX, c.buttonsY, 50, 14));
+        EXPECT_EQ(cancel.id, int(IDCANCEL));
+        EXPECT_EQ(cancel.text, "cancel");
+        EXPECT_FALSE(cancel.style & BS_DEFPUSHBUTTON);
+        EXPECT_EQ(cancel.rect, QRect(c.cancelX, c.buttonsY, 50, 14));
+    }
+}
+}  // namespace
