@@ -14,6 +14,19 @@ QString Trim(const QString& text)
     return text.mid(first, last - first);
 }
 
+QStringList Pieces(const QString& text)
+{
+    QStringList pieces;
+    qsizetype from = 0;
+    while (from < text.size()) {
+        qsizetype comma = text.indexOf(u',', from);
+        if (comma < 0) comma = text.size();
+        pieces << Trim(text.mid(from, comma - from));
+        from = comma + 1;
+    }
+    return pieces;
+}
+
 std::vector<Item> Parse(const QString& lines)
 {
     std::vector<Item> items;

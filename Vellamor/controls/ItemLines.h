@@ -7,6 +7,7 @@
 // A line without a colon that is blank is no item; a line with one always is,
 // even ":" alone (empty value, empty text).
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace ItemLines {
@@ -18,4 +19,8 @@ struct Item {
 std::vector<Item> Parse(const QString& lines);
 // The text without carriage returns, line feeds and spaces at either end.
 QString Trim(const QString& text);
+// The trimmed pieces of a comma list (a list field's value, linked documents'
+// ids): each piece up to a ","; an empty piece between two commas counts,
+// while no text after the last comma ends the list (a trailing "," adds none).
+QStringList Pieces(const QString& text);
 }  // namespace ItemLines

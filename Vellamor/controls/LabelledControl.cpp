@@ -1,4 +1,5 @@
 #include "Vellamor/controls/LabelledControl.h"
+#include "Vellamor/controls/ControlHost.h"
 #include "Vellamor/widgets/JStatic.h"
 
 void CTLabelledControl::SetCaption(QString text)
@@ -10,4 +11,25 @@ void CTLabelledControl::SetBackColor(COLORREF colour)
 {
     m_backColour = colour;
     if (m_label) m_label->SetBackColor(colour);
+}
+
+void CTLabelledControl::MakeLabel(std::uint32_t style)
+{
+    m_label = new CJStatic;
+    m_label->Create(description, style, QRect(), this, 0);
+    m_label->SetBackColor(m_backColour);
+    if (m_bold) m_label->setFont(*m_bold);
+}
+
+void CTLabelledControl::WindowsMade(std::initializer_list<QWidget*> widgets)
+{
+    m_windows = true;
+    Register(this);
+    Register(m_label);
+    for (QWidget* w : widgets) Register(w);
+}
+
+void CTLabelledControl::Register(QWidget* w)
+{
+    if (view && w) view->windowIndex.insert(w, index);
 }

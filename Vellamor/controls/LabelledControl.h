@@ -5,6 +5,7 @@
 // hands over, whether the windows are made yet and the background colour,
 // with the caption and colour operations that only reach the label.
 #include "Vellamor/controls/TControl.h"
+#include <initializer_list>
 
 class CJStatic;
 
@@ -19,6 +20,14 @@ public:
     CJStatic* Label() const { return m_label; }
 
 protected:
+    // Makes the label: the description in the control's colour and bold font.
+    void MakeLabel(std::uint32_t style = WS_CHILD | WS_VISIBLE);
+    // Once the inner widgets are made: the windows count as made, and the
+    // view finds the control from itself, its label and the widgets given.
+    void WindowsMade(std::initializer_list<QWidget*> widgets);
+    // The view finds the control from w too (nothing for a null one).
+    void Register(QWidget* w);
+
     CJStatic* m_label = nullptr;
     const QFont* m_normal = nullptr;
     const QFont* m_bold = nullptr;

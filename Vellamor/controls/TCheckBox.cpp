@@ -43,10 +43,7 @@ void CTCheckBox::SetFonts(const QFont* normal, const QFont* bold)
 
 void CTCheckBox::OnCreateWindow()
 {
-    m_label = new CJStatic;
-    m_label->Create(description, WS_CHILD | WS_VISIBLE | SS_NOTIFY, QRect(), this, 0);
-    m_label->SetBackColor(m_backColour);
-    if (m_bold) m_label->setFont(*m_bold);
+    MakeLabel(WS_CHILD | WS_VISIBLE | SS_NOTIFY);
 
     m_box = new QCheckBox(this);
     XWin::SetClassName(m_box, QStringLiteral("Button"));
@@ -54,11 +51,7 @@ void CTCheckBox::OnCreateWindow()
     XWin::SetStyle(m_box, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX);
     XWin::WireNotifications(m_box);
     m_box->show();
-    m_windows = true;
-    if (view) {
-        view->windowIndex.insert(this, index);
-        view->windowIndex.insert(m_label, index);
-    }
+    WindowsMade({});
     resizeEvent(nullptr);
 }
 

@@ -42,10 +42,7 @@ void CTColorControl::SetFonts(const QFont* normal, const QFont* bold)
 
 void CTColorControl::OnCreateWindow()
 {
-    m_label = new CJStatic;
-    m_label->Create(description, WS_CHILD | WS_VISIBLE, QRect(), this, 0);
-    m_label->SetBackColor(m_backColour);
-    if (m_bold) m_label->setFont(*m_bold);
+    MakeLabel();
 
     m_edit = new CJEdit;
     m_edit->Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, QRect(), this, 0);
@@ -60,13 +57,7 @@ void CTColorControl::OnCreateWindow()
                      QRect(), this, kOpenButtonId);
     if (QWidget* b = m_button->GetSafeHwnd()) b->setFont(m_buttonFont);
 
-    m_windows = true;
-    if (view) {
-        view->windowIndex.insert(this, index);
-        view->windowIndex.insert(m_edit, index);
-        view->windowIndex.insert(m_label, index);
-        if (QWidget* b = m_button->GetSafeHwnd()) view->windowIndex.insert(b, index);
-    }
+    WindowsMade({m_edit, m_button->GetSafeHwnd()});
     PaintEdit();
     resizeEvent(nullptr);
 }

@@ -46,10 +46,7 @@ void CTComboBox::SetFonts(const QFont* normal, const QFont* bold)
 
 void CTComboBox::OnCreateWindow()
 {
-    m_label = new CJStatic;
-    m_label->Create(description, WS_CHILD | WS_VISIBLE, QRect(), this, 0);
-    m_label->SetBackColor(m_backColour);
-    if (m_bold) m_label->setFont(*m_bold);
+    MakeLabel();
 
     auto* combo = new QComboBox(this);
     combo->setEditable(true);
@@ -64,13 +61,8 @@ void CTComboBox::OnCreateWindow()
     combo->installEventFilter(this);
     if (QLineEdit* edit = combo->lineEdit()) edit->installEventFilter(this);
     combo->show();
-    m_windows = true;
-    if (view) {
-        view->windowIndex.insert(this, index);
-        view->windowIndex.insert(combo, index);
-        for (QWidget* child : XWin::Children(combo)) view->windowIndex.insert(child, index);
-        view->windowIndex.insert(m_label, index);
-    }
+    WindowsMade({combo});
+    for (QWidget* child : XWin::Children(combo)) Register(child);
     // The items are there before Create sets the record's value.
     SetItems(dataParsed);
     resizeEvent(nullptr);

@@ -21,21 +21,6 @@
 
 namespace DocumentScripts {
 namespace {
-// The pieces of a comma list: each piece up to a ","; an empty piece between
-// two commas counts, while no text after the last comma ends the walk.
-QStringList Pieces(const QString& text)
-{
-    QStringList pieces;
-    qsizetype from = 0;
-    while (from < text.size()) {
-        qsizetype comma = text.indexOf(u',', from);
-        if (comma < 0) comma = text.size();
-        pieces << ItemLines::Trim(text.mid(from, comma - from));
-        from = comma + 1;
-    }
-    return pieces;
-}
-
 bool AllDigits(const QString& text)
 {
     if (text.isEmpty()) return false;
@@ -58,7 +43,7 @@ QString DataScript(const QString& code)
 QString DigitIds(const QString& ids)
 {
     QStringList kept;
-    for (const QString& piece : Pieces(ids))
+    for (const QString& piece : ItemLines::Pieces(ids))
         if (AllDigits(piece)) kept << piece;
     return kept.join(u',');
 }
@@ -126,15 +111,12 @@ void CTDocuments::SetFonts(const QFont* normal, const QFont* bold)
 {
     m_normal = normal;
     m_bold = bold;
-    const QFont* measured = bold ? bold : normal;
-    if (measured) lineHeight = TFonts::Height(*measured);
+    if (const std::optional<int> h = TFonts::Height(normal, bold)) lineHeight = *h;
 }
 
 void CTDocuments::OnCreateWindow()
 {
-    m_label = new CJStatic;
-    m_label->Create(description, WS_CHILD | WS_VISIBLE, QRect(), this, 0);
-    m_label->SetBackColor(m_backColour);
+    MakeLabel();
 
     m_list = new CJListBox(this);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -153,15 +135,9 @@ void CTDocuments::OnCreateWindow()
     m_remove->Create(texts.Translate(QStringLiteral("remove_document")), WS_CHILD | WS_VISIBLE, QRect(), this,
                      kRemoveId);
 
-    if (m_bold) m_label->setFont(*m_bold);
     if (m_normal) m_list->setFont(*m_normal);
 
-    m_windows = true;
-    if (view) {
-        view->windowIndex.insert(this, index);
-        view->windowIndex.insert(m_list, index);
-        view->windowIndex.insert(m_label, index);
-    }
+    WindowsMade({m_list});
     resizeEvent(nullptr);
     SetItems(dataParsed, m_createValue);
 }
@@ -369,12 +345,7 @@ int CTDocuments::SetValue(const QString& value)
         m_list->clearSelection();
     }
     int found = 0;
-    qsizetype from = 0;
-    while (from < value.size()) {
-        qsizetype comma = value.indexOf(u',', from);
-        if (comma < 0) comma = value.size();
-        const QString id = ItemLines::Trim(value.mid(from, comma - from));
-        from = comma + 1;
+    for (const QString& id : ItemLines::Pieces(value)) {
         if (indexById.contains(id))
             ++found;
         else

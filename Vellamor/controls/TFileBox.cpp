@@ -122,16 +122,12 @@ void CTFileBox::SetFonts(const QFont* normal, const QFont* bold)
 {
     m_normal = normal;
     m_bold = bold;
-    const QFont* measured = bold ? bold : normal;
-    if (!measured) return;
-    lineHeight = TFonts::Height(*measured);
+    if (const std::optional<int> h = TFonts::Height(normal, bold)) lineHeight = *h;
 }
 
 void CTFileBox::OnCreateWindow()
 {
-    m_label = new CJStatic;
-    m_label->Create(description, WS_CHILD | WS_VISIBLE, QRect(), this, 0);
-    m_label->SetBackColor(m_backColour);
+    MakeLabel();
 
     m_edit = new QLineEdit(this);
     XWin::SetId(m_edit, kEditId);
@@ -149,19 +145,11 @@ void CTFileBox::OnCreateWindow()
     m_open->Create(texts.Translate(QStringLiteral("to_open")), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_CENTER, QRect(),
                    this, kOpenId);
 
-    if (m_bold) m_label->setFont(*m_bold);
     for (QWidget* b : {PreviewButton(), OpenButton()})
         if (b) b->setFont(m_buttonFont);
     if (m_normal) m_edit->setFont(*m_normal);
 
-    m_windows = true;
-    if (view) {
-        view->windowIndex.insert(this, index);
-        view->windowIndex.insert(m_edit, index);
-        view->windowIndex.insert(m_label, index);
-        view->windowIndex.insert(OpenButton(), index);
-        view->windowIndex.insert(PreviewButton(), index);
-    }
+    WindowsMade({m_edit, OpenButton(), PreviewButton()});
     resizeEvent(nullptr);
 }
 

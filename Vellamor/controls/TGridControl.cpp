@@ -75,9 +75,7 @@ void CTGridControl::OnCreateWindow()
                               MB_OK | MB_ICONERROR);
         return;
     }
-    m_label = new CJStatic;
-    m_label->Create(description, WS_CHILD | WS_VISIBLE, QRect(), this, 0);
-    m_label->SetBackColor(m_backColour);
+    MakeLabel();
 
     auto* frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("GridFieldFrame"));
@@ -91,14 +89,8 @@ void CTGridControl::OnCreateWindow()
     m_frame = frame;
     m_gridView = gridView;
 
-    if (m_bold) m_label->setFont(*m_bold);
     if (m_normal) frame->setFont(*m_normal);
-    m_windows = true;
-    if (view) {
-        view->windowIndex.insert(this, index);
-        view->windowIndex.insert(frame, index);
-        view->windowIndex.insert(m_label, index);
-    }
+    WindowsMade({frame});
     resizeEvent(nullptr);
 }
 

@@ -25,9 +25,7 @@ void CTGroupBox::SetFonts(const QFont* normal, const QFont* bold)
 {
     m_normal = normal;
     m_bold = bold;
-    const QFont* f = bold ? bold : normal;
-    if (!f) return;
-    lineHeight = TFonts::Height(*f);
+    if (const std::optional<int> h = TFonts::Height(normal, bold)) lineHeight = *h;
 }
 
 void CTGroupBox::OnCreateWindow()

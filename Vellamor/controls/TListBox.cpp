@@ -43,11 +43,6 @@ void CTListBox::SetFonts(const QFont* normal, const QFont* bold)
     if (m_bold) lineHeight = TFonts::Height(*m_bold);
 }
 
-void CTListBox::Register(QWidget* w)
-{
-    if (view && w) view->windowIndex.insert(w, index);
-}
-
 void CTListBox::MakeShownList()
 {
     if (single && !m_list) {
@@ -76,15 +71,10 @@ void CTListBox::MakeShownList()
 
 void CTListBox::OnCreateWindow()
 {
-    m_label = new CJStatic;
-    m_label->Create(description, WS_CHILD | WS_VISIBLE, QRect(), this, 0);
-    m_label->SetBackColor(m_backColour);
-    if (m_bold) m_label->setFont(*m_bold);
+    MakeLabel();
     ReadDualPanel();
     MakeShownList();
-    m_windows = true;
-    Register(this);
-    Register(m_label);
+    WindowsMade({});
     // The items are there before Create sets the record's value.
     SetItems(dataParsed);
     resizeEvent(nullptr);
@@ -221,14 +211,7 @@ int CTListBox::SetValue(const QString& value)
     }
     QStringList chosen;
     int found = 0;
-    qsizetype from = 0;
-    // Pieces up to each ","; an empty piece between commas is the empty
-    // value, while no text left ends the walk (a trailing "," adds none).
-    while (from < value.size()) {
-        qsizetype comma = value.indexOf(u',', from);
-        if (comma < 0) comma = value.size();
-        const QString piece = ItemLines::Trim(value.mid(from, comma - from));
-        from = comma + 1;
+    for (const QString& piece : ItemLines::Pieces(value)) {
         const auto row = m_rowOf.constFind(piece);
         if (row == m_rowOf.constEnd()) {
             modified = 1;

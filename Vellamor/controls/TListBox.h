@@ -65,7 +65,6 @@ protected:
 private:
     void ReadDualPanel();
     void MakeShownList();
-    void Register(QWidget* w);
     // The chosen items' rows: in row order (plain) or the right side's order (dual).
     std::vector<int> ChosenRows() const;
 

@@ -50,16 +50,12 @@ void CTRights::SetFonts(const QFont* normal, const QFont* bold)
 {
     m_normal = normal;
     m_bold = bold;
-    const QFont* f = bold ? bold : normal;
-    if (!f) return;
-    lineHeight = TFonts::Height(*f);
+    if (const std::optional<int> h = TFonts::Height(normal, bold)) lineHeight = *h;
 }
 
 void CTRights::OnCreateWindow()
 {
-    m_label = new CJStatic;
-    m_label->Create(description, WS_CHILD | WS_VISIBLE, QRect(), this, 0);
-    m_label->SetBackColor(m_backColour);
+    MakeLabel();
 
     std::uint32_t style = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
     if (height > HeightForLines(1))
@@ -70,7 +66,6 @@ void CTRights::OnCreateWindow()
     m_edit->Create(style, QRect(), this, kEditId);
     if (QLineEdit* line = m_edit->LineEdit()) line->setMaxLength(kMaxText);
     m_edit->Editor()->installEventFilter(this);
-    if (m_bold) m_label->setFont(*m_bold);
     if (m_normal) m_edit->setFont(*m_normal);
 
     for (size_t k = 0; k < m_buttons.size(); ++k) {
@@ -80,12 +75,7 @@ void CTRights::OnCreateWindow()
         b->show();
         m_buttons[k] = b;
     }
-    m_windows = true;
-    if (view) {
-        view->windowIndex.insert(this, index);
-        view->windowIndex.insert(m_edit, index);
-        view->windowIndex.insert(m_label, index);
-    }
+    WindowsMade({m_edit});
     resizeEvent(nullptr);
 }
 

@@ -61,22 +61,14 @@ void CTTimeCtrl::SetFonts(const QFont* normal, const QFont* bold)
 
 void CTTimeCtrl::OnCreateWindow()
 {
-    m_label = new CJStatic;
-    m_label->Create(description, WS_CHILD | WS_VISIBLE, QRect(), this, 0);
-    m_label->SetBackColor(m_backColour);
-    if (m_bold) m_label->setFont(*m_bold);
+    MakeLabel();
     XWin::SetId(dateField, kFieldId);
     XWin::SetStyle(dateField, WS_CHILD | WS_VISIBLE);
     // The field draws with its own font; it is handed the normal one as
     // every inner control is.
     if (m_normal) dateField->setFont(*m_normal);
     dateField->show();
-    m_windows = true;
-    if (view) {
-        view->windowIndex.insert(this, index);
-        view->windowIndex.insert(dateField, index);
-        view->windowIndex.insert(m_label, index);
-    }
+    WindowsMade({dateField});
     resizeEvent(nullptr);
 }
 

@@ -112,17 +112,12 @@ void CTTree::SetFonts(const QFont* normal, const QFont* bold)
 {
     m_normal = normal;
     m_bold = bold;
-    const QFont* f = bold ? bold : normal;
-    if (!f) return;
-    const int fontHeight = TFonts::Height(*f);
-    lineHeight = fontHeight + 1;
+    if (const std::optional<int> h = TFonts::Height(normal, bold)) lineHeight = *h + 1;
 }
 
 void CTTree::OnCreateWindow()
 {
-    m_label = new CJStatic;
-    m_label->Create(description, WS_CHILD | WS_VISIBLE, QRect(), this, 0);
-    m_label->SetBackColor(m_backColour);
+    MakeLabel();
 
     // The view of "Tree" in a frame of ours. A frame widget cannot fail to be
     // made; a missing module or a view it does not make leaves the label alone.
@@ -134,12 +129,7 @@ void CTTree::OnCreateWindow()
         SendToView(u"SetStyleExt", 0, 7);
         SendToView(u"SetEmulateControl", 1, 7);
     }
-    if (m_bold) m_label->setFont(*m_bold);
-    m_windows = true;
-    if (view) {
-        view->windowIndex.insert(this, index);
-        view->windowIndex.insert(m_label, index);
-    }
+    WindowsMade({});
     if (treeHandle) {
         DataStruct ask = MakeCommand(u"GetTreeCWnd");
         DataStruct reply = ask;

@@ -65,7 +65,64 @@ XControlTemplate Combo(int id, int x, int y, int w)
 {
     return XT::ComboBox(id, x, y, w, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
 }
+
+// The width with its unit list beside it and, a row lower, the height in
+// pixels: labels at 14, fields at fieldX, the unit 40 further right.
+void AddSizeRows(XDialogTemplate& d, const char* widthKey, const char* heightKey, const char* pixelsKey, int y,
+                 int labelWidth, int fieldX)
+{
+    d.controls << Label(widthKey, 14, y, labelWidth) << Digits(CBoxProperties::kWidthId, fieldX, y, 34)
+               << Combo(CBoxProperties::kUnitId, fieldX + 40, y, 70) << Label(heightKey, 14, y + 16, labelWidth)
+               << Digits(CBoxProperties::kHeightId, fieldX, y + 16, 34) << Label(pixelsKey, fieldX + 40, y + 16, 60);
+}
+
+// Where each dialog puts the colour, class and style in their group.
+struct StyleColumns {
+    int labelWidth, fieldX, colourWidth, classLabelX, classLabelWidth, classX;
+};
+
+// The group of colour, class and style, width wide at y: the colour and the
+// class on its first row, the style across the second; the class and the
+// style end at width, as far inside the group as the group is from the left.
+void AddStyleGroup(XDialogTemplate& d, int y, int width, const StyleColumns& at, int classId, int styleId)
+{
+    const int row = y + 12;
+    d.controls << XT::GroupBox(QStringLiteral("table_properties_colors_and_style"), -1, 7, y, width, 50)
+               << Label("table_properties_bgcolor", 14, row, at.labelWidth)
+               << Text(CBoxProperties::kBackColourId, at.fieldX, row, at.colourWidth)
+               << Label("table_properties_class", at.classLabelX, row, at.classLabelWidth)
+               << Text(classId, at.classX, row, width - at.classX)
+               << Label("table_properties_style", 14, row + 18, at.labelWidth)
+               << Text(styleId, at.fieldX, row + 18, width - at.fieldX);
+}
 }  // namespace
+
+// ---------------------------------------------------------------- both
+
+CBoxProperties::CBoxProperties(const XDialogTemplate& description, OwnIds ids, QWidget* owner)
+    : XDialog(description, owner), m_ids(ids)
+{}
+
+void CBoxProperties::DoDataExchange(XDataExchange& dx)
+{
+    XDialog::DoDataExchange(dx);
+    DDX_Text(dx, kWidthId, width);
+    DDX_Text(dx, kHeightId, height);
+    DDX_CBIndex(dx, kUnitId, widthUnit);
+    DDX_CBIndex(dx, m_ids.align, align);
+    DDX_Text(dx, kBackColourId, bgColour);
+    DDX_Text(dx, m_ids.cssClass, cssClass);
+    DDX_Text(dx, m_ids.style, style);
+}
+
+void CBoxProperties::PrepareBox(bool emptyIsPercent)
+{
+    Fill(Item<QComboBox>(kUnitId), kUnitKeys);
+    Fill(Item<QComboBox>(m_ids.align), kAlignKeys);
+    widthUnit = width.contains(u'%') || (emptyIsPercent && width.isEmpty()) ? 1 : 0;
+    if (!width.isEmpty()) width = LeadingNumber(width);
+    if (!height.isEmpty()) height = LeadingNumber(height);
+}
 
 // ---------------------------------------------------------------- the table
 
@@ -78,21 +135,12 @@ XDialogTemplate CTableProperties::Description()
         Digits(kRowsId, 60, 20, 34),
         Label("table_properties_cols", 120, 20, 50),
         Digits(kColumnsId, 176, 20, 34),
-        Label("table_properties_width", 14, 36, 44),
-        Digits(kWidthId, 60, 36, 34),
-        Combo(kUnitId, 100, 36, 70),
-        Label("table_properties_height", 14, 52, 44),
-        Digits(kHeightId, 60, 52, 34),
-        Label("table_properties_pixels", 100, 52, 60),
-        XT::GroupBox(QStringLiteral("table_properties_header"), -1, 7, 76, 246, 30),
-        Text(kCaptionId, 14, 88, 232),
-        XT::GroupBox(QStringLiteral("table_properties_colors_and_style"), -1, 7, 109, 246, 50),
-        Label("table_properties_bgcolor", 14, 121, 44),
-        Text(kBackColourId, 60, 121, 56),
-        Label("table_properties_class", 124, 121, 44),
-        Text(kClassId, 170, 121, 76),
-        Label("table_properties_style", 14, 139, 44),
-        Text(kStyleId, 60, 139, 186),
+    };
+    AddSizeRows(d, "table_properties_width", "table_properties_height", "table_properties_pixels", 36, 44, 60);
+    d.controls << XT::GroupBox(QStringLiteral("table_properties_header"), -1, 7, 76, 246, 30)
+               << Text(kCaptionId, 14, 88, 232);
+    AddStyleGroup(d, 109, 246, {44, 60, 56, 124, 44, 170}, kClassId, kStyleId);
+    d.controls << QList<XControlTemplate>{
         XT::GroupBox(QStringLiteral("table_properties_align_group"), -1, 7, 162, 246, 50),
         Label("table_properties_align", 14, 174, 44),
         Combo(kAlignId, 60, 174, 60),
@@ -107,36 +155,27 @@ XDialogTemplate CTableProperties::Description()
     return d;
 }
 
-CTableProperties::CTableProperties(QWidget* owner) : XDialog(Description(), owner) {}
+CTableProperties::CTableProperties(QWidget* owner)
+    : CBoxProperties(Description(), {kAlignId, kClassId, kStyleId}, owner)
+{}
 
 void CTableProperties::DoDataExchange(XDataExchange& dx)
 {
-    XDialog::DoDataExchange(dx);
+    CBoxProperties::DoDataExchange(dx);
     DDX_Text(dx, kRowsId, rows);
     DDX_Text(dx, kColumnsId, columns);
-    DDX_Text(dx, kWidthId, width);
-    DDX_Text(dx, kHeightId, height);
-    DDX_CBIndex(dx, kUnitId, widthUnit);
     DDX_Text(dx, kCaptionId, caption);
-    DDX_CBIndex(dx, kAlignId, align);
     DDX_Text(dx, kBorderId, border);
-    DDX_Text(dx, kBackColourId, bgColour);
-    DDX_Text(dx, kClassId, cssClass);
-    DDX_Text(dx, kStyleId, style);
     DDX_Text(dx, kSpacingId, cellSpacing);
     DDX_Text(dx, kPaddingId, cellPadding);
 }
 
 bool CTableProperties::OnInitDialog()
 {
-    Fill(Item<QComboBox>(kUnitId), kUnitKeys);
-    Fill(Item<QComboBox>(kAlignId), kAlignKeys);
+    PrepareBox(true);
     if (rows.isEmpty()) rows = QStringLiteral("2");
     if (columns.isEmpty()) columns = QStringLiteral("2");
     if (border.isEmpty()) border = QStringLiteral("0");
-    widthUnit = width.contains(u'%') || width.isEmpty() ? 1 : 0;
-    if (!width.isEmpty()) width = LeadingNumber(width);
-    if (!height.isEmpty()) height = LeadingNumber(height);
     if (newTable) {
         widthUnit = 1;
         width = QStringLiteral("100");
@@ -148,7 +187,7 @@ bool CTableProperties::OnInitDialog()
         if (QWidget* w = GetDlgItem(kColumnsId)) w->setEnabled(false);
     }
     // The first box that can change gets the focus, its text selected.
-    if (auto* edit = Item<QLineEdit>(newTable ? kRowsId : kWidthId)) {
+    if (auto* edit = Item<QLineEdit>(newTable ? int(kRowsId) : int(kWidthId))) {
         edit->setFocus(Qt::OtherFocusReason);
         edit->selectAll();
     }
@@ -206,12 +245,9 @@ XDialogTemplate CCellProperties::Description()
     XDialogTemplate d = DialogFrame::Make("IDD_VELLAMOR_CELL_PROPERTIES", "table_cell_properties", 240, 208, DS_CENTER);
     d.controls = {
         XT::GroupBox(QStringLiteral("table_cell_properties"), -1, 7, 7, 226, 66),
-        Label("table_cell_width", 14, 20, 50),
-        Digits(kWidthId, 70, 20, 34),
-        Combo(kUnitId, 110, 20, 70),
-        Label("table_cell_height", 14, 36, 50),
-        Digits(kHeightId, 70, 36, 34),
-        Label("table_cell_height_pixels", 110, 36, 60),
+    };
+    AddSizeRows(d, "table_cell_width", "table_cell_height", "table_cell_height_pixels", 20, 50, 70);
+    d.controls << QList<XControlTemplate>{
         Label("table_cell_colspan", 14, 52, 50),
         Digits(kColSpanId, 70, 52, 34),
         Label("table_cell_rowspan", 116, 52, 50),
@@ -221,42 +257,26 @@ XDialogTemplate CCellProperties::Description()
         Combo(kAlignId, 100, 88, 90),
         Label("table_cell_align_vertiacally", 14, 106, 80),
         Combo(kVAlignId, 100, 106, 90),
-        XT::GroupBox(QStringLiteral("table_properties_colors_and_style"), -1, 7, 127, 226, 50),
-        Label("table_properties_bgcolor", 14, 139, 50),
-        Text(kBackColourId, 70, 139, 50),
-        Label("table_properties_class", 126, 139, 36),
-        Text(kClassId, 166, 139, 60),
-        Label("table_properties_style", 14, 157, 50),
-        Text(kStyleId, 70, 157, 156),
     };
+    AddStyleGroup(d, 127, 226, {50, 70, 50, 126, 36, 166}, kClassId, kStyleId);
     DialogFrame::AddOkCancel(d, 186);
     return d;
 }
 
-CCellProperties::CCellProperties(QWidget* owner) : XDialog(Description(), owner) {}
+CCellProperties::CCellProperties(QWidget* owner) : CBoxProperties(Description(), {kAlignId, kClassId, kStyleId}, owner)
+{}
 
 void CCellProperties::DoDataExchange(XDataExchange& dx)
 {
-    XDialog::DoDataExchange(dx);
+    CBoxProperties::DoDataExchange(dx);
     DDX_Text(dx, kRowSpanId, rowSpan);
     DDX_Text(dx, kColSpanId, colSpan);
-    DDX_Text(dx, kWidthId, width);
-    DDX_Text(dx, kHeightId, height);
-    DDX_CBIndex(dx, kUnitId, widthUnit);
-    DDX_CBIndex(dx, kAlignId, align);
     DDX_CBIndex(dx, kVAlignId, vAlign);
-    DDX_Text(dx, kBackColourId, bgColour);
-    DDX_Text(dx, kClassId, cssClass);
-    DDX_Text(dx, kStyleId, style);
 }
 
 bool CCellProperties::OnInitDialog()
 {
-    Fill(Item<QComboBox>(kUnitId), kUnitKeys);
-    Fill(Item<QComboBox>(kAlignId), kAlignKeys);
+    PrepareBox(false);
     Fill(Item<QComboBox>(kVAlignId), kVAlignKeys);
-    widthUnit = width.contains(u'%') ? 1 : 0;
-    if (!width.isEmpty()) width = LeadingNumber(width);
-    if (!height.isEmpty()) height = LeadingNumber(height);
     return XDialog::OnInitDialog();
 }

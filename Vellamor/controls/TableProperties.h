@@ -16,20 +16,45 @@ QString LeadingNumber(const QString& text);
 int Decimal(const QString& text);
 }  // namespace TableDialogs
 
-class CTableProperties : public XDialog {
+// What the table and the cell dialog share: the width with its unit, the
+// height, the horizontal alignment, and the colour, class and style. Each
+// dialog adds its own fields and names the ids of its alignment, class and
+// style fields.
+class CBoxProperties : public XDialog {
+    Q_OBJECT
+public:
+    enum : int { kWidthId = 5019, kHeightId = 5020, kUnitId = 5028, kBackColourId = 5029 };
+
+    QString width, height, bgColour, cssClass, style;
+    int widthUnit = -1;  // 0 pixels, 1 percent
+    int align = -1;      // 0 none, 1 left, 2 center, 3 right; -1 none chosen
+
+protected:
+    struct OwnIds {
+        int align, cssClass, style;
+    };
+    CBoxProperties(const XDialogTemplate& description, OwnIds ids, QWidget* owner);
+
+    void DoDataExchange(XDataExchange& dx) override;
+    // Before the fields are shown: the unit and alignment lists filled, the
+    // width and height as their leading numbers, the unit percent for a width
+    // with "%" (or none, where emptyIsPercent) and else pixels.
+    void PrepareBox(bool emptyIsPercent);
+
+private:
+    OwnIds m_ids;
+};
+
+class CTableProperties : public CBoxProperties {
     Q_OBJECT
 public:
     enum : int {
         kColumnsId = 5017,
         kRowsId = 5018,
-        kWidthId = 5019,
-        kHeightId = 5020,
         kBorderId = 5021,
         kSpacingId = 5022,
         kPaddingId = 5023,
         kAlignId = 5025,
-        kUnitId = 5028,
-        kBackColourId = 5029,
         kClassId = 5030,
         kStyleId = 5031,
         kCaptionId = 5032
@@ -47,9 +72,7 @@ public:
     // attributes, the caption as text, rows of cells holding one space.
     QString NewTableHtml() const;
 
-    QString rows, columns, width, height, caption, border, bgColour, cssClass, style, cellSpacing, cellPadding;
-    int widthUnit = -1;  // 0 pixels, 1 percent
-    int align = -1;      // 0 none, 1 left, 2 center, 3 right; -1 none chosen
+    QString rows, columns, caption, border, cellSpacing, cellPadding;
     bool newTable = true;
     QString resultHtml;  // set by OK for a new table
 
@@ -59,15 +82,11 @@ protected:
     void OnOK() override;
 };
 
-class CCellProperties : public XDialog {
+class CCellProperties : public CBoxProperties {
     Q_OBJECT
 public:
     enum : int {
-        kWidthId = 5019,
-        kHeightId = 5020,
         kVAlignId = 5026,
-        kUnitId = 5028,
-        kBackColourId = 5029,
         kColSpanId = 5033,
         kRowSpanId = 5034,
         kStyleId = 5035,
@@ -78,10 +97,8 @@ public:
     explicit CCellProperties(QWidget* owner = nullptr);
     static XDialogTemplate Description();
 
-    QString rowSpan, colSpan, width, height, bgColour, cssClass, style;
-    int widthUnit = -1;  // 0 pixels, 1 percent
-    int align = -1;      // 0 none, 1 left, 2 center, 3 right
-    int vAlign = -1;     // 0 none, 1 top, 2 middle, 3 bottom
+    QString rowSpan, colSpan;
+    int vAlign = -1;  // 0 none, 1 top, 2 middle, 3 bottom
 
 protected:
     bool OnInitDialog() override;

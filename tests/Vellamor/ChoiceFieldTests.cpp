@@ -95,6 +95,27 @@ TEST(ChoiceItems, LinesSplitAtTheFirstColonAndBlankLinesAreNoItems)
     }
 }
 
+TEST(ItemLinesPieces, ACommaListSplitsIntoTrimmedPieces)
+{
+    const struct {
+        const char* text;
+        QStringList pieces;
+    } cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {" a , b\r\n,c ", {"a", "b", "c"}},
+        {"a,,b", {"a", "", "b"}},
+        {"a,", {"a"}},
+        {",a", {"", "a"}},
+        {",", {""}},
+        {"a b,c", {"a b", "c"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ItemLines::Pieces(QString::fromLatin1(c.text)), c.pieces);
+    }
+}
+
 // ---- the drop-down list ----
 
 class ChoiceControls : public ::testing::Test {

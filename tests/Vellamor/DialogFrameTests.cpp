@@ -64,4 +64,71 @@ TEST(DialogFrame, EachDialogHasItsFrameAndEndsWithOkAndCancel)
         EXPECT_EQ(cancel.rect, QRect(c.cancelX, c.buttonsY, 50, 14));
     }
 }
+
+// The rows the table and the cell dialog share, where each dialog had them:
+// a control by id, or a label (id -1) by its key.
+const XControlTemplate* Find(const XDialogTemplate& d, int id, const char* key)
+{
+    for (const XControlTemplate& c : d.controls)
+        if (key ? c.text == QLatin1String(key) : c.id == id) return &c;
+    return nullptr;
+}
+
+TEST(DialogFrame, TheTableAndCellDialogsKeepTheirSizeAndStyleRows)
+{
+    struct Place {
+        int id;
+        const char* key;
+        QRect rect;
+    };
+    const struct {
+        const char* name;
+        XDialogTemplate d;
+        std::vector<Place> places;
+        int controlCount;
+    } dialogs[] = {
+        {"table",
+         CTableProperties::Description(),
+         {{-1, "table_properties_width", {14, 38, 44, 8}},
+          {CTableProperties::kWidthId, nullptr, {60, 36, 34, 12}},
+          {CTableProperties::kUnitId, nullptr, {100, 36, 70, 60}},
+          {-1, "table_properties_height", {14, 54, 44, 8}},
+          {CTableProperties::kHeightId, nullptr, {60, 52, 34, 12}},
+          {-1, "table_properties_pixels", {100, 54, 60, 8}},
+          {-1, "table_properties_colors_and_style", {7, 109, 246, 50}},
+          {-1, "table_properties_bgcolor", {14, 123, 44, 8}},
+          {CTableProperties::kBackColourId, nullptr, {60, 121, 56, 12}},
+          {-1, "table_properties_class", {124, 123, 44, 8}},
+          {CTableProperties::kClassId, nullptr, {170, 121, 76, 12}},
+          {-1, "table_properties_style", {14, 141, 44, 8}},
+          {CTableProperties::kStyleId, nullptr, {60, 139, 186, 12}}},
+         31},
+        {"cell",
+         CCellProperties::Description(),
+         {{-1, "table_cell_width", {14, 22, 50, 8}},
+          {CCellProperties::kWidthId, nullptr, {70, 20, 34, 12}},
+          {CCellProperties::kUnitId, nullptr, {110, 20, 70, 60}},
+          {-1, "table_cell_height", {14, 38, 50, 8}},
+          {CCellProperties::kHeightId, nullptr, {70, 36, 34, 12}},
+          {-1, "table_cell_height_pixels", {110, 38, 60, 8}},
+          {-1, "table_properties_colors_and_style", {7, 127, 226, 50}},
+          {-1, "table_properties_bgcolor", {14, 141, 50, 8}},
+          {CCellProperties::kBackColourId, nullptr, {70, 139, 50, 12}},
+          {-1, "table_properties_class", {126, 141, 36, 8}},
+          {CCellProperties::kClassId, nullptr, {166, 139, 60, 12}},
+          {-1, "table_properties_style", {14, 159, 50, 8}},
+          {CCellProperties::kStyleId, nullptr, {70, 157, 156, 12}}},
+         25},
+    };
+    for (const auto& dialog : dialogs) {
+        SCOPED_TRACE(dialog.name);
+        EXPECT_EQ(dialog.d.controls.size(), dialog.controlCount);
+        for (const Place& p : dialog.places) {
+            SCOPED_TRACE(p.key ? p.key : "by id");
+            const XControlTemplate* c = Find(dialog.d, p.id, p.key);
+            ASSERT_NE(c, nullptr);
+            EXPECT_EQ(c->rect, p.rect);
+        }
+    }
+}
 }  // namespace
