@@ -19,13 +19,19 @@ XDialogTemplate Frame(const char* name, const char* caption, int height, std::ui
     return DialogFrame::Make(name, caption, kWidth, height, DS_CENTER | extraStyle);
 }
 
+// The description's label and field at the top, the field height high.
+void AddDescription(XDialogTemplate& d, const char* key, int height = 14, std::uint32_t style = kSingleLine)
+{
+    d.controls << XT::LText(QString::fromLatin1(key), kDescriptionLabel, 7, 7, kWidth - 14, 8);
+    d.controls << XT::EditText(kDescriptionField, 7, 17, kWidth - 14, height, style);
+}
+
 // The caption, the code and, where the kind has one, the line count: the
 // rows every dialog with a code starts with; the next row starts at 66.
 void AddHead(XDialogTemplate& d, const char* descriptionKey, bool lines)
 {
     const int codeWidth = lines ? kWidth - 74 : kWidth - 14;
-    d.controls << XT::LText(QString::fromLatin1(descriptionKey), kDescriptionLabel, 7, 7, kWidth - 14, 8);
-    d.controls << XT::EditText(kDescriptionField, 7, 17, kWidth - 14, 14, kSingleLine);
+    AddDescription(d, descriptionKey);
     d.controls << XT::LText(QStringLiteral("text_code"), -1, 7, 36, codeWidth, 8);
     d.controls << XT::EditText(kCodeField, 7, 46, codeWidth, 14, kSingleLine);
     if (!lines) return;
@@ -61,23 +67,30 @@ void DDX_Flag(XDataExchange& dx, int id, int& value)
     if (dx.m_bSaveAndValidate) value = check == BST_CHECKED ? 1 : 0;
 }
 
+// The anchors of a resizable dialog: the head's (the description, and the
+// code and line count where the dialog has them), the kind's own, and the
+// buttons' at the bottom.
+QList<Anchor> ResizeAnchors(QList<Anchor> own, bool code = true)
+{
+    QList<Anchor> all = {{kDescriptionLabel, 7}, {kDescriptionField, 7}, {kFirstUnnamedLabel, 7}};
+    if (code) all << Anchor{kCodeField, 7} << Anchor{kLinesLabel, 6} << Anchor{kLinesList, 6};
+    return all << own << Anchor{kAccessButton, 9} << Anchor{IDOK, 10} << Anchor{IDCANCEL, 10};
+}
+
 // The anchors of the list and tree dialogs, with their own option box.
 QList<Anchor> ListAnchors(int optionBox)
 {
-    return {{kDescriptionLabel, 7},
-            {kDescriptionField, 7},
-            {kFirstUnnamedLabel, 7},
-            {kCodeField, 7},
-            {kLinesLabel, 6},
-            {kLinesList, 6},
-            {kFieldLabel, 7},
-            {kDataField, 15},
-            {kSecondFieldLabel, 11},
-            {kDefaultDataField, 11},
-            {optionBox, 11},
-            {kAccessButton, 9},
-            {IDOK, 10},
-            {IDCANCEL, 10}};
+    return ResizeAnchors(
+        {{kFieldLabel, 7}, {kDataField, 15}, {kSecondFieldLabel, 11}, {kDefaultDataField, 11}, {optionBox, 11}});
+}
+
+// The fields of the list and tree dialogs: the items, the default and the
+// kind's one option.
+void ExchangeList(XDataExchange& dx, QString& items, QString& defaultValue, int optionBox, int& option)
+{
+    DDX_Text(dx, kDataField, items);
+    DDX_Text(dx, kDefaultDataField, defaultValue);
+    DDX_Flag(dx, optionBox, option);
 }
 
 XDialogTemplate ListDescription(const char* name, int optionBox, const char* optionKey)
@@ -95,6 +108,17 @@ FamilyShape WithLines(int items, QList<Anchor> anchors = {})
 {
     FamilyShape s;
     s.lineItems = items;
+    s.anchors = std::move(anchors);
+    return s;
+}
+
+// The shape of the dialogs without a code to test: the button's, the group
+// frame's, the static text's and the nested template's.
+FamilyShape WithoutCode(QList<Anchor> anchors = {}, bool testDescription = false)
+{
+    FamilyShape s;
+    s.codeTest = false;
+    s.descriptionTest = testDescription;
     s.anchors = std::move(anchors);
     return s;
 }
@@ -124,19 +148,7 @@ XDialogTemplate CPropertiesCEditDialog::Description()
 
 CPropertiesCEditDialog::CPropertiesCEditDialog(QWidget* parent)
     : CPropertiesOf(Description(),
-                    WithLines(20, {{kDescriptionLabel, 7},
-                                   {kDescriptionField, 7},
-                                   {kFirstUnnamedLabel, 7},
-                                   {kCodeField, 7},
-                                   {kLinesLabel, 6},
-                                   {kLinesList, 6},
-                                   {kFieldLabel, 7},
-                                   {kDefaultTextField, 15},
-                                   {kOptionBox, 11},
-                                   {kAccessButton, 9},
-                                   {IDOK, 10},
-                                   {IDCANCEL, 10}}),
-                    parent)
+                    WithLines(20, ResizeAnchors({{kFieldLabel, 7}, {kDefaultTextField, 15}, {kOptionBox, 11}})), parent)
 {}
 
 void CPropertiesCEditDialog::ExchangeOwn(XDataExchange& dx)
@@ -240,9 +252,7 @@ CPropertiesCListBoxDialog::CPropertiesCListBoxDialog(QWidget* parent)
 
 void CPropertiesCListBoxDialog::ExchangeOwn(XDataExchange& dx)
 {
-    DDX_Text(dx, kDataField, CPropertiesCListBox::data);
-    DDX_Text(dx, kDefaultDataField, defaultValue);
-    DDX_Flag(dx, kOptionBox, dual);
+    ExchangeList(dx, CPropertiesCListBox::data, defaultValue, kOptionBox, dual);
 }
 
 void CPropertiesCListBoxDialog::InitOwn()
@@ -264,9 +274,7 @@ CPropertiesTreeDialog::CPropertiesTreeDialog(QWidget* parent)
 
 void CPropertiesTreeDialog::ExchangeOwn(XDataExchange& dx)
 {
-    DDX_Text(dx, kDataField, CPropertiesTree::data);
-    DDX_Text(dx, kDefaultDataField, defaultValue);
-    DDX_Flag(dx, kMultiSelectBox, multiSelect);
+    ExchangeList(dx, CPropertiesTree::data, defaultValue, kMultiSelectBox, multiSelect);
 }
 
 // ---- check box --------------------------------------------------------------
@@ -410,8 +418,7 @@ void CPropertiesHTMLCtrlDialog::ExchangeOwn(XDataExchange& dx)
 XDialogTemplate CPropertiesButtonDialog::Description()
 {
     XDialogTemplate d = Frame("IDD_VELLAMOR_P_BUTTON", "button_properties", 170, kResizable);
-    d.controls << XT::LText(QStringLiteral("button_description"), kDescriptionLabel, 7, 7, kWidth - 14, 8);
-    d.controls << XT::EditText(kDescriptionField, 7, 17, kWidth - 14, 14, kSingleLine);
+    AddDescription(d, "button_description");
     d.controls << XT::LText(QStringLiteral("action_script_push"), -1, 7, 36, kWidth - 14, 8);
     d.controls << XT::EditText(kScriptField, 7, 46, kWidth - 14, 100, kMultiLine);
     AddButtons(d);
@@ -419,17 +426,7 @@ XDialogTemplate CPropertiesButtonDialog::Description()
 }
 
 CPropertiesButtonDialog::CPropertiesButtonDialog(QWidget* parent)
-    : CPropertiesOf(
-          Description(),
-          [] {
-              FamilyShape s;
-              s.codeTest = false;
-              s.anchors = {{kDescriptionLabel, 7}, {kDescriptionField, 7}, {kFirstUnnamedLabel, 7},
-                           {kScriptField, 15},     {kAccessButton, 9},     {IDOK, 10},
-                           {IDCANCEL, 10}};
-              return s;
-          }(),
-          parent)
+    : CPropertiesOf(Description(), WithoutCode(ResizeAnchors({{kScriptField, 15}}, false), true), parent)
 {}
 
 void CPropertiesButtonDialog::ExchangeOwn(XDataExchange& dx) { DDX_Text(dx, kScriptField, CPropertiesButton::data); }
@@ -439,21 +436,13 @@ void CPropertiesButtonDialog::ExchangeOwn(XDataExchange& dx) { DDX_Text(dx, kScr
 XDialogTemplate CPropertiesGroupBoxDialog::Description()
 {
     XDialogTemplate d = Frame("IDD_VELLAMOR_P_GROUPBOX", "text_properties", 60);
-    d.controls << XT::LText(QStringLiteral("text_description"), kDescriptionLabel, 7, 7, kWidth - 14, 8);
-    d.controls << XT::EditText(kDescriptionField, 7, 17, kWidth - 14, 14, kSingleLine);
+    AddDescription(d, "text_description");
     AddButtons(d);
     return d;
 }
 
 CPropertiesGroupBoxDialog::CPropertiesGroupBoxDialog(QWidget* parent)
-    : CPropertiesOf(
-          Description(),
-          [] {
-              FamilyShape s;
-              s.codeTest = s.descriptionTest = false;
-              return s;
-          }(),
-          parent)
+    : CPropertiesOf(Description(), WithoutCode(), parent)
 {}
 
 // ---- static text ------------------------------------------------------------
@@ -461,8 +450,7 @@ CPropertiesGroupBoxDialog::CPropertiesGroupBoxDialog(QWidget* parent)
 XDialogTemplate CPropertiesStaticDialog::Description()
 {
     XDialogTemplate d = Frame("IDD_VELLAMOR_P_STATIC", "text_properties", 120, kResizable);
-    d.controls << XT::LText(QStringLiteral("text_description"), kDescriptionLabel, 7, 7, kWidth - 14, 8);
-    d.controls << XT::EditText(kDescriptionField, 7, 17, kWidth - 14, 78, kMultiLine);
+    AddDescription(d, "text_description", 78, kMultiLine);
     AddButtons(d);
     return d;
 }
@@ -470,13 +458,8 @@ XDialogTemplate CPropertiesStaticDialog::Description()
 CPropertiesStaticDialog::CPropertiesStaticDialog(QWidget* parent)
     : CPropertiesOf(
           Description(),
-          [] {
-              FamilyShape s;
-              s.codeTest = s.descriptionTest = false;
-              s.anchors = {
-                  {kDescriptionLabel, 7}, {kDescriptionField, 15}, {kAccessButton, 9}, {IDOK, 10}, {IDCANCEL, 10}};
-              return s;
-          }(),
+          WithoutCode(
+              {{kDescriptionLabel, 7}, {kDescriptionField, 15}, {kAccessButton, 9}, {IDOK, 10}, {IDCANCEL, 10}}),
           parent)
 {}
 
@@ -495,8 +478,9 @@ CPropertiesVellamorDialog::CPropertiesVellamorDialog(QWidget* parent)
     : CPropertiesOf(
           Description(),
           [] {
-              FamilyShape s;
-              s.codeTest = s.descriptionTest = s.focusDescription = false;
+              // Its list is not the description: the focus stays where the dialog puts it.
+              FamilyShape s = WithoutCode();
+              s.focusDescription = false;
               return s;
           }(),
           parent)

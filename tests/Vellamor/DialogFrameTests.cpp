@@ -131,4 +131,58 @@ TEST(DialogFrame, TheTableAndCellDialogsKeepTheirSizeAndStyleRows)
         }
     }
 }
+
+// What sets the property dialogs apart: which tests they run, their line
+// list, and the controls that follow a resized frame with their flags.
+TEST(PropertyDialogShapes, EachKindTestsAndAnchorsWhatItShows)
+{
+    using namespace Properties;
+    using Anchors = std::vector<std::pair<int, unsigned>>;
+    const Anchors head = {{kDescriptionLabel, 7}, {kDescriptionField, 7}, {kFirstUnnamedLabel, 7},
+                          {kCodeField, 7},        {kLinesLabel, 6},       {kLinesList, 6}};
+    const Anchors buttons = {{kAccessButton, 9}, {IDOK, 10}, {IDCANCEL, 10}};
+    auto join = [](std::initializer_list<Anchors> parts) {
+        Anchors all;
+        for (const Anchors& p : parts) all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    const Anchors listOwn = {{kFieldLabel, 7}, {kDataField, 15}, {kSecondFieldLabel, 11}, {kDefaultDataField, 11}};
+    CPropertiesCEditDialog edit;
+    CPropertiesCListBoxDialog list;
+    CPropertiesTreeDialog tree;
+    CPropertiesButtonDialog button;
+    CPropertiesGroupBoxDialog group;
+    CPropertiesStaticDialog text;
+    CPropertiesVellamorDialog nested;
+    const struct {
+        const char* name;
+        const CPropertiesFamily& dialog;
+        bool codeTest, descriptionTest, focusDescription;
+        int lineItems;
+        Anchors anchors;
+    } cases[] = {
+        {"text", edit, true, true, true, 20,
+         join({head, {{kFieldLabel, 7}, {kDefaultTextField, 15}, {kOptionBox, 11}}, buttons})},
+        {"list", list, true, true, true, 10, join({head, listOwn, {{kOptionBox, 11}}, buttons})},
+        {"tree", tree, true, true, true, 10, join({head, listOwn, {{kMultiSelectBox, 11}}, buttons})},
+        {"button", button, false, true, true, 0,
+         join(
+             {{{kDescriptionLabel, 7}, {kDescriptionField, 7}, {kFirstUnnamedLabel, 7}, {kScriptField, 15}}, buttons})},
+        {"group frame", group, false, false, true, 0, {}},
+        {"static text", text, false, false, true, 0,
+         join({{{kDescriptionLabel, 7}, {kDescriptionField, 15}}, buttons})},
+        {"nested template", nested, false, false, false, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FamilyShape& s = c.dialog.Shape();
+        EXPECT_EQ(s.codeTest, c.codeTest);
+        EXPECT_EQ(s.descriptionTest, c.descriptionTest);
+        EXPECT_EQ(s.focusDescription, c.focusDescription);
+        EXPECT_EQ(s.lineItems, c.lineItems);
+        Anchors got;
+        for (const Anchor& a : s.anchors) got.emplace_back(a.id, a.flags);
+        EXPECT_EQ(got, c.anchors);
+    }
+}
 }  // namespace
