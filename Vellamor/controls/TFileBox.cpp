@@ -1,7 +1,7 @@
 #include "Vellamor/controls/TFileBox.h"
-#include "Vellamor/controls/FontHeight.h"
 #include "Vellamor/controls/ControlHost.h"
 #include "Vellamor/controls/FileBoxProperties.h"
+#include "Vellamor/controls/FontHeight.h"
 #include "Vellamor/controls/ResizeImageDlg.h"
 #include "Vellamor/widgets/JStatic.h"
 #include "xcontrols/ModalSeam.h"

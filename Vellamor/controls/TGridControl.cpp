@@ -1,6 +1,6 @@
 #include "Vellamor/controls/TGridControl.h"
-#include "Vellamor/controls/FontHeight.h"
 #include "Vellamor/controls/ControlHost.h"
+#include "Vellamor/controls/FontHeight.h"
 #include "Vellamor/widgets/JStatic.h"
 #include "bus/BusGlue.h"
 #include "bus/ChildFrameInfo.h"

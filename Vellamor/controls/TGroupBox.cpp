@@ -1,6 +1,6 @@
 #include "Vellamor/controls/TGroupBox.h"
-#include "Vellamor/controls/FontHeight.h"
 #include "Vellamor/controls/ControlHost.h"
+#include "Vellamor/controls/FontHeight.h"
 #include "Vellamor/widgets/JButton.h"
 #include "xcontrols/ModalSeam.h"
 #include <QFocusEvent>

@@ -1,6 +1,6 @@
 #include "Vellamor/controls/TRights.h"
-#include "Vellamor/controls/FontHeight.h"
 #include "Vellamor/controls/ControlHost.h"
+#include "Vellamor/controls/FontHeight.h"
 #include "Vellamor/widgets/JEdit.h"
 #include "Vellamor/widgets/JStatic.h"
 #include "xcontrols/ModalSeam.h"

@@ -1,7 +1,7 @@
 #include "Vellamor/controls/TTimeCtrl.h"
-#include "Vellamor/controls/FontHeight.h"
 #include "Vellamor/controls/ControlHost.h"
 #include "Vellamor/controls/ControlTimer.h"
+#include "Vellamor/controls/FontHeight.h"
 #include "Vellamor/controls/PropertyDialogs.h"
 #include "Vellamor/widgets/JStatic.h"
 #include "Vellamor/widgets/RuvelDateCtrl.h"

@@ -53,11 +53,7 @@ bool CPropertiesAccess::OnInitDialog()
     columns[kWriteColumn].width = 25;
     columns[kWriteColumn].caption = Translate(QStringLiteral("access_write"));
     columns[kWriteColumn].type = kColumnCheckBox;
-    DataStruct init = MakeCommand(u"InitGrid");
-    init.value = 0;
-    init.value2 = 5;
-    init.payload = &columns;
-    gridView.Send(init);
+    SendToGrid(u"InitGrid", 0, 5, &columns);
 
     std::vector<GridRow> rows;
     if (!users.isEmpty()) {
@@ -83,16 +79,10 @@ bool CPropertiesAccess::OnInitDialog()
         }
     }
     rowCount = int(rows.size());
-    DataStruct setGrid = MakeCommand(u"SetGridData");
-    setGrid.payload = &rows;
-    gridView.Send(setGrid);
-    DataStruct select = MakeCommand(u"SelectRow");
-    select.value = 1;
-    gridView.Send(select);
+    SendToGrid(u"SetGridData", 0, 0, &rows);
+    SendToGrid(u"SelectRow", 1);
     // Every click on a box comes back at once as "UpdateItem".
-    DataStruct immediate = MakeCommand(u"ImmediateSave");
-    immediate.value = 1;
-    gridView.Send(immediate);
+    SendToGrid(u"ImmediateSave", 1);
     return false;  // the focus is in the grid
 }
 
@@ -136,8 +126,15 @@ void CPropertiesAccess::SetCheck(int row, int column, int checked)
     cell.row = row;
     cell.column = column;
     cell.sortValue = checked;
-    DataStruct d = MakeCommand(u"SetGridElement");
-    d.payload = &cell;
+    SendToGrid(u"SetGridElement", 0, 0, &cell);
+}
+
+void CPropertiesAccess::SendToGrid(const char16_t* command, int value, int value2, void* payload)
+{
+    DataStruct d = MakeCommand(command);
+    d.value = value;
+    d.value2 = value2;
+    d.payload = payload;
     gridView.Send(d);
 }
 

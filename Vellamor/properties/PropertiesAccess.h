@@ -50,6 +50,8 @@ private:
     bool ApplyCheck(int row, int column, bool checked);
     void SetCheck(int row, int column, int checked);
     void GrantAll();
+    // A command to the grid, without an answer record.
+    void SendToGrid(const char16_t* command, int value = 0, int value2 = 0, void* payload = nullptr);
 
     EmbeddedView gridView;
     EmbeddedViewBus bus;
