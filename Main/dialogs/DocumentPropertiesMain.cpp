@@ -102,7 +102,7 @@ bool CDocumentPropertiesMain::OnInitDialog()
     innerTabs.InsertItem(0, Translate(QStringLiteral("properties_stripe_main_main_tab")));
     innerTabs.InsertItem(1, Translate(QStringLiteral("properties_stripe_main_pp_tab")));
     innerTabs.SetCurSel(0);
-    LayoutPluginTab();
+    Main::StackTabGroups(*this, tabControls, {kPublishGroupId});
 
     if (readFailed) {
         // Nothing was read, so there is nothing to write back: OK would put
@@ -132,32 +132,12 @@ void CDocumentPropertiesMain::FillTemplateCombo(QComboBox* combo, const IdNameLi
     combo->setCurrentIndex(position < 0 ? -1 : position);
 }
 
-void CDocumentPropertiesMain::ShowTab(int tab, bool show)
-{
-    if (tab < 0 || size_t(tab) >= tabControls.size()) return;
-    for (int id : tabControls[size_t(tab)])
-        if (QWidget* w = GetDlgItem(id)) w->setVisible(show);
-}
-
-void CDocumentPropertiesMain::LayoutPluginTab()
-{
-    const QWidget* group = GetDlgItem(kPublishGroupId);
-    if (!group) return;
-    const int offset = group->geometry().left() - 21;
-    for (int id : tabControls[1]) {
-        QWidget* w = GetDlgItem(id);
-        if (!w) continue;
-        w->hide();
-        w->move(w->x() - offset, w->y());
-    }
-}
-
 bool CDocumentPropertiesMain::OnCommand(int id, int code, QWidget* control)
 {
     if (id == kTabsId && code == int(TCN_SELCHANGE)) {
-        ShowTab(currentTab, false);
+        Main::ShowTabGroup(*this, tabControls, currentTab, false);
         currentTab = innerTabs.GetCurSel();
-        ShowTab(currentTab, true);
+        Main::ShowTabGroup(*this, tabControls, currentTab, true);
         return true;
     }
     return XDialog::OnCommand(id, code, control);

@@ -41,7 +41,5 @@ protected:
     void OnCancel() override;
 
 private:
-    void LayoutPluginTab();
-    void ShowTab(int tab, bool show);
     XDialog* Owner() const;
 };

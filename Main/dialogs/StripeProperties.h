@@ -35,6 +35,13 @@ void FillCodePages(QComboBox* combo, const IdNameList& codePages, const QString&
 // The publish points group (1081 with its text 1082 and list 1001), right of
 // the first inner tab in every properties page's template.
 void AddPublishPointsGroup(XDialogTemplate& d);
+// The inner tabs of a properties page, one list of control ids a tab: every
+// tab after the first lies right of the first in the template, beside its
+// group box (groupBoxes[tab - 1]); it is moved over the first, the box 21 px
+// from the left, and hidden.
+void StackTabGroups(XDialog& page, const std::vector<std::vector<int>>& groups, const std::vector<int>& groupBoxes);
+// Shows or hides one tab's controls (a tab outside the list does nothing).
+void ShowTabGroup(XDialog& page, const std::vector<std::vector<int>>& groups, int tab, bool show);
 // A properties page's top: the name's label (labelWidth wide) and edit
 // (1012) on one line, the inner tab control (1016) below.
 void AddPageTop(XDialogTemplate& d, const char* nameLabel, int labelWidth);

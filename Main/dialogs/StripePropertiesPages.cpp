@@ -55,6 +55,28 @@ void Main::AddPublishPointsGroup(XDialogTemplate& d)
     d.controls.append(XT::ListBox(1001, 317, 74, 258, 110, LBS_MULTIPLESEL | WS_VSCROLL));
 }
 
+void Main::StackTabGroups(XDialog& page, const std::vector<std::vector<int>>& groups,
+                          const std::vector<int>& groupBoxes)
+{
+    for (size_t tab = 1; tab < groups.size() && tab - 1 < groupBoxes.size(); ++tab) {
+        const QWidget* group = page.GetDlgItem(groupBoxes[tab - 1]);
+        if (!group) continue;
+        const int offset = group->geometry().left() - 21;
+        for (int id : groups[tab])
+            if (QWidget* w = page.GetDlgItem(id)) {
+                w->hide();
+                w->move(w->x() - offset, w->y());
+            }
+    }
+}
+
+void Main::ShowTabGroup(XDialog& page, const std::vector<std::vector<int>>& groups, int tab, bool show)
+{
+    if (tab < 0 || size_t(tab) >= groups.size()) return;
+    for (int id : groups[size_t(tab)])
+        if (QWidget* w = page.GetDlgItem(id)) w->setVisible(show);
+}
+
 void Main::AddPageTop(XDialogTemplate& d, const char* nameLabel, int labelWidth)
 {
     const int editX = labelWidth + 10;
@@ -159,16 +181,7 @@ void CStripePropertiesPage::SetUpInnerTabs(const QStringList& captionKeys, const
     for (int i = 0; i < captionKeys.size(); ++i) innerTabs.InsertItem(i, Translate(captionKeys[i]));
     innerTabs.SetCurSel(0);
     currentTab = 0;
-    for (size_t tab = 1; tab < tabGroups.size() && tab - 1 < groupBoxes.size(); ++tab) {
-        const QWidget* group = GetDlgItem(groupBoxes[tab - 1]);
-        if (!group) continue;
-        const int offset = group->geometry().left() - 21;
-        for (int id : tabGroups[tab])
-            if (QWidget* w = GetDlgItem(id)) {
-                w->hide();
-                w->move(w->x() - offset, w->y());
-            }
-    }
+    Main::StackTabGroups(*this, tabGroups, groupBoxes);
     // Labels, boxes and radios lie on the inner tab's face: no background
     // of their own, so the tab shows through.
     for (int id : transparentIds)
@@ -178,12 +191,7 @@ void CStripePropertiesPage::SetUpInnerTabs(const QStringList& captionKeys, const
         }
 }
 
-void CStripePropertiesPage::ShowGroup(int tab, bool show)
-{
-    if (tab < 0 || size_t(tab) >= tabGroups.size()) return;
-    for (int id : tabGroups[size_t(tab)])
-        if (QWidget* w = GetDlgItem(id)) w->setVisible(show);
-}
+void CStripePropertiesPage::ShowGroup(int tab, bool show) { Main::ShowTabGroup(*this, tabGroups, tab, show); }
 
 void CStripePropertiesPage::FillCodePages(int comboId, const QString& current)
 {
