@@ -1,13 +1,11 @@
 #include "xcontrols/MenuSeam.h"
+#include "xcontrols/SeamState.h"
 #include <QAction>
 #include <QMenu>
-#include <mutex>
 
 namespace MenuSeam {
 namespace {
-std::recursive_mutex g_lock;
-MenuResponder g_responder;
-QList<MenuRequest> g_shown;
+SeamState<MenuResponder, MenuRequest> g_seam;
 
 bool HasEnabled(const QList<MenuItem>& items, int id)
 {
@@ -20,19 +18,9 @@ bool HasEnabled(const QList<MenuItem>& items, int id)
 }
 }  // namespace
 
-MenuResponder SetResponder(MenuResponder responder)
-{
-    std::lock_guard lock(g_lock);
-    MenuResponder old = std::move(g_responder);
-    g_responder = std::move(responder);
-    return old;
-}
+MenuResponder SetResponder(MenuResponder responder) { return g_seam.Set(std::move(responder)); }
 
-bool HasResponder()
-{
-    std::lock_guard lock(g_lock);
-    return bool(g_responder);
-}
+bool HasResponder() { return g_seam.Has(); }
 
 QAction* AddItem(QMenu* menu, int id, const QString& text, bool enabled)
 {
@@ -64,35 +52,20 @@ QList<MenuItem> Items(const QMenu* menu)
 int Track(QMenu* menu, const QPoint& at)
 {
     if (!menu) return 0;
-    MenuResponder responder;
-    {
-        std::lock_guard lock(g_lock);
-        responder = g_responder;
-    }
+    const MenuResponder responder = g_seam.Get();
     if (!responder) {
         const QAction* chosen = menu->exec(at);
         return chosen ? chosen->data().toInt() : 0;
     }
     MenuRequest request{Items(menu), at};
     const int id = responder(request);
-    {
-        std::lock_guard lock(g_lock);
-        g_shown.append(request);
-    }
+    g_seam.Keep(request);
     return id != 0 && HasEnabled(request.items, id) ? id : 0;
 }
 
-QList<MenuRequest> Shown()
-{
-    std::lock_guard lock(g_lock);
-    return g_shown;
-}
+QList<MenuRequest> Shown() { return g_seam.Shown(); }
 
-void ClearShown()
-{
-    std::lock_guard lock(g_lock);
-    g_shown.clear();
-}
+void ClearShown() { g_seam.ClearShown(); }
 
 MenuResponder Choosing(int id)
 {

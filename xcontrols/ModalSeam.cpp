@@ -1,5 +1,6 @@
 #include "xcontrols/ModalSeam.h"
 #include "xcontrols/PageCall.h"
+#include "xcontrols/SeamState.h"
 #include "xcontrols/XDialog.h"
 #include "xcontrols/XWin.h"
 #include <QAbstractButton>
@@ -15,13 +16,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QThread>
-#include <mutex>
 
 namespace ModalSeam {
 namespace {
-std::recursive_mutex g_lock;
-ModalResponder g_responder;
-QList<ModalRequest> g_shown;
+SeamState<ModalResponder, ModalRequest> g_seam;
 
 QStringList ButtonsFor(unsigned style)
 {
@@ -111,16 +109,10 @@ ModalRequest Describe(QDialog* dialog)
 
 int Ask(ModalRequest& r)
 {
-    ModalResponder responder;
-    {
-        std::lock_guard lock(g_lock);
-        responder = g_responder;
-    }
-    const int result = responder(r);
-    std::lock_guard lock(g_lock);
+    const int result = g_seam.Get()(r);
     ModalRequest kept = r;
     kept.dialog = nullptr;  // the dialog does not outlive the call
-    g_shown.append(kept);
+    g_seam.Keep(kept);
     return result;
 }
 
@@ -190,19 +182,9 @@ int RealMessageBox(QWidget* parent, const QString& text, const QString& caption,
 }
 }  // namespace
 
-ModalResponder SetResponder(ModalResponder responder)
-{
-    std::lock_guard lock(g_lock);
-    ModalResponder old = std::move(g_responder);
-    g_responder = std::move(responder);
-    return old;
-}
+ModalResponder SetResponder(ModalResponder responder) { return g_seam.Set(std::move(responder)); }
 
-bool HasResponder()
-{
-    std::lock_guard lock(g_lock);
-    return bool(g_responder);
-}
+bool HasResponder() { return g_seam.Has(); }
 
 int ExecDialog(QDialog* dialog)
 {
@@ -244,17 +226,9 @@ PageCall::PageCall() { ++g_pageCalls; }
 
 PageCall::~PageCall() { --g_pageCalls; }
 
-QList<ModalRequest> Shown()
-{
-    std::lock_guard lock(g_lock);
-    return g_shown;
-}
+QList<ModalRequest> Shown() { return g_seam.Shown(); }
 
-void ClearShown()
-{
-    std::lock_guard lock(g_lock);
-    g_shown.clear();
-}
+void ClearShown() { g_seam.ClearShown(); }
 
 QWidget* Control(QDialog* dialog, int id) { return XWin::DlgItem(dialog, id); }
 

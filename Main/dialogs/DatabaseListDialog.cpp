@@ -22,11 +22,8 @@ const DatabaseListKind CDatabaseListDlg::kTagsTables = {
 
 XDialogTemplate CDatabaseListDlg::Description(const DatabaseListKind& kind)
 {
-    XDialogTemplate d;
-    d.name = QString::fromLatin1(kind.resource);
-    d.caption = QString::fromLatin1(kind.caption);
-    d.rect = QRect(0, 0, 193, 98);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    XDialogTemplate d =
+        XT::Dialog(QString::fromLatin1(kind.resource), QString::fromLatin1(kind.caption), 193, 98, XT::kCentered);
     // clang-format off
     d.controls = {
         XT::EditText(kNameId, 7, 8, 120, 12, ES_AUTOHSCROLL),
@@ -76,11 +73,8 @@ bool CDatabaseListDlg::OnCommand(int id, int code, QWidget* control)
 
 void CDatabaseListDlg::Refill(const QString& selection)
 {
-    Main::DialogRequest read;
-    read.session = sessionHandle;
-    read.command = QString::fromUtf16(kind.listCommand);
-    read.errorKey = QString::fromLatin1(kind.listError);
-    read.success = [](int status) { return status == 1; };
+    Main::DialogRequest read(sessionHandle, QString::fromUtf16(kind.listCommand), QString::fromLatin1(kind.listError),
+                             Main::SuccessOne);
     const Main::DialogReply reply = read.Run(this);
     if (!reply.ok) return;
 
@@ -111,12 +105,9 @@ void CDatabaseListDlg::OnAdd()
     XmlElement request;
     request.SetName(QStringLiteral("root"));
     request.Add(QStringLiteral("name"), name);
-    Main::DialogRequest create;
-    create.session = sessionHandle;
-    create.command = QString::fromUtf16(kind.createCommand);
+    Main::DialogRequest create(sessionHandle, QString::fromUtf16(kind.createCommand),
+                               QString::fromLatin1(kind.createError), Main::SuccessOne);
     create.text = request.ToString();
-    create.errorKey = QString::fromLatin1(kind.createError);
-    create.success = [](int status) { return status == 1; };
     if (!create.Run(this).ok) return;  // the typed name stays for another try
     edit->clear();
     Refill(name);
@@ -132,11 +123,8 @@ void CDatabaseListDlg::OnRemove()
     if (ModalSeam::MessageBox(this, question, Translate(QString::fromLatin1(kind.confirmCaption)),
                               MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return;
-    Main::DialogRequest remove;
-    remove.session = sessionHandle;
-    remove.command = QString::fromUtf16(kind.deleteCommand);
+    Main::DialogRequest remove(sessionHandle, QString::fromUtf16(kind.deleteCommand),
+                               QString::fromLatin1(kind.removeError), Main::SuccessOne);
     remove.text = name;
-    remove.errorKey = QString::fromLatin1(kind.removeError);
-    remove.success = [](int status) { return status == 1; };
     if (remove.Run(this).ok) Refill(QString());
 }

@@ -24,8 +24,14 @@ using SuccessRule = std::function<bool(int status)>;
 bool SuccessOneOrData(int status);
 // The rules, user and group dialogs: any value but 0.
 bool SuccessNonZero(int status);
+// The commands that answer 1 and nothing else on success.
+bool SuccessOne(int status);
 
 struct DialogRequest {
+    DialogRequest() = default;
+    // The usual set-up: a session's command, the error box's key and the rule.
+    DialogRequest(BusHandle to, QString what, QString failureKey = QString(), SuccessRule rule = SuccessOneOrData);
+
     BusHandle session = 0;
     QString command;  // a session command such as "ReadUser"
     int value = 0;
@@ -41,6 +47,12 @@ struct DialogRequest {
     // command nobody answers, is a failure with status 0.
     DialogReply Run(QWidget* parent) const;
 };
+
+// A template script run in the session ("ExecuteScript"), nothing shown:
+// status and value2 are the answer's values (0 when nobody answers), text
+// the reply (the server's message on failure); ok when the session answered
+// with a successful status in value2.
+DialogReply RunScript(BusHandle session, const QString& script);
 
 // One of the connection window's choice lists ("GetContentTemplates",
 // "GetDesignTemplates", "GetCodepages", "GetRolemaps", "GetPublishPoints",

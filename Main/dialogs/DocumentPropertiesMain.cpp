@@ -3,6 +3,7 @@
 #include "Main/MainBus.h"
 #include "Main/dialogs/DialogRequest.h"
 #include "Main/dialogs/DocumentDialogs.h"
+#include "Main/dialogs/StripeProperties.h"
 #include "Main/server/ServerScripts.h"
 #include <QComboBox>
 #include <QLineEdit>
@@ -28,37 +29,22 @@ enum : int {
 
 XDialogTemplate PageDescription()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_DOCUMENT_PROPERTIES_MAIN");
-    d.rect = QRect(0, 0, 300, 232);
-    d.style = DS_SETFONT | WS_CHILD;
-    const std::uint32_t list = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
-    d.controls = {
-        XT::LText(QStringLiteral("document_name"), -1, 7, 7, 50, 8),
-        XT::EditText(kNameId, 60, 5, 233, 12, ES_AUTOHSCROLL),
-        XT::Control(QString(), kTabsId, QStringLiteral("SysTabControl32"), WS_CHILD | WS_VISIBLE, 7, 22, 286, 180),
-        // Tab 0.
-        XT::GroupBox(QStringLiteral("document_properties_paths"), 1070, 14, 40, 272, 62),
-        XT::LText(QStringLiteral("document_path"), 1072, 21, 53, 70, 8),
-        XT::EditText(kPathId, 95, 51, 184, 12, ES_AUTOHSCROLL | ES_READONLY),
-        XT::LText(QStringLiteral("document_properties_code"), 1073, 21, 69, 70, 8),
-        XT::EditText(kCodeId, 95, 67, 184, 12, ES_AUTOHSCROLL),
-        XT::LText(QStringLiteral("document_properties_url"), 1074, 21, 85, 70, 8),
-        XT::EditText(kUrlId, 95, 83, 184, 12, ES_AUTOHSCROLL),
-        XT::GroupBox(QStringLiteral("document_properties"), 1071, 14, 106, 272, 62),
-        XT::LText(QStringLiteral("content_template"), 1075, 21, 119, 70, 8),
-        XT::ComboBox(kContentTemplateId, 95, 117, 184, 100, list),
-        XT::LText(QStringLiteral("design_template"), 1076, 21, 135, 70, 8),
-        XT::ComboBox(kDesignTemplateId, 95, 133, 184, 100, list),
-        XT::LText(QStringLiteral("document_charset"), 1077, 21, 151, 70, 8),
-        XT::ComboBox(kCodepageId, 95, 149, 184, 100, list),
-        // Tab 1, right of tab 0 in the template; moved over it at start.
-        XT::GroupBox(QStringLiteral("properties_stripe_main_pp_groupbox"), kPublishGroupId, 310, 40, 272, 150),
-        XT::LText(QStringLiteral("properties_stripe_main_pp_description"), 1082, 317, 52, 258, 18),
-        XT::ListBox(kListId, 317, 74, 258, 110, LBS_MULTIPLESEL | WS_VSCROLL),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 189, 210, 50, 14, WS_GROUP),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 243, 210, 50, 14),
-    };
+    XDialogTemplate d =
+        XT::Dialog(QStringLiteral("IDD_MAIN_DOCUMENT_PROPERTIES_MAIN"), QString(), 300, 232, DS_SETFONT | WS_CHILD);
+    using Row = Main::PageRow;
+    Main::AddPageTop(d, "document_name", 50);
+    // Tab 0.
+    const int y = Main::AddPageGroup(d, "document_properties_paths", 1070, 40,
+                                     {{"document_path", 1072, Row::ReadOnlyEdit, kPathId},
+                                      {"document_properties_code", 1073, Row::Edit, kCodeId},
+                                      {"document_properties_url", 1074, Row::Edit, kUrlId}});
+    Main::AddPageGroup(d, "document_properties", 1071, y,
+                       {{"content_template", 1075, Row::Choice, kContentTemplateId},
+                        {"design_template", 1076, Row::Choice, kDesignTemplateId},
+                        {"document_charset", 1077, Row::Choice, kCodepageId}});
+    // Tab 1, right of tab 0 in the template; moved over it at start.
+    Main::AddPublishPointsGroup(d);
+    d.controls << XT::OkCancel(189, 243, 210, 50, 14, WS_GROUP);
     return d;
 }
 
@@ -104,27 +90,19 @@ bool CDocumentPropertiesMain::OnInitDialog()
                       Main::ReplyInt(record.ChildText("_dtpl_id")), own, type);
 
     codepages = Main::FrameList(frameHandle, u"GetCodepages");
-    if (auto* combo = Item<QComboBox>(kCodepageId)) {
-        combo->clear();
-        int selected = -1;
-        const QString current = record.ChildText("_codepage");
-        for (size_t i = 0; i < codepages.size(); ++i) {
-            combo->addItem(codepages[i].name, int(i));
-            if (codepages[i].name == current) selected = int(i);
-        }
-        combo->setCurrentIndex(selected);
-    }
+    Main::FillCodePages(Item<QComboBox>(kCodepageId), codepages, record.ChildText("_codepage"));
 
     if (XDialog* owner = Owner())
         owner->setWindowTitle(Translate(QStringLiteral("document_properties")) +
                               QStringLiteral(" #%1").arg(Main::ReplyInt(record.ChildText("_id"))));
 
-    FillPublishPoints(Main::FrameList(frameHandle, u"GetPublishPoints"), record.ChildText("_publish_points"));
+    Main::FillPublishPoints(Item<QListWidget>(kListId), Main::FrameList(frameHandle, u"GetPublishPoints"),
+                            record.ChildText("_publish_points"));
 
     innerTabs.InsertItem(0, Translate(QStringLiteral("properties_stripe_main_main_tab")));
     innerTabs.InsertItem(1, Translate(QStringLiteral("properties_stripe_main_pp_tab")));
     innerTabs.SetCurSel(0);
-    LayoutPluginTab();
+    Main::StackTabGroups(*this, tabControls, {kPublishGroupId});
 
     if (readFailed) {
         // Nothing was read, so there is nothing to write back: OK would put
@@ -154,53 +132,12 @@ void CDocumentPropertiesMain::FillTemplateCombo(QComboBox* combo, const IdNameLi
     combo->setCurrentIndex(position < 0 ? -1 : position);
 }
 
-void CDocumentPropertiesMain::FillPublishPoints(const IdNameList& entries, const QString& text)
-{
-    auto* list = Item<QListWidget>(kListId);
-    if (!list) return;
-    list->clear();
-    std::set<int> ids;
-    if (!text.isEmpty()) {
-        for (qsizetype from = 0;;) {
-            ids.insert(Main::ReplyInt(text.mid(from, 16)));
-            const qsizetype comma = text.indexOf(u',', from);
-            if (comma < 0) break;
-            from = comma + 1;
-        }
-    }
-    for (const IdNamePair& e : entries) {
-        auto* item = new QListWidgetItem(e.name, list);
-        item->setData(Qt::UserRole, e.id);
-        item->setSelected(ids.count(e.id) > 0);
-    }
-}
-
-void CDocumentPropertiesMain::ShowTab(int tab, bool show)
-{
-    if (tab < 0 || size_t(tab) >= tabControls.size()) return;
-    for (int id : tabControls[size_t(tab)])
-        if (QWidget* w = GetDlgItem(id)) w->setVisible(show);
-}
-
-void CDocumentPropertiesMain::LayoutPluginTab()
-{
-    const QWidget* group = GetDlgItem(kPublishGroupId);
-    if (!group) return;
-    const int offset = group->geometry().left() - 21;
-    for (int id : tabControls[1]) {
-        QWidget* w = GetDlgItem(id);
-        if (!w) continue;
-        w->hide();
-        w->move(w->x() - offset, w->y());
-    }
-}
-
 bool CDocumentPropertiesMain::OnCommand(int id, int code, QWidget* control)
 {
     if (id == kTabsId && code == int(TCN_SELCHANGE)) {
-        ShowTab(currentTab, false);
+        Main::ShowTabGroup(*this, tabControls, currentTab, false);
         currentTab = innerTabs.GetCurSel();
-        ShowTab(currentTab, true);
+        Main::ShowTabGroup(*this, tabControls, currentTab, true);
         return true;
     }
     return XDialog::OnCommand(id, code, control);
@@ -223,20 +160,13 @@ void CDocumentPropertiesMain::OnOK()
     if (auto* c = Item<QComboBox>(kCodepageId);
         c && c->currentIndex() >= 0 && size_t(c->currentIndex()) < codepages.size())
         out.Set(QStringLiteral("_codepage"), codepages[size_t(c->currentIndex())].name);
-    QStringList points;
-    if (auto* list = Item<QListWidget>(kListId))
-        for (int i = 0; i < list->count(); ++i)
-            if (list->item(i)->isSelected()) points << QString::number(list->item(i)->data(Qt::UserRole).toInt());
-    out.Set(QStringLiteral("_publish_points"), points.join(u','));
+    out.Set(QStringLiteral("_publish_points"), Main::SelectedPublishPoints(Item<QListWidget>(kListId)));
 
-    Main::DialogRequest write;
-    write.session = sessionHandle;
-    write.command = QStringLiteral("WriteDocument");
+    Main::DialogRequest write(sessionHandle, QStringLiteral("WriteDocument"), QStringLiteral("error_document_save"));
     write.value = documentId;
     write.value2 = 0;
     write.context = 1;
     write.text = out.ToString();
-    write.errorKey = QStringLiteral("error_document_save");
     if (!write.Run(this).ok) return;  // the page stays open with the edits
     if (XDialog* owner = Owner()) owner->EndDialog(IDOK);
 }
@@ -265,11 +195,8 @@ bool CDocumentPropertiesDlg::OnInitDialog()
     XDialog::OnInitDialog();
     Main::SetHelpPage(HelpPages::Page(HelpPages::kDocumentProperties));
 
-    Main::DialogRequest read;
-    read.session = sessionHandle;
-    read.command = QStringLiteral("ReadDocument");
+    Main::DialogRequest read(sessionHandle, QStringLiteral("ReadDocument"), QStringLiteral("error_document_get"));
     read.value = documentId;
-    read.errorKey = QStringLiteral("error_document_get");
     const Main::DialogReply reply = read.Run(this);
     record = reply.ok ? XmlElement(reply.text) : XmlElement();
 

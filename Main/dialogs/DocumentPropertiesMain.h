@@ -32,8 +32,6 @@ public:
     // so that writing back keeps it. A negative one selects nothing.
     static void FillTemplateCombo(QComboBox* combo, const IdNameList& entries, int selected, const QString& ownTemplate,
                                   const QString& typeTemplate);
-    // 1001 holds the entries in order, those whose ids are listed in text selected.
-    void FillPublishPoints(const IdNameList& entries, const QString& text);
 
 protected:
     bool OnInitDialog() override;
@@ -43,7 +41,5 @@ protected:
     void OnCancel() override;
 
 private:
-    void LayoutPluginTab();
-    void ShowTab(int tab, bool show);
     XDialog* Owner() const;
 };

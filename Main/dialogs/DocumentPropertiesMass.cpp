@@ -16,11 +16,8 @@ enum : int {
 
 XDialogTemplate MassDescription()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_DOCUMENT_PROPERTIES_MASS");
-    d.caption = QStringLiteral("properties");
-    d.rect = QRect(0, 0, 260, 150);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    XDialogTemplate d = XT::Dialog(QStringLiteral("IDD_MAIN_DOCUMENT_PROPERTIES_MASS"), QStringLiteral("properties"),
+                                   260, 150, XT::kCentered);
     const std::uint32_t list = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
     d.controls = {
         XT::GroupBox(QStringLiteral("document_properties_group"), -1, 7, 4, 246, 118),
@@ -34,9 +31,8 @@ XDialogTemplate MassDescription()
         XT::ComboBox(kUrlModeId, 98, 70, 148, 60, list),
         XT::EditText(kUrlEditId, 98, 88, 148, 12, ES_AUTOHSCROLL | WS_DISABLED),
         XT::AutoCheckBox(QStringLiteral("change_properties_recursive"), kRecursiveId, 14, 106, 232, 10, WS_TABSTOP),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 149, 128, 50, 14, WS_GROUP),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 203, 128, 50, 14),
     };
+    d.controls << XT::OkCancel(149, 203, 128, 50, 14, WS_GROUP);
     return d;
 }
 

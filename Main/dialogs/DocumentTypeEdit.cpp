@@ -46,11 +46,8 @@ XmlElement PluginElement(const XmlElement& record)
 
 XDialogTemplate DocumentTypeEdit::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("221");
-    d.caption = QStringLiteral("edit_document_type");
-    d.rect = QRect(0, 0, 310, 288);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    XDialogTemplate d =
+        XT::Dialog(QStringLiteral("221"), QStringLiteral("edit_document_type"), 310, 288, XT::kCentered);
     d.controls = {
         XT::Control(QString(), kPicture, QStringLiteral("Static"), SS_BITMAP | SS_CENTERIMAGE | SS_NOTIFY, 7, 5, 36,
                     34),
@@ -58,9 +55,8 @@ XDialogTemplate DocumentTypeEdit::Description()
         XT::EditText(kName, 50, 16, 253, 12, ES_AUTOHSCROLL),
         XT::LText(QStringLiteral("document_type"), kTypeLabel, 50, 31, 253, 8),
         XT::Control(QString(), kTabs, QStringLiteral("SysTabControl32"), WS_TABSTOP, 7, 44, 296, 220),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 199, 269, 50, 14),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 253, 269, 50, 14),
     };
+    d.controls << XT::OkCancel(199, 253, 269);
     return d;
 }
 
@@ -130,12 +126,10 @@ bool DocumentTypeEdit::OnInitDialog()
     }
 
     grids.clear();
-    Main::DialogRequest read;
-    read.session = sessionHandle;
-    read.command = QStringLiteral("ReadGridList");
     // The session answers the head's "id" (0 without one) for a list it
     // read, and the server's negative status for a refusal.
-    read.success = [](int status) { return status >= 0; };
+    const Main::DialogRequest read(sessionHandle, QStringLiteral("ReadGridList"), QString(),
+                                   [](int status) { return status >= 0; });
     const Main::DialogReply reply = read.Run(this);
     if (reply.ok)
         for (const XmlElement& row : Main::ParseReply(reply.text).children)

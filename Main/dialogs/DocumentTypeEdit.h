@@ -22,7 +22,7 @@
 
 class QComboBox;
 
-class DocumentTypeEditProperties : public XDialog {
+class DocumentTypeEditProperties : public XDialog, public FolderPageIds {
 public:
     enum : int {
         kSubtypeList = 1000,
@@ -30,31 +30,15 @@ public:
         kGridPathSelect = 1008,
         kSubtypeDefault = 1009,
         kContentTemplate = 1014,
-        kLinkAdd = FolderLinksPage::kAdd,
-        kLinkDelete = FolderLinksPage::kDelete,
         kDesignTemplate = 1019,
-        kSelectFolder = FolderLinksPage::kSelectFolder,
         kUrl = 1028,
         kGrid = 1029,
-        kLibrary = FolderLinksPage::kLibrary,
         kCodePage = 1031,
         kRoleMap = 1032,
-        kMountPoint = FolderLinksPage::kMountPoint,
         kTreePlugin = 1034,
         kViewPlugin = 1035,
         kEditPlugin = 1037,
         kGridPlugin = 1038,
-        kLinkList = FolderLinksPage::kList,
-        kMountCode = FolderLinksPage::kMountCode,
-        kGridWhere = 1046,
-        kGridPath = 1048,
-        kFolderId = FolderLinksPage::kFolderId,
-        kLinkCode = FolderLinksPage::kLinkCode,
-        kFolderName = FolderLinksPage::kFolderName,
-        kLinkDirect = FolderLinksPage::kDirect,
-        kGridDefault = 1083,
-        kGridCustom = 1084,
-        kLinkLibrary = FolderLinksPage::kUseLibrary,
         kTreeSettings = 1007,
         kViewSettings = 1010,
         kEditSettings = 1012,
@@ -64,9 +48,6 @@ public:
         kDisplayGroup = 1122,
         kLinksGroup = 1123,
         kPluginsGroup = 1125,
-        kLabel1 = FolderLinksPage::kLabel1,
-        kLabel2 = FolderLinksPage::kLabel2,
-        kLabel3 = FolderLinksPage::kLabel3,
         kCode = 32891,
         kPath = 32892,
     };

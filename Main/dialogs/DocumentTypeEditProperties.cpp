@@ -140,10 +140,7 @@ QString Text(const QWidget* w) { return XWin::Text(w); }
 
 XDialogTemplate DocumentTypeEditProperties::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("222");
-    d.rect = QRect(0, 0, 4 * kTabWidth, 205);
-    d.style = DS_SETFONT | DS_CONTROL | WS_CHILD;
+    XDialogTemplate d = XT::Dialog(QStringLiteral("222"), QString(), 4 * kTabWidth, 205, XT::kPage);
     int tab = 0;
     for (const auto& part : {PropertiesTab(), DisplayTab(), LinksTab(), PluginsTab()}) {
         for (const XControlTemplate& c : part) d.controls.append(At(tab, c));

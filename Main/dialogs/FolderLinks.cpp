@@ -2,7 +2,6 @@
 #include "Main/MainBus.h"
 #include "Main/dialogs/DialogRequest.h"
 #include "Main/server/ServerScripts.h"
-#include "bus/CommRecords.h"
 #include <QComboBox>
 #include <QHeaderView>
 #include <QStringList>
@@ -33,18 +32,8 @@ std::vector<const XmlElement*> LinkRecords(const XmlElement& linksElement, XmlEl
 
 QString Main::RunQuietScript(BusHandle session, const QString& script)
 {
-    QString reply;
-    if (!session) return reply;
-    ScriptParams params;
-    params.script = &script;
-    params.reply = &reply;
-    DataStruct in = MakeCommand(u"ExecuteScript");
-    in.value = int(sizeof(ScriptParams));
-    in.payload = &params;
-    DataStruct out = in;
-    out.value2 = 0;
-    if (!Bus::Send(session, &in, &out) || out.value2 != CommStatus::Success) reply.clear();
-    return reply;
+    const Main::DialogReply reply = Main::RunScript(session, script);
+    return reply.ok ? reply.text : QString();
 }
 
 QString FolderLinks::NamesScript(const LinkList& links)
@@ -94,9 +83,7 @@ void FolderLinks::Load(const XmlElement& linksElement, BusHandle session)
     const XmlElement found = Main::ParseReply(Main::RunQuietScript(session, LibrariesScript()));
     for (const XmlElement& row : found.children) {
         const int id = Main::ReplyInt(row.ChildText(QStringLiteral("name")));
-        Main::DialogRequest read;
-        read.session = session;
-        read.command = QStringLiteral("ReadDocument");
+        Main::DialogRequest read(session, QStringLiteral("ReadDocument"));
         read.value = id;
         const Main::DialogReply reply = read.Run(nullptr);
         if (!reply.ok) continue;

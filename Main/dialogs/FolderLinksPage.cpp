@@ -7,19 +7,19 @@
 
 void FolderLinksPage::Show(XDialog& page) const
 {
-    SetUpColumns(page.Item<QTreeWidget>(kList), [&page](const QString& key) { return page.Translate(key); });
+    SetUpColumns(page.Item<QTreeWidget>(kLinkList), [&page](const QString& key) { return page.Translate(key); });
     if (auto* combo = page.Item<QComboBox>(kLibrary)) {
         combo->clear();
         for (size_t i = 0; i < libraries.size(); ++i) combo->addItem(libraries[i].name, int(i));
         combo->setCurrentIndex(-1);
     }
-    Refresh(page.Item<QTreeWidget>(kList));
+    Refresh(page.Item<QTreeWidget>(kLinkList));
 }
 
 void FolderLinksPage::SetUpRows(XDialog& page) const
 {
-    if (!page.IsDlgButtonChecked(kUseLibrary) && !page.IsDlgButtonChecked(kDirect))
-        page.CheckDlgButton(kUseLibrary, BST_CHECKED);
+    if (!page.IsDlgButtonChecked(kLinkLibrary) && !page.IsDlgButtonChecked(kLinkDirect))
+        page.CheckDlgButton(kLinkLibrary, BST_CHECKED);
     if (QWidget* row = page.GetDlgItem(kMountPoint))
         for (int id : {kFolderId, kSelectFolder, kLinkCode, kFolderName})
             if (QWidget* w = page.GetDlgItem(id)) w->setGeometry(w->x(), row->y(), w->width(), row->height());
@@ -28,7 +28,7 @@ void FolderLinksPage::SetUpRows(XDialog& page) const
 
 void FolderLinksPage::ShowMode(XDialog& page) const
 {
-    const bool library = page.IsDlgButtonChecked(kUseLibrary) == BST_CHECKED;
+    const bool library = page.IsDlgButtonChecked(kLinkLibrary) == BST_CHECKED;
     for (int id : {kMountPoint, kLibrary, kMountCode})
         if (QWidget* w = page.GetDlgItem(id)) w->setVisible(library);
     for (int id : {kFolderName, kFolderId, kLinkCode, kSelectFolder})
@@ -48,11 +48,11 @@ bool FolderLinksPage::OnCommand(XDialog& page, BusHandle frame, int id, int code
     if (id == kMountPoint && code == CBN_SELCHANGE) return MountPointChanged(page), true;
     if (code != BN_CLICKED) return false;
     switch (id) {
-    case kUseLibrary:
-    case kDirect: ShowMode(page); return true;
+    case kLinkLibrary:
+    case kLinkDirect: ShowMode(page); return true;
     case kSelectFolder: ChooseFolder(page, frame); return true;
-    case kAdd: AddLink(page); return true;
-    case kDelete: DeleteLink(page); return true;
+    case kLinkAdd: AddLink(page); return true;
+    case kLinkDelete: DeleteLink(page); return true;
     default: return false;
     }
 }
@@ -81,19 +81,19 @@ void FolderLinksPage::ChooseFolder(XDialog& page, BusHandle frame)
 void FolderLinksPage::AddLink(XDialog& page)
 {
     LinkEntry link;
-    if (page.IsDlgButtonChecked(kUseLibrary) == BST_CHECKED) {
+    if (page.IsDlgButtonChecked(kLinkLibrary) == BST_CHECKED) {
         const LinkEntry* point = ChosenMount(page.Item<QComboBox>(kLibrary), page.Item<QComboBox>(kMountPoint));
         if (!point) return;
         link = *point;
     } else {
         link = Direct(page.GetDlgItemText(kFolderName), page.GetDlgItemText(kFolderId), page.GetDlgItemText(kLinkCode));
     }
-    if (Add(link)) Refresh(page.Item<QTreeWidget>(kList));
+    if (Add(link)) Refresh(page.Item<QTreeWidget>(kLinkList));
 }
 
 void FolderLinksPage::DeleteLink(XDialog& page)
 {
-    auto* list = page.Item<QTreeWidget>(kList);
+    auto* list = page.Item<QTreeWidget>(kLinkList);
     if (!list) return;
     for (int row = 0; row < list->topLevelItemCount(); ++row)
         if (list->topLevelItem(row)->isSelected()) {

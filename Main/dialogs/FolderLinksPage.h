@@ -9,26 +9,35 @@
 
 class XDialog;
 
-class FolderLinksPage : public FolderLinks {
-public:
+// The ids of the links part and of the grid group (default or custom path,
+// the path and its condition): the document type editor's page and the
+// folder sheet's main page give them to the same controls.
+struct FolderPageIds {
     enum : int {
-        kList = 1002,
-        kAdd = 1017,
-        kDelete = 1018,
+        kLinkList = 1002,
+        kLinkAdd = 1017,
+        kLinkDelete = 1018,
         kSelectFolder = 1020,
         kLibrary = 1030,
         kMountPoint = 1033,
         kMountCode = 1045,
+        kGridWhere = 1046,
+        kGridPath = 1048,
         kFolderId = 1050,
         kLinkCode = 1051,
         kFolderName = 1053,
-        kDirect = 1058,
-        kUseLibrary = 1096,
+        kLinkDirect = 1058,
+        kGridDefault = 1083,
+        kGridCustom = 1084,
+        kLinkLibrary = 1096,
         kLabel1 = 1131,
         kLabel2 = 1132,
         kLabel3 = 1133,
     };
+};
 
+class FolderLinksPage : public FolderLinks, public FolderPageIds {
+public:
     // After Load: the list's columns, the libraries in their box (none
     // chosen) and the links in the list.
     void Show(XDialog& page) const;

@@ -99,11 +99,7 @@ QString CImageTypeDialog::EncodeBase64Lines(const QByteArray& bytes)
 
 XDialogTemplate CImageTypeDialog::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("229");
-    d.caption = QStringLiteral("image_select");
-    d.rect = QRect(0, 0, 186, 118);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    XDialogTemplate d = XT::Dialog(QStringLiteral("229"), QStringLiteral("image_select"), 186, 118, XT::kCentered);
     d.controls = {
         XT::LText(QStringLiteral("image_name"), -1, 7, 7, 172, 8),
         XT::EditText(kNameId, 7, 17, 172, 13, ES_AUTOHSCROLL),
@@ -112,9 +108,8 @@ XDialogTemplate CImageTypeDialog::Description()
                     40),
         XT::Control(QString(), kSmallId, QStringLiteral("Static"), SS_BITMAP | SS_CENTERIMAGE | SS_NOTIFY, 54, 47, 20,
                     20),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 75, 97, 50, 14),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 129, 97, 50, 14),
     };
+    d.controls << XT::OkCancel(75, 129, 97);
     return d;
 }
 

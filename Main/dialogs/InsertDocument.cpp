@@ -7,11 +7,8 @@
 
 XDialogTemplate CInsertDocument::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_INSERT_DOCUMENT");
-    d.caption = QStringLiteral("document_create");
-    d.rect = QRect(0, 0, 250, 138);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    XDialogTemplate d = XT::Dialog(QStringLiteral("IDD_MAIN_INSERT_DOCUMENT"), QStringLiteral("document_create"), 250,
+                                   138, XT::kCentered);
     d.controls = {
         XT::LText(QStringLiteral("document_name"), -1, 7, 9, 236, 8),
         XT::EditText(kNameId, 7, 19, 236, 12, ES_AUTOHSCROLL),
@@ -22,9 +19,8 @@ XDialogTemplate CInsertDocument::Description()
         XT::ComboBox(kContentTemplateId, 7, 95, 115, 100, CBS_DROPDOWNLIST | WS_VSCROLL),
         XT::LText(QStringLiteral("design_template"), -1, 128, 85, 115, 8),
         XT::ComboBox(kDesignTemplateId, 128, 95, 115, 100, CBS_DROPDOWNLIST | WS_VSCROLL),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 135, 117, 52, 14),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 191, 117, 52, 14),
     };
+    d.controls << XT::OkCancel(135, 191, 117, 52, 14);
     return d;
 }
 

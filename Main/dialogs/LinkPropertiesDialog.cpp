@@ -10,11 +10,8 @@ const QString kLinks = QStringLiteral("links");
 
 XDialogTemplate CLinkPropertiesDialog::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_LINK_PROPERTIES");
-    d.caption = QStringLiteral("link_properties");
-    d.rect = QRect(0, 0, 262, 196);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    XDialogTemplate d = XT::Dialog(QStringLiteral("IDD_MAIN_LINK_PROPERTIES"), QStringLiteral("link_properties"), 262,
+                                   196, XT::kCentered);
     d.controls = {
         XT::LText(QStringLiteral("link_name"), -1, 7, 9, 60, 8),
         XT::EditText(kNameId, 70, 7, 185, 12, ES_AUTOHSCROLL),
@@ -28,9 +25,8 @@ XDialogTemplate CLinkPropertiesDialog::Description()
         XT::EditText(kPartCodeId, 140, 76, 108, 12, ES_AUTOHSCROLL),
         XT::LText(QStringLiteral("link_part_sort"), -1, 140, 94, 108, 8),
         XT::EditText(kPartSortId, 140, 104, 108, 12, ES_AUTOHSCROLL),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 143, 177, 54, 14),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 201, 177, 54, 14),
     };
+    d.controls << XT::OkCancel(143, 201, 177, 54, 14);
     return d;
 }
 

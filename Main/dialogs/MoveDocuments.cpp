@@ -6,17 +6,13 @@
 
 XDialogTemplate CMoveDocuments::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_MOVEDOCUMENT");
-    d.caption = QStringLiteral("document_move_dialog");
-    d.rect = QRect(0, 0, 248, 206);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+    XDialogTemplate d = XT::Dialog(QStringLiteral("IDD_MAIN_MOVEDOCUMENT"), QStringLiteral("document_move_dialog"), 248,
+                                   206, XT::kCentered | WS_THICKFRAME);
     d.controls = {
         XT::GroupBox(QStringLiteral("document_move_select_target"), kGroupId, 7, 4, 234, 176),
         XT::LText(QStringLiteral("tree_module_missing"), kNoTreeId, 16, 18, 216, 24),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 133, 186, 52, 14),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 189, 186, 52, 14),
     };
+    d.controls << XT::OkCancel(133, 189, 186, 52, 14);
     return d;
 }
 

@@ -12,8 +12,6 @@
 
 namespace {
 
-bool StatusOne(int status) { return status == 1; }
-
 QComboBox* Combo(const XDialog* d, int id) { return d->Item<QComboBox>(id); }
 
 int SelectedData(const XDialog* d, int id)
@@ -42,16 +40,13 @@ QString Main::DocumentCopyConflictText(const QString& pastedName, const QString&
 
 XDialogTemplate CDocumentStatusChange::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_DOCUMENT_STATUS");
-    d.caption = QStringLiteral("status_change");
-    d.rect = QRect(0, 0, 220, 78);
+    XDialogTemplate d =
+        XT::Dialog(QStringLiteral("IDD_MAIN_DOCUMENT_STATUS"), QStringLiteral("status_change"), 220, 78);
     d.controls = {
         XT::GroupBox(QStringLiteral("status_available"), -1, 7, 7, 206, 40),
         XT::ComboBox(1029, 15, 22, 190, 120, CBS_DROPDOWNLIST | WS_VSCROLL),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 109, 56, 50, 14),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 163, 56, 50, 14),
     };
+    d.controls << XT::OkCancel(109, 163, 56);
     return d;
 }
 
@@ -62,12 +57,9 @@ bool CDocumentStatusChange::OnInitDialog()
     XDialog::OnInitDialog();
     const IdNameList statuses = Main::FrameList(frameHandle, u"GetStatuses");
     if (allowedStatuses.isEmpty()) {
-        Main::DialogRequest r;
-        r.session = sessionHandle;
-        r.command = QStringLiteral("GetValidStatuses");
+        Main::DialogRequest r(sessionHandle, QStringLiteral("GetValidStatuses"), QStringLiteral("error_statuses_get"),
+                              Main::SuccessOne);
         r.value = documentId;
-        r.errorKey = QStringLiteral("error_statuses_get");
-        r.success = StatusOne;
         const Main::DialogReply reply = r.Run(this);
         if (!reply.ok) return true;
         allowedStatuses = reply.text;
@@ -87,13 +79,10 @@ void CDocumentStatusChange::OnOK()
 {
     const int status = SelectedData(this, 1029);
     if (status >= 0) {
-        Main::DialogRequest r;
-        r.session = sessionHandle;
-        r.command = QStringLiteral("SetDocumentStatus");
+        Main::DialogRequest r(sessionHandle, QStringLiteral("SetDocumentStatus"), QStringLiteral("error_status_save"),
+                              Main::SuccessOne);
         r.value = documentId;
         r.value2 = status;
-        r.errorKey = QStringLiteral("error_status_save");
-        r.success = StatusOne;
         if (!r.Run(this).ok) return;
     }
     EndDialog(IDOK);
@@ -103,17 +92,14 @@ void CDocumentStatusChange::OnOK()
 
 XDialogTemplate CDeleteDocument::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_DELETE_DOCUMENT_NEW");
-    d.caption = QStringLiteral("document_delete");
-    d.rect = QRect(0, 0, 220, 86);
+    XDialogTemplate d =
+        XT::Dialog(QStringLiteral("IDD_MAIN_DELETE_DOCUMENT_NEW"), QStringLiteral("document_delete"), 220, 86);
     d.controls = {
         XT::GroupBox(QStringLiteral("document_delete_confirm"), -1, 7, 7, 206, 50),
         XT::AutoRadioButton(QStringLiteral("delete_type_document"), 1063, 15, 21, 190, 10, WS_GROUP),
         XT::AutoRadioButton(QStringLiteral("delete_type_htmlfile"), 1065, 15, 37, 190, 10),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 109, 65, 50, 14, WS_GROUP),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 163, 65, 50, 14),
     };
+    d.controls << XT::OkCancel(109, 163, 65, 50, 14, WS_GROUP);
     return d;
 }
 
@@ -147,10 +133,7 @@ void CDeleteDocument::OnOK()
 
 XDialogTemplate CDocumentCopyConflict::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("227");
-    d.caption = QStringLiteral("document_copy");
-    d.rect = QRect(0, 0, 260, 84);
+    XDialogTemplate d = XT::Dialog(QStringLiteral("227"), QStringLiteral("document_copy"), 260, 84);
     d.controls = {
         XT::LText(QString(), 1126, 7, 7, 246, 32),
         XT::AutoCheckBox(QStringLiteral("document_copy_do_for_all"), 1005, 7, 44, 246, 10),
@@ -185,10 +168,8 @@ bool CDocumentCopyConflict::OnCommand(int id, int code, QWidget* control)
 
 XDialogTemplate CDocumentCopyExt::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_DOCUMENT_COPY_EXT");
-    d.caption = QStringLiteral("document_copy_extend");
-    d.rect = QRect(0, 0, 280, 132);
+    XDialogTemplate d =
+        XT::Dialog(QStringLiteral("IDD_MAIN_DOCUMENT_COPY_EXT"), QStringLiteral("document_copy_extend"), 280, 132);
     const auto combo = [](int id, int y, int w) {
         return XT::ComboBox(id, 90, y, w, 120, CBS_DROPDOWNLIST | WS_VSCROLL);
     };
@@ -203,9 +184,8 @@ XDialogTemplate CDocumentCopyExt::Description()
         XT::LText(QStringLiteral("url"), -1, 15, 76, 72, 8),
         combo(1032, 74, 80),
         XT::EditText(1027, 175, 74, 90, 13, ES_AUTOHSCROLL | WS_DISABLED),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 169, 111, 50, 14),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 223, 111, 50, 14),
     };
+    d.controls << XT::OkCancel(169, 223, 111);
     return d;
 }
 

@@ -44,11 +44,7 @@ bool CPropertiesTabCtrl::OnReflect(int code)
 
 XDialogTemplate CPropertiesTabCtrl::SheetDescription(const QString& name)
 {
-    XDialogTemplate d;
-    d.name = name;
-    d.caption = QStringLiteral("properties");
-    d.rect = QRect(0, 0, 316, 256);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    XDialogTemplate d = XT::Dialog(name, QStringLiteral("properties"), 316, 256, XT::kCentered);
     d.controls = {
         XT::Control(QString(), kControlId, QStringLiteral("SysTabControl32"), WS_CHILD | WS_VISIBLE, 4, 4, 308, 248),
     };

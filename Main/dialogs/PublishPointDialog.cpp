@@ -7,11 +7,8 @@
 
 XDialogTemplate CPublishPointDialog::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_PUBLISH_POINT");
-    d.caption = QStringLiteral("publish_point_dlg");
-    d.rect = QRect(0, 0, 260, 194);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    XDialogTemplate d = XT::Dialog(QStringLiteral("IDD_MAIN_PUBLISH_POINT"), QStringLiteral("publish_point_dlg"), 260,
+                                   194, XT::kCentered);
     // clang-format off
     d.controls = {
         XT::LText(QStringLiteral("publish_point_properties_name"), -1, 7, 9, 70, 8),
@@ -33,9 +30,8 @@ XDialogTemplate CPublishPointDialog::Description()
         XT::EditText(kPathId, 80, 122, 173, 12, ES_AUTOHSCROLL),
         XT::AutoCheckBox(QStringLiteral("publish_point_properties_file_delete"), kRemoveFilesId, 7, 142, 246, 10),
         XT::AutoCheckBox(QStringLiteral("publish_point_properties_active"), kActiveId, 7, 157, 246, 10),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 149, 173, 50, 14, WS_GROUP),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 203, 173, 50, 14),
     };
+    d.controls << XT::OkCancel(149, 203, 173, 50, 14, WS_GROUP);
     // clang-format on
     return d;
 }

@@ -7,8 +7,6 @@
 #include "Main/admin/AdminRecords.h"
 #include "Main/dialogs/DialogRequest.h"
 #include "Main/dialogs/DocumentDialogs.h"
-#include "bus/BusGlue.h"
-#include "bus/CommRecords.h"
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QListWidget>
@@ -17,8 +15,6 @@
 #include <cstdint>
 
 namespace {
-
-bool StatusOne(int status) { return status == 1; }
 
 // The item data of the selected items, in list order, joined by ",".
 QString SelectedIds(QListWidget* list)
@@ -78,10 +74,8 @@ XControlTemplate DescriptionEdit(bool readOnly)
 
 XDialogTemplate CCVSGetDocuments::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_CVS_GET_DOCUMENTS");
-    d.caption = QStringLiteral("repository_documents_get");
-    d.rect = QRect(0, 0, 260, 200);
+    XDialogTemplate d =
+        XT::Dialog(QStringLiteral("IDD_MAIN_CVS_GET_DOCUMENTS"), QStringLiteral("repository_documents_get"), 260, 200);
     d.controls = {
         XT::GroupBox(QStringLiteral("repository_revision_description"), -1, 7, 7, 246, 80),
         XT::ComboBox(1029, 15, 21, 230, 120, CBS_DROPDOWNLIST | WS_VSCROLL),
@@ -100,12 +94,9 @@ bool CCVSGetDocuments::OnInitDialog()
 {
     XDialog::OnInitDialog();
     Main::SetHelpPage(HelpPages::Page(HelpPages::kRepositoryRestore));
-    Main::DialogRequest r;
-    r.session = sessionHandle;
-    r.command = QStringLiteral("GetRevisionList");
+    Main::DialogRequest r(sessionHandle, QStringLiteral("GetRevisionList"), QStringLiteral("error_repository_get"),
+                          Main::SuccessOne);
     r.value = documentId;
-    r.errorKey = QStringLiteral("error_repository_get");
-    r.success = StatusOne;
     const Main::DialogReply reply = r.Run(this);
     if (!reply.ok) return true;
 
@@ -166,12 +157,9 @@ void CCVSGetDocuments::OnOK()
         EndDialog(IDOK);
         return;
     }
-    Main::DialogRequest r;
-    r.session = sessionHandle;
-    r.command = QStringLiteral("RestoreDocuments");
+    Main::DialogRequest r(sessionHandle, QStringLiteral("RestoreDocuments"), QStringLiteral("error_repository_restore"),
+                          Main::SuccessOne);
     r.text = RequestText(QStringLiteral("revision"), QString::number(revisionId), ids);
-    r.errorKey = QStringLiteral("error_repository_restore");
-    r.success = StatusOne;
     // A refused restore keeps the dialog open with the choices.
     if (r.Run(this).ok) EndDialog(IDOK);
 }
@@ -180,10 +168,8 @@ void CCVSGetDocuments::OnOK()
 
 XDialogTemplate CCVSPutDocuments::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_CVS_PUT_DOCUMENTS");
-    d.caption = QStringLiteral("repository_documents_add");
-    d.rect = QRect(0, 0, 260, 200);
+    XDialogTemplate d =
+        XT::Dialog(QStringLiteral("IDD_MAIN_CVS_PUT_DOCUMENTS"), QStringLiteral("repository_documents_add"), 260, 200);
     XControlTemplate edit = DescriptionEdit(false);
     edit.rect = QRect(15, 21, 230, 58);
     d.controls = {
@@ -191,9 +177,8 @@ XDialogTemplate CCVSPutDocuments::Description()
         edit,
         XT::GroupBox(QStringLiteral("repository_revision_documents"), -1, 7, 91, 246, 82),
         XT::ListBox(1000, 15, 104, 230, 62, LBS_EXTENDEDSEL | WS_VSCROLL),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 149, 179, 50, 14),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 203, 179, 50, 14),
     };
+    d.controls << XT::OkCancel(149, 203, 179);
     return d;
 }
 
@@ -207,20 +192,12 @@ bool CCVSPutDocuments::OnInitDialog()
     for (int id : documentIds) script += QStringLiteral("<document id=\"%1\"><#[%1]._name#></document>\n").arg(id);
     script += QStringLiteral("</root>");
 
-    QString reply;
-    ScriptParams params;
-    params.script = &script;
-    params.reply = &reply;
-    DataStruct in = MakeCommand(u"ExecuteScript");
-    in.value = int(sizeof(ScriptParams));
-    in.payload = &params;
-    DataStruct out = in;
-    const bool sent = sessionHandle && Bus::Send(sessionHandle, &in, &out);
-    if (!sent || out.value != 1 || out.value2 != CommStatus::Success) {
-        Main::ShowErrorBox(this, QStringLiteral("error_documents_get"), reply);
+    const Main::DialogReply reply = Main::RunScript(sessionHandle, script);
+    if (!reply.ok || reply.status != 1) {
+        Main::ShowErrorBox(this, QStringLiteral("error_documents_get"), reply.text);
         return true;
     }
-    const XmlElement list(reply);
+    const XmlElement list(reply.text);
     if (auto* documents = Item<QListWidget>(1000)) {
         // Thousands of documents: the rows go in as one insertion and are
         // selected as one range (selecting item by item merges ranges at a
@@ -247,11 +224,8 @@ bool CCVSPutDocuments::OnInitDialog()
 
 void CCVSPutDocuments::OnOK()
 {
-    Main::DialogRequest r;
-    r.session = sessionHandle;
-    r.command = QStringLiteral("CreateRevision");
+    Main::DialogRequest r(sessionHandle, QStringLiteral("CreateRevision"), QStringLiteral("error_repository_put"),
+                          Main::SuccessOne);
     r.text = RequestText(QStringLiteral("name"), GetDlgItemText(1027), SelectedIds(Item<QListWidget>(1000)));
-    r.errorKey = QStringLiteral("error_repository_put");
-    r.success = StatusOne;
     if (r.Run(this).ok) EndDialog(IDOK);
 }

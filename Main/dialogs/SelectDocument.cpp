@@ -10,23 +10,19 @@
 
 XDialogTemplate CSelectDocument::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_SELECT_DOCUMENT");
-    d.caption = QStringLiteral("document_select_dlg");
-    d.rect = QRect(0, 0, 430, 330);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+    XDialogTemplate d = XT::Dialog(QStringLiteral("IDD_MAIN_SELECT_DOCUMENT"), QStringLiteral("document_select_dlg"),
+                                   430, 330, XT::kCentered | WS_THICKFRAME);
     d.controls = {
         XT::LText(QString(), kTreePlaceId, 7, 7, 130, 232, SS_SUNKEN),
         XT::LText(QString(), kListPlaceId, 142, 7, 281, 232, SS_SUNKEN),
         XT::LText(QStringLiteral("tree_module_missing"), kNoTreeId, 10, 12, 124, 24),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 315, 246, 52, 14),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 371, 246, 52, 14),
-        // Below the cut: parts of the template the chooser does not use.
-        XT::LText(QString(), kCutId, 7, 266, 416, 1, SS_ETCHEDHORZ),
-        XT::ListBox(kSpareListId, 7, 272, 350, 50, WS_VSCROLL),
-        XT::PushButton(QStringLiteral("add"), kAddId, 363, 272, 60, 14),
-        XT::PushButton(QStringLiteral("delete"), kDeleteId, 363, 290, 60, 14),
     };
+    d.controls << XT::OkCancel(315, 371, 246, 52, 14);
+    // Below the cut: parts of the template the chooser does not use.
+    d.controls << XT::LText(QString(), kCutId, 7, 266, 416, 1, SS_ETCHEDHORZ)
+               << XT::ListBox(kSpareListId, 7, 272, 350, 50, WS_VSCROLL)
+               << XT::PushButton(QStringLiteral("add"), kAddId, 363, 272, 60, 14)
+               << XT::PushButton(QStringLiteral("delete"), kDeleteId, 363, 290, 60, 14);
     return d;
 }
 

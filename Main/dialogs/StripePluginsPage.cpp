@@ -2,10 +2,8 @@
 
 XDialogTemplate CMainStripePropertiesPlugins::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_STRIPE_PROPERTIES_PLUGINS");
-    d.rect = QRect(0, 0, 300, 232);
-    d.style = DS_SETFONT | DS_CONTROL | WS_CHILD;
+    XDialogTemplate d =
+        XT::Dialog(QStringLiteral("IDD_MAIN_STRIPE_PROPERTIES_PLUGINS"), QString(), 300, 232, XT::kPage);
     const std::uint32_t list = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
     // clang-format off
     const struct { const char* label; int combo; int button; } rows[] = {

@@ -11,6 +11,7 @@
 #include "xcontrols/XDialog.h"
 #include "xcontrols/XTabCtrl.h"
 #include "xml/XmlElement.h"
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <vector>
@@ -29,6 +30,32 @@ void FillIdCombo(QComboBox* combo, const IdNameList& entries, int current, const
 void FillPublishPoints(QListWidget* list, const IdNameList& entries, const QString& stored);
 // The ids of the selected entries, in list order, joined by ",".
 QString SelectedPublishPoints(const QListWidget* list);
+// The code pages by name (item data: the position), current selected.
+void FillCodePages(QComboBox* combo, const IdNameList& codePages, const QString& current);
+// The publish points group (1081 with its text 1082 and list 1001), right of
+// the first inner tab in every properties page's template.
+void AddPublishPointsGroup(XDialogTemplate& d);
+// The inner tabs of a properties page, one list of control ids a tab: every
+// tab after the first lies right of the first in the template, beside its
+// group box (groupBoxes[tab - 1]); it is moved over the first, the box 21 px
+// from the left, and hidden.
+void StackTabGroups(XDialog& page, const std::vector<std::vector<int>>& groups, const std::vector<int>& groupBoxes);
+// Shows or hides one tab's controls (a tab outside the list does nothing).
+void ShowTabGroup(XDialog& page, const std::vector<std::vector<int>>& groups, int tab, bool show);
+// A properties page's top: the name's label (labelWidth wide) and edit
+// (1012) on one line, the inner tab control (1016) below.
+void AddPageTop(XDialogTemplate& d, const char* nameLabel, int labelWidth);
+// One row of a group on a page's first inner tab: a label and its field.
+struct PageRow {
+    enum Kind { Edit, ReadOnlyEdit, Choice };
+    const char* label;  // translation key
+    int labelId;
+    Kind kind;
+    int fieldId;
+};
+// A group box at (14, y) around its rows, 16 units apart; returns the y of
+// the group below it.
+int AddPageGroup(XDialogTemplate& d, const char* caption, int groupId, int y, std::initializer_list<PageRow> rows);
 // Folders holding templates or role maps rather than documents.
 bool IsTemplateFolder(const QString& path);
 }  // namespace Main
@@ -69,46 +96,29 @@ protected:
     void FillCodePages(int comboId, const QString& current);
     // The selected item's data of a combo as "%d" under name; nothing
     // without a selection.
-    void WriteCombo(XmlElement& out, int comboId, const char* name) const;
-    void WriteCodePage(XmlElement& out, int comboId, const char* name) const;
+    void WriteCombo(XmlElement& out, int comboId, const QString& name) const;
+    void WriteCodePage(XmlElement& out, int comboId, const QString& name) const;
     void FinishInit();
 };
 
-class CStripePropertiesMain : public CStripePropertiesPage {
+class CStripePropertiesMain : public CStripePropertiesPage, public FolderPageIds {
 public:
     enum : int {
         kPublishList = 1001,
-        kLinkList = FolderLinksPage::kList,
         kName = 1012,
         kCode = 1013,
         kUrl = 1014,
         kInnerTabs = 1016,
-        kAddLink = FolderLinksPage::kAdd,
-        kDeleteLink = FolderLinksPage::kDelete,
-        kSelectFolder = FolderLinksPage::kSelectFolder,
+        kAddLink = kLinkAdd,
+        kDeleteLink = kLinkDelete,
         kContentTemplate = 1026,
         kDesignTemplate = 1027,
         kCodePage = 1028,
         kRolemap = 1029,
-        kLibrary = FolderLinksPage::kLibrary,
-        kMountPoint = FolderLinksPage::kMountPoint,
         kPath = 1040,
-        kMountCode = FolderLinksPage::kMountCode,
-        kGridWhere = 1046,
-        kGridPath = 1048,
-        kFolderId = FolderLinksPage::kFolderId,
-        kLinkCode = FolderLinksPage::kLinkCode,
-        kFolderName = FolderLinksPage::kFolderName,
-        kLinkDirect = FolderLinksPage::kDirect,
         kGridGroup = 1069,
         kPublishGroup = 1081,
-        kGridDefault = 1083,
-        kGridCustom = 1084,
         kLinksGroup = 1087,
-        kLinkLibrary = FolderLinksPage::kUseLibrary,
-        kLabel1 = FolderLinksPage::kLabel1,
-        kLabel2 = FolderLinksPage::kLabel2,
-        kLabel3 = FolderLinksPage::kLabel3,
     };
     explicit CStripePropertiesMain(QWidget* parent = nullptr);
     static XDialogTemplate Description();
@@ -126,7 +136,29 @@ protected:
     void OnTabShown() override;
 };
 
-class CStripePropertiesNewStripe : public CStripePropertiesPage {
+// What the two defaults pages share: their fields are the folder's under a
+// prefix ("$folder_", "$document_"): the URL mask (1014), the templates
+// (1026, 1027), the code page (1028), the publish points (1001) and a choice
+// (1029). In a template folder the first five are disabled, left empty and
+// not written, so the folder's stored values stay.
+class CStripeDefaultsPage : public CStripePropertiesPage {
+public:
+    CStripeDefaultsPage(const XDialogTemplate& description, const char* fieldPrefix, QWidget* parent);
+
+protected:
+    QString DefaultField(const char* name) const;
+    // Asks the window for the templates, choiceList, the code pages and the
+    // publish points, in this order, and fills the fields; the choice's
+    // second fixed entry is choiceSecond (none when empty).
+    void FillDefaults(const char16_t* choiceList, const char* choiceField, const QString& choiceSecond);
+    // The fields back, from the URL mask to the publish points.
+    void WriteDefaults(XmlElement& out, const char* choiceField) const;
+
+    const QString prefix;
+    bool templateFolder = false;
+};
+
+class CStripePropertiesNewStripe : public CStripeDefaultsPage {
 public:
     explicit CStripePropertiesNewStripe(QWidget* parent = nullptr);
     static XDialogTemplate Description();
@@ -137,12 +169,9 @@ public:
 
 protected:
     bool OnInitDialog() override;
-
-private:
-    bool templateFolder = false;
 };
 
-class CStripePropertiesNewDocument : public CStripePropertiesPage {
+class CStripePropertiesNewDocument : public CStripeDefaultsPage {
 public:
     explicit CStripePropertiesNewDocument(QWidget* parent = nullptr);
     static XDialogTemplate Description();
@@ -150,9 +179,6 @@ public:
 
 protected:
     bool OnInitDialog() override;
-
-private:
-    bool templateFolder = false;
 };
 
 class CStripePropertiesDlg : public XDialog {

@@ -32,18 +32,6 @@ void MakeNewFolderRecord(XmlElement& record)
     }
 }
 
-void AppendLinks(XmlElement& linksElement, const LinkList& links)
-{
-    for (const LinkEntry& link : links) {
-        XmlElement e;
-        e.SetName(QStringLiteral("link"));
-        e.Add(QStringLiteral("id"), QString::asprintf("%d", link.key.id));
-        e.Add(QStringLiteral("code"), link.code);
-        e.Add(QStringLiteral("sort"), link.sort);
-        linksElement.AddChild(e);
-    }
-}
-
 }  // namespace
 
 CStripePropertiesDlg::CStripePropertiesDlg(QWidget* parent)
@@ -68,11 +56,8 @@ bool CStripePropertiesDlg::OnInitDialog()
     XDialog::OnInitDialog();
 
     const bool newFolder = IsNewFolder();
-    Main::DialogRequest read;
-    read.session = session;
-    read.command = QStringLiteral("ReadDocument");
+    Main::DialogRequest read(session, QStringLiteral("ReadDocument"), QStringLiteral("error_document_get"));
     read.value = newFolder ? parentKey.id : folderKey.id;
-    read.errorKey = QStringLiteral("error_document_get");
     const Main::DialogReply reply = read.Run(this);
     record = reply.ok ? XmlElement(reply.text) : XmlElement();
     // A folder that could not be read must not be written over with empty
@@ -131,14 +116,11 @@ XmlElement CStripePropertiesDlg::BuildRecord()
     if (IsNewFolder()) {
         out.Set(QStringLiteral("_type"), QStringLiteral("0"));
         out.Set(QStringLiteral("_parent_id"), QString::asprintf("%d", parentKey.id));
-        if (!mainPage.links.links.empty()) AppendLinks(out.Child(QStringLiteral("$links")), mainPage.links.links);
+        if (!mainPage.links.links.empty()) mainPage.links.Save(out.Child(QStringLiteral("$links")));
     } else {
         out.AddChild(pluginsPage.GetRecord());
         // Always present: an empty one clears the folder's links.
-        XmlElement& links = out.Child(QStringLiteral("$links"));
-        links.children.clear();
-        links.text.clear();
-        AppendLinks(links, mainPage.links.links);
+        mainPage.links.Save(out.Child(QStringLiteral("$links")));
     }
     return out;
 }
@@ -169,7 +151,7 @@ bool CStripePropertiesDlg::Save()
     write.value = folderKey.id;
     write.value2 = 0;   // keep the lock
     write.context = 1;  // no check
-    write.success = [](int status) { return status == 1; };
+    write.success = Main::SuccessOne;
     write.errorKey = QStringLiteral("error_folder_save");
     const Main::DialogReply reply = write.Run(this);
     requestText = reply.text;

@@ -15,19 +15,7 @@ constexpr std::uint32_t kDropList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
 
 XDialogTemplate PageFrame(const char* name)
 {
-    XDialogTemplate d;
-    d.name = QString::fromLatin1(name);
-    d.rect = QRect(0, 0, 300, 232);
-    d.style = DS_SETFONT | DS_CONTROL | WS_CHILD;
-    return d;
-}
-
-// The publish points group, right of the first tab in every page's template.
-void AddPublishGroup(XDialogTemplate& d)
-{
-    d.controls.append(XT::GroupBox(QStringLiteral("properties_stripe_main_pp_groupbox"), 1081, 310, 40, 272, 150));
-    d.controls.append(XT::LText(QStringLiteral("properties_stripe_main_pp_description"), 1082, 317, 52, 258, 18));
-    d.controls.append(XT::ListBox(1001, 317, 74, 258, 110, LBS_MULTIPLESEL | WS_VSCROLL));
+    return XT::Dialog(QString::fromLatin1(name), QString(), 300, 232, XT::kPage);
 }
 
 // The grid group, right of the publish points.
@@ -44,11 +32,7 @@ void AddGridGroup(XDialogTemplate& d, const char* pathLabel, const char* whereLa
     d.controls.append(XT::EditText(1046, 690, 102, 184, 40, ES_AUTOHSCROLL | ES_MULTILINE));
 }
 
-void AddButtons(XDialogTemplate& d)
-{
-    d.controls.append(XT::DefPushButton(QStringLiteral("ok"), IDOK, 189, 210, 50, 14, WS_GROUP));
-    d.controls.append(XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 243, 210, 50, 14));
-}
+void AddButtons(XDialogTemplate& d) { d.controls << XT::OkCancel(189, 243, 210, 50, 14, WS_GROUP); }
 
 // Default when the path is the default (or, where allowed, empty) and
 // there is no condition.
@@ -63,6 +47,61 @@ void SetGridMode(XDialog& page, bool isDefault)
 }  // namespace
 
 // ---- shared helpers ---------------------------------------------------------
+
+void Main::AddPublishPointsGroup(XDialogTemplate& d)
+{
+    d.controls.append(XT::GroupBox(QStringLiteral("properties_stripe_main_pp_groupbox"), 1081, 310, 40, 272, 150));
+    d.controls.append(XT::LText(QStringLiteral("properties_stripe_main_pp_description"), 1082, 317, 52, 258, 18));
+    d.controls.append(XT::ListBox(1001, 317, 74, 258, 110, LBS_MULTIPLESEL | WS_VSCROLL));
+}
+
+void Main::StackTabGroups(XDialog& page, const std::vector<std::vector<int>>& groups,
+                          const std::vector<int>& groupBoxes)
+{
+    for (size_t tab = 1; tab < groups.size() && tab - 1 < groupBoxes.size(); ++tab) {
+        const QWidget* group = page.GetDlgItem(groupBoxes[tab - 1]);
+        if (!group) continue;
+        const int offset = group->geometry().left() - 21;
+        for (int id : groups[tab])
+            if (QWidget* w = page.GetDlgItem(id)) {
+                w->hide();
+                w->move(w->x() - offset, w->y());
+            }
+    }
+}
+
+void Main::ShowTabGroup(XDialog& page, const std::vector<std::vector<int>>& groups, int tab, bool show)
+{
+    if (tab < 0 || size_t(tab) >= groups.size()) return;
+    for (int id : groups[size_t(tab)])
+        if (QWidget* w = page.GetDlgItem(id)) w->setVisible(show);
+}
+
+void Main::AddPageTop(XDialogTemplate& d, const char* nameLabel, int labelWidth)
+{
+    const int editX = labelWidth + 10;
+    d.controls.append(XT::LText(QString::fromLatin1(nameLabel), -1, 7, 7, labelWidth, 8));
+    d.controls.append(XT::EditText(1012, editX, 5, 293 - editX, 12, ES_AUTOHSCROLL));
+    d.controls.append(
+        XT::Control(QString(), 1016, QStringLiteral("SysTabControl32"), WS_CHILD | WS_VISIBLE, 7, 22, 286, 180));
+}
+
+int Main::AddPageGroup(XDialogTemplate& d, const char* caption, int groupId, int y, std::initializer_list<PageRow> rows)
+{
+    const int height = 14 + 16 * int(rows.size());
+    d.controls.append(XT::GroupBox(QString::fromLatin1(caption), groupId, 14, y, 272, height));
+    int rowY = y + 13;
+    for (const PageRow& row : rows) {
+        d.controls.append(XT::LText(QString::fromLatin1(row.label), row.labelId, 21, rowY, 70, 8));
+        if (row.kind == PageRow::Choice)
+            d.controls.append(XT::ComboBox(row.fieldId, 95, rowY - 2, 184, 100, kDropList));
+        else
+            d.controls.append(XT::EditText(row.fieldId, 95, rowY - 2, 184, 12,
+                                           ES_AUTOHSCROLL | (row.kind == PageRow::ReadOnlyEdit ? ES_READONLY : 0u)));
+        rowY += 16;
+    }
+    return y + height + 4;
+}
 
 void Main::FillIdCombo(QComboBox* combo, const IdNameList& entries, int current, const QString& first,
                        const QString& second)
@@ -99,6 +138,18 @@ void Main::FillPublishPoints(QListWidget* list, const IdNameList& entries, const
     }
 }
 
+void Main::FillCodePages(QComboBox* combo, const IdNameList& codePages, const QString& current)
+{
+    if (!combo) return;
+    combo->clear();
+    int selected = -1;
+    for (size_t i = 0; i < codePages.size(); ++i) {
+        combo->addItem(codePages[i].name, int(i));
+        if (codePages[i].name == current) selected = int(i);
+    }
+    combo->setCurrentIndex(selected);
+}
+
 QString Main::SelectedPublishPoints(const QListWidget* list)
 {
     QStringList ids;
@@ -130,16 +181,7 @@ void CStripePropertiesPage::SetUpInnerTabs(const QStringList& captionKeys, const
     for (int i = 0; i < captionKeys.size(); ++i) innerTabs.InsertItem(i, Translate(captionKeys[i]));
     innerTabs.SetCurSel(0);
     currentTab = 0;
-    for (size_t tab = 1; tab < tabGroups.size() && tab - 1 < groupBoxes.size(); ++tab) {
-        const QWidget* group = GetDlgItem(groupBoxes[tab - 1]);
-        if (!group) continue;
-        const int offset = group->geometry().left() - 21;
-        for (int id : tabGroups[tab])
-            if (QWidget* w = GetDlgItem(id)) {
-                w->hide();
-                w->move(w->x() - offset, w->y());
-            }
-    }
+    Main::StackTabGroups(*this, tabGroups, groupBoxes);
     // Labels, boxes and radios lie on the inner tab's face: no background
     // of their own, so the tab shows through.
     for (int id : transparentIds)
@@ -149,37 +191,24 @@ void CStripePropertiesPage::SetUpInnerTabs(const QStringList& captionKeys, const
         }
 }
 
-void CStripePropertiesPage::ShowGroup(int tab, bool show)
-{
-    if (tab < 0 || size_t(tab) >= tabGroups.size()) return;
-    for (int id : tabGroups[size_t(tab)])
-        if (QWidget* w = GetDlgItem(id)) w->setVisible(show);
-}
+void CStripePropertiesPage::ShowGroup(int tab, bool show) { Main::ShowTabGroup(*this, tabGroups, tab, show); }
 
 void CStripePropertiesPage::FillCodePages(int comboId, const QString& current)
 {
-    auto* combo = Item<QComboBox>(comboId);
-    if (!combo) return;
-    combo->clear();
-    int selected = -1;
-    for (size_t i = 0; i < codePages.size(); ++i) {
-        combo->addItem(codePages[i].name, int(i));
-        if (codePages[i].name == current) selected = int(i);
-    }
-    combo->setCurrentIndex(selected);
+    Main::FillCodePages(Item<QComboBox>(comboId), codePages, current);
 }
 
-void CStripePropertiesPage::WriteCombo(XmlElement& out, int comboId, const char* name) const
+void CStripePropertiesPage::WriteCombo(XmlElement& out, int comboId, const QString& name) const
 {
     if (auto* c = Item<QComboBox>(comboId); c && c->isEnabled() && c->currentIndex() >= 0)
-        out.Set(QString::fromLatin1(name), QString::asprintf("%d", c->currentData().toInt()));
+        out.Set(name, QString::asprintf("%d", c->currentData().toInt()));
 }
 
-void CStripePropertiesPage::WriteCodePage(XmlElement& out, int comboId, const char* name) const
+void CStripePropertiesPage::WriteCodePage(XmlElement& out, int comboId, const QString& name) const
 {
     if (auto* c = Item<QComboBox>(comboId);
         c && c->isEnabled() && c->currentIndex() >= 0 && size_t(c->currentIndex()) < codePages.size())
-        out.Set(QString::fromLatin1(name), codePages[size_t(c->currentIndex())].name);
+        out.Set(name, codePages[size_t(c->currentIndex())].name);
 }
 
 void CStripePropertiesPage::FinishInit()
@@ -220,29 +249,19 @@ void CStripePropertiesPage::OnCancel()
 
 XDialogTemplate CStripePropertiesMain::Description()
 {
+    using Row = Main::PageRow;
     XDialogTemplate d = PageFrame("IDD_MAIN_STRIPE_PROPERTIES_MAIN");
-    d.controls = {
-        XT::LText(QStringLiteral("folder_name"), -1, 7, 7, 50, 8),
-        XT::EditText(kName, 60, 5, 233, 12, ES_AUTOHSCROLL),
-        XT::Control(QString(), kInnerTabs, QStringLiteral("SysTabControl32"), WS_CHILD | WS_VISIBLE, 7, 22, 286, 180),
-        XT::GroupBox(QStringLiteral("folder_properties_paths"), 1070, 14, 40, 272, 62),
-        XT::LText(QStringLiteral("folder_path"), 1072, 21, 53, 70, 8),
-        XT::EditText(kPath, 95, 51, 184, 12, ES_AUTOHSCROLL | ES_READONLY),
-        XT::LText(QStringLiteral("folder_code"), 1073, 21, 69, 70, 8),
-        XT::EditText(kCode, 95, 67, 184, 12, ES_AUTOHSCROLL),
-        XT::LText(QStringLiteral("document_properties_url"), 1074, 21, 85, 70, 8),
-        XT::EditText(kUrl, 95, 83, 184, 12, ES_AUTOHSCROLL),
-        XT::GroupBox(QStringLiteral("folder_properties_templates"), 1071, 14, 106, 272, 78),
-        XT::LText(QStringLiteral("content_template"), 1075, 21, 119, 70, 8),
-        XT::ComboBox(kContentTemplate, 95, 117, 184, 100, kDropList),
-        XT::LText(QStringLiteral("design_template"), 1076, 21, 135, 70, 8),
-        XT::ComboBox(kDesignTemplate, 95, 133, 184, 100, kDropList),
-        XT::LText(QStringLiteral("folder_charset"), 1077, 21, 151, 70, 8),
-        XT::ComboBox(kCodePage, 95, 149, 184, 100, kDropList),
-        XT::LText(QStringLiteral("rolemap"), 1078, 21, 167, 70, 8),
-        XT::ComboBox(kRolemap, 95, 165, 184, 100, kDropList),
-    };
-    AddPublishGroup(d);
+    Main::AddPageTop(d, "folder_name", 50);
+    const int y = Main::AddPageGroup(d, "folder_properties_paths", 1070, 40,
+                                     {{"folder_path", 1072, Row::ReadOnlyEdit, kPath},
+                                      {"folder_code", 1073, Row::Edit, kCode},
+                                      {"document_properties_url", 1074, Row::Edit, kUrl}});
+    Main::AddPageGroup(d, "folder_properties_templates", 1071, y,
+                       {{"content_template", 1075, Row::Choice, kContentTemplate},
+                        {"design_template", 1076, Row::Choice, kDesignTemplate},
+                        {"folder_charset", 1077, Row::Choice, kCodePage},
+                        {"rolemap", 1078, Row::Choice, kRolemap}});
+    Main::AddPublishPointsGroup(d);
     AddGridGroup(d, "properties_stripe_main_meta_path", "properties_stripe_main_meta_where");
     const int x = 910;
     d.controls.append(
@@ -324,14 +343,7 @@ bool CStripePropertiesMain::OnInitDialog()
     // The sheet gave the links as stored; names and libraries come from the server.
     XmlElement stored;
     stored.SetName(QStringLiteral("$links"));
-    for (const LinkEntry& link : links.links) {
-        XmlElement e;
-        e.SetName(QStringLiteral("link"));
-        e.AddInt(QStringLiteral("id"), link.key.id);
-        e.Add(QStringLiteral("code"), link.code);
-        e.Add(QStringLiteral("sort"), link.sort);
-        stored.AddChild(e);
-    }
+    links.Save(stored);
     links.Load(stored, session);
     links.Show(*this);
     FinishInit();
@@ -371,37 +383,81 @@ XmlElement CStripePropertiesMain::GetRecord()
     return record;
 }
 
+// ---- the defaults pages' shared part ----------------------------------------
+
+CStripeDefaultsPage::CStripeDefaultsPage(const XDialogTemplate& description, const char* fieldPrefix, QWidget* parent)
+    : CStripePropertiesPage(description, parent), prefix(QString::fromLatin1(fieldPrefix))
+{}
+
+QString CStripeDefaultsPage::DefaultField(const char* name) const
+{
+    return record.ChildText(prefix + QLatin1String(name));
+}
+
+void CStripeDefaultsPage::FillDefaults(const char16_t* choiceList, const char* choiceField, const QString& choiceSecond)
+{
+    templateFolder = Main::IsTemplateFolder(Field("_path"));
+    const QString typeTemplate = Translate(QStringLiteral("type_template"));
+    const QString own = Translate(QStringLiteral("own_template"));
+    // Every list is asked for, a template folder's too (the window caches them).
+    const IdNameList content = Main::FrameList(frame, u"GetContentTemplates");
+    const IdNameList design = Main::FrameList(frame, u"GetDesignTemplates");
+    const IdNameList choices = Main::FrameList(frame, choiceList);
+    codePages = Main::FrameList(frame, u"GetCodepages");
+    const IdNameList points = Main::FrameList(frame, u"GetPublishPoints");
+    if (templateFolder) {
+        for (int id : {1014, 1026, 1027, 1028, 1001})
+            if (QWidget* w = GetDlgItem(id)) w->setEnabled(false);
+    } else {
+        SetDlgItemText(1014, DefaultField("urlmask"));
+        Main::FillIdCombo(Item<QComboBox>(1026), content, Main::ReplyInt(DefaultField("ctpl_id")), typeTemplate, own);
+        Main::FillIdCombo(Item<QComboBox>(1027), design, Main::ReplyInt(DefaultField("dtpl_id")), typeTemplate, own);
+        FillCodePages(1028, DefaultField("codepage"));
+        Main::FillPublishPoints(Item<QListWidget>(1001), points, DefaultField("publish_points"));
+    }
+    Main::FillIdCombo(Item<QComboBox>(1029), choices, Main::ReplyInt(DefaultField(choiceField)), typeTemplate,
+                      choiceSecond);
+}
+
+void CStripeDefaultsPage::WriteDefaults(XmlElement& out, const char* choiceField) const
+{
+    const auto name = [this](const char* field) { return prefix + QLatin1String(field); };
+    // A template folder's disabled fields are not written: empty texts
+    // would wipe what the server holds.
+    if (!templateFolder) {
+        out.Set(name("urlmask"), GetDlgItemText(1014));
+        out.Set(name("filemask"), GetDlgItemText(1014));
+    }
+    WriteCombo(out, 1026, name("ctpl_id"));
+    WriteCombo(out, 1027, name("dtpl_id"));
+    WriteCombo(out, 1029, name(choiceField));
+    WriteCodePage(out, 1028, name("codepage"));
+    if (!templateFolder) out.Set(name("publish_points"), Main::SelectedPublishPoints(Item<QListWidget>(1001)));
+}
+
 // ---- the new-folder defaults page -------------------------------------------
 
 XDialogTemplate CStripePropertiesNewStripe::Description()
 {
+    using Row = Main::PageRow;
     XDialogTemplate d = PageFrame("IDD_MAIN_STRIPE_PROPERTIES_NEWSTRIPE");
-    d.controls = {
-        XT::LText(QStringLiteral("folder_name_mask"), -1, 7, 7, 70, 8),
-        XT::EditText(1012, 80, 5, 213, 12, ES_AUTOHSCROLL),
-        XT::Control(QString(), 1016, QStringLiteral("SysTabControl32"), WS_CHILD | WS_VISIBLE, 7, 22, 286, 180),
-        XT::GroupBox(QStringLiteral("folder_paths"), 1088, 14, 40, 272, 46),
-        XT::LText(QStringLiteral("folder_code_mask"), 1093, 21, 53, 70, 8),
-        XT::EditText(1013, 95, 51, 184, 12, ES_AUTOHSCROLL),
-        XT::LText(QStringLiteral("folder_file_mask"), 1094, 21, 69, 70, 8),
-        XT::EditText(1014, 95, 67, 184, 12, ES_AUTOHSCROLL),
-        XT::GroupBox(QStringLiteral("folder_properties_templates"), 1085, 14, 90, 272, 78),
-        XT::LText(QStringLiteral("content_template"), 1089, 21, 103, 70, 8),
-        XT::ComboBox(1026, 95, 101, 184, 100, kDropList),
-        XT::LText(QStringLiteral("design_template"), 1090, 21, 119, 70, 8),
-        XT::ComboBox(1027, 95, 117, 184, 100, kDropList),
-        XT::LText(QStringLiteral("folder_charset"), 1091, 21, 135, 70, 8),
-        XT::ComboBox(1028, 95, 133, 184, 100, kDropList),
-        XT::LText(QStringLiteral("rolemap"), 1092, 21, 151, 70, 8),
-        XT::ComboBox(1029, 95, 149, 184, 100, kDropList),
-    };
-    AddPublishGroup(d);
+    Main::AddPageTop(d, "folder_name_mask", 70);
+    const int y =
+        Main::AddPageGroup(d, "folder_paths", 1088, 40,
+                           {{"folder_code_mask", 1093, Row::Edit, 1013}, {"folder_file_mask", 1094, Row::Edit, 1014}});
+    Main::AddPageGroup(d, "folder_properties_templates", 1085, y,
+                       {{"content_template", 1089, Row::Choice, 1026},
+                        {"design_template", 1090, Row::Choice, 1027},
+                        {"folder_charset", 1091, Row::Choice, 1028},
+                        {"rolemap", 1092, Row::Choice, 1029}});
+    Main::AddPublishPointsGroup(d);
     AddGridGroup(d, "properties_stripe_news_meta_path", "properties_stripe_news_meta_where");
     AddButtons(d);
     return d;
 }
 
-CStripePropertiesNewStripe::CStripePropertiesNewStripe(QWidget* parent) : CStripePropertiesPage(Description(), parent)
+CStripePropertiesNewStripe::CStripePropertiesNewStripe(QWidget* parent)
+    : CStripeDefaultsPage(Description(), "$folder_", parent)
 {
     tabGroups = {{1088, 1085, 1093, 1094, 1089, 1090, 1091, 1092, 1013, 1014, 1026, 1027, 1028, 1029},
                  {1081, 1082, 1001},
@@ -412,29 +468,9 @@ CStripePropertiesNewStripe::CStripePropertiesNewStripe(QWidget* parent) : CStrip
 bool CStripePropertiesNewStripe::OnInitDialog()
 {
     XDialog::OnInitDialog();
-    templateFolder = Main::IsTemplateFolder(Field("_path"));
     SetDlgItemText(1012, Field("$folder_namemask"));
     SetDlgItemText(1013, Field("$folder_codemask"));
-    const QString typeTemplate = Translate(QStringLiteral("type_template"));
-    const QString own = Translate(QStringLiteral("own_template"));
-    // Every list is asked for, a template folder's too (the window caches them).
-    const IdNameList content = Main::FrameList(frame, u"GetContentTemplates");
-    const IdNameList design = Main::FrameList(frame, u"GetDesignTemplates");
-    const IdNameList rolemaps = Main::FrameList(frame, u"GetRolemaps");
-    codePages = Main::FrameList(frame, u"GetCodepages");
-    const IdNameList points = Main::FrameList(frame, u"GetPublishPoints");
-    if (templateFolder) {
-        for (int id : {1014, 1026, 1027, 1028, 1001})
-            if (QWidget* w = GetDlgItem(id)) w->setEnabled(false);
-    } else {
-        SetDlgItemText(1014, Field("$folder_urlmask"));
-        Main::FillIdCombo(Item<QComboBox>(1026), content, Main::ReplyInt(Field("$folder_ctpl_id")), typeTemplate, own);
-        Main::FillIdCombo(Item<QComboBox>(1027), design, Main::ReplyInt(Field("$folder_dtpl_id")), typeTemplate, own);
-        FillCodePages(1028, Field("$folder_codepage"));
-        Main::FillPublishPoints(Item<QListWidget>(1001), points, Field("$folder_publish_points"));
-    }
-    Main::FillIdCombo(Item<QComboBox>(1029), rolemaps, Main::ReplyInt(Field("$folder_rolemap")), typeTemplate,
-                      Translate(QStringLiteral("role_not_defined")));
+    FillDefaults(u"GetRolemaps", "rolemap", Translate(QStringLiteral("role_not_defined")));
     const QString gridPath = Field("$folder_grid_path");
     SetDlgItemText(1048, gridPath);
     SetDlgItemText(1046, Field("$folder_grid_where"));
@@ -456,18 +492,7 @@ XmlElement CStripePropertiesNewStripe::GetRecord()
     record = XmlElement();
     record.Set(QStringLiteral("$folder_namemask"), GetDlgItemText(1012));
     record.Set(QStringLiteral("$folder_codemask"), GetDlgItemText(1013));
-    // A template folder's disabled fields are not written: empty texts
-    // would wipe what the server holds.
-    if (!templateFolder) {
-        record.Set(QStringLiteral("$folder_urlmask"), GetDlgItemText(1014));
-        record.Set(QStringLiteral("$folder_filemask"), GetDlgItemText(1014));
-    }
-    WriteCombo(record, 1026, "$folder_ctpl_id");
-    WriteCombo(record, 1027, "$folder_dtpl_id");
-    WriteCombo(record, 1029, "$folder_rolemap");
-    WriteCodePage(record, 1028, "$folder_codepage");
-    if (!templateFolder)
-        record.Set(QStringLiteral("$folder_publish_points"), Main::SelectedPublishPoints(Item<QListWidget>(1001)));
+    WriteDefaults(record, "rolemap");
     const bool useDefault = IsDlgButtonChecked(1083) == BST_CHECKED;
     record.Set(QStringLiteral("$folder_grid_path"), useDefault ? DefaultGridPath() : GetDlgItemText(1048));
     record.Set(QStringLiteral("$folder_grid_where"), useDefault ? QString() : GetDlgItemText(1046));
@@ -478,31 +503,22 @@ XmlElement CStripePropertiesNewStripe::GetRecord()
 
 XDialogTemplate CStripePropertiesNewDocument::Description()
 {
+    using Row = Main::PageRow;
     XDialogTemplate d = PageFrame("IDD_MAIN_STRIPE_PROPERTIES_NEWDOCUMENT");
-    d.controls = {
-        XT::LText(QStringLiteral("document_name_mask"), -1, 7, 7, 70, 8),
-        XT::EditText(1012, 80, 5, 213, 12, ES_AUTOHSCROLL),
-        XT::Control(QString(), 1016, QStringLiteral("SysTabControl32"), WS_CHILD | WS_VISIBLE, 7, 22, 286, 180),
-        XT::GroupBox(QStringLiteral("document_paths"), 1070, 14, 40, 272, 30),
-        XT::LText(QStringLiteral("document_file_mask"), 1074, 21, 53, 70, 8),
-        XT::EditText(1014, 95, 51, 184, 12, ES_AUTOHSCROLL),
-        XT::GroupBox(QStringLiteral("document_properties_templates"), 1071, 14, 74, 272, 78),
-        XT::LText(QStringLiteral("content_template"), 1075, 21, 87, 70, 8),
-        XT::ComboBox(1026, 95, 85, 184, 100, kDropList),
-        XT::LText(QStringLiteral("design_template"), 1076, 21, 103, 70, 8),
-        XT::ComboBox(1027, 95, 101, 184, 100, kDropList),
-        XT::LText(QStringLiteral("document_charset"), 1077, 21, 119, 70, 8),
-        XT::ComboBox(1028, 95, 117, 184, 100, kDropList),
-        XT::LText(QStringLiteral("status_default"), 1095, 21, 135, 70, 8),
-        XT::ComboBox(1029, 95, 133, 184, 100, kDropList),
-    };
-    AddPublishGroup(d);
+    Main::AddPageTop(d, "document_name_mask", 70);
+    const int y = Main::AddPageGroup(d, "document_paths", 1070, 40, {{"document_file_mask", 1074, Row::Edit, 1014}});
+    Main::AddPageGroup(d, "document_properties_templates", 1071, y,
+                       {{"content_template", 1075, Row::Choice, 1026},
+                        {"design_template", 1076, Row::Choice, 1027},
+                        {"document_charset", 1077, Row::Choice, 1028},
+                        {"status_default", 1095, Row::Choice, 1029}});
+    Main::AddPublishPointsGroup(d);
     AddButtons(d);
     return d;
 }
 
 CStripePropertiesNewDocument::CStripePropertiesNewDocument(QWidget* parent)
-    : CStripePropertiesPage(Description(), parent)
+    : CStripeDefaultsPage(Description(), "$document_", parent)
 {
     tabGroups = {{1070, 1071, 1074, 1075, 1076, 1077, 1095, 1014, 1026, 1027, 1028, 1029}, {1081, 1082, 1001}};
     transparentIds = {1070, 1071, 1074, 1075, 1076, 1077, 1095, 1081, 1082};
@@ -511,28 +527,8 @@ CStripePropertiesNewDocument::CStripePropertiesNewDocument(QWidget* parent)
 bool CStripePropertiesNewDocument::OnInitDialog()
 {
     XDialog::OnInitDialog();
-    templateFolder = Main::IsTemplateFolder(Field("_path"));
     SetDlgItemText(1012, Field("$document_namemask"));
-    const QString typeTemplate = Translate(QStringLiteral("type_template"));
-    const QString own = Translate(QStringLiteral("own_template"));
-    const IdNameList content = Main::FrameList(frame, u"GetContentTemplates");
-    const IdNameList design = Main::FrameList(frame, u"GetDesignTemplates");
-    const IdNameList statuses = Main::FrameList(frame, u"GetStatuses");
-    codePages = Main::FrameList(frame, u"GetCodepages");
-    const IdNameList points = Main::FrameList(frame, u"GetPublishPoints");
-    if (templateFolder) {
-        for (int id : {1014, 1026, 1027, 1028, 1001})
-            if (QWidget* w = GetDlgItem(id)) w->setEnabled(false);
-    } else {
-        SetDlgItemText(1014, Field("$document_urlmask"));
-        Main::FillIdCombo(Item<QComboBox>(1026), content, Main::ReplyInt(Field("$document_ctpl_id")), typeTemplate,
-                          own);
-        Main::FillIdCombo(Item<QComboBox>(1027), design, Main::ReplyInt(Field("$document_dtpl_id")), typeTemplate, own);
-        FillCodePages(1028, Field("$document_codepage"));
-        Main::FillPublishPoints(Item<QListWidget>(1001), points, Field("$document_publish_points"));
-    }
-    Main::FillIdCombo(Item<QComboBox>(1029), statuses, Main::ReplyInt(Field("$document_status")), typeTemplate,
-                      QString());
+    FillDefaults(u"GetStatuses", "status", QString());
     SetUpInnerTabs({QStringLiteral("properties_stripe_main_main_tab"), QStringLiteral("properties_stripe_main_pp_tab")},
                    {1081});
     FinishInit();
@@ -543,15 +539,6 @@ XmlElement CStripePropertiesNewDocument::GetRecord()
 {
     record = XmlElement();
     record.Set(QStringLiteral("$document_namemask"), GetDlgItemText(1012));
-    if (!templateFolder) {
-        record.Set(QStringLiteral("$document_urlmask"), GetDlgItemText(1014));
-        record.Set(QStringLiteral("$document_filemask"), GetDlgItemText(1014));
-    }
-    WriteCombo(record, 1026, "$document_ctpl_id");
-    WriteCombo(record, 1027, "$document_dtpl_id");
-    WriteCombo(record, 1029, "$document_status");
-    WriteCodePage(record, 1028, "$document_codepage");
-    if (!templateFolder)
-        record.Set(QStringLiteral("$document_publish_points"), Main::SelectedPublishPoints(Item<QListWidget>(1001)));
+    WriteDefaults(record, "status");
     return record;
 }

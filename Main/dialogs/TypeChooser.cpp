@@ -28,19 +28,15 @@ const QPixmap& DefaultPicture()
 
 XDialogTemplate CDocumentTypeSelect::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("228");
-    d.caption = QStringLiteral("document_type_select");
-    d.rect = QRect(0, 0, 300, 232);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    XDialogTemplate d =
+        XT::Dialog(QStringLiteral("228"), QStringLiteral("document_type_select"), 300, 232, XT::kCentered);
     d.controls = {
         XT::LText(QStringLiteral("filter_type_name"), -1, 7, 7, 286, 8),
         XT::EditText(kFilterId, 7, 17, 286, 13, ES_AUTOHSCROLL),
         XT::Control(QString(), kListId, QStringLiteral("SysListView32"),
                     LVS_ICON | LVS_SHOWSELALWAYS | LVS_AUTOARRANGE | WS_BORDER | WS_TABSTOP, 7, 35, 286, 170),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 189, 211, 50, 14),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 243, 211, 50, 14),
     };
+    d.controls << XT::OkCancel(189, 243, 211);
     return d;
 }
 

@@ -16,16 +16,10 @@ const QString kPassword = QStringLiteral("password");
 
 XDialogTemplate CUserEdit::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("210");
-    d.caption = QStringLiteral("users_edit");
-    d.rect = QRect(0, 0, 474, 252);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
-    d.controls = {
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 358, 231, 50, 18),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 417, 231, 50, 18),
-        XT::LText(QStringLiteral("Static"), kPlaceholderId, 7, 7, 460, 218),
-    };
+    XDialogTemplate d =
+        XT::Dialog(QStringLiteral("210"), QStringLiteral("users_edit"), 474, 252, XT::kCentered | WS_THICKFRAME);
+    d.controls = XT::OkCancel(358, 417, 231, 50, 18);
+    d.controls << XT::LText(QStringLiteral("Static"), kPlaceholderId, 7, 7, 460, 218);
     return d;
 }
 
@@ -97,7 +91,7 @@ bool CUserEdit::ReadTemplate(XmlElement& contentTemplate)
         request.value = folderKey.id;
         request.text = QStringLiteral("<root></root>");
     }
-    request.success = [](int status) { return status == 1; };
+    request.success = Main::SuccessOne;
     const Main::DialogReply reply = request.Run(this);
     if (!reply.ok) return false;
     blockId = reply.value2;
@@ -190,12 +184,9 @@ bool CUserEdit::SaveNewRecord(const XmlElement& values)
     record.AddInt(QStringLiteral("_parent_id"), folderKey.id);
     record.AddInt(QStringLiteral("_type"), 1);
     record.Add(kLogin, login->text);
-    Main::DialogRequest create;
-    create.session = sessionHandle;
-    create.command = QStringLiteral("CreateDocument");
+    Main::DialogRequest create(sessionHandle, QStringLiteral("CreateDocument"),
+                               QStringLiteral("user_edit_create_error"), Main::SuccessOne);
     create.text = record.ToString();
-    create.errorKey = QStringLiteral("user_edit_create_error");
-    create.success = [](int status) { return status == 1; };
     const Main::DialogReply created = create.Run(this);
     if (!created.ok) return false;
 
@@ -210,14 +201,11 @@ bool CUserEdit::SaveNewRecord(const XmlElement& values)
 
 bool CUserEdit::WriteValues(int documentId, int noCheck, const XmlElement& values)
 {
-    Main::DialogRequest write;
-    write.session = sessionHandle;
-    write.command = QStringLiteral("WriteDocument");
+    Main::DialogRequest write(sessionHandle, QStringLiteral("WriteDocument"), QStringLiteral("error_document_save"));
     write.value = documentId;
     write.value2 = 0;  // the lock stays until the dialog goes
     write.context = noCheck;
     write.text = values.ToString();
-    write.errorKey = QStringLiteral("error_document_save");
     return write.Run(this).ok;
 }
 

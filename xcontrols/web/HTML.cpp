@@ -1,4 +1,5 @@
 #include "xcontrols/web/HTML.h"
+#include "xcontrols/web/OwnerCall.h"
 #include <QWebEngineView>
 
 HTML::HTML(QWidget* parent, BusSendFn send) : CWebBrowser2(parent), m_send(send)
@@ -84,9 +85,6 @@ std::optional<QString> HTML::CallMethod(int id, const QStringList& args)
 {
     const QStringList names = MethodNames();
     if (id < 1 || id > names.size()) return std::nullopt;
-    XmlElement call;  // "root"
-    call.Set(QStringLiteral("function"), names[id - 1]);
-    for (const QString& arg : args) call.Child(QStringLiteral("data")).Add(QStringLiteral("param"), arg);
     if (!m_owner || !m_send) return std::nullopt;
     const QString& function = names[id - 1];
     if (m_page->MergesReload(function)) return std::nullopt;
@@ -96,18 +94,8 @@ std::optional<QString> HTML::CallMethod(int id, const QStringList& args)
         if (args.size() < 2 || !m_pickedTokens.remove(args[1])) return std::nullopt;
     }
 
-    PluginDataStruct in;
-    in.Prepare(QStringLiteral("ExecuteCommand"));
-    in.SetText(call.ToString());
-    PluginDataStruct out;
-    out.Prepare(QString());
-    DataStruct d = MakeCommand(u"ExecuteCommand");
-    d.payload = &in;
-    const int answered = m_send(m_owner, &d, &out);
-    const QString text = out.GetText();
-    in.FreeBuffers();
-    out.FreeBuffers();
-    if (!answered || text.isEmpty()) return std::nullopt;
-    if (function == u"SelectFile") m_pickedTokens.insert(text);
+    const std::optional<QString> text = CallOwner(m_send, m_owner, 0, function, args);
+    if (!text || text->isEmpty()) return std::nullopt;
+    if (function == u"SelectFile") m_pickedTokens.insert(*text);
     return text;
 }

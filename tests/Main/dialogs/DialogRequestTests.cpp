@@ -86,6 +86,19 @@ TEST_F(DialogRequestTest, ACallersRuleAndTheMissingSession)
     EXPECT_FALSE(ReadUser().Run(frame.get()).ok);
     ASSERT_EQ(errorBoxes.size(), 1);
 
+    // The short set-up names session, command, message and rule; "only 1"
+    // refuses success with data (-4).
+    for (const auto& [status, ok] : {std::pair{1, true}, std::pair{-4, false}}) {
+        SCOPED_TRACE(status);
+        errorBoxes.clear();
+        server.EnqueueFor(QStringLiteral("readUser"), TestServer::ReplyPlan::Data("<root/>", status));
+        Main::DialogRequest only(frame->Session().Handle(), QStringLiteral("ReadUser"),
+                                 QStringLiteral("error_user_get"), Main::SuccessOne);
+        only.value = 1;
+        EXPECT_EQ(only.Run(frame.get()).ok, ok);
+        EXPECT_EQ(errorBoxes.size(), ok ? 0 : 1);
+    }
+
     // No session: a failure with status 0, shown, nothing sent.
     errorBoxes.clear();
     server.ClearLog();

@@ -576,6 +576,23 @@ TEST_F(OperationDialogsTest, ARefusedStoreKeepsThePutDialogOpen)
     EXPECT_EQ(creates[0].request.payload, QByteArray("<root><name></name><ids></ids></root>"));
 }
 
+TEST_F(OperationDialogsTest, ARefusedNamesScriptShowsItsTextAndListsNothing)
+{
+    server.EnqueueFor(QStringLiteral("quorscript"), TestServer::ReplyPlan::Status(-2, QStringLiteral("no names")));
+    QStringList listed{QStringLiteral("not asked")};
+    Answer(kPut, [&](QDialog* d) {
+        listed = ListTexts(d, 1000);
+        return ModalSeam::PressButton(d, IDCANCEL);
+    });
+    CCVSPutDocuments put;
+    put.sessionHandle = Session();
+    put.documentIds = {100};
+    EXPECT_EQ(put.DoModal(), IDCANCEL);
+    EXPECT_TRUE(listed.isEmpty());
+    EXPECT_EQ(errorBoxes, QStringList{"error_documents_get|no names"});
+    EXPECT_TRUE(Logged(QStringLiteral("createRevision")).isEmpty());
+}
+
 TEST_F(OperationDialogsTest, TheFakeServerRefusesUnknownRevisionsAndDocuments)
 {
     struct Case {
