@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 
 // Everything that walks a tree (copy, destruction, writing, merging) does it
@@ -188,11 +189,72 @@ int indexOfChild(const XmlChildren& children, const QString& name)
 
 using StringData = QTypedArrayData<char16_t>;
 
-// Gives back n references to a string's shared characters at once, freeing
-// them when they were the last.
+// Memory of the large parses before, kept for the next: full-size element
+// blocks, item blocks and character chunks that a parse let go, up to kKeep
+// bytes for the whole process. A large reply read again (a list refreshed or
+// paged) then takes memory already mapped instead of fresh pages the system
+// must clear and map each time; the first parse and small ones allocate as
+// before.
+class Spare {
+public:
+    enum Kind { ElementBlock, ItemBlock, Chunk, kKinds };
+    static constexpr size_t kKeep = size_t(32) << 20;
+
+    // Never destroyed: trees held in static objects may go after it would.
+    static Spare& instance()
+    {
+        static Spare* spare = new Spare;
+        return *spare;
+    }
+    void* take(Kind kind, size_t bytes)
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_free[kind].empty()) return nullptr;
+        void* p = m_free[kind].back();
+        m_free[kind].pop_back();
+        m_bytes -= bytes;
+        return p;
+    }
+    // Whether p was kept; if not, the caller frees it.
+    bool give(Kind kind, void* p, size_t bytes)
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_bytes + bytes > kKeep) return false;
+        m_free[kind].push_back(p);
+        m_bytes += bytes;
+        return true;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<void*> m_free[kKinds];
+    size_t m_bytes = 0;
+};
+
+constexpr qsizetype kMaxChunk = 32768;  // characters in a full-size chunk
+constexpr size_t kChunkBytes = size_t(kMaxChunk) * sizeof(char16_t);
+
+// Gives back n references to a string's shared characters at once; when
+// they were the last, a full-size chunk is kept for the next parse.
 void derefChars(QArrayData* chars, int n)
 {
-    if (chars->ref_.fetchAndSubOrdered(n) == n) StringData::deallocate(chars);
+    if (chars->ref_.fetchAndSubOrdered(n) != n) return;
+    if (chars->alloc == kMaxChunk && Spare::instance().give(Spare::Chunk, chars, kChunkBytes)) return;
+    StringData::deallocate(chars);
+}
+
+// A chunk of kMaxChunk characters, kept or new; its one reference is the
+// caller's.
+std::pair<StringData*, char16_t*> fullChunk()
+{
+    if (void* p = Spare::instance().take(Spare::Chunk, kChunkBytes)) {
+        auto* header = static_cast<StringData*>(p);
+        header->ref_.storeRelaxed(1);
+        header->flags = {};
+        return {header, StringData::dataStart(header, alignof(StringData::AlignmentDummy))};
+    }
+    auto [header, data] = StringData::allocate(kMaxChunk);
+    return {header, data};
 }
 
 }  // namespace
@@ -251,11 +313,25 @@ private:
 
     XmlArena() = default;
     ~XmlArena();
+    // Full-size blocks come from and go to the spare memory.
+    static Spare::Kind kindOf(size_t cap, size_t itemSize)
+    {
+        if (itemSize == sizeof(XmlElement) && cap == kMaxElements) return Spare::ElementBlock;
+        if (itemSize == sizeof(std::uintptr_t) && cap == kMaxItems) return Spare::ItemBlock;
+        return Spare::kKinds;
+    }
     static Block* newBlock(size_t cap, size_t itemSize)
     {
-        void* p = std::malloc(kHeader + cap * itemSize);
+        const Spare::Kind kind = kindOf(cap, itemSize);
+        void* p = kind == Spare::kKinds ? nullptr : Spare::instance().take(kind, kHeader + cap * itemSize);
+        if (!p) p = std::malloc(kHeader + cap * itemSize);
         if (!p) throw std::bad_alloc();
         return new (p) Block{nullptr, 0, cap};
+    }
+    static void freeBlock(Block* b, size_t itemSize)
+    {
+        const Spare::Kind kind = kindOf(b->cap, itemSize);
+        if (kind == Spare::kKinds || !Spare::instance().give(kind, b, kHeader + b->cap * itemSize)) std::free(b);
     }
     static XmlElement* elements(const Block* b)
     {
@@ -326,12 +402,12 @@ XmlArena::~XmlArena()
             release(e[i].name, lastName);
         }
         Block* next = b->next;
-        std::free(b);
+        freeBlock(b, sizeof(XmlElement));
         b = next;
     }
     for (Block* b = m_items; b;) {
         Block* next = b->next;
-        std::free(b);
+        freeBlock(b, sizeof(std::uintptr_t));
         b = next;
     }
     for (size_t i = 0; i < m_chunks.size(); ++i)
@@ -978,7 +1054,6 @@ private:
 
     static constexpr int kBatch = 1 << 20;
     static constexpr qsizetype kFirstChunk = 256;
-    static constexpr qsizetype kMaxChunk = 32768;
     static constexpr qsizetype kOwnChunk = 4096;  // a text this long gets a chunk of its own
 
     struct Chunk {
@@ -1000,7 +1075,7 @@ private:
         const bool own = n >= kOwnChunk;
         const qsizetype cap = own ? n : std::max(m_nextCap, n);
         if (!own) m_nextCap = std::min(m_nextCap * 2, kMaxChunk);
-        auto [header, data] = StringData::allocate(cap);
+        auto [header, data] = cap == kMaxChunk ? fullChunk() : StringData::allocate(cap);
         if (!header) throw std::bad_alloc();
         m_chunks.push_back({header, data, cap, 0, 0, 0});
         m_arena->addChunk(header);

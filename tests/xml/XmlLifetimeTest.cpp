@@ -5,8 +5,10 @@
 // another parse. Each case runs under the sanitizers in the test build.
 #include "tests/xml/XmlTestUtil.h"
 
+#include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -147,24 +149,27 @@ TEST(XmlLifetime, ParsedStringsAreWholeQStrings)
 
 // A large parse freed in one piece, with children appended to some of its
 // elements and others taken out first, leaves nothing behind (the leak
-// checker of the sanitizer build) and what was taken out whole.
+// checker of the sanitizer build) and what was taken out whole; the next
+// large parse reuses the memory the first let go.
 TEST(XmlLifetime, LargeParseWithChangesFreesWhole)
 {
     QString text = "<root>";
-    for (int i = 0; i < 2000; ++i) text += QString("<row n='%1'><f>%1</f><g>a&amp;b</g></row>").arg(i);
+    for (int i = 0; i < 5000; ++i) text += QString("<row n='%1'><f>%1</f><g>a&amp;b</g></row>").arg(i);
     text += "</root>";
-    XmlElement taken;
-    QString kept;
-    {
+    std::vector<XmlElement> taken;
+    QStringList kept;
+    for (int round = 0; round < 2; ++round) {
         XmlElement tree(text);
-        ASSERT_EQ(tree.ChildCount(), 2000);
-        for (int i = 0; i < 2000; i += 7) tree.children[i].Add("h", QString::number(i));
-        taken = std::move(tree.children[1000]);
-        kept = tree.children[1999].children[1].text;
+        ASSERT_EQ(tree.ChildCount(), 5000);
+        for (int i = 0; i < 5000; i += 7) tree.children[i].Add("h", QString::number(i));
+        taken.push_back(std::move(tree.children[1000 + 2 * round]));
+        kept << tree.children[4999].children[1].text << tree.children[4998].children[0].text;
         tree.children[5].text += "changed";
     }
-    EXPECT_EQ(Dump(taken, false), R"(row[n=1000]{f"1000",g"a&b"})");
-    EXPECT_EQ(kept, "a&b");
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(Dump(taken[0], false), R"(row[n=1000]{f"1000",g"a&b"})");
+    EXPECT_EQ(Dump(taken[1], false), R"(row[n=1002]{f"1002",g"a&b"})");
+    EXPECT_EQ(kept.join(','), "a&b,4998,a&b,4998");
 }
 
 }  // namespace
