@@ -197,6 +197,26 @@ void BM_Pugixml_Parse_GridReply10k_FreeUntimed(benchmark::State& state)
 }
 BENCHMARK(BM_Pugixml_Parse_GridReply10k_FreeUntimed)->Unit(benchmark::kMillisecond);
 
+// A small reply, as most are: a status, a few fields and a three-row list;
+// reported with its heap allocations (parse and free).
+void BM_XmlParse_SmallReply(benchmark::State& state)
+{
+    const QString text = QStringLiteral(
+        "<reply><status>0</status><message></message><id>4711</id><name>Quarterly report &amp; notes</name>"
+        "<data><row id='1'><a>x</a><b>y</b></row><row id='2'><a>x</a><b>y</b></row><row id='3'><a>x</a>"
+        "<b>y</b></row></data></reply>");
+    const long long allocations = Allocations([&] {
+        XmlElement e(text);
+        benchmark::DoNotOptimize(e.children.size());
+    });
+    for (auto _ : state) {
+        XmlElement e(text);
+        benchmark::DoNotOptimize(e.children.size());
+    }
+    state.counters["allocations"] = double(allocations);
+}
+BENCHMARK(BM_XmlParse_SmallReply)->Unit(benchmark::kMicrosecond);
+
 void BM_XmlToString_GridReply10k(benchmark::State& state)
 {
     const XmlElement tree(GridReply10k());
