@@ -130,21 +130,21 @@ const QString& GridReply10k()
     return text;
 }
 
-// Reported with the heap allocations of one parse and free of the reply.
-void BM_XmlParse_GridReply10k(benchmark::State& state)
+// Parses and frees text in each iteration; reported with the heap
+// allocations of one parse and free.
+void ParseAndFree(benchmark::State& state, const QString& text)
 {
-    const QString& text = GridReply10k();
-    const long long allocations = Allocations([&] {
+    auto parse = [&text] {
         XmlElement e(text);
         benchmark::DoNotOptimize(e.children.size());
-    });
-    for (auto _ : state) {
-        XmlElement e(text);
-        benchmark::DoNotOptimize(e.children.size());
-    }
+    };
+    const long long allocations = Allocations(parse);
+    for (auto _ : state) parse();
     state.counters["allocations"] = double(allocations);
     state.SetBytesProcessed(state.iterations() * text.toUtf8().size());
 }
+
+void BM_XmlParse_GridReply10k(benchmark::State& state) { ParseAndFree(state, GridReply10k()); }
 BENCHMARK(BM_XmlParse_GridReply10k)->Unit(benchmark::kMillisecond);
 
 // The same parse with the tree freed outside the timed part: shows how the
@@ -205,15 +205,7 @@ void BM_XmlParse_SmallReply(benchmark::State& state)
         "<reply><status>0</status><message></message><id>4711</id><name>Quarterly report &amp; notes</name>"
         "<data><row id='1'><a>x</a><b>y</b></row><row id='2'><a>x</a><b>y</b></row><row id='3'><a>x</a>"
         "<b>y</b></row></data></reply>");
-    const long long allocations = Allocations([&] {
-        XmlElement e(text);
-        benchmark::DoNotOptimize(e.children.size());
-    });
-    for (auto _ : state) {
-        XmlElement e(text);
-        benchmark::DoNotOptimize(e.children.size());
-    }
-    state.counters["allocations"] = double(allocations);
+    ParseAndFree(state, text);
 }
 BENCHMARK(BM_XmlParse_SmallReply)->Unit(benchmark::kMicrosecond);
 
