@@ -276,6 +276,7 @@ public:
     {
         if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
     }
+    bool soleRef() const noexcept { return m_refs.load(std::memory_order_acquire) == 1; }
     // A new empty element stored here; its child list knows it is resident.
     XmlElement* newElement()
     {
@@ -482,7 +483,16 @@ void XmlChildren::take(XmlChildren& o) noexcept
     const bool had = m_holdsRef;
     m_holdsRef = m_arena && !(m_resident && m_arena->holds(this));
     if (m_holdsRef && !had) m_arena->ref();
-    if (!m_holdsRef && had) m_arena->deref();  // this list lies in it: not the last reference
+    if (!m_holdsRef && had) {
+        // This list lies in that arena, so something else normally keeps it
+        // alive. If nothing does, the tree was moved into one of its own
+        // elements: the list keeps the reference, and the tree stays in
+        // memory, as such a loop always did, instead of freeing this list.
+        if (m_arena->soleRef())
+            m_holdsRef = true;
+        else
+            m_arena->deref();
+    }
 }
 
 XmlChildren::XmlChildren(XmlChildren&& o) noexcept { take(o); }
