@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -170,6 +172,49 @@ TEST(XmlLifetime, LargeParseWithChangesFreesWhole)
     EXPECT_EQ(Dump(taken[0], false), R"(row[n=1000]{f"1000",g"a&b"})");
     EXPECT_EQ(Dump(taken[1], false), R"(row[n=1002]{f"1002",g"a&b"})");
     EXPECT_EQ(kept.join(','), "a&b,4998,a&b,4998");
+}
+
+// Trees parsed on some threads and freed on others, with texts shared
+// between them: the counts of the shared characters and of the arenas, and
+// the memory kept for the next parse, hold up under threads.
+TEST(XmlLifetime, ParsedOnOneThreadFreedOnAnother)
+{
+    QString text = "<root>";
+    for (int i = 0; i < 3000; ++i) text += QString("<row><f>%1</f><g>a&amp;b</g></row>").arg(i);
+    text += "</root>";
+    std::mutex lock;
+    std::vector<XmlElement> trees;
+    QStringList kept;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int round = 0; round < 3; ++round) {
+                XmlElement tree(text);
+                const std::lock_guard guard(lock);
+                kept << tree.children[2999].children[0].text;
+                trees.push_back(std::move(tree));
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    threads.clear();
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (;;) {
+                XmlElement tree;
+                {
+                    const std::lock_guard guard(lock);
+                    if (trees.empty()) return;
+                    tree = std::move(trees.back());
+                    trees.pop_back();
+                }
+                EXPECT_EQ(tree.children[7].ChildText("g"), "a&b");
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(kept.size(), 12);
+    EXPECT_EQ(kept.join(',').count("2999"), 12);
 }
 
 }  // namespace
