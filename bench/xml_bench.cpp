@@ -9,10 +9,89 @@
 #include <QFile>
 #include <QString>
 
+#include <atomic>
+#include <cstddef>
 #include <malloc.h>
 #include <memory>
 
+// Heap allocations are counted by wrapping the C allocator of this binary
+// (operator new and Qt's string storage both end in malloc). Sanitizer builds
+// keep their own allocator and report no count.
+#if defined(__SANITIZE_ADDRESS__)
+#define XML_BENCH_COUNTS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+#define XML_BENCH_COUNTS 0
+#endif
+#endif
+#ifndef XML_BENCH_COUNTS
+#define XML_BENCH_COUNTS 1
+#endif
+
 namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long long> g_allocations{0};
+inline void Counted()
+{
+    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace
+
+#if XML_BENCH_COUNTS
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void* malloc(size_t n)
+{
+    Counted();
+    return __libc_malloc(n);
+}
+void* calloc(size_t n, size_t size)
+{
+    Counted();
+    return __libc_calloc(n, size);
+}
+void* realloc(void* p, size_t n)
+{
+    Counted();
+    return __libc_realloc(p, n);
+}
+void* memalign(size_t alignment, size_t n)
+{
+    Counted();
+    return __libc_memalign(alignment, n);
+}
+void* aligned_alloc(size_t alignment, size_t n)
+{
+    Counted();
+    return __libc_memalign(alignment, n);
+}
+int posix_memalign(void** out, size_t alignment, size_t n)
+{
+    Counted();
+    void* p = __libc_memalign(alignment, n);
+    if (!p) return 12;  // ENOMEM
+    *out = p;
+    return 0;
+}
+}
+#endif
+
+namespace {
+
+// Heap allocations (malloc, calloc, realloc and the aligned kinds) made
+// while fn runs; -1 in a build that cannot count them.
+template <class Fn>
+long long Allocations(Fn fn)
+{
+    g_allocations = 0;
+    g_counting = true;
+    fn();
+    g_counting = false;
+    return XML_BENCH_COUNTS ? g_allocations.load() : -1;
+}
 
 // A grid reply of 10,000 rows with ten fields each, built the same way on
 // every run; a few fields carry entities.
@@ -51,15 +130,21 @@ const QString& GridReply10k()
     return text;
 }
 
-void BM_XmlParse_GridReply10k(benchmark::State& state)
+// Parses and frees text in each iteration; reported with the heap
+// allocations of one parse and free.
+void ParseAndFree(benchmark::State& state, const QString& text)
 {
-    const QString& text = GridReply10k();
-    for (auto _ : state) {
+    auto parse = [&text] {
         XmlElement e(text);
         benchmark::DoNotOptimize(e.children.size());
-    }
+    };
+    const long long allocations = Allocations(parse);
+    for (auto _ : state) parse();
+    state.counters["allocations"] = double(allocations);
     state.SetBytesProcessed(state.iterations() * text.toUtf8().size());
 }
+
+void BM_XmlParse_GridReply10k(benchmark::State& state) { ParseAndFree(state, GridReply10k()); }
 BENCHMARK(BM_XmlParse_GridReply10k)->Unit(benchmark::kMillisecond);
 
 // The same parse with the tree freed outside the timed part: shows how the
@@ -80,15 +165,49 @@ BENCHMARK(BM_XmlParse_GridReply10k_FreeUntimed)->Unit(benchmark::kMillisecond);
 void BM_Pugixml_Parse_GridReply10k(benchmark::State& state)
 {
     const QByteArray bytes = GridReply10k().toUtf8();
+    const long long allocations = Allocations([&] {
+        pugi::xml_document doc;
+        benchmark::DoNotOptimize(doc.load_buffer(bytes.constData(), size_t(bytes.size())));
+    });
     for (auto _ : state) {
         pugi::xml_document doc;
         pugi::xml_parse_result ok = doc.load_buffer(bytes.constData(), size_t(bytes.size()));
         if (!ok) state.SkipWithError(ok.description());
         benchmark::DoNotOptimize(doc.first_child());
     }
+    state.counters["allocations"] = double(allocations);
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 BENCHMARK(BM_Pugixml_Parse_GridReply10k)->Unit(benchmark::kMillisecond);
+
+// pugixml's parse with its document freed outside the timed part: the peer
+// of BM_XmlParse_GridReply10k_FreeUntimed.
+void BM_Pugixml_Parse_GridReply10k_FreeUntimed(benchmark::State& state)
+{
+    const QByteArray bytes = GridReply10k().toUtf8();
+    for (auto _ : state) {
+        auto doc = std::make_unique<pugi::xml_document>();
+        pugi::xml_parse_result ok = doc->load_buffer(bytes.constData(), size_t(bytes.size()));
+        if (!ok) state.SkipWithError(ok.description());
+        benchmark::DoNotOptimize(doc->first_child());
+        state.PauseTiming();
+        doc.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Pugixml_Parse_GridReply10k_FreeUntimed)->Unit(benchmark::kMillisecond);
+
+// A small reply, as most are: a status, a few fields and a three-row list;
+// reported with its heap allocations (parse and free).
+void BM_XmlParse_SmallReply(benchmark::State& state)
+{
+    const QString text = QStringLiteral(
+        "<reply><status>0</status><message></message><id>4711</id><name>Quarterly report &amp; notes</name>"
+        "<data><row id='1'><a>x</a><b>y</b></row><row id='2'><a>x</a><b>y</b></row><row id='3'><a>x</a>"
+        "<b>y</b></row></data></reply>");
+    ParseAndFree(state, text);
+}
+BENCHMARK(BM_XmlParse_SmallReply)->Unit(benchmark::kMicrosecond);
 
 void BM_XmlToString_GridReply10k(benchmark::State& state)
 {

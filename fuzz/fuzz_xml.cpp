@@ -61,6 +61,20 @@ void check(const QString& input)
         tree.Merge(tree.children[0]);
     }
     (void)copy.ToString();
+
+    // What is taken out of a parsed tree (a text, a moved subtree) outlives
+    // the tree, whose elements and texts are stored together.
+    QString kept;
+    XmlElement taken;
+    {
+        XmlElement parsed(input);
+        if (parsed.ChildCount() > 0) {
+            kept = parsed.children[0].text;
+            taken = std::move(parsed.children[parsed.ChildCount() - 1]);
+        }
+    }
+    if (kept.toUtf8().size() < 0) std::abort();
+    (void)taken.ToString();
 }
 
 }  // namespace

@@ -2,15 +2,18 @@
 
 #include <QStringView>
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
 
 // Everything that walks a tree (copy, destruction, writing, merging) does it
 // with an explicit work list instead of recursion, so a reply nested a few
 // hundred thousand levels deep cannot exhaust the stack.
 
 namespace {
-
-using ItemList = std::vector<std::unique_ptr<XmlElement>>;
 
 inline bool isSpace(QChar c) { return c.isSpace(); }
 
@@ -53,31 +56,43 @@ inline qsizetype matchEntity(QStringView in, qsizetype pos, bool attribute, QCha
 }
 
 // One left-to-right pass: a decoded character is never looked at again, so
-// "&amp;lt;" gives "&lt;".
-QString decoded(QStringView in, bool attribute)
+// "&amp;lt;" gives "&lt;". Writes at most in.size() characters to out, which
+// may not overlap in, and returns how many. nextAmp(i) gives the first '&' of
+// in at or after i (in.size() when there is none).
+template <class NextAmp>
+qsizetype decodeInto(QStringView in, bool attribute, QChar* out, NextAmp nextAmp)
 {
-    qsizetype amp = in.indexOf(u'&');
-    if (amp < 0) return in.toString();
-    QString out(in.size(), Qt::Uninitialized);
-    QChar* o = out.data();
-    std::memcpy(o, in.data(), size_t(amp) * sizeof(QChar));
-    qsizetype w = amp;
-    qsizetype i = amp;
+    qsizetype w = 0;
+    qsizetype i = 0;
     const qsizetype n = in.size();
     while (i < n) {
-        QChar c = in[i];
-        if (c == u'&') {
-            QChar d;
-            if (qsizetype len = matchEntity(in, i, attribute, d)) {
-                o[w++] = d;
-                i += len;
-                continue;
-            }
+        // the plain run up to the next '&' in one piece
+        const qsizetype amp = nextAmp(i);
+        std::memcpy(out + w, in.data() + i, size_t(amp - i) * sizeof(QChar));
+        w += amp - i;
+        i = amp;
+        if (i == n) break;
+        QChar d;
+        if (qsizetype len = matchEntity(in, i, attribute, d)) {
+            out[w++] = d;
+            i += len;
+        } else {
+            out[w++] = in[i++];
         }
-        o[w++] = c;
-        ++i;
     }
-    out.truncate(w);
+    return w;
+}
+
+QString decoded(QStringView in, bool attribute)
+{
+    const qsizetype amp = in.indexOf(u'&');
+    if (amp < 0) return in.toString();
+    QString out(in.size(), Qt::Uninitialized);
+    out.truncate(decodeInto(in, attribute, out.data(), [in, amp](qsizetype from) {
+        if (from <= amp) return amp;
+        const qsizetype next = in.indexOf(u'&', from);
+        return next < 0 ? in.size() : next;
+    }));
     return out;
 }
 
@@ -153,34 +168,6 @@ private:
     QChar* m_end;
 };
 
-// A copy of an element without its children (they are copied by the caller).
-std::unique_ptr<XmlElement> shallowCopy(const XmlElement& src)
-{
-    auto e = std::make_unique<XmlElement>();
-    e->name = src.name;
-    e->text = src.text;
-    e->attributes = src.attributes;
-    return e;
-}
-
-void deepCopyChildren(ItemList& dst, const XmlChildren& src)
-{
-    struct Job {
-        ItemList* dst;
-        const XmlChildren* src;
-    };
-    std::vector<Job> work{{&dst, &src}};
-    while (!work.empty()) {
-        Job job = work.back();
-        work.pop_back();
-        job.dst->reserve(size_t(job.src->size()));
-        for (const XmlElement& c : *job.src) {
-            job.dst->push_back(shallowCopy(c));
-            if (!c.children.empty()) work.push_back({&job.dst->back()->children.raw(), &c.children});
-        }
-    }
-}
-
 bool contains(const XmlElement& tree, const XmlElement* node)
 {
     std::vector<const XmlElement*> work{&tree};
@@ -200,82 +187,390 @@ int indexOfChild(const XmlChildren& children, const QString& name)
     return -1;
 }
 
-// Names repeat (every row has the same fields) and so do many short values
-// (flags, states, dates), so the parser hands out shared copies of short
-// strings it has just seen instead of allocating each one again.
-class SharedStrings {
-public:
-    static constexpr qsizetype kMaxLength = 32;
+using StringData = QTypedArrayData<char16_t>;
 
-    QString get(QStringView v)
+// Memory of the large parses before, kept for the next: full-size element
+// blocks, item blocks and character chunks that a parse let go, up to kKeep
+// bytes for the whole process. A large reply read again (a list refreshed or
+// paged) then takes memory already mapped instead of fresh pages the system
+// must clear and map each time; the first parse and small ones allocate as
+// before.
+class Spare {
+public:
+    enum Kind { ElementBlock, ItemBlock, Chunk, kKinds };
+    static constexpr size_t kKeep = size_t(32) << 20;
+
+    // Never destroyed: trees held in static objects may go after it would.
+    static Spare& instance()
     {
-        if (v.isEmpty()) return QString();
-        if (v.size() > kMaxLength) return v.toString();
-        size_t h = size_t(v.size());
-        for (QChar c : v) h = h * 31 + c.unicode();
-        QString& slot = m_slots[(h ^ (h >> 9)) & (kSlots - 1)];
-        if (QStringView(slot) != v) slot = v.toString();
-        return slot;
+        static Spare* spare = new Spare;
+        return *spare;
+    }
+    void* take(Kind kind, size_t bytes)
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_free[kind].empty()) return nullptr;
+        void* p = m_free[kind].back();
+        m_free[kind].pop_back();
+        m_bytes -= bytes;
+        return p;
+    }
+    // Whether p was kept; if not, the caller frees it.
+    bool give(Kind kind, void* p, size_t bytes)
+    {
+        const std::lock_guard lock(m_lock);
+        if (m_bytes + bytes > kKeep) return false;
+        m_free[kind].push_back(p);
+        m_bytes += bytes;
+        return true;
     }
 
 private:
-    static constexpr size_t kSlots = 512;
-    QString m_slots[kSlots];
+    std::mutex m_lock;
+    std::vector<void*> m_free[kKinds];
+    size_t m_bytes = 0;
 };
+
+constexpr qsizetype kMaxChunk = 32768;  // characters in a full-size chunk
+constexpr size_t kChunkBytes = size_t(kMaxChunk) * sizeof(char16_t);
+
+// Gives back n references to a string's shared characters at once; when
+// they were the last, a full-size chunk is kept for the next parse.
+void derefChars(QArrayData* chars, int n)
+{
+    if (chars->ref_.fetchAndSubOrdered(n) != n) return;
+    if (chars->alloc == kMaxChunk && Spare::instance().give(Spare::Chunk, chars, kChunkBytes)) return;
+    StringData::deallocate(chars);
+}
+
+// A chunk of kMaxChunk characters, kept or new; its one reference is the
+// caller's.
+std::pair<StringData*, char16_t*> fullChunk()
+{
+    if (void* p = Spare::instance().take(Spare::Chunk, kChunkBytes)) {
+        auto* header = static_cast<StringData*>(p);
+        header->ref_.storeRelaxed(1);
+        header->flags = {};
+        return {header, StringData::dataStart(header, alignof(StringData::AlignmentDummy))};
+    }
+    auto [header, data] = StringData::allocate(kMaxChunk);
+    return {header, data};
+}
 
 }  // namespace
 
+// ---------------------------------------------------------------- XmlArena
+
+// The elements of one parse, stored together in blocks, with the item arrays
+// of their child lists. It lives while a list outside it points into it (each
+// such list holds one reference; the parse holds one while it runs), then
+// destroys every element it stored, in one pass without recursion. Texts and
+// names of a parse are slices of shared character chunks (see TextPool); the
+// arena knows those chunks and gives back its elements' references to each
+// in one step.
+class XmlArena {
+public:
+    static XmlArena* create() { return new XmlArena; }
+    void ref() noexcept { m_refs.fetch_add(1, std::memory_order_relaxed); }
+    void deref() noexcept
+    {
+        if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    }
+    bool soleRef() const noexcept { return m_refs.load(std::memory_order_acquire) == 1; }
+    // A new empty element stored here; its child list knows it is resident.
+    XmlElement* newElement()
+    {
+        if (!m_last || m_last->used == m_last->cap) addElementBlock();
+        XmlElement* e = elements(m_last) + m_last->used;
+        new (e) XmlElement(XmlElement::Blank{});
+        ++m_last->used;
+        e->children.m_resident = true;
+        return e;
+    }
+    std::uintptr_t* newItems(size_t n);
+    // Whether p lies inside one of the elements stored here.
+    bool holds(const void* p) const
+    {
+        for (const Block* b = m_first; b; b = b->next) {
+            const XmlElement* first = elements(b);
+            if (p >= static_cast<const void*>(first) && p < static_cast<const void*>(first + b->cap)) return true;
+        }
+        return false;
+    }
+    void addChunk(QArrayData* chunk) { m_chunks.push_back(chunk); }
+
+private:
+    struct Block {
+        Block* next;
+        size_t used;
+        size_t cap;
+    };
+    static constexpr size_t kHeader =
+        (sizeof(Block) + alignof(XmlElement) - 1) / alignof(XmlElement) * alignof(XmlElement);
+    static constexpr size_t kFirstElements = 16;
+    static constexpr size_t kMaxElements = 4096;
+    static constexpr size_t kFirstItems = 64;
+    static constexpr size_t kMaxItems = 65536;
+
+    XmlArena() = default;
+    ~XmlArena();
+    // Full-size blocks come from and go to the spare memory.
+    static Spare::Kind kindOf(size_t cap, size_t itemSize)
+    {
+        if (itemSize == sizeof(XmlElement) && cap == kMaxElements) return Spare::ElementBlock;
+        if (itemSize == sizeof(std::uintptr_t) && cap == kMaxItems) return Spare::ItemBlock;
+        return Spare::kKinds;
+    }
+    static Block* newBlock(size_t cap, size_t itemSize)
+    {
+        const Spare::Kind kind = kindOf(cap, itemSize);
+        void* p = kind == Spare::kKinds ? nullptr : Spare::instance().take(kind, kHeader + cap * itemSize);
+        if (!p) p = std::malloc(kHeader + cap * itemSize);
+        if (!p) throw std::bad_alloc();
+        return new (p) Block{nullptr, 0, cap};
+    }
+    static void freeBlock(Block* b, size_t itemSize)
+    {
+        const Spare::Kind kind = kindOf(b->cap, itemSize);
+        if (kind == Spare::kKinds || !Spare::instance().give(kind, b, kHeader + b->cap * itemSize)) std::free(b);
+    }
+    static XmlElement* elements(const Block* b)
+    {
+        return reinterpret_cast<XmlElement*>(reinterpret_cast<char*>(const_cast<Block*>(b)) + kHeader);
+    }
+    void addElementBlock()
+    {
+        Block* b = newBlock(m_last ? std::min(m_last->cap * 2, kMaxElements) : kFirstElements, sizeof(XmlElement));
+        (m_last ? m_last->next : m_first) = b;
+        m_last = b;
+    }
+
+    std::atomic<int> m_refs{1};
+    Block* m_first = nullptr;  // element blocks, in the order they were filled
+    Block* m_last = nullptr;
+    Block* m_items = nullptr;  // item array blocks, newest first
+    std::vector<QArrayData*> m_chunks;
+};
+
+std::uintptr_t* XmlArena::newItems(size_t n)
+{
+    if (!m_items || m_items->cap - m_items->used < n) {
+        const size_t cap = std::max(n, m_items ? std::min(m_items->cap * 2, kMaxItems) : kFirstItems);
+        Block* b = newBlock(cap, sizeof(std::uintptr_t));
+        b->next = m_items;
+        m_items = b;
+    }
+    auto* items = reinterpret_cast<std::uintptr_t*>(reinterpret_cast<char*>(m_items) + kHeader) + m_items->used;
+    m_items->used += n;
+    return items;
+}
+
+XmlArena::~XmlArena()
+{
+    // An element's name and text that still point into one of the parse's
+    // chunks are counted instead of released one by one; any other string
+    // (set later) is released as usual.
+    std::sort(m_chunks.begin(), m_chunks.end());
+    std::vector<int> released(m_chunks.size(), 0);
+    // Names and texts each tend to come from one chunk after another: each
+    // kind remembers the last it found.
+    auto release = [&](QString& s, size_t& last) {
+        QArrayData* chars = s.data_ptr().d_ptr();
+        if (chars && !m_chunks.empty()) {
+            if (m_chunks[last] != chars) {
+                auto it = std::lower_bound(m_chunks.begin(), m_chunks.end(), chars);
+                if (it == m_chunks.end() || *it != chars) {
+                    std::destroy_at(&s);
+                    return;
+                }
+                last = size_t(it - m_chunks.begin());
+            }
+            ++released[last];
+            return;
+        }
+        std::destroy_at(&s);
+    };
+    size_t lastText = 0;
+    size_t lastName = 0;
+    for (Block* b = m_first; b;) {
+        XmlElement* e = elements(b);
+        for (size_t i = 0; i < b->used; ++i) {
+            // The members one by one: what ~XmlElement would do, with the
+            // strings counted above.
+            std::destroy_at(&e[i].children);
+            std::destroy_at(&e[i].attributes);
+            release(e[i].text, lastText);
+            release(e[i].name, lastName);
+        }
+        Block* next = b->next;
+        freeBlock(b, sizeof(XmlElement));
+        b = next;
+    }
+    for (Block* b = m_items; b;) {
+        Block* next = b->next;
+        freeBlock(b, sizeof(std::uintptr_t));
+        b = next;
+    }
+    for (size_t i = 0; i < m_chunks.size(); ++i)
+        if (released[i]) derefChars(m_chunks[i], released[i]);
+}
+
 // ---------------------------------------------------------------- XmlChildren
 
-XmlChildren::~XmlChildren()
+void XmlChildren::drop(std::uintptr_t item) noexcept
 {
-    if (m_items.empty()) return;
-    // Depth first with an explicit stack: a child's own list is taken over
-    // before the child goes, so every destructor below sees an empty list.
-    struct Frame {
-        ItemList items;
-        size_t next;
-    };
-    std::vector<Frame> stack;
-    stack.push_back({std::move(m_items), 0});
-    while (!stack.empty()) {
-        Frame& f = stack.back();
-        if (f.next == f.items.size()) {
-            stack.pop_back();
-            continue;
+    if (!(item & 1)) return;  // stored in an arena: it goes with its arena
+    XmlElement* top = at(item);
+    if (!top->children.m_anyOwned) {
+        delete top;
+        return;
+    }
+    // A heap subtree: each element's owned children are taken over before it
+    // goes, so no destructor below walks further.
+    std::vector<XmlElement*> work{top};
+    while (!work.empty()) {
+        XmlElement* e = work.back();
+        work.pop_back();
+        XmlChildren& c = e->children;
+        if (c.m_anyOwned) {
+            for (std::uint32_t i = 0; i < c.m_size; ++i)
+                if (c.m_items[i] & 1) work.push_back(at(c.m_items[i]));
+            c.m_size = 0;
+            c.m_anyOwned = false;
         }
-        std::unique_ptr<XmlElement> e = std::move(f.items[f.next++]);
-        ItemList& grand = e->children.raw();
-        if (!grand.empty()) {
-            ItemList taken = std::move(grand);
-            e.reset();
-            stack.push_back({std::move(taken), 0});  // f is not used past this point
-        }
+        delete e;
     }
 }
 
-XmlChildren::XmlChildren(const XmlChildren& o) { deepCopyChildren(m_items, o); }
+void XmlChildren::release() noexcept
+{
+    if (m_anyOwned)
+        for (std::uint32_t i = 0; i < m_size; ++i) drop(m_items[i]);
+    if (m_cap) std::free(m_items);
+    XmlArena* held = m_holdsRef ? m_arena : nullptr;
+    forget();
+    if (held) held->deref();
+}
+
+void XmlChildren::forget() noexcept
+{
+    m_items = nullptr;
+    m_size = m_cap = 0;
+    m_arena = nullptr;
+    m_holdsRef = m_anyOwned = false;
+}
+
+// Moves what `from` holds, as it is, to the empty `to`; m_resident stays with
+// each list, as it tells where the list itself lies.
+void XmlChildren::moveItems(XmlChildren& to, XmlChildren& from) noexcept
+{
+    to.m_items = from.m_items;
+    to.m_size = from.m_size;
+    to.m_cap = from.m_cap;
+    to.m_arena = from.m_arena;
+    to.m_holdsRef = from.m_holdsRef;
+    to.m_anyOwned = from.m_anyOwned;
+    from.forget();
+}
+
+void XmlChildren::clear() { release(); }
+
+// Takes o's items into this empty list. A list keeps the arena its items
+// live in alive unless it lies inside that arena itself.
+void XmlChildren::take(XmlChildren& o) noexcept
+{
+    moveItems(*this, o);
+    const bool had = m_holdsRef;
+    m_holdsRef = m_arena && !(m_resident && m_arena->holds(this));
+    if (m_holdsRef && !had) m_arena->ref();
+    if (!m_holdsRef && had) {
+        // This list lies in that arena, so something else normally keeps it
+        // alive. If nothing does, the tree was moved into one of its own
+        // elements: the list keeps the reference, and the tree stays in
+        // memory, as such a loop always did, instead of freeing this list.
+        if (m_arena->soleRef())
+            m_holdsRef = true;
+        else
+            m_arena->deref();
+    }
+}
+
+XmlChildren::XmlChildren(XmlChildren&& o) noexcept { take(o); }
+
+XmlChildren& XmlChildren::operator=(XmlChildren&& o) noexcept
+{
+    if (this != &o) {
+        // The old items go only after the new ones are in: o may lie inside
+        // one of them.
+        XmlChildren old;
+        moveItems(old, *this);
+        take(o);
+    }
+    return *this;
+}
+
+// A copy is made of heap elements; its strings share their characters with
+// the source's until either side changes them.
+XmlChildren::XmlChildren(const XmlChildren& o)
+{
+    struct Job {
+        XmlChildren* dst;
+        const XmlChildren* src;
+    };
+    std::vector<Job> work{{this, &o}};
+    while (!work.empty()) {
+        Job job = work.back();
+        work.pop_back();
+        job.dst->reserve(size_t(job.src->size()));
+        for (const XmlElement& c : *job.src) {
+            XmlElement* e = new XmlElement();
+            e->name = c.name;
+            e->text = c.text;
+            e->attributes = c.attributes;
+            job.dst->m_items[job.dst->m_size++] = reinterpret_cast<std::uintptr_t>(e) | 1;
+            job.dst->m_anyOwned = true;
+            if (!c.children.empty()) work.push_back({&e->children, &c.children});
+        }
+    }
+}
 
 XmlChildren& XmlChildren::operator=(const XmlChildren& o)
 {
     if (this != &o) {
         // Copy first: o may live inside the list being replaced.
         XmlChildren copy(o);
-        m_items.swap(copy.m_items);
+        *this = std::move(copy);
     }
     return *this;
 }
 
+void XmlChildren::reserve(size_t n)
+{
+    if (n <= m_size || (m_cap && n <= m_cap)) return;
+    auto* items = static_cast<std::uintptr_t*>(std::malloc(n * sizeof(std::uintptr_t)));
+    if (!items) throw std::bad_alloc();
+    if (m_size) std::memcpy(items, m_items, m_size * sizeof(std::uintptr_t));
+    if (m_cap) std::free(m_items);
+    m_items = items;
+    m_cap = std::uint32_t(n);
+}
+
 XmlElement& XmlChildren::append(XmlElement e)
 {
-    m_items.push_back(std::make_unique<XmlElement>(std::move(e)));
-    return *m_items.back();
+    if (m_size >= m_cap) reserve(std::max<size_t>(4, size_t(m_size) * 2));
+    XmlElement* p = new XmlElement(std::move(e));
+    m_items[m_size++] = reinterpret_cast<std::uintptr_t>(p) | 1;
+    m_anyOwned = true;
+    return *p;
 }
 
 void XmlChildren::removeAt(int i)
 {
     if (i < 0 || i >= size()) return;
-    m_items.erase(m_items.begin() + i);
+    const std::uintptr_t item = m_items[i];
+    std::memmove(m_items + i, m_items + i + 1, (m_size - std::uint32_t(i) - 1) * sizeof(std::uintptr_t));
+    --m_size;
+    drop(item);
 }
 
 // ---------------------------------------------------------------- XmlElement
@@ -422,7 +717,7 @@ void XmlElement::RemoveChildAt(int index) { children.removeAt(index); }
 void XmlElement::RemoveChildren(const QString& childName)
 {
     const QString match = childName;  // may be the name of a child about to go
-    std::erase_if(children.raw(), [&match](const std::unique_ptr<XmlElement>& c) { return c->name == match; });
+    children.removeIf([&match](const XmlElement& c) { return c.name == match; });
 }
 
 void XmlElement::Merge(const XmlElement& other)
@@ -558,7 +853,10 @@ Walk walk(QStringView all, Sink& sink)
     stack.reserve(16);
     const auto full = [&stack] { return stack.size() >= size_t(XmlElement::kMaxDepth); };
     auto skipPastGt = [&](qsizetype from) {
-        qsizetype gt = all.indexOf(u'>', from);
+        const qsizetype near = std::min(n, from + 16);
+        while (from < near && p[from] != u'>') ++from;
+        if (from < near) return from + 1;
+        qsizetype gt = near < n ? all.indexOf(u'>', near) : -1;
         return gt < 0 ? n : gt + 1;
     };
 
@@ -675,42 +973,225 @@ struct CheckSink {
     void attribute(QStringView, QStringView) {}
 };
 
-// Builds the tree into `root`, which takes the outermost element.
-class BuildSink {
+}  // namespace
+
+namespace XmlDetail {
+
+// The characters of a parse's texts and names: chunks of Qt's own string
+// storage, each text copied (and decoded) once into the current chunk and
+// ended with '\0' like every QString, handed out as a QString slice that
+// references its chunk. A slice keeps only its chunk alive (at most kMaxChunk
+// characters), and changing it detaches it like any shared QString. The
+// references are counted per chunk here and taken in batches; what the parse
+// did not hand out is given back when it ends.
+class TextPool {
 public:
-    BuildSink(XmlElement& root, const QString& src) : m_root(root), m_src(src) { m_open.reserve(16); }
+    // amps: where src has an '&', in order; every text handed in is a piece
+    // of src.
+    TextPool(XmlArena* arena, const QString& src, const std::vector<qsizetype>& amps)
+        : m_arena(arena), m_src(src.constData()), m_amps(amps)
+    {}
+    TextPool(const TextPool&) = delete;
+    TextPool& operator=(const TextPool&) = delete;
+
+    struct Slice {
+        int chunk;
+        const char16_t* chars;
+        qsizetype size;
+    };
+
+    // raw decoded as text or attribute value; an empty text is a null
+    // string, an empty attribute value an empty one (as the reader always gave).
+    QString text(QStringView raw, bool attribute)
+    {
+        if (raw.isEmpty()) return attribute ? raw.toString() : QString();
+        return slice(put(raw, true, attribute));
+    }
+    // raw copied as it is.
+    Slice put(QStringView raw, bool decode = false, bool attribute = false)
+    {
+        const qsizetype n = raw.size();
+        const int c = room(n + 1);
+        Chunk& k = m_chunks[size_t(c)];
+        char16_t* out = k.data + k.used;
+        qsizetype w = n;
+        const qsizetype start = raw.data() - m_src;
+        const size_t first = decode ? firstAmp(start, start + n) : m_amps.size();
+        if (first == m_amps.size() || m_amps[first] >= start + n) {
+            std::memcpy(out, raw.data(), size_t(n) * sizeof(QChar));
+        } else {
+            size_t a = first;
+            w = decodeInto(raw, attribute, reinterpret_cast<QChar*>(out), [&](qsizetype from) {
+                while (a < m_amps.size() && m_amps[a] < start + from) ++a;
+                return a == m_amps.size() ? n : std::min(n, m_amps[a] - start);
+            });
+        }
+        out[w] = u'\0';
+        k.used += w + 1;
+        return {c, out, w};
+    }
+    QString slice(const Slice& s)
+    {
+        Chunk& k = m_chunks[size_t(s.chunk)];
+        if (k.handed == k.reserved) {
+            k.header->ref_.fetchAndAddRelaxed(kBatch);
+            k.reserved += kBatch;
+        }
+        ++k.handed;
+        return QString(QStringPrivate(k.header, const_cast<char16_t*>(s.chars), s.size));
+    }
+    // Gives back what was not handed out, and the pool's own reference.
+    void settle()
+    {
+        for (const Chunk& k : m_chunks) derefChars(k.header, k.reserved - k.handed + 1);
+        m_chunks.clear();
+    }
+
+private:
+    // The first '&' of src at or after start, or the end of m_amps, for a
+    // text ending at end. Texts come in document order of their ends, so
+    // a cursor moves forward to the first '&' past the end and back over
+    // those inside the text only.
+    size_t firstAmp(qsizetype start, qsizetype end)
+    {
+        if (end < m_lastEnd) m_cursor = size_t(std::lower_bound(m_amps.begin(), m_amps.end(), end) - m_amps.begin());
+        while (m_cursor < m_amps.size() && m_amps[m_cursor] < end) ++m_cursor;
+        m_lastEnd = end;
+        size_t first = m_cursor;
+        while (first > 0 && m_amps[first - 1] >= start) --first;
+        return first == m_cursor ? m_amps.size() : first;
+    }
+
+    static constexpr int kBatch = 1 << 20;
+    static constexpr qsizetype kFirstChunk = 256;
+    static constexpr qsizetype kOwnChunk = 4096;  // a text this long gets a chunk of its own
+
+    struct Chunk {
+        StringData* header;
+        char16_t* data;
+        qsizetype cap;
+        qsizetype used;
+        int reserved;
+        int handed;
+    };
+
+    // The chunk to write n more characters to.
+    int room(qsizetype n)
+    {
+        if (m_current >= 0) {
+            const Chunk& k = m_chunks[size_t(m_current)];
+            if (k.cap - k.used >= n) return m_current;
+        }
+        const bool own = n >= kOwnChunk;
+        const qsizetype cap = own ? n : std::max(m_nextCap, n);
+        if (!own) m_nextCap = std::min(m_nextCap * 2, kMaxChunk);
+        auto [header, data] = cap == kMaxChunk ? fullChunk() : StringData::allocate(cap);
+        if (!header) throw std::bad_alloc();
+        m_chunks.push_back({header, data, cap, 0, 0, 0});
+        m_arena->addChunk(header);
+        const int c = int(m_chunks.size()) - 1;
+        if (!own) m_current = c;
+        return c;
+    }
+
+    XmlArena* m_arena;
+    const QChar* m_src;
+    const std::vector<qsizetype>& m_amps;
+    size_t m_cursor = 0;  // the first '&' at or after m_lastEnd
+    qsizetype m_lastEnd = 0;
+    std::vector<Chunk> m_chunks;
+    int m_current = -1;
+    qsizetype m_nextCap = kFirstChunk;
+};
+
+// Names repeat (every row has the same fields): the builder hands out slices
+// of one stored copy of each short name it has just seen.
+class NameCache {
+public:
+    explicit NameCache(TextPool& pool) : m_pool(pool) {}
+    QString get(QStringView v)
+    {
+        if (v.size() > kMaxLength) return m_pool.slice(m_pool.put(v));
+        size_t h = size_t(v.size());
+        for (QChar c : v) h = h * 31 + c.unicode();
+        TextPool::Slice& slot = m_slots[(h ^ (h >> 9)) & (kSlots - 1)];
+        if (slot.chunk < 0 || QStringView(slot.chars, slot.size) != v) slot = m_pool.put(v);
+        return m_pool.slice(slot);
+    }
+
+private:
+    static constexpr qsizetype kMaxLength = 32;
+    static constexpr size_t kSlots = 256;
+    TextPool& m_pool;
+    TextPool::Slice m_slots[kSlots] = {};
+    struct Init {
+        Init(TextPool::Slice* s)
+        {
+            for (size_t i = 0; i < kSlots; ++i) s[i].chunk = -1;
+        }
+    } m_init{m_slots};
+};
+
+}  // namespace XmlDetail
+
+// Builds the tree into `root`, which takes the outermost element; the others
+// are stored in one new arena, their child lists made when they close.
+class XmlDetail::Builder {
+public:
+    Builder(XmlElement& root, const QString& src)
+        : m_root(root),
+          m_src(src),
+          m_arena(XmlArena::create()),
+          m_amps(ampsOf(src)),
+          m_pool(m_arena, src, m_amps),
+          m_names(m_pool)
+    {
+        m_open.reserve(16);
+        m_scratch.reserve(64);
+    }
+    ~Builder()
+    {
+        m_pool.settle();
+        m_arena->deref();
+    }
+    Builder(const Builder&) = delete;
+    Builder& operator=(const Builder&) = delete;
 
     void clearPending() { m_pending.clear(); }
     // A closing tag with nothing open: the whole input is the root's text.
     void closeNothing() { m_root.text = m_src; }
     void close(QStringView content)
     {
-        XmlElement* e = m_open.back();
+        const Open o = m_open.back();
         m_open.pop_back();
-        if (e->children.empty() && content.size() <= SharedStrings::kMaxLength && !content.contains(u'&'))
-            e->text = m_shared.get(content);
-        else
-            e->text = decoded(content, false);
-        trim(e);
+        adoptChildren(o);
+        o.e->text = m_pool.text(content, false);
     }
-    void open(QStringView tagName, bool outermost) { m_open.push_back(start(tagName, outermost)); }
+    void open(QStringView tagName, bool outermost)
+    {
+        XmlElement* e = start(tagName, outermost);
+        m_open.push_back({e, m_scratch.size()});
+    }
     void openAndClose(QStringView tagName, bool outermost) { start(tagName, outermost)->text.clear(); }
     void attribute(QStringView attrName, QStringView rawValue)
     {
-        m_pending.emplace_back(m_shared.get(attrName), decoded(rawValue, true));
+        m_pending.emplace_back(m_names.get(attrName), m_pool.text(rawValue, true));
     }
     // Elements still open at the end keep the text they had.
     void finish()
     {
-        for (XmlElement* e : m_open) trim(e);
+        while (!m_open.empty()) {
+            adoptChildren(m_open.back());
+            m_open.pop_back();
+        }
     }
 
 private:
-    static void trim(XmlElement* e)
-    {
-        ItemList& items = e->children.raw();
-        if (items.capacity() > items.size()) items.shrink_to_fit();
-    }
+    struct Open {
+        XmlElement* e;
+        size_t firstChild;  // in m_scratch
+    };
+
     // With nothing open the root itself takes the tag, otherwise a new child
     // of the innermost open element does. A second top-level element re-opens
     // the root and replaces what the first left.
@@ -719,26 +1200,53 @@ private:
         XmlElement* e;
         if (outermost) {
             e = &m_root;
-            m_root.name = tagName.toString();
+            m_root.name = m_names.get(tagName);
             m_root.children.clear();
+            m_root.attributes = std::move(m_pending);
         } else {
-            ItemList& items = m_open.back()->children.raw();
-            if (items.size() == items.capacity()) items.reserve(items.capacity() * 2 + 16);
-            items.push_back(std::make_unique<XmlElement>());
-            e = items.back().get();
-            e->name = m_shared.get(tagName);
+            e = m_arena->newElement();
+            m_scratch.push_back(reinterpret_cast<std::uintptr_t>(e));
+            e->name = m_names.get(tagName);
+            if (!m_pending.empty()) e->attributes = std::move(m_pending);
         }
-        e->attributes = std::move(m_pending);
         m_pending.clear();
         return e;
+    }
+    // The children an element collected while open become its list, an
+    // array in the arena.
+    void adoptChildren(const Open& o)
+    {
+        const size_t n = m_scratch.size() - o.firstChild;
+        if (!n) return;
+        XmlChildren& c = o.e->children;
+        c.m_items = m_arena->newItems(n);
+        std::memcpy(c.m_items, m_scratch.data() + o.firstChild, n * sizeof(std::uintptr_t));
+        m_scratch.resize(o.firstChild);
+        c.m_size = std::uint32_t(n);
+        c.m_arena = m_arena;
+        c.m_holdsRef = o.e == &m_root && !(c.m_resident && m_arena->holds(&c));
+        if (c.m_holdsRef) m_arena->ref();
     }
 
     XmlElement& m_root;
     const QString& m_src;
-    std::vector<XmlElement*> m_open;
+    static std::vector<qsizetype> ampsOf(QStringView src)
+    {
+        std::vector<qsizetype> amps;
+        for (qsizetype i = src.indexOf(u'&'); i >= 0; i = src.indexOf(u'&', i + 1)) amps.push_back(i);
+        return amps;
+    }
+
+    XmlArena* m_arena;
+    std::vector<qsizetype> m_amps;  // where src has an '&'
+    TextPool m_pool;
+    NameCache m_names;
+    std::vector<Open> m_open;
+    std::vector<std::uintptr_t> m_scratch;  // children of the open elements, in order
     std::vector<XmlElement::Attribute> m_pending;
-    SharedStrings m_shared;
 };
+
+namespace {
 
 bool refused(Walk result, QString* error)
 {
@@ -770,7 +1278,7 @@ bool XmlElement::Parse(const QString& input, QString* error)
     const QString oldText = text;
     children.clear();
     attributes.clear();
-    BuildSink sink(*this, src);
+    XmlDetail::Builder sink(*this, src);
     const Walk result = walk(src, sink);
     if (refused(result, error)) {
         children.clear();

@@ -6,33 +6,46 @@
 #include <QAnyStringView>
 #include <QString>
 #include <QStringView>
-#include <memory>
+#include <cstdint>
+#include <memory>  // kept for the files that take it from here
 #include <utility>
 #include <vector>
 
 class XmlElement;
+class XmlArena;
+namespace XmlDetail {
+class Builder;
+}
 
-// Ordered children, owned by value. Each child lives at a stable address, so a
-// reference returned by Child() stays valid while more children are appended.
+// Ordered children. Each child lives at a stable address, so a reference
+// returned by Child() stays valid while more children are appended.
+//
+// A parse stores all its elements together in one arena (XmlArena), which
+// every list pointing into it from outside keeps alive; elements appended
+// later live on the heap, one object each, owned by their list. A list may
+// hold both kinds: each item says which it is (the low bit of its address).
 class XmlChildren {
 public:
     XmlChildren() = default;
-    ~XmlChildren();  // frees deep subtrees without recursing once per level
+    ~XmlChildren()
+    {
+        if (m_cap || m_holdsRef || m_anyOwned) release();
+    }
     XmlChildren(const XmlChildren& o);
     XmlChildren& operator=(const XmlChildren& o);
-    XmlChildren(XmlChildren&&) noexcept = default;
-    XmlChildren& operator=(XmlChildren&&) noexcept = default;
+    XmlChildren(XmlChildren&& o) noexcept;
+    XmlChildren& operator=(XmlChildren&& o) noexcept;
 
-    int size() const { return int(m_items.size()); }
-    bool empty() const { return m_items.empty(); }
-    XmlElement& operator[](int i) { return *m_items[size_t(i)]; }
-    const XmlElement& operator[](int i) const { return *m_items[size_t(i)]; }
+    int size() const { return int(m_size); }
+    bool empty() const { return m_size == 0; }
+    XmlElement& operator[](int i) { return *at(m_items[i]); }
+    const XmlElement& operator[](int i) const { return *at(m_items[i]); }
 
-    template <class It, class T>
+    template <class T>
     struct Iter {
-        It it;
-        T& operator*() const { return **it; }
-        T* operator->() const { return it->get(); }
+        const std::uintptr_t* it;
+        T& operator*() const { return *at(*it); }
+        T* operator->() const { return at(*it); }
         Iter& operator++()
         {
             ++it;
@@ -41,22 +54,49 @@ public:
         bool operator==(const Iter& o) const { return it == o.it; }
         bool operator!=(const Iter& o) const { return it != o.it; }
     };
-    using iterator = Iter<std::vector<std::unique_ptr<XmlElement>>::iterator, XmlElement>;
-    using const_iterator = Iter<std::vector<std::unique_ptr<XmlElement>>::const_iterator, const XmlElement>;
-    iterator begin() { return {m_items.begin()}; }
-    iterator end() { return {m_items.end()}; }
-    const_iterator begin() const { return {m_items.begin()}; }
-    const_iterator end() const { return {m_items.end()}; }
+    using iterator = Iter<XmlElement>;
+    using const_iterator = Iter<const XmlElement>;
+    iterator begin() { return {m_items}; }
+    iterator end() { return {m_items + m_size}; }
+    const_iterator begin() const { return {m_items}; }
+    const_iterator end() const { return {m_items + m_size}; }
 
     XmlElement& append(XmlElement e);
     void removeAt(int i);
-    void clear() { m_items.clear(); }
-    void reserve(size_t n) { m_items.reserve(n); }
-    void shrink() { m_items.shrink_to_fit(); }
-    std::vector<std::unique_ptr<XmlElement>>& raw() { return m_items; }
+    // Removes, in order, every child for which pred(child) is true.
+    template <class Pred>
+    void removeIf(Pred pred)
+    {
+        std::uint32_t kept = 0;
+        for (std::uint32_t i = 0; i < m_size; ++i) {
+            if (pred(std::as_const(*at(m_items[i]))))
+                drop(m_items[i]);
+            else
+                m_items[kept++] = m_items[i];
+        }
+        m_size = kept;
+    }
+    void clear();
+    void reserve(size_t n);
+    void shrink() {}
 
 private:
-    std::vector<std::unique_ptr<XmlElement>> m_items;
+    friend class XmlArena;
+    friend class XmlDetail::Builder;
+    static XmlElement* at(std::uintptr_t item) { return reinterpret_cast<XmlElement*>(item & ~std::uintptr_t(1)); }
+    void release() noexcept;
+    void forget() noexcept;
+    void take(XmlChildren& o) noexcept;
+    static void moveItems(XmlChildren& to, XmlChildren& from) noexcept;
+    static void drop(std::uintptr_t item) noexcept;
+
+    std::uintptr_t* m_items = nullptr;  // low bit set: a heap element this list owns
+    std::uint32_t m_size = 0;
+    std::uint32_t m_cap = 0;      // capacity of an array this list owns; 0: none, or the arena's
+    XmlArena* m_arena = nullptr;  // where the items without the low bit live
+    bool m_resident = false;      // this list is part of an element stored in an arena
+    bool m_holdsRef = false;      // this list keeps m_arena alive
+    bool m_anyOwned = false;      // some item is (or was) a heap element of this list
 };
 
 class XmlElement {
@@ -119,4 +159,9 @@ public:
     QString ToString() const;
     static void DecodeEntities(QString& text);
     static void DecodeAttributeEntities(QString& text);
+
+private:
+    friend class XmlArena;
+    struct Blank {};
+    explicit XmlElement(Blank) {}  // an element the reader names itself
 };

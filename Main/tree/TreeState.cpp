@@ -32,9 +32,8 @@ QString Main::LoadTreeState(const QString& connectionId)
 void Main::StoreTreeState(const QString& connectionId, const QString& ids)
 {
     XmlElement states = StoredStates();
-    std::erase_if(states.children.raw(), [&](const std::unique_ptr<XmlElement>& c) {
-        return c->name == kConnection && c->GetAttribute(kId) == connectionId;
-    });
+    states.children.removeIf(
+        [&](const XmlElement& c) { return c.name == kConnection && c.GetAttribute(kId) == connectionId; });
     if (!ids.isEmpty()) {
         XmlElement entry;
         entry.SetName(kConnection);
