@@ -6,11 +6,8 @@
 
 XDialogTemplate ResizeImageDlg::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_RESIZE_IMAGE");
-    d.caption = QStringLiteral("image_crop");
-    d.rect = QRect(0, 0, 318, 180);
-    d.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SETFONT;
+    XDialogTemplate d = XT::Dialog(QStringLiteral("IDD_RESIZE_IMAGE"), QStringLiteral("image_crop"), 318, 180,
+                                   WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_SETFONT);
     d.controls << XT::LText(QStringLiteral("Static"), kPreviewId, 7, 7, 304, 146, SS_NOTIFY);
     d.controls << XT::AutoCheckBox(QStringLiteral("preview"), kPreviewOnlyId, 7, 153, 93, 10);
     d.controls << XT::DefPushButton(QStringLiteral("ok"), IDOK, 205, 159, 50, 14);
