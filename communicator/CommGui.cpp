@@ -1,7 +1,11 @@
 #include "communicator/CommGui.h"
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QMetaObject>
 #include <QThread>
+#include <QTimer>
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -11,6 +15,10 @@ namespace CommGui {
 namespace {
 // How many workers' hand-overs the GUI thread is running (GUI thread only).
 int g_servingHandOver = 0;
+// How many waits of RunAway or Pause the GUI thread is inside (GUI thread only).
+int g_waitDepth = 0;
+// How often the hooks of a wait run.
+constexpr std::chrono::milliseconds kWaitTick{10};
 
 // Workers post to the GUI thread one at a time, and the GUI thread passes the
 // same lock before it runs what was posted. Qt's event queue already orders
@@ -95,6 +103,74 @@ bool RunOnGui(const std::function<void()>& fn)
     state->done.wait(l, [&] { return state->finished; });
     return true;
 }
+
+namespace {
+// The GUI thread's wait until done() holds: events are taken one batch at a
+// time (the loop sleeps until one comes), user input only when the hooks
+// allow it for that batch. The tick timer wakes the loop even when nothing
+// else happens.
+void WaitOnGui(const std::function<bool()>& done, const WaitHooks& hooks, QEventLoop& loop)
+{
+    ++g_waitDepth;
+    QTimer tick;
+    tick.setInterval(kWaitTick);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (hooks.tick) hooks.tick();
+    });
+    tick.start();
+    while (!done()) {
+        const bool input = hooks.userInput && hooks.userInput();
+        loop.processEvents((input ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents) |
+                           QEventLoop::WaitForMoreEvents);
+    }
+    tick.stop();
+    if (hooks.tick) hooks.tick();
+    --g_waitDepth;
+    // The input held back is taken up by the next pass of the loop outside,
+    // not only when something else wakes it.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
+}
+}  // namespace
+
+bool RunsAway()
+{
+    QCoreApplication* app = GuiApp();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void RunAway(const std::function<void()>& work, const WaitHooks& hooks)
+{
+    if (!RunsAway()) {
+        work();
+        return;
+    }
+    QEventLoop loop;
+    std::atomic<bool> finished{false};
+    // The worker wakes the loop when it is done; the loop object lives until
+    // the worker has been joined, so the wake-up never meets a dead object.
+    std::thread worker([&] {
+        work();
+        finished = true;
+        QMetaObject::invokeMethod(
+            &loop, [] {}, Qt::QueuedConnection);
+    });
+    WaitOnGui([&] { return finished.load(); }, hooks, loop);
+    worker.join();
+}
+
+void Pause(std::chrono::milliseconds duration)
+{
+    if (!RunsAway()) {
+        std::this_thread::sleep_for(duration);
+        return;
+    }
+    QEventLoop loop;
+    bool elapsed = false;
+    QTimer::singleShot(duration, Qt::PreciseTimer, &loop, [&] { elapsed = true; });
+    WaitOnGui([&] { return elapsed; }, {}, loop);
+}
+
+int WaitDepth() { return OnGuiThread() ? g_waitDepth : 0; }
 
 bool LockServingWorkers(std::mutex& lock)
 {

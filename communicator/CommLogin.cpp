@@ -8,7 +8,6 @@
 #include "xml/XmlElement.h"
 #include <QLineEdit>
 #include <algorithm>
-#include <thread>
 
 std::optional<QString> Comm::LoginDigest(const QString& first, const QString& second)
 {
@@ -213,7 +212,9 @@ int Comm::RunLogin(CommSession& session, ConnectionProgress* progress, int clien
                         // Once from here too: on a busy machine the feedback
                         // thread may not run before the login has ended.
                         feedback.SendDatagram(true);
-                        std::this_thread::sleep_for(CommSession::DatagramInterval());
+                        // The server needs the datagram before the login; the
+                        // window goes on painting meanwhile.
+                        CommGui::Pause(CommSession::DatagramInterval());
                     }
                     const CommRequest reply = session.ExecuteRequest(text, QByteArray(), nullptr, false);
                     if (udpPort != 0) {
