@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace CommGui {
 namespace {
@@ -105,27 +107,62 @@ bool RunOnGui(const std::function<void()>& fn)
 }
 
 namespace {
-// The GUI thread's wait until done() holds: events are taken one batch at a
-// time (the loop sleeps until one comes), user input only when the hooks
-// allow it for that batch. The tick timer wakes the loop even when nothing
-// else happens.
+// The GUI thread's wait until done() holds, in a running event loop: as
+// with a modal dialog, an object whose deleteLater() is called inside the
+// wait goes only once the wait has returned, so a command lower on the stack
+// keeps its objects. User input is let through only while the hooks allow
+// it; when that changes, the loop is left and entered again with the other
+// setting. The tick timer looks at both even when nothing else happens.
+// Holds back, while the GUI thread waits, the deletions that timers and
+// posted calls ask for (deleteLater(): a window closed by a queued call,
+// say): the command lower on the stack may still use that object. They are
+// asked for again when the outermost wait has ended, and happen when control
+// is back in the loop outside.
+class HeldDeletions : public QObject {
+public:
+    HeldDeletions() { QCoreApplication::instance()->installEventFilter(this); }
+    ~HeldDeletions() override
+    {
+        if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
+        for (const QPointer<QObject>& o : m_held)
+            if (o) o->deleteLater();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::DeferredDelete || watched == this) return false;
+        m_held.push_back(watched);
+        return true;
+    }
+
+private:
+    std::vector<QPointer<QObject>> m_held;
+};
+std::unique_ptr<HeldDeletions> g_heldDeletions;
+
 void WaitOnGui(const std::function<bool()>& done, const WaitHooks& hooks, QEventLoop& loop)
 {
-    ++g_waitDepth;
+    if (g_waitDepth++ == 0) g_heldDeletions = std::make_unique<HeldDeletions>();
+    const auto wantInput = [&] { return hooks.userInput && hooks.userInput(); };
+    bool input = false;
     QTimer tick;
     tick.setInterval(kWaitTick);
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
         if (hooks.tick) hooks.tick();
+        if (done() || wantInput() != input) loop.exit();
     });
     tick.start();
     while (!done()) {
-        const bool input = hooks.userInput && hooks.userInput();
-        loop.processEvents((input ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents) |
-                           QEventLoop::WaitForMoreEvents);
+        input = wantInput();
+        const QEventLoop::ProcessEventsFlags flags = input ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
+        // A quitting application runs no more loops: the wait goes on
+        // without one.
+        if (loop.exec(flags) == -1) loop.processEvents(flags | QEventLoop::WaitForMoreEvents);
     }
     tick.stop();
     if (hooks.tick) hooks.tick();
-    --g_waitDepth;
+    if (--g_waitDepth == 0) g_heldDeletions.reset();
     // The input held back is taken up by the next pass of the loop outside,
     // not only when something else wakes it.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
@@ -151,8 +188,7 @@ void RunAway(const std::function<void()>& work, const WaitHooks& hooks)
     std::thread worker([&] {
         work();
         finished = true;
-        QMetaObject::invokeMethod(
-            &loop, [] {}, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
     WaitOnGui([&] { return finished.load(); }, hooks, loop);
     worker.join();
@@ -166,7 +202,10 @@ void Pause(std::chrono::milliseconds duration)
     }
     QEventLoop loop;
     bool elapsed = false;
-    QTimer::singleShot(duration, Qt::PreciseTimer, &loop, [&] { elapsed = true; });
+    QTimer::singleShot(duration, Qt::PreciseTimer, &loop, [&] {
+        elapsed = true;
+        loop.quit();
+    });
     WaitOnGui([&] { return elapsed; }, {}, loop);
 }
 

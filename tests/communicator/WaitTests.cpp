@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -252,6 +253,18 @@ TEST_F(WaitTest, ATimerInsideTheWaitCannotReEnterTheHalfDoneCommand)
     ASSERT_TRUE(second.has_value());
     EXPECT_EQ(second->value, CommStatus::LoginAlreadyRunning);
     EXPECT_EQ(LoginsLogged(), 1);
+
+    // An object a timer lets go of inside the wait goes once the wait has
+    // returned, as inside a modal dialog: the command below may still use it.
+    QPointer<QObject> held = new QObject;
+    QTimer::singleShot(50, &window, [&] { held->deleteLater(); });
+    QString echoed;
+    EXPECT_EQ(session->RunExchangeAction(RequestText("echo"), "held", echoed).GetStatus(), 1);
+    EXPECT_FALSE(held.isNull()) << "not deleted inside the wait";
+    // Asked for again: it goes when the loop outside takes it up (this test
+    // runs outside any event loop, so it takes it up here explicitly).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(held.isNull());
 
     bool closed = false;
     QTimer::singleShot(50, &window, [&] {
