@@ -107,12 +107,23 @@ bool RunOnGui(const std::function<void()>& fn)
 }
 
 namespace {
-// The GUI thread's wait until done() holds, in a running event loop: as
-// with a modal dialog, an object whose deleteLater() is called inside the
-// wait goes only once the wait has returned, so a command lower on the stack
-// keeps its objects. User input is let through only while the hooks allow
-// it; when that changes, the loop is left and entered again with the other
-// setting. The tick timer looks at both even when nothing else happens.
+// The input a wait held back is taken up by the loop outside the waits.
+// The window system's queue is looked at only after a wake-up (glib's loop
+// with X11 keeps held-back input aside and looks again only then), and a
+// wake-up that a later wait of the same command takes would be spent there:
+// so the wake-up is asked for from the loop outside, by a posted call that
+// finds no wait under way (a wait that finds it asks again when it ends).
+void LookAtHeldInputOutside()
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            if (g_waitDepth > 0) return;
+            if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
+        },
+        Qt::QueuedConnection);
+}
+
 // Holds back, while the GUI thread waits, the deletions that timers and
 // posted calls ask for (deleteLater(): a window closed by a queued call,
 // say): the command lower on the stack may still use that object. They are
@@ -141,31 +152,32 @@ private:
 };
 std::unique_ptr<HeldDeletions> g_heldDeletions;
 
+// The GUI thread's wait until done() holds: events are taken one batch at a
+// time (the loop sleeps until one comes), user input only when the hooks
+// allow it for that batch. The tick timer wakes the loop even when nothing
+// else happens. No event loop of its own is run: entering one would drop
+// the application's posted quit (the last window closed, a command that
+// ends the program), which must reach the loop outside.
 void WaitOnGui(const std::function<bool()>& done, const WaitHooks& hooks, QEventLoop& loop)
 {
     if (g_waitDepth++ == 0) g_heldDeletions = std::make_unique<HeldDeletions>();
-    const auto wantInput = [&] { return hooks.userInput && hooks.userInput(); };
-    bool input = false;
     QTimer tick;
     tick.setInterval(kWaitTick);
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
         if (hooks.tick) hooks.tick();
-        if (done() || wantInput() != input) loop.exit();
     });
     tick.start();
     while (!done()) {
-        input = wantInput();
-        const QEventLoop::ProcessEventsFlags flags = input ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
-        // A quitting application runs no more loops: the wait goes on
-        // without one.
-        if (loop.exec(flags) == -1) loop.processEvents(flags | QEventLoop::WaitForMoreEvents);
+        const bool input = hooks.userInput && hooks.userInput();
+        loop.processEvents((input ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents) |
+                           QEventLoop::WaitForMoreEvents);
     }
     tick.stop();
     if (hooks.tick) hooks.tick();
-    if (--g_waitDepth == 0) g_heldDeletions.reset();
-    // The input held back is taken up by the next pass of the loop outside,
-    // not only when something else wakes it.
-    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
+    if (--g_waitDepth == 0) {
+        g_heldDeletions.reset();
+        LookAtHeldInputOutside();
+    }
 }
 }  // namespace
 
@@ -188,7 +200,8 @@ void RunAway(const std::function<void()>& work, const WaitHooks& hooks)
     std::thread worker([&] {
         work();
         finished = true;
-        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &loop, [] {}, Qt::QueuedConnection);
     });
     WaitOnGui([&] { return finished.load(); }, hooks, loop);
     worker.join();
@@ -202,10 +215,7 @@ void Pause(std::chrono::milliseconds duration)
     }
     QEventLoop loop;
     bool elapsed = false;
-    QTimer::singleShot(duration, Qt::PreciseTimer, &loop, [&] {
-        elapsed = true;
-        loop.quit();
-    });
+    QTimer::singleShot(duration, Qt::PreciseTimer, &loop, [&] { elapsed = true; });
     WaitOnGui([&] { return elapsed; }, {}, loop);
 }
 
