@@ -210,8 +210,10 @@ int Comm::RunLogin(CommSession& session, ConnectionProgress* progress, int clien
                         feedback.SetDatagram(CommText::ToAnsi(*d1).value_or(QByteArray()));
                         feedback.SetSending(true);
                         // Once from here too: on a busy machine the feedback
-                        // thread may not run before the login has ended.
-                        feedback.SendDatagram(true);
+                        // thread may not run before the login has ended. (Off
+                        // the GUI thread: the first one looks up the server's
+                        // name.)
+                        CommGui::RunAway([&] { feedback.SendDatagram(true); });
                         // The server needs the datagram before the login; the
                         // window goes on painting meanwhile.
                         CommGui::Pause(CommSession::DatagramInterval());
