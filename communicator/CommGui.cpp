@@ -113,10 +113,14 @@ namespace {
 // wake-up that a later wait of the same command takes would be spent there:
 // so the wake-up is asked for from the loop outside, by a posted call that
 // finds no wait under way (a wait that finds it asks again when it ends).
+//
+// The call goes to an object of this library: the library may be unloaded
+// before the call runs, and the object takes its call along when it goes.
 void LookAtHeldInputOutside()
 {
+    static QObject receiver;
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
+        &receiver,
         [] {
             if (g_waitDepth > 0) return;
             if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) dispatcher->wakeUp();
