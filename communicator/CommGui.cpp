@@ -19,6 +19,8 @@ namespace {
 int g_servingHandOver = 0;
 // How many waits of RunAway or Pause the GUI thread is inside (GUI thread only).
 int g_waitDepth = 0;
+// How many StayBlocked live on the GUI thread (GUI thread only).
+int g_stayBlocked = 0;
 // How often the hooks of a wait run.
 constexpr std::chrono::milliseconds kWaitTick{10};
 
@@ -188,7 +190,17 @@ void WaitOnGui(const std::function<bool()>& done, const WaitHooks& hooks, QEvent
 bool RunsAway()
 {
     QCoreApplication* app = GuiApp();
-    return app && QThread::currentThread() == app->thread();
+    return app && QThread::currentThread() == app->thread() && g_stayBlocked == 0;
+}
+
+StayBlocked::StayBlocked() : m_onGui(OnGuiThread())
+{
+    if (m_onGui) ++g_stayBlocked;
+}
+
+StayBlocked::~StayBlocked()
+{
+    if (m_onGui) --g_stayBlocked;
 }
 
 void RunAway(const std::function<void()>& work, const WaitHooks& hooks)

@@ -55,6 +55,21 @@ bool RunsAway();
 // the thread sleeps.
 void Pause(std::chrono::milliseconds duration);
 
+// While one lives on the GUI thread, RunAway and Pause there wait as a plain
+// call would, taking no events: for what is sent while windows are being
+// destroyed (a session closed from a window's destructor), where an event
+// for a window half torn down must not be delivered.
+class StayBlocked {
+public:
+    StayBlocked();
+    ~StayBlocked();
+    StayBlocked(const StayBlocked&) = delete;
+    StayBlocked& operator=(const StayBlocked&) = delete;
+
+private:
+    bool m_onGui;
+};
+
 // How many such waits the GUI thread is inside now (0 on other threads):
 // code reached from a timer or a posted call while one runs is inside a
 // command that has not ended.

@@ -283,4 +283,19 @@ TEST_F(WaitTest, ATimerInsideTheWaitCannotReEnterTheHalfDoneCommand)
     EXPECT_EQ(app->FindSession(h), nullptr);
 }
 
+// Windows close their sessions from their destructors: the logout then
+// waits as a plain call, delivering no event to a window half torn down.
+TEST_F(WaitTest, ClosingASessionLogsOutWithoutTakingEvents)
+{
+    LogIn(h);
+    server.SetLatency(200);
+    bool fired = false;
+    QTimer::singleShot(20, &window, [&] { fired = true; });
+    DataStruct close = MakeCommand(u"CloseSession");
+    HostBus::BusSend(h, &close, nullptr);
+    EXPECT_FALSE(fired) << "no timer ran inside the logout";
+    EXPECT_TRUE(Actions().contains("logout"));
+    EXPECT_TRUE(PumpUntil([&] { return fired; }, 2000));
+}
+
 }  // namespace
