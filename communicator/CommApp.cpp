@@ -240,6 +240,9 @@ int CCommApp::CloseSession(BusHandle handle, const DataStruct& in, void* out)
         }
     }
     if (session) {
+        // Windows close their sessions from their destructors: the logout
+        // waits as a plain call, taking no events for a window half gone.
+        const CommGui::StayBlocked blocked;
         if (in.value == 0) {
             // Log out: the cached profile first, then "logout"; replies are not read.
             // A profile changed after its read failed is not sent: it holds

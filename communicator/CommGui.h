@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 namespace CommGui {
 // True on the thread of the application object (false when there is none).
@@ -26,6 +27,53 @@ void ServeWorkers(std::chrono::milliseconds budget);
 // else handed over and waited for. False (fn not run) when the process has
 // no GUI application.
 bool RunOnGui(const std::function<void()>& fn);
+
+// What the GUI thread does while it waits for work running elsewhere.
+struct WaitHooks {
+    // Runs on the GUI thread every few milliseconds of the wait and once
+    // after it (progress that the work reported, say).
+    std::function<void()> tick;
+    // Asked before each pass of the wait: true lets user input through for
+    // that pass (an application-modal window of the wait's own is up, so
+    // input reaches only that window); otherwise input waits until the
+    // wait has ended.
+    std::function<bool()> userInput;
+};
+
+// Runs work to its end without freezing the window. On the GUI thread of a
+// widget application work runs on a thread of its own while the GUI thread
+// waits in a local event loop: it paints and runs its timers and posted
+// calls (workers' hand-overs among them), but user input stays queued
+// until work has ended, so no command the user gives starts inside the one
+// that waits. Elsewhere work runs at once on the calling thread.
+void RunAway(const std::function<void()>& work, const WaitHooks& hooks = {});
+// Whether RunAway on this thread hands its work to a thread of its own.
+bool RunsAway();
+
+// Lets the given time pass: on the GUI thread of a widget application in
+// the same kind of wait (painting and timers go on, input waits); elsewhere
+// the thread sleeps.
+void Pause(std::chrono::milliseconds duration);
+
+// While one lives on the GUI thread, RunAway and Pause there wait as a plain
+// call would, taking no events: for what is sent while windows are being
+// destroyed (a session closed from a window's destructor), where an event
+// for a window half torn down must not be delivered.
+class StayBlocked {
+public:
+    StayBlocked();
+    ~StayBlocked();
+    StayBlocked(const StayBlocked&) = delete;
+    StayBlocked& operator=(const StayBlocked&) = delete;
+
+private:
+    bool m_onGui;
+};
+
+// How many such waits the GUI thread is inside now (0 on other threads):
+// code reached from a timer or a posted call while one runs is inside a
+// command that has not ended.
+int WaitDepth();
 
 // Takes lock; on the GUI thread it keeps serving what workers hand it while
 // it waits, since the holder may be waiting for exactly that. The GUI thread

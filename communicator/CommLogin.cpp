@@ -8,7 +8,6 @@
 #include "xml/XmlElement.h"
 #include <QLineEdit>
 #include <algorithm>
-#include <thread>
 
 std::optional<QString> Comm::LoginDigest(const QString& first, const QString& second)
 {
@@ -211,9 +210,13 @@ int Comm::RunLogin(CommSession& session, ConnectionProgress* progress, int clien
                         feedback.SetDatagram(CommText::ToAnsi(*d1).value_or(QByteArray()));
                         feedback.SetSending(true);
                         // Once from here too: on a busy machine the feedback
-                        // thread may not run before the login has ended.
-                        feedback.SendDatagram(true);
-                        std::this_thread::sleep_for(CommSession::DatagramInterval());
+                        // thread may not run before the login has ended. (Off
+                        // the GUI thread: the first one looks up the server's
+                        // name.)
+                        CommGui::RunAway([&] { feedback.SendDatagram(true); });
+                        // The server needs the datagram before the login; the
+                        // window goes on painting meanwhile.
+                        CommGui::Pause(CommSession::DatagramInterval());
                     }
                     const CommRequest reply = session.ExecuteRequest(text, QByteArray(), nullptr, false);
                     if (udpPort != 0) {

@@ -199,7 +199,6 @@ void ProgressPump::Service()
 void ProgressPump::Open(ConnectionProgress& owner)
 {
     owner.m_resetRequested = false;
-    owner.m_percent = -1;
     m_dialog = new CConnectionProgressDialog(*this);
     owner.m_showing = true;
     m_dialog->Create();

@@ -1,4 +1,5 @@
 #include "communicator/CommRequest.h"
+#include "communicator/CommGui.h"
 #include "communicator/CommPacking.h"
 #include "communicator/CommText.h"
 #include "bus/CommRecords.h"
@@ -315,6 +316,10 @@ QByteArray CommRequest::PerformTransfer(const QByteArray& body, const QString& e
     m_transfer.cancelMark = m_transfer.progress ? m_transfer.progress->CancelMark() : 0;
     m_transfer.started = std::chrono::steady_clock::now();
     m_transfer.askedForWindow = false;
+    // On the GUI thread the transfer runs on a thread of its own while the
+    // window goes on painting (CommGui::RunAway); its progress reaches the
+    // parent and the window through the GUI thread's wait.
+    m_transfer.relay = CommGui::RunsAway() ? std::make_shared<ConnectionProgress::Transfer::Relayed>() : nullptr;
     const bool windowWasShowing = m_transfer.progress && m_transfer.progress->Showing();
     m_sink = Sink{&m_body, &m_statusLine, maxBytes, false, false};
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &m_transfer);
@@ -334,7 +339,11 @@ QByteArray CommRequest::PerformTransfer(const QByteArray& body, const QString& e
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
 
     std::memset(m_errorBuffer.get(), 0, CURL_ERROR_SIZE);
-    const CURLcode rc = curl_easy_perform(h);
+    CURLcode rc = CURLE_OK;
+    CommGui::WaitHooks hooks;
+    hooks.tick = [this] { ConnectionProgress::Relay(m_transfer); };
+    hooks.userInput = [this] { return ConnectionProgress::WindowShowing(m_transfer); };
+    CommGui::RunAway([&] { rc = curl_easy_perform(h); }, hooks);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(headers);
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, nullptr);
@@ -416,7 +425,14 @@ int CommRequest::SendRequestText(const RequestText& text, const QByteArray& payl
     m_head.clear();
     m_error.clear();
     QString error;
-    const QByteArray body = BuildRequestBody(text, payload, sessionKey, &error);
+    // Packing a large payload and unpacking a large reply take their time:
+    // off the GUI thread as the transfer.
+    QByteArray body;
+    const auto build = [&] { body = BuildRequestBody(text, payload, sessionKey, &error); };
+    if (payload.size() > ConnectionProgress::kLargeTransfer)
+        CommGui::RunAway(build);
+    else
+        build();
     if (!error.isEmpty()) {
         qWarning("Communicator: %s", qUtf8Printable(error));
         FailWith(error);
@@ -431,6 +447,8 @@ int CommRequest::SendRequestText(const RequestText& text, const QByteArray& payl
     const QByteArray received = PerformTransfer(body, QString(), parent, showProgress);
     if (Failed())
         FailWith(m_error);
+    else if (received.size() > ConnectionProgress::kLargeTransfer)
+        CommGui::RunAway([&] { ParseReply(received); });
     else
         ParseReply(received);
     if (progress) progress->EndRequest(wasShowing);

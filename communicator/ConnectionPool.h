@@ -17,6 +17,9 @@ public:
         CommRequest request;
         bool configured = false;  // request holds the session's address and settings
         bool busy = false;
+        // Taken by a request of the GUI thread: it may wait lower on that
+        // thread's stack (CommGui::RunAway) for whatever closes the pool.
+        bool guiThread = false;
     };
 
     ConnectionPool() = default;
@@ -32,13 +35,16 @@ public:
 
     // Refuses new requests, waits until no slot is busy and drops the
     // connections. On the GUI thread the wait keeps serving what requests
-    // under way hand to that thread.
+    // under way hand to that thread; there it does not wait for the GUI
+    // thread's own requests (a timer or posted call that closes the session
+    // while one of them waits lower on the stack): each of those drops its
+    // connection when it comes back.
     void Close();
     bool IsOpen() const;
     int BusyCount() const;
 
 private:
-    bool Idle() const;  // under m_lock
+    bool Idle(bool guiThread) const;  // under m_lock; guiThread: the GUI thread's own slots count as idle
 
     mutable std::mutex m_lock;  // the busy flags and the open flag
     std::condition_variable m_freed;

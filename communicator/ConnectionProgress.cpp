@@ -15,9 +15,6 @@ std::atomic<long long> g_watchdogMs{2000};
 std::atomic<long long> g_syncMs{100};
 std::atomic<long long> g_slowTransferMs{3000};
 
-// Pumping a GUI-thread transfer's window at most this often.
-constexpr qint64 kGuiPumpEveryMs = 50;
-
 struct Registry {
     std::mutex lock;
     std::vector<std::weak_ptr<ConnectionProgress>> stack;
@@ -201,22 +198,62 @@ void ConnectionProgress::EndRequest(bool wasShowing)
     if (!wasShowing) Hide();
 }
 
+namespace {
+// The parent hears of the transfer, on the thread the transfer belongs to.
+void TellParent(const ConnectionProgress::Transfer& transfer, qint64 total, qint64 done)
+{
+    if (transfer.relay) {
+        std::lock_guard lock(transfer.relay->lock);
+        transfer.relay->total = total;
+        transfer.relay->done = done;
+        transfer.relay->fresh = true;
+        return;
+    }
+    if (!transfer.parent) return;
+    DataStruct range = MakeCommand(u"SetProgressbarRange");
+    range.value = int(std::min<qint64>(total, INT_MAX));
+    Bus::Send(transfer.parent, &range, nullptr);
+    DataStruct position = MakeCommand(u"SetProgressbarPosition");
+    position.value = int(std::min<qint64>(done, INT_MAX));
+    Bus::Send(transfer.parent, &position, nullptr);
+}
+}  // namespace
+
 int ConnectionProgress::OnTransferProgress(const Transfer& transfer, qint64 downloadTotal, qint64 downloaded,
                                            qint64 uploadTotal, qint64 uploaded)
 {
     if (!transfer.progress) {
         // No window to drive; the parent still hears of the transfer.
-        if (transfer.parent) {
-            DataStruct range = MakeCommand(u"SetProgressbarRange");
-            range.value = int(std::min<qint64>(downloadTotal + uploadTotal, INT_MAX));
-            Bus::Send(transfer.parent, &range, nullptr);
-            DataStruct position = MakeCommand(u"SetProgressbarPosition");
-            position.value = int(std::min<qint64>(downloaded + uploaded, INT_MAX));
-            Bus::Send(transfer.parent, &position, nullptr);
-        }
+        TellParent(transfer, downloadTotal + uploadTotal, downloaded + uploaded);
         return 0;
     }
     return transfer.progress->Progress(transfer, downloadTotal + uploadTotal, downloaded + uploaded);
+}
+
+void ConnectionProgress::Relay(const Transfer& transfer)
+{
+    if (!transfer.relay || !CommGui::OnGuiThread()) return;
+    qint64 total = 0;
+    qint64 done = 0;
+    bool fresh = false;
+    {
+        std::lock_guard lock(transfer.relay->lock);
+        fresh = std::exchange(transfer.relay->fresh, false);
+        total = transfer.relay->total;
+        done = transfer.relay->done;
+    }
+    if (ConnectionProgress* progress = transfer.progress.get())
+        if (progress->ShowRequested() || progress->Showing()) progress->Service();
+    if (fresh) {
+        Transfer direct;
+        direct.parent = transfer.parent;
+        TellParent(direct, total, done);
+    }
+}
+
+bool ConnectionProgress::WindowShowing(const Transfer& transfer)
+{
+    return transfer.progress && transfer.progress->Showing();
 }
 
 int ConnectionProgress::Progress(const Transfer& transfer, qint64 total, qint64 done)
@@ -225,12 +262,13 @@ int ConnectionProgress::Progress(const Transfer& transfer, qint64 total, qint64 
     if (m_cancelCount.load() != transfer.cancelMark) return 1;
 
     if (total > kLargeTransfer) {
-        if (!Showing()) {
-            RequestShow();
-        } else {
+        // The percentage waits for a window that is still opening: a
+        // transfer on another thread may be done sending before it shows.
+        if (Showing())
             m_activity = 1;
-            m_percent = int(std::clamp<qint64>(done * 100 / total, 0, 100));
-        }
+        else
+            RequestShow();
+        m_percent = int(std::clamp<qint64>(done * 100 / total, 0, 100));
     }
     // A transfer that runs long shows the window (and with it Cancel)
     // whatever its size, and keeps it open while it runs.
@@ -243,28 +281,8 @@ int ConnectionProgress::Progress(const Transfer& transfer, qint64 total, qint64 
             transfer.askedForWindow = true;
         }
     }
-    // A transfer on the GUI thread keeps its window alive: the window opens
-    // and moves with it, and now and then it paints and takes the Cancel
-    // button.
-    const bool pumpGui = CommGui::OnGuiThread() && (ShowRequested() || Showing());
-    if (pumpGui) Service();
-
-    if (transfer.parent) {
-        DataStruct range = MakeCommand(u"SetProgressbarRange");
-        range.value = int(std::min<qint64>(total, INT_MAX));
-        Bus::Send(transfer.parent, &range, nullptr);
-        DataStruct position = MakeCommand(u"SetProgressbarPosition");
-        position.value = int(std::min<qint64>(done, INT_MAX));
-        Bus::Send(transfer.parent, &position, nullptr);
-    }
-
-    if (pumpGui) {
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if (now - m_lastGuiPumpMs.load() >= kGuiPumpEveryMs) {
-            m_lastGuiPumpMs = now;
-            QCoreApplication::processEvents(Showing() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-            if (m_cancelCount.load() != transfer.cancelMark) return 1;
-        }
-    }
+    // The window of a transfer the GUI thread waits for opens and moves with
+    // the GUI thread's wait (Relay); the parent hears of it there too.
+    TellParent(transfer, total, done);
     return 0;
 }

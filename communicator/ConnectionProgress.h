@@ -79,6 +79,17 @@ public:
         // Set when the transfer asked for the window because it ran long
         // (only the transfer's own thread touches it).
         mutable bool askedForWindow = false;
+        // Set when the transfer runs on a thread of its own while the GUI
+        // thread waits for it: the progress callback then leaves the
+        // parent's notifications and the window to the GUI thread, which
+        // takes them up with Relay.
+        struct Relayed {
+            std::mutex lock;
+            qint64 total = 0;
+            qint64 done = 0;
+            bool fresh = false;
+        };
+        std::shared_ptr<Relayed> relay;
     };
     // Transfers above kLargeTransfer bytes, and transfers running longer
     // than the slowTransfer interval whatever their size, show the window.
@@ -90,6 +101,14 @@ public:
     // libcurl's progress, on the transfer's thread; non-zero aborts it.
     static int OnTransferProgress(const Transfer& transfer, qint64 downloadTotal, qint64 downloaded, qint64 uploadTotal,
                                   qint64 uploaded);
+
+    // GUI thread, while it waits for a relayed transfer: the window takes up
+    // what the transfer asked for, and the parent hears the newest size and
+    // position, as it would from a transfer on this thread.
+    static void Relay(const Transfer& transfer);
+    // Whether the window of a relayed transfer shows (it is application-
+    // modal: input then goes only to it, for Cancel).
+    static bool WindowShowing(const Transfer& transfer);
 
     // The maker of the GUI side (the window's timer and the window), which
     // the module installs; without one nothing is shown.
@@ -121,7 +140,6 @@ private:
     std::atomic<int> m_percent{-1};  // a percentage waiting for the window, -1 none
     std::atomic<int> m_activity{1};  // 1 after news; the watchdog clears it
     std::atomic<quint64> m_cancelCount{0};
-    std::atomic<qint64> m_lastGuiPumpMs{0};
 
     mutable std::mutex m_pumpLock;
     bool m_pumpCreated = false;

@@ -1,0 +1,301 @@
+// The GUI thread waiting for a request it sent: its window paints and its
+// timers run while the exchange goes on elsewhere; the user's input waits
+// until the request has returned; failures stay failures and Cancel still
+// ends a transfer; what a timer or posted call starts inside the wait
+// cannot re-enter the half-done command.
+#include "tests/communicator/CommFixture.h"
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <optional>
+
+// Qt's entry for input from the window system (exported; its header is
+// private and not installed here): the event is queued as the platform
+// queues what the user types or clicks, so a wait that excludes user input
+// holds it back as it would hold back real input. QTest's own helpers
+// deliver at once and cannot show that.
+class QWindowSystemInterface {
+public:
+    struct AsynchronousDelivery;
+    template <typename Delivery>
+    static bool handleKeyEvent(QWindow* window, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
+                               const QString& text, bool autoRepeat, ushort count);
+    template <typename Delivery>
+    static bool handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global, Qt::MouseButtons state,
+                                 Qt::MouseButton button, QEvent::Type type, Qt::KeyboardModifiers modifiers,
+                                 Qt::MouseEventSource source);
+};
+
+namespace {
+using Queue = QWindowSystemInterface::AsynchronousDelivery;
+
+void TypeKey(QWindow* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWindowSystemInterface::handleKeyEvent<Queue>(window, QEvent::KeyPress, key, modifiers, QString(), false, 1);
+    QWindowSystemInterface::handleKeyEvent<Queue>(window, QEvent::KeyRelease, key, modifiers, QString(), false, 1);
+}
+
+void Click(QWindow* window, QPointF at)
+{
+    const QPointF global = window->mapToGlobal(at.toPoint());
+    QWindowSystemInterface::handleMouseEvent<Queue>(window, at, global, Qt::LeftButton, Qt::LeftButton,
+                                                    QEvent::MouseButtonPress, Qt::NoModifier,
+                                                    Qt::MouseEventNotSynthesized);
+    QWindowSystemInterface::handleMouseEvent<Queue>(window, at, global, Qt::NoButton, Qt::LeftButton,
+                                                    QEvent::MouseButtonRelease, Qt::NoModifier,
+                                                    Qt::MouseEventNotSynthesized);
+}
+
+// A window that counts its paints and notes each press with whether the
+// request was still under way when the press was handled.
+class Watched : public QWidget {
+public:
+    Watched()
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        resize(200, 100);
+    }
+    struct Press {
+        QEvent::Type type;
+        bool duringRequest;
+    };
+    int paints = 0;
+    int paintsDuringRequest = 0;
+    bool requestUnderWay = false;
+    QList<Press> presses;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), paints % 2 ? Qt::white : Qt::gray);
+        ++paints;
+        if (requestUnderWay) ++paintsDuringRequest;
+    }
+    void keyPressEvent(QKeyEvent* e) override { presses << Press{e->type(), requestUnderWay}; }
+    void mousePressEvent(QMouseEvent* e) override { presses << Press{e->type(), requestUnderWay}; }
+};
+
+class WaitTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        window.show();
+        window.activateWindow();
+        window.setFocus();
+        ASSERT_TRUE(PumpUntil([&] { return window.paints > 0 && QApplication::activeWindow() == &window; }, 5000));
+        h = Open();
+        session = app->FindSession(h);
+    }
+    void TearDown() override
+    {
+        session.reset();
+        app.reset();
+        ConnectionProgress::SetIntervals(ConnectionProgress::Intervals());
+        AppTest::TearDown();
+    }
+
+    // A request of the GUI thread, marked on the window while it runs.
+    template <class F>
+    auto Requesting(F request)
+    {
+        window.requestUnderWay = true;
+        auto result = request();
+        window.requestUnderWay = false;
+        return result;
+    }
+
+    Watched window;
+    BusHandle h = 0;
+    std::shared_ptr<CommSession> session;
+};
+
+TEST_F(WaitTest, TimersRunAndTheWindowPaintsWhileASlowRequestWaits)
+{
+    server.SetLatency(300);
+    int ticks = 0;
+    int ticksDuringRequest = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(5);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        ++ticks;
+        if (window.requestUnderWay) ++ticksDuringRequest;
+        window.update();
+    });
+    heartbeat.start();
+
+    // The login (a challenge, the wait before the login, the login) and a
+    // read of a logged-in session, each synchronous as ever.
+    const Outcome o = Requesting([&] { return Login(h, "editor", "s3cret"); });
+    EXPECT_EQ(o.value, 1);
+    EXPECT_GT(ticksDuringRequest, 10) << "the heartbeat went on through the login";
+    EXPECT_GT(window.paintsDuringRequest, 2);
+
+    ticksDuringRequest = 0;
+    window.paintsDuringRequest = 0;
+    QString reply;
+    const CommRequest r = Requesting([&] { return session->RunExchangeAction(RequestText("echo"), "seven", reply); });
+    EXPECT_EQ(r.GetStatus(), 1) << "the answer is there when the call returns";
+    EXPECT_EQ(reply, "seven");
+    EXPECT_GT(ticksDuringRequest, 5);
+    EXPECT_GT(window.paintsDuringRequest, 0);
+}
+
+// Keys and clicks given while the request waits are held in the window
+// system's queue and handled, in order, once it has returned: nothing the
+// user typed is lost, and no command starts inside the one under way.
+TEST_F(WaitTest, InputGivenDuringTheWaitIsHandledAfterTheRequestReturned)
+{
+    LogIn(h);
+    server.SetLatency(300);
+    bool typed = false;
+    QTimer::singleShot(60, &window, [&] {
+        typed = true;
+        TypeKey(window.windowHandle(), Qt::Key_A);
+        Click(window.windowHandle(), QPointF(20, 20));
+    });
+    QString reply;
+    const CommRequest r = Requesting([&] { return session->RunReadAction(RequestText("echo"), 0, reply, false); });
+    EXPECT_EQ(r.GetStatus(), 1);
+    ASSERT_TRUE(typed) << "the timer ran inside the wait";
+    EXPECT_TRUE(window.presses.isEmpty()) << "nothing was handled while the request waited";
+    ASSERT_TRUE(PumpUntil([&] { return window.presses.size() == 2; }, 5000));
+    EXPECT_EQ(window.presses[0].type, QEvent::KeyPress);
+    EXPECT_EQ(window.presses[1].type, QEvent::MouseButtonPress);
+    for (const Watched::Press& p : window.presses) EXPECT_FALSE(p.duringRequest);
+}
+
+TEST_F(WaitTest, AFailedOrCutTransferOnTheGuiThreadIsStillAFailure)
+{
+    session->SetSessionKey("k");
+    struct Case {
+        const char* name;
+        ReplyPlan plan;
+    };
+    const std::vector<Case> cases = {
+        {"cut short", ReplyPlan::Cut(ReplyPlan::Raw(QByteArray(4000, 'x')), 100)},
+        {"an HTTP error page", ReplyPlan::HttpError(500)},
+        {"a payload that does not unpack",
+         [] {
+             ReplyPlan p = ReplyPlan::Data(QByteArray(100, 'p'));
+             p.corruptPayload = true;
+             return p;
+         }()},
+    };
+    server.SetLatency(150);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Enqueue(c.plan);
+        QString reply;
+        const CommRequest r = session->RunReadAction(RequestText("echo"), 0, reply, false);
+        EXPECT_TRUE(r.Failed());
+        EXPECT_EQ(r.GetStatus(), 0);
+        EXPECT_TRUE(r.GetReplyBytes().isEmpty()) << "nothing of what arrived is kept";
+        EXPECT_EQ(reply, r.Error());
+    }
+    // A server that is gone.
+    server.Stop();
+    QString reply;
+    const CommRequest r = session->RunReadAction(RequestText("echo"), 0, reply, false);
+    EXPECT_TRUE(r.Failed());
+    EXPECT_EQ(r.GetStatus(), 0);
+}
+
+// Ctrl+Break typed while a slow request's window shows reaches the window
+// (it takes input then: it is application-modal) and ends the transfer.
+TEST_F(WaitTest, CtrlBreakTypedIntoTheWindowOfASlowRequestCancelsIt)
+{
+    ConnectionProgress::Intervals iv = ConnectionProgress::CurrentIntervals();
+    iv.poll = std::chrono::milliseconds(20);
+    iv.sync = std::chrono::milliseconds(10);
+    iv.slowTransfer = std::chrono::milliseconds(200);
+    ConnectionProgress::SetIntervals(iv);
+    session->SetSessionKey("k");
+    ReplyPlan held = ReplyPlan::Status(1);
+    held.delayMs = 8000;
+    server.EnqueueFor("echo", held);
+    bool typed = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        CConnectionProgressDialog* w = app->Progress().Dialog();
+        if (typed || !w || !w->windowHandle()) return;
+        typed = true;
+        TypeKey(w->windowHandle(), Qt::Key_Pause, Qt::ControlModifier);
+    });
+    poll.start();
+    QElapsedTimer t;
+    t.start();
+    QString reply;
+    const CommRequest r = session->RunReadAction(RequestText("echo"), 0, reply, false);
+    EXPECT_TRUE(typed) << "the window came up during the wait";
+    EXPECT_TRUE(r.Cancelled());
+    EXPECT_EQ(r.GetStatus(), 0);
+    EXPECT_LT(t.elapsed(), 6000);
+    EXPECT_EQ(app->Progress().Dialog(), nullptr) << "the window the transfer opened closed with it";
+}
+
+// What a timer starts inside the wait into the same half-done command: a
+// second login of the session is refused at once and sends nothing; closing
+// the session whose request waits lower on the stack does not wait for that
+// request (it could never end), which still returns its answer.
+TEST_F(WaitTest, ATimerInsideTheWaitCannotReEnterTheHalfDoneCommand)
+{
+    server.SetLatency(200);
+    std::optional<Outcome> second;
+    QTimer::singleShot(50, &window, [&] { second = Login(h, "editor", "s3cret"); });
+    EXPECT_EQ(Login(h, "editor", "s3cret").value, 1);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->value, CommStatus::LoginAlreadyRunning);
+    EXPECT_EQ(LoginsLogged(), 1);
+
+    // An object a timer lets go of inside the wait goes once the wait has
+    // returned, as inside a modal dialog: the command below may still use it.
+    QPointer<QObject> held = new QObject;
+    QTimer::singleShot(50, &window, [&] { held->deleteLater(); });
+    QString echoed;
+    EXPECT_EQ(session->RunExchangeAction(RequestText("echo"), "held", echoed).GetStatus(), 1);
+    EXPECT_FALSE(held.isNull()) << "not deleted inside the wait";
+    // Asked for again: it goes when the loop outside takes it up (this test
+    // runs outside any event loop, so it takes it up here explicitly).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(held.isNull());
+
+    bool closed = false;
+    QTimer::singleShot(50, &window, [&] {
+        DataStruct close = MakeCommand(u"CloseSession");
+        close.value = 1;  // no logout
+        HostBus::BusSend(h, &close, nullptr);
+        closed = true;
+    });
+    QString reply;
+    const CommRequest r = session->RunExchangeAction(RequestText("echo"), "nine", reply);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(r.GetStatus(), 1);
+    EXPECT_EQ(reply, "nine");
+    EXPECT_FALSE(session->IsAlive());
+    EXPECT_EQ(session->BusySlots(), 0);
+    EXPECT_EQ(app->FindSession(h), nullptr);
+}
+
+// Windows close their sessions from their destructors: the logout then
+// waits as a plain call, delivering no event to a window half torn down.
+TEST_F(WaitTest, ClosingASessionLogsOutWithoutTakingEvents)
+{
+    LogIn(h);
+    server.SetLatency(200);
+    bool fired = false;
+    QTimer::singleShot(20, &window, [&] { fired = true; });
+    DataStruct close = MakeCommand(u"CloseSession");
+    HostBus::BusSend(h, &close, nullptr);
+    EXPECT_FALSE(fired) << "no timer ran inside the logout";
+    EXPECT_TRUE(Actions().contains("logout"));
+    EXPECT_TRUE(PumpUntil([&] { return fired; }, 2000));
+}
+
+}  // namespace
