@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -169,27 +170,42 @@ double Median(std::vector<double> v)
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
+double ThreadCpuMilliseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Wall and CPU time of one run, in milliseconds.
+struct Times {
+    double wall = 0;
+    double cpu = 0;
+};
 template <class F>
-double Milliseconds(F&& f)
+Times Milliseconds(F&& f)
 {
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadCpuMilliseconds();
     f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
+            ThreadCpuMilliseconds() - cpuStart};
 }
 
 // The view and the bare form in turns (which goes first alternates); the
-// iteration time is the view's, the counters the medians and the median of
-// the pairs' ratios.
+// iteration time is the view's, the counters the medians of both and the
+// medians of the pairs' ratios, of wall time and of the thread's CPU time (on
+// a loaded machine the CPU ratio is the steadier one).
 void BM_EditorAgainstBareForm(benchmark::State& state)
 {
     const int n = int(state.range(0));
     const XmlElement tmpl = TextFields(n);
     ShownView shown;
     BareForm bare(*shown.view, n);
-    std::vector<double> viewTimes, bareTimes, ratios;
+    std::vector<double> viewTimes, bareTimes, ratios, viewCpu, bareCpu, cpuRatios;
     bool viewFirst = true;
     for (auto _ : state) {
-        double v = 0, b = 0;
+        Times v, b;
         if (viewFirst) {
             v = Milliseconds([&] { shown.Load(tmpl); });
             b = Milliseconds([&] { bare.Load(); });
@@ -198,14 +214,20 @@ void BM_EditorAgainstBareForm(benchmark::State& state)
             v = Milliseconds([&] { shown.Load(tmpl); });
         }
         viewFirst = !viewFirst;
-        viewTimes.push_back(v);
-        bareTimes.push_back(b);
-        ratios.push_back(v / b);
-        state.SetIterationTime(v / 1000.0);
+        viewTimes.push_back(v.wall);
+        bareTimes.push_back(b.wall);
+        ratios.push_back(v.wall / b.wall);
+        viewCpu.push_back(v.cpu);
+        bareCpu.push_back(b.cpu);
+        cpuRatios.push_back(v.cpu / b.cpu);
+        state.SetIterationTime(v.wall / 1000.0);
     }
     state.counters["view_ms"] = Median(viewTimes);
     state.counters["bare_ms"] = Median(bareTimes);
     state.counters["ratio"] = Median(ratios);
+    state.counters["view_cpu_ms"] = Median(viewCpu);
+    state.counters["bare_cpu_ms"] = Median(bareCpu);
+    state.counters["cpu_ratio"] = Median(cpuRatios);
 }
 BENCHMARK(BM_EditorAgainstBareForm)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(4.0);
 }  // namespace
