@@ -650,3 +650,25 @@ TEST_F(EditMenuTest, AWordTheCheckerCannotKeepIsExplained)
     EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("the disk is full")));
     EXPECT_GT(RedIn(Surface(edit), CharX(edit, 1), CharX(edit, 3)), 0);
 }
+
+TEST_F(EditMenuTest, AnEditMadeWhenFirstShownOffersTheSpellingItemsToo)
+{
+    auto* holder = new QWidget(&parent);
+    holder->setGeometry(parent.rect());
+    holder->hide();
+    auto* edit = new CJEdit(holder);
+    edit->deferEditor = 1;
+    edit->Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE, QRect(10, 10, 380, 80), holder, 99);
+    edit->SetWindowText(QStringLiteral("known wrng well"));
+    holder->show();
+    Pump();
+    ASSERT_NE(edit->MadeEditor(), nullptr);
+    Surface(edit);
+    const SpellingItems items = ReadItems(RightClick(edit, 7, CJEdit::kSuggestionItem));
+    EXPECT_EQ(items.suggestions, QStringList({"wrong", "wring"}));
+    EXPECT_TRUE(items.addWord);
+    EXPECT_GT(items.standardItems, 0);
+    EXPECT_EQ(edit->GetWindowText(), QStringLiteral("known wrong well"));
+    EXPECT_TRUE(edit->GetModify());
+    delete holder;
+}
