@@ -57,10 +57,12 @@ void CTEdit::SetFonts(const QFont* normal, const QFont* bold)
 
 void CTEdit::OnCreateWindow()
 {
-    m_label = new CJStatic;
+    // Both parts are made inside the control and take their fonts before
+    // they have children, so no font change has to travel down a widget tree.
+    m_label = new CJStatic(this);
+    if (m_bold) m_label->setFont(*m_bold);
     m_label->Create(description, WS_CHILD | WS_VISIBLE, QRect(), this, 0);
     m_label->SetBackColor(m_backColour);
-    if (m_bold) m_label->setFont(*m_bold);
 
     std::uint32_t style = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
     if (height > HeightForLines(1))
@@ -68,12 +70,15 @@ void CTEdit::OnCreateWindow()
     else
         style |= ES_AUTOHSCROLL;
     if (IsPassword()) style |= ES_PASSWORD;
-    m_edit = new CJEdit;
+    m_edit = new CJEdit(this);
+    if (m_normal) m_edit->setFont(*m_normal);
+    // A multi-line edit is made when the field first shows: the fields of
+    // the tabs not shown cost little.
+    m_edit->deferEditor = 1;
     m_edit->Create(style, QRect(), this, kEditId);
     XWin::SetExStyle(m_edit, WS_EX_CLIENTEDGE);
     if (QLineEdit* line = m_edit->LineEdit()) line->setMaxLength(kMaxText);
-    if (m_normal) m_edit->setFont(*m_normal);
-    m_edit->Editor()->installEventFilter(this);
+    m_edit->FilterEditor(this);
     m_windows = true;
     if (view) {
         view->windowIndex.insert(this, index);
@@ -109,7 +114,7 @@ bool CTEdit::eventFilter(QObject* watched, QEvent* event)
 {
     // The edit's own focus reaches us through our filter on it; its keys come
     // through the edit's parent-first rule (watched = the CJEdit).
-    if (m_windows && watched == m_edit->Editor()) {
+    if (m_windows && watched == m_edit->MadeEditor()) {
         if (event->type() == QEvent::FocusIn && view) view->currentControl = index;
         return false;
     }

@@ -233,6 +233,13 @@ int CContentView::LoadTemplate(const XmlElement* tmpl)
     defaultValues = defaults ? *defaults : XmlElement();
     defaultValues.RemoveChildren(QStringLiteral("_type"));
 
+    // The controls are thrown away, made and placed on a hidden surface that
+    // is shown once at the end: on a shown one each control would repaint,
+    // re-stack and show on its own. A focus inside goes as deleting it would
+    // take it (not on to the next window, as hiding would).
+    QWidget* client = container->Client();
+    if (QWidget* focus = QApplication::focusWidget(); focus && client->isAncestorOf(focus)) focus->clearFocus();
+    client->hide();
     ClearControls();
     QHash<QString, int> tabOf;
     const int count = tmpl->ChildCount();
@@ -273,6 +280,7 @@ int CContentView::LoadTemplate(const XmlElement* tmpl)
         for (int j = 0; j < int(controls.size()); ++j) CollapseHidden(j);
     }
     LayoutControls();
+    client->show();
     FocusFirstControl();
     saveResult = 0;
     templateModified = 0;

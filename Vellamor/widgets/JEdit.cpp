@@ -18,8 +18,9 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTextBlock>
-#include <QVBoxLayout>
+#include <QTextDocument>
 #include <memory>
+#include <utility>
 
 namespace JEditWords {
 bool IsWordChar(char32_t c)
@@ -186,7 +187,7 @@ std::set<CJEdit*>& LiveEdits()
 }
 }  // namespace
 
-CJEdit::CJEdit() : m_checker(Bus::Find(QStringLiteral("Spellcheck")))
+CJEdit::CJEdit(QWidget* parent) : QWidget(parent), m_checker(Bus::Find(QStringLiteral("Spellcheck")))
 {
     XWin::SetClassName(this, QStringLiteral("Edit"));
     LiveEdits().insert(this);
@@ -196,12 +197,20 @@ CJEdit::~CJEdit() { LiveEdits().erase(this); }
 
 void CJEdit::Create(std::uint32_t style, const QRect& rect, QWidget* parent, int id)
 {
-    setParent(parent);
+    if (parentWidget() != parent) setParent(parent);
     XWin::SetStyle(this, style);
     XWin::SetId(this, id);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // No layout: a layout would post a request per field and place the edit
+    // only once events run, after its text was first laid out at the
+    // default size. The edit takes the field's rectangle at once instead.
     QWidget* editor = nullptr;
+    m_style = style;
+    if ((style & ES_MULTILINE) && deferEditor) {
+        m_deferred = true;
+        setGeometry(rect);
+        setVisible((style & WS_VISIBLE) != 0);
+        return;
+    }
     if (style & ES_MULTILINE) {
         m_text = new JTextEditor(this);
         m_text->setReadOnly(style & ES_READONLY);
@@ -212,42 +221,127 @@ void CJEdit::Create(std::uint32_t style, const QRect& rect, QWidget* parent, int
         if (style & ES_PASSWORD) m_line->setEchoMode(QLineEdit::Password);
         editor = m_line;
     }
-    layout->addWidget(editor);
     setFocusProxy(editor);
     editor->installEventFilter(this);
     setGeometry(rect);
+    PlaceEditor();
     setVisible((style & WS_VISIBLE) != 0);
 }
 
-QWidget* CJEdit::Editor() const
+void CJEdit::resizeEvent(QResizeEvent*) { PlaceEditor(); }
+
+void CJEdit::showEvent(QShowEvent*)
+{
+    if (m_deferred) MakeTextEditor();
+}
+
+void CJEdit::MakeTextEditor()
+{
+    m_deferred = false;
+    // Made now, the edit comes last in the focus chain: it goes right after
+    // the field, where it came when made with it. Qt's setTabOrder looks back
+    // from both widgets to the nearest one that takes the focus; the widgets
+    // just before them take it for the call, so it never walks the window.
+    QWidget* last = window()->previousInFocusChain();
+    m_text = new JTextEditor(this);
+    m_text->setReadOnly(m_style & ES_READONLY);
+    std::vector<std::pair<QWidget*, Qt::FocusPolicy>> policies;
+    for (QWidget* w : {previousInFocusChain(), last, static_cast<QWidget*>(this)})
+        if (w && !w->focusProxy() && !(w->focusPolicy() & Qt::TabFocus)) {
+            policies.emplace_back(w, w->focusPolicy());
+            w->setFocusPolicy(Qt::TabFocus);
+        }
+    QWidget::setTabOrder(this, m_text);
+    for (const auto& [w, policy] : policies) w->setFocusPolicy(policy);
+    setFocusProxy(m_text);
+    m_text->installEventFilter(this);
+    for (const QPointer<QObject>& filter : m_filters)
+        if (filter) m_text->installEventFilter(filter);
+    m_filters.clear();
+    if (!m_keptText.isEmpty()) m_text->setPlainText(std::exchange(m_keptText, QString()));
+    m_text->document()->setModified(m_keptModified);
+    PlaceEditor();
+    if (isVisible()) m_text->show();
+}
+
+QWidget* CJEdit::MadeEditor() const
 {
     if (m_text) return m_text;
     return m_line;
 }
 
+QPlainTextEdit* CJEdit::TextEdit() const
+{
+    if (m_deferred) const_cast<CJEdit*>(this)->MakeTextEditor();
+    return m_text;
+}
+
+void CJEdit::FilterEditor(QObject* filter)
+{
+    if (QWidget* editor = MadeEditor())
+        editor->installEventFilter(filter);
+    else if (m_deferred)
+        m_filters.push_back(filter);
+}
+
+void CJEdit::PlaceEditor()
+{
+    if (m_text) {
+        m_text->setGeometry(rect());
+    } else if (m_line) {
+        const int natural = m_line->sizeHint().height();
+        const int h = height();
+        if (h > natural)
+            m_line->setGeometry(0, (h - natural) / 2, width(), natural);
+        else
+            m_line->setGeometry(rect());
+    }
+}
+
+QWidget* CJEdit::Editor() const
+{
+    if (QPlainTextEdit* text = TextEdit()) return text;
+    return m_line;
+}
+
 QString CJEdit::GetWindowText() const
 {
+    if (m_deferred) {
+        // The text as the edit would give it back (its line breaks and
+        // spaces as a text document keeps them), without making the edit.
+        QTextDocument document;
+        document.setPlainText(m_keptText);
+        return document.toPlainText();
+    }
     if (m_text) return m_text->toPlainText();
     return m_line ? m_line->text() : QString();
 }
 
 void CJEdit::SetWindowText(const QString& text)
 {
-    if (m_text)
+    if (m_deferred) {
+        // As setPlainText does: the new text is the unmodified one.
+        m_keptText = text;
+        m_keptModified = false;
+    } else if (m_text) {
         m_text->setPlainText(text);
-    else if (m_line)
+    } else if (m_line) {
         m_line->setText(text);
+    }
 }
 
 bool CJEdit::GetModify() const
 {
+    if (m_deferred) return m_keptModified;
     if (m_text) return m_text->document()->isModified();
     return m_line && m_line->isModified();
 }
 
 void CJEdit::SetModify(bool modified)
 {
-    if (m_text)
+    if (m_deferred)
+        m_keptModified = modified;
+    else if (m_text)
         m_text->document()->setModified(modified);
     else if (m_line)
         m_line->setModified(modified);
@@ -255,7 +349,7 @@ void CJEdit::SetModify(bool modified)
 
 bool CJEdit::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != Editor() || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    if (watched != MadeEditor() || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (JWidgets::ParentFirst(this, this, event)) return true;
     if (key->key() == Qt::Key_A && (key->modifiers() & Qt::ControlModifier)) {

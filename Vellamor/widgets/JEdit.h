@@ -11,6 +11,7 @@
 // replaces the word) and "Add to dictionary" above the platform edit's own
 // context menu, when the checker offers them ("Suggest", "AddWord").
 #include "bus/DataStruct.h"
+#include <QPointer>
 #include <QString>
 #include <QStringView>
 #include <QWidget>
@@ -51,16 +52,28 @@ class CJEdit : public QWidget {
     Q_OBJECT
 public:
     // Looks up "Spellcheck" once: a checker registered later is not seen.
-    CJEdit();
+    // Made with its parent, the field never passes through being a window.
+    explicit CJEdit(QWidget* parent = nullptr);
     ~CJEdit() override;
     // Makes the field a child of parent at rect with the edit style bits
     // (ES_MULTILINE, ES_PASSWORD, ES_READONLY, WS_VISIBLE) and id.
     void Create(std::uint32_t style, const QRect& rect, QWidget* parent, int id);
 
-    // The inner edit (one of the two is set after Create).
+    // The inner edit (one of the two is set after Create; asking for a
+    // deferred one makes it).
     QLineEdit* LineEdit() const { return m_line; }
-    QPlainTextEdit* TextEdit() const { return m_text; }
+    QPlainTextEdit* TextEdit() const;
     QWidget* Editor() const;
+    // The inner edit if it is made already (never makes it).
+    QWidget* MadeEditor() const;
+    // 1 before Create: a multi-line field makes its inner edit only when it
+    // is first shown or asked for, keeping its text and modified state until
+    // then (a field on a tab not yet shown costs little). Its place in the
+    // focus chain is the one it would have had.
+    int deferEditor = 0;
+    // Installs filter on the inner edit, now or when it is made (after the
+    // field's own, so it sees the events first).
+    void FilterEditor(QObject* filter);
     QString GetWindowText() const;
     void SetWindowText(const QString& text);
     // Whether the text was changed since the last SetModify(false).
@@ -81,6 +94,12 @@ public:
     static constexpr int kSuggestionItem = 0x7A00;
     static constexpr int kAddWordItem = 0x7AFF;
 
+protected:
+    // The inner edit fills the field; a one-line edit taller than its
+    // natural height keeps that height, centred.
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     friend class JLineEditor;
     friend class JTextEditor;
@@ -95,6 +114,9 @@ private:
     // spelling items for the word around `position` of `line`, which starts
     // at `lineStart` of the text; acts on the spelling item chosen.
     void ContextMenu(QMenu* menu, const QString& line, int lineStart, int position, const QPoint& at);
+    void PlaceEditor();
+    // Makes the deferred multi-line edit with what was kept for it.
+    void MakeTextEditor();
     void ReplaceText(int from, int length, const QString& text);
     void AddToDictionary(const QString& word);
 
@@ -103,4 +125,10 @@ private:
     BusHandle m_checker = 0;
     QLineEdit* m_line = nullptr;
     QPlainTextEdit* m_text = nullptr;
+    // A deferred edit: its style, and its text and modified state so far.
+    std::uint32_t m_style = 0;
+    bool m_deferred = false;
+    QString m_keptText;
+    bool m_keptModified = false;
+    std::vector<QPointer<QObject>> m_filters;
 };

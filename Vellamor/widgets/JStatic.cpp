@@ -17,7 +17,7 @@ CJStatic::CJStatic(QWidget* parent) : QLabel(parent)
 
 void CJStatic::Create(const QString& text, std::uint32_t style, const QRect& rect, QWidget* parent, int id)
 {
-    setParent(parent);
+    if (parentWidget() != parent) setParent(parent);
     XWin::SetStyle(this, style);
     XWin::SetId(this, id);
     setText(text);

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace WidgetTest;
@@ -327,6 +328,139 @@ TEST_F(EditTest, SelectAllAndEnter)
 }
 
 namespace {
+// Records the events of the objects it watches.
+struct EventRecorder : QObject {
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) keys.push_back(watched);
+        return false;
+    }
+    std::vector<QObject*> keys;
+};
+
+// A multi-line edit that makes its inner edit when first shown: made inside
+// a hidden holder, given its text there, then shown.
+class DeferredEditTest : public EditTest {
+protected:
+    CJEdit* MakeDeferred(std::uint32_t style, const QString& text, QRect rect = QRect(10, 10, 380, 80))
+    {
+        holder = new QWidget(&parent);
+        holder->setGeometry(parent.rect());
+        holder->hide();
+        auto* edit = new CJEdit(holder);
+        edit->deferEditor = 1;
+        edit->Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | style, rect, holder, 99);
+        edit->SetWindowText(text);
+        return edit;
+    }
+    QWidget* holder = nullptr;
+};
+}  // namespace
+
+TEST_F(DeferredEditTest, TextAndModifiedStateWaitForTheEditAndComeBackAsItGivesThem)
+{
+    // The texts as a made edit gives them back: line breaks of every kind,
+    // a no-break space, nothing at all.
+    const QString texts[] = {QStringLiteral("plain"), QStringLiteral("a\r\nb\rc\nd"),
+                             QString::fromUtf16(u"x\u00A0y\u2029z\u2028w"), QString()};
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        CJEdit* made = MakeEdit(ES_MULTILINE, text, QRect(10, 10, 380, 80));
+        CJEdit* edit = MakeDeferred(0, text);
+        EXPECT_EQ(edit->MadeEditor(), nullptr);
+        EXPECT_EQ(edit->GetWindowText(), made->GetWindowText());
+        EXPECT_FALSE(edit->GetModify());
+        edit->SetModify(true);
+        EXPECT_TRUE(edit->GetModify());
+        EXPECT_EQ(edit->MadeEditor(), nullptr);
+        holder->show();
+        Pump();
+        ASSERT_NE(edit->MadeEditor(), nullptr);
+        EXPECT_EQ(edit->MadeEditor(), edit->TextEdit());
+        EXPECT_TRUE(edit->TextEdit()->isVisible());
+        EXPECT_EQ(edit->GetWindowText(), made->GetWindowText());
+        EXPECT_TRUE(edit->GetModify());
+        // A new text is an unmodified one, made or not.
+        edit->SetWindowText(QStringLiteral("again"));
+        EXPECT_FALSE(edit->GetModify());
+        delete made;
+        delete holder;
+    }
+}
+
+TEST_F(DeferredEditTest, TheMadeEditIsTheOneMadeAtOnce)
+{
+    RegisterChecker();
+    const QString text = QStringLiteral("known unknown\nwell wrng");
+    CJEdit* made = MakeEdit(ES_MULTILINE | ES_READONLY, text, QRect(10, 10, 380, 80));
+    CJEdit* edit = MakeDeferred(ES_READONLY, text);
+    EventRecorder filter;
+    edit->FilterEditor(&filter);
+    holder->show();
+    Pump();
+    QPlainTextEdit* inner = edit->TextEdit();
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->geometry(), made->TextEdit()->geometry());
+    EXPECT_EQ(inner->font(), made->TextEdit()->font());
+    EXPECT_TRUE(inner->isReadOnly());
+    EXPECT_EQ(edit->focusProxy(), inner);
+    // Painted alike, refused words underlined.
+    const QImage picture = Surface(edit);
+    EXPECT_EQ(picture, Surface(made));
+    EXPECT_GT(CountColour(picture, picture.rect(), kRed), 0);
+    // Its keys reach the filter given before it was made, and the field's
+    // own rules (Ctrl+A selects everything).
+    Key(inner, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+    EXPECT_EQ(filter.keys, std::vector<QObject*>({inner}));
+    EXPECT_EQ(inner->textCursor().selectedText(),
+              made->TextEdit()->document()->toPlainText().replace(u'\n', QChar::ParagraphSeparator));
+}
+
+TEST_F(DeferredEditTest, AskedForBeforeItShowsTheEditIsMadeThen)
+{
+    CJEdit* edit = MakeDeferred(0, QStringLiteral("text"));
+    EventRecorder filter;
+    edit->FilterEditor(&filter);
+    ASSERT_NE(edit->Editor(), nullptr);
+    EXPECT_EQ(edit->TextEdit()->toPlainText(), QStringLiteral("text"));
+    EXPECT_FALSE(edit->TextEdit()->isVisible());
+    Key(edit->Editor(), Qt::Key_End);
+    EXPECT_EQ(filter.keys.size(), 1u);
+    holder->show();
+    Pump();
+    EXPECT_TRUE(edit->TextEdit()->isVisible());
+}
+
+TEST_F(DeferredEditTest, TheEditTakesItsPlaceInTheFocusChain)
+{
+    // Edits made at once and when shown, shown out of order: the focus chain
+    // holds the inner edits in the order the fields were made.
+    holder = new QWidget(&parent);
+    holder->setGeometry(parent.rect());
+    std::vector<QWidget*> fields;
+    std::vector<QWidget*> holders;
+    for (int i = 0; i < 6; ++i) {
+        auto* own = new QWidget(holder);  // each field in a window of its own, hidden
+        own->setGeometry(0, 40 * i, 400, 40);
+        own->hide();
+        auto* edit = new CJEdit(own);
+        edit->deferEditor = i % 3 == 0 ? 0 : 1;
+        edit->Create(WS_CHILD | WS_VISIBLE | (i == 4 ? 0 : ES_MULTILINE), QRect(0, 0, 380, 36), own, 99);
+        fields.push_back(edit);
+        holders.push_back(own);
+    }
+    for (int i : {5, 1, 2, 0, 4, 3}) holders[size_t(i)]->show();
+    Pump();
+    std::vector<QWidget*> expected;
+    for (QWidget* f : fields) expected.push_back(static_cast<CJEdit*>(f)->Editor());
+    std::vector<QWidget*> order;
+    for (QWidget* w = parent.nextInFocusChain(); w != &parent; w = w->nextInFocusChain())
+        if (std::find(expected.begin(), expected.end(), w) != expected.end()) order.push_back(w);
+    EXPECT_EQ(order, expected);
+    delete holder;
+}
+
+namespace {
 // The spelling items of a context menu: the suggestions, the disabled
 // "no suggestions" line (id 0 before "Add to dictionary") and "Add".
 struct SpellingItems {
@@ -515,4 +649,26 @@ TEST_F(EditMenuTest, AWordTheCheckerCannotKeepIsExplained)
     EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("spell_add_failed")));
     EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("the disk is full")));
     EXPECT_GT(RedIn(Surface(edit), CharX(edit, 1), CharX(edit, 3)), 0);
+}
+
+TEST_F(EditMenuTest, AnEditMadeWhenFirstShownOffersTheSpellingItemsToo)
+{
+    auto* holder = new QWidget(&parent);
+    holder->setGeometry(parent.rect());
+    holder->hide();
+    auto* edit = new CJEdit(holder);
+    edit->deferEditor = 1;
+    edit->Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE, QRect(10, 10, 380, 80), holder, 99);
+    edit->SetWindowText(QStringLiteral("known wrng well"));
+    holder->show();
+    Pump();
+    ASSERT_NE(edit->MadeEditor(), nullptr);
+    Surface(edit);
+    const SpellingItems items = ReadItems(RightClick(edit, 7, CJEdit::kSuggestionItem));
+    EXPECT_EQ(items.suggestions, QStringList({"wrong", "wring"}));
+    EXPECT_TRUE(items.addWord);
+    EXPECT_GT(items.standardItems, 0);
+    EXPECT_EQ(edit->GetWindowText(), QStringLiteral("known wrong well"));
+    EXPECT_TRUE(edit->GetModify());
+    delete holder;
 }

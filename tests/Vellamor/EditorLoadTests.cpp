@@ -5,7 +5,13 @@
 #include "Vellamor/view/TPlaceholder.h"
 #include "Vellamor/view/TemplateRecords.h"
 #include "xcontrols/XTabCtrl.h"
+#include "Vellamor/controls/TEdit.h"
+#include "Vellamor/widgets/JEdit.h"
 #include "tests/Vellamor/EditorFixture.h"
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <algorithm>
 
 namespace {
 const QString kNone = QStringLiteral("<none>");
@@ -398,3 +404,64 @@ TEST_F(EditorLoad, HostileNumbersAndTextsLoadLayOutAndWriteBack)
     EXPECT_EQ(written.ChildCount(), 4);
 }
 }  // namespace
+
+TEST_F(EditorLoad, TextFieldsOfATabNotShownMakeTheirEditsWhenItFirstShows)
+{
+    auto view = MakeView();
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    auto field = [](const char* code, const char* tab, int y, int height) {
+        return ControlRecord({{"type", "1"},
+                              {"code", QString::fromLatin1(code)},
+                              {"tab", QString::fromLatin1(tab)},
+                              {"y", QString::number(y)},
+                              {"height", QString::number(height)},
+                              {"value", QStringLiteral("value of ") + QString::fromLatin1(code)}});
+    };
+    // Several lines but "b" (one line, made at once); "c" and "d" on the second tab.
+    ASSERT_EQ(Load(*view, Template({{"0", field("a", "A", 0, 80)},
+                                    {"1", field("b", "A", 90, 30)},
+                                    {"2", field("c", "B", 0, 80)},
+                                    {"3", field("d", "B", 90, 80)}})),
+              1);
+    QCoreApplication::processEvents();
+    auto edit = [&](const char* code) { return static_cast<CTEdit*>(ControlOf(*view, QString::fromLatin1(code))); };
+    EXPECT_NE(edit("a")->Edit()->MadeEditor(), nullptr);
+    EXPECT_NE(edit("b")->Edit()->MadeEditor(), nullptr);
+    for (const char* code : {"c", "d"}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(edit(code)->Edit()->MadeEditor(), nullptr);
+        QString value;
+        edit(code)->GetValue(value);
+        EXPECT_EQ(value, QStringLiteral("value of ") + QString::fromLatin1(code));
+        EXPECT_EQ(edit(code)->IsModified(), 0);
+    }
+    edit("d")->SetValue(QStringLiteral("set while hidden"));
+    edit("d")->SetModified(1);
+
+    view->SelectTab(1);
+    QCoreApplication::processEvents();
+    QPlainTextEdit* c = edit("c")->Edit()->TextEdit();
+    QPlainTextEdit* d = edit("d")->Edit()->TextEdit();
+    ASSERT_TRUE(c && d);
+    EXPECT_EQ(edit("c")->Edit()->MadeEditor(), c);
+    EXPECT_TRUE(c->isVisible() && d->isVisible());
+    EXPECT_EQ(c->toPlainText(), QStringLiteral("value of c"));
+    EXPECT_EQ(d->toPlainText(), QStringLiteral("set while hidden"));
+    EXPECT_EQ(edit("d")->IsModified(), 1);
+    // The field still hears of its edit's focus, and the focus chain holds
+    // the edits in the order of the fields.
+    d->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->currentControl, edit("d")->index);
+    const std::vector<QWidget*> expected = {edit("a")->Edit()->Editor(), edit("b")->Edit()->Editor(), c, d};
+    std::vector<QWidget*> order;
+    for (QWidget* w = view->nextInFocusChain(); w != view.get(); w = w->nextInFocusChain())
+        if (std::find(expected.begin(), expected.end(), w) != expected.end()) order.push_back(w);
+    EXPECT_EQ(order, expected);
+    // Tab in the view walks from the first field of the tab to the next.
+    c->setFocus();
+    view->Editing().FocusNextControl();
+    EXPECT_EQ(QApplication::focusWidget(), d);
+}
