@@ -10,14 +10,6 @@
 #include <QPlainTextEdit>
 
 namespace {
-// A multi-line edit shows lines by line feeds.
-QString ForDisplay(const QString& script)
-{
-    QString s = script;
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return s;
-}
-
 // What an edit gives back: the script as it was when the text was left as
 // shown, else the typed text with CR LF line ends.
 QString FromEdit(const QString& typed, const QString& shown, const QString& original)
@@ -71,8 +63,8 @@ void CRoleMapConditionEdit::DoDataExchange(XDataExchange& dx)
 bool CRoleMapConditionEdit::OnInitDialog()
 {
     XDialog::OnInitDialog();
-    m_shownCondition = ForDisplay(condition);
-    m_shownAction = ForDisplay(action);
+    m_shownCondition = Main::ScriptWithLf(condition);
+    m_shownAction = Main::ScriptWithLf(action);
     SetDlgItemText(kConditionId, m_shownCondition);
     SetDlgItemText(kActionId, m_shownAction);
     SelectAllAndFocus(GetDlgItem(kConditionId));

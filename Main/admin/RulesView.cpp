@@ -25,14 +25,6 @@ void FillChoices(XDialog* dialog, QComboBox* combo, const Main::RuleChoices& cho
     combo->clear();
     for (const Main::RuleChoice& c : choices) combo->addItem(dialog->Translate(c.text));
 }
-
-// A multi-line edit shows lines by line feeds.
-QString ForDisplay(const QString& text)
-{
-    QString s = text;
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return s;
-}
 }  // namespace
 
 // ---------------------------------------------------------------- CRuleEdit
@@ -76,7 +68,7 @@ bool CRuleEdit::OnInitDialog()
     Main::SetHelpPage(HelpPages::Page(HelpPages::kRuleEdit));
     XDialog::OnInitDialog();
     SetDlgItemText(kNameId, name);
-    SetDlgItemText(kScriptId, ForDisplay(Main::ScriptForEditing(script)));
+    SetDlgItemText(kScriptId, Main::ScriptWithLf(Main::ScriptForEditing(script)));
     m_scriptModified = false;
     auto fill = [this](int id, const Main::RuleChoices* choices, int index) {
         auto* combo = Item<QComboBox>(id);
@@ -271,7 +263,7 @@ void CRulesView::ShowRule()
     if (!text.isEmpty()) text += QStringLiteral("\r\n");
     text += r.script;
     CheckDlgButton(kActiveId, r.active != 0 ? BST_CHECKED : BST_UNCHECKED);
-    SetDlgItemText(kShownId, ForDisplay(text));
+    SetDlgItemText(kShownId, Main::ScriptWithLf(text));
 }
 
 bool CRulesView::OnCommand(int id, int code, QWidget* control)
