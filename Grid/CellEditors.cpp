@@ -85,6 +85,15 @@ void CellEditorLink::ReturnFocus(QWidget* editor) const
     if (editor->hasFocus() && m_gridWindow) m_gridWindow->setFocus(Qt::OtherFocusReason);
 }
 
+int CellEditorLink::HideEditor(QWidget* editor) const
+{
+    ReturnFocus(editor);
+    editor->setEnabled(false);
+    editor->hide();
+    editor->setGeometry(0, 0, 0, 0);
+    return 1;
+}
+
 // ---------------------------------------------------------------- CXEditCtrl
 
 int CXEditCtrl::Create(std::uint32_t style, QWidget* grid, int id)
@@ -100,12 +109,6 @@ int CXEditCtrl::Create(std::uint32_t style, QWidget* grid, int id)
 void CXEditCtrl::SetFont(const QFont& font, bool) { QLineEdit::setFont(font); }
 void CXEditCtrl::SetModified(int flag) { setModified(flag != 0); }
 
-int CXEditCtrl::Enable(int flag)
-{
-    setEnabled(flag != 0);
-    return 1;
-}
-
 int CXEditCtrl::Place(int x, int y, int width, int height)
 {
     setGeometry(x + 2, y + 2, std::max(0, width - 3), std::max(0, height - 3));
@@ -116,14 +119,7 @@ int CXEditCtrl::Place(int x, int y, int width, int height)
     return 1;
 }
 
-int CXEditCtrl::Hide()
-{
-    ReturnFocus(this);
-    setEnabled(false);
-    QLineEdit::hide();
-    setGeometry(0, 0, 0, 0);
-    return 1;
-}
+int CXEditCtrl::Hide() { return HideEditor(this); }
 
 void CXEditCtrl::SetValue(const CellValue& v)
 {
@@ -139,7 +135,6 @@ int CXEditCtrl::DestroyEditor()
     QLineEdit::hide();
     return 1;
 }
-int CXEditCtrl::IsShown() { return isVisible() ? 1 : 0; }
 int CXEditCtrl::CanCut() { return hasSelectedText() ? 1 : 0; }
 int CXEditCtrl::CanCopy() { return hasSelectedText() ? 1 : 0; }
 int CXEditCtrl::CanPaste()
@@ -253,12 +248,6 @@ void CXButtonCtrl::SetModified(int flag)
     if (flag == 0) m_savedCheck = m_check;
 }
 
-int CXButtonCtrl::Enable(int flag)
-{
-    setEnabled(flag != 0);
-    return 1;
-}
-
 int CXButtonCtrl::Place(int x, int y, int width, int height)
 {
     if (!text().isEmpty())
@@ -274,12 +263,8 @@ int CXButtonCtrl::Place(int x, int y, int width, int height)
 
 int CXButtonCtrl::Hide()
 {
-    ReturnFocus(this);
     setDown(false);
-    setEnabled(false);
-    QAbstractButton::hide();
-    setGeometry(0, 0, 0, 0);
-    return 1;
+    return HideEditor(this);
 }
 
 void CXButtonCtrl::SetValue(const CellValue& v)
@@ -310,7 +295,6 @@ int CXButtonCtrl::DestroyEditor()
     QAbstractButton::hide();
     return 1;
 }
-int CXButtonCtrl::IsShown() { return isVisible() ? 1 : 0; }
 
 bool CXButtonCtrl::event(QEvent* e)
 {
@@ -404,12 +388,6 @@ void CXComboBoxCtrl::SetModified(int flag)
     if (flag) m_savedText.append(QChar(0x1));  // differs from every text the list shows
 }
 
-int CXComboBoxCtrl::Enable(int flag)
-{
-    setEnabled(flag != 0);
-    return 1;
-}
-
 int CXComboBoxCtrl::Place(int x, int y, int width, int height)
 {
     itemHeight = height - 7;
@@ -422,12 +400,9 @@ int CXComboBoxCtrl::Place(int x, int y, int width, int height)
 
 int CXComboBoxCtrl::Hide()
 {
-    ReturnFocus(this);
+    ReturnFocus(this);  // the grid takes the focus before the open list closes
     if (m_popupOpen) hidePopup();
-    setEnabled(false);
-    QComboBox::hide();
-    setGeometry(0, 0, 0, 0);
-    return 1;
+    return HideEditor(this);
 }
 
 void CXComboBoxCtrl::SetValue(const CellValue& v)
@@ -461,7 +436,6 @@ int CXComboBoxCtrl::DestroyEditor()
     QComboBox::hide();
     return 1;
 }
-int CXComboBoxCtrl::IsShown() { return isVisible() ? 1 : 0; }
 int CXComboBoxCtrl::CanCopy() { return WindowText().isEmpty() ? 0 : 1; }
 void CXComboBoxCtrl::Copy() { ClipboardData::PutText(WindowText()); }
 

@@ -32,20 +32,34 @@ protected:
     // Gives the focus back to the grid before a focused editor hides, so it
     // does not wander off to another window.
     void ReturnFocus(QWidget* editor) const;
+    // Takes the editor off the cell: the focus back to the grid, then hidden,
+    // disabled and of no size. 1.
+    int HideEditor(QWidget* editor) const;
 
     QPointer<QWidget> m_gridWindow;
     CXGrid* m_grid = nullptr;
 };
 
+// An editor made of the widget kind W: what every editor answers alike.
+template <class W>
+class CellEditorWidget : public W, public CXCellCtrl, protected CellEditorLink {
+public:
+    int Enable(int flag) override
+    {
+        W::setEnabled(flag != 0);
+        return 1;
+    }
+    int IsShown() override { return W::isVisible() ? 1 : 0; }
+};
+
 // Single-line edit field.
-class CXEditCtrl : public QLineEdit, public CXCellCtrl, protected CellEditorLink {
+class CXEditCtrl : public CellEditorWidget<QLineEdit> {
     Q_OBJECT
 public:
     CXEditCtrl() = default;
 
     void SetFont(const QFont& font, bool redraw) override;
     void SetModified(int flag) override;
-    int Enable(int flag) override;
     int Create(std::uint32_t style, QWidget* grid, int id) override;
     int Place(int x, int y, int width, int height) override;
     int Hide() override;
@@ -53,7 +67,6 @@ public:
     CellValue GetValue() override;
     int IsModified() override;
     int DestroyEditor() override;
-    int IsShown() override;
     int CanCut() override;
     int CanCopy() override;
     int CanPaste() override;
@@ -70,7 +83,7 @@ protected:
 };
 
 // Push button or check box, by its style (bit 0x2: a check box).
-class CXButtonCtrl : public QAbstractButton, public CXCellCtrl, protected CellEditorLink {
+class CXButtonCtrl : public CellEditorWidget<QAbstractButton> {
     Q_OBJECT
 public:
     CXButtonCtrl();
@@ -78,7 +91,6 @@ public:
     void OnClick(Qt::KeyboardModifiers modifiers, int x, int y) override;
     void SetFont(const QFont& font, bool redraw) override;
     void SetModified(int flag) override;
-    int Enable(int flag) override;
     int Create(std::uint32_t style, QWidget* grid, int id) override;
     int Place(int x, int y, int width, int height) override;
     int Hide() override;
@@ -87,7 +99,6 @@ public:
     int IsModified() override;
     int Accept() override;
     int DestroyEditor() override;
-    int IsShown() override;
 
     bool IsCheckBox() const { return m_style & 0x2u; }
     bool IsThreeState() const;
@@ -109,7 +120,7 @@ private:
 };
 
 // Drop-down list of fixed choices; each item carries its value.
-class CXComboBoxCtrl : public QComboBox, public CXCellCtrl, protected CellEditorLink {
+class CXComboBoxCtrl : public CellEditorWidget<QComboBox> {
     Q_OBJECT
 public:
     CXComboBoxCtrl();
@@ -120,7 +131,6 @@ public:
     void OnClick(Qt::KeyboardModifiers modifiers, int x, int y) override;
     void SetFont(const QFont& font, bool redraw) override;
     void SetModified(int flag) override;
-    int Enable(int flag) override;
     int Create(std::uint32_t style, QWidget* grid, int id) override;
     int Place(int x, int y, int width, int height) override;
     int Hide() override;
@@ -128,7 +138,6 @@ public:
     CellValue GetValue() override;
     int IsModified() override;
     int DestroyEditor() override;
-    int IsShown() override;
     int CanCopy() override;
     void Copy() override;
 
