@@ -1,4 +1,5 @@
 #include "xcontrols/XDialogTemplate.h"
+#include "xcontrols/ModalSeam.h"
 #include "xcontrols/XFonts.h"
 #include "xcontrols/XResources.h"
 #include "xcontrols/XTabWindow.h"
@@ -437,6 +438,20 @@ XControlTemplate ListBox(int id, int x, int y, int w, int h, std::uint32_t style
 XControlTemplate Icon(const QString& picture, int id, int x, int y, std::uint32_t style)
 {
     return Control(picture, id, QStringLiteral("Static"), SS_ICON | style, x, y, 0, 0);
+}
+XDialogTemplate Dialog(const QString& name, const QString& caption, int w, int h, std::uint32_t style)
+{
+    XDialogTemplate d;
+    d.name = name;
+    d.caption = caption;
+    d.rect = QRect(0, 0, w, h);
+    d.style = style;
+    return d;
+}
+QList<XControlTemplate> OkCancel(int okX, int cancelX, int y, int w, int h, std::uint32_t okStyle)
+{
+    return {DefPushButton(QStringLiteral("ok"), IDOK, okX, y, w, h, okStyle),
+            PushButton(QStringLiteral("cancel"), IDCANCEL, cancelX, y, w, h)};
 }
 }  // namespace XT
 

@@ -22,11 +22,20 @@ struct XControlTemplate {
     QList<XControlTemplate> children;  // controls placed inside this one (group boxes, frames)
 };
 
+namespace XT {
+// The usual dialog styles: a modal frame (a description's default), the
+// same centred on its owner (with WS_THICKFRAME where it may be resized),
+// and a page inside another dialog.
+inline constexpr std::uint32_t kModal = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+inline constexpr std::uint32_t kCentered = kModal | DS_CENTER;
+inline constexpr std::uint32_t kPage = WS_CHILD | DS_CONTROL | DS_SETFONT;
+}  // namespace XT
+
 struct XDialogTemplate {
     QString name;     // e.g. "IDD_LOGIN"; the dialog's object name
     QString caption;  // translation key
     QRect rect;       // dialog units; a child dialog also takes its place from it
-    std::uint32_t style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+    std::uint32_t style = XT::kModal;
     std::uint32_t exStyle = 0;
     QString fontName = QStringLiteral("MS Shell Dlg");
     int fontPointSize = 8;
@@ -52,6 +61,13 @@ XControlTemplate AutoRadioButton(const QString& text, int id, int x, int y, int 
 XControlTemplate ComboBox(int id, int x, int y, int w, int h, std::uint32_t style = CBS_DROPDOWNLIST);
 XControlTemplate ListBox(int id, int x, int y, int w, int h, std::uint32_t style = 0);
 XControlTemplate Icon(const QString& picture, int id, int x, int y, std::uint32_t style = 0);
+
+// The usual dialog statement: a dialog of w × h at (0, 0).
+XDialogTemplate Dialog(const QString& name, const QString& caption, int w, int h, std::uint32_t style = kModal);
+// The usual closing pair, in this tab order: "ok" (the default button, IDOK)
+// at okX and "cancel" (IDCANCEL) at cancelX, both on row y and w × h; okStyle
+// adds to OK's bits (WS_GROUP where the group before it ends).
+QList<XControlTemplate> OkCancel(int okX, int cancelX, int y, int w = 50, int h = 14, std::uint32_t okStyle = 0);
 }  // namespace XT
 
 namespace XTemplate {

@@ -84,6 +84,48 @@ XDialogTemplate SampleTemplate()
     return t;
 }
 
+TEST(XcTemplate, TheUsualDialogStatementAndClosingPairAreTheLongHandsControls)
+{
+    const XDialogTemplate d = XT::Dialog(QStringLiteral("IDD_X"), QStringLiteral("x_caption"), 220, 78);
+    EXPECT_EQ(d.name, QStringLiteral("IDD_X"));
+    EXPECT_EQ(d.caption, QStringLiteral("x_caption"));
+    EXPECT_EQ(d.rect, QRect(0, 0, 220, 78));
+    EXPECT_EQ(d.style, XDialogTemplate().style);
+    EXPECT_TRUE(d.controls.isEmpty());
+    EXPECT_EQ(XT::Dialog(QString(), QString(), 1, 1, XT::kCentered).style,
+              DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU);
+
+    const struct {
+        QList<XControlTemplate> pair;
+        XControlTemplate ok, cancel;
+        // clang-format off
+    } table[] = {
+        {XT::OkCancel(109, 163, 56),
+         XT::DefPushButton(QStringLiteral("ok"), IDOK, 109, 56, 50, 14),
+         XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 163, 56, 50, 14)},
+        {XT::OkCancel(358, 417, 231, 50, 18),
+         XT::DefPushButton(QStringLiteral("ok"), IDOK, 358, 231, 50, 18),
+         XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 417, 231, 50, 18)},
+        {XT::OkCancel(133, 189, 186, 52, 14, WS_GROUP),
+         XT::DefPushButton(QStringLiteral("ok"), IDOK, 133, 186, 52, 14, WS_GROUP),
+         XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 189, 186, 52, 14)},
+    };
+    // clang-format on
+    for (const auto& row : table) {
+        ASSERT_EQ(row.pair.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const XControlTemplate& want = i == 0 ? row.ok : row.cancel;
+            const XControlTemplate& got = row.pair[i];
+            EXPECT_EQ(got.className, want.className) << i;
+            EXPECT_EQ(got.id, want.id) << i;
+            EXPECT_EQ(got.style, want.style) << i;
+            EXPECT_EQ(got.exStyle, want.exStyle) << i;
+            EXPECT_EQ(got.text, want.text) << i;
+            EXPECT_EQ(got.rect, want.rect) << i;
+        }
+    }
+}
+
 // Records what the dialog is told by its controls.
 class RecordingDialog : public XDialog {
 public:
