@@ -289,19 +289,15 @@ void CPropertiesAddBase::OnCancel()
 
 XDialogTemplate CPropertiesUserAdd::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_PROPERTIES_USER");
-    d.caption = QStringLiteral("user_properties");
-    d.rect = QRect(0, 0, 310, 100);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    XDialogTemplate d = XT::Dialog(QStringLiteral("IDD_MAIN_PROPERTIES_USER"), QStringLiteral("user_properties"), 310,
+                                   100, XT::kCentered);
     d.controls = UserFieldControls({7, 60, 70, 95, 7, 15});
     d.controls << QList<XControlTemplate>{
         XT::GroupBox(QStringLiteral("groups"), -1, 175, 3, 128, 66),
         XT::ListBox(kGroupsId, 180, 13, 118, 52, LBS_MULTIPLESEL | WS_VSCROLL),
         XT::LText(QStringLiteral("user_access"), kAccessTextId, 7, 72, 200, 8),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 196, 84, 50, 14, WS_GROUP),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 252, 84, 50, 14),
     };
+    d.controls << XT::OkCancel(196, 252, 84, 50, 14, WS_GROUP);
     return d;
 }
 
@@ -337,18 +333,14 @@ void CPropertiesUserAdd::ClearSecrets() { ClearPasswordFields(this); }
 
 XDialogTemplate CPropertiesGroupAdd::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_PROPERTIES_GROUP");
-    d.caption = QStringLiteral("group_properties");
-    d.rect = QRect(0, 0, 310, 60);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    XDialogTemplate d = XT::Dialog(QStringLiteral("IDD_MAIN_PROPERTIES_GROUP"), QStringLiteral("group_properties"), 310,
+                                   60, XT::kCentered);
     d.controls = {
         XT::LText(QStringLiteral("group_name"), -1, 7, 9, 60, 8),
         XT::EditText(kNameId, 70, 7, 130, 12, ES_AUTOHSCROLL | WS_TABSTOP),
         XT::LText(QStringLiteral("group_access"), kAccessTextId, 7, 28, 200, 8),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 196, 42, 50, 14, WS_GROUP),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 252, 42, 50, 14),
     };
+    d.controls << XT::OkCancel(196, 252, 42, 50, 14, WS_GROUP);
     return d;
 }
 

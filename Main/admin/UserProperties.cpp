@@ -37,10 +37,8 @@ UserRights CheckedRights(const XDialog* page, bool group)
 
 XDialogTemplate CUserPropertiesMain::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_USER_PROPERTIES_MAIN");
-    d.rect = QRect(0, 0, 372, 258);
-    d.style = WS_CHILD | DS_CONTROL | DS_SETFONT;
+    XDialogTemplate d = XT::Dialog(QStringLiteral("IDD_MAIN_USER_PROPERTIES_MAIN"), QString(), 372, 258,
+                                   WS_CHILD | DS_CONTROL | DS_SETFONT);
     d.controls = UserFieldControls({10, 80, 95, 110, 8, 16});
     d.controls << QList<XControlTemplate>{
         XT::LText(QStringLiteral("user_password_hint"), -1, 10, 72, 200, 16),
@@ -83,10 +81,8 @@ int CUserPropertiesMain::Save(XmlElement& record, bool newRecord)
 
 XDialogTemplate CGroupPropertiesMain::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_GROUP_PROPERTIES_MAIN");
-    d.rect = QRect(0, 0, 372, 258);
-    d.style = WS_CHILD | DS_CONTROL | DS_SETFONT;
+    XDialogTemplate d = XT::Dialog(QStringLiteral("IDD_MAIN_GROUP_PROPERTIES_MAIN"), QString(), 372, 258,
+                                   WS_CHILD | DS_CONTROL | DS_SETFONT);
     d.controls = {
         XT::GroupBox(QStringLiteral("group_name"), -1, 10, 4, 196, 30),
         XT::EditText(kNameId, 16, 16, 184, 12, ES_AUTOHSCROLL | WS_TABSTOP),
@@ -129,17 +125,13 @@ int CGroupPropertiesMain::Save(XmlElement& record)
 
 XDialogTemplate CUserProperties::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_USER_PROPERTIES");
-    d.caption = QStringLiteral("user_properties");
-    d.rect = QRect(0, 0, 388, 300);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    XDialogTemplate d = XT::Dialog(QStringLiteral("IDD_MAIN_USER_PROPERTIES"), QStringLiteral("user_properties"), 388,
+                                   300, XT::kCentered);
     d.controls = {
         XT::Control(QString(), CPropertiesTabCtrl::kControlId, QStringLiteral("SysTabControl32"), WS_CHILD | WS_VISIBLE,
                     4, 4, 380, 274),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 278, 282, 50, 14, WS_GROUP),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 332, 282, 50, 14),
     };
+    d.controls << XT::OkCancel(278, 332, 282, 50, 14, WS_GROUP);
     return d;
 }
 
