@@ -85,6 +85,22 @@ void CellEditorLink::ReturnFocus(QWidget* editor) const
     if (editor->hasFocus() && m_gridWindow) m_gridWindow->setFocus(Qt::OtherFocusReason);
 }
 
+bool CellEditorLink::IsTabPress(const QEvent* e)
+{
+    return e->type() == QEvent::KeyPress && IsTabKey(static_cast<const QKeyEvent*>(e)->key());
+}
+
+bool CellEditorLink::PostCellMove(const QKeyEvent* e) const
+{
+    if (IsTabKey(e->key()))
+        PostGridKey(e->key(), Mods(e));
+    else if (IsEnterKey(e->key()))
+        PostGridKey(Qt::Key_Down, EnterModifiers(e));
+    else
+        return false;
+    return true;
+}
+
 int CellEditorLink::HideEditor(QWidget* editor) const
 {
     ReturnFocus(editor);
@@ -149,28 +165,16 @@ void CXEditCtrl::Copy() { copy(); }
 void CXEditCtrl::Paste() { paste(); }
 void CXEditCtrl::Undo() { undo(); }
 
-bool CXEditCtrl::event(QEvent* e)
-{
-    // Tab moves between cells, not between windows.
-    if (e->type() == QEvent::KeyPress && IsTabKey(static_cast<QKeyEvent*>(e)->key())) {
-        keyPressEvent(static_cast<QKeyEvent*>(e));
-        return true;
-    }
-    return QLineEdit::event(e);
-}
+bool CXEditCtrl::event(QEvent* e) { return TabToKeyPress(e) || QLineEdit::event(e); }
 
 void CXEditCtrl::keyPressEvent(QKeyEvent* e)
 {
     const int key = e->key();
-    if (IsTabKey(key)) {
-        PostGridKey(key, Mods(e));
-    } else if (IsEnterKey(key)) {
-        PostGridKey(Qt::Key_Down, EnterModifiers(e));
-    } else if (key == Qt::Key_Escape) {
+    if (key == Qt::Key_Escape) {
         if (isUndoAvailable()) undo();
     } else if (key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Up || key == Qt::Key_Down) {
         PostGridKey(key, Mods(e));
-    } else {
+    } else if (!PostCellMove(e)) {
         QLineEdit::keyPressEvent(e);
         return;
     }
@@ -455,10 +459,7 @@ void CXComboBoxCtrl::hidePopup()
 
 bool CXComboBoxCtrl::event(QEvent* e)
 {
-    if (e->type() == QEvent::KeyPress && IsTabKey(static_cast<QKeyEvent*>(e)->key())) {
-        keyPressEvent(static_cast<QKeyEvent*>(e));
-        return true;
-    }
+    if (TabToKeyPress(e)) return true;
     if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) update();
     return QComboBox::event(e);
 }
@@ -467,11 +468,7 @@ void CXComboBoxCtrl::keyPressEvent(QKeyEvent* e)
 {
     const int key = e->key();
     const bool shift = e->modifiers() & Qt::ShiftModifier;
-    if (IsTabKey(key)) {
-        PostGridKey(key, Mods(e));
-    } else if (IsEnterKey(key)) {
-        PostGridKey(Qt::Key_Down, EnterModifiers(e));
-    } else if (key == Qt::Key_Escape) {
+    if (key == Qt::Key_Escape) {
         // dropped
     } else if ((key == Qt::Key_Up || key == Qt::Key_Down) && shift) {
         // The closed list changes its selection.
@@ -479,7 +476,7 @@ void CXComboBoxCtrl::keyPressEvent(QKeyEvent* e)
         QComboBox::keyPressEvent(&plain);
     } else if (IsPageUpToDown(key)) {
         PostGridKey(key, Mods(e));
-    } else {
+    } else if (!PostCellMove(e)) {
         QComboBox::keyPressEvent(e);
         return;
     }

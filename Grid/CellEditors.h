@@ -9,6 +9,7 @@
 #include "Grid/CellCtrl.h"
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -35,6 +36,11 @@ protected:
     // Takes the editor off the cell: the focus back to the grid, then hidden,
     // disabled and of no size. 1.
     int HideEditor(QWidget* editor) const;
+    // A press of Tab or Shift+Tab (which the window would use to move the focus).
+    static bool IsTabPress(const QEvent* e);
+    // Tab and Enter move to another cell: Tab goes to the grid as it is,
+    // Enter as Down (the next row). False for any other key.
+    bool PostCellMove(const QKeyEvent* e) const;
 
     QPointer<QWidget> m_gridWindow;
     CXGrid* m_grid = nullptr;
@@ -50,6 +56,16 @@ public:
         return 1;
     }
     int IsShown() override { return W::isVisible() ? 1 : 0; }
+
+protected:
+    // Tab moves between cells, not between windows: a Tab press goes to the
+    // editor's own key handling. True when it went there.
+    bool TabToKeyPress(QEvent* e)
+    {
+        if (!IsTabPress(e)) return false;
+        this->keyPressEvent(static_cast<QKeyEvent*>(e));
+        return true;
+    }
 };
 
 // Single-line edit field.

@@ -219,6 +219,32 @@ TEST_F(CellEditorTest, WithoutImmediateSaveACheckBoxCommitsWhenTheCellMoves)
     EXPECT_EQ(owner.Named("UpdateItem")[0].cell.row, 5);
 }
 
+TEST_F(CellEditorTest, TheListHandsTabAndEnterBackToTheGrid)
+{
+    Click(CellCentre(2, 4));
+    auto* list = Editor<CXComboBoxCtrl>(2);
+    ASSERT_NE(list, nullptr);
+    struct Step {
+        int key;
+        Qt::KeyboardModifiers mods;
+        int row, column;
+        // clang-format off
+    } steps[] = {
+        {Qt::Key_Return,  Qt::NoModifier,    5, 2},
+        {Qt::Key_Enter,   Qt::KeypadModifier, 6, 2},
+        {Qt::Key_Tab,     Qt::NoModifier,    6, 3},
+        {Qt::Key_Backtab, Qt::ShiftModifier, 6, 2},
+    };
+    // clang-format on
+    for (const Step& s : steps) {
+        Key(list, QEvent::KeyPress, s.key, s.mods);
+        Pump();
+        EXPECT_EQ(CurrentRow(), s.row) << s.key;
+        EXPECT_EQ(CurrentColumn(), s.column) << s.key;
+    }
+    EXPECT_EQ(list->currentText(), "Red");  // no key changed the choice
+}
+
 TEST_F(CellEditorTest, ChoosingFromTheListStoresTheChoicesValueAndText)
 {
     ImmediateSave(1);
