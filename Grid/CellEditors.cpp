@@ -85,6 +85,31 @@ void CellEditorLink::ReturnFocus(QWidget* editor) const
     if (editor->hasFocus() && m_gridWindow) m_gridWindow->setFocus(Qt::OtherFocusReason);
 }
 
+bool CellEditorLink::IsTabPress(const QEvent* e)
+{
+    return e->type() == QEvent::KeyPress && IsTabKey(static_cast<const QKeyEvent*>(e)->key());
+}
+
+bool CellEditorLink::PostCellMove(const QKeyEvent* e) const
+{
+    if (IsTabKey(e->key()))
+        PostGridKey(e->key(), Mods(e));
+    else if (IsEnterKey(e->key()))
+        PostGridKey(Qt::Key_Down, EnterModifiers(e));
+    else
+        return false;
+    return true;
+}
+
+int CellEditorLink::HideEditor(QWidget* editor) const
+{
+    ReturnFocus(editor);
+    editor->setEnabled(false);
+    editor->hide();
+    editor->setGeometry(0, 0, 0, 0);
+    return 1;
+}
+
 // ---------------------------------------------------------------- CXEditCtrl
 
 int CXEditCtrl::Create(std::uint32_t style, QWidget* grid, int id)
@@ -100,12 +125,6 @@ int CXEditCtrl::Create(std::uint32_t style, QWidget* grid, int id)
 void CXEditCtrl::SetFont(const QFont& font, bool) { QLineEdit::setFont(font); }
 void CXEditCtrl::SetModified(int flag) { setModified(flag != 0); }
 
-int CXEditCtrl::Enable(int flag)
-{
-    setEnabled(flag != 0);
-    return 1;
-}
-
 int CXEditCtrl::Place(int x, int y, int width, int height)
 {
     setGeometry(x + 2, y + 2, std::max(0, width - 3), std::max(0, height - 3));
@@ -116,14 +135,7 @@ int CXEditCtrl::Place(int x, int y, int width, int height)
     return 1;
 }
 
-int CXEditCtrl::Hide()
-{
-    ReturnFocus(this);
-    setEnabled(false);
-    QLineEdit::hide();
-    setGeometry(0, 0, 0, 0);
-    return 1;
-}
+int CXEditCtrl::Hide() { return HideEditor(this); }
 
 void CXEditCtrl::SetValue(const CellValue& v)
 {
@@ -139,7 +151,6 @@ int CXEditCtrl::DestroyEditor()
     QLineEdit::hide();
     return 1;
 }
-int CXEditCtrl::IsShown() { return isVisible() ? 1 : 0; }
 int CXEditCtrl::CanCut() { return hasSelectedText() ? 1 : 0; }
 int CXEditCtrl::CanCopy() { return hasSelectedText() ? 1 : 0; }
 int CXEditCtrl::CanPaste()
@@ -154,28 +165,16 @@ void CXEditCtrl::Copy() { copy(); }
 void CXEditCtrl::Paste() { paste(); }
 void CXEditCtrl::Undo() { undo(); }
 
-bool CXEditCtrl::event(QEvent* e)
-{
-    // Tab moves between cells, not between windows.
-    if (e->type() == QEvent::KeyPress && IsTabKey(static_cast<QKeyEvent*>(e)->key())) {
-        keyPressEvent(static_cast<QKeyEvent*>(e));
-        return true;
-    }
-    return QLineEdit::event(e);
-}
+bool CXEditCtrl::event(QEvent* e) { return TabToKeyPress(e) || QLineEdit::event(e); }
 
 void CXEditCtrl::keyPressEvent(QKeyEvent* e)
 {
     const int key = e->key();
-    if (IsTabKey(key)) {
-        PostGridKey(key, Mods(e));
-    } else if (IsEnterKey(key)) {
-        PostGridKey(Qt::Key_Down, EnterModifiers(e));
-    } else if (key == Qt::Key_Escape) {
+    if (key == Qt::Key_Escape) {
         if (isUndoAvailable()) undo();
     } else if (key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Up || key == Qt::Key_Down) {
         PostGridKey(key, Mods(e));
-    } else {
+    } else if (!PostCellMove(e)) {
         QLineEdit::keyPressEvent(e);
         return;
     }
@@ -253,12 +252,6 @@ void CXButtonCtrl::SetModified(int flag)
     if (flag == 0) m_savedCheck = m_check;
 }
 
-int CXButtonCtrl::Enable(int flag)
-{
-    setEnabled(flag != 0);
-    return 1;
-}
-
 int CXButtonCtrl::Place(int x, int y, int width, int height)
 {
     if (!text().isEmpty())
@@ -274,12 +267,8 @@ int CXButtonCtrl::Place(int x, int y, int width, int height)
 
 int CXButtonCtrl::Hide()
 {
-    ReturnFocus(this);
     setDown(false);
-    setEnabled(false);
-    QAbstractButton::hide();
-    setGeometry(0, 0, 0, 0);
-    return 1;
+    return HideEditor(this);
 }
 
 void CXButtonCtrl::SetValue(const CellValue& v)
@@ -310,7 +299,6 @@ int CXButtonCtrl::DestroyEditor()
     QAbstractButton::hide();
     return 1;
 }
-int CXButtonCtrl::IsShown() { return isVisible() ? 1 : 0; }
 
 bool CXButtonCtrl::event(QEvent* e)
 {
@@ -404,12 +392,6 @@ void CXComboBoxCtrl::SetModified(int flag)
     if (flag) m_savedText.append(QChar(0x1));  // differs from every text the list shows
 }
 
-int CXComboBoxCtrl::Enable(int flag)
-{
-    setEnabled(flag != 0);
-    return 1;
-}
-
 int CXComboBoxCtrl::Place(int x, int y, int width, int height)
 {
     itemHeight = height - 7;
@@ -422,12 +404,9 @@ int CXComboBoxCtrl::Place(int x, int y, int width, int height)
 
 int CXComboBoxCtrl::Hide()
 {
-    ReturnFocus(this);
+    ReturnFocus(this);  // the grid takes the focus before the open list closes
     if (m_popupOpen) hidePopup();
-    setEnabled(false);
-    QComboBox::hide();
-    setGeometry(0, 0, 0, 0);
-    return 1;
+    return HideEditor(this);
 }
 
 void CXComboBoxCtrl::SetValue(const CellValue& v)
@@ -461,7 +440,6 @@ int CXComboBoxCtrl::DestroyEditor()
     QComboBox::hide();
     return 1;
 }
-int CXComboBoxCtrl::IsShown() { return isVisible() ? 1 : 0; }
 int CXComboBoxCtrl::CanCopy() { return WindowText().isEmpty() ? 0 : 1; }
 void CXComboBoxCtrl::Copy() { ClipboardData::PutText(WindowText()); }
 
@@ -481,10 +459,7 @@ void CXComboBoxCtrl::hidePopup()
 
 bool CXComboBoxCtrl::event(QEvent* e)
 {
-    if (e->type() == QEvent::KeyPress && IsTabKey(static_cast<QKeyEvent*>(e)->key())) {
-        keyPressEvent(static_cast<QKeyEvent*>(e));
-        return true;
-    }
+    if (TabToKeyPress(e)) return true;
     if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) update();
     return QComboBox::event(e);
 }
@@ -493,11 +468,7 @@ void CXComboBoxCtrl::keyPressEvent(QKeyEvent* e)
 {
     const int key = e->key();
     const bool shift = e->modifiers() & Qt::ShiftModifier;
-    if (IsTabKey(key)) {
-        PostGridKey(key, Mods(e));
-    } else if (IsEnterKey(key)) {
-        PostGridKey(Qt::Key_Down, EnterModifiers(e));
-    } else if (key == Qt::Key_Escape) {
+    if (key == Qt::Key_Escape) {
         // dropped
     } else if ((key == Qt::Key_Up || key == Qt::Key_Down) && shift) {
         // The closed list changes its selection.
@@ -505,7 +476,7 @@ void CXComboBoxCtrl::keyPressEvent(QKeyEvent* e)
         QComboBox::keyPressEvent(&plain);
     } else if (IsPageUpToDown(key)) {
         PostGridKey(key, Mods(e));
-    } else {
+    } else if (!PostCellMove(e)) {
         QComboBox::keyPressEvent(e);
         return;
     }

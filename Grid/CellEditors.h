@@ -9,6 +9,7 @@
 #include "Grid/CellCtrl.h"
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -32,20 +33,49 @@ protected:
     // Gives the focus back to the grid before a focused editor hides, so it
     // does not wander off to another window.
     void ReturnFocus(QWidget* editor) const;
+    // Takes the editor off the cell: the focus back to the grid, then hidden,
+    // disabled and of no size. 1.
+    int HideEditor(QWidget* editor) const;
+    // A press of Tab or Shift+Tab (which the window would use to move the focus).
+    static bool IsTabPress(const QEvent* e);
+    // Tab and Enter move to another cell: Tab goes to the grid as it is,
+    // Enter as Down (the next row). False for any other key.
+    bool PostCellMove(const QKeyEvent* e) const;
 
     QPointer<QWidget> m_gridWindow;
     CXGrid* m_grid = nullptr;
 };
 
+// An editor made of the widget kind W: what every editor answers alike.
+template <class W>
+class CellEditorWidget : public W, public CXCellCtrl, protected CellEditorLink {
+public:
+    int Enable(int flag) override
+    {
+        W::setEnabled(flag != 0);
+        return 1;
+    }
+    int IsShown() override { return W::isVisible() ? 1 : 0; }
+
+protected:
+    // Tab moves between cells, not between windows: a Tab press goes to the
+    // editor's own key handling. True when it went there.
+    bool TabToKeyPress(QEvent* e)
+    {
+        if (!IsTabPress(e)) return false;
+        this->keyPressEvent(static_cast<QKeyEvent*>(e));
+        return true;
+    }
+};
+
 // Single-line edit field.
-class CXEditCtrl : public QLineEdit, public CXCellCtrl, protected CellEditorLink {
+class CXEditCtrl : public CellEditorWidget<QLineEdit> {
     Q_OBJECT
 public:
     CXEditCtrl() = default;
 
     void SetFont(const QFont& font, bool redraw) override;
     void SetModified(int flag) override;
-    int Enable(int flag) override;
     int Create(std::uint32_t style, QWidget* grid, int id) override;
     int Place(int x, int y, int width, int height) override;
     int Hide() override;
@@ -53,7 +83,6 @@ public:
     CellValue GetValue() override;
     int IsModified() override;
     int DestroyEditor() override;
-    int IsShown() override;
     int CanCut() override;
     int CanCopy() override;
     int CanPaste() override;
@@ -70,7 +99,7 @@ protected:
 };
 
 // Push button or check box, by its style (bit 0x2: a check box).
-class CXButtonCtrl : public QAbstractButton, public CXCellCtrl, protected CellEditorLink {
+class CXButtonCtrl : public CellEditorWidget<QAbstractButton> {
     Q_OBJECT
 public:
     CXButtonCtrl();
@@ -78,7 +107,6 @@ public:
     void OnClick(Qt::KeyboardModifiers modifiers, int x, int y) override;
     void SetFont(const QFont& font, bool redraw) override;
     void SetModified(int flag) override;
-    int Enable(int flag) override;
     int Create(std::uint32_t style, QWidget* grid, int id) override;
     int Place(int x, int y, int width, int height) override;
     int Hide() override;
@@ -87,7 +115,6 @@ public:
     int IsModified() override;
     int Accept() override;
     int DestroyEditor() override;
-    int IsShown() override;
 
     bool IsCheckBox() const { return m_style & 0x2u; }
     bool IsThreeState() const;
@@ -109,7 +136,7 @@ private:
 };
 
 // Drop-down list of fixed choices; each item carries its value.
-class CXComboBoxCtrl : public QComboBox, public CXCellCtrl, protected CellEditorLink {
+class CXComboBoxCtrl : public CellEditorWidget<QComboBox> {
     Q_OBJECT
 public:
     CXComboBoxCtrl();
@@ -120,7 +147,6 @@ public:
     void OnClick(Qt::KeyboardModifiers modifiers, int x, int y) override;
     void SetFont(const QFont& font, bool redraw) override;
     void SetModified(int flag) override;
-    int Enable(int flag) override;
     int Create(std::uint32_t style, QWidget* grid, int id) override;
     int Place(int x, int y, int width, int height) override;
     int Hide() override;
@@ -128,7 +154,6 @@ public:
     CellValue GetValue() override;
     int IsModified() override;
     int DestroyEditor() override;
-    int IsShown() override;
     int CanCopy() override;
     void Copy() override;
 

@@ -1,6 +1,5 @@
 #include "Grid/GridApp.h"
-#include "bus/ChildFrameInfo.h"
-#include "bus/BusGlue.h"
+#include "bus/WindowFactoryModule.h"
 #include "Grid/GridView.h"
 #include <cstring>
 
@@ -28,20 +27,8 @@ int CGridApp::OnBusCommand(BusHandle handle, const DataStruct* in, void* out)
 
 int CGridApp::ModuleCommand(const DataStruct& in, void* out)
 {
-    DataStruct d = in;
-    if (d.Is(u"GetRuntimeClassView")) {
-        if (out) {
-            ChildFrameInfo info;
-            info.create = &CGridApp::CreateView;
-            std::memcpy(out, &info, sizeof info);
-        }
-        return 1;
-    }
-    if (d.Is(u"GetHObjectByCWnd")) {
-        d.handle = Bus::FindWindowHandle(d.payload);
-        if (out) std::memcpy(out, &d, sizeof d);
-        return 1;
-    }
+    if (in.Is(u"GetRuntimeClassView")) return Bus::ReplyWindowFactory(out, &CGridApp::CreateView);
+    if (in.Is(u"GetHObjectByCWnd")) return Bus::ReplyWindowHandle(in, out);
     // "Exit" at shut-down changes nothing: views go with their parent windows.
     return 0;
 }

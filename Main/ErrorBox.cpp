@@ -5,11 +5,8 @@
 
 XDialogTemplate CErrorBox::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_ERROR_EXTENDED");
-    d.caption = QStringLiteral("error");
-    d.rect = QRect(0, 0, 218, 103);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    XDialogTemplate d =
+        XT::Dialog(QStringLiteral("IDD_MAIN_ERROR_EXTENDED"), QStringLiteral("error"), 218, 103, XT::kCentered);
     d.controls = {
         XT::DefPushButton(QStringLiteral("cancel"), IDOK, 150, 7, 61, 16),
         XT::CText(QString(), kMessageId, 7, 7, 137, 17),

@@ -2,11 +2,9 @@
 #include "Vellamor/view/ContentFrame.h"
 #include "Vellamor/view/ContentView.h"
 #include "Vellamor/view/Title.h"
-#include "bus/BusGlue.h"
+#include "bus/WindowFactoryModule.h"
 #include "bus/BusReply.h"
-#include "bus/ChildFrameInfo.h"
 #include <QPixmap>
-#include <cstring>
 
 namespace {
 // What a view command does with the view; the reply is written by the row.
@@ -151,21 +149,10 @@ int CVellamorApp::ModuleCommand(const DataStruct& in, void* out)
 {
     if (in.Is(u"GetRuntimeClassView") || in.Is(u"GetRuntimeClass")) {
         const bool frame = in.Is(u"GetRuntimeClass");
-        if (out) {
-            ChildFrameInfo info;
-            info.instance = const_cast<char*>(&kModuleMark);
-            info.create = frame ? &CVellamorApp::CreateFrame : &CVellamorApp::CreateView;
-            info.menuName = frame ? u"IDR_VELLAMOR_MAINWINDOW" : nullptr;
-            std::memcpy(out, &info, sizeof info);
-        }
-        return 1;
+        return Bus::ReplyWindowFactory(out, frame ? &CVellamorApp::CreateFrame : &CVellamorApp::CreateView,
+                                       const_cast<char*>(&kModuleMark), frame ? u"IDR_VELLAMOR_MAINWINDOW" : nullptr);
     }
-    if (in.Is(u"GetHObjectByCWnd")) {
-        DataStruct d = in;
-        d.handle = Bus::FindWindowHandle(d.payload);
-        Bus::CopyReply(d, out);
-        return 1;
-    }
+    if (in.Is(u"GetHObjectByCWnd")) return Bus::ReplyWindowHandle(in, out);
     // This module carries no toolbar pictures of its own to load.
     if (in.Is(u"LoadToolbar")) return 1;
     // "Exit" at shut-down changes nothing: editors go with their windows.

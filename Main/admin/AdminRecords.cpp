@@ -204,6 +204,17 @@ QString Main::WriteGroupList(const GroupList& groups)
     return parts.join(u',');
 }
 
+// ---------------------------------------------------------------- user entries
+
+Main::UserEntryFault Main::CheckUserEntry(const QString& login, const QString& password, const QString& repeat,
+                                          bool newRecord)
+{
+    if (login.isEmpty()) return UserEntryFault::NoLogin;
+    if (password != repeat) return UserEntryFault::PasswordsDiffer;
+    if (password.isEmpty() && newRecord) return UserEntryFault::NoPassword;
+    return UserEntryFault::None;
+}
+
 // ---------------------------------------------------------------- records
 
 // The records read fields with Value, as the element library reads them; `e`
@@ -220,8 +231,6 @@ Main::UserRecord Main::UserRecord::FromElement(XmlElement e)
     r.acl = e.Value("_acl");
     return r;
 }
-
-Main::UserRecord Main::UserRecord::FromText(const QString& text) { return FromElement(XmlElement(text)); }
 
 XmlElement Main::UserRecord::ToElement(bool withRights) const
 {
@@ -246,8 +255,6 @@ Main::GroupRecord Main::GroupRecord::FromElement(XmlElement e)
     r.acl = e.Value("_acl");
     return r;
 }
-
-Main::GroupRecord Main::GroupRecord::FromText(const QString& text) { return FromElement(XmlElement(text)); }
 
 XmlElement Main::GroupRecord::ToElement(bool withRights) const
 {

@@ -137,12 +137,31 @@ QString WriteGroupList(const GroupList& groups);
 // included, nothing after a final comma.
 std::vector<QStringView> SplitListTokens(QStringView text);
 
+// ---------------------------------------------------------------- user entries
+
+// What keeps a user's typed entries from being saved: no login, a password
+// that differs from its repetition, or no password for a new user (both left
+// empty keep a stored user's password). Checked in that order.
+enum class UserEntryFault { None, NoLogin, PasswordsDiffer, NoPassword };
+UserEntryFault CheckUserEntry(const QString& login, const QString& password, const QString& repeat, bool newRecord);
+
 // ---------------------------------------------------------------- records
+
+// What both records do with their text: read it into an element, or write
+// the element out.
+template <class Record>
+struct RecordText {
+    static Record FromText(const QString& text) { return Record::FromElement(XmlElement(text)); }
+    QString ToText(bool withRights = true) const
+    {
+        return static_cast<const Record&>(*this).ToElement(withRights).ToString();
+    }
+};
 
 // A user as "ReadUser" sends it and "CreateUser"/"WriteUser" take it. A
 // missing child reads empty, an empty number as 0. The access list stays text:
 // each dialog reads it with the key it uses.
-struct UserRecord {
+struct UserRecord : RecordText<UserRecord> {
     std::int32_t id = 0;
     QString login;
     QString name;
@@ -152,26 +171,22 @@ struct UserRecord {
     QString acl;
 
     static UserRecord FromElement(XmlElement element);
-    static UserRecord FromText(const QString& text);
     // "root" with "_login", "_name", "_password", "_groups", "_rights"
     // (not for the old dialogs, withRights false) and "_acl".
     XmlElement ToElement(bool withRights = true) const;
-    QString ToText(bool withRights = true) const { return ToElement(withRights).ToString(); }
 };
 
 // A group: its login and display name are the group's name.
-struct GroupRecord {
+struct GroupRecord : RecordText<GroupRecord> {
     std::int32_t id = 0;
     QString name;
     UserRights rights = 0;
     QString acl;
 
     static GroupRecord FromElement(XmlElement element);
-    static GroupRecord FromText(const QString& text);
     // "root" with "_login" and "_name" (the name), "_rights" (the group
     // page's five bits; not for the old dialogs) and "_acl".
     XmlElement ToElement(bool withRights = true) const;
-    QString ToText(bool withRights = true) const { return ToElement(withRights).ToString(); }
 };
 
 }  // namespace Main

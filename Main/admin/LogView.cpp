@@ -26,11 +26,8 @@ QDateTimeEdit* Picker(const XDialog* dialog, int id) { return dialog->Item<QDate
 
 XDialogTemplate CLogView::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_LOG_WINDOW");
-    d.caption = QStringLiteral("logs_view_events");
-    d.rect = QRect(0, 0, 504, 300);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+    XDialogTemplate d = XT::Dialog(QStringLiteral("IDD_MAIN_LOG_WINDOW"), QStringLiteral("logs_view_events"), 504, 300,
+                                   XT::kCentered | WS_THICKFRAME);
     d.controls = {
         XT::GroupBox(QStringLiteral("logs_properties"), kGroupId, 7, 3, 490, 50),
         XT::LText(QStringLiteral("logs_date_from"), -1, 14, 14, 90, 8),

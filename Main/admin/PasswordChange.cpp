@@ -4,11 +4,8 @@
 
 XDialogTemplate CPasswordChange::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_PASSWORD_CHANGE");
-    d.caption = QStringLiteral("password_change_title");
-    d.rect = QRect(0, 0, 220, 84);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    XDialogTemplate d = XT::Dialog(QStringLiteral("IDD_MAIN_PASSWORD_CHANGE"), QStringLiteral("password_change_title"),
+                                   220, 84, XT::kCentered);
     // clang-format off
     d.controls = {
         XT::GroupBox(QStringLiteral("password_change_group"), -1, 7, 4, 206, 54),
@@ -16,9 +13,8 @@ XDialogTemplate CPasswordChange::Description()
         XT::EditText(kFirstId, 108, 17, 97, 12, ES_PASSWORD | ES_AUTOHSCROLL),
         XT::LText(QStringLiteral("password_change_repeat"), -1, 15, 37, 90, 8),
         XT::EditText(kRepeatId, 108, 35, 97, 12, ES_PASSWORD | ES_AUTOHSCROLL),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 109, 64, 50, 14, WS_GROUP),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 163, 64, 50, 14),
     };
+    d.controls << XT::OkCancel(109, 163, 64, 50, 14, WS_GROUP);
     // clang-format on
     return d;
 }

@@ -27,10 +27,8 @@ int FrameValue(BusHandle frame, const char16_t* command)
 
 XDialogTemplate CPropertiesUsers::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_PROPERTIES_USERS");
-    d.rect = QRect(0, 0, 290, 196);
-    d.style = WS_CHILD | DS_CONTROL | DS_SETFONT;
+    XDialogTemplate d = XT::Dialog(QStringLiteral("IDD_MAIN_PROPERTIES_USERS"), QString(), 290, 196,
+                                   WS_CHILD | DS_CONTROL | DS_SETFONT);
     d.controls = {
         XT::GroupBox(QStringLiteral("users"), 1019, 6, 4, 136, 166),
         XT::ListBox(kUsersId, 12, 16, 124, 148, LBS_SORT | WS_VSCROLL),
@@ -226,11 +224,8 @@ void CPropertiesUsers::OnCancel()
 
 XDialogTemplate CPropertiesDlg::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_PROPERTIES");
-    d.caption = QStringLiteral("user_settings");
-    d.rect = QRect(0, 0, 302, 222);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    XDialogTemplate d =
+        XT::Dialog(QStringLiteral("IDD_MAIN_PROPERTIES"), QStringLiteral("user_settings"), 302, 222, XT::kCentered);
     d.controls = {
         XT::Control(QString(), CPropertiesTabCtrl::kControlId, QStringLiteral("SysTabControl32"), WS_CHILD | WS_VISIBLE,
                     4, 4, 294, 214),

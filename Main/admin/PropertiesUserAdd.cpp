@@ -1,10 +1,9 @@
 #include "Main/admin/PropertiesUserAdd.h"
+#include "Main/admin/UserFields.h"
 #include "Main/ErrorBox.h"
 #include "Main/MainBus.h"
 #include "Main/dialogs/DialogRequest.h"
 #include "bus/BusReply.h"
-#include <QLineEdit>
-#include <QListWidget>
 
 using namespace Main;
 
@@ -13,12 +12,6 @@ namespace {
 constexpr int kAccessTextId = 1100;
 constexpr int kGridLeft = 10, kGridWidth = 450, kGridHeight = 175;
 constexpr int kUserGridTop = 180, kGroupGridTop = 97;
-
-void SetField(XmlElement& record, const QString& name, const QString& text)
-{
-    record.RemoveChildren(name);
-    record.Add(name, text);
-}
 
 DocumentKey FolderKey(int id)
 {
@@ -254,12 +247,6 @@ int CPropertiesAddBase::OnBusCommand(BusHandle, const DataStruct* in, void* out)
     return 0;
 }
 
-void CPropertiesAddBase::Refuse(const char* key, int focusId)
-{
-    ModalSeam::MessageBox(this, Translate(QString::fromLatin1(key)), windowTitle(), MB_OK);
-    if (QWidget* w = GetDlgItem(focusId)) w->setFocus();
-}
-
 void CPropertiesAddBase::MarkReadFailed()
 {
     // Nothing was read, so nothing may be written: only Cancel is left.
@@ -277,24 +264,10 @@ void CPropertiesAddBase::OnOK()
     record.Add(QStringLiteral("_acl"), WriteAccessList(rights));
     if (!SaveFields(record)) return;
 
-    DialogRequest write;
-    write.session = sessionHandle;
-    write.text = record.ToString();
     const bool create = recordId == -1;
-    if (create) {
-        write.command = QStringLiteral("CreateUser");
-        write.value = group ? 1 : 0;
-        write.success = [](int status) { return status >= 1; };
-    } else {
-        write.command = QStringLiteral("WriteUser");
-        write.value = recordId;
-        write.success = [](int status) { return status == 1; };
-    }
     // The session hands the record back with the password's digest in it:
     // that text is shown nowhere.
-    DialogReply reply = write.Run(this);
-    write.text.clear();
-    reply.text.clear();
+    const DialogReply reply = WriteUserRecord(this, sessionHandle, record, create, recordId, group);
     if (!reply.ok) {
         const char* key = create ? (group ? "error_group_create" : "error_user_create")
                                  : (group ? "error_group_save" : "error_user_save");
@@ -316,26 +289,15 @@ void CPropertiesAddBase::OnCancel()
 
 XDialogTemplate CPropertiesUserAdd::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_PROPERTIES_USER");
-    d.caption = QStringLiteral("user_properties");
-    d.rect = QRect(0, 0, 310, 100);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    d.controls = {
-        XT::LText(QStringLiteral("user_login"), -1, 7, 9, 60, 8),
-        XT::EditText(kLoginId, 70, 7, 95, 12, ES_AUTOHSCROLL | WS_TABSTOP),
-        XT::LText(QStringLiteral("user_realname"), -1, 7, 24, 60, 8),
-        XT::EditText(kNameId, 70, 22, 95, 12, ES_AUTOHSCROLL | WS_TABSTOP),
-        XT::LText(QStringLiteral("user_main_password"), -1, 7, 39, 60, 8),
-        XT::EditText(kPasswordId, 70, 37, 95, 12, ES_PASSWORD | ES_AUTOHSCROLL | WS_TABSTOP),
-        XT::LText(QStringLiteral("user_password_retry"), -1, 7, 54, 60, 8),
-        XT::EditText(kRepeatId, 70, 52, 95, 12, ES_PASSWORD | ES_AUTOHSCROLL | WS_TABSTOP),
+    XDialogTemplate d = XT::Dialog(QStringLiteral("IDD_MAIN_PROPERTIES_USER"), QStringLiteral("user_properties"), 310,
+                                   100, XT::kCentered);
+    d.controls = UserFieldControls({7, 60, 70, 95, 7, 15});
+    d.controls << QList<XControlTemplate>{
         XT::GroupBox(QStringLiteral("groups"), -1, 175, 3, 128, 66),
         XT::ListBox(kGroupsId, 180, 13, 118, 52, LBS_MULTIPLESEL | WS_VSCROLL),
         XT::LText(QStringLiteral("user_access"), kAccessTextId, 7, 72, 200, 8),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 196, 84, 50, 14, WS_GROUP),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 252, 84, 50, 14),
     };
+    d.controls << XT::OkCancel(196, 252, 84, 50, 14, WS_GROUP);
     return d;
 }
 
@@ -346,91 +308,39 @@ CPropertiesUserAdd::CPropertiesUserAdd(QWidget* parent, EmbeddedViewBus bus)
 void CPropertiesUserAdd::PrepareFields()
 {
     // The groups are listed before the record selects its own.
-    if (auto* list = Item<QListWidget>(kGroupsId)) {
-        list->clear();
-        for (const IdNamePair& g : groups) {
-            auto* item = new QListWidgetItem(g.name);
-            item->setData(Qt::UserRole, g.id);
-            list->addItem(item);
-        }
-    }
+    FillGroupList(this, groups);
 }
 
 bool CPropertiesUserAdd::LoadRecord()
 {
-    DialogRequest read;
-    read.session = sessionHandle;
-    read.command = QStringLiteral("ReadUser");
-    read.value = recordId;
-    const DialogReply reply = read.Run(this);
-    if (!reply.ok) {
-        ModalSeam::MessageBox(this, QStringLiteral("Error executing script: ReadUser"), windowTitle(), MB_OK);
-        return false;
-    }
-    const XmlElement record(reply.text);
+    XmlElement record;
+    if (!ReadUserRecord(this, sessionHandle, recordId, record)) return false;
     rights = ReadAccessListById(record.ChildText("_acl"));
-    SetDlgItemText(kLoginId, record.ChildText("_login"));
-    SetDlgItemText(kNameId, record.ChildText("_name"));
-    if (auto* list = Item<QListWidget>(kGroupsId)) {
-        const GroupList member = ReadGroupList(record.ChildText("_groups"));
-        for (int i = 0; i < list->count(); ++i) {
-            const int id = list->item(i)->data(Qt::UserRole).toInt();
-            list->item(i)->setSelected(std::find(member.begin(), member.end(), id) != member.end());
-        }
-    }
+    ShowUserFields(this, record);
     return true;
 }
 
 bool CPropertiesUserAdd::SaveFields(XmlElement& record)
 {
-    const QString login = GetDlgItemText(kLoginId);
-    if (login.isEmpty()) {
-        Refuse("error_user_not_defined_login", kLoginId);
-        return false;
-    }
-    SetField(record, QStringLiteral("_login"), login);
-    SetField(record, QStringLiteral("_name"), GetDlgItemText(kNameId));
-    const QString password = GetDlgItemText(kPasswordId);
-    if (password != GetDlgItemText(kRepeatId)) {
-        Refuse("error_user_passwords_not_match", kPasswordId);
-        return false;
-    }
-    if (password.isEmpty() && recordId == -1) {
-        Refuse("error_user_not_defined_password", kPasswordId);
-        return false;
-    }
-    // Both empty: the stored password stays as it is.
-    if (!password.isEmpty()) SetField(record, QStringLiteral("_password"), password);
-    GroupList member;
-    if (auto* list = Item<QListWidget>(kGroupsId))
-        for (int i = 0; i < list->count(); ++i)
-            if (list->item(i)->isSelected()) member.push_back(list->item(i)->data(Qt::UserRole).toInt());
-    SetField(record, QStringLiteral("_groups"), WriteGroupList(member));
-    return true;
+    static constexpr UserEntryMessages kMessages = {"error_user_not_defined_login", "error_user_passwords_not_match",
+                                                    "error_user_not_defined_password"};
+    return SaveUserFields(this, record, recordId == -1, kMessages);
 }
 
-void CPropertiesUserAdd::ClearSecrets()
-{
-    for (int id : {kPasswordId, kRepeatId})
-        if (auto* e = Item<QLineEdit>(id)) e->clear();
-}
+void CPropertiesUserAdd::ClearSecrets() { ClearPasswordFields(this); }
 
 // ---- the group dialog -----------------------------------------------------------
 
 XDialogTemplate CPropertiesGroupAdd::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_PROPERTIES_GROUP");
-    d.caption = QStringLiteral("group_properties");
-    d.rect = QRect(0, 0, 310, 60);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    XDialogTemplate d = XT::Dialog(QStringLiteral("IDD_MAIN_PROPERTIES_GROUP"), QStringLiteral("group_properties"), 310,
+                                   60, XT::kCentered);
     d.controls = {
         XT::LText(QStringLiteral("group_name"), -1, 7, 9, 60, 8),
         XT::EditText(kNameId, 70, 7, 130, 12, ES_AUTOHSCROLL | WS_TABSTOP),
         XT::LText(QStringLiteral("group_access"), kAccessTextId, 7, 28, 200, 8),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 196, 42, 50, 14, WS_GROUP),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 252, 42, 50, 14),
     };
+    d.controls << XT::OkCancel(196, 252, 42, 50, 14, WS_GROUP);
     return d;
 }
 
@@ -440,14 +350,8 @@ CPropertiesGroupAdd::CPropertiesGroupAdd(QWidget* parent, EmbeddedViewBus bus)
 
 bool CPropertiesGroupAdd::LoadRecord()
 {
-    DialogRequest read;
-    read.session = sessionHandle;
-    read.command = QStringLiteral("ReadUser");
-    read.value = recordId;
-    read.errorKey = QStringLiteral("error_group_get");
-    const DialogReply reply = read.Run(this);
-    if (!reply.ok) return false;
-    const XmlElement record(reply.text);
+    XmlElement record;
+    if (!ReadUserRecord(this, sessionHandle, recordId, record, QStringLiteral("error_group_get"))) return false;
     rights = ReadAccessListById(record.ChildText("_acl"));
     SetDlgItemText(kNameId, record.ChildText("_name"));
     return true;
@@ -457,10 +361,10 @@ bool CPropertiesGroupAdd::SaveFields(XmlElement& record)
 {
     const QString name = GetDlgItemText(kNameId);
     if (name.isEmpty()) {
-        Refuse("error_group_not_defined_name", kNameId);
+        RefuseEntry(this, "error_group_not_defined_name", kNameId);
         return false;
     }
-    SetField(record, QStringLiteral("_name"), name);
-    SetField(record, QStringLiteral("_login"), name);
+    SetRecordField(record, QStringLiteral("_name"), name);
+    SetRecordField(record, QStringLiteral("_login"), name);
     return true;
 }

@@ -9,6 +9,7 @@
 // could not be read leaves only Cancel, and a refused save keeps the dialog
 // open with its entries.
 #include "Main/admin/AdminRecords.h"
+#include "Main/admin/UserFields.h"
 #include "Main/server/ServerRecords.h"
 #include "bus/Catcher.h"
 #include "bus/DataStruct.h"
@@ -69,7 +70,6 @@ protected:
     virtual bool SaveFields(XmlElement& record) = 0;
     virtual void ClearSecrets() {}
     virtual int FocusId() const = 0;
-    void Refuse(const char* key, int focusId);
     void MarkReadFailed();
 
     Main::AccessListById rights;
@@ -93,10 +93,9 @@ private:
     XButton okButton, cancelButton;
 };
 
-class CPropertiesUserAdd : public CPropertiesAddBase {
+class CPropertiesUserAdd : public CPropertiesAddBase, public UserFieldIds {
     Q_OBJECT
 public:
-    static constexpr int kLoginId = 1021, kNameId = 1022, kPasswordId = 1023, kRepeatId = 1024, kGroupsId = 1000;
     explicit CPropertiesUserAdd(QWidget* parent = nullptr, EmbeddedViewBus bus = EmbeddedThisModule());
     static XDialogTemplate Description();
 

@@ -10,14 +10,6 @@
 #include <QPlainTextEdit>
 
 namespace {
-// A multi-line edit shows lines by line feeds.
-QString ForDisplay(const QString& script)
-{
-    QString s = script;
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return s;
-}
-
 // What an edit gives back: the script as it was when the text was left as
 // shown, else the typed text with CR LF line ends.
 QString FromEdit(const QString& typed, const QString& shown, const QString& original)
@@ -43,19 +35,16 @@ bool StatusIsOne(int status) { return status == 1; }
 XDialogTemplate CRoleMapConditionEdit::Description()
 {
     constexpr std::uint32_t kScriptStyle = ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_VSCROLL;
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_ROLEMAP_CONDITION_EDITOR");
-    d.caption = QStringLiteral("status_change_condition");
-    d.rect = QRect(0, 0, 300, 219);
+    XDialogTemplate d = XT::Dialog(QStringLiteral("IDD_MAIN_ROLEMAP_CONDITION_EDITOR"),
+                                   QStringLiteral("status_change_condition"), 300, 219);
     d.controls = {
         XT::LText(QStringLiteral("status_change_condition_script_description"), -1, 7, 5, 286, 16),
         XT::LText(QStringLiteral("status_script"), -1, 7, 24, 286, 8),
         XT::EditText(kConditionId, 7, 34, 286, 70, kScriptStyle),
         XT::LText(QStringLiteral("status_change_script_action"), -1, 7, 110, 286, 8),
         XT::EditText(kActionId, 7, 120, 286, 70, kScriptStyle),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 182, 198, 54, 14),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 239, 198, 54, 14),
     };
+    d.controls << XT::OkCancel(182, 239, 198, 54, 14);
     return d;
 }
 
@@ -71,8 +60,8 @@ void CRoleMapConditionEdit::DoDataExchange(XDataExchange& dx)
 bool CRoleMapConditionEdit::OnInitDialog()
 {
     XDialog::OnInitDialog();
-    m_shownCondition = ForDisplay(condition);
-    m_shownAction = ForDisplay(action);
+    m_shownCondition = Main::ScriptWithLf(condition);
+    m_shownAction = Main::ScriptWithLf(action);
     SetDlgItemText(kConditionId, m_shownCondition);
     SetDlgItemText(kActionId, m_shownAction);
     SelectAllAndFocus(GetDlgItem(kConditionId));
@@ -90,10 +79,8 @@ void CRoleMapConditionEdit::OnOK()
 
 XDialogTemplate CRoleMapEditor::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_ROLEMAP_EDITOR");
-    d.caption = QStringLiteral("rolemap_properties");
-    d.rect = QRect(0, 0, 500, 291);
+    XDialogTemplate d =
+        XT::Dialog(QStringLiteral("IDD_MAIN_ROLEMAP_EDITOR"), QStringLiteral("rolemap_properties"), 500, 291);
     XControlTemplate place = XT::LText(QString(), kGridPlaceId, 14, 36, 472, 206);
     place.style &= ~std::uint32_t(WS_VISIBLE);
     d.controls = {
@@ -103,9 +90,8 @@ XDialogTemplate CRoleMapEditor::Description()
         place,
         XT::PushButton(QStringLiteral("rolemap_rule_add"), kAddId, 14, 246, 70, 14),
         XT::PushButton(QStringLiteral("rolemap_rule_delete"), kDeleteId, 88, 246, 70, 14),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 382, 270, 54, 14),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 439, 270, 54, 14),
     };
+    d.controls << XT::OkCancel(382, 439, 270, 54, 14);
     return d;
 }
 

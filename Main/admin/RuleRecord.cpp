@@ -92,6 +92,13 @@ QString Main::ScriptForEditing(const QString& script)
     return s;
 }
 
+QString Main::ScriptWithLf(const QString& script)
+{
+    QString s = script;
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return s;
+}
+
 QString Main::ScriptWithCrLf(const QString& text)
 {
     QString s = text;

@@ -45,5 +45,8 @@ int ChoiceIndex(const RuleChoices& choices, const QString& key);
 QString ScriptForEditing(const QString& script);
 // What it saves: CR LF line ends only.
 QString ScriptWithCrLf(const QString& text);
+// What a multi-line edit shows of a script: its lines by line feeds (CR LF
+// as LF; a lone CR stays).
+QString ScriptWithLf(const QString& script);
 
 }  // namespace Main

@@ -25,25 +25,14 @@ void FillChoices(XDialog* dialog, QComboBox* combo, const Main::RuleChoices& cho
     combo->clear();
     for (const Main::RuleChoice& c : choices) combo->addItem(dialog->Translate(c.text));
 }
-
-// A multi-line edit shows lines by line feeds.
-QString ForDisplay(const QString& text)
-{
-    QString s = text;
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return s;
-}
 }  // namespace
 
 // ---------------------------------------------------------------- CRuleEdit
 
 XDialogTemplate CRuleEdit::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_RULE_EDIT");
-    d.caption = QStringLiteral("rule");
-    d.rect = QRect(0, 0, 300, 232);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+    XDialogTemplate d = XT::Dialog(QStringLiteral("IDD_MAIN_RULE_EDIT"), QStringLiteral("rule"), 300, 232,
+                                   XT::kCentered | WS_THICKFRAME);
     d.controls = {
         XT::GroupBox(QStringLiteral("rule_name"), kNameGroupId, 7, 4, 286, 30),
         XT::EditText(kNameId, 14, 16, 272, 12, ES_AUTOHSCROLL),
@@ -55,9 +44,8 @@ XDialogTemplate CRuleEdit::Description()
         XT::LText(QStringLiteral("rule_script"), kScriptLabelId, 7, 88, 120, 8),
         XT::EditText(kScriptId, 7, 98, 286, 108,
                      ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 182, 212, 54, 14),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 239, 212, 54, 14),
     };
+    d.controls << XT::OkCancel(182, 239, 212, 54, 14);
     return d;
 }
 
@@ -76,7 +64,7 @@ bool CRuleEdit::OnInitDialog()
     Main::SetHelpPage(HelpPages::Page(HelpPages::kRuleEdit));
     XDialog::OnInitDialog();
     SetDlgItemText(kNameId, name);
-    SetDlgItemText(kScriptId, ForDisplay(Main::ScriptForEditing(script)));
+    SetDlgItemText(kScriptId, Main::ScriptWithLf(Main::ScriptForEditing(script)));
     m_scriptModified = false;
     auto fill = [this](int id, const Main::RuleChoices* choices, int index) {
         auto* combo = Item<QComboBox>(id);
@@ -137,11 +125,8 @@ void CRuleEdit::resizeEvent(QResizeEvent* event)
 
 XDialogTemplate CRulesView::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_RULES");
-    d.caption = QStringLiteral("rules");
-    d.rect = QRect(0, 0, 330, 262);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+    XDialogTemplate d =
+        XT::Dialog(QStringLiteral("IDD_MAIN_RULES"), QStringLiteral("rules"), 330, 262, XT::kCentered | WS_THICKFRAME);
     d.controls = {
         XT::LText(QStringLiteral("rules_event"), kEventLabelId, 7, 9, 60, 8),
         XT::ComboBox(kEventId, 70, 7, 253, 100),
@@ -155,9 +140,8 @@ XDialogTemplate CRulesView::Description()
         XT::GroupBox(QStringLiteral("rule_properties"), kRuleGroupId, 7, 136, 316, 100),
         XT::EditText(kShownId, 14, 148, 302, 70, ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | WS_VSCROLL),
         XT::AutoCheckBox(QStringLiteral("rule_active"), kActiveId, 14, 222, 120, 10),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 212, 242, 54, 14),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 269, 242, 54, 14),
     };
+    d.controls << XT::OkCancel(212, 269, 242, 54, 14);
     return d;
 }
 
@@ -271,7 +255,7 @@ void CRulesView::ShowRule()
     if (!text.isEmpty()) text += QStringLiteral("\r\n");
     text += r.script;
     CheckDlgButton(kActiveId, r.active != 0 ? BST_CHECKED : BST_UNCHECKED);
-    SetDlgItemText(kShownId, ForDisplay(text));
+    SetDlgItemText(kShownId, Main::ScriptWithLf(text));
 }
 
 bool CRulesView::OnCommand(int id, int code, QWidget* control)

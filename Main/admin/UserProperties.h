@@ -11,6 +11,7 @@
 // could not be read offers only Cancel, so an empty form never overwrites
 // the record.
 #include "Main/admin/AdminRecords.h"
+#include "Main/admin/UserFields.h"
 #include "Main/admin/UserPropertiesAcl.h"
 #include "Main/dialogs/PropertiesTabCtrl.h"
 #include "Main/server/ServerRecords.h"
@@ -21,10 +22,9 @@
 #include <memory>
 
 // The main page of a user.
-class CUserPropertiesMain : public XDialog {
+class CUserPropertiesMain : public XDialog, public UserFieldIds {
     Q_OBJECT
 public:
-    static constexpr int kLoginId = 1021, kNameId = 1022, kPasswordId = 1023, kRepeatId = 1024, kGroupsId = 1000;
     explicit CUserPropertiesMain(QWidget* parent = nullptr);
     static XDialogTemplate Description();
 

@@ -67,10 +67,8 @@ const QString kPictures[4] = {QStringLiteral("IDB_MAIN_ACLTREE_NO_ACCESS"), QStr
 
 XDialogTemplate CUserPropertiesAcl::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_USER_PROPERTIES_ACL");
-    d.rect = QRect(0, 0, 372, 258);
-    d.style = WS_CHILD | DS_CONTROL | DS_SETFONT;
+    XDialogTemplate d = XT::Dialog(QStringLiteral("IDD_MAIN_USER_PROPERTIES_ACL"), QString(), 372, 258,
+                                   WS_CHILD | DS_CONTROL | DS_SETFONT);
     constexpr int left = 210;  // the rights' side of the page
     constexpr int own = 304;   // column of own documents (and single boxes)
     constexpr int all = 336;   // column of all users' documents

@@ -9,14 +9,11 @@
 
 XDialogTemplate CConnectionProperties::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_CONNECTION_PROPERTIES");
-    d.caption = QStringLiteral("connection_edit_title");
     // The label column holds the longest label, "Доверенный сертификат:",
     // in the dialog font with room to spare; FitLabels widens it further
     // should a language or font need more.
-    d.rect = QRect(0, 0, 250, 110);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    XDialogTemplate d = XT::Dialog(QStringLiteral("IDD_MAIN_CONNECTION_PROPERTIES"),
+                                   QStringLiteral("connection_edit_title"), 250, 110, XT::kCentered);
     d.controls = {
         XT::LText(QStringLiteral("connection_edit_server"), -1, 7, 9, 100, 8),
         XT::EditText(kHostId, 110, 7, 133, 12, ES_AUTOHSCROLL),
@@ -28,9 +25,8 @@ XDialogTemplate CConnectionProperties::Description()
         XT::EditText(kPasswordId, 110, 55, 133, 12, ES_PASSWORD | ES_AUTOHSCROLL),
         XT::LText(QStringLiteral("connection_edit_certfile"), -1, 7, 73, 100, 8),
         XT::EditText(kCertFileId, 110, 71, 133, 12, ES_AUTOHSCROLL),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 139, 89, 50, 14, WS_GROUP),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 193, 89, 50, 14),
     };
+    d.controls << XT::OkCancel(139, 193, 89, 50, 14, WS_GROUP);
     return d;
 }
 

@@ -29,20 +29,16 @@ void SetSecret(XmlElement& record, const QString& name, const QString& text)
 
 XDialogTemplate CConnections::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_CONNECTIONS");
-    d.caption = QStringLiteral("connection_select");
-    d.rect = QRect(0, 0, 176, 151);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    XDialogTemplate d = XT::Dialog(QStringLiteral("IDD_MAIN_CONNECTIONS"), QStringLiteral("connection_select"), 176,
+                                   151, XT::kCentered);
     d.controls = {
         XT::ListBox(kListId, 7, 7, 141, 117, LBS_SORT | WS_VSCROLL),
         XT::PushButton(QStringLiteral("[IDB_MAIN_CONN_NEW]"), kAddId, 152, 7, 17, 15),
         XT::PushButton(QStringLiteral("[IDB_MAIN_CONN_EDIT]"), kEditId, 152, 25, 17, 15),
         XT::PushButton(QStringLiteral("[IDB_MAIN_CONN_DELETE]"), kDeleteId, 152, 43, 17, 15),
         XT::PushButton(QStringLiteral("proxy"), kProxyId, 7, 130, 50, 14),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 65, 130, 50, 14),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 119, 130, 50, 14),
     };
+    d.controls << XT::OkCancel(65, 119, 130);
     return d;
 }
 

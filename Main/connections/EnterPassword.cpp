@@ -3,18 +3,14 @@
 
 XDialogTemplate EnterPassword::Description(bool again)
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("236");  // the prompt has a numbered resource
-    d.caption = QStringLiteral("enter_password");
-    d.rect = QRect(0, 0, 186, 61);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    // The prompt has a numbered resource.
+    XDialogTemplate d = XT::Dialog(QStringLiteral("236"), QStringLiteral("enter_password"), 186, 61, XT::kCentered);
     d.controls = {
         XT::LText(again ? QStringLiteral("connection_passphrase_wrong") : QStringLiteral("user_password"), -1, 7, 7,
                   172, 8),
         XT::EditText(kPassPhraseId, 7, 18, 172, 13, ES_PASSWORD | ES_AUTOHSCROLL),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 75, 40, 50, 14),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 129, 40, 50, 14),
     };
+    d.controls << XT::OkCancel(75, 129, 40);
     return d;
 }
 

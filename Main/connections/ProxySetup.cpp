@@ -7,11 +7,8 @@ using namespace ConnectionKeys;
 
 XDialogTemplate CProxySetup::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_PROXY_SETUP");
-    d.caption = QStringLiteral("proxy_edit_title");
-    d.rect = QRect(0, 0, 220, 126);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    XDialogTemplate d =
+        XT::Dialog(QStringLiteral("IDD_MAIN_PROXY_SETUP"), QStringLiteral("proxy_edit_title"), 220, 126, XT::kCentered);
     d.controls = {
         XT::GroupBox(QStringLiteral("proxy_settings"), -1, 7, 4, 206, 96),
         XT::AutoCheckBox(QStringLiteral("proxy_using"), kUseProxyId, 14, 16, 190, 10, WS_TABSTOP),
@@ -24,9 +21,8 @@ XDialogTemplate CProxySetup::Description()
         XT::LText(QStringLiteral("proxy_type"), -1, 14, 82, 60, 8),
         XT::AutoRadioButton(QStringLiteral("proxy_http"), kHttpId, 78, 81, 60, 10, WS_GROUP | WS_TABSTOP),
         XT::AutoRadioButton(QStringLiteral("proxy_socks"), kSocksId, 140, 81, 66, 10),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 109, 106, 50, 14, WS_GROUP),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 163, 106, 50, 14),
     };
+    d.controls << XT::OkCancel(109, 163, 106, 50, 14, WS_GROUP);
     return d;
 }
 

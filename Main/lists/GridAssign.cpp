@@ -44,20 +44,16 @@ bool ListFailed(const SessionReply& r)
 
 XDialogTemplate CGridAssign::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_GRID_ASSIGN");
-    d.caption = QStringLiteral("grid_list_template_select");
-    d.rect = QRect(0, 0, 231, 114);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+    XDialogTemplate d = XT::Dialog(QStringLiteral("IDD_MAIN_GRID_ASSIGN"), QStringLiteral("grid_list_template_select"),
+                                   231, 114, XT::kCentered | WS_THICKFRAME);
     d.controls = {
         XT::GroupBox(QStringLiteral("grid_list_templates_available"), kGroup, 7, 7, 216, 78),
         XT::ListBox(kList, 15, 20, 140, 56, LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP),
         XT::PushButton(QStringLiteral("grid_list_template_add"), kAdd, 163, 20, 50, 14),
         XT::PushButton(QStringLiteral("grid_list_template_change"), kChange, 163, 41, 50, 14),
         XT::PushButton(QStringLiteral("grid_list_template_delete"), kDelete, 163, 62, 50, 14),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 113, 92, 50, 14),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 173, 92, 50, 14),
     };
+    d.controls << XT::OkCancel(113, 173, 92);
     return d;
 }
 

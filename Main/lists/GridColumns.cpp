@@ -36,11 +36,7 @@ void AddItem(QListWidget* list, const QString& title, int index)
 
 XDialogTemplate GridColumns::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("225");
-    d.caption = QStringLiteral("Dialog");
-    d.rect = QRect(0, 0, 252, 194);
-    d.style = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    XDialogTemplate d = XT::Dialog(QStringLiteral("225"), QStringLiteral("Dialog"), 252, 194);
     d.controls = {
         XT::LText(QStringLiteral("fields"), -1, 7, 7, 103, 14),
         XT::ListBox(kAvailable, 7, 21, 103, 121, LBS_SORT | WS_VSCROLL),
@@ -50,9 +46,8 @@ XDialogTemplate GridColumns::Description()
         XT::ListBox(kSelected, 142, 21, 103, 121, WS_VSCROLL),
         XT::PushButton(QStringLiteral("up"), kUp, 144, 145, 50, 14),
         XT::PushButton(QStringLiteral("down"), kDown, 195, 145, 50, 14),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 144, 173, 50, 14),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 195, 173, 50, 14),
     };
+    d.controls << XT::OkCancel(144, 195, 173);
     return d;
 }
 

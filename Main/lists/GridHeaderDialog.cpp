@@ -36,10 +36,7 @@ XControlTemplate Panel(int id, int x)
 
 XDialogTemplate CGridHeaderDlg::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("216");
-    d.rect = QRect(0, 0, 1133, 255);
-    d.style = DS_SETFONT | WS_CHILD;
+    XDialogTemplate d = XT::Dialog(QStringLiteral("216"), QString(), 1133, 255, DS_SETFONT | WS_CHILD);
     d.controls = {
         // The properties panel.
         Panel(kPropertiesPanel, 0),
@@ -483,19 +480,15 @@ void CGridHeaderDlg::keyPressEvent(QKeyEvent* event)
 
 XDialogTemplate CGridHeaderDialog::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("217");
-    d.caption = QStringLiteral("grid_list_template_properties");
-    d.rect = QRect(0, 0, 390, 345);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    XDialogTemplate d =
+        XT::Dialog(QStringLiteral("217"), QStringLiteral("grid_list_template_properties"), 390, 345, XT::kCentered);
     d.controls = {
         XT::GroupBox(QStringLiteral("grid_list_template_name"), -1, 7, 7, 376, 35),
         XT::EditText(kTemplateName, 15, 19, 347, 12, ES_AUTOHSCROLL),
         XT::Control(QString(), kTabs, QStringLiteral("SysTabControl32"), WS_CHILD | WS_VISIBLE | WS_TABSTOP, 7, 52, 376,
                     269),
-        XT::DefPushButton(QStringLiteral("ok"), IDOK, 273, 324, 50, 16),
-        XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 333, 324, 50, 16),
     };
+    d.controls << XT::OkCancel(273, 333, 324, 50, 16);
     return d;
 }
 

@@ -55,62 +55,61 @@ void PurgeInBands(Data& data, Expiry& expiry, std::int64_t now, size_t bound)
     } while (data.size() >= bound);
 }
 
-// The steps both timed caches take on their pair of maps (record by key,
-// expiry by key).
-// True when the key is held and not expired; an expired entry goes.
-template <class Data, class Expiry, class Key>
-bool HoldsFresh(Data& data, Expiry& expiry, const Key& key, const SecondsClock& clock)
+}  // namespace
+
+// ---------------------------------------------------------- TimedRecordCache
+
+template <class Key, class Less>
+bool TimedRecordCache<Key, Less>::Contains(const Key& key)
 {
-    const auto it = expiry.find(key);
-    if (it == expiry.end()) return false;
-    if (it->second >= clock()) return true;
-    expiry.erase(it);
-    data.erase(key);
+    const auto it = m_expiry.find(key);
+    if (it == m_expiry.end()) return false;
+    if (it->second >= m_clock()) return true;
+    m_expiry.erase(it);
+    m_data.erase(key);
     return false;
 }
 
-// A copy of the record, its expiry renewed; an empty element for a key not held.
-template <class Data, class Expiry, class Key>
-XmlElement Renew(Data& data, Expiry& expiry, const Key& key, const SecondsClock& clock, std::int64_t lifetime)
+template <class Key, class Less>
+XmlElement TimedRecordCache<Key, Less>::Get(const Key& key)
 {
-    const auto it = data.find(key);
-    if (it == data.end()) return XmlElement();
-    expiry[key] = clock() + lifetime;
+    const auto it = m_data.find(key);
+    if (it == m_data.end()) return XmlElement();
+    m_expiry[key] = m_clock() + kLifetime;
     return it->second;
 }
 
-// The purge, then the record kept for its lifetime.
-template <class Data, class Expiry, class Key>
-void PurgeAndStore(Data& data, Expiry& expiry, const Key& key, const XmlElement& record, const SecondsClock& clock,
-                   std::int64_t lifetime, size_t bound)
+template <class Key, class Less>
+void TimedRecordCache<Key, Less>::Store(const Key& key, const XmlElement& record)
 {
-    const std::int64_t now = clock();
-    PurgeInBands(data, expiry, now, bound);
-    data[key] = record;
-    expiry[key] = now + lifetime;
+    const std::int64_t now = m_clock();
+    PurgeInBands(m_data, m_expiry, now, kBound);
+    m_data[key] = record;
+    m_expiry[key] = now + kLifetime;
 }
-}  // namespace
+
+template <class Key, class Less>
+void TimedRecordCache<Key, Less>::Remove(const Key& key)
+{
+    m_data.erase(key);
+    m_expiry.erase(key);
+}
+
+template <class Key, class Less>
+void TimedRecordCache<Key, Less>::Clear()
+{
+    m_data.clear();
+    m_expiry.clear();
+}
+
+template class TimedRecordCache<DocumentKey, CacheKeyLess>;
+template class TimedRecordCache<KeyedElement>;
 
 // ---------------------------------------------------------------- TimedCache
 
 bool CacheKeyLess::operator()(const DocumentKey& a, const DocumentKey& b) const
 {
     return std::tie(a.id, a.source, a.id2, a.source2) < std::tie(b.id, b.source, b.id2, b.source2);
-}
-
-bool TimedCache::Contains(const DocumentKey& key) { return HoldsFresh(m_data, m_expiry, key, m_clock); }
-
-XmlElement TimedCache::Get(const DocumentKey& key) { return Renew(m_data, m_expiry, key, m_clock, kLifetime); }
-
-void TimedCache::Store(const DocumentKey& key, const XmlElement& record)
-{
-    PurgeAndStore(m_data, m_expiry, key, record, m_clock, kLifetime, kBound);
-}
-
-void TimedCache::Clear()
-{
-    m_data.clear();
-    m_expiry.clear();
 }
 
 void Main::ForgetCachedDocument(TimedCache& cache, const DocumentKey& key)
@@ -142,24 +141,6 @@ bool KeyedElement::operator<(const KeyedElement& o) const
     return text < o.text;
 }
 
-bool GridResponseCache::Contains(const KeyedElement& key) { return HoldsFresh(m_replies, m_expiries, key, m_clock); }
-
-XmlElement GridResponseCache::Get(const KeyedElement& key)
-{
-    return Renew(m_replies, m_expiries, key, m_clock, kLifetime);
-}
-
-void GridResponseCache::Store(const KeyedElement& key, const XmlElement& reply)
-{
-    PurgeAndStore(m_replies, m_expiries, key, reply, m_clock, kLifetime, kBound);
-}
-
-void GridResponseCache::Remove(const KeyedElement& key)
-{
-    m_replies.erase(key);
-    m_expiries.erase(key);
-}
-
 void GridResponseCache::ForgetFolder(const DocumentKey& folder)
 {
     const auto forget = [&](auto& map) {
@@ -170,14 +151,8 @@ void GridResponseCache::ForgetFolder(const DocumentKey& folder)
                 ++it;
         }
     };
-    forget(m_replies);
-    forget(m_expiries);
-}
-
-void GridResponseCache::Clear()
-{
-    m_replies.clear();
-    m_expiries.clear();
+    forget(m_data);
+    forget(m_expiry);
 }
 
 // ------------------------------------------------------ per-session caches

@@ -50,42 +50,51 @@ struct CacheKeyLess {
     bool operator()(const DocumentKey& a, const DocumentKey& b) const;
 };
 
+// XML records by key, each kept 600 seconds after it was stored or last
+// read, at most 50 of them: the store both document caches are.
+//
+// A store first drops what has expired; when 50 or more entries remain it
+// drops, in widening bands (the next 60 s, the next 127 s, 202 s, ...), the
+// entries that would expire soonest, until fewer than 50 are left.
+template <class Key, class Less = std::less<Key>>
+class TimedRecordCache {
+public:
+    static constexpr std::int64_t kLifetime = 600;
+    static constexpr size_t kBound = 50;
+
+    explicit TimedRecordCache(SecondsClock clock = Main::SystemSeconds) : m_clock(std::move(clock)) {}
+
+    // True when the key is held and its expiry is not before now; an expired
+    // entry goes and gives false.
+    bool Contains(const Key& key);
+    // A copy of the record, renewed for 600 s; an empty "root" element (and
+    // nothing created) for a key not held. Callers ask Contains first.
+    XmlElement Get(const Key& key);
+    // Drops the expired entries and, while 50 or more remain, the ones that
+    // expire soonest; then keeps a copy of record under key for 600 s.
+    void Store(const Key& key, const XmlElement& record);
+    void Remove(const Key& key);
+    void Clear();
+    size_t Size() const { return m_data.size(); }
+
+protected:
+    SecondsClock m_clock;
+    std::map<Key, XmlElement, Less> m_data;
+    std::map<Key, std::int64_t, Less> m_expiry;
+};
+
 class TimedCache;
 namespace Main {
 void ForgetCachedDocument(TimedCache& cache, const DocumentKey& key);
 }  // namespace Main
 
-// XML records by document key, each kept 600 seconds after it was stored or
-// last read, at most 50 of them.
-//
-// A store first drops what has expired; when 50 or more entries remain it
-// drops, in widening bands (the next 60 s, the next 127 s, 202 s, ...), the
-// entries that would expire soonest, until fewer than 50 are left.
-class TimedCache {
+// Documents by document key.
+class TimedCache : public TimedRecordCache<DocumentKey, CacheKeyLess> {
 public:
-    static constexpr std::int64_t kLifetime = 600;
-    static constexpr size_t kBound = 50;
-
-    explicit TimedCache(SecondsClock clock = Main::SystemSeconds) : m_clock(std::move(clock)) {}
-
-    // True when the key is held and its expiry is not before now; an expired
-    // entry goes and gives false.
-    bool Contains(const DocumentKey& key);
-    // A copy of the record, renewed for 600 s; an empty "root" element (and
-    // nothing created) for a key not held. Callers ask Contains first.
-    XmlElement Get(const DocumentKey& key);
-    // Drops the expired entries and, while 50 or more remain, the ones that
-    // expire soonest; then keeps a copy of record under key for 600 s.
-    void Store(const DocumentKey& key, const XmlElement& record);
-    void Clear();
-    size_t Size() const { return m_data.size(); }
+    using TimedRecordCache::TimedRecordCache;
 
 private:
     friend void Main::ForgetCachedDocument(TimedCache& cache, const DocumentKey& key);
-
-    SecondsClock m_clock;
-    std::map<DocumentKey, XmlElement, CacheKeyLess> m_data;
-    std::map<DocumentKey, std::int64_t, CacheKeyLess> m_expiry;
 };
 
 // A grid request as a cache key: the folder asked for and the whole request
@@ -100,30 +109,13 @@ struct KeyedElement {
     bool operator<(const KeyedElement& o) const;
 };
 
-// The data replies of the document lists of one session, by request, each
-// kept 600 seconds after it was stored or last read; purged like TimedCache.
-class GridResponseCache {
+// The data replies of the document lists of one session, by request.
+class GridResponseCache : public TimedRecordCache<KeyedElement> {
 public:
-    static constexpr std::int64_t kLifetime = 600;
-    static constexpr size_t kBound = 50;
+    using TimedRecordCache::TimedRecordCache;
 
-    explicit GridResponseCache(SecondsClock clock = Main::SystemSeconds) : m_clock(std::move(clock)) {}
-
-    // False for an absent key; an expired entry goes and gives false.
-    bool Contains(const KeyedElement& key);
-    // A copy of the reply, renewed for 600 s; an empty "root" for an absent key.
-    XmlElement Get(const KeyedElement& key);
-    void Store(const KeyedElement& key, const XmlElement& reply);
-    void Remove(const KeyedElement& key);
     // Every entry of that folder's id and source, whatever its request.
     void ForgetFolder(const DocumentKey& folder);
-    void Clear();
-    size_t Size() const { return m_replies.size(); }
-
-private:
-    SecondsClock m_clock;
-    std::map<KeyedElement, XmlElement> m_replies;
-    std::map<KeyedElement, std::int64_t> m_expiries;
 };
 
 namespace Main {

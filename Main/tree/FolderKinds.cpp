@@ -5,30 +5,27 @@ namespace {
 struct Rule {
     QStringView text;
     int kind;
+    bool prefix;  // the path starts with the text; else it is the text
 };
 
 // Tried in this order after the rules for "settings" itself, the links and
 // the document types; the first match decides.
 // clang-format off
-constexpr Rule kPrefixes[] = {
-    {u"settings.users", FolderKind::Users},
-    {u"settings.mails", FolderKind::Mails},
-    {u"settings.groups", FolderKind::Groups},
-    {u"settings.statuses", FolderKind::Statuses},
-    {u"settings.rolemaps", FolderKind::RoleMaps},
-    {u"settings.contenttemplates", FolderKind::ContentTemplates},
-    {u"settings.designtemplates", FolderKind::DesignTemplates},
-    {u"settings.rules", FolderKind::Rules},
-};
-// clang-format on
-// clang-format off
-constexpr Rule kExact[] = {
-    {u"settings.publishtemplates", FolderKind::PublishTemplates},
-    {u"settings.images", FolderKind::Images},
-    {u"settings.trashcan", FolderKind::Trash},
-    {u"settings.publishpoints", FolderKind::PublishPoints},
-    {u"settings.mediablocks", FolderKind::MediaBlocks},
-    {u"settings.database", FolderKind::Database},
+constexpr Rule kRules[] = {
+    {u"settings.users",            FolderKind::Users,            true},
+    {u"settings.mails",            FolderKind::Mails,            true},
+    {u"settings.groups",           FolderKind::Groups,           true},
+    {u"settings.statuses",         FolderKind::Statuses,         true},
+    {u"settings.rolemaps",         FolderKind::RoleMaps,         true},
+    {u"settings.contenttemplates", FolderKind::ContentTemplates, true},
+    {u"settings.designtemplates",  FolderKind::DesignTemplates,  true},
+    {u"settings.rules",            FolderKind::Rules,            true},
+    {u"settings.publishtemplates", FolderKind::PublishTemplates, false},
+    {u"settings.images",           FolderKind::Images,           false},
+    {u"settings.trashcan",         FolderKind::Trash,            false},
+    {u"settings.publishpoints",    FolderKind::PublishPoints,    false},
+    {u"settings.mediablocks",      FolderKind::MediaBlocks,      false},
+    {u"settings.database",         FolderKind::Database,         false},
 };
 // clang-format on
 }  // namespace
@@ -41,10 +38,8 @@ int Main::FolderTypeFromPath(const QString& path)
     if (path == u"settings") return FolderKind::Settings;
     if (path == u"settings.links") return FolderKind::Links;
     if (path == u"settings.types" || path.startsWith(u"settings.types.")) return FolderKind::DocumentTypes;
-    for (const Rule& r : kPrefixes)
-        if (path.startsWith(r.text)) return r.kind;
-    for (const Rule& r : kExact)
-        if (path == r.text) return r.kind;
+    for (const Rule& r : kRules)
+        if (r.prefix ? path.startsWith(r.text) : path == r.text) return r.kind;
     if (path.startsWith(u"settings.")) return FolderKind::Settings;
     return FolderKind::Documents;
 }

@@ -3,11 +3,8 @@
 
 XDialogTemplate UpdateRequest::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MAIN_UPDATE");
-    d.caption = QStringLiteral("update_version");
-    d.rect = QRect(0, 0, 244, 73);
-    d.style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    XDialogTemplate d =
+        XT::Dialog(QStringLiteral("IDD_MAIN_UPDATE"), QStringLiteral("update_version"), 244, 73, XT::kCentered);
     d.controls = {
         XT::LText(QStringLiteral("update_version_confirm"), -1, 7, 7, 230, 17),
         XT::AutoCheckBox(QStringLiteral("update_version_rerequest"), kDontAskAgainId, 7, 36, 230, 8),

@@ -3,10 +3,8 @@
 
 XDialogTemplate CGenericConfigure::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_GENERIC_CONFIGURE");
-    d.caption = QStringLiteral("generic_settings");
-    d.rect = QRect(0, 0, 186, 90);
+    XDialogTemplate d =
+        XT::Dialog(QStringLiteral("IDD_GENERIC_CONFIGURE"), QStringLiteral("generic_settings"), 186, 90);
     // clang-format off
     d.controls = {
         XT::LText(QStringLiteral("generic_script_question"), kQuestion, 7, 7, 172, 8),

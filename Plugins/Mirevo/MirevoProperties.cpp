@@ -2,10 +2,7 @@
 
 XDialogTemplate CMirevoProperties::Description()
 {
-    XDialogTemplate d;
-    d.name = QStringLiteral("IDD_MIREVO_PROPERTIES");
-    d.caption = QStringLiteral("Dialog");
-    d.rect = QRect(0, 0, 304, 182);
+    XDialogTemplate d = XT::Dialog(QStringLiteral("IDD_MIREVO_PROPERTIES"), QStringLiteral("Dialog"), 304, 182);
     // clang-format off
     d.controls = {
         XT::DefPushButton(QStringLiteral("OK"), IDOK, 191, 161, 50, 14),

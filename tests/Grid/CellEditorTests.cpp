@@ -49,6 +49,21 @@ protected:
     }
     int CurrentRow() { return view->currentRow - view->fixedRows; }
     int CurrentColumn() { return view->currentColumn - view->fixedColumns; }
+    // Each key pressed in the editor, then the current cell it leads to.
+    struct Move {
+        int key;
+        Qt::KeyboardModifiers mods;
+        int row, column;
+    };
+    void ExpectMoves(QWidget* editor, std::initializer_list<Move> moves)
+    {
+        for (const Move& m : moves) {
+            Key(editor, QEvent::KeyPress, m.key, m.mods);
+            Pump();
+            EXPECT_EQ(CurrentRow(), m.row) << m.key;
+            EXPECT_EQ(CurrentColumn(), m.column) << m.key;
+        }
+    }
 };
 
 TEST_F(CellEditorTest, TypingAndEnterCommitsAndMovesDown)
@@ -112,23 +127,13 @@ TEST_F(CellEditorTest, NavigationKeysGoBackToTheGrid)
 {
     Click(CellCentre(0, 4));
     auto* edit = Editor<CXEditCtrl>(0);
-    struct Step {
-        int key;
-        Qt::KeyboardModifiers mods;
-        int row, column;
-        // clang-format off
-    } steps[] = {
-        {Qt::Key_Up, Qt::NoModifier, 3, 0},
+    // clang-format off
+    ExpectMoves(edit, {
+        {Qt::Key_Up,   Qt::NoModifier, 3, 0},
         {Qt::Key_Down, Qt::NoModifier, 4, 0},
-        {Qt::Key_Tab, Qt::NoModifier, 4, 1},
-    };
+        {Qt::Key_Tab,  Qt::NoModifier, 4, 1},
+    });
     // clang-format on
-    for (const Step& s : steps) {
-        Key(edit, QEvent::KeyPress, s.key, s.mods);
-        Pump();
-        EXPECT_EQ(CurrentRow(), s.row) << s.key;
-        EXPECT_EQ(CurrentColumn(), s.column) << s.key;
-    }
     // The check box hands Shift+Tab back too.
     auto* box = Editor<CXButtonCtrl>(1);
     ASSERT_NE(box, nullptr);
@@ -217,6 +222,22 @@ TEST_F(CellEditorTest, WithoutImmediateSaveACheckBoxCommitsWhenTheCellMoves)
     ASSERT_EQ(owner.Count("UpdateItem"), 1);
     EXPECT_EQ(owner.Named("UpdateItem")[0].cell.sortValue, 1);
     EXPECT_EQ(owner.Named("UpdateItem")[0].cell.row, 5);
+}
+
+TEST_F(CellEditorTest, TheListHandsTabAndEnterBackToTheGrid)
+{
+    Click(CellCentre(2, 4));
+    auto* list = Editor<CXComboBoxCtrl>(2);
+    ASSERT_NE(list, nullptr);
+    // clang-format off
+    ExpectMoves(list, {
+        {Qt::Key_Return,  Qt::NoModifier,     5, 2},
+        {Qt::Key_Enter,   Qt::KeypadModifier, 6, 2},
+        {Qt::Key_Tab,     Qt::NoModifier,     6, 3},
+        {Qt::Key_Backtab, Qt::ShiftModifier,  6, 2},
+    });
+    // clang-format on
+    EXPECT_EQ(list->currentText(), "Red");  // no key changed the choice
 }
 
 TEST_F(CellEditorTest, ChoosingFromTheListStoresTheChoicesValueAndText)

@@ -173,3 +173,30 @@ TEST(Records, UserAndGroupRecordsReadAndWriteTheirChildren)
     EXPECT_EQ(group.ToText(), QStringLiteral("<root><_login>Editors</_login><_name>Editors</_name>"
                                              "<_rights>31</_rights><_acl>9:1</_acl></root>"));
 }
+
+TEST(UserEntry, TheFirstFaultOfTheTypedEntriesKeepsThemFromBeingSaved)
+{
+    using Main::UserEntryFault;
+    struct Case {
+        const char* name;
+        QString login, password, repeat;
+        bool newRecord;
+        UserEntryFault fault;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a new user with a pair",              "kim", "pw", "pw", true,  UserEntryFault::None},
+        {"a stored user, both left empty",      "kim", "",   "",   false, UserEntryFault::None},
+        {"a stored user, a new pair",           "kim", "pw", "pw", false, UserEntryFault::None},
+        {"no login comes first",                "",    "pw", "px", true,  UserEntryFault::NoLogin},
+        {"a mismatch",                          "kim", "pw", "px", false, UserEntryFault::PasswordsDiffer},
+        {"only the repetition typed",           "kim", "",   "pw", true,  UserEntryFault::PasswordsDiffer},
+        {"only the password typed",             "kim", "pw", "",   false, UserEntryFault::PasswordsDiffer},
+        {"a new user, both left empty",         "kim", "",   "",   true,  UserEntryFault::NoPassword},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Main::CheckUserEntry(c.login, c.password, c.repeat, c.newRecord), c.fault);
+    }
+}

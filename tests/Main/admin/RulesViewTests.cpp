@@ -386,6 +386,7 @@ TEST(RuleRecords, ReadAndWrittenAsTheServerHasThem)
                              "<_script>s</_script></row></root>"));
     EXPECT_TRUE(Main::ReadRuleList(QStringLiteral("not xml <")).empty());
     EXPECT_EQ(Main::ScriptWithCrLf(QStringLiteral("a\r\nb\nc\r")), QStringLiteral("a\r\nb\r\nc"));
+    EXPECT_EQ(Main::ScriptWithLf(QStringLiteral("a\r\nb\nc\r")), QStringLiteral("a\nb\nc\r"));
 }
 
 // The dialog as a person sees it; saved as rules-dialog.png when QUOR_SHOT_DIR
