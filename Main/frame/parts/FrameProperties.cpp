@@ -126,13 +126,6 @@ DocumentKey FrameProperties::ParentOf(const XmlElement& record) const
     return ServerKey(id);
 }
 
-DocumentKey FrameProperties::WriteParentOf(const DocumentKey& key, const XmlElement& record,
-                                           const DocumentKey& parent) const
-{
-    // A record that names no parent stays where the caller says it is.
-    return !key.IsEmpty() && !record.ChildText("_parent_id").isEmpty() ? ParentOf(record) : parent;
-}
-
 void FrameProperties::ReloadTypesAndPictures()
 {
     m_catalogues.LoadTypeImages();
@@ -167,18 +160,22 @@ void FrameProperties::ShowFolderAgain(const DocumentKey& folder)
     KindRefresh(folder);
 }
 
-void FrameProperties::WriteOnOk(XDialog& dialog, std::function<XmlElement()> record, const DocumentKey& key,
-                                const DocumentKey& parent, DocumentKey& written)
+DocumentKey FrameProperties::RunRecordDialog(XDialog& dialog, const DocumentKey& key, const XmlElement& read,
+                                             const DocumentKey& parent, std::function<XmlElement()> record)
 {
-    dialog.SetOkStep([this, &dialog, record = std::move(record), key, parent, &written] {
+    // A record that names no parent stays where the caller says it is.
+    const DocumentKey writeParent = !key.IsEmpty() && !read.ChildText("_parent_id").isEmpty() ? ParentOf(read) : parent;
+    DocumentKey written;
+    dialog.SetOkStep([this, &dialog, record = std::move(record), key, writeParent, &written] {
         QString refusal;
-        written = m_documents.WriteDocumentXml(record(), 0, key, parent, &refusal);
+        written = m_documents.WriteDocumentXml(record(), 0, key, writeParent, &refusal);
         if (!written.IsEmpty()) return true;
         Main::ShowErrorBox(
             &dialog, key.IsEmpty() ? QStringLiteral("error_document_add") : QStringLiteral("error_document_update"),
             refusal);
         return false;
     });
+    return dialog.DoModal() == IDOK ? written : DocumentKey();
 }
 
 // ---------------------------------------------------------------- what the focus selects
@@ -349,11 +346,7 @@ bool FrameProperties::EditFolderProperties(const DocumentKey& key, const Documen
     DocumentTypeEdit dialog(m_context.window);
     PrepareTypeDialog(dialog, record);
     dialog.existing = 1;
-    const DocumentKey writeParent = WriteParentOf(key, record, parent);
-    DocumentKey written;
-    WriteOnOk(
-        dialog, [&dialog] { return dialog.GetRecord(); }, key, writeParent, written);
-    if (dialog.DoModal() != IDOK || written.IsEmpty()) return false;
+    if (RunRecordDialog(dialog, key, record, parent, [&dialog] { return dialog.GetRecord(); }).IsEmpty()) return false;
     ReloadTypesAndPictures();
     RefreshFocused();
     return true;
@@ -373,17 +366,12 @@ DocumentKey FrameProperties::EditDocumentType(const DocumentKey& key, const Docu
     const IdNamePair own{key.IsEmpty() ? 1 : key.id, Main::GetTranslation(QStringLiteral("own_type_template"))};
     dialog.designTemplates.insert(dialog.designTemplates.begin(), own);
     dialog.contentTemplates.insert(dialog.contentTemplates.begin(), own);
-    const DocumentKey writeParent = WriteParentOf(key, record, parent);
-    DocumentKey written;
-    WriteOnOk(
-        dialog,
-        [&dialog] {
-            XmlElement result = dialog.GetRecord();
-            result.Set(QStringLiteral("_type"), QStringLiteral("1"));
-            return result;
-        },
-        key, writeParent, written);
-    if (dialog.DoModal() != IDOK || written.IsEmpty()) return DocumentKey();
+    const DocumentKey written = RunRecordDialog(dialog, key, record, parent, [&dialog] {
+        XmlElement result = dialog.GetRecord();
+        result.Set(QStringLiteral("_type"), QStringLiteral("1"));
+        return result;
+    });
+    if (written.IsEmpty()) return DocumentKey();
     const bool treeFocused = m_selection.TreeFocused();
     ReloadTypesAndPictures();
     m_tree.Reload();
@@ -401,21 +389,16 @@ DocumentKey FrameProperties::EditImageRecord(const DocumentKey& key, const Docum
     CImageTypeDialog dialog(m_context.window);
     dialog.name = record.ChildText("_name");
     dialog.pictures = &pictures;
-    const DocumentKey writeParent = WriteParentOf(key, record, parent);
-    DocumentKey written;
-    WriteOnOk(
-        dialog,
-        [&dialog, record] {
-            XmlElement out = record;
-            out.Set(QStringLiteral("_name"), dialog.name);
-            // A size the user left alone keeps the picture text it has.
-            if (!dialog.new16.isEmpty()) out.Set(QStringLiteral("image16x16"), dialog.new16);
-            if (!dialog.new48.isEmpty()) out.Set(QStringLiteral("image48x48"), dialog.new48);
-            out.Set(QStringLiteral("_type"), QStringLiteral("1"));
-            return out;
-        },
-        key, writeParent, written);
-    if (dialog.DoModal() != IDOK || written.IsEmpty()) return DocumentKey();
+    const DocumentKey written = RunRecordDialog(dialog, key, record, parent, [&dialog, record] {
+        XmlElement out = record;
+        out.Set(QStringLiteral("_name"), dialog.name);
+        // A size the user left alone keeps the picture text it has.
+        if (!dialog.new16.isEmpty()) out.Set(QStringLiteral("image16x16"), dialog.new16);
+        if (!dialog.new48.isEmpty()) out.Set(QStringLiteral("image48x48"), dialog.new48);
+        out.Set(QStringLiteral("_type"), QStringLiteral("1"));
+        return out;
+    });
+    if (written.IsEmpty()) return DocumentKey();
     ReloadTypesAndPictures();
     m_tree.Reload();
     return written;
@@ -432,19 +415,12 @@ DocumentKey FrameProperties::EditLinksRecord(const DocumentKey& key, const Docum
     CLinkPropertiesDialog dialog(m_context.window);
     dialog.linkName = record.ChildText("_name");
     dialog.entries = CLinkPropertiesDialog::ReadEntries(record);
-    const DocumentKey writeParent = WriteParentOf(key, record, parent);
-    DocumentKey written;
-    WriteOnOk(
-        dialog,
-        [&dialog, record] {
-            XmlElement out = record;
-            out.Set(QStringLiteral("_name"), dialog.linkName);
-            CLinkPropertiesDialog::WriteEntries(out, dialog.entries);
-            return out;
-        },
-        key, writeParent, written);
-    if (dialog.DoModal() != IDOK) return DocumentKey();
-    return written;
+    return RunRecordDialog(dialog, key, record, parent, [&dialog, record] {
+        XmlElement out = record;
+        out.Set(QStringLiteral("_name"), dialog.linkName);
+        CLinkPropertiesDialog::WriteEntries(out, dialog.entries);
+        return out;
+    });
 }
 
 bool FrameProperties::EditPublishPoint(const DocumentKey& key, const DocumentKey& parent)
@@ -453,35 +429,26 @@ bool FrameProperties::EditPublishPoint(const DocumentKey& key, const DocumentKey
     if (key.IsEmpty() || !ReadRecord(key, record)) return false;
     CPublishPointDialog dialog(m_context.window);
     dialog.SetFromRecord(record);
-    const DocumentKey writeParent = WriteParentOf(key, record, parent);
-    DocumentKey written;
-    WriteOnOk(
-        dialog,
-        [&dialog, record] {
-            XmlElement out = record;
-            dialog.WriteToRecord(out);
-            return out;
-        },
-        key, writeParent, written);
-    return dialog.DoModal() == IDOK && !written.IsEmpty();
+    const DocumentKey written = RunRecordDialog(dialog, key, record, parent, [&dialog, record] {
+        XmlElement out = record;
+        dialog.WriteToRecord(out);
+        return out;
+    });
+    return !written.IsEmpty();
 }
 
 bool FrameProperties::NewPublishPoint(const DocumentKey& folder)
 {
     CPublishPointDialog dialog(m_context.window);
-    DocumentKey made;
-    WriteOnOk(
-        dialog,
-        [&dialog, folder] {
-            XmlElement record;
-            record.SetName(kRoot);
-            record.Set(QStringLiteral("_type"), QStringLiteral("1"));
-            record.Set(QStringLiteral("_parent_id"), QString::number(folder.id));
-            dialog.WriteToRecord(record);
-            return record;
-        },
-        DocumentKey(), folder, made);
-    if (dialog.DoModal() != IDOK || made.IsEmpty()) return false;
+    const DocumentKey made = RunRecordDialog(dialog, DocumentKey(), XmlElement(), folder, [&dialog, folder] {
+        XmlElement record;
+        record.SetName(kRoot);
+        record.Set(QStringLiteral("_type"), QStringLiteral("1"));
+        record.Set(QStringLiteral("_parent_id"), QString::number(folder.id));
+        dialog.WriteToRecord(record);
+        return record;
+    });
+    if (made.IsEmpty()) return false;
     m_panes.ShowFolder(0, XmlElement(), 0, folder);
     if (CDocumentContainer* list = m_selection.CurrentList()) {
         DataStruct select = MakeCommand(u"SelectDocument");

@@ -79,9 +79,6 @@ private:
     // showErrors is non-zero). An empty key gives an empty "root".
     bool ReadRecord(const DocumentKey& key, XmlElement& record, int showErrors = 1);
     DocumentKey ParentOf(const XmlElement& record) const;
-    // Where the edited record of key goes: the parent an existing record
-    // names, else parent.
-    DocumentKey WriteParentOf(const DocumentKey& key, const XmlElement& record, const DocumentKey& parent) const;
     // Pictures and types read again and the tree given its new pictures.
     void ReloadTypesAndPictures();
     // What the window keeps of folder's kind is stale.
@@ -104,11 +101,13 @@ private:
     void PrepareTypeDialog(DocumentTypeEdit& dialog, const XmlElement& record) const;
     bool CallPluginProperties(const DocumentKey& folder);
     CDocumentContainer* FocusedContainer() const;
-    // Makes the dialog's OK write the record record() gives as key in parent
-    // (an empty key creates it); written receives the key. A refusal is
-    // shown over the dialog and keeps it open.
-    void WriteOnOk(XDialog& dialog, std::function<XmlElement()> record, const DocumentKey& key,
-                   const DocumentKey& parent, DocumentKey& written);
+    // Runs dialog over read, the record of key (the empty key: a new record
+    // in parent): its OK writes the record record() gives (an empty key
+    // creates it) in the parent read names, else in parent, and a refusal is
+    // shown over the dialog, which stays open. The written key; empty after
+    // Cancel.
+    DocumentKey RunRecordDialog(XDialog& dialog, const DocumentKey& key, const XmlElement& read,
+                                const DocumentKey& parent, std::function<XmlElement()> record);
 
     const FrameContext& m_context;
     ConnectionSession& m_session;
