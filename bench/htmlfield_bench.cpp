@@ -20,7 +20,6 @@ namespace {
 class BenchView : public QWidget, public CTControlHost {
 public:
     ~BenchView() override { qDeleteAll(findChildren<CTControl*>(Qt::FindDirectChildrenOnly)); }
-    TabBounds GetTabBounds(int) override { return {}; }
 };
 
 BenchView* g_view = nullptr;

@@ -18,7 +18,10 @@
 // ---------------------------------------------------------------- construction
 
 CChildFrame::CChildFrame(FrameHost* host)
-    : m_session(m_context),
+    : m_plugins([this](int pluginNumber, PluginDataStruct* in, PluginDataStruct* out) {
+          return m_pages.ExecuteFrameCommand(pluginNumber, in, out);
+      }),
+      m_session(m_context),
       m_services{m_context, m_session, m_session, m_catalogues.Catalogues(), m_plugins},
       m_pictures(m_context, &m_panes),
       m_tree(m_services, m_panes),

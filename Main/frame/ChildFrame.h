@@ -47,7 +47,7 @@
 class QAction;
 class QStatusBar;
 
-class CChildFrame : public QWidget, public CCatcher, public CFrameCommands, public CPluginCommands {
+class CChildFrame : public QWidget, public CCatcher, public CFrameCommands {
     Q_OBJECT
 public:
     using enum FrameHostCommand;
@@ -69,11 +69,10 @@ public:
     // Builds the panes of a logged-in window.
     bool OnCreateClient();
 
-    // ---- bus: the two stages of the command table, and the plug-ins' calls
+    // ---- bus: the two stages of the command table
     int OnBusCommand(BusHandle handle, const DataStruct* in, void* out) override;
     bool OnFrameCommand(BusHandle handle, const DataStruct& command, const DataStruct* in, void* out,
                         int& result) override;
-    int OnPluginCommand(int pluginNumber, PluginDataStruct* in, PluginDataStruct* out) override;
 
     // ---- host commands (menu, toolbar, keys)
     Q_INVOKABLE bool OnCommand(int id);

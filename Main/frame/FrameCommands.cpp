@@ -50,11 +50,6 @@ bool CChildFrame::OnFrameCommand(BusHandle, const DataStruct& command, const Dat
     return m_commands.RunBus(FrameCommandTable::Stage::FrameList, command, out, result);
 }
 
-int CChildFrame::OnPluginCommand(int pluginNumber, PluginDataStruct* in, PluginDataStruct* out)
-{
-    return m_pages.ExecuteFrameCommand(pluginNumber, in, out);
-}
-
 bool CChildFrame::OnCommand(int id) { return m_commands.RunHost(id); }
 
 bool CChildFrame::OnUpdateCommand(int id, QAction* ui) { return m_commands.UpdateHost(id, ui); }

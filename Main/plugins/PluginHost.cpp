@@ -43,7 +43,7 @@ Fn Export(void* library, const char* name)
 }
 }  // namespace
 
-PluginHost::PluginHost() : m_hostId(g_lastHostId.fetch_add(1) + 1) {}
+PluginHost::PluginHost(CommandHandler answer) : m_hostId(g_lastHostId.fetch_add(1) + 1), m_answer(std::move(answer)) {}
 
 PluginHost::~PluginHost()
 {
@@ -198,12 +198,14 @@ PluginHost::Reply PluginHost::Ask(int index, const QString& command, const QStri
     return reply;
 }
 
+int PluginHost::Answer(int pluginNumber, PluginDataStruct* in, PluginDataStruct* out) const
+{
+    // The caller learns what the window answered.
+    return m_answer ? m_answer(pluginNumber, in, out) : 0;
+}
+
 extern "C" int ExecuteMasterCommand(int hostId, int pluginNumber, PluginDataStruct* in, PluginDataStruct* out)
 {
-    PluginHost* host = PluginHost::Find(hostId);
-    if (!host) return 0;
-    auto* handler = dynamic_cast<CPluginCommands*>(host->Owner());
-    if (!handler) return 0;
-    // The caller learns what the window answered.
-    return handler->OnPluginCommand(pluginNumber, in, out);
+    const PluginHost* host = PluginHost::Find(hostId);
+    return host ? host->Answer(pluginNumber, in, out) : 0;
 }

@@ -3,31 +3,29 @@
 // "Plugins" folder, asks each for its name, keeps the table through which the
 // window calls them, and takes their calls back into Main.
 //
-// GUI thread: the window builds its host, sets itself as owner, and calls
-// LoadAll while it is being created; plug-in calls and call-backs come from
+// GUI thread: the window builds its host with the answer to the plug-ins'
+// calls back, sets itself as owner, and calls LoadAll while it is being
+// created; plug-in calls and call-backs come from
 // the window's command handlers and the plug-ins' own windows.
 #include "bus/PluginApi.h"
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <vector>
 
 class QObject;
 
-// What a connection window implements to answer its plug-ins' calls back
-// (ExecuteMasterCommand): "ExecuteScript", "ReadProfile", "WriteProfile",
-// "ReadDocument", "GetFolderData", "Refresh", "ReloadTree",
-// "RequestServerPlugin", "ExecuteCommand" …
-class CPluginCommands {
-public:
-    virtual ~CPluginCommands() = default;
-    // pluginNumber is the caller's number (its index + 1).
-    virtual int OnPluginCommand(int pluginNumber, PluginDataStruct* in, PluginDataStruct* out) = 0;
-};
-
 class PluginHost {
 public:
-    PluginHost();
+    // What answers the plug-ins' calls back (ExecuteMasterCommand):
+    // "ExecuteScript", "ReadProfile", "WriteProfile", "ReadDocument",
+    // "GetFolderData", "Refresh", "ReloadTree", "RequestServerPlugin",
+    // "ExecuteCommand" … pluginNumber is the caller's number (its index + 1).
+    using CommandHandler = std::function<int(int pluginNumber, PluginDataStruct* in, PluginDataStruct* out)>;
+
+    // answer takes the plug-ins' calls back; without one they get 0.
+    explicit PluginHost(CommandHandler answer = {});
     ~PluginHost();
     PluginHost(const PluginHost&) = delete;
     PluginHost& operator=(const PluginHost&) = delete;
@@ -35,8 +33,8 @@ public:
     // Unique in the process: 1 for the first host built, then 2, 3, …
     int HostId() const { return m_hostId; }
 
-    // The connection window that owns the host (not owned). When it
-    // implements CPluginCommands, the plug-ins' calls back reach it.
+    // The connection window that owns the host (not owned): the parent of
+    // the host's boxes.
     void SetOwner(QObject* window) { m_owner = window; }
     QObject* Owner() const { return m_owner; }
 
@@ -72,6 +70,8 @@ public:
 
     // The host registered under hostId; null when none (its window is gone).
     static PluginHost* Find(int hostId);
+    // A plug-in's call back, handed to what answers them; 0 without an answer.
+    int Answer(int pluginNumber, PluginDataStruct* in, PluginDataStruct* out) const;
 
 private:
     static QString AskName(ExecutePluginCommandFn command);
@@ -94,9 +94,10 @@ private:
     std::vector<void*> m_libraries;  // every library loaded, in load order
     std::map<QString, int> m_names;  // name -> plug-in index
     QObject* m_owner = nullptr;
+    CommandHandler m_answer;
 };
 
 // Main's function for the plug-ins. 0 when no host has that id; otherwise the
-// owner's answer (0 when the owner takes no plug-in commands).
+// host's answer.
 extern "C" __attribute__((visibility("default"))) int ExecuteMasterCommand(int hostId, int pluginNumber,
                                                                            PluginDataStruct* in, PluginDataStruct* out);

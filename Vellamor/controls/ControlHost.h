@@ -20,8 +20,6 @@ struct TabBounds {
 class CTControlHost {
 public:
     virtual ~CTControlHost() = default;
-    // The bounds of the created controls of a tab (-1: the current tab).
-    virtual TabBounds GetTabBounds(int tab) = 0;
     // Uploads a local file a control refers to (kind 0: a file box's file,
     // 1: a file linked from HTML text); on success name holds the stored
     // name. 1 uploaded.

@@ -142,7 +142,6 @@ int CTControl::Create(const XmlElement* record, int i, QWidget* parentWindow)
     } else {
         if (!RunCreateDialog()) return 0;
         height = HeightForLines(lines);
-        y = view ? view->GetTabBounds(-1).bottom : 0;
         x = 0.0;
         width = DefaultWidth();
         multilanguage = 0;

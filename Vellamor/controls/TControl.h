@@ -55,7 +55,8 @@ public:
     ~CTControl() override;
 
     // Builds the control from its record, or without one from its kind's
-    // property dialog; 1 = created, 0 = cancelled (nothing made).
+    // property dialog, at the y its view gave it; 1 = created, 0 = cancelled
+    // (nothing made).
     virtual int Create(const XmlElement* record, int index, QWidget* parent);
     // The kind's property dialog on a made control; after an IDOK the control
     // takes the answers and shows the new caption. 1 = changed, 0 = not.
@@ -128,8 +129,8 @@ public:
     QWidget* parent = nullptr;
     int modified = 0;
 
-    // The union of the given controls of a tab, as the view answers
-    // GetTabBounds: only created controls count.
+    // The union of the given controls of a tab, the view's tab bounds: only
+    // created controls count.
     static TabBounds UnionOfTab(const std::vector<CTControl*>& controls, int tab);
     // The nearest enclosing view of a widget, or null.
     static CTControlHost* FindView(QWidget* from);

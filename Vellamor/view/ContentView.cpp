@@ -375,6 +375,8 @@ int CContentView::AddControl(int type, const XmlElement* record)
     if (!c) c = new CTPlaceholder(ControlType(type));
     c->SetTabId(currentTab);
     c->SetIndex(index);
+    // A control the author adds lands below the controls of its tab.
+    if (!record) c->y = GetTabBounds(-1).bottom;
     c->SetFonts(&fonts[3], &fonts[4]);
     if (auto* time = dynamic_cast<CTTimeCtrl*>(c))
         time->dateField->SetTimeZone(capabilities.ChildText(QStringLiteral("time_zone")));

@@ -87,7 +87,8 @@ public:
 
     void LayoutControls() override;
     int GetTotalHeight() const;
-    TabBounds GetTabBounds(int tab) override;
+    // The bounds of the created controls of a tab (-1: the current tab).
+    TabBounds GetTabBounds(int tab);
     QString GetHost() const override { return host; }
     int DesignMode() const override { return designMode; }
     int DocumentId() const override { return documentKey.id; }

@@ -13,12 +13,11 @@ FakeView::~FakeView()
     for (CTControl* c : controls) delete c;
 }
 
-TabBounds FakeView::GetTabBounds(int tab) { return CTControl::UnionOfTab(controls, tab < 0 ? currentTab : tab); }
-
 CTControl* FakeView::Add(CTControl* control, const XmlElement* record)
 {
     control->SetTabId(currentTab);
     control->SetIndex(int(controls.size()));
+    if (!record) control->y = CTControl::UnionOfTab(controls, currentTab).bottom;
     control->SetFonts(&normal, &bold);
     if (!control->Create(record, int(controls.size()), this)) {
         delete control;

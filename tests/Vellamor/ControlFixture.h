@@ -14,9 +14,9 @@ class FakeView : public QWidget, public CTControlHost {
 public:
     FakeView();
     ~FakeView() override;
-    TabBounds GetTabBounds(int tab) override;
-    // Constructs, numbers, gives fonts and creates the control as the view
-    // does; keeps it when Create answered 1 (else deletes it) and returns it.
+    // Constructs, numbers, places below the tab's controls (without a
+    // record), gives fonts and creates the control as the view does; keeps
+    // it when Create answered 1 (else deletes it) and returns it.
     CTControl* Add(CTControl* control, const XmlElement* record);
 
     std::vector<CTControl*> controls;

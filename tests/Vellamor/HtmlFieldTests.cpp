@@ -36,7 +36,6 @@ class FieldView : public QWidget, public CTControlHost {
 public:
     // The fields go while the window map they clean up still stands.
     ~FieldView() override { qDeleteAll(findChildren<CTControl*>(Qt::FindDirectChildrenOnly)); }
-    TabBounds GetTabBounds(int) override { return {}; }
     int DesignMode() const override { return design; }
     QString GetHost() const override { return host; }
     int design = 0;

@@ -23,7 +23,6 @@ const QString kSheet =
 class FormatView : public QWidget, public CTControlHost {
 public:
     ~FormatView() override { qDeleteAll(findChildren<CTControl*>(Qt::FindDirectChildrenOnly)); }
-    TabBounds GetTabBounds(int) override { return {}; }
     QString GetHost() const override { return kHost; }
 };
 

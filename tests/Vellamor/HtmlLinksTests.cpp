@@ -362,7 +362,6 @@ TEST_F(LinkDialogs, AnchorNameRoundTrips)
 class LinkView : public QWidget, public CTControlHost {
 public:
     ~LinkView() override { qDeleteAll(findChildren<CTControl*>(Qt::FindDirectChildrenOnly)); }
-    TabBounds GetTabBounds(int) override { return {}; }
     QString GetHost() const override { return kHost; }
     void NoteUserFile(const QString& path) override { noted << path; }
     int UploadLocalFile(QString& name, const QString& mask, int kind) override

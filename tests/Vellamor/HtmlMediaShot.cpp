@@ -76,7 +76,6 @@ public:
 class FieldView : public QWidget, public CTControlHost {
 public:
     ~FieldView() override { qDeleteAll(findChildren<CTControl*>(Qt::FindDirectChildrenOnly)); }
-    TabBounds GetTabBounds(int) override { return {}; }
     QString GetHost() const override { return QStringLiteral("127.0.0.1:1"); }
 };
 

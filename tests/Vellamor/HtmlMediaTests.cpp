@@ -227,7 +227,6 @@ public:
 class MediaView : public QWidget, public CTControlHost {
 public:
     ~MediaView() override { qDeleteAll(findChildren<CTControl*>(Qt::FindDirectChildrenOnly)); }
-    TabBounds GetTabBounds(int) override { return {}; }
     QString GetHost() const override { return kHost; }
     int DocumentId() const override { return 77; }
 };

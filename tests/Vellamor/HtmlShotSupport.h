@@ -20,7 +20,6 @@ class FieldView : public QWidget, public CTControlHost {
 public:
     FieldView(const QString& title, const QRect& geometry);
     ~FieldView() override;
-    TabBounds GetTabBounds(int) override { return {}; }
     QString GetHost() const override { return host; }
 
     QString host = QStringLiteral("127.0.0.1:1");

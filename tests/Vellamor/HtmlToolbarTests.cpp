@@ -31,7 +31,6 @@ constexpr int kCopyrightRow = 22;
 class FieldView : public QWidget, public CTControlHost {
 public:
     ~FieldView() override { qDeleteAll(findChildren<CTControl*>(Qt::FindDirectChildrenOnly)); }
-    TabBounds GetTabBounds(int) override { return {}; }
     int DesignMode() const override { return design; }
     QString GetHost() const override { return QStringLiteral("127.0.0.1:1"); }
     int design = 0;

@@ -50,6 +50,18 @@ void LoadPictures(const XmlElement& record, ImageMap& pictures)
         if (decoded) pictures.Load(QString::fromLatin1(size), *decoded);
     }
 }
+
+// A dialog of the session over one object (the role map editor, the document
+// sheet of older servers); true when it ended with OK.
+template <class Dialog>
+bool RunObjectDialog(const FrameContext& context, const SessionInfo& session, int id)
+{
+    Dialog dialog(context.window);
+    dialog.sessionHandle = session.Handle();
+    dialog.frameHandle = context.ownHandle;
+    dialog.documentId = id;
+    return dialog.DoModal() == IDOK;
+}
 }  // namespace
 
 FrameProperties::FrameProperties(const FrameServices& services, const FrameView& view, TreePictures& pictures,
@@ -148,18 +160,22 @@ void FrameProperties::ShowFolderAgain(const DocumentKey& folder)
     KindRefresh(folder);
 }
 
-void FrameProperties::WriteOnOk(XDialog& dialog, std::function<XmlElement()> record, const DocumentKey& key,
-                                const DocumentKey& parent, DocumentKey& written)
+DocumentKey FrameProperties::RunRecordDialog(XDialog& dialog, const DocumentKey& key, const XmlElement& read,
+                                             const DocumentKey& parent, std::function<XmlElement()> record)
 {
-    dialog.SetOkStep([this, &dialog, record = std::move(record), key, parent, &written] {
+    // A record that names no parent stays where the caller says it is.
+    const DocumentKey writeParent = !key.IsEmpty() && !read.ChildText("_parent_id").isEmpty() ? ParentOf(read) : parent;
+    DocumentKey written;
+    dialog.SetOkStep([this, &dialog, record = std::move(record), key, writeParent, &written] {
         QString refusal;
-        written = m_documents.WriteDocumentXml(record(), 0, key, parent, &refusal);
+        written = m_documents.WriteDocumentXml(record(), 0, key, writeParent, &refusal);
         if (!written.IsEmpty()) return true;
         Main::ShowErrorBox(
             &dialog, key.IsEmpty() ? QStringLiteral("error_document_add") : QStringLiteral("error_document_update"),
             refusal);
         return false;
     });
+    return dialog.DoModal() == IDOK ? written : DocumentKey();
 }
 
 // ---------------------------------------------------------------- what the focus selects
@@ -181,7 +197,7 @@ int FrameProperties::EditDocumentProperties(const std::vector<DocumentKey>& docs
     const bool node = m_tree.Feed().IsKnownNode(key);
     bool saved = false;
     if (OlderServer())
-        saved = node ? RunStripeSheet(key, DocumentKey()) : RunDocumentSheet(key);
+        saved = RunOlderSheet(key, node);
     else
         saved = EditFolderProperties(key, folder);
     if (!saved) return 1;
@@ -243,7 +259,7 @@ void FrameProperties::OnProperties()
     const DocumentKey selected = m_selection.SelectedFolder();
     const bool node = m_tree.Feed().IsKnownNode(key);
     if (OlderServer()) {
-        if (node ? RunStripeSheet(key, DocumentKey()) : RunDocumentSheet(key)) {
+        if (RunOlderSheet(key, node)) {
             if (node) m_tree.Reload();
             ListRefresh();
         }
@@ -310,14 +326,10 @@ void FrameProperties::EditCurrentType()
 
 // ---------------------------------------------------------------- records
 
-bool FrameProperties::EditFolderProperties(const DocumentKey& key, const DocumentKey& parent)
+void FrameProperties::PrepareTypeDialog(DocumentTypeEdit& dialog, const XmlElement& record) const
 {
-    XmlElement record;
-    if (!ReadRecord(key, record)) return false;
-    DocumentTypeEdit dialog(m_context.window);
     dialog.sessionHandle = m_session.Handle();
     dialog.frameHandle = m_context.ownHandle;
-    dialog.existing = 1;
     dialog.record = record;
     dialog.images = &m_catalogues.TypeImages;
     dialog.types = &m_catalogues.DocumentTypes;
@@ -325,13 +337,16 @@ bool FrameProperties::EditFolderProperties(const DocumentKey& key, const Documen
     dialog.contentTemplates = m_catalogues.GetList(2);
     dialog.roleMaps = m_catalogues.GetList(8);
     dialog.codePages = m_catalogues.GetList(13);
-    // A record that names no parent stays where the caller says it is.
-    const DocumentKey writeParent =
-        !key.IsEmpty() && !record.ChildText("_parent_id").isEmpty() ? ParentOf(record) : parent;
-    DocumentKey written;
-    WriteOnOk(
-        dialog, [&dialog] { return dialog.GetRecord(); }, key, writeParent, written);
-    if (dialog.DoModal() != IDOK || written.IsEmpty()) return false;
+}
+
+bool FrameProperties::EditFolderProperties(const DocumentKey& key, const DocumentKey& parent)
+{
+    XmlElement record;
+    if (!ReadRecord(key, record)) return false;
+    DocumentTypeEdit dialog(m_context.window);
+    PrepareTypeDialog(dialog, record);
+    dialog.existing = 1;
+    if (RunRecordDialog(dialog, key, record, parent, [&dialog] { return dialog.GetRecord(); }).IsEmpty()) return false;
     ReloadTypesAndPictures();
     RefreshFocused();
     return true;
@@ -346,31 +361,17 @@ DocumentKey FrameProperties::EditDocumentType(const DocumentKey& key, const Docu
         record.Set(QStringLiteral("_ctpl_id"), QStringLiteral("1"));
     }
     DocumentTypeEdit dialog(m_context.window);
-    dialog.sessionHandle = m_session.Handle();
-    dialog.frameHandle = m_context.ownHandle;
-    dialog.record = record;
-    dialog.images = &m_catalogues.TypeImages;
-    dialog.types = &m_catalogues.DocumentTypes;
-    dialog.designTemplates = m_catalogues.GetList(1);
-    dialog.contentTemplates = m_catalogues.GetList(2);
-    dialog.roleMaps = m_catalogues.GetList(8);
-    dialog.codePages = m_catalogues.GetList(13);
+    PrepareTypeDialog(dialog, record);
     // The type's own template: its documents are shown by the type's record.
     const IdNamePair own{key.IsEmpty() ? 1 : key.id, Main::GetTranslation(QStringLiteral("own_type_template"))};
     dialog.designTemplates.insert(dialog.designTemplates.begin(), own);
     dialog.contentTemplates.insert(dialog.contentTemplates.begin(), own);
-    const DocumentKey writeParent =
-        !key.IsEmpty() && !record.ChildText("_parent_id").isEmpty() ? ParentOf(record) : parent;
-    DocumentKey written;
-    WriteOnOk(
-        dialog,
-        [&dialog] {
-            XmlElement result = dialog.GetRecord();
-            result.Set(QStringLiteral("_type"), QStringLiteral("1"));
-            return result;
-        },
-        key, writeParent, written);
-    if (dialog.DoModal() != IDOK || written.IsEmpty()) return DocumentKey();
+    const DocumentKey written = RunRecordDialog(dialog, key, record, parent, [&dialog] {
+        XmlElement result = dialog.GetRecord();
+        result.Set(QStringLiteral("_type"), QStringLiteral("1"));
+        return result;
+    });
+    if (written.IsEmpty()) return DocumentKey();
     const bool treeFocused = m_selection.TreeFocused();
     ReloadTypesAndPictures();
     m_tree.Reload();
@@ -388,22 +389,16 @@ DocumentKey FrameProperties::EditImageRecord(const DocumentKey& key, const Docum
     CImageTypeDialog dialog(m_context.window);
     dialog.name = record.ChildText("_name");
     dialog.pictures = &pictures;
-    const DocumentKey writeParent =
-        !key.IsEmpty() && !record.ChildText("_parent_id").isEmpty() ? ParentOf(record) : parent;
-    DocumentKey written;
-    WriteOnOk(
-        dialog,
-        [&dialog, record] {
-            XmlElement out = record;
-            out.Set(QStringLiteral("_name"), dialog.name);
-            // A size the user left alone keeps the picture text it has.
-            if (!dialog.new16.isEmpty()) out.Set(QStringLiteral("image16x16"), dialog.new16);
-            if (!dialog.new48.isEmpty()) out.Set(QStringLiteral("image48x48"), dialog.new48);
-            out.Set(QStringLiteral("_type"), QStringLiteral("1"));
-            return out;
-        },
-        key, writeParent, written);
-    if (dialog.DoModal() != IDOK || written.IsEmpty()) return DocumentKey();
+    const DocumentKey written = RunRecordDialog(dialog, key, record, parent, [&dialog, record] {
+        XmlElement out = record;
+        out.Set(QStringLiteral("_name"), dialog.name);
+        // A size the user left alone keeps the picture text it has.
+        if (!dialog.new16.isEmpty()) out.Set(QStringLiteral("image16x16"), dialog.new16);
+        if (!dialog.new48.isEmpty()) out.Set(QStringLiteral("image48x48"), dialog.new48);
+        out.Set(QStringLiteral("_type"), QStringLiteral("1"));
+        return out;
+    });
+    if (written.IsEmpty()) return DocumentKey();
     ReloadTypesAndPictures();
     m_tree.Reload();
     return written;
@@ -420,20 +415,12 @@ DocumentKey FrameProperties::EditLinksRecord(const DocumentKey& key, const Docum
     CLinkPropertiesDialog dialog(m_context.window);
     dialog.linkName = record.ChildText("_name");
     dialog.entries = CLinkPropertiesDialog::ReadEntries(record);
-    const DocumentKey writeParent =
-        !key.IsEmpty() && !record.ChildText("_parent_id").isEmpty() ? ParentOf(record) : parent;
-    DocumentKey written;
-    WriteOnOk(
-        dialog,
-        [&dialog, record] {
-            XmlElement out = record;
-            out.Set(QStringLiteral("_name"), dialog.linkName);
-            CLinkPropertiesDialog::WriteEntries(out, dialog.entries);
-            return out;
-        },
-        key, writeParent, written);
-    if (dialog.DoModal() != IDOK) return DocumentKey();
-    return written;
+    return RunRecordDialog(dialog, key, record, parent, [&dialog, record] {
+        XmlElement out = record;
+        out.Set(QStringLiteral("_name"), dialog.linkName);
+        CLinkPropertiesDialog::WriteEntries(out, dialog.entries);
+        return out;
+    });
 }
 
 bool FrameProperties::EditPublishPoint(const DocumentKey& key, const DocumentKey& parent)
@@ -442,35 +429,26 @@ bool FrameProperties::EditPublishPoint(const DocumentKey& key, const DocumentKey
     if (key.IsEmpty() || !ReadRecord(key, record)) return false;
     CPublishPointDialog dialog(m_context.window);
     dialog.SetFromRecord(record);
-    const DocumentKey writeParent = !record.ChildText("_parent_id").isEmpty() ? ParentOf(record) : parent;
-    DocumentKey written;
-    WriteOnOk(
-        dialog,
-        [&dialog, record] {
-            XmlElement out = record;
-            dialog.WriteToRecord(out);
-            return out;
-        },
-        key, writeParent, written);
-    return dialog.DoModal() == IDOK && !written.IsEmpty();
+    const DocumentKey written = RunRecordDialog(dialog, key, record, parent, [&dialog, record] {
+        XmlElement out = record;
+        dialog.WriteToRecord(out);
+        return out;
+    });
+    return !written.IsEmpty();
 }
 
 bool FrameProperties::NewPublishPoint(const DocumentKey& folder)
 {
     CPublishPointDialog dialog(m_context.window);
-    DocumentKey made;
-    WriteOnOk(
-        dialog,
-        [&dialog, folder] {
-            XmlElement record;
-            record.SetName(kRoot);
-            record.Set(QStringLiteral("_type"), QStringLiteral("1"));
-            record.Set(QStringLiteral("_parent_id"), QString::number(folder.id));
-            dialog.WriteToRecord(record);
-            return record;
-        },
-        DocumentKey(), folder, made);
-    if (dialog.DoModal() != IDOK || made.IsEmpty()) return false;
+    const DocumentKey made = RunRecordDialog(dialog, DocumentKey(), XmlElement(), folder, [&dialog, folder] {
+        XmlElement record;
+        record.SetName(kRoot);
+        record.Set(QStringLiteral("_type"), QStringLiteral("1"));
+        record.Set(QStringLiteral("_parent_id"), QString::number(folder.id));
+        dialog.WriteToRecord(record);
+        return record;
+    });
+    if (made.IsEmpty()) return false;
     m_panes.ShowFolder(0, XmlElement(), 0, folder);
     if (CDocumentContainer* list = m_selection.CurrentList()) {
         DataStruct select = MakeCommand(u"SelectDocument");
@@ -483,11 +461,7 @@ bool FrameProperties::NewPublishPoint(const DocumentKey& folder)
 
 bool FrameProperties::EditRoleMap(const DocumentKey& key)
 {
-    CRoleMapEditor editor(m_context.window);
-    editor.sessionHandle = m_session.Handle();
-    editor.frameHandle = m_context.ownHandle;
-    editor.documentId = key.id;
-    return editor.DoModal() == IDOK;
+    return RunObjectDialog<CRoleMapEditor>(m_context, m_session, key.id);
 }
 
 bool FrameProperties::EditSettingsRecord(int kind, const DocumentKey& key, const DocumentKey& parent)
@@ -509,39 +483,33 @@ DocumentKey FrameProperties::NewSettingsRecord(int kind, const DocumentKey& fold
     return DocumentKey();
 }
 
-bool FrameProperties::RunStripeSheet(const DocumentKey& key, const DocumentKey& parent)
+std::optional<DocumentKey> FrameProperties::RunStripeSheet(const DocumentKey& key, const DocumentKey& parent)
 {
     CStripePropertiesDlg sheet(m_context.window);
     sheet.session = m_session.Handle();
     sheet.frame = m_context.ownHandle;
     sheet.folderKey = key;
     sheet.parentKey = parent;
-    return sheet.DoModal() == IDOK;
+    if (sheet.DoModal() != IDOK) return std::nullopt;
+    return sheet.folderKey;
 }
 
 bool FrameProperties::NewFolderSheet(const DocumentKey& folder)
 {
-    CStripePropertiesDlg sheet(m_context.window);
-    sheet.session = m_session.Handle();
-    sheet.frame = m_context.ownHandle;
-    sheet.parentKey = folder;
-    if (sheet.DoModal() != IDOK) return false;
+    const std::optional<DocumentKey> made = RunStripeSheet(DocumentKey(), folder);
+    if (!made) return false;
     m_tree.Reload();
     m_panes.ShowFolder(0, XmlElement(), 1, m_selection.SelectedFolder());
     // The new folder may be used at once, as its parent may.
     FolderRights& rights = m_session.Rights();
-    if (const auto r = rights.find(folder); r != rights.end() && !sheet.folderKey.IsEmpty())
-        rights[sheet.folderKey] = r->second;
+    if (const auto r = rights.find(folder); r != rights.end() && !made->IsEmpty()) rights[*made] = r->second;
     return true;
 }
 
-bool FrameProperties::RunDocumentSheet(const DocumentKey& key)
+bool FrameProperties::RunOlderSheet(const DocumentKey& key, bool folder)
 {
-    CDocumentPropertiesDlg sheet(m_context.window);
-    sheet.sessionHandle = m_session.Handle();
-    sheet.frameHandle = m_context.ownHandle;
-    sheet.documentId = key.id;
-    return sheet.DoModal() == IDOK;
+    if (folder) return RunStripeSheet(key, DocumentKey()).has_value();
+    return RunObjectDialog<CDocumentPropertiesDlg>(m_context, m_session, key.id);
 }
 
 // ---------------------------------------------------------------- type change

@@ -11,18 +11,19 @@
 // never overwrites what the server holds. A record is written from the
 // dialog's OK: a refusal shows the server's words over the dialog, which
 // stays open with the user's edits.
-#include "Main/frame/PartInterfaces.h"
 #include "bus/DataStruct.h"
 #include "bus/DocumentKey.h"
 #include "Main/frame/PartInterfaces.h"
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class FrameCommandTable;
 class FrameOpenInsert;
 class XmlElement;
 class CDocumentContainer;
+class DocumentTypeEdit;
 class XDialog;
 
 // The settings folders' dialogs are what the opening and inserting part
@@ -88,15 +89,25 @@ private:
     void RefreshFocused();
     // The list of folder shown again (a new list) and its kind refreshed.
     void ShowFolderAgain(const DocumentKey& folder);
-    bool RunStripeSheet(const DocumentKey& key, const DocumentKey& parent);
-    bool RunDocumentSheet(const DocumentKey& key);
+    // The folder sheet of older servers for key (the empty key: a new folder
+    // in parent): the folder's key after OK (a new one's as made), nothing
+    // after Cancel.
+    std::optional<DocumentKey> RunStripeSheet(const DocumentKey& key, const DocumentKey& parent);
+    // The sheet an older server edits key in: the folder sheet for a folder
+    // of the tree, else the document sheet; true after OK.
+    bool RunOlderSheet(const DocumentKey& key, bool folder);
+    // The type dialog over record, with the session and the catalogues'
+    // pictures, types and lists.
+    void PrepareTypeDialog(DocumentTypeEdit& dialog, const XmlElement& record) const;
     bool CallPluginProperties(const DocumentKey& folder);
     CDocumentContainer* FocusedContainer() const;
-    // Makes the dialog's OK write the record record() gives as key in parent
-    // (an empty key creates it); written receives the key. A refusal is
-    // shown over the dialog and keeps it open.
-    void WriteOnOk(XDialog& dialog, std::function<XmlElement()> record, const DocumentKey& key,
-                   const DocumentKey& parent, DocumentKey& written);
+    // Runs dialog over read, the record of key (the empty key: a new record
+    // in parent): its OK writes the record record() gives (an empty key
+    // creates it) in the parent read names, else in parent, and a refusal is
+    // shown over the dialog, which stays open. The written key; empty after
+    // Cancel.
+    DocumentKey RunRecordDialog(XDialog& dialog, const DocumentKey& key, const XmlElement& read,
+                                const DocumentKey& parent, std::function<XmlElement()> record);
 
     const FrameContext& m_context;
     ConnectionSession& m_session;

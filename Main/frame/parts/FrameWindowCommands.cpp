@@ -199,13 +199,9 @@ bool FrameWindowCommands::ViewPublished()
 void FrameWindowCommands::RunTreeCheck(const char16_t* command, const QString& success, const QString& failure)
 {
     QString text;
-    DataStruct run = MakeCommand(QStringView(command));
-    run.payload = &text;
-    DataStruct reply = run;
-    reply.value = 0;
-    if (!m_session.Handle() || !Bus::Send(m_session.Handle(), &run, &reply)) reply.value = 0;
+    const int answer = m_session.Handle() ? Main::SessionRequest(m_session.Handle(), command, 0, 0, text).value : 0;
     // The English texts are the server operators' own words, kept as they are.
-    if (reply.value == 1) {
+    if (answer == 1) {
         Main::ShowStatus(m_context.window, Main::GetTranslation(success));
         ModalSeam::MessageBox(m_context.window, Main::GetTranslation(success), QStringLiteral("QUOR"), MB_OK);
         return;
@@ -231,12 +227,8 @@ void FrameWindowCommands::RepairTreeStructure()
 bool FrameWindowCommands::OpenDatabaseSettings(int id)
 {
     QString text;
-    DataStruct read = MakeCommand(u"ReadDocument");
-    read.value = id;
-    read.payload = &text;
-    DataStruct reply = read;
-    reply.value = 0;
-    if (!m_session.Handle() || !Bus::Send(m_session.Handle(), &read, &reply) || !Main::ReadSucceeded(reply.value))
+    if (!m_session.Handle() ||
+        !Main::ReadSucceeded(Main::SessionRequest(m_session.Handle(), u"ReadDocument", id, 0, text).value))
         return false;
     XmlElement record;
     record.Parse(text);

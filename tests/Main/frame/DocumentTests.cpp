@@ -162,7 +162,7 @@ TEST_F(DocumentTest, APluginsReadDocumentGoesThroughTheReader)
         in.Prepare(QStringLiteral("ReadDocument"));
         in.SetText(text);
         out.Prepare(QStringLiteral("ReadDocument"));
-        *result = frame->OnPluginCommand(1, &in, &out);
+        *result = ExecuteMasterCommand(frame->Plugins().HostId(), 1, &in, &out);
         const QString answer = out.GetText();
         in.FreeBuffers();
         out.FreeBuffers();
@@ -443,7 +443,7 @@ TEST_F(DocumentTest, APluginsProfileIsNotWrittenAfterAFailedRead)
         in.Prepare(command);
         in.SetText(text);
         out.Prepare(command);
-        *result = frame->OnPluginCommand(1, &in, &out);
+        *result = ExecuteMasterCommand(frame->Plugins().HostId(), 1, &in, &out);
         const QString answer = out.GetText();
         in.FreeBuffers();
         out.FreeBuffers();

@@ -22,18 +22,25 @@ QString BuiltPlugin(Variant v)
 }
 
 // The connection window as its plug-ins see it.
-class FrameStandIn : public QObject, public CPluginCommands {
+class FrameStandIn {
 public:
     struct Call {
         int number;
         QString command;
         QString text;
     };
-    int OnPluginCommand(int pluginNumber, PluginDataStruct* in, PluginDataStruct* out) override
+    int OnPluginCommand(int pluginNumber, PluginDataStruct* in, PluginDataStruct* out)
     {
         calls.push_back({pluginNumber, in->Command(), in->GetText()});
         out->SetText(QStringLiteral("answer to ") + in->Command());
         return answer;
+    }
+    // What the window hands its host.
+    PluginHost::CommandHandler Answers()
+    {
+        return [this](int pluginNumber, PluginDataStruct* in, PluginDataStruct* out) {
+            return OnPluginCommand(pluginNumber, in, out);
+        };
     }
     int answer = 1;
     std::vector<Call> calls;
@@ -216,8 +223,7 @@ TEST_F(PluginHostTest, ExecuteMasterCommandReturnsTheWindowsAnswer)
     AddPlugin(QStringLiteral("Alpha"));
     AddPlugin(QStringLiteral("Beta"));
     FrameStandIn frame;
-    PluginHost host;
-    host.SetOwner(&frame);
+    PluginHost host(frame.Answers());
     host.LoadAll(program);
     ASSERT_EQ(host.PluginCount(), 2);
 
@@ -239,9 +245,9 @@ TEST_F(PluginHostTest, ExecuteMasterCommandReturnsTheWindowsAnswer)
 TEST_F(PluginHostTest, CallBackWithoutAWindowThatTakesPluginCommandsGivesZero)
 {
     AddPlugin(QStringLiteral("Alpha"));
-    QObject notAFrame;
+    QObject window;  // owns the host but answers no plug-in commands
     PluginHost host;
-    host.SetOwner(&notAFrame);
+    host.SetOwner(&window);
     host.LoadAll(program);
     const Exchange e = Send(host, 0, QStringLiteral("CallMaster"), QStringLiteral("Refresh"));
     EXPECT_EQ(XmlElement(e.text).ChildText(QStringLiteral("result"), kMissing).toInt(), 0);
@@ -261,11 +267,9 @@ TEST_F(PluginHostTest, HostIdsReachTheirWindowUntilItIsGone)
     FrameStandIn second;
     first.answer = 11;
     second.answer = 22;
-    auto host1 = std::make_unique<PluginHost>();
-    host1->SetOwner(&first);
+    auto host1 = std::make_unique<PluginHost>(first.Answers());
     host1->LoadAll(program);  // no Plugins folder: nothing loaded, still registered
-    PluginHost host2;
-    host2.SetOwner(&second);
+    PluginHost host2(second.Answers());
     host2.LoadAll(program);
     EXPECT_EQ(host2.HostId(), host1->HostId() + 1);
 
@@ -290,8 +294,7 @@ TEST_F(PluginHostTest, HostIdsReachTheirWindowUntilItIsGone)
 TEST_F(PluginHostTest, AHostBuiltButNeverLoadedTakesNoCalls)
 {
     FrameStandIn frame;
-    PluginHost host;
-    host.SetOwner(&frame);
+    PluginHost host(frame.Answers());
     PluginDataStruct in;
     PluginDataStruct out;
     in.Prepare(QStringLiteral("Refresh"));
@@ -304,8 +307,7 @@ TEST_F(PluginHostTest, PluginWithoutSetMasterPointerIsCalledButCannotCallBack)
 {
     AddPlugin(QStringLiteral("Gamma"), Variant::NoMaster);
     FrameStandIn frame;
-    PluginHost host;
-    host.SetOwner(&frame);
+    PluginHost host(frame.Answers());
     host.LoadAll(program);
     ASSERT_EQ(host.PluginCount(), 1);
     EXPECT_EQ(host.GetName(0), QStringLiteral("Gamma"));
@@ -321,11 +323,9 @@ TEST_F(PluginHostTest, WindowsSharingALibraryEachTakeTheirOwnCallsBack)
     AddPlugin(QStringLiteral("Beta"));
     FrameStandIn first;
     FrameStandIn second;
-    PluginHost host1;
-    host1.SetOwner(&first);
+    PluginHost host1(first.Answers());
     host1.LoadAll(program);
-    PluginHost host2;
-    host2.SetOwner(&second);
+    PluginHost host2(second.Answers());
     host2.LoadAll(program);
 
     // One library in the process, and it keeps one set of master values: the
@@ -347,8 +347,7 @@ TEST_F(PluginHostTest, WindowsSharingALibraryEachTakeTheirOwnCallsBack)
     // Once a window is gone, the other's calls still reach it.
     {
         FrameStandIn third;
-        PluginHost host3;
-        host3.SetOwner(&third);
+        PluginHost host3(third.Answers());
         host3.LoadAll(program);
     }
     Send(host1, 1, QStringLiteral("CallMaster"), QStringLiteral("Refresh"));
@@ -376,8 +375,7 @@ TEST_F(PluginHostTest, BrokenLibraryShowsLoadFailedAndLoadingGoesOn)
     AddFile(QStringLiteral("Broken.so"), QByteArray("this is no shared library\n"));
     AddPlugin(QStringLiteral("Zeta"));
     FrameStandIn frame;
-    PluginHost host;
-    host.SetOwner(&frame);
+    PluginHost host(frame.Answers());
     host.LoadAll(program);
 
     const QList<ModalRequest> shown = ModalSeam::Shown();

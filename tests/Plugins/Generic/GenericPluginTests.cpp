@@ -8,7 +8,6 @@
 #include "xcontrols/XDialog.h"
 #include "xml/XmlElement.h"
 #include <QMap>
-#include <QObject>
 #include <deque>
 #include <dlfcn.h>
 #include <vector>
@@ -20,14 +19,14 @@ namespace {
 // The connection window as Generic sees it: every call back is kept, and
 // "RequestServerPlugin" is answered with the next queued text (empty when
 // none is queued, as after a failed request).
-class FrameStandIn : public QObject, public CPluginCommands {
+class FrameStandIn {
 public:
     struct Call {
         int number;
         QString command;
         QString text;
     };
-    int OnPluginCommand(int pluginNumber, PluginDataStruct* in, PluginDataStruct* out) override
+    int OnPluginCommand(int pluginNumber, PluginDataStruct* in, PluginDataStruct* out)
     {
         // Texts, as Main answers them from the plug-in's language file.
         if (in->Command() == u"Translate") {
@@ -46,6 +45,13 @@ public:
     std::vector<Call> calls;
     std::deque<QString> answers;
     QMap<QString, QString> translations;  // key → text; an unknown key gets no answer
+    // What the window hands its host.
+    PluginHost::CommandHandler Answers()
+    {
+        return [this](int pluginNumber, PluginDataStruct* in, PluginDataStruct* out) {
+            return OnPluginCommand(pluginNumber, in, out);
+        };
+    }
 };
 
 class GenericTest : public MainBusFixture {
@@ -54,7 +60,6 @@ protected:
     {
         MainBusFixture::SetUp();
         ASSERT_TRUE(QFile::exists(BuiltGeneric()));
-        host.SetOwner(&frame);
         host.LoadAll(ProgramFolder());
         index = host.FindIndex(QStringLiteral("Generic"));
         ASSERT_GE(index, 0);
@@ -68,7 +73,7 @@ protected:
     Exchange Ask(const QString& command, const QString& text = QString()) { return Send(host, index, command, text); }
 
     FrameStandIn frame;
-    PluginHost host;
+    PluginHost host{frame.Answers()};
     int index = -1;
 };
 
@@ -363,8 +368,7 @@ TEST(GenericLibrary, BeforeSetMasterPointerRequestsAnswerEmptyAndALaterCallRepla
 TEST_F(GenericTest, EachHostsCallsComeBackToItsOwnWindowWhicheverLoadedLast)
 {
     FrameStandIn second;
-    PluginHost later;
-    later.SetOwner(&second);
+    PluginHost later(second.Answers());
     later.LoadAll(ProgramFolder());  // the same library: it was told about the later host last
     const int laterIndex = later.FindIndex(QStringLiteral("Generic"));
     ASSERT_GE(laterIndex, 0);
