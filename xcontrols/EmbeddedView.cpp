@@ -77,3 +77,12 @@ int EmbeddedView::Send(DataStruct& record, void* out) const
     if (!m_view || !m_bus.send) return 0;
     return m_bus.send(m_view, &record, out);
 }
+
+int EmbeddedView::Send(QStringView command, int value, int value2, void* payload, void* out) const
+{
+    DataStruct d = MakeCommand(command);
+    d.value = value;
+    d.value2 = value2;
+    d.payload = payload;
+    return Send(d, out);
+}

@@ -70,6 +70,9 @@ public:
 
     // A command to the view; the view's result (0 without a view).
     int Send(DataStruct& record, void* out = nullptr) const;
+    // The command by name with its values and payload, as the lists and trees
+    // of dialogs are driven.
+    int Send(QStringView command, int value, int value2 = 0, void* payload = nullptr, void* out = nullptr) const;
 
 private:
     EmbeddedViewBus m_bus;

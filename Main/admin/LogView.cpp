@@ -68,11 +68,7 @@ void CLogView::DoDataExchange(XDataExchange& dx)
 
 int CLogView::GridCommand(const char16_t* command, int value, int value2, void* payload)
 {
-    DataStruct d = MakeCommand(command);
-    d.value = value;
-    d.value2 = value2;
-    d.payload = payload;
-    return m_grid.Send(d);
+    return m_grid.Send(command, value, value2, payload);
 }
 
 bool CLogView::OnInitDialog()

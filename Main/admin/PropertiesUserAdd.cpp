@@ -71,10 +71,7 @@ void CPropertiesAddBase::DoDataExchange(XDataExchange& dx)
 
 int CPropertiesAddBase::GridCommand(const char16_t* command, int value, void* payload)
 {
-    DataStruct d = MakeCommand(command);
-    d.value = value;
-    d.payload = payload;
-    return grid.Send(d);
+    return grid.Send(command, value, 0, payload);
 }
 
 bool CPropertiesAddBase::OnInitDialog()

@@ -110,10 +110,7 @@ void CRoleMapEditor::DoDataExchange(XDataExchange& dx)
 
 int CRoleMapEditor::GridCommand(const char16_t* command, int value, void* payload, DataStruct* reply)
 {
-    DataStruct d = MakeCommand(command);
-    d.value = value;
-    d.payload = payload;
-    return m_grid.Send(d, reply);
+    return m_grid.Send(command, value, 0, payload, reply);
 }
 
 bool CRoleMapEditor::OnInitDialog()

@@ -33,10 +33,7 @@ void CMoveDocuments::DoDataExchange(XDataExchange& dx)
 
 int CMoveDocuments::SendTree(const char16_t* command, int value2, void* payload)
 {
-    DataStruct d = MakeCommand(command);
-    d.value2 = value2;
-    d.payload = payload;
-    return treeView.Send(d);
+    return treeView.Send(command, 0, value2, payload);
 }
 
 bool CMoveDocuments::OnInitDialog()

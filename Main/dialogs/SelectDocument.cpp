@@ -54,11 +54,7 @@ void CSelectDocument::DoDataExchange(XDataExchange& dx)
 
 int CSelectDocument::SendTree(const char16_t* command, int value, int value2, void* payload)
 {
-    DataStruct d = MakeCommand(command);
-    d.value = value;
-    d.value2 = value2;
-    d.payload = payload;
-    return treeView.Send(d);
+    return treeView.Send(command, value, value2, payload);
 }
 
 bool CSelectDocument::FromGrid(const DataStruct& in) const

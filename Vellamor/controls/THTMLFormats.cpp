@@ -5,7 +5,7 @@
 #include "Vellamor/controls/THTMLPage.h"
 #include "Vellamor/html/EditFormats.h"
 #include "Vellamor/html/HtmlCtrl.h"
-#include "Vellamor/html/OwnerCommand.h"
+#include "xcontrols/web/OwnerCall.h"
 #include "Vellamor/html/StyleSheetRules.h"
 #include "bus/BusGlue.h"
 #include "bus/BusReply.h"
@@ -178,8 +178,9 @@ bool HtmlFieldFormats::CollectStyleClasses()
     // The page cannot give the rules: the sheet comes from the server's
     // origin, which the page may not read, and its style objects drop the
     // "description" no browser knows. The owner fetches the text instead.
-    const QString sheet = OwnerCommand::Execute(ownerHandle, Bus::OwnHandle(), QStringLiteral("HttpRequest"),
-                                                {m_field.ServerHost(), styleSheetPath, QString(), QString()});
+    const QString sheet = CallOwner(&Bus::Send, ownerHandle, Bus::OwnHandle(), QStringLiteral("HttpRequest"),
+                                    {m_field.ServerHost(), styleSheetPath, QString(), QString()})
+                              .value_or(QString());
     for (StyleSheetRules::Rule& rule : StyleSheetRules::Read(sheet))
         styleClasses.push_back({std::move(rule.selector), std::move(rule.description)});
     m_styleBusy = false;

@@ -1,6 +1,6 @@
 #include "Vellamor/html/EditorHTML.h"
 #include "Vellamor/html/DesignerView.h"
-#include "Vellamor/html/OwnerCommand.h"
+#include "xcontrols/web/OwnerCall.h"
 #include "bus/BusGlue.h"
 #include "xml/XmlElement.h"
 
@@ -67,7 +67,7 @@ std::optional<QString> CEditorHTML::CallMethod(int id, const QStringList& args)
         if (args.size() < 2 || !m_pickedTokens.remove(args[1])) return QString();
     }
 
-    const QString text = OwnerCommand::Execute(m_owner, m_sender, function, args);
+    const QString text = CallOwner(&Bus::Send, m_owner, m_sender, function, args).value_or(QString());
     if (function == u"SelectFile" && !text.isEmpty()) m_pickedTokens.insert(text);
     return text;
 }

@@ -21,49 +21,8 @@
 #include "Main/lists/GridColumns.h"
 #include "Main/lists/GridHeaderDialog.h"
 #include "Main/update/UpdateRequest.h"
-#include <QCryptographicHash>
-#include <QStringList>
+#include "tests/support/TemplateFingerprint.h"
 #include <gtest/gtest.h>
-
-namespace {
-
-void Describe(const XControlTemplate& c, QStringList& lines, QStringList& ids)
-{
-    lines << QStringLiteral("%1|%2|%3|%4|%5|%6,%7,%8,%9")
-                 .arg(c.className)
-                 .arg(c.id)
-                 .arg(c.style, 0, 16)
-                 .arg(c.exStyle, 0, 16)
-                 .arg(c.text)
-                 .arg(c.rect.x())
-                 .arg(c.rect.y())
-                 .arg(c.rect.width())
-                 .arg(c.rect.height());
-    ids << QString::number(c.id);
-    for (const XControlTemplate& child : c.children) Describe(child, lines, ids);
-}
-
-// The controls' ids in tab order, then the first 12 hex digits of the
-// description's MD5.
-QString Fingerprint(const XDialogTemplate& d)
-{
-    QStringList lines{QStringLiteral("%1|%2|%3,%4,%5,%6|%7|%8|%9 %10")
-                          .arg(d.name, d.caption)
-                          .arg(d.rect.x())
-                          .arg(d.rect.y())
-                          .arg(d.rect.width())
-                          .arg(d.rect.height())
-                          .arg(d.style, 0, 16)
-                          .arg(d.exStyle, 0, 16)
-                          .arg(d.fontName)
-                          .arg(d.fontPointSize)};
-    QStringList ids;
-    for (const XControlTemplate& c : d.controls) Describe(c, lines, ids);
-    const QByteArray sum = QCryptographicHash::hash(lines.join(u'\n').toUtf8(), QCryptographicHash::Md5).toHex();
-    return ids.join(u' ') + u' ' + QString::fromLatin1(sum.left(12));
-}
-
-}  // namespace
 
 TEST(TemplateFingerprint, EachDialogKeepsItsControlsInTheirPlaces)
 {
@@ -110,6 +69,6 @@ TEST(TemplateFingerprint, EachDialogKeepsItsControlsInTheirPlaces)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dialog);
-        EXPECT_EQ(Fingerprint(c.description).toStdString(), c.fingerprint);
+        EXPECT_EQ(FingerprintOf(c.description).Joined().toStdString(), c.fingerprint);
     }
 }

@@ -13,52 +13,13 @@
 #include "Main/dialogs/SelectDocument.h"
 #include "Main/dialogs/StripeProperties.h"
 #include "Main/dialogs/UserEdit.h"
-#include <QCryptographicHash>
+#include "tests/support/TemplateFingerprint.h"
 #include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
-
-void Describe(const XControlTemplate& c, QStringList& lines, QStringList& ids)
-{
-    lines << QStringLiteral("%1|%2|%3|%4|%5|%6,%7,%8,%9")
-                 .arg(c.className)
-                 .arg(c.id)
-                 .arg(c.style, 0, 16)
-                 .arg(c.exStyle, 0, 16)
-                 .arg(c.text)
-                 .arg(c.rect.x())
-                 .arg(c.rect.y())
-                 .arg(c.rect.width())
-                 .arg(c.rect.height());
-    ids << QString::number(c.id);
-    for (const XControlTemplate& child : c.children) Describe(child, lines, ids);
-}
-
-struct Fingerprint {
-    QString ids;  // the controls' ids in tab order
-    QString sum;  // the first 12 hex digits of the description's MD5
-};
-
-Fingerprint Of(const XDialogTemplate& d)
-{
-    QStringList lines{QStringLiteral("%1|%2|%3,%4,%5,%6|%7|%8|%9 %10")
-                          .arg(d.name, d.caption)
-                          .arg(d.rect.x())
-                          .arg(d.rect.y())
-                          .arg(d.rect.width())
-                          .arg(d.rect.height())
-                          .arg(d.style, 0, 16)
-                          .arg(d.exStyle, 0, 16)
-                          .arg(d.fontName)
-                          .arg(d.fontPointSize)};
-    QStringList ids;
-    for (const XControlTemplate& c : d.controls) Describe(c, lines, ids);
-    const QByteArray sum = QCryptographicHash::hash(lines.join(u'\n').toUtf8(), QCryptographicHash::Md5).toHex();
-    return {ids.join(u' '), QString::fromLatin1(sum.left(12))};
-}
 
 // The description a dialog was built with (pages keep theirs private).
 template <class Dialog, class... Args>
@@ -128,7 +89,7 @@ TEST(DialogTemplates, EveryDialogKeepsItsControlsTabOrderAndPlaces)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dialog);
-        const Fingerprint f = Of(c.description());
+        const TemplateFingerprint f = FingerprintOf(c.description());
         EXPECT_EQ(f.ids.toStdString(), c.ids);
         EXPECT_EQ(f.sum.toStdString(), c.sum);
     }
