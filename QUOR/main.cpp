@@ -5,6 +5,7 @@
 #include "QUOR/QUORApp.h"
 #include "QUOR/CrashReport.h"
 #include "QUOR/KeyboardStyle.h"
+#include "QUOR/ExitWhenShown.h"
 #include <QApplication>
 #include <QByteArray>
 #include <QDialog>
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
     // The desktop's style (or the one chosen with -style), with the keyboard's signs.
     QApplication::setStyle(new CKeyboardStyle(QStyleFactory::create(QApplication::style()->name())));
     InstallModalLog();
+    ExitWhenShown::InstallIfAsked();
     CQUORApp quor;  // freed before the application: modules unloaded, temporary folder emptied
     if (!quor.InitInstance(QCoreApplication::arguments())) return quor.ExitCode();
     const int code = app.exec();
