@@ -52,9 +52,11 @@ void GLShareContext::HoldBack()
 void GLShareContext::StartMaking()
 {
     if (!g_standIn || g_maker.joinable() || g_made || g_owned || !QCoreApplication::instance()) return;
-    if (!QOpenGLContext::supportsThreadedOpenGL()) return;
     QThread* gui = QCoreApplication::instance()->thread();
     g_maker = std::thread([gui] {
+        // The first question for OpenGL loads the platform's OpenGL support and the driver: the
+        // slow part, done here. The GUI thread asks nothing of OpenGL before Ready().
+        if (!QOpenGLContext::supportsThreadedOpenGL()) return;
         QOpenGLContext* context = Make();
         // Used from the GUI thread from now on.
         if (context->shareGroup()) context->shareGroup()->moveToThread(gui);

@@ -10,6 +10,8 @@ namespace GLShareContext {
 void HoldBack();
 // After the QApplication: starts making the context on its own thread (on the GUI thread in
 // Ready() when the platform cannot make contexts on other threads). Nothing without HoldBack().
+// Until Ready() the GUI thread must ask nothing of OpenGL (no QOpenGLWidget, no OpenGL window):
+// the first question loads the platform's OpenGL support, which the thread does meanwhile.
 void StartMaking();
 // Before anything draws through OpenGL or the web engine starts: waits for the context and puts
 // it in the stand-in's place. Made on the GUI thread now when StartMaking() was not called.
