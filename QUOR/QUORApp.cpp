@@ -6,6 +6,7 @@
 #include "QUOR/HelpIndex.h"
 #include "QUOR/HelpWindow.h"
 #include "QUOR/CrashNotice.h"
+#include "QUOR/GLShareContext.h"
 #include "QUOR/HostBus.h"
 #include "QUOR/MainFrame.h"
 #include "xcontrols/ModalSeam.h"
@@ -22,6 +23,8 @@
 #include <QMenu>
 #include <QSettings>
 #include <QThread>
+#include <QTimer>
+#include <QWindow>
 #include <QTranslator>
 #include <QUrlQuery>
 #include <QWidget>
@@ -36,6 +39,37 @@ QString ModuleName = QStringLiteral("System");
 
 namespace {
 CQUORApp* g_app = nullptr;
+
+// Calls its function once: at the first exposure of the window it filters, after that has been
+// handled, or after a second, whichever comes first.
+class FirstShowWatch : public QObject {
+public:
+    FirstShowWatch(std::function<void()> then, QObject* parent) : QObject(parent), m_then(std::move(then))
+    {
+        QTimer::singleShot(1000, this, &FirstShowWatch::Fire);
+    }
+    void Fire()
+    {
+        if (m_fired) return;
+        m_fired = true;
+        QTimer::singleShot(0, this, [this] {
+            std::function<void()> then = std::move(m_then);
+            deleteLater();
+            then();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) Fire();
+        return false;
+    }
+
+private:
+    std::function<void()> m_then;
+    bool m_fired = false;
+};
 const QString kSystem = QStringLiteral("System");
 
 QString* StringPayload(const DataStruct& d) { return static_cast<QString*>(d.payload); }
@@ -91,21 +125,45 @@ bool CQUORApp::InitInstance(const QStringList& arguments)
     QCoreApplication::setApplicationName(QStringLiteral("QUOR"));
 
     TempFolder::Clean();
-    LoadModules();
-    if (!StartMain()) {
-        ModalSeam::MessageBox(nullptr, QStringLiteral("Main initialization fail!"), QStringLiteral("Message"),
-                              MB_OK | MB_ICONWARNING);
-        UnloadModules();
-        m_exitCode = 1;
-        return false;
-    }
-
+    // The main window needs only the host's own texts: it shows first, and the modules load once
+    // it is on the screen (FinishStart), before anything of theirs is asked for.
+    InstallBus();
+    LoadLanguageFile(m_programFolder + QStringLiteral("/QUOR.lang"));
     SetActiveLanguage(StartLanguage(QLocale::system()));
 
     auto* frame = new CMainFrame(this);
     m_mainFrame = frame;
     WatchForClientUpdate(frame);
+    // The window draws through OpenGL from its first paint on (its web pages need it).
+    GLShareContext::Ready();
     frame->show();
+    AfterFirstShow(frame, [this] { FinishStart(); });
+    return true;
+}
+
+void CQUORApp::AfterFirstShow(QWidget* window, std::function<void()> then)
+{
+    // Once the window's first exposure has been handled (it is painted then), or after a second
+    // without one: a desktop that keeps the window iconified never exposes it.
+    auto* watch = new FirstShowWatch(std::move(then), this);
+    QWindow* handle = window->windowHandle();
+    if (!handle || handle->isExposed())
+        watch->Fire();
+    else
+        handle->installEventFilter(watch);
+}
+
+void CQUORApp::FinishStart()
+{
+    LoadModuleFiles(false);
+    if (!StartMain()) {
+        ModalSeam::MessageBox(nullptr, QStringLiteral("Main initialization fail!"), QStringLiteral("Message"),
+                              MB_OK | MB_ICONWARNING);
+        UnloadModules();
+        m_exitCode = 1;
+        QCoreApplication::exit(m_exitCode);
+        return;
+    }
     CrashNotice::ShowOnce([this](const QString& key) { return TranslateText(kSystem, key); });
 
     m_handOver = new CHandOverServer(
@@ -113,7 +171,6 @@ bool CQUORApp::InitInstance(const QStringList& arguments)
     m_handOver->Listen();
 
     QMetaObject::invokeMethod(this, &CQUORApp::OnFileNew, Qt::QueuedConnection);
-    return true;
 }
 
 int CQUORApp::ExitInstance()
@@ -129,11 +186,18 @@ int CQUORApp::ExitInstance()
     return m_exitCode;
 }
 
-void CQUORApp::LoadModules()
+void CQUORApp::InstallBus()
 {
     Bus::Install(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
                  HostBus::BusReleaseHandle);
     HostBus::BusRegister(u"System", this);
+}
+
+void CQUORApp::LoadModules() { LoadModuleFiles(true); }
+
+void CQUORApp::LoadModuleFiles(bool hostTexts)
+{
+    InstallBus();
 
     const QString dllFolder = m_programFolder + QStringLiteral("/DLL/");
     const QDir dll(dllFolder);
@@ -142,7 +206,7 @@ void CQUORApp::LoadModules()
 
     // Language files that are FIFOs or devices are listed too, so that they are
     // reported rather than passed over silently; the reader refuses them.
-    LoadLanguageFile(m_programFolder + QStringLiteral("/QUOR.lang"));
+    if (hostTexts) LoadLanguageFile(m_programFolder + QStringLiteral("/QUOR.lang"));
     for (const QString& name : dll.entryList({QStringLiteral("*.lang")}, files | QDir::System, QDir::Name))
         LoadLanguageFile(dllFolder + name);
 }
@@ -244,8 +308,10 @@ void CQUORApp::SetActiveLanguage(const QString& requested)
     const QString previous = m_languages.Active();
     // With no language loaded at all every text stays as it is; the saved choice is kept.
     if (!code.isEmpty()) {
+        // Written only when it changes: the profile file is not rewritten at every start.
         std::unique_ptr<QSettings> profile(NewProfile());
-        profile->setValue(QStringLiteral("locale/language"), code);
+        const QString key = QStringLiteral("locale/language");
+        if (profile->value(key).toString() != code) profile->setValue(key, code);
     }
     if (previous.isEmpty()) {
         m_languages.SetActive(code);

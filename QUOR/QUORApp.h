@@ -39,12 +39,17 @@ public:
 
     // Start steps.
     void ParseCommandLine(const QStringList& arguments);
+    // The modules of DLL/ with their language files and the host's own (QUOR.lang).
     void LoadModules();
     void LoadModule(const QString& path);
     void UnloadModules();
     // "Init" to Main, then up to 10 looks for it, MainWaitInterval() apart.
     bool StartMain();
     void OnFileNew();
+    // The start's second half, once the main window is on the screen: the modules and their
+    // language files, "Init" to Main (none: "Main initialization fail!" and the event loop ends
+    // with 1), the crash notice, the hand-over server, then the first connection window.
+    void FinishStart();
 
     // Client update (ClientUpdate.cpp): the list "ClientUpdate" left, applied
     // at the main window's next tick without a connection window.
@@ -107,6 +112,12 @@ public:
 
 private:
     QString ContextOf(const DataStruct& d) const;
+    // Bus glue of this program and the listener "System".
+    void InstallBus();
+    // LoadModules; the host's own language file only when hostTexts.
+    void LoadModuleFiles(bool hostTexts);
+    // then() once window has been shown (see FirstShowWatch).
+    void AfterFirstShow(QWidget* window, std::function<void()> then);
     // Loads and installs Qt's own catalogue for code once; false when there is none.
     bool InstallQtTexts(const QString& code);
 

@@ -5,6 +5,8 @@
 #include "QUOR/QUORApp.h"
 #include "QUOR/CrashReport.h"
 #include "QUOR/KeyboardStyle.h"
+#include "QUOR/ExitWhenShown.h"
+#include "QUOR/GLShareContext.h"
 #include <QApplication>
 #include <QByteArray>
 #include <QDialog>
@@ -45,13 +47,17 @@ int main(int argc, char** argv)
     CrashReport::Install();
     // Modules show web pages; their scheme can be registered only before the application exists.
     WebBridgeEarlyInit();
+    // The OpenGL share context is made beside the start, not in the application's constructor.
+    GLShareContext::HoldBack();
     QApplication app(argc, argv);
+    GLShareContext::StartMaking();
     // The desktop matches the windows to quor.desktop (name and icon).
     QGuiApplication::setDesktopFileName(QStringLiteral("quor"));
     QApplication::setWindowIcon(CMainFrame::AppIcon());
     // The desktop's style (or the one chosen with -style), with the keyboard's signs.
     QApplication::setStyle(new CKeyboardStyle(QStyleFactory::create(QApplication::style()->name())));
     InstallModalLog();
+    ExitWhenShown::InstallIfAsked();
     CQUORApp quor;  // freed before the application: modules unloaded, temporary folder emptied
     if (!quor.InitInstance(QCoreApplication::arguments())) return quor.ExitCode();
     const int code = app.exec();

@@ -6,21 +6,55 @@
 #include "bus/BusReply.h"
 #include "bus/SpellRecords.h"
 #include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
 #include <QObject>
 #include <QTimer>
+#include <QWindow>
+#include <functional>
 
 QString ModuleName = QStringLiteral("Spellcheck");
 
 namespace {
 
+// Starts the loading once a window of the program is on the screen: the dictionaries keep a core
+// busy for a while, and the program's start needs every core it can get until its window shows.
+class StartAfterFirstShow : public QObject {
+public:
+    void Watch(std::function<void()> start)
+    {
+        m_start = std::move(start);
+        // A window already on the screen (the module loaded again while the program runs) needs
+        // no waiting; otherwise the first exposure of any window, once it has been handled.
+        QTimer::singleShot(0, this, [this] {
+            for (const QWindow* window : QGuiApplication::topLevelWindows())
+                if (window->isExposed()) return m_start();
+            QCoreApplication::instance()->installEventFilter(this);
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && watched->isWindowType()) {
+            QCoreApplication::instance()->removeEventFilter(this);
+            QTimer::singleShot(0, this, m_start);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_start;
+};
+
 class CSpellcheckApp : public ListenCom {
 public:
     CSpellcheckApp() : ListenCom(QStringLiteral("Spellcheck"))
     {
-        // The dictionaries load once the program's event loop runs, well
+        // The dictionaries load once the program's first window is shown, well
         // before anyone opens an editor; not from here, while the library is
-        // still being loaded. Without an event loop the first question loads them.
-        if (QCoreApplication::instance()) QTimer::singleShot(0, &m_context, [this] { m_checker.StartLoading(); });
+        // still being loaded. Without an event loop or a window the first question loads them.
+        if (QCoreApplication::instance()) m_context.Watch([this] { m_checker.StartLoading(); });
     }
 
     int OnBusCommand(BusHandle handle, const DataStruct* in, void* out) override
@@ -50,7 +84,7 @@ public:
 
 private:
     SpellChecker m_checker;
-    QObject m_context;  // goes first when the library unloads, taking a pending start with it
+    StartAfterFirstShow m_context;  // goes first when the library unloads, taking a pending start with it
 };
 
 CSpellcheckApp theApp;

@@ -4,12 +4,15 @@
 #include "tests/QUOR/HostFixture.h"
 #include "QUOR/MainFrame.h"
 #include "QUOR/QUORApp.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSettings>
+#include <QTimer>
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <memory>
@@ -209,6 +212,58 @@ TEST_F(ModuleTest, NewConnectionWindowComesFromMain)
     EXPECT_EQ(frame->MdiClient()->subWindowList().size(), 1);
     app->OnFileNew();  // the menu command has no such limit
     EXPECT_EQ(frame->MdiClient()->subWindowList().size(), 2);
+}
+
+// The start shows the main window first; the modules load once its first exposure has been
+// handled, and then the first connection window comes, as before.
+TEST_F(ModuleTest, TheMainWindowShowsBeforeTheModulesLoad)
+{
+    Install({"Main"});
+    HostTest::WriteUtf16(folder + QStringLiteral("/QUOR.lang"),
+                         QStringLiteral("<l><en><System><about>host text</about></System></en></l>"));
+    HostTest::WriteUtf16(folder + QStringLiteral("/DLL/Main.lang"),
+                         QStringLiteral("<l><en><Main><a>module text</a></Main></en></l>"));
+    std::unique_ptr<QSettings>(CQUORApp::NewProfile())->setValue(QStringLiteral("locale/language"), "en");
+    ASSERT_TRUE(app->InitInstance({QStringLiteral("QUOR")}));
+    CMainFrame* frame = app->MainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isVisible());
+    // The window's own texts are there; nothing of the modules yet.
+    EXPECT_EQ(app->TranslateText(QStringLiteral("System"), QStringLiteral("about")), QStringLiteral("host text"));
+    EXPECT_TRUE(app->LoadedModules().empty());
+    EXPECT_EQ(HostBus::BusFind(u"Main"), 0u);
+    EXPECT_TRUE(Events().isEmpty());
+
+    QElapsedTimer t;
+    t.start();
+    while (frame->MdiClient()->subWindowList().isEmpty() && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(app->LoadedModules().size(), 1u);
+    EXPECT_NE(HostBus::BusFind(u"Main"), 0u);
+    EXPECT_EQ(app->TranslateText(QStringLiteral("Main"), QStringLiteral("a")), QStringLiteral("module text"));
+    EXPECT_EQ(app->TranslateText(QStringLiteral("System"), QStringLiteral("about")), QStringLiteral("host text"));
+    EXPECT_EQ(frame->MdiClient()->subWindowList().size(), 1);
+    EXPECT_EQ(Events(), (QStringList{QStringLiteral("Init"), QStringLiteral("GetRuntimeClass ChildFrame"),
+                                     QStringLiteral("window")}));
+    EXPECT_TRUE(HostTest::Boxes().isEmpty()) << HostTest::Boxes().join(u'\n').toStdString();
+    app->ExitInstance();
+}
+
+// Without Main the box comes after the window has shown, and the event loop ends with 1.
+TEST_F(ModuleTest, WithoutMainTheStartEndsWithABoxAfterTheWindowShows)
+{
+    Install({"Communicator"});
+    app->SetMainWaitInterval(std::chrono::milliseconds(1));
+    ASSERT_TRUE(app->InitInstance({QStringLiteral("QUOR")}));
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    bound.start(10000);
+    EXPECT_EQ(QCoreApplication::exec(), 1);
+    EXPECT_EQ(app->ExitCode(), 1);
+    EXPECT_EQ(HostTest::Boxes(), QStringList{QStringLiteral("Message|Main initialization fail!")});
+    EXPECT_TRUE(app->LoadedModules().empty());
+    app->ExitInstance();
 }
 
 TEST_F(ModuleTest, NoAnswerFromMainMakesNoWindow)

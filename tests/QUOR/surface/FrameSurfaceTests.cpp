@@ -2,6 +2,7 @@
 // editor's or a connection window's) must not make the window anew. On X a
 // re-made window has another window id and its frame jumps.
 #include "tests/QUOR/HostFixture.h"
+#include "QUOR/GLShareContext.h"
 #include "QUOR/MainFrame.h"
 #include "QUOR/QUORApp.h"
 #include <QGuiApplication>
@@ -19,6 +20,8 @@ protected:
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
         HostTestBase::SetUp();
+        // As the program does before its window first draws (nothing where nothing was held back).
+        GLShareContext::Ready();
         std::unique_ptr<QSettings>(CQUORApp::NewProfile())->clear();
         app = std::make_unique<CQUORApp>();
         frame = new CMainFrame(app.get());
