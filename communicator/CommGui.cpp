@@ -213,11 +213,12 @@ void RunAway(const std::function<void()>& work, const WaitHooks& hooks)
     std::atomic<bool> finished{false};
     // The worker wakes the loop when it is done; the loop object lives until
     // the worker has been joined, so the wake-up never meets a dead object.
+    // A wake-up rather than a queued call: nothing is made on the worker that
+    // the GUI thread would free.
     std::thread worker([&] {
         work();
         finished = true;
-        QMetaObject::invokeMethod(
-            &loop, [] {}, Qt::QueuedConnection);
+        loop.wakeUp();
     });
     WaitOnGui([&] { return finished.load(); }, hooks, loop);
     worker.join();
