@@ -1,4 +1,5 @@
 #include "communicator/CommGui.h"
+#include "bus/ServerWait.h"
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -167,6 +168,7 @@ std::unique_ptr<HeldDeletions> g_heldDeletions;
 void WaitOnGui(const std::function<bool()>& done, const WaitHooks& hooks, QEventLoop& loop)
 {
     if (g_waitDepth++ == 0) g_heldDeletions = std::make_unique<HeldDeletions>();
+    ServerWait::Enter();
     QTimer tick;
     tick.setInterval(kWaitTick);
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
@@ -180,6 +182,7 @@ void WaitOnGui(const std::function<bool()>& done, const WaitHooks& hooks, QEvent
     }
     tick.stop();
     if (hooks.tick) hooks.tick();
+    ServerWait::Leave();
     if (--g_waitDepth == 0) {
         g_heldDeletions.reset();
         LookAtHeldInputOutside();

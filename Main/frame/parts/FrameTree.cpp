@@ -1,6 +1,7 @@
 #include "Main/frame/parts/FrameTree.h"
 #include "bus/BusGlue.h"
 #include "bus/ChildFrameInfo.h"
+#include "bus/ServerWait.h"
 #include "Main/frame/parts/ConnectionSession.h"
 #include "Main/lists/DocumentContainer.h"
 #include "Main/ErrorBox.h"
@@ -31,8 +32,16 @@ FrameTree::FrameTree(const FrameServices& services, ListPanes& panes)
 {
     m_listTimer.setSingleShot(true);
     m_listTimer.setInterval(kListDelayMs);
-    QObject::connect(&m_listTimer, &QTimer::timeout,
-                     [this] { m_panes.ShowFolder(0, XmlElement(), 0, m_selectedFolder); });
+    // A pause that ends while the selection's own requests still wait for the
+    // server is taken again: the list is loaded after the command under way,
+    // and a quicker next selection still replaces it.
+    QObject::connect(&m_listTimer, &QTimer::timeout, [this] {
+        if (ServerWait::Underway()) {
+            m_listTimer.start();
+            return;
+        }
+        m_panes.ShowFolder(0, XmlElement(), 0, m_selectedFolder);
+    });
 }
 
 QWidget* FrameTree::MakeView(BusHandle treeModule)

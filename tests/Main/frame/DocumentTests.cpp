@@ -366,16 +366,19 @@ TEST_F(DocumentTest, TheCommandTargetsFollowTheFocus)
     OpenWindow();
     frame->show();
     QApplication::setActiveWindow(frame.get());
-    auto* list = new ChosenList;
-    list->chosen = {ServerKey(101), ServerKey(100)};
-    frame->Panes().ViewTitle()->SetContainer(list);
-    ASSERT_EQ(frame->Panes().CurrentList(), list);
-
     DataStruct select = MakeCommand(u"SelectItem");
     select.handle = frame->Tree().Handle();
     select.key = ServerKey(2);
     HostBus::BusSend(frame->OwnHandle(), &select, nullptr);
     ASSERT_EQ(frame->Tree().SelectedFolder(), ServerKey(2));
+    // The folder's own list comes after a pause; the test's list replaces it,
+    // not the other way round.
+    ASSERT_TRUE(WaitFor([&] { return !frame->Tree().ListTimerPending(); }));
+
+    auto* list = new ChosenList;
+    list->chosen = {ServerKey(101), ServerKey(100)};
+    frame->Panes().ViewTitle()->SetContainer(list);
+    ASSERT_EQ(frame->Panes().CurrentList(), list);
 
     struct Case {
         const char* name;

@@ -1,9 +1,11 @@
 // The panes of a logged-in window against the fake server: what the layout
 // builds, which list a folder gets, how selections in the tree schedule the
 // list and switch the lower pane, and the tree's tabs.
+#include "bus/ServerWait.h"
 #include "tests/Main/frame/FrameTestSupport.h"
 #include "Main/lists/PreviewPane.h"
 #include "bus/ChildFrameInfo.h"
+#include <QElapsedTimer>
 #include <QTabBar>
 #include <cstring>
 #include <QThread>
@@ -147,6 +149,26 @@ TEST_F(WindowPaneTest, QuickSelectionsInTheTreeLoadOnlyTheLastFoldersList)
     EXPECT_FALSE(frame->Tree().ListTimerPending());
     QCoreApplication::processEvents();
     EXPECT_EQ(List(), shown);
+}
+
+// A pause that ends while the GUI thread still waits for the server (the
+// selection's own requests paint and run timers meanwhile) loads nothing
+// inside that wait: the list comes once the wait is over.
+TEST_F(WindowPaneTest, AListsPauseEndingInsideAServerWaitLoadsItAfterTheWait)
+{
+    Login();
+    CDocumentContainer* initial = List();
+    ServerWait::Enter();
+    SelectFromTree(ServerKey(3));
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 4 * FrameTree::kListDelayMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(frame->Tree().ListTimerPending());
+    EXPECT_EQ(List(), initial) << "nothing is shown inside the wait";
+    ServerWait::Leave();
+    ASSERT_TRUE(WaitFor([&] { return !frame->Tree().ListTimerPending(); }));
+    ASSERT_NE(List(), initial);
+    EXPECT_EQ(List()->FolderKey().id, 3);
 }
 
 // Also while the list of an earlier selection still waits for its pause (as
