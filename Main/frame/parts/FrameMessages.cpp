@@ -1,4 +1,5 @@
 #include "Main/frame/parts/FrameMessages.h"
+#include "bus/ServerWait.h"
 #include "bus/BusGlue.h"
 #include "Main/connections/ConnectionRecords.h"
 #include "Main/frame/parts/ConnectionSession.h"
@@ -101,8 +102,10 @@ void FrameMessages::RunWaitingReload()
 {
     m_runPosted.store(false);
     if (!m_reloadAsked.load()) return;
-    if (m_panes.ListLoading()) {
-        // Everything asked meanwhile waits as this one reload.
+    if (m_panes.ListLoading() || ServerWait::Underway()) {
+        // Everything asked meanwhile waits as this one reload; so does one
+        // asked while a command of the window still waits for the server,
+        // which must not see its list replaced halfway.
         if (!m_waitForList->isActive()) m_waitForList->start();
         return;
     }

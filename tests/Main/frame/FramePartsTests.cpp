@@ -1,6 +1,7 @@
 // The smaller parts of a connection window composed as the window composes
 // them, but with no window at all: each answers from its own state through
 // the rows it registered.
+#include "bus/ServerWait.h"
 #include "Main/connections/ConnectionRecords.h"
 #include "Main/frame/parts/ConnectionSession.h"
 #include "Main/frame/parts/FrameCatalogues.h"
@@ -216,10 +217,22 @@ TEST_F(FrameParts, AListRefreshReloadsTheSelectedFolderOnlyWhileAListShowsItAndO
     while (refreshes == 0 && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(refreshes, 1) << "the list has loaded: one reload";
 
+    // A command of the window still waiting for the server (its requests run
+    // timers and posted calls meanwhile) holds the reload the same way.
+    ServerWait::Enter();
+    RunRow(table, Stage::FrameList, pushed, nullptr);
+    clock.restart();
+    while (clock.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(refreshes, 1) << "a command waits for the server: the reload waits too";
+    ServerWait::Leave();
+    clock.restart();
+    while (refreshes == 1 && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(refreshes, 2) << "the wait is over: one reload";
+
     selection.folder = ServerKey(13);
     RunRow(table, Stage::FrameList, pushed, nullptr);
-    EXPECT_EQ(refreshes, 1) << "the list shows another folder: its data is only forgotten";
-    EXPECT_EQ(messages.ReloadsRun(), 1);
+    EXPECT_EQ(refreshes, 2) << "the list shows another folder: its data is only forgotten";
+    EXPECT_EQ(messages.ReloadsRun(), 2);
 }
 
 TEST_F(FrameParts, AHundredChangesPushedFromAnotherThreadReloadOnceAndEachReachesTheTray)
