@@ -1,6 +1,8 @@
 #include "Vellamor/controls/LabelledControl.h"
 #include "Vellamor/controls/ControlHost.h"
 #include "Vellamor/widgets/JStatic.h"
+#include "xcontrols/XWin.h"
+#include <QFocusEvent>
 
 void CTLabelledControl::SetCaption(QString text)
 {
@@ -32,4 +34,27 @@ void CTLabelledControl::WindowsMade(std::initializer_list<QWidget*> widgets)
 void CTLabelledControl::Register(QWidget* w)
 {
     if (view && w) view->windowIndex.insert(w, index);
+}
+
+void CTLabelledControl::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (view) view->currentControl = index;
+    const FocusHandOff to = FocusTarget();
+    if (!to.widget) return;
+    to.widget->setFocus(to.keepsReason ? event->reason() : Qt::OtherFocusReason);
+    FocusHandedOn(to.widget);
+}
+
+bool CTLabelledControl::eventFilter(QObject* watched, QEvent* event)
+{
+    const InnerFocus inner = InnerFocusOf(watched);
+    if (inner.inner && event->type() == QEvent::FocusIn) {
+        if (inner.notifier)
+            XWin::Notify(inner.notifier, inner.code);
+        else if (view)
+            view->currentControl = index;
+    }
+    if (inner.endsHere) return false;
+    return CTControl::eventFilter(watched, event);
 }

@@ -71,12 +71,7 @@ void CTCheckBox::paintEvent(QPaintEvent*)
     QPainter(this).fillRect(rect(), ColourOf(m_backColour));
 }
 
-void CTCheckBox::focusInEvent(QFocusEvent* event)
-{
-    QWidget::focusInEvent(event);
-    if (view) view->currentControl = index;
-    if (m_windows) m_box->setFocus(Qt::OtherFocusReason);
-}
+CTLabelledControl::FocusHandOff CTCheckBox::FocusTarget() const { return {m_windows ? m_box : nullptr, false}; }
 
 void CTCheckBox::Changed()
 {

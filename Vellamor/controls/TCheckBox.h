@@ -39,7 +39,7 @@ protected:
     void OnCreateWindow() override;
 
     void resizeEvent(QResizeEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
+    FocusHandOff FocusTarget() const override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -74,20 +74,13 @@ void CTColorControl::resizeEvent(QResizeEvent*)
         b->setGeometry(marginX + w - 68, marginY + textHeight - 2, 68, std::max(0, cy - 2 * marginY - textHeight + 4));
 }
 
-void CTColorControl::focusInEvent(QFocusEvent* event)
-{
-    QWidget::focusInEvent(event);
-    if (view) view->currentControl = index;
-    if (m_windows) m_edit->Editor()->setFocus(event->reason());
-}
+CTLabelledControl::FocusHandOff CTColorControl::FocusTarget() const { return {m_windows ? m_edit->Editor() : nullptr}; }
 
-bool CTColorControl::eventFilter(QObject* watched, QEvent* event)
+CTLabelledControl::InnerFocus CTColorControl::InnerFocusOf(const QObject* watched) const
 {
-    if (m_windows && watched == m_edit->Editor()) {
-        if (event->type() == QEvent::FocusIn && view) view->currentControl = index;
-        return false;
-    }
-    return CTControl::eventFilter(watched, event);
+    // The edit shows its keys to the control itself.
+    if (m_windows && watched == m_edit->Editor()) return {.inner = true, .endsHere = true};
+    return {};
 }
 
 bool CTColorControl::OnCommand(int id, int notifyCode, QWidget*)

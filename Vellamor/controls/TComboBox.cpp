@@ -79,19 +79,16 @@ void CTComboBox::resizeEvent(QResizeEvent*)
     update();
 }
 
-void CTComboBox::focusInEvent(QFocusEvent* event)
-{
-    QWidget::focusInEvent(event);
-    if (view) view->currentControl = index;
-    if (m_windows) Combo()->setFocus(Qt::OtherFocusReason);
-}
+CTLabelledControl::FocusHandOff CTComboBox::FocusTarget() const { return {m_windows ? Combo() : nullptr, false}; }
 
-bool CTComboBox::eventFilter(QObject* watched, QEvent* event)
+CTLabelledControl::InnerFocus CTComboBox::InnerFocusOf(const QObject* watched) const
 {
     // The combo box tells that it got the focus, as the system's does.
-    if (m_windows && event->type() == QEvent::FocusIn && (watched == Combo() || watched == Combo()->lineEdit()))
-        XWin::Notify(Combo(), CBN_SETFOCUS);
-    return CTControl::eventFilter(watched, event);
+    // Asked of every event, also while the combo box goes away.
+    QComboBox* combo = m_windows ? Combo() : nullptr;
+    if (combo && (watched == combo || watched == combo->lineEdit()))
+        return {.inner = true, .notifier = combo, .code = CBN_SETFOCUS};
+    return {};
 }
 
 bool CTComboBox::OnCommand(int, int notifyCode, QWidget* control)

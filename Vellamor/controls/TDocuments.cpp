@@ -165,18 +165,19 @@ void CTDocuments::resizeEvent(QResizeEvent*)
     m_list->show();
 }
 
-void CTDocuments::focusInEvent(QFocusEvent* event)
+CTLabelledControl::FocusHandOff CTDocuments::FocusTarget() const { return {m_windows ? m_list : nullptr}; }
+
+CTLabelledControl::InnerFocus CTDocuments::InnerFocusOf(const QObject* watched) const
 {
-    QWidget::focusInEvent(event);
-    if (m_windows) m_list->setFocus(event->reason());
-    if (view) view->currentControl = index;
+    // The list tells that it got the focus, as the system's list box does.
+    if (m_list && watched == m_list) return {.inner = true, .notifier = m_list, .code = kSetFocus};
+    return {};
 }
 
 bool CTDocuments::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_list && watched == m_list && event->type() == QEvent::FocusIn) XWin::Notify(m_list, kSetFocus);
     if (m_list && watched == m_list->viewport() && OnListMouse(event)) return true;
-    return CTControl::eventFilter(watched, event);
+    return CTLabelledControl::eventFilter(watched, event);
 }
 
 bool CTDocuments::OnListMouse(QEvent* event)

@@ -171,17 +171,12 @@ void CTFileBox::resizeEvent(QResizeEvent*)
     if (QWidget* b = OpenButton()) b->setGeometry(W - 64, h, 68, std::max(0, cy - h));
 }
 
-void CTFileBox::focusInEvent(QFocusEvent* event)
-{
-    QWidget::focusInEvent(event);
-    if (view) view->currentControl = index;
-    if (m_windows) m_edit->setFocus(event->reason());
-}
+CTLabelledControl::FocusHandOff CTFileBox::FocusTarget() const { return {m_windows ? m_edit : nullptr}; }
 
-bool CTFileBox::eventFilter(QObject* watched, QEvent* event)
+CTLabelledControl::InnerFocus CTFileBox::InnerFocusOf(const QObject* watched) const
 {
-    if (watched == m_edit && event->type() == QEvent::FocusIn && view) view->currentControl = index;
-    return CTControl::eventFilter(watched, event);
+    if (m_edit && watched == m_edit) return {.inner = true};
+    return {};
 }
 
 bool CTFileBox::OnCommand(int id, int notifyCode, QWidget*)

@@ -62,7 +62,6 @@ public:
     QUrl AddressToOpen() const;
 
     bool OnCommand(int id, int code, QWidget* control) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
     QLineEdit* Edit() const { return m_edit; }
     QWidget* OpenButton() const;
@@ -83,7 +82,8 @@ protected:
     void OnCreateWindow() override;
 
     void resizeEvent(QResizeEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
+    FocusHandOff FocusTarget() const override;
+    InnerFocus InnerFocusOf(const QObject* watched) const override;
 
 private:
     void SetExtraText(const char* name, const QString& text);

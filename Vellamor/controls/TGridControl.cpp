@@ -103,11 +103,6 @@ void CTGridControl::resizeEvent(QResizeEvent*)
     if (m_frame) m_frame->setGeometry(marginX, labelHeight + 1, W, std::max(0, cy + 3 - lineHeight));
 }
 
-void CTGridControl::focusInEvent(QFocusEvent* event)
-{
-    QWidget::focusInEvent(event);
-    if (view) view->currentControl = index;
-    if (m_frame) m_frame->setFocus(event->reason());
-}
+CTLabelledControl::FocusHandOff CTGridControl::FocusTarget() const { return {m_frame}; }
 
 void CTGridControl::SnapHeight(int&, int& h) { SnapToLines(h, lineHeight); }

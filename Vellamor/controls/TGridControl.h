@@ -46,7 +46,7 @@ protected:
     void OnCreateWindow() override;
 
     void resizeEvent(QResizeEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
+    FocusHandOff FocusTarget() const override;
 
 private:
     bool RunDialog(PropertiesGridControl& dlg);

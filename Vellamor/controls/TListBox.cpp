@@ -96,23 +96,19 @@ void CTListBox::resizeEvent(QResizeEvent*)
     update();
 }
 
-void CTListBox::focusInEvent(QFocusEvent* event)
+CTLabelledControl::FocusHandOff CTListBox::FocusTarget() const
 {
-    QWidget::focusInEvent(event);
-    if (m_windows && single && m_list) m_list->setFocus(Qt::OtherFocusReason);
-    if (view) view->currentControl = index;
+    // The dual list takes no focus of the control's.
+    return {m_windows && single ? m_list : nullptr, false};
 }
 
-bool CTListBox::eventFilter(QObject* watched, QEvent* event)
+CTLabelledControl::InnerFocus CTListBox::InnerFocusOf(const QObject* watched) const
 {
-    // The lists' focus is told as their notification, as the system's list
-    // box does.
-    if (event->type() == QEvent::FocusIn) {
-        if (m_list && watched == m_list) XWin::Notify(m_list, kSetFocus);
-        if (m_dual && (watched == m_dual->LeftList() || watched == m_dual->RightList()) && view)
-            view->currentControl = index;
-    }
-    return CTControl::eventFilter(watched, event);
+    // The plain list's focus is told as its notification, as the system's
+    // list box does.
+    if (m_list && watched == m_list) return {.inner = true, .notifier = m_list, .code = kSetFocus};
+    if (m_dual && (watched == m_dual->LeftList() || watched == m_dual->RightList())) return {.inner = true};
+    return {};
 }
 
 bool CTListBox::OnCommand(int, int notifyCode, QWidget* control)

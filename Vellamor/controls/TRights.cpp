@@ -135,25 +135,21 @@ void CTRights::LayOutPickers(int row, int rowWidth)
     }
 }
 
-void CTRights::focusInEvent(QFocusEvent* event)
+CTLabelledControl::FocusHandOff CTRights::FocusTarget() const { return {m_windows ? m_edit->Editor() : nullptr}; }
+
+void CTRights::FocusHandedOn(QWidget*)
 {
-    QWidget::focusInEvent(event);
-    if (view) view->currentControl = index;
-    if (!m_windows) return;
-    m_edit->Editor()->setFocus(event->reason());
     if (QLineEdit* line = m_edit->LineEdit())
         line->selectAll();
     else if (QPlainTextEdit* text = m_edit->TextEdit())
         text->selectAll();
 }
 
-bool CTRights::eventFilter(QObject* watched, QEvent* event)
+CTLabelledControl::InnerFocus CTRights::InnerFocusOf(const QObject* watched) const
 {
-    if (m_windows && watched == m_edit->Editor()) {
-        if (event->type() == QEvent::FocusIn && view) view->currentControl = index;
-        return false;
-    }
-    return CTControl::eventFilter(watched, event);
+    // The edit shows its keys to the control itself.
+    if (m_windows && watched == m_edit->Editor()) return {.inner = true, .endsHere = true};
+    return {};
 }
 
 void CTRights::GetValue(QString& out) { out = m_windows ? m_edit->GetWindowText() : QString(); }

@@ -58,8 +58,9 @@ protected:
     void OnCreateWindow() override;
 
     void resizeEvent(QResizeEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    FocusHandOff FocusTarget() const override;
+    InnerFocus InnerFocusOf(const QObject* watched) const override;
+    void FocusHandedOn(QWidget* target) override;
 
 private:
     void LayOutPickers(int row, int rowWidth);

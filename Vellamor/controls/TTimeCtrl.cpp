@@ -82,12 +82,7 @@ void CTTimeCtrl::resizeEvent(QResizeEvent*)
     update();
 }
 
-void CTTimeCtrl::focusInEvent(QFocusEvent* event)
-{
-    QWidget::focusInEvent(event);
-    if (view) view->currentControl = index;
-    if (m_windows) dateField->setFocus(event->reason());
-}
+CTLabelledControl::FocusHandOff CTTimeCtrl::FocusTarget() const { return {m_windows ? dateField : nullptr}; }
 
 void CTTimeCtrl::GetValue(QString& out) { out = m_windows ? dateField->GetText() : QString(); }
 

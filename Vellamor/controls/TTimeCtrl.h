@@ -53,7 +53,7 @@ protected:
     void OnCreateWindow() override;
 
     void resizeEvent(QResizeEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
+    FocusHandOff FocusTarget() const override;
 
 private:
     void ApplyShowTime();

@@ -164,17 +164,12 @@ void CTTree::resizeEvent(QResizeEvent*)
         frame->setGeometry(marginX, marginY + lineHeight, W, std::max(0, cy - 4 - lineHeight));
 }
 
-void CTTree::focusInEvent(QFocusEvent* event)
-{
-    QWidget::focusInEvent(event);
-    if (view) view->currentControl = index;
-    if (QWidget* w = m_view.View()) w->setFocus(event->reason());
-}
+CTLabelledControl::FocusHandOff CTTree::FocusTarget() const { return {m_view.View()}; }
 
-bool CTTree::eventFilter(QObject* watched, QEvent* event)
+CTLabelledControl::InnerFocus CTTree::InnerFocusOf(const QObject* watched) const
 {
-    if (watched == m_treeWindow && event->type() == QEvent::FocusIn && view) view->currentControl = index;
-    return CTControl::eventFilter(watched, event);
+    if (m_treeWindow && watched == m_treeWindow) return {.inner = true};
+    return {};
 }
 
 void CTTree::SetTreeData(const QString& treeLines)

@@ -75,8 +75,8 @@ protected:
     void OnCreateWindow() override;
 
     void resizeEvent(QResizeEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    FocusHandOff FocusTarget() const override;
+    InnerFocus InnerFocusOf(const QObject* watched) const override;
 
 private:
     // A command to the view, without an answer record.
