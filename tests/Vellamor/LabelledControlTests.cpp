@@ -10,9 +10,20 @@
 #include "Vellamor/controls/TRights.h"
 #include "Vellamor/controls/TStatic.h"
 #include "Vellamor/controls/TTimeCtrl.h"
+#include "Vellamor/widgets/JDualList.h"
+#include "Vellamor/widgets/JEdit.h"
+#include "Vellamor/widgets/JListBox.h"
 #include "Vellamor/widgets/JStatic.h"
+#include "Vellamor/widgets/RuvelDateCtrl.h"
 #include "tests/Vellamor/ControlFixture.h"
 #include "tests/Vellamor/WidgetsFixture.h"
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -61,6 +72,156 @@ TEST(LabelledControl, AColourSetBeforeTheWindowsGoesToTheLabelMadeLater)
         ASSERT_EQ(view.Add(made, &r), made);
         ASSERT_NE(c->Label(), nullptr);
         EXPECT_EQ(c->Label()->BackColor(), RGB(200, 30, 30));
+    }
+}
+
+// Records the reason of the focus a widget took last.
+class FocusReasons : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            ++taken;
+            reason = static_cast<QFocusEvent*>(event)->reason();
+        }
+        return false;
+    }
+    int taken = 0;
+    Qt::FocusReason reason = Qt::NoFocusReason;
+};
+
+QString SelectedText(QWidget* w)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(w)) return line->selectedText();
+    if (auto* text = qobject_cast<QPlainTextEdit*>(w)) return text->textCursor().selectedText();
+    return QString();
+}
+
+void SetText(QWidget* w, const QString& text)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(w)) line->setText(text);
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) plain->setPlainText(text);
+}
+
+bool WaitActive(QWidget& window)
+{
+    window.activateWindow();
+    QElapsedTimer clock;
+    clock.start();
+    while (!window.isActiveWindow() && clock.elapsed() < 5000) QApplication::processEvents();
+    return window.isActiveWindow();
+}
+
+// The focus road of each kind: the control given the focus (by the mouse)
+// becomes the view's current control and hands the focus on to its inner
+// widget, with the mouse's reason or Qt::OtherFocusReason (a line edit then
+// keeps its caret; the rights field selects its text whatever the reason);
+// an inner widget taking the focus makes the control current as well, and
+// each key it gets reaches the key hook once.
+TEST(LabelledControl, FocusGoesOnToTheInnerWidgetAndMakesTheControlCurrent)
+{
+    using Widgets = std::vector<QWidget*>;
+    struct Case {
+        const char* name;
+        const char* type;
+        bool dualPanel;
+        std::function<CTControl*()> make;
+        // Where the control's focus goes on to; null: it stays with the control.
+        std::function<QWidget*(CTControl*)> target;
+        bool keepsReason;
+        bool selectsAll;
+        std::function<Widgets(CTControl*)> inner;
+    };
+    const auto edit = [](CTControl* c) -> CJEdit* {
+        if (auto* colour = dynamic_cast<CTColorControl*>(c)) return colour->Edit();
+        return static_cast<CTRights*>(c)->Edit();
+    };
+    const auto combo = [](CTControl* c) { return static_cast<CTComboBox*>(c)->Combo(); };
+    const auto list = [](CTControl* c) { return static_cast<CTListBox*>(c)->List(); };
+    const auto documents = [](CTControl* c) { return static_cast<CTDocuments*>(c)->List(); };
+    const auto file = [](CTControl* c) { return static_cast<CTFileBox*>(c)->Edit(); };
+    const auto date = [](CTControl* c) { return static_cast<CTTimeCtrl*>(c)->dateField; };
+    // clang-format off
+    const Case cases[] = {
+        {"check box", "4", false, [] { return new CTCheckBox; },
+         [](CTControl* c) { return static_cast<CTCheckBox*>(c)->Box(); }, false, false,
+         [](CTControl*) { return Widgets{}; }},
+        {"colour", "17", false, [] { return new CTColorControl; },
+         [&](CTControl* c) { return edit(c)->Editor(); }, true, false,
+         [&](CTControl* c) { return Widgets{edit(c)->Editor()}; }},
+        {"drop-down list", "3", false, [] { return new CTComboBox; }, combo, false, false,
+         [&](CTControl* c) { return Widgets{combo(c), combo(c)->lineEdit()}; }},
+        {"linked documents", "16", false, [] { return new CTDocuments; }, documents, true, false,
+         [&](CTControl* c) { return Widgets{documents(c)}; }},
+        {"file box", "5", false, [] { return new CTFileBox; }, file, true, false,
+         [&](CTControl* c) { return Widgets{file(c)}; }},
+        {"list", "2", false, [] { return new CTListBox; }, list, false, false,
+         [&](CTControl* c) { return Widgets{list(c)}; }},
+        {"dual list", "2", true, [] { return new CTListBox; },
+         [](CTControl*) { return nullptr; }, false, false,
+         [](CTControl* c) {
+             JDualList* dual = static_cast<CTListBox*>(c)->Dual();
+             return Widgets{dual->LeftList(), dual->RightList()};
+         }},
+        {"rights", "10", false, [] { return new CTRights; },
+         [&](CTControl* c) { return edit(c)->Editor(); }, true, true,
+         [&](CTControl* c) { return Widgets{edit(c)->Editor()}; }},
+        {"date", "6", false, [] { return new CTTimeCtrl; }, date, true, false,
+         [&](CTControl* c) { return Widgets{date(c)}; }},
+    };
+    // clang-format on
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        FakeView view;
+        QLineEdit elsewhere(&view);
+        view.Add(new CTTestKind, nullptr);
+        XmlElement r = Record({{"type", QString::fromLatin1(k.type)}, {"code", "a"}});
+        if (k.dualPanel) {
+            XmlElement extra;
+            extra.SetName(QStringLiteral("extra"));
+            extra.Add(QStringLiteral("dualPanel"), QStringLiteral("1"));
+            r.AddChild(extra);
+        }
+        CTControl* c = view.Add(k.make(), &r);
+        ASSERT_NE(c, nullptr);
+        c->show();
+        view.show();
+        ASSERT_TRUE(WaitActive(view));
+        QWidget* target = k.target(c);
+
+        FocusReasons reasons;
+        if (target) {
+            target->installEventFilter(&reasons);
+            SetText(target, QStringLiteral("some text"));
+        }
+        view.currentControl = -1;
+        c->setFocus(Qt::MouseFocusReason);
+        EXPECT_EQ(view.currentControl, c->index);
+        EXPECT_EQ(QApplication::focusWidget(), target ? target : c);
+        if (target) {
+            EXPECT_EQ(reasons.taken, 1);
+            EXPECT_EQ(reasons.reason, k.keepsReason ? Qt::MouseFocusReason : Qt::OtherFocusReason);
+            EXPECT_EQ(SelectedText(target), k.selectsAll ? QStringLiteral("some text") : QString());
+        }
+
+        int keys = 0;
+        int id = 0;
+        c->GetDispID(QStringLiteral("onkeydown"), 0, &id);
+        const ScriptFunction onKey{[&](JScriptDispatchEx*, const QVariantList&) {
+            ++keys;
+            return QVariant(true);
+        }};
+        c->InvokeEx(id, DISPATCH_PROPERTYPUT, {QVariant::fromValue(onKey)}, nullptr);
+        for (QWidget* w : k.inner(c)) {
+            elsewhere.setFocus(Qt::OtherFocusReason);
+            view.currentControl = -1;
+            w->setFocus(Qt::MouseFocusReason);
+            EXPECT_EQ(view.currentControl, c->index) << w->metaObject()->className();
+            keys = 0;
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z"));
+            QApplication::sendEvent(w, &press);
+            EXPECT_EQ(keys, 1) << w->metaObject()->className();
+        }
     }
 }
 
