@@ -16,12 +16,12 @@
 #include "Vellamor/widgets/JStatic.h"
 #include "Vellamor/widgets/RuvelDateCtrl.h"
 #include "tests/Vellamor/ControlFixture.h"
+#include "tests/Vellamor/FocusRecorder.h"
 #include "tests/Vellamor/WidgetsFixture.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <functional>
@@ -74,21 +74,6 @@ TEST(LabelledControl, AColourSetBeforeTheWindowsGoesToTheLabelMadeLater)
         EXPECT_EQ(c->Label()->BackColor(), RGB(200, 30, 30));
     }
 }
-
-// Records the reason of the focus a widget took last.
-class FocusReasons : public QObject {
-public:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::FocusIn) {
-            ++taken;
-            reason = static_cast<QFocusEvent*>(event)->reason();
-        }
-        return false;
-    }
-    int taken = 0;
-    Qt::FocusReason reason = Qt::NoFocusReason;
-};
 
 QString SelectedText(QWidget* w)
 {
@@ -189,7 +174,7 @@ TEST(LabelledControl, FocusGoesOnToTheInnerWidgetAndMakesTheControlCurrent)
         ASSERT_TRUE(WaitActive(view));
         QWidget* target = k.target(c);
 
-        FocusReasons reasons;
+        FocusRecorder reasons;
         if (target) {
             target->installEventFilter(&reasons);
             SetText(target, QStringLiteral("some text"));

@@ -16,6 +16,7 @@
 #include "bus/BusApi.h"
 #include "bus/BusGlue.h"
 #include "bus/BusReply.h"
+#include "tests/Vellamor/FocusRecorder.h"
 #include "tests/Vellamor/ValuesFixture.h"
 #include "xcontrols/XButton.h"
 #include "xcontrols/XColorDialog.h"
@@ -332,6 +333,27 @@ TEST_F(SmallFields, TheGridFieldShowsAnEmptyGridViewAndNeverAChange)
     EXPECT_EQ(v, "");
     EXPECT_EQ(grid->SetValue(QStringLiteral("y")), 1);
     EXPECT_EQ(grid->IsModified(), 0);
+}
+
+// The grid field hands its focus on to the grid's frame with the reason it
+// got it for, and becomes the view's current control.
+TEST_F(SmallFields, TheGridFieldHandsItsFocusToTheGrid)
+{
+    AttachGrid();
+    auto* grid = One<CTGridControl>(Field("15", "table", QString(), "120"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(grid->Frame(), nullptr);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    FocusRecorder last;
+    view->currentControl = -1;
+    last.Give(grid, Qt::BacktabFocusReason);
+    EXPECT_EQ(view->currentControl, grid->index);
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(focused == grid->Frame() || grid->Frame()->isAncestorOf(focused));
+    EXPECT_EQ(last.widget, focused);
+    EXPECT_EQ(last.reason, Qt::BacktabFocusReason);
 }
 
 TEST_F(SmallFields, WithoutTheGridModuleTheGridFieldSaysSoOnceAndHasNoWindows)

@@ -8,6 +8,7 @@
 #include "bus/BusApi.h"
 #include "bus/BusGlue.h"
 #include "tests/Vellamor/EditorFixture.h"
+#include "tests/Vellamor/FocusRecorder.h"
 #include "xcontrols/ModalSeam.h"
 #include <QApplication>
 #include <QTest>
@@ -257,6 +258,34 @@ TEST_F(TreeField, TheUsersSelectionsMakeTheValueAndRunTheChangeScriptEachTime)
     EXPECT_EQ(HostBus::BusSend(field->OwnHandle(), &select, nullptr), 1);
     EXPECT_EQ(field->IsModified(), 1);
     EXPECT_EQ(owner.Count("VellamorExecuteScript"), 1);
+}
+
+// Tabbed into, the field hands the focus on to the module's view with the
+// tab's reason and becomes the view's current control; the tree taking the
+// focus itself (a click) makes it current too.
+TEST_F(TreeField, FocusGoesOnToTheTreeAndMakesTheFieldCurrent)
+{
+    AttachTree();
+    CTTree* field = Open(TreeRecord(kFolders));
+    QTreeWidget* tree = Tree(field);
+    ASSERT_NE(tree, nullptr);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    FocusRecorder last;
+    view->currentControl = -1;
+    last.Give(field, Qt::TabFocusReason);
+    EXPECT_EQ(view->currentControl, field->index);
+    // The module's view window, which holds the tree.
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(field->isAncestorOf(focused) && focused->isAncestorOf(tree));
+    EXPECT_EQ(last.widget, focused);
+    EXPECT_EQ(last.reason, Qt::TabFocusReason);
+
+    tree->clearFocus();
+    view->currentControl = -1;
+    tree->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(view->currentControl, field->index);
 }
 
 TEST_F(TreeField, ARefillWithoutLinesKeepsTheTreeAndOneWithLinesReplacesIt)
