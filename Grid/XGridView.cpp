@@ -92,34 +92,35 @@ void CXGridView::keyReleaseEvent(QKeyEvent* e)
     QAbstractScrollArea::keyReleaseEvent(e);
 }
 
+namespace {
+// The left button's events go to the engine and end there; false for the
+// other buttons, which the scroll area handles.
+template <class Handler>
+bool LeftButtonTo(QMouseEvent* e, Handler engine)
+{
+    if (e->button() != Qt::LeftButton) return false;
+    engine(e->position().toPoint(), e->modifiers());
+    e->accept();
+    return true;
+}
+}  // namespace
+
 void CXGridView::mousePressEvent(QMouseEvent* e)
 {
-    if (e->button() == Qt::LeftButton) {
-        OnLButtonDown(e->position().toPoint(), e->modifiers());
-        e->accept();
-        return;
-    }
-    QAbstractScrollArea::mousePressEvent(e);
+    if (!LeftButtonTo(e, [this](QPoint p, Qt::KeyboardModifiers m) { OnLButtonDown(p, m); }))
+        QAbstractScrollArea::mousePressEvent(e);
 }
 
 void CXGridView::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (e->button() == Qt::LeftButton) {
-        OnLButtonUp(e->position().toPoint(), e->modifiers());
-        e->accept();
-        return;
-    }
-    QAbstractScrollArea::mouseReleaseEvent(e);
+    if (!LeftButtonTo(e, [this](QPoint p, Qt::KeyboardModifiers m) { OnLButtonUp(p, m); }))
+        QAbstractScrollArea::mouseReleaseEvent(e);
 }
 
 void CXGridView::mouseDoubleClickEvent(QMouseEvent* e)
 {
-    if (e->button() == Qt::LeftButton) {
-        OnLButtonDblClk(e->position().toPoint(), e->modifiers());
-        e->accept();
-        return;
-    }
-    QAbstractScrollArea::mouseDoubleClickEvent(e);
+    if (!LeftButtonTo(e, [this](QPoint p, Qt::KeyboardModifiers m) { OnLButtonDblClk(p, m); }))
+        QAbstractScrollArea::mouseDoubleClickEvent(e);
 }
 
 void CXGridView::mouseMoveEvent(QMouseEvent* e)

@@ -36,6 +36,17 @@ SessionUserInterface& TheSessionUserInterface()
 }
 
 CCommApp theApp;
+
+// Answers with a cleared reply record that carries value (and payload); 1
+// (handled).
+int FreshReplyValue(void* out, int value, void* payload = nullptr)
+{
+    DataStruct reply = Bus::FreshReply();
+    reply.value = value;
+    reply.payload = payload;
+    Bus::CopyReply(reply, out);
+    return 1;
+}
 }  // namespace
 
 QString ModuleName = theApp.moduleName;
@@ -260,11 +271,7 @@ int CCommApp::CloseSession(BusHandle handle, const DataStruct& in, void* out)
         Bus::ReleaseHandle(handle);
     }
     HideProgress();
-    DataStruct reply = Bus::FreshReply();
-    reply.value = 1;
-    reply.payload = in.payload;
-    Bus::CopyReply(reply, out);
-    return 1;
+    return FreshReplyValue(out, 1, in.payload);
 }
 
 void CCommApp::HideProgress() { m_progress->Hide(); }
@@ -292,10 +299,7 @@ int CCommApp::SetParent(CCommApp&, BusHandle, const std::shared_ptr<CommSession>
                         void* out)
 {
     session->SetParent(in.handle);
-    DataStruct reply = Bus::FreshReply();
-    reply.value = 1;
-    Bus::CopyReply(reply, out);
-    return 1;
+    return FreshReplyValue(out, 1);
 }
 
 int CCommApp::Login(CCommApp& app, BusHandle, const std::shared_ptr<CommSession>& session, const DataStruct& in,
@@ -328,13 +332,9 @@ int CCommApp::SetLoginPassword(CCommApp&, BusHandle, const std::shared_ptr<CommS
 {
     // The user changed the password on the server: later automatic logins
     // of this session must use the new one. The key held now stays valid.
-    DataStruct reply = Bus::FreshReply();
-    if (const QString* password = Bus::PayloadString(in)) {
-        session->ReplacePassword(*password);
-        reply.value = 1;
-    }
-    Bus::CopyReply(reply, out);
-    return 1;
+    const QString* password = Bus::PayloadString(in);
+    if (password) session->ReplacePassword(*password);
+    return FreshReplyValue(out, password ? 1 : 0);
 }
 
 int CCommApp::GetUserKey(CCommApp&, BusHandle, const std::shared_ptr<CommSession>& session, const DataStruct& in,
@@ -342,11 +342,7 @@ int CCommApp::GetUserKey(CCommApp&, BusHandle, const std::shared_ptr<CommSession
 {
     const QString key = session->SessionKey();
     if (auto* text = static_cast<QString*>(in.payload)) *text = key;
-    DataStruct reply = Bus::FreshReply();
-    reply.value = key.isEmpty() ? 0 : 1;
-    reply.payload = in.payload;
-    Bus::CopyReply(reply, out);
-    return 1;
+    return FreshReplyValue(out, key.isEmpty() ? 0 : 1, in.payload);
 }
 
 int CCommApp::GetCapabilities(CCommApp&, BusHandle, const std::shared_ptr<CommSession>& session, const DataStruct& in,
@@ -359,19 +355,13 @@ int CCommApp::GetCapabilities(CCommApp&, BusHandle, const std::shared_ptr<CommSe
 int CCommApp::GetServerVersion(CCommApp&, BusHandle, const std::shared_ptr<CommSession>& session, const DataStruct&,
                                void* out)
 {
-    DataStruct reply = Bus::FreshReply();
-    reply.value = session->Login().serverVersion;
-    Bus::CopyReply(reply, out);
-    return 1;
+    return FreshReplyValue(out, session->Login().serverVersion);
 }
 
 int CCommApp::GetServerBuild(CCommApp&, BusHandle, const std::shared_ptr<CommSession>& session, const DataStruct&,
                              void* out)
 {
-    DataStruct reply = Bus::FreshReply();
-    reply.value = session->Login().serverBuild;
-    Bus::CopyReply(reply, out);
-    return 1;
+    return FreshReplyValue(out, session->Login().serverBuild);
 }
 
 int CCommApp::ExecuteScript(CCommApp&, BusHandle, const std::shared_ptr<CommSession>& session, const DataStruct& in,

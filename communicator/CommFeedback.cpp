@@ -1,4 +1,5 @@
 #include "communicator/CommFeedback.h"
+#include "communicator/Locked.h"
 #include <QUrl>
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -158,8 +159,7 @@ void FeedbackChannel::SignalWake()
 
 void FeedbackChannel::Close()
 {
-    std::lock_guard lock(m_lock);
-    CloseLocked();
+    Locked(m_lock, [&] { CloseLocked(); });
 }
 
 void FeedbackChannel::CloseLocked()
@@ -175,32 +175,27 @@ void FeedbackChannel::CloseLocked()
 
 bool FeedbackChannel::IsOpen() const
 {
-    std::lock_guard lock(m_lock);
-    return m_socket >= 0 && m_localPort != 0;
+    return Locked(m_lock, [&] { return m_socket >= 0 && m_localPort != 0; });
 }
 
 int FeedbackChannel::LocalPort() const
 {
-    std::lock_guard lock(m_lock);
-    return m_localPort;
+    return Locked(m_lock, [&] { return m_localPort; });
 }
 
 QString FeedbackChannel::ServerHost() const
 {
-    std::lock_guard lock(m_lock);
-    return m_serverHost;
+    return Locked(m_lock, [&] { return m_serverHost; });
 }
 
 int FeedbackChannel::ServerPort() const
 {
-    std::lock_guard lock(m_lock);
-    return m_serverPort;
+    return Locked(m_lock, [&] { return m_serverPort; });
 }
 
 void FeedbackChannel::SetDatagram(const QByteArray& bytes)
 {
-    std::lock_guard lock(m_lock);
-    m_datagram = bytes;
+    Locked(m_lock, [&] { m_datagram = bytes; });
 }
 
 void FeedbackChannel::ClearDatagram()
@@ -212,8 +207,7 @@ void FeedbackChannel::ClearDatagram()
 
 bool FeedbackChannel::Sending() const
 {
-    std::lock_guard lock(m_lock);
-    return m_sending;
+    return Locked(m_lock, [&] { return m_sending; });
 }
 
 void FeedbackChannel::SetSending(bool on)
@@ -243,8 +237,7 @@ void FeedbackChannel::Halt()
 
 bool FeedbackChannel::Halted() const
 {
-    std::lock_guard lock(m_lock);
-    return m_halted;
+    return Locked(m_lock, [&] { return m_halted; });
 }
 
 void FeedbackChannel::Wake()

@@ -2,6 +2,7 @@
 #include "bus/BusGlue.h"
 #include "communicator/CommGui.h"
 #include "communicator/CommText.h"
+#include "communicator/Locked.h"
 #include "xml/XmlElement.h"
 #include <QDateTime>
 #include <QStringList>
@@ -128,44 +129,37 @@ int CommSession::BusySlots() const { return m_pool.BusyCount(); }
 
 QString CommSession::SessionKey() const
 {
-    std::lock_guard lock(m_fieldLock);
-    return m_sessionKey;
+    return Locked(m_fieldLock, [&] { return m_sessionKey; });
 }
 
 void CommSession::SetSessionKey(const QString& key)
 {
-    std::lock_guard lock(m_fieldLock);
-    m_sessionKey = key;
+    Locked(m_fieldLock, [&] { m_sessionKey = key; });
 }
 
 QString CommSession::CachedProfile() const
 {
-    std::lock_guard lock(m_fieldLock);
-    return m_cachedProfile;
+    return Locked(m_fieldLock, [&] { return m_cachedProfile; });
 }
 
 void CommSession::SetCachedProfile(const QString& text)
 {
-    std::lock_guard lock(m_fieldLock);
-    m_cachedProfile = text;
+    Locked(m_fieldLock, [&] { m_cachedProfile = text; });
 }
 
 bool CommSession::ProfileReadFailed() const
 {
-    std::lock_guard lock(m_fieldLock);
-    return m_profileReadFailed;
+    return Locked(m_fieldLock, [&] { return m_profileReadFailed; });
 }
 
 void CommSession::NoteProfileRead(bool succeeded)
 {
-    std::lock_guard lock(m_fieldLock);
-    m_profileReadFailed = !succeeded;
+    Locked(m_fieldLock, [&] { m_profileReadFailed = !succeeded; });
 }
 
 CommSession::LoginState CommSession::Login() const
 {
-    std::lock_guard lock(m_fieldLock);
-    return m_login;
+    return Locked(m_fieldLock, [&] { return m_login; });
 }
 
 void CommSession::SetCredentials(const QString& login, const QString& password, const QString& id)
@@ -185,8 +179,7 @@ void CommSession::ReplacePassword(const QString& password)
 
 void CommSession::SetClientVersion(int version)
 {
-    std::lock_guard lock(m_fieldLock);
-    m_login.clientVersion = version;
+    Locked(m_fieldLock, [&] { m_login.clientVersion = version; });
 }
 
 void CommSession::SetChallengeValues(int serverVersion, int serverBuild, int serverUdpPort, const QString& capabilities)
@@ -200,16 +193,14 @@ void CommSession::SetChallengeValues(int serverVersion, int serverBuild, int ser
 
 std::pair<QString, quint64> CommSession::KeyAndGeneration() const
 {
-    std::lock_guard lock(m_fieldLock);
-    return {m_sessionKey, m_loginGeneration};
+    return Locked(m_fieldLock, [&] { return std::pair(m_sessionKey, m_loginGeneration); });
 }
 
 bool CommSession::LoginRunning() const { return m_loginOwner.load() != std::thread::id(); }
 
 quint64 CommSession::LoginGeneration() const
 {
-    std::lock_guard lock(m_fieldLock);
-    return m_loginGeneration;
+    return Locked(m_fieldLock, [&] { return m_loginGeneration; });
 }
 
 int CommSession::RunExclusiveLogin(const std::function<int()>& login) { return LoginUnderLock(login, nullptr); }
@@ -238,14 +229,12 @@ int CommSession::LoginUnderLock(const std::function<int()>& login, const std::fu
 
 void CommSession::SetLoginRoutine(LoginRoutine routine)
 {
-    std::lock_guard lock(m_fieldLock);
-    m_loginRoutine = std::move(routine);
+    Locked(m_fieldLock, [&] { m_loginRoutine = std::move(routine); });
 }
 
 bool CommSession::HasLoginRoutine() const
 {
-    std::lock_guard lock(m_fieldLock);
-    return bool(m_loginRoutine);
+    return Locked(m_fieldLock, [&] { return bool(m_loginRoutine); });
 }
 
 void CommSession::Notify(const char16_t* command) const

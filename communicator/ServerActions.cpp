@@ -7,6 +7,7 @@
 #include "xml/XmlElement.h"
 #include <QHash>
 #include <cstring>
+#include <optional>
 
 namespace ServerActions {
 namespace {
@@ -260,41 +261,43 @@ void CreateTable(CommSession& s, const QString& action, const DataStruct& in, vo
 
 // The user record with its "_password" as the server keeps it: a digest. The
 // caller says with `context` that the text is a digest already; anything else
-// is a password and is hashed whatever its length. False when the password
-// holds characters the code page cannot send.
-bool PrepareUserRecord(const DataStruct& in, XmlElement& record)
+// is a password and is hashed whatever its length. Its XML; nothing, with
+// NoStatus answered, when the password holds characters the code page cannot
+// send.
+std::optional<QString> PrepareUserRecord(const DataStruct& in, void* out)
 {
+    XmlElement record;
     record.Parse(Bus::PayloadText(in));
-    if (in.context != 0) return true;
+    if (in.context != 0) return record.ToString();
     for (XmlElement& child : record.children) {
         if (child.name != QLatin1String("_password")) continue;
         const std::optional<QString> digest = Comm::MD5HexOfText(child.text);
-        if (!digest) return false;
+        if (!digest) {
+            DataStruct reply = Reply(in);
+            reply.value = CommStatus::NoStatus;
+            Bus::CopyReply(reply, out);
+            return std::nullopt;
+        }
         child.text.fill(QLatin1Char(' '));
         child.text = *digest;
         // The root's raw text (unused once it has children) still holds the password.
         record.text.fill(QLatin1Char(' '));
         break;
     }
-    return true;
+    return record.ToString();
 }
 
 void CreateUser(CommSession& s, const QString& action, const DataStruct& in, void* out)
 {
+    const std::optional<QString> xml = PrepareUserRecord(in, out);
+    if (!xml) return;
     DataStruct reply = Reply(in);
-    XmlElement record;
-    if (!PrepareUserRecord(in, record)) {
-        reply.value = CommStatus::NoStatus;
-        Bus::CopyReply(reply, out);
-        return;
-    }
     RequestText t(action);
     t.Add(QStringLiteral("type"), in.value ? QStringLiteral("group") : QStringLiteral("user"));
-    const QString xml = record.ToString();
-    QString data = xml;
+    QString data = *xml;
     int id = 0;
     const CommRequest r = s.RunWriteAction(t, id, data);
-    Bus::SetPayloadText(in, xml);
+    Bus::SetPayloadText(in, *xml);
     const int status = r.GetStatus();
     reply.value = status < 1 ? status : id;
     Bus::CopyReply(reply, out);
@@ -302,21 +305,16 @@ void CreateUser(CommSession& s, const QString& action, const DataStruct& in, voi
 
 void WriteUser(CommSession& s, const QString& action, const DataStruct& in, void* out)
 {
+    const std::optional<QString> xml = PrepareUserRecord(in, out);
+    if (!xml) return;
     DataStruct reply = Reply(in);
-    XmlElement record;
-    if (!PrepareUserRecord(in, record)) {
-        reply.value = CommStatus::NoStatus;
-        Bus::CopyReply(reply, out);
-        return;
-    }
-    const QString xml = record.ToString();
-    QString data = xml;
+    QString data = *xml;
     int id = in.value;
     const CommRequest r = s.RunWriteAction(RequestText(action), id, data);
     // A refusal hands back the server's words, which the caller shows; the
     // record (with the password's digest) is for a success only.
     reply.value = r.GetStatus();
-    Bus::SetPayloadText(in, reply.value == CommStatus::Success ? xml : data);
+    Bus::SetPayloadText(in, reply.value == CommStatus::Success ? *xml : data);
     Bus::CopyReply(reply, out);
 }
 

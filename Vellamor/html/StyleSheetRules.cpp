@@ -43,20 +43,24 @@ qsizetype PastString(QStringView s, qsizetype k)
     return s.size();
 }
 
+// Past the comment or string that starts at k; k itself when neither does.
+qsizetype PastCommentOrString(QStringView s, qsizetype k)
+{
+    if (CommentAt(s, k)) return PastComment(s, k);
+    if (s[k] == u'"' || s[k] == u'\'') return PastString(s, k);
+    return k;
+}
+
 // The closing brace of the block opened at open; -1 when the text ends first.
 qsizetype BlockEnd(QStringView s, qsizetype open)
 {
     int depth = 0;
     for (qsizetype k = open; k < s.size();) {
+        if (const qsizetype past = PastCommentOrString(s, k); past != k) {
+            k = past;
+            continue;
+        }
         const QChar c = s[k];
-        if (CommentAt(s, k)) {
-            k = PastComment(s, k);
-            continue;
-        }
-        if (c == u'"' || c == u'\'') {
-            k = PastString(s, k);
-            continue;
-        }
         if (c == u'{') ++depth;
         if (c == u'}' && --depth == 0) return k;
         ++k;
@@ -150,15 +154,11 @@ QString Description(QStringView block)
         found = quoted ? Unquote(value) : value;
     };
     for (qsizetype k = 0; k < block.size();) {
+        if (const qsizetype past = PastCommentOrString(block, k); past != k) {
+            k = past;
+            continue;
+        }
         const QChar c = block[k];
-        if (CommentAt(block, k)) {
-            k = PastComment(block, k);
-            continue;
-        }
-        if (c == u'"' || c == u'\'') {
-            k = PastString(block, k);
-            continue;
-        }
         if (c == u'(' || c == u'[' || c == u'{') ++depth;
         if ((c == u')' || c == u']' || c == u'}') && depth > 0) --depth;
         if (depth == 0 && c == u':' && colon < 0) colon = k;
@@ -202,12 +202,8 @@ std::vector<Rule> Read(QStringView text)
         const bool atRule = c == u'@';
         qsizetype k = i;
         while (k < s.size() && s[k] != u'{' && !(atRule && s[k] == u';')) {
-            if (CommentAt(s, k))
-                k = PastComment(s, k);
-            else if (s[k] == u'"' || s[k] == u'\'')
-                k = PastString(s, k);
-            else
-                ++k;
+            const qsizetype past = PastCommentOrString(s, k);
+            k = past != k ? past : k + 1;
         }
         if (k >= s.size()) break;  // cut off: no rule
         if (s[k] == u';') {

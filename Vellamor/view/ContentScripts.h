@@ -23,6 +23,9 @@ public:
 
 private:
     void ApplyDoDirectives(const QString& answer);
+    // Hands the script, the edited document's base put before it, to the
+    // owner to run; the script becomes the answer. The reply's value (1: run).
+    int SendScript(QString& script);
 
     ContentForm& m_form;
     // The controls whose scripts are running: a script answer that reaches

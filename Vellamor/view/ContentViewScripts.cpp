@@ -60,6 +60,11 @@ void ContentScripts::ExecuteScript(QString& script)
     // Without server syntax the answer would be the script itself: its
     // directives are carried out here.
     if (!ScriptText::HasServerSyntax(script)) return;
+    SendScript(script);
+}
+
+int ContentScripts::SendScript(QString& script)
+{
     const DocumentKey documentKey = m_form.EditedDocument();
     if (!documentKey.IsEmpty()) script.prepend(BasePrefix(documentKey));
     DataStruct d = MakeCommand(u"VellamorExecuteScript");
@@ -67,6 +72,7 @@ void ContentScripts::ExecuteScript(QString& script)
     d.payload = &script;
     DataStruct reply = Bus::FreshReply();
     Bus::Send(m_form.Owner(), &d, &reply);
+    return reply.value;
 }
 
 void ContentScripts::ApplyScriptResult(const QString& answer)
@@ -170,14 +176,7 @@ void ContentScripts::RunChangeScript(int index, const QString& mode)
         const Running refreshing(m_runningScripts, t);
         QString s = target->data;
         PrepareScript(s);
-        const DocumentKey documentKey = m_form.EditedDocument();
-        if (!documentKey.IsEmpty()) s.prepend(BasePrefix(documentKey));
-        DataStruct d = MakeCommand(u"VellamorExecuteScript");
-        d.handle = m_form.ReportHandle();
-        d.payload = &s;
-        DataStruct reply = Bus::FreshReply();
-        Bus::Send(m_form.Owner(), &d, &reply);
-        if (reply.value != 1) return;
+        if (SendScript(s) != 1) return;
         ApplyScriptResult(s);
         target = control(t);
         if (!target) continue;

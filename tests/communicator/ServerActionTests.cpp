@@ -423,6 +423,20 @@ TEST_F(ServerActionTest, UserPasswordsGoAsDigestsUnlessMarkedHashed)
     }
 }
 
+TEST_F(ServerActionTest, UserPasswordsTheCodePageCannotHoldAreNeverSent)
+{
+    for (const char16_t* command : {u"CreateUser", u"WriteUser"}) {
+        SCOPED_TRACE(QString::fromUtf16(command).toStdString());
+        const QString original = QStringLiteral("<user><login>ann</login><_password>\u4E2D</_password></user>");
+        QString record = original;
+        const DataStruct out = Send({command, 5}, record);
+        EXPECT_EQ(out.value, CommStatus::NoStatus);
+        EXPECT_EQ(out.payload, &record) << "a fresh reply that hands the caller's string back";
+        EXPECT_EQ(record, original);
+    }
+    EXPECT_EQ(server.RequestCount(), 0);
+}
+
 TEST_F(ServerActionTest, ServerPluginSendsItsTextAndGetsTheReply)
 {
     server.Enqueue(ReplyPlan::Data("plugin says hi"));
