@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -92,6 +93,11 @@ namespace Main {
 QString DocumentCopyConflictText(const QString& pastedName, const QString& existingName);
 // The decimal values of the texts between separators; empty texts are skipped.
 std::set<int> ParseIdSet(const QString& text, QChar separator);
+// Asks for one of types in the type chooser, titled with the translation of
+// captionKey, current selected when it opens; images: the window's pictures,
+// or null. The first chosen id; none on Cancel or with nothing chosen.
+std::optional<int> ChooseDocumentType(QWidget* parent, const QString& captionKey, DocumentTypeMap types, int current,
+                                      TypeImageMap* images);
 }  // namespace Main
 
 class CDocumentCopyExt : public XDialog {
