@@ -52,11 +52,7 @@ bool CDocumentTypeSelect::OnInitDialog()
     XDialog::OnInitDialog();
     if (!caption.isEmpty()) setWindowTitle(caption);
     if (auto* list = Item<QListWidget>(kListId)) {
-        list->setIconSize(QSize(48, 48));
-        list->setViewMode(QListView::IconMode);
-        list->setResizeMode(QListView::Adjust);
-        list->setMovement(QListView::Static);
-        list->setWordWrap(true);
+        Main::SetUpTypeIconList(list);
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     }
     BuildEntries();
@@ -170,4 +166,13 @@ std::optional<int> Main::ChooseDocumentType(QWidget* parent, const QString& capt
     dialog.images = images;
     if (dialog.DoModal() != IDOK || dialog.chosen.empty()) return std::nullopt;
     return dialog.chosen.front();
+}
+
+void Main::SetUpTypeIconList(QListWidget* list)
+{
+    list->setIconSize(QSize(48, 48));
+    list->setViewMode(QListView::IconMode);
+    list->setResizeMode(QListView::Adjust);
+    list->setMovement(QListView::Static);
+    list->setWordWrap(true);
 }
