@@ -6,6 +6,15 @@
 #include <QThread>
 #include <QWidget>
 
+DocumentKey Main::AskKey(BusHandle target, const char16_t* command)
+{
+    DataStruct ask = MakeCommand(command);
+    DataStruct reply = MakeCommand(command);
+    reply.key = DocumentKey();
+    Bus::Send(target, &ask, &reply);
+    return reply.key;
+}
+
 BusHandle Main::HandleOfModuleWindow(BusHandle module, QWidget* window)
 {
     DataStruct find = MakeCommand(u"GetHObjectByCWnd");

@@ -13,6 +13,9 @@ namespace Main {
 // The handle another module gave one of its windows ("GetHObjectByCWnd");
 // 0 when the module does not know it.
 BusHandle HandleOfModuleWindow(BusHandle module, QWidget* window);
+// The key target answers command with (a list's "GetCurrentFolder" or
+// "GetCurrentDirectory"); the empty key when it does not answer.
+DocumentKey AskKey(BusHandle target, const char16_t* command);
 
 // "Translate" of key in Main's context; the key itself when nobody answers.
 QString GetTranslation(const QString& key);

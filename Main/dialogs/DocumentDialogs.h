@@ -22,8 +22,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
+
+class QListWidget;
 
 // One revision as the get dialog keeps it.
 struct RepositoryRevision {
@@ -92,6 +95,14 @@ namespace Main {
 QString DocumentCopyConflictText(const QString& pastedName, const QString& existingName);
 // The decimal values of the texts between separators; empty texts are skipped.
 std::set<int> ParseIdSet(const QString& text, QChar separator);
+// Lays list out as the type pictures are shown: 48 x 48 icons with their
+// names, wrapped, in rows that follow the list's width.
+void SetUpTypeIconList(QListWidget* list);
+// Asks for one of types in the type chooser, titled with the translation of
+// captionKey, current selected when it opens; images: the window's pictures,
+// or null. The first chosen id; none on Cancel or with nothing chosen.
+std::optional<int> ChooseDocumentType(QWidget* parent, const QString& captionKey, DocumentTypeMap types, int current,
+                                      TypeImageMap* images);
 }  // namespace Main
 
 class CDocumentCopyExt : public XDialog {

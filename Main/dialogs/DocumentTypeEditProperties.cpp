@@ -183,13 +183,7 @@ bool DocumentTypeEditProperties::OnInitDialog()
             }
         }
     imageList.clear();
-    if (auto* list = Item<QListWidget>(kSubtypeList)) {
-        list->setIconSize(QSize(48, 48));
-        list->setViewMode(QListView::IconMode);
-        list->setResizeMode(QListView::Adjust);
-        list->setMovement(QListView::Static);
-        list->setWordWrap(true);
-    }
+    if (auto* list = Item<QListWidget>(kSubtypeList)) Main::SetUpTypeIconList(list);
     CheckDlgButton(kGridDefault, BST_CHECKED);
     links.SetUpRows(*this);
     plugins.Find(frame);

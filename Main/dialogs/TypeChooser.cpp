@@ -4,6 +4,7 @@
 // match in either case without touching the process locale, which worker
 // threads read while the chooser is open.
 #include "Main/dialogs/DocumentDialogs.h"
+#include "Main/MainBus.h"
 #include "xcontrols/XResources.h"
 #include <QApplication>
 #include <QListWidget>
@@ -51,11 +52,7 @@ bool CDocumentTypeSelect::OnInitDialog()
     XDialog::OnInitDialog();
     if (!caption.isEmpty()) setWindowTitle(caption);
     if (auto* list = Item<QListWidget>(kListId)) {
-        list->setIconSize(QSize(48, 48));
-        list->setViewMode(QListView::IconMode);
-        list->setResizeMode(QListView::Adjust);
-        list->setMovement(QListView::Static);
-        list->setWordWrap(true);
+        Main::SetUpTypeIconList(list);
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     }
     BuildEntries();
@@ -158,4 +155,24 @@ void CDocumentTypeSelect::OnOK()
         if (list->item(row)->isSelected()) chosen.push_back(positions[row]);
     if (chosen.empty()) return;
     EndDialog(IDOK);
+}
+
+std::optional<int> Main::ChooseDocumentType(QWidget* parent, const QString& captionKey, DocumentTypeMap types,
+                                            int current, TypeImageMap* images)
+{
+    CDocumentTypeSelect dialog(std::move(types), parent);
+    dialog.caption = Main::GetTranslation(captionKey);
+    dialog.current = current;
+    dialog.images = images;
+    if (dialog.DoModal() != IDOK || dialog.chosen.empty()) return std::nullopt;
+    return dialog.chosen.front();
+}
+
+void Main::SetUpTypeIconList(QListWidget* list)
+{
+    list->setIconSize(QSize(48, 48));
+    list->setViewMode(QListView::IconMode);
+    list->setResizeMode(QListView::Adjust);
+    list->setMovement(QListView::Static);
+    list->setWordWrap(true);
 }

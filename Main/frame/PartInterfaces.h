@@ -12,6 +12,7 @@
 #include <QString>
 #include <map>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 struct FrameContext;
@@ -159,6 +160,32 @@ struct FrameView {
     FrameSelection& selection;
     FolderTree& tree;
     ListPanes& panes;
+};
+
+// What a part acting on the selected documents keeps of the two bundles: the
+// window, the session, the selection and the tree. Session is SessionInfo for
+// the parts that only read the session's state, ConnectionSession for those
+// that send their own requests; anything more a part keeps on its own.
+template <class Session>
+class FrameDocumentPart {
+protected:
+    FrameDocumentPart(const FrameServices& services, const FrameView& view)
+        : m_context(services.context), m_session(SessionOf(services)), m_selection(view.selection), m_tree(view.tree)
+    {}
+
+    const FrameContext& m_context;
+    Session& m_session;
+    const FrameSelection& m_selection;
+    FolderTree& m_tree;
+
+private:
+    static Session& SessionOf(const FrameServices& services)
+    {
+        if constexpr (std::is_same_v<Session, ConnectionSession>)
+            return services.connection;
+        else
+            return services.session;
+    }
 };
 
 // Reading and writing one document. FrameDocuments.

@@ -75,3 +75,21 @@ DocumentTypeMap Main::TypeChoiceOf(const DocumentTypeMap& types, const std::vect
         if (const auto t = types.find(id); t != types.end()) choice.insert(*t);
     return choice;
 }
+
+Main::FolderTypeChoice Main::TypeChoiceOfFolder(const FolderNode* node, const DocumentTypeMap& types, bool everyType)
+{
+    FolderTypeChoice choice;
+    if (everyType) {
+        choice.types = types;
+    } else if (node) {
+        std::vector<int> ids(node->subtypes.begin(), node->subtypes.end());
+        if (!ids.empty()) {
+            choice.preselected = node->defaultSubtype;
+        } else if (const auto t = types.find(node->type); t != types.end()) {
+            ids = t->second.subtypes;
+            choice.preselected = t->second.defaultSubtype;
+        }
+        choice.types = TypeChoiceOf(types, ids);
+    }
+    return choice;
+}

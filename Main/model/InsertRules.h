@@ -5,6 +5,7 @@
 #include "bus/DocumentKey.h"
 #include "Main/server/ServerRecords.h"
 #include "Main/tree/FolderNode.h"
+#include <optional>
 #include <vector>
 
 namespace Main {
@@ -25,4 +26,14 @@ bool FolderAllows(int serverVersion, const FolderRights& rights, const DocumentK
 std::vector<int> InsertTypeList(const FolderNode* node, const DocumentTypeMap& types, int defaultType);
 // The types of ids that exist in types, for a type choice.
 DocumentTypeMap TypeChoiceOf(const DocumentTypeMap& types, const std::vector<int>& ids);
+// The types a document in the folder node may be given, as the type
+// chooser offers them: every type with everyType (Shift held), else the
+// node's own list, else its type's list, of the types that exist; none for
+// a folder the window does not know. preselected is the default of the
+// list offered, when one of the folder's lists was.
+struct FolderTypeChoice {
+    DocumentTypeMap types;
+    std::optional<int> preselected;
+};
+FolderTypeChoice TypeChoiceOfFolder(const FolderNode* node, const DocumentTypeMap& types, bool everyType);
 }  // namespace Main

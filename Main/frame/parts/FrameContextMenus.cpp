@@ -34,12 +34,9 @@ int IntChild(const XmlElement& record, const char* name)
 FrameContextMenus::FrameContextMenus(const FrameServices& services, const FrameView& view, DocumentStore& documents,
                                      const DocumentOpener& opener, Operations operations,
                                      const FrameCommandTable& table)
-    : m_context(services.context),
-      m_session(services.session),
+    : FrameDocumentPart(services, view),
       m_plugins(services.plugins),
       m_catalogues(services.catalogues),
-      m_selection(view.selection),
-      m_tree(view.tree),
       m_panes(view.panes),
       m_documents(documents),
       m_opener(opener),

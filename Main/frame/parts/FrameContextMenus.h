@@ -22,7 +22,7 @@
 class FrameCommandTable;
 class XmlElement;
 
-class FrameContextMenus {
+class FrameContextMenus : private FrameDocumentPart<const SessionInfo> {
 public:
     // What the menus run or ask that no row of the window's table offers:
     // the type's editor (the written key, empty when nothing was written),
@@ -89,12 +89,8 @@ private:
     // Runs a command both menus share; false when it is none of them.
     bool RunShared(int command, const DocumentKey& clicked);
 
-    const FrameContext& m_context;
-    const SessionInfo& m_session;
     PluginHost& m_plugins;
     ServerCatalogues& m_catalogues;
-    const FrameSelection& m_selection;
-    FolderTree& m_tree;
     ListPanes& m_panes;
     DocumentStore& m_documents;
     const DocumentOpener& m_opener;

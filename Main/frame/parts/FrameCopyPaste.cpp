@@ -78,13 +78,7 @@ QString Main::PasteReport::Text() const
 
 FrameCopyPaste::FrameCopyPaste(const FrameServices& services, const FrameView& view, DocumentStore& documents,
                                DocumentOpener& opener, FrameClipboard& clipboard)
-    : m_context(services.context),
-      m_session(services.connection),
-      m_selection(view.selection),
-      m_tree(view.tree),
-      m_documents(documents),
-      m_opener(opener),
-      m_clipboard(clipboard)
+    : FrameDocumentPart(services, view), m_documents(documents), m_opener(opener), m_clipboard(clipboard)
 {}
 
 void FrameCopyPaste::Register(FrameCommandTable& table)

@@ -50,7 +50,7 @@ struct PasteReport {
 };
 }  // namespace Main
 
-class FrameCopyPaste {
+class FrameCopyPaste : private FrameDocumentPart<ConnectionSession> {
 public:
     FrameCopyPaste(const FrameServices& services, const FrameView& view, DocumentStore& documents,
                    DocumentOpener& opener, FrameClipboard& clipboard);
@@ -95,10 +95,6 @@ private:
                const QString& name, QStringList& done, Main::PasteReport& report);
     void ShowReport(const Main::PasteReport& report) const;
 
-    const FrameContext& m_context;
-    ConnectionSession& m_session;
-    const FrameSelection& m_selection;
-    FolderTree& m_tree;
     DocumentStore& m_documents;
     DocumentOpener& m_opener;
     FrameClipboard& m_clipboard;

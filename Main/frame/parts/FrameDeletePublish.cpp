@@ -56,12 +56,9 @@ std::vector<DocumentKey> DocumentsOf(const std::vector<DocumentInFolder>& pairs)
 
 FrameDeletePublish::FrameDeletePublish(const FrameServices& services, const FrameView& view, DocumentOpener& opener,
                                        DocumentEditors& editors)
-    : m_context(services.context),
-      m_session(services.session),
+    : FrameDocumentPart(services, view),
       m_plugins(services.plugins),
       m_catalogues(services.catalogues),
-      m_selection(view.selection),
-      m_tree(view.tree),
       m_opener(opener)
 {
     // The folder's own record, with no list to refresh afterwards.
@@ -191,14 +188,7 @@ bool FrameDeletePublish::DeleteLinks(bool inTrash)
 
     // A plug-in's folder: its plug-in deletes, with the settings of the
     // folder the tab shows.
-    DocumentKey shown;
-    if (tab) {
-        DataStruct ask = MakeCommand(u"GetCurrentFolder");
-        DataStruct reply = MakeCommand(u"GetCurrentFolder");
-        reply.key = DocumentKey();
-        Bus::Send(tab, &ask, &reply);
-        shown = reply.key;
-    }
+    const DocumentKey shown = tab ? Main::AskKey(tab, u"GetCurrentFolder") : DocumentKey();
     XmlElement request = RootWithId(Main::IdListText(documents));
     const FolderNode* node = m_tree.Feed().FindNode(ServerKey(shown.id));
     request.AddChild(node ? node->pluginSettings : FolderNode().pluginSettings);

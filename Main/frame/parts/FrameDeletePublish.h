@@ -19,7 +19,7 @@
 class FrameCommandTable;
 class XmlElement;
 
-class FrameDeletePublish {
+class FrameDeletePublish : private FrameDocumentPart<const SessionInfo> {
 public:
     FrameDeletePublish(const FrameServices& services, const FrameView& view, DocumentOpener& opener,
                        DocumentEditors& editors);
@@ -65,12 +65,8 @@ private:
     // targets' in order.
     int OnBusSelectionCommand(const DataStruct& in, void* out, const std::function<bool()>& run);
 
-    const FrameContext& m_context;
-    const SessionInfo& m_session;
     PluginHost& m_plugins;
     ServerCatalogues& m_catalogues;
-    const FrameSelection& m_selection;
-    FolderTree& m_tree;
     DocumentOpener& m_opener;
     FolderOpener m_openFolder;
 };

@@ -66,14 +66,13 @@ bool FrameMediaBlocks::SelectMediaBlock(DataStruct& request)
         entry.image = block.image;
         offered.emplace(id, entry);
     }
-    const bool none = offered.empty();
-    CDocumentTypeSelect dialog(std::move(offered), m_context.window);
-    dialog.caption = Main::GetTranslation(QStringLiteral("select_mediablock"));
     // Given no blocks the chooser would offer the pictures themselves: the
     // choice stays empty.
-    dialog.images = none ? nullptr : &m_catalogues.TypeImages;
-    if (dialog.DoModal() != IDOK || dialog.chosen.empty()) return false;
-    request.value2 = dialog.chosen.front();
+    TypeImageMap* images = offered.empty() ? nullptr : &m_catalogues.TypeImages;
+    const std::optional<int> block =
+        Main::ChooseDocumentType(m_context.window, QStringLiteral("select_mediablock"), std::move(offered), -1, images);
+    if (!block) return false;
+    request.value2 = *block;
     return true;
 }
 

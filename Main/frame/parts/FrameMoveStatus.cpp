@@ -43,13 +43,7 @@ int DocumentOf(const DataStruct& in) { return in.key.id != 0 ? in.key.id : in.va
 
 FrameMoveStatus::FrameMoveStatus(const FrameServices& services, const FrameView& view, const FrameTreeData& treeData,
                                  FrameCommandTable& table)
-    : m_context(services.context),
-      m_session(services.session),
-      m_catalogues(services.catalogues),
-      m_selection(view.selection),
-      m_tree(view.tree),
-      m_treeData(treeData),
-      m_table(table)
+    : FrameDocumentPart(services, view), m_catalogues(services.catalogues), m_treeData(treeData), m_table(table)
 {}
 
 void FrameMoveStatus::Register(FrameCommandTable& table)

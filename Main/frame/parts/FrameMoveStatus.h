@@ -16,7 +16,7 @@
 class FrameCommandTable;
 class FrameTreeData;
 
-class FrameMoveStatus {
+class FrameMoveStatus : private FrameDocumentPart<const SessionInfo> {
 public:
     FrameMoveStatus(const FrameServices& services, const FrameView& view, const FrameTreeData& treeData,
                     FrameCommandTable& table);
@@ -39,11 +39,7 @@ private:
     // The objects a move takes: the tree's folder, or the list's selection.
     std::vector<DocumentKey> MoveTargets() const;
 
-    const FrameContext& m_context;
-    const SessionInfo& m_session;
     ServerCatalogues& m_catalogues;
-    const FrameSelection& m_selection;
-    FolderTree& m_tree;
     const FrameTreeData& m_treeData;
     FrameCommandTable& m_table;
 };

@@ -41,11 +41,8 @@ constexpr int kActionCreateFolder = 7;
 FrameOpenInsert::FrameOpenInsert(const FrameServices& services, const FrameView& view, DocumentStore& documents,
                                  DocumentEditors& editors, SettingsDialogs& settings, UserRecordDialog& users,
                                  DatabaseSettingsDialogs& database)
-    : m_context(services.context),
-      m_session(services.connection),
+    : FrameDocumentPart(services, view),
       m_catalogues(services.catalogues),
-      m_selection(view.selection),
-      m_tree(view.tree),
       m_panes(view.panes),
       m_documents(documents),
       m_editors(&editors),
@@ -209,6 +206,15 @@ BusHandle FrameOpenInsert::CurrentListHandle() const
 
 // ---------------------------------------------------------------- inserting
 
+void FrameOpenInsert::InsertPreviewLink()
+{
+    if (CPreviewPane* preview = m_selection.PreviewPane()) {
+        const XmlElement data = preview->GetInsertData();
+        if (Main::StoredInt(data.ChildText("_parent_id")) != 0)
+            InsertInto(InsertLink, m_selection.FocusedContainerHandle(), data);
+    }
+}
+
 void FrameOpenInsert::OnInsert()
 {
     if (IsListFocused() || (IsTreeFocused() && m_session.ServerVersion() >= 105)) {
@@ -219,47 +225,26 @@ void FrameOpenInsert::OnInsert()
         InsertInto(InsertFolder, 0, XmlElement());
         return;
     }
-    if (CPreviewPane* preview = m_selection.PreviewPane()) {
-        const XmlElement data = preview->GetInsertData();
-        if (Main::StoredInt(data.ChildText("_parent_id")) != 0)
-            InsertInto(InsertLink, m_selection.FocusedContainerHandle(), data);
-    }
+    InsertPreviewLink();
 }
 
 void FrameOpenInsert::OnInsertKey()
 {
     if (!IsListFocused() && !IsTreeFocused()) {
-        if (CPreviewPane* preview = m_selection.PreviewPane()) {
-            const XmlElement data = preview->GetInsertData();
-            if (Main::StoredInt(data.ChildText("_parent_id")) != 0)
-                InsertInto(InsertLink, m_selection.FocusedContainerHandle(), data);
-        }
+        InsertPreviewLink();
         return;
     }
     const DocumentKey folder = m_selection.SelectedFolder();
     if (folder.source != -1) return;
-    DocumentTypeMap choice;
-    int preselected = 1;
-    if (Main::HeldModifiers().testFlag(Qt::ShiftModifier)) {
-        choice = m_catalogues.DocumentTypes;
-    } else if (const FolderNode* node = m_tree.Feed().FindNode(folder)) {
-        std::vector<int> ids(node->subtypes.begin(), node->subtypes.end());
-        if (!ids.empty()) {
-            preselected = node->defaultSubtype;
-        } else if (const auto t = m_catalogues.DocumentTypes.find(node->type); t != m_catalogues.DocumentTypes.end()) {
-            ids = t->second.subtypes;
-            preselected = t->second.defaultSubtype;
-        }
-        choice = Main::TypeChoiceOf(m_catalogues.DocumentTypes, ids);
-    }
-    CDocumentTypeSelect dialog(choice, m_context.window);
-    dialog.caption = Main::GetTranslation(QStringLiteral("document_insert"));
-    dialog.current = preselected;
-    dialog.images = &m_catalogues.TypeImages;
-    if (dialog.DoModal() != IDOK || dialog.chosen.empty()) return;
+    const Main::FolderTypeChoice choice = Main::TypeChoiceOfFolder(
+        m_tree.Feed().FindNode(folder), m_catalogues.DocumentTypes, Main::HeldModifiers().testFlag(Qt::ShiftModifier));
+    const std::optional<int> type =
+        Main::ChooseDocumentType(m_context.window, QStringLiteral("document_insert"), choice.types,
+                                 choice.preselected.value_or(1), &m_catalogues.TypeImages);
+    if (!type) return;
     XmlElement data;
     data.SetName(QStringLiteral("root"));
-    data.Set(QStringLiteral("_type"), QString::number(dialog.chosen.front()));
+    data.Set(QStringLiteral("_type"), QString::number(*type));
     InsertInto(InsertDocument, CurrentListHandle(), data);
 }
 
@@ -276,11 +261,7 @@ void FrameOpenInsert::OnDocumentInsert()
         InsertInto(InsertDocument, CurrentListHandle(), data);
         return;
     }
-    if (CPreviewPane* preview = m_selection.PreviewPane()) {
-        const XmlElement data = preview->GetInsertData();
-        if (Main::StoredInt(data.ChildText("_parent_id")) != 0)
-            InsertInto(InsertLink, m_selection.FocusedContainerHandle(), data);
-    }
+    InsertPreviewLink();
 }
 
 void FrameOpenInsert::OnFolderInsert()
@@ -314,13 +295,7 @@ bool FrameOpenInsert::InsertInto(int mode, BusHandle requester, const XmlElement
 {
     DocumentKey folder = m_selection.SelectedFolder();
     if (!requester) requester = m_selection.FocusedContainerHandle();
-    if (requester) {
-        DataStruct ask = MakeCommand(u"GetCurrentDirectory");
-        DataStruct reply = MakeCommand(u"GetCurrentDirectory");
-        reply.key = DocumentKey();
-        Bus::Send(requester, &ask, &reply);
-        folder = reply.key;
-    }
+    if (requester) folder = Main::AskKey(requester, u"GetCurrentDirectory");
     const int kind = m_tree.FolderKind(folder);
     if (folder.source != -1) {
         // A plug-in folder: the plug-in hears of the new object first; when

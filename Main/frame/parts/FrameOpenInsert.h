@@ -17,7 +17,7 @@
 class FrameCommandTable;
 class XmlElement;
 
-class FrameOpenInsert final : public DocumentOpener {
+class FrameOpenInsert final : public DocumentOpener, private FrameDocumentPart<ConnectionSession> {
 public:
     // editors: where objects open. The records of the settings folders and
     // the folder sheet of older servers open in settings, users in users,
@@ -73,6 +73,9 @@ private:
     XmlElement InsertRecord(const XmlElement& data, const DocumentKey& folder, int parentId,
                             const XmlElement& result) const;
     BusHandle CurrentListHandle() const;
+    // The insert commands with the preview focused: a link to the document
+    // the preview offers, into its focused list (nothing without a parent).
+    void InsertPreviewLink();
     bool IsListFocused() const;
     bool IsTreeFocused() const;
     // A new folder through the folder sheet, after the rights check.
@@ -83,11 +86,7 @@ private:
     // The plug-in settings ("_plugin") of the server folder id.
     XmlElement PluginSettingsOf(int folderId) const;
 
-    const FrameContext& m_context;
-    ConnectionSession& m_session;
     ServerCatalogues& m_catalogues;
-    const FrameSelection& m_selection;
-    FolderTree& m_tree;
     ListPanes& m_panes;
     DocumentStore& m_documents;
     DocumentEditors* m_editors;

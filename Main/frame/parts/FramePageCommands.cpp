@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QUrl>
 #include <QUuid>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -218,18 +219,23 @@ int FramePageCommands::PageFunction(const XmlElement& call, PluginDataStruct* ou
         SetAnswer(out, ok);
         return 1;
     }
-    if (function == u"OpenDocumentModal") {
-        const std::optional<int> documentId = id(param);
-        if (!documentId) {
+    // A function on the object param names; refused (an empty answer) without a whole-number id.
+    auto onParamObject = [&](const std::function<void(const DocumentKey&)>& act) {
+        const std::optional<int> objectId = id(param);
+        if (!objectId) {
             SetAnswer(out, QString());
             return 1;
         }
-        // No folder: the record is only edited, no list is reloaded for it.
-        DocumentKey document;
-        document.id = *documentId;
-        m_records.EditUserRecord(document, DocumentKey());
+        DocumentKey key;
+        key.id = *objectId;
+        act(key);
         SetAnswer(out, ok);
         return 1;
+    };
+    if (function == u"OpenDocumentModal") {
+        // No folder: the record is only edited, no list is reloaded for it.
+        return onParamObject(
+            [this](const DocumentKey& document) { m_records.EditUserRecord(document, DocumentKey()); });
     }
     if (function == u"Refresh" || function == u"RefreshGrid") {
         const int command = function == u"Refresh" ? CmdRefreshTree : CmdRefreshList;
@@ -246,18 +252,8 @@ int FramePageCommands::PageFunction(const XmlElement& call, PluginDataStruct* ou
         SetAnswer(out, ok);
         return 1;
     }
-    if (function == u"ChangeFolder") {
-        const std::optional<int> folderId = id(param);
-        if (!folderId) {
-            SetAnswer(out, QString());
-            return 1;
-        }
-        DocumentKey folder;
-        folder.id = *folderId;
-        m_tree.SelectTreeNode(folder);
-        SetAnswer(out, ok);
-        return 1;
-    }
+    if (function == u"ChangeFolder")
+        return onParamObject([this](const DocumentKey& folder) { m_tree.SelectTreeNode(folder); });
     if (function == u"ExecuteScript") {
         SetAnswer(out, ExecuteServerScript(param));
         return 1;

@@ -66,12 +66,9 @@ bool RunObjectDialog(const FrameContext& context, const SessionInfo& session, in
 
 FrameProperties::FrameProperties(const FrameServices& services, const FrameView& view, TreePictures& pictures,
                                  DocumentStore& documents, DocumentOpener& opener)
-    : m_context(services.context),
-      m_session(services.connection),
+    : FrameDocumentPart(services, view),
       m_plugins(services.plugins),
       m_catalogues(services.catalogues),
-      m_selection(view.selection),
-      m_tree(view.tree),
       m_panes(view.panes),
       m_pictures(pictures),
       m_documents(documents),
@@ -532,22 +529,12 @@ void FrameProperties::ChangeDocumentType()
     const bool firstRead = ReadRecord(docs.front(), first, 0);
     const int preselected = firstRead ? Main::StoredInt(first.ChildText("_type")) : -1;
 
-    DocumentTypeMap choice;
-    if (ShiftHeld()) {
-        choice = m_catalogues.DocumentTypes;
-    } else if (const FolderNode* node = m_tree.Feed().FindNode(decider)) {
-        std::vector<int> ids(node->subtypes.begin(), node->subtypes.end());
-        if (ids.empty())
-            if (const auto t = m_catalogues.DocumentTypes.find(node->type); t != m_catalogues.DocumentTypes.end())
-                ids = t->second.subtypes;
-        choice = Main::TypeChoiceOf(m_catalogues.DocumentTypes, ids);
-    }
-    CDocumentTypeSelect dialog(choice, m_context.window);
-    dialog.caption = Main::GetTranslation(QStringLiteral("document_type_change"));
-    dialog.current = preselected;
-    dialog.images = &m_catalogues.TypeImages;
-    if (dialog.DoModal() != IDOK || dialog.chosen.empty()) return;
-    const QString type = QString::number(dialog.chosen.front());
+    const Main::FolderTypeChoice choice =
+        Main::TypeChoiceOfFolder(m_tree.Feed().FindNode(decider), m_catalogues.DocumentTypes, ShiftHeld());
+    const std::optional<int> chosen = Main::ChooseDocumentType(m_context.window, QStringLiteral("document_type_change"),
+                                                               choice.types, preselected, &m_catalogues.TypeImages);
+    if (!chosen) return;
+    const QString type = QString::number(*chosen);
 
     // A document whose record could not be read keeps its type: writing the
     // type alone would leave an empty record in its place.

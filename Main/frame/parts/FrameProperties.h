@@ -28,7 +28,7 @@ class XDialog;
 
 // The settings folders' dialogs are what the opening and inserting part
 // sees of it (SettingsDialogs).
-class FrameProperties : public SettingsDialogs {
+class FrameProperties : public SettingsDialogs, private FrameDocumentPart<ConnectionSession> {
 public:
     // opener opens what the properties lead to.
     FrameProperties(const FrameServices& services, const FrameView& view, TreePictures& pictures,
@@ -109,12 +109,8 @@ private:
     DocumentKey RunRecordDialog(XDialog& dialog, const DocumentKey& key, const XmlElement& read,
                                 const DocumentKey& parent, std::function<XmlElement()> record);
 
-    const FrameContext& m_context;
-    ConnectionSession& m_session;
     PluginHost& m_plugins;
     ServerCatalogues& m_catalogues;
-    const FrameSelection& m_selection;
-    FolderTree& m_tree;
     ListPanes& m_panes;
     TreePictures& m_pictures;
     DocumentStore& m_documents;

@@ -55,11 +55,8 @@ void Main::SetMinimizeToTray(bool on)
 // ---------------------------------------------------------------- the part
 
 FrameWindowCommands::FrameWindowCommands(const FrameServices& services, const FrameView& view, DocumentEditors& editors)
-    : m_context(services.context),
-      m_session(services.session),
+    : FrameDocumentPart(services, view),
       m_catalogues(services.catalogues),
-      m_selection(view.selection),
-      m_tree(view.tree),
       m_openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); })
 {
     m_templateEditors.content = [&editors](bool isTemplate, const DocumentKey& key) {

@@ -25,7 +25,7 @@ bool MinimizeToTrayOn();
 void SetMinimizeToTray(bool on);
 }  // namespace Main
 
-class FrameWindowCommands : public DatabaseSettingsDialogs {
+class FrameWindowCommands : public DatabaseSettingsDialogs, private FrameDocumentPart<const SessionInfo> {
 public:
     // editors: where the two template editors of the current object open.
     FrameWindowCommands(const FrameServices& services, const FrameView& view, DocumentEditors& editors);
@@ -83,11 +83,7 @@ private:
     DocumentKey TemplateTarget(bool& fromList) const;
     void RunTreeCheck(const char16_t* command, const QString& success, const QString& failure);
 
-    const FrameContext& m_context;
-    const SessionInfo& m_session;
     ServerCatalogues& m_catalogues;
-    const FrameSelection& m_selection;
-    FolderTree& m_tree;
     std::function<bool(const QUrl&)> m_openUrl;
     TemplateEditors m_templateEditors;
     QList<QMenu*> m_menus;

@@ -16,6 +16,15 @@ DocumentTypeMap Types(std::initializer_list<std::pair<int, std::vector<int>>> ty
     return map;
 }
 
+FolderNode Folder(int type, QList<int> subtypes = {}, int defaultSubtype = 0)
+{
+    FolderNode node;
+    node.type = type;
+    node.subtypes = std::move(subtypes);
+    node.defaultSubtype = defaultSubtype;
+    return node;
+}
+
 TEST(InsertType, ComesFromTheFoldersListThenItsTypesOfKnownTypesOnly)
 {
     struct Case {
@@ -119,13 +128,9 @@ TEST(InsertTypeList, TheNodesListElseItsTypesWithTheDefaultFirstAndTheRestInOrde
 {
     // Section (1002) lists Article and itself.
     const DocumentTypeMap types = Types({{1001, {}}, {1002, {1001, 1002}}, {1003, {}}});
-    FolderNode own;
-    own.type = 1002;
-    own.subtypes = {5, 7, 9, 7};
-    FolderNode byType;
-    byType.type = 1002;
-    FolderNode untyped;
-    untyped.type = 4711;
+    const FolderNode own = Folder(1002, {5, 7, 9, 7});
+    const FolderNode byType = Folder(1002);
+    const FolderNode untyped = Folder(4711);
     struct Case {
         const char* name;
         const FolderNode* node;
@@ -144,6 +149,41 @@ TEST(InsertTypeList, TheNodesListElseItsTypesWithTheDefaultFirstAndTheRestInOrde
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Main::InsertTypeList(c.node, types, c.defaultType), c.list);
+    }
+}
+
+TEST(TypeChoiceOfFolder, EveryTypeWithShiftElseTheNodesListElseItsTypesWithThatListsDefault)
+{
+    // Section (1002) lists Article and itself, preferring Article.
+    DocumentTypeMap types = Types({{1001, {}}, {1002, {1001, 1002}}, {1003, {}}});
+    types[1002].defaultSubtype = 1001;
+    const FolderNode own = Folder(1002, {1003, 42}, 1003);
+    const FolderNode byType = Folder(1002);
+    const FolderNode untyped = Folder(4711);
+    struct Case {
+        const char* name;
+        const FolderNode* node;
+        bool everyType;
+        std::vector<int> offered;
+        std::optional<int> preselected;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"own list, unknown ids dropped", &own,     false, {1003},             1003},
+        {"the type's list and default",   &byType,  false, {1001, 1002},       1001},
+        {"unknown type: none",            &untyped, false, {},                 std::nullopt},
+        {"unknown folder: none",          nullptr,  false, {},                 std::nullopt},
+        {"Shift: every type, no default", &own,     true,  {1001, 1002, 1003}, std::nullopt},
+        {"Shift with no folder",          nullptr,  true,  {1001, 1002, 1003}, std::nullopt},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Main::FolderTypeChoice choice = Main::TypeChoiceOfFolder(c.node, types, c.everyType);
+        std::vector<int> offered;
+        for (const auto& [id, type] : choice.types) offered.push_back(id);
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_EQ(choice.preselected, c.preselected);
     }
 }
 }  // namespace
