@@ -16,7 +16,7 @@ DocumentTypeMap Types(std::initializer_list<std::pair<int, std::vector<int>>> ty
     return map;
 }
 
-FolderNode Folder(int type, QList<int> subtypes = {}, int defaultSubtype = 0)
+FolderNode FolderOfType(int type, QList<int> subtypes = {}, int defaultSubtype = 0)
 {
     FolderNode node;
     node.type = type;
@@ -128,9 +128,9 @@ TEST(InsertTypeList, TheNodesListElseItsTypesWithTheDefaultFirstAndTheRestInOrde
 {
     // Section (1002) lists Article and itself.
     const DocumentTypeMap types = Types({{1001, {}}, {1002, {1001, 1002}}, {1003, {}}});
-    const FolderNode own = Folder(1002, {5, 7, 9, 7});
-    const FolderNode byType = Folder(1002);
-    const FolderNode untyped = Folder(4711);
+    const FolderNode own = FolderOfType(1002, {5, 7, 9, 7});
+    const FolderNode byType = FolderOfType(1002);
+    const FolderNode untyped = FolderOfType(4711);
     struct Case {
         const char* name;
         const FolderNode* node;
@@ -157,9 +157,9 @@ TEST(TypeChoiceOfFolder, EveryTypeWithShiftElseTheNodesListElseItsTypesWithThatL
     // Section (1002) lists Article and itself, preferring Article.
     DocumentTypeMap types = Types({{1001, {}}, {1002, {1001, 1002}}, {1003, {}}});
     types[1002].defaultSubtype = 1001;
-    const FolderNode own = Folder(1002, {1003, 42}, 1003);
-    const FolderNode byType = Folder(1002);
-    const FolderNode untyped = Folder(4711);
+    const FolderNode own = FolderOfType(1002, {1003, 42}, 1003);
+    const FolderNode byType = FolderOfType(1002);
+    const FolderNode untyped = FolderOfType(4711);
     struct Case {
         const char* name;
         const FolderNode* node;
