@@ -17,7 +17,6 @@
 #include <QMdiSubWindow>
 #include <QActionGroup>
 #include <QMenuBar>
-#include <QOpenGLWidget>
 #include <QSettings>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -189,30 +188,6 @@ CMainFrame::CMainFrame(CQUORApp* app, QWidget* parent) : QMainWindow(parent), m_
     qApp->installEventFilter(this);
     resize(1024, 768);
     UpdateCommands();
-}
-
-void CMainFrame::setVisible(bool visible)
-{
-    if (visible) AddOpenGLSurface();
-    QMainWindow::setVisible(visible);
-}
-
-void CMainFrame::AddOpenGLSurface()
-{
-    // The connection windows and editors show web pages, whose views draw
-    // through OpenGL. A window made for plain painting is destroyed and made
-    // again when the first such view appears in it (a new window id, the frame
-    // jumps): a hidden OpenGL widget makes it an OpenGL window from the start.
-    // It comes just before the window is first made, not with the frame: the
-    // first question for OpenGL loads the driver, which the program's start
-    // does on a thread of its own meanwhile (GLShareContext).
-    // The offscreen platform of headless runs draws without OpenGL.
-    if (m_openGLSurfaceAdded || QGuiApplication::platformName() == QLatin1String("offscreen")) return;
-    m_openGLSurfaceAdded = true;
-    auto* surface = new QOpenGLWidget(this);
-    surface->setObjectName(QStringLiteral("OpenGLSurface"));
-    surface->setGeometry(0, 0, 0, 0);
-    surface->hide();
 }
 
 CMainFrame::~CMainFrame()

@@ -181,9 +181,6 @@ public:
     // F10: the menu bar's first menu opens, for the arrows to go on from.
     void OpenMenuBar();
 
-    // Shown the first time: the hidden OpenGL surface is added first (see the constructor).
-    void setVisible(bool visible) override;
-
 signals:
     // A timer tick while no connection window is open: the moment a pending
     // client update may be applied.
@@ -198,7 +195,6 @@ protected:
 private:
     // A sub-window for w: opened maximised and made the active one.
     void AddSubWindow(QWidget* w);
-    void AddOpenGLSurface();
     QString T(const QString& key) const;
     void BuildBars();
     QAction* MakeCommand(int id, const QString& key, const QString& icon = QString());
@@ -264,6 +260,5 @@ private:
     TrayPopupTiming m_popupTiming;
     std::optional<bool> m_trayAvailable;
     bool m_hiddenInTray = false;
-    bool m_openGLSurfaceAdded = false;
     QMenu* m_trayMenu = nullptr;  // the icon's menu, made when first asked for
 };

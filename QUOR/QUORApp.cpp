@@ -6,7 +6,6 @@
 #include "QUOR/HelpIndex.h"
 #include "QUOR/HelpWindow.h"
 #include "QUOR/CrashNotice.h"
-#include "QUOR/GLShareContext.h"
 #include "QUOR/HostBus.h"
 #include "QUOR/MainFrame.h"
 #include "xcontrols/ModalSeam.h"
@@ -134,8 +133,6 @@ bool CQUORApp::InitInstance(const QStringList& arguments)
     auto* frame = new CMainFrame(this);
     m_mainFrame = frame;
     WatchForClientUpdate(frame);
-    // The window draws through OpenGL from its first paint on (its web pages need it).
-    GLShareContext::Ready();
     frame->show();
     AfterFirstShow(frame, [this] { FinishStart(); });
     return true;

@@ -6,7 +6,6 @@
 #include "QUOR/CrashReport.h"
 #include "QUOR/KeyboardStyle.h"
 #include "QUOR/ExitWhenShown.h"
-#include "QUOR/GLShareContext.h"
 #include <QApplication>
 #include <QByteArray>
 #include <QDialog>
@@ -45,12 +44,10 @@ int main(int argc, char** argv)
 {
     // First, so a crash anywhere after leaves a report.
     CrashReport::Install();
-    // Modules show web pages; their scheme can be registered only before the application exists.
+    // Modules show web pages; their scheme and the way they are drawn are set only before the
+    // application exists.
     WebBridgeEarlyInit();
-    // The OpenGL share context is made beside the start, not in the application's constructor.
-    GLShareContext::HoldBack();
     QApplication app(argc, argv);
-    GLShareContext::StartMaking();
     // The desktop matches the windows to quor.desktop (name and icon).
     QGuiApplication::setDesktopFileName(QStringLiteral("quor"));
     QApplication::setWindowIcon(CMainFrame::AppIcon());

@@ -2,13 +2,21 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QHash>
+#include <QOpenGLContext>
+#include <QQuickWindow>
 #include <QRandomGenerator>
+#include <QSGRendererInterface>
 #include <QWebEngineProfile>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 #include <cstdio>
 #include <unistd.h>
+
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+QT_END_NAMESPACE
 
 namespace PageScheme {
 namespace {
@@ -157,6 +165,27 @@ void AddEngineSwitches()
 // The engine's sandbox refuses to start as root and takes the program down
 // with the first page. Run as root (a container, a fresh machine), the
 // program starts the engine without it and says so once.
+QOpenGLContext* g_placeHolder = nullptr;
+
+void DropPlaceHolder()
+{
+    if (qt_gl_global_share_context() == g_placeHolder) qt_gl_set_global_share_context(nullptr);
+    delete g_placeHolder;
+    g_placeHolder = nullptr;
+}
+
+// As the application is made, the engine makes Qt's OpenGL share context on the GUI thread unless
+// one is in place, and the first question for OpenGL loads the driver: tens of milliseconds before
+// the first window shows, for pages that are drawn in software. A context that is never made takes
+// the place instead.
+void KeepOpenGLUnloaded()
+{
+    if (qt_gl_global_share_context()) return;
+    g_placeHolder = new QOpenGLContext;
+    qt_gl_set_global_share_context(g_placeHolder);
+    qAddPostRoutine(DropPlaceHolder);
+}
+
 void SandboxForRoot()
 {
     if (::geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) return;
@@ -181,5 +210,11 @@ void WebBridgeEarlyInit()
     app.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     app.setFlags({});
     QWebEngineUrlScheme::registerScheme(app);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The engine draws pages in software and hands each frame to its view as a picture, so the
+    // windows that hold pages stay plainly painted ones. Drawn through OpenGL instead, a window
+    // would have to be an OpenGL one before its first page: made so later, X gives it a new
+    // native window (it vanishes and comes back); made so from the start, the main window waits
+    // for the OpenGL driver and a composited first paint before it shows.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    KeepOpenGLUnloaded();
 }
