@@ -2,7 +2,7 @@
 // The colour dialog opened on a given colour (initialColour; the value 1
 // means none: the dialog opens on its own default). Runs through the modal
 // seam.
-#include "xcontrols/WinStyles.h"
+#include "xcontrols/XColour.h"
 #include <QColorDialog>
 
 class XColorDialog : public QColorDialog {
@@ -14,7 +14,6 @@ public:
     // The colour chosen (or shown, before the dialog ended) as 0x00BBGGRR.
     COLORREF GetColor() const;
 
-    static QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
     static COLORREF FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 
     COLORREF initialColour = 1;

@@ -1,4 +1,5 @@
 #include "Main/images/ImageCache.h"
+#include "xcontrols/XColour.h"
 #include "Main/images/ModuleLock.h"
 #include <QBuffer>
 #include <QCoreApplication>
@@ -12,8 +13,6 @@ bool OnGuiThread()
     const QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
 }
-
-QColor ToColour(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 constexpr int kOverlaySize = 15;
 
@@ -69,7 +68,7 @@ QImage ImageEntry::Render(const QImage& picture, COLORREF background, int overla
 {
     if (picture.isNull()) return QImage();
     QImage out(picture.size(), QImage::Format_RGB32);
-    out.fill(ToColour(background));
+    out.fill(ToQColor(background));
     QPainter painter(&out);
     painter.drawImage(QPoint(0, 0), picture);
     if (overlay) painter.drawImage(QPoint(0, 0), OverlayPicture(), QRect(0, 0, kOverlaySize, kOverlaySize));

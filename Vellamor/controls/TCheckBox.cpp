@@ -1,4 +1,5 @@
 #include "Vellamor/controls/TCheckBox.h"
+#include "xcontrols/XColour.h"
 #include "Vellamor/controls/ChoiceProperties.h"
 #include "Vellamor/controls/ControlHost.h"
 #include "Vellamor/controls/FontHeight.h"
@@ -12,7 +13,6 @@
 
 namespace {
 const QString kOn = QStringLiteral("on");
-QColor ColourOf(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 }  // namespace
 
 CTCheckBox::CTCheckBox() = default;
@@ -68,7 +68,7 @@ void CTCheckBox::resizeEvent(QResizeEvent*)
 void CTCheckBox::paintEvent(QPaintEvent*)
 {
     // The box stands on the control's own background.
-    QPainter(this).fillRect(rect(), ColourOf(m_backColour));
+    QPainter(this).fillRect(rect(), ToQColor(m_backColour));
 }
 
 CTLabelledControl::FocusHandOff CTCheckBox::FocusTarget() const { return {m_windows ? m_box : nullptr, false}; }

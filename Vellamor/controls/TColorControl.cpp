@@ -134,7 +134,7 @@ void CTColorControl::PaintEdit()
     if (!m_windows) return;
     const COLORREF c = ParseColour();
     QPalette p = m_edit->Editor()->palette();
-    p.setColor(QPalette::Base, XColorDialog::ToQColor(c));
+    p.setColor(QPalette::Base, ToQColor(c));
     p.setColor(QPalette::Text, TextIsBlack(c) ? Qt::black : Qt::white);
     m_edit->Editor()->setPalette(p);
     if (c != m_painted) {

@@ -1,11 +1,8 @@
 #include "Vellamor/view/TPlaceholder.h"
+#include "xcontrols/XColour.h"
 #include "Vellamor/controls/ControlHost.h"
 #include <QFontMetrics>
 #include <QPainter>
-
-namespace {
-QColor ColourOf(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-}  // namespace
 
 int CTPlaceholder::Create(const XmlElement* record, int i, QWidget* parentWindow)
 {
@@ -39,7 +36,7 @@ void CTPlaceholder::OnCreateWindow()
 void CTPlaceholder::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), ColourOf(m_backColour));
+    p.fillRect(rect(), ToQColor(m_backColour));
     const QRect label(4, 2, std::max(0, QWidget::width() - 9), m_labelHeight);
     p.setFont(m_bold);
     p.setPen(palette().color(QPalette::WindowText));

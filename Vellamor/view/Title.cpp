@@ -1,11 +1,8 @@
 #include "Vellamor/view/Title.h"
+#include "xcontrols/XColour.h"
 #include "xcontrols/XResources.h"
 #include "xcontrols/XWin.h"
 #include <QPainter>
-
-namespace {
-QColor ColourOf(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-}  // namespace
 
 CTitle::CTitle(QWidget* parent) : QWidget(parent)
 {
@@ -44,21 +41,21 @@ void CTitle::paintEvent(QPaintEvent*)
     QPainter p(this);
     const int W = width();
     const int H = height();
-    p.fillRect(rect(), ColourOf(backgroundColour));
+    p.fillRect(rect(), ToQColor(backgroundColour));
     if (!picture.isNull()) {
         // Only the top-left 48 × 48 pixels show; magenta lets the band through.
         const QPixmap part = picture.copy(0, 0, std::min(48, picture.width()), std::min(48, picture.height()));
         p.drawPixmap(8, 0, XResources::WithTransparentColour(part, QColor(255, 0, 255)));
     }
     p.setFont(titleFont);
-    p.setPen(ColourOf(textColour));
+    p.setPen(ToQColor(textColour));
     p.drawText(TitleRect(W, H), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
     if (topLineColour != 0) {
-        p.setPen(ColourOf(topLineColour));
+        p.setPen(ToQColor(topLineColour));
         p.drawLine(0, 0, W, 0);
     }
     if (bottomLineColour != 0) {
-        p.setPen(ColourOf(bottomLineColour));
+        p.setPen(ToQColor(bottomLineColour));
         p.drawLine(0, H - 1, W, H - 1);
     }
 }

@@ -1,18 +1,15 @@
 #include "Vellamor/widgets/JStatic.h"
+#include "xcontrols/XColour.h"
 #include "Vellamor/widgets/JCommand.h"
 #include "xcontrols/XStatic.h"
 #include "xcontrols/XWin.h"
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace {
-QColor ColourOf(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-}  // namespace
-
 CJStatic::CJStatic(QWidget* parent) : QLabel(parent)
 {
     XWin::SetClassName(this, QStringLiteral("Static"));
-    m_brush = QBrush(ColourOf(m_backColour));
+    m_brush = QBrush(ToQColor(m_backColour));
 }
 
 void CJStatic::Create(const QString& text, std::uint32_t style, const QRect& rect, QWidget* parent, int id)
@@ -28,7 +25,7 @@ void CJStatic::Create(const QString& text, std::uint32_t style, const QRect& rec
 void CJStatic::SetBackColor(COLORREF colour)
 {
     m_backColour = colour;
-    m_brush = readOnly == 1 ? QBrush(ColourOf(colour & 0xCCCCCCu), Qt::DiagCrossPattern) : QBrush(ColourOf(colour));
+    m_brush = readOnly == 1 ? QBrush(ToQColor(colour & 0xCCCCCCu), Qt::DiagCrossPattern) : QBrush(ToQColor(colour));
     update();
 }
 
@@ -36,7 +33,7 @@ void CJStatic::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     // The hatch lies over the background colour (its gaps show the colour).
-    p.fillRect(rect(), ColourOf(m_backColour));
+    p.fillRect(rect(), ToQColor(m_backColour));
     if (m_brush.style() != Qt::SolidPattern) p.fillRect(rect(), m_brush);
     p.setFont(font());
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));

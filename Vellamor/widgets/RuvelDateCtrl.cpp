@@ -1,4 +1,5 @@
 #include "Vellamor/widgets/RuvelDateCtrl.h"
+#include "xcontrols/XColour.h"
 #include "Vellamor/widgets/RuvelDateWnd.h"
 #include "xcontrols/XFonts.h"
 #include "xcontrols/XWin.h"
@@ -12,7 +13,6 @@
 #include <algorithm>
 
 namespace {
-QColor ColourOf(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 constexpr COLORREF kCurrentText = 0xFFFFFF;
 constexpr COLORREF kPartText = 0x000000;
@@ -508,19 +508,19 @@ void CRuvelDateCtrl::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setFont(m_font);
-    p.fillRect(rect(), ColourOf(kBackground));
+    p.fillRect(rect(), ToQColor(kBackground));
     p.setPen(Qt::black);
     p.setBrush(Qt::NoBrush);
     p.drawRect(0, 0, width() - 1, height() - 1);
 
-    const QColor text = ColourOf(set ? kPartText : kUnsetText);
+    const QColor text = ToQColor(set ? kPartText : kUnsetText);
     auto drawPart = [&](QRect r, int value, int digits, int part) {
         if (set && part == currentPart) {
             p.setPen(Qt::black);
-            p.setBrush(ColourOf(kCurrentBackground));
+            p.setBrush(ToQColor(kCurrentBackground));
             p.drawRect(r.adjusted(0, 0, -1, -1));
             p.setBrush(Qt::NoBrush);
-            p.setPen(ColourOf(kCurrentText));
+            p.setPen(ToQColor(kCurrentText));
         } else {
             p.setPen(text);
         }
@@ -549,7 +549,7 @@ void CRuvelDateCtrl::paintEvent(QPaintEvent*)
         separator(r[4], r[5], QStringLiteral(":"));
     }
 
-    p.setPen(ColourOf(kCounterText));
+    p.setPen(ToQColor(kCounterText));
     CentredText(p, counterRect, CounterText());
 }
 

@@ -1,4 +1,5 @@
 #include "Vellamor/widgets/RuvelDateWnd.h"
+#include "xcontrols/XColour.h"
 #include "Vellamor/widgets/ZonedDateTime.h"
 #include "xcontrols/XFonts.h"
 #include "xcontrols/XTranslation.h"
@@ -9,7 +10,6 @@
 #include <algorithm>
 
 namespace {
-QColor ColourOf(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 constexpr COLORREF kDayNameColour = 0x640000;
 constexpr COLORREF kMonthDayColour = 0x0A0A0A;
@@ -71,7 +71,7 @@ CRuvelDateWnd::CRuvelDateWnd(QWidget* parent)
         b->setFont(m_boldFont);
         // The arrows stand on the title bar: drawn in its text colour.
         QPalette pal = b->palette();
-        pal.setColor(QPalette::ButtonText, ColourOf(kTitleText));
+        pal.setColor(QPalette::ButtonText, ToQColor(kTitleText));
         b->setPalette(pal);
         b->setGeometry(2, 2, 15, 15);
         connect(b, &QPushButton::clicked, this, [this, step] { MoveMonth(step); });
@@ -262,12 +262,12 @@ void CRuvelDateWnd::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const int w = width();
-    p.fillRect(rect(), ColourOf(kDayBackground));
-    p.fillRect(QRect(0, 0, w, kTitleHeight), ColourOf(kTitleBackground));
+    p.fillRect(rect(), ToQColor(kDayBackground));
+    p.fillRect(QRect(0, 0, w, kTitleHeight), ToQColor(kTitleBackground));
     p.fillRect(QRect(0, kGridTop - 1, w, 1), Qt::black);
 
     p.setFont(m_dayNameFont);
-    p.setPen(ColourOf(kDayNameColour));
+    p.setPen(ToQColor(kDayNameColour));
     for (int i = 0; i < 7 && i < dayNames.size(); ++i) CentredText(p, kCellWidth * i + 11, 22, dayNames[i]);
 
     const Grid grid = MakeGrid();
@@ -279,20 +279,20 @@ void CRuvelDateWnd::paintEvent(QPaintEvent*)
                 const auto found = chosen.find(cell.time);
                 if (found != chosen.end() && found->second != 0) {
                     p.fillRect(QRect(kCellWidth * column, kGridTop + kRowHeight * row, kCellWidth, kRowHeight),
-                               ColourOf(kChosenBackground));
-                    p.setPen(ColourOf(kChosenText));
+                               ToQColor(kChosenBackground));
+                    p.setPen(ToQColor(kChosenText));
                 } else {
-                    p.setPen(ColourOf(cell.inMonth ? kMonthDayColour : kOtherDayColour));
+                    p.setPen(ToQColor(cell.inMonth ? kMonthDayColour : kOtherDayColour));
                 }
                 CentredText(p, 11 + kCellWidth * column, 40 + kRowHeight * row, QString::number(cell.day));
             }
     }
 
     p.setFont(m_boldFont);
-    p.setPen(ColourOf(kMonthDayColour));
+    p.setPen(ToQColor(kMonthDayColour));
     p.drawText(QRect(5, 148, w - 5, p.fontMetrics().height()), Qt::AlignLeft | Qt::AlignTop, TodayText());
 
-    p.setPen(ColourOf(kTitleText));
+    p.setPen(ToQColor(kTitleText));
     const QString month = shownMonth >= 1 && shownMonth <= 12 ? monthNames.value(shownMonth - 1) : QString();
     CentredText(p, w / 2, 2, QStringLiteral("%1 %2").arg(month).arg(shownYear));
 }

@@ -119,7 +119,7 @@ int main(int argc, char** argv)
         window.setGeometry(10, 10, 700, 470);
         window.setAutoFillBackground(true);
         QPalette pal = window.palette();
-        pal.setColor(QPalette::Window, XColorDialog::ToQColor(CTControl::kBackColour));
+        pal.setColor(QPalette::Window, ToQColor(CTControl::kBackColour));
         window.setPalette(pal);
 
         XmlElement record;

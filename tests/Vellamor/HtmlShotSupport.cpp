@@ -25,7 +25,7 @@ FieldView::FieldView(const QString& title, const QRect& geometry)
     setGeometry(geometry);
     setAutoFillBackground(true);
     QPalette p = palette();
-    p.setColor(QPalette::Window, XColorDialog::ToQColor(CTControl::kBackColour));
+    p.setColor(QPalette::Window, ToQColor(CTControl::kBackColour));
     setPalette(p);
     normal.setPixelSize(13);
     bold.setPixelSize(13);
