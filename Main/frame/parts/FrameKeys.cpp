@@ -259,7 +259,9 @@ bool FrameKeys::FocusedListWants(int key, int modifiers) const
     if (IsTextFieldKey(key, modifiers)) return true;
     for (const KeyBinding& binding : m_bindings)
         if (binding.key == key && binding.modifiers == modifiers) return false;
-    return true;
+    // A field types nothing with a function key: F1, F6 and the like stay the
+    // program's keys while the user types.
+    return key < Main::VkF1 || key > Main::VkF24;
 }
 
 // ---------------------------------------------------------------- the panes' focus

@@ -42,6 +42,7 @@ enum VirtualKey : int {
     VkF10 = 0x79,
     VkApps = 0x5D,  // the Menu key
     VkF11 = 0x7A,
+    VkF24 = 0x87,
 };
 // Modifier set bits: Shift 1, Ctrl 2, Alt 4.
 enum ModifierBit : int { ModShift = 1, ModCtrl = 2, ModAlt = 4 };

@@ -561,6 +561,40 @@ TEST_F(KeyboardTest, TheWindowsKeysWinOverTheHostsAcceleratorsOnlyInsideTheWindo
     frame->setParent(nullptr);
 }
 
+// A function key types nothing: while the user types into the search box, F1
+// still opens the manual through the host's accelerator, and the text stays.
+TEST_F(KeyboardTest, TheHostsFunctionKeysStillWorkWhileATextFieldOfTheListHasTheFocus)
+{
+    QMainWindow host;
+    auto* mdi = new QMdiArea(&host);
+    host.setCentralWidget(mdi);
+    int helps = 0;
+    auto* help = new QAction(&host);
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    QObject::connect(help, &QAction::triggered, [&] { ++helps; });
+    host.addAction(help);
+    QMdiSubWindow* sub = mdi->addSubWindow(frame.get());
+    sub->showMaximized();
+    host.resize(1100, 800);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+
+    auto* list = dynamic_cast<CGridContainer*>(frame->Panes().CurrentList());
+    ASSERT_NE(list, nullptr);
+    QLineEdit* edit = list->SearchBox()->edit;
+    Focus(edit);
+    QTest::keyClicks(edit, QStringLiteral("News"));
+    Press(Qt::Key_F1);
+    EXPECT_EQ(helps, 1);
+    EXPECT_EQ(edit->text(), QStringLiteral("News"));
+    EXPECT_TRUE(Main::HoldsFocus(edit));
+    EXPECT_TRUE(ran.empty());
+
+    mdi->removeSubWindow(frame.get());
+    frame->setParent(nullptr);
+}
+
 TEST_F(KeyboardTest, AnEditorsForwardedKeysRunOnlyTheGlobalEntries)
 {
     struct Case {
