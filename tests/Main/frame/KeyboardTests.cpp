@@ -96,6 +96,21 @@ protected:
         w->setFocus();
         ASSERT_TRUE(WaitFor([&] { return Main::HoldsFocus(w); }));
     }
+    // The window maximized in the MDI area of a host main window, as the program shows it.
+    void ShowInHost(QMainWindow& host, QMdiArea* mdi)
+    {
+        mdi->addSubWindow(frame.get())->showMaximized();
+        host.resize(1100, 800);
+        host.show();
+        QApplication::setActiveWindow(&host);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    }
+    // The window is the test's again before the host goes.
+    void LeaveHost(QMdiArea* mdi)
+    {
+        mdi->removeSubWindow(frame.get());
+        frame->setParent(nullptr);
+    }
     void FocusList() { Focus(frame->Panes().CurrentList()); }
     void FocusTree() { Focus(frame->Tree().View()); }
     static void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -320,8 +335,7 @@ TEST_F(KeyboardTest, TheTreeTakesTheFocusAtFirstAndTheLastPaneGetsItBackAfterACh
         EXPECT_TRUE(WaitFor([&] { return Main::HoldsFocus(pane); }));
     }
 
-    mdi->removeSubWindow(frame.get());
-    frame->setParent(nullptr);
+    LeaveHost(mdi);
 }
 
 // The ids of a menu's items, submenus after their item.
@@ -535,12 +549,7 @@ TEST_F(KeyboardTest, TheWindowsKeysWinOverTheHostsAcceleratorsOnlyInsideTheWindo
     QObject::connect(paste, &QAction::triggered, [&] { ++pastes; });
     host.addAction(copy);
     host.addAction(paste);
-    QMdiSubWindow* sub = mdi->addSubWindow(frame.get());
-    sub->showMaximized();
-    host.resize(1100, 800);
-    host.show();
-    QApplication::setActiveWindow(&host);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    ASSERT_NO_FATAL_FAILURE(ShowInHost(host, mdi));
 
     FocusList();
     Press(Qt::Key_C, Qt::ControlModifier);
@@ -556,9 +565,7 @@ TEST_F(KeyboardTest, TheWindowsKeysWinOverTheHostsAcceleratorsOnlyInsideTheWindo
     EXPECT_EQ(pastes, 1);
     EXPECT_EQ(ran.size(), 2u);
 
-    // The window is the test's again before the host goes.
-    mdi->removeSubWindow(frame.get());
-    frame->setParent(nullptr);
+    LeaveHost(mdi);
 }
 
 // A function key types nothing: while the user types into the search box, F1
@@ -573,12 +580,7 @@ TEST_F(KeyboardTest, TheHostsFunctionKeysStillWorkWhileATextFieldOfTheListHasThe
     help->setShortcut(QKeySequence(Qt::Key_F1));
     QObject::connect(help, &QAction::triggered, [&] { ++helps; });
     host.addAction(help);
-    QMdiSubWindow* sub = mdi->addSubWindow(frame.get());
-    sub->showMaximized();
-    host.resize(1100, 800);
-    host.show();
-    QApplication::setActiveWindow(&host);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    ASSERT_NO_FATAL_FAILURE(ShowInHost(host, mdi));
 
     auto* list = dynamic_cast<CGridContainer*>(frame->Panes().CurrentList());
     ASSERT_NE(list, nullptr);
@@ -591,8 +593,7 @@ TEST_F(KeyboardTest, TheHostsFunctionKeysStillWorkWhileATextFieldOfTheListHasThe
     EXPECT_TRUE(Main::HoldsFocus(edit));
     EXPECT_TRUE(ran.empty());
 
-    mdi->removeSubWindow(frame.get());
-    frame->setParent(nullptr);
+    LeaveHost(mdi);
 }
 
 TEST_F(KeyboardTest, AnEditorsForwardedKeysRunOnlyTheGlobalEntries)
