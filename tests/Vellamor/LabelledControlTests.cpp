@@ -250,15 +250,10 @@ template <class Kind>
 CTControl* Measured()
 {
     auto* c = new Kind;
-    if constexpr (requires(Kind * k) { k->marginX; }) {
-        c->marginX = 5;
-        c->marginY = 3;
-    }
+    c->lineHeight = 14;
+    c->marginX = 5;
+    c->marginY = 3;
     if constexpr (requires(Kind * k) { k->labelHeight; }) c->labelHeight = 11;
-    if constexpr (requires(Kind * k) { k->textHeight; })
-        c->textHeight = 14;
-    else
-        c->lineHeight = 14;
     return c;
 }
 
