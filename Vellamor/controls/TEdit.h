@@ -34,7 +34,8 @@ public:
     CJStatic* Label() const { return m_label; }
     bool IsPassword() const;
 
-    // The label's pixel height (from the fonts), apart from its text lines'.
+    // The label's pixel height (from the fonts); the text lines below it are
+    // lineHeight high.
     int labelHeight = 16;
 
 protected:

@@ -34,7 +34,8 @@ public:
     QWidget* GridView() const { return m_gridView.data(); }
     bool HasWindows() const { return m_windows; }
 
-    // The label's pixel height (from the fonts), apart from its rows'.
+    // The label's pixel height (from the fonts); the lines below it are
+    // lineHeight high.
     int labelHeight = 16;
 
 protected:
