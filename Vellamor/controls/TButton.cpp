@@ -27,7 +27,7 @@ void CTButton::SetFonts(const QFont* normal, const QFont* bold)
 {
     m_normal = normal;
     m_bold = bold ? bold : normal;
-    if (m_bold) textHeight = TFonts::Height(*m_bold) + 1;
+    if (m_bold) lineHeight = TFonts::Height(*m_bold) + 1;
 }
 
 void CTButton::OnCreateWindow()
@@ -66,4 +66,4 @@ void CTButton::SetCaption(QString text)
     if (m_windows) Button()->setText(text);
 }
 
-void CTButton::SnapHeight(int&, int& h) { h = std::max(h, textHeight); }
+void CTButton::SnapHeight(int&, int& h) { h = std::max(h, lineHeight); }

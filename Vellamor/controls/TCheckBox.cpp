@@ -38,7 +38,7 @@ void CTCheckBox::SetFonts(const QFont* normal, const QFont* bold)
 {
     m_normal = normal;
     m_bold = bold ? bold : normal;
-    if (m_bold) textHeight = TFonts::Height(*m_bold) + 1;
+    if (m_bold) lineHeight = TFonts::Height(*m_bold) + 1;
 }
 
 void CTCheckBox::OnCreateWindow()
@@ -109,7 +109,7 @@ int CTCheckBox::SetValue(const QString& value)
     return 1;
 }
 
-void CTCheckBox::SnapHeight(int&, int& h) { h = std::max(std::min(h, HeightForLines(1)), textHeight); }
+void CTCheckBox::SnapHeight(int&, int& h) { h = std::max(std::min(h, HeightForLines(1)), lineHeight); }
 
 void CTCheckBox::SetBackColor(COLORREF colour)
 {

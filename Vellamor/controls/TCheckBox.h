@@ -21,17 +21,13 @@ public:
     void GetValue(QString& out) override;
     int SetValue(const QString& value) override;
     void SnapHeight(int& width, int& height) override;
-    int HeightForLines(int) override { return textHeight + 2 * marginX; }
+    int HeightForLines(int) override { return lineHeight + 2 * marginX; }
     int LinesForHeight(int) override { return 1; }
     void SetBackColor(COLORREF colour) override;
 
     bool OnCommand(int id, int code, QWidget* control) override;
 
     QCheckBox* Box() const { return m_box; }
-
-    int textHeight = 16;
-    int marginX = 4;
-    int marginY = 2;
 
 protected:
     ControlType Kind() const override { return CT_CHECKBOX; }

@@ -37,7 +37,7 @@ void CTColorControl::SetFonts(const QFont* normal, const QFont* bold)
     m_normal = normal;
     m_bold = bold ? bold : normal;
     if (!m_bold) return;
-    textHeight = TFonts::Height(*m_bold);
+    lineHeight = TFonts::Height(*m_bold);
 }
 
 void CTColorControl::OnCreateWindow()
@@ -68,10 +68,10 @@ void CTColorControl::resizeEvent(QResizeEvent*)
     const int cx = QWidget::width();
     const int cy = QWidget::height();
     const int w = cx - 9;
-    m_label->setGeometry(marginX, marginY, std::max(0, w), textHeight);
-    m_edit->setGeometry(marginX, marginY + textHeight, std::max(0, w - 70), std::max(0, cy - 4 - textHeight));
+    m_label->setGeometry(marginX, marginY, std::max(0, w), lineHeight);
+    m_edit->setGeometry(marginX, marginY + lineHeight, std::max(0, w - 70), std::max(0, cy - 4 - lineHeight));
     if (QWidget* b = m_button->GetSafeHwnd())
-        b->setGeometry(marginX + w - 68, marginY + textHeight - 2, 68, std::max(0, cy - 2 * marginY - textHeight + 4));
+        b->setGeometry(marginX + w - 68, marginY + lineHeight - 2, 68, std::max(0, cy - 2 * marginY - lineHeight + 4));
 }
 
 CTLabelledControl::FocusHandOff CTColorControl::FocusTarget() const { return {m_windows ? m_edit->Editor() : nullptr}; }

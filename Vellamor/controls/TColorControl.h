@@ -34,7 +34,8 @@ public:
     int IsModified() override;
     void SetModified(int flag) override;
     void Undo() override;
-    int HeightForLines(int) override { return 2 * (marginY + textHeight) + 4; }
+    // One line whatever is asked.
+    int HeightForLines(int) override { return CTControl::HeightForLines(1); }
     int LinesForHeight(int) override { return 1; }
     void SnapHeight(int&, int& h) override { h = HeightForLines(1); }
     bool OnCommand(int id, int code, QWidget* control) override;
@@ -51,10 +52,6 @@ public:
 
     CJEdit* Edit() const { return m_edit; }
     XButton* OpenButton() const { return m_button; }
-
-    int textHeight = 16;
-    int marginX = 4;
-    int marginY = 2;
 
 protected:
     ControlType Kind() const override { return CT_COLOR; }

@@ -24,7 +24,6 @@ public:
     void GetValue(QString& out) override;
     int SetValue(const QString& value) override;
     void SnapHeight(int& width, int& height) override;
-    int HeightForLines(int n) override { return (n + 1) * lineHeight + 2 * marginY + 8; }
     int LinesForHeight(int) override { return 1; }
 
     void GetSelection(QString& value, QString& text) override;
@@ -36,12 +35,9 @@ public:
 
     QComboBox* Combo() const;
 
-    int lineHeight = 16;
-    int marginX = 4;
-    int marginY = 2;
-
 protected:
     ControlType Kind() const override { return CT_COMBOBOX; }
+    int FramePixels() const override { return 8; }
     bool RunPropertyDialog(PropertyRoad road) override;
     void OnCreateWindow() override;
 

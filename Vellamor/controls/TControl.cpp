@@ -3,7 +3,9 @@
 #include "Vellamor/controls/TemplateNumbers.h"
 #include "xcontrols/XWin.h"
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <algorithm>
 #include <climits>
 
@@ -202,11 +204,18 @@ void CTControl::TakeLineChoice(PropertyRoad road, const CControlProperties& dial
         height = HeightForLines(dialog.lineChoice + 1);
 }
 
-void CTControl::SnapToLines(int& h, int lineHeight)
+void CTControl::SnapToLines(int& h)
 {
     const int one = HeightForLines(1);
     h = std::max(h, one);
     if (lineHeight > 0) h = one + (h - one) / lineHeight * lineHeight;
+}
+
+int CTControl::PointsOnScreen(int pixels)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int dpi = screen ? int(screen->logicalDotsPerInchY() + 0.5) : 96;
+    return XWin::MulDiv(pixels, dpi, 72);
 }
 
 bool CTControl::KeyDownSwallowed()

@@ -73,8 +73,15 @@ public:
     virtual void AddContextMenuItems(QMenu*) {}
     virtual int OnContextMenuCommand(unsigned, BusHandle) { return 0; }
     virtual void SnapHeight(int& width, int& height) = 0;
-    virtual int HeightForLines(int lines) = 0;
-    virtual int LinesForHeight(int height) = 0;
+    // The height of a control showing the given lines, and the lines a height
+    // holds. Most kinds are a label line above their lines, within the margins,
+    // plus what the inner widget draws around them (FramePixels); the others
+    // measure otherwise and override both.
+    virtual int HeightForLines(int n) { return (n + 1) * lineHeight + 2 * marginY + FramePixels(); }
+    virtual int LinesForHeight(int h)
+    {
+        return lineHeight > 0 ? (h - 2 * marginY - FramePixels()) / lineHeight - 1 : 1;
+    }
     virtual int IsModified() { return modified; }
     virtual void SetModified(int flag) { modified = flag; }
     virtual void SetBackColor(COLORREF colour) = 0;
@@ -128,6 +135,13 @@ public:
     int index = 0;
     QWidget* parent = nullptr;
     int modified = 0;
+
+    // What every kind lays itself out by: the pixel height of one line of its
+    // text (the label's line too; the kinds set it from the fonts they are
+    // given) and the margins its windows keep from its edges.
+    int lineHeight = 16;
+    int marginX = 4;
+    int marginY = 2;
 
     // The union of the given controls of a tab, the view's tab bounds: only
     // created controls count.
@@ -189,7 +203,18 @@ protected:
     void TakeLineChoice(PropertyRoad road, const CControlProperties& dialog);
     // SnapHeight of the kinds that grow by lines: at least one line high, and
     // one line plus whole lines of lineHeight (when that is positive).
-    void SnapToLines(int& height, int lineHeight);
+    void SnapToLines(int& h);
+    // The pixels the inner widget draws around its lines in the default
+    // height rule (its frame); a kind whose widget draws more says so.
+    virtual int FramePixels() const { return 4; }
+    // The height rule of the kinds whose label keeps a height of its own
+    // (label) above their lines, 4 pixels apart: the height of n lines and the
+    // lines in a height.
+    int LabelAndLinesHeight(int label, int n) const { return label + 4 + n * lineHeight; }
+    int LinesBelowLabel(int label, int h) const { return lineHeight > 0 ? (h - label - 4) / lineHeight : 1; }
+    // A text line of a font the given pixels high that takes that height in
+    // points on the primary screen.
+    static int PointsOnScreen(int pixels);
     // The kind's default width of a new control, in percent.
     virtual double DefaultWidth() const { return 100.0; }
     // Builds the label and the inner control once the control's window exists.

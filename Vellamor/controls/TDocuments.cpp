@@ -419,4 +419,4 @@ void CTDocuments::MoveItem(int source, int target)
     modified = 1;
 }
 
-void CTDocuments::SnapHeight(int&, int& h) { SnapToLines(h, lineHeight); }
+void CTDocuments::SnapHeight(int&, int& h) { SnapToLines(h); }

@@ -64,8 +64,6 @@ public:
     // marks the field modified. The list itself stays as it is.
     int SetValue(const QString& value) override;
     void SnapHeight(int& width, int& height) override;
-    int HeightForLines(int n) override { return (n + 1) * lineHeight + 2 * marginY + 4; }
-    int LinesForHeight(int h) override { return lineHeight > 0 ? (h - 2 * marginY - 4) / lineHeight - 1 : 1; }
     // A data script's answer from the view: the items anew.
     void SetItems(const QString& itemLines) override { SetItems(itemLines, QString()); }
     int ItemCount() const override { return int(idByIndex.size()); }
@@ -90,9 +88,6 @@ public:
     bool Dragging() const { return m_dragging; }
     int IndicatorPosition() const { return m_indicator; }
 
-    int lineHeight = 16;
-    int marginX = 4;
-    int marginY = 2;
     // List position -> document id, and document id -> list position (the
     // later position of an id listed twice).
     QMap<int, QString> idByIndex;

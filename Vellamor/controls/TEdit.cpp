@@ -1,5 +1,6 @@
 #include "Vellamor/controls/TEdit.h"
 #include "Vellamor/controls/ControlHost.h"
+#include "Vellamor/controls/FontHeight.h"
 #include "Vellamor/controls/PropertyDialogs.h"
 #include "Vellamor/controls/TemplateNumbers.h"
 #include "Vellamor/widgets/JEdit.h"
@@ -8,10 +9,8 @@
 #include "xcontrols/ModalSeam.h"
 #include "xcontrols/XWin.h"
 #include <QFocusEvent>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QTextDocument>
 #include <algorithm>
 
@@ -48,11 +47,8 @@ void CTEdit::SetFonts(const QFont* normal, const QFont* bold)
     if (!normal) return;
     // The font's height in pixels is the label's; a text line takes that
     // height in points on the screen.
-    const int fontHeight = normal->pixelSize() > 0 ? normal->pixelSize() : int(normal->pointSizeF() + 0.5);
-    labelHeight = fontHeight;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int dpi = screen ? int(screen->logicalDotsPerInchY() + 0.5) : 96;
-    lineHeight = XWin::MulDiv(fontHeight, dpi, 72);
+    labelHeight = TFonts::Height(*normal);
+    lineHeight = PointsOnScreen(labelHeight);
 }
 
 void CTEdit::OnCreateWindow()
@@ -156,12 +152,7 @@ int CTEdit::CanClose(int)
     return 0;
 }
 
-void CTEdit::SnapHeight(int&, int& h)
-{
-    const int one = HeightForLines(1);
-    h = std::max(h, one);
-    if (lineHeight > 0) h = one + (h - one) / lineHeight * lineHeight;
-}
+void CTEdit::SnapHeight(int&, int& h) { SnapToLines(h); }
 
 int CTEdit::IsModified() { return m_windows ? (m_edit->GetModify() ? 1 : 0) : 1; }
 

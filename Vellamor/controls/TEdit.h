@@ -23,8 +23,8 @@ public:
     int SetValue(const QString& value) override;
     int CanClose(int closing) override;
     void SnapHeight(int& width, int& height) override;
-    int HeightForLines(int n) override { return labelHeight + 4 + n * lineHeight; }
-    int LinesForHeight(int h) override { return lineHeight > 0 ? (h - labelHeight - 4) / lineHeight : 1; }
+    int HeightForLines(int n) override { return LabelAndLinesHeight(labelHeight, n); }
+    int LinesForHeight(int h) override { return LinesBelowLabel(labelHeight, h); }
     int IsModified() override;
     void SetModified(int flag) override;
     void SetBackColor(COLORREF colour) override;
@@ -34,11 +34,9 @@ public:
     CJStatic* Label() const { return m_label; }
     bool IsPassword() const;
 
-    // Pixel heights of the label and of one text line (from the fonts).
-    int lineHeight = 16;
+    // The label's pixel height (from the fonts); the text lines below it are
+    // lineHeight high.
     int labelHeight = 16;
-    int marginX = 4;
-    int marginY = 2;
 
 protected:
     ControlType Kind() const override { return CT_EDIT; }

@@ -41,7 +41,8 @@ public:
     void SetDefaultValue(const QString& value, int setChanged) override;
     int SetValue(const QString& value) override;
     void SnapHeight(int& width, int& height) override;
-    int HeightForLines(int) override { return 2 * (marginY + lineHeight) + 4; }
+    // One line whatever is asked.
+    int HeightForLines(int) override { return CTControl::HeightForLines(1); }
     int LinesForHeight(int) override { return 1; }
     int IsModified() override;
     void SetModified(int flag) override;
@@ -72,9 +73,6 @@ public:
     // The server's address as the view has it: "host:port", or with the
     // connection's scheme in front.
     QString host;
-    int lineHeight = 16;
-    int marginX = 4;
-    int marginY = 2;
 
 protected:
     ControlType Kind() const override { return CT_FILEBOX; }

@@ -8,8 +8,6 @@
 #include "xcontrols/XWin.h"
 #include <QFocusEvent>
 #include <QFrame>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
@@ -56,11 +54,8 @@ void CTGridControl::SetFonts(const QFont* normal, const QFont* bold)
     m_normal = normal;
     m_bold = bold ? bold : normal;
     if (!normal) return;
-    const int fontHeight = TFonts::Height(*normal);
-    labelHeight = fontHeight;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int dpi = screen ? int(screen->logicalDotsPerInchY() + 0.5) : 96;
-    lineHeight = XWin::MulDiv(fontHeight, dpi, 72);
+    labelHeight = TFonts::Height(*normal);
+    lineHeight = PointsOnScreen(labelHeight);
 }
 
 void CTGridControl::OnCreateWindow()
@@ -105,4 +100,4 @@ void CTGridControl::resizeEvent(QResizeEvent*)
 
 CTLabelledControl::FocusHandOff CTGridControl::FocusTarget() const { return {m_frame}; }
 
-void CTGridControl::SnapHeight(int&, int& h) { SnapToLines(h, lineHeight); }
+void CTGridControl::SnapHeight(int&, int& h) { SnapToLines(h); }

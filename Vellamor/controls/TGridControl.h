@@ -25,8 +25,8 @@ public:
     int SetValue(const QString&) override { return m_windows ? 1 : 0; }
     int IsModified() override { return 0; }
     void SetModified(int) override {}
-    int HeightForLines(int n) override { return labelHeight + 4 + n * lineHeight; }
-    int LinesForHeight(int h) override { return lineHeight > 0 ? (h - labelHeight - 4) / lineHeight : 1; }
+    int HeightForLines(int n) override { return LabelAndLinesHeight(labelHeight, n); }
+    int LinesForHeight(int h) override { return LinesBelowLabel(labelHeight, h); }
     void SnapHeight(int& w, int& h) override;
 
     // The frame holding the Grid view, and the view (null without them).
@@ -34,10 +34,9 @@ public:
     QWidget* GridView() const { return m_gridView.data(); }
     bool HasWindows() const { return m_windows; }
 
+    // The label's pixel height (from the fonts); the lines below it are
+    // lineHeight high.
     int labelHeight = 16;
-    int lineHeight = 16;
-    int marginX = 4;
-    int marginY = 2;
 
 protected:
     ControlType Kind() const override { return CT_GRID; }

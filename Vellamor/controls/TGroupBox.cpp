@@ -66,4 +66,4 @@ void CTGroupBox::SetBackColor(COLORREF colour)
     if (m_frame) m_frame->SetBackColor(colour);
 }
 
-void CTGroupBox::SnapHeight(int&, int& h) { SnapToLines(h, lineHeight); }
+void CTGroupBox::SnapHeight(int&, int& h) { SnapToLines(h); }

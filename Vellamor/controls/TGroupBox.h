@@ -23,15 +23,9 @@ public:
     int IsModified() override { return 0; }
     void SetModified(int) override {}
     void SetBackColor(COLORREF colour) override;
-    int HeightForLines(int n) override { return (n + 1) * lineHeight + 2 * marginY + 4; }
-    int LinesForHeight(int h) override { return lineHeight > 0 ? (h - 2 * marginY - 4) / lineHeight - 1 : 1; }
     void SnapHeight(int& w, int& h) override;
 
     CJButton* Frame() const { return m_frame; }
-
-    int lineHeight = 16;
-    int marginX = 4;
-    int marginY = 2;
 
 protected:
     ControlType Kind() const override { return CT_GROUPBOX; }

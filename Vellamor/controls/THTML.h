@@ -197,7 +197,6 @@ public:
     BusHandle TextViewHandle() const;
     QWidget* TextViewFrame() const;
 
-    int lineHeight = 16;
     int toolbarHeight = 0;
     QString styleSheetPath;
     QString fileMask;

@@ -76,7 +76,7 @@ void CTHtmlCtrl::SetFonts(const QFont* normal, const QFont* bold)
     m_bold = bold ? bold : normal;
     if (!m_bold) return;
     const int pixels = m_bold->pixelSize() > 0 ? m_bold->pixelSize() : QFontMetrics(*m_bold).height();
-    textHeight = pixels + 1;
+    lineHeight = pixels + 1;
 }
 
 void CTHtmlCtrl::OnCreateWindow()
@@ -151,8 +151,8 @@ void CTHtmlCtrl::resizeEvent(QResizeEvent*)
     if (m_fullScreen) {
         m_browser->setGeometry(0, 0, w, std::max(0, cy));
     } else {
-        if (m_label) m_label->setGeometry(kMargin, kMargin, w, textHeight);
-        m_browser->setGeometry(kMargin, textHeight + kMargin, w, std::max(0, cy - 12 - textHeight));
+        if (m_label) m_label->setGeometry(kMargin, kMargin, w, lineHeight);
+        m_browser->setGeometry(kMargin, lineHeight + kMargin, w, std::max(0, cy - 12 - lineHeight));
     }
     update();
 }

@@ -68,7 +68,7 @@ public:
     // 0: the last value becomes the reference value.
     void SetModified(int flag) override;
     void SnapHeight(int&, int&) override {}
-    int HeightForLines(int) override { return textHeight + 2 * kMargin + 200; }
+    int HeightForLines(int) override { return lineHeight + 2 * kMargin + 200; }
     int LinesForHeight(int) override { return 1; }
     void SetBackColor(COLORREF colour) override;
     void Undo() override;
@@ -107,8 +107,6 @@ public:
     // True while a page written is still loading.
     bool Loading() const { return m_awaitingLoad || m_openLoads > 0; }
 
-    // The pixel height of the label (bold font height + 1).
-    int textHeight = 16;
     // How long a page function may take (and a load, before a call).
     int callWaitMs = 5000;
     QString host;

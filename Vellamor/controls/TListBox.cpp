@@ -227,4 +227,4 @@ int CTListBox::SetValue(const QString& value)
     return found;
 }
 
-void CTListBox::SnapHeight(int&, int& h) { SnapToLines(h, lineHeight); }
+void CTListBox::SnapHeight(int&, int& h) { SnapToLines(h); }

@@ -35,8 +35,6 @@ public:
     // leave the choice and mark the field modified.
     int SetValue(const QString& value) override;
     void SnapHeight(int& width, int& height) override;
-    int HeightForLines(int n) override { return (n + 1) * lineHeight + 2 * marginY + 4; }
-    int LinesForHeight(int h) override { return lineHeight > 0 ? (h - 2 * marginY - 4) / lineHeight - 1 : 1; }
 
     void GetSelection(QString& value, QString& text) override;
     void SetItems(const QString& lines) override;
@@ -46,9 +44,6 @@ public:
 
     // 1: the plain list; 0: the dual list.
     int single = 1;
-    int lineHeight = 16;
-    int marginX = 4;
-    int marginY = 2;
 
     CJListBox* List() const { return m_list; }
     JDualList* Dual() const { return m_dual; }

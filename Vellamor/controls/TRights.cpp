@@ -178,4 +178,4 @@ void CTRights::Undo()
         text->undo();
 }
 
-void CTRights::SnapHeight(int&, int& h) { SnapToLines(h, lineHeight); }
+void CTRights::SnapHeight(int&, int& h) { SnapToLines(h); }

@@ -38,8 +38,6 @@ public:
     int IsModified() override;
     void SetModified(int flag) override;
     void Undo() override;
-    int HeightForLines(int n) override { return (n + 1) * lineHeight + 2 * marginY + 4; }
-    int LinesForHeight(int h) override { return lineHeight > 0 ? (h - 2 * marginY - 4) / lineHeight - 1 : 1; }
     void SnapHeight(int& w, int& h) override;
 
     CJEdit* Edit() const { return m_edit; }
@@ -47,10 +45,6 @@ public:
     // each caption whole, or ended in "…" when the field is too narrow (the
     // tool tip holds it whole).
     const std::array<QPushButton*, 4>& Buttons() const { return m_buttons; }
-
-    int lineHeight = 16;
-    int marginX = 4;
-    int marginY = 2;
 
 protected:
     ControlType Kind() const override { return CT_RIGHTS; }

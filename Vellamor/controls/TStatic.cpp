@@ -61,7 +61,7 @@ void CTStatic::SetCaption(QString text)
     if (m_windows) m_text->setText(text);
 }
 
-void CTStatic::SnapHeight(int&, int& h) { SnapToLines(h, lineHeight); }
+void CTStatic::SnapHeight(int&, int& h) { SnapToLines(h); }
 
 void CTStatic::SetBackColor(COLORREF colour)
 {

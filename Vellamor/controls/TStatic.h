@@ -21,15 +21,9 @@ public:
     int IsModified() override { return 0; }
     void SetModified(int) override {}
     void SnapHeight(int& width, int& height) override;
-    int HeightForLines(int n) override { return (n + 1) * lineHeight + 2 * marginY + 4; }
-    int LinesForHeight(int h) override { return lineHeight > 0 ? (h - 2 * marginY - 4) / lineHeight - 1 : 1; }
     void SetBackColor(COLORREF colour) override;
 
     CJStatic* Text() const { return m_text; }
-
-    int lineHeight = 16;
-    int marginX = 4;
-    int marginY = 2;
 
 protected:
     ControlType Kind() const override { return CT_STATIC; }

@@ -55,6 +55,7 @@ void CTTimeCtrl::SetFonts(const QFont* normal, const QFont* bold)
     m_normal = normal;
     m_bold = bold ? bold : normal;
     if (!m_bold) return;
+    // A line is the bold font's pixel height and one.
     const int fontHeight = TFonts::Height(*m_bold);
     lineHeight = fontHeight + 1;
 }

@@ -28,7 +28,8 @@ public:
     void GetValue(QString& out) override;
     int SetValue(const QString& value) override;
     void SnapHeight(int& width, int& height) override;
-    int HeightForLines(int) override { return 2 * (marginY + lineHeight) + 2; }
+    // One line whatever is asked.
+    int HeightForLines(int) override { return CTControl::HeightForLines(1); }
     int LinesForHeight(int) override { return 1; }
     int IsModified() override;
     void SetModified(int flag) override;
@@ -40,15 +41,12 @@ public:
     // Create).
     CRuvelDateCtrl* dateField = nullptr;
 
-    // The line height comes from the bold font (its pixel height + 1).
-    int lineHeight = 16;
-    int marginX = 4;
-    int marginY = 2;
     // kChangeTimerId while the change script waits, else 0.
     int changeTimer = 0;
 
 protected:
     ControlType Kind() const override { return CT_TIME; }
+    int FramePixels() const override { return 2; }
     bool RunPropertyDialog(PropertyRoad road) override;
     void OnCreateWindow() override;
 

@@ -43,7 +43,6 @@ public:
     // ids that name a node.
     int SetValue(const QString& value) override;
     void SnapHeight(int&, int&) override {}
-    int HeightForLines(int n) override { return (n + 1) * lineHeight + 2 * marginY + 6; }
     int LinesForHeight(int) override { return 1; }
     // Rebuilds the nodes from item lines; an answer without one accepted line
     // leaves the tree and the id mapping as they were.
@@ -58,10 +57,6 @@ public:
     QWidget* Frame() const { return m_view.Frame(); }
     QWidget* TreeWindow() const { return m_treeWindow.data(); }
 
-    // The line height comes from the bold font (its pixel height + 1).
-    int lineHeight = 16;
-    int marginX = 4;
-    int marginY = 2;
     // The Tree view's handle (0: no view).
     BusHandle treeHandle = 0;
     std::map<int, QString> idByIndex;
@@ -71,6 +66,7 @@ public:
 
 protected:
     ControlType Kind() const override { return CT_TREE; }
+    int FramePixels() const override { return 6; }
     bool RunPropertyDialog(PropertyRoad road) override;
     void OnCreateWindow() override;
 

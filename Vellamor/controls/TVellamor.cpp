@@ -107,9 +107,4 @@ void CTVellamor::SetBackColor(COLORREF colour)
     m_label->SetBackColor(colour);
 }
 
-void CTVellamor::SnapHeight(int&, int& h)
-{
-    const int one = HeightForLines(1);
-    h = std::max(h, one);
-    if (lineHeight > 0) h = one + (h - one) / lineHeight * lineHeight;
-}
+void CTVellamor::SnapHeight(int&, int& h) { SnapToLines(h); }

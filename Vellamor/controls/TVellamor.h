@@ -36,17 +36,11 @@ public:
     void AddContextMenuItems(QMenu* menu) override;
     int OnContextMenuCommand(unsigned command, BusHandle owner) override;
     void SetBackColor(COLORREF colour) override;
-    int HeightForLines(int n) override { return (n + 1) * lineHeight + 2 * marginY + 4; }
-    int LinesForHeight(int h) override { return lineHeight > 0 ? (h - 2 * marginY - 4) / lineHeight - 1 : 1; }
     void SnapHeight(int& w, int& h) override;
 
     CJStatic* Label() const { return m_label; }
     const QString& ShownName() const { return m_shownName; }
     const IdNameList& Templates() const { return m_templates; }
-
-    int lineHeight = 16;
-    int marginX = 4;
-    int marginY = 2;
 
 protected:
     ControlType Kind() const override { return CT_VELLAMOR; }

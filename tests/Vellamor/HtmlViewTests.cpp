@@ -411,8 +411,8 @@ TEST_F(HtmlView, AFullScreenFieldHasNoLabelOutsideDesignModeAndItsLabelInIt)
     EXPECT_TRUE(field->FullScreen());
     EXPECT_FALSE(field->Label());
     EXPECT_EQ(field->Browser()->geometry(), QRect(0, 0, field->QWidget::width() - 9, field->QWidget::height()));
-    EXPECT_EQ(field->HeightForLines(3), field->textHeight + 8 + 200);
-    EXPECT_EQ(field->textHeight, 15) << "the bold font's 14 pixels and one";
+    EXPECT_EQ(field->HeightForLines(3), field->lineHeight + 8 + 200);
+    EXPECT_EQ(field->lineHeight, 15) << "the bold font's 14 pixels and one";
 
     view = MakeView(800, 600);
     view->SetEditMode(1);
@@ -432,9 +432,9 @@ TEST_F(HtmlView, AFullScreenFieldHasNoLabelOutsideDesignModeAndItsLabelInIt)
     EXPECT_FALSE(field->FullScreen());
     ASSERT_TRUE(field->Label());
     EXPECT_EQ(field->Label()->text(), u"Laid out"_s);
-    EXPECT_EQ(field->Label()->geometry(), QRect(4, 4, field->QWidget::width() - 9, field->textHeight));
-    EXPECT_EQ(field->Browser()->geometry(), QRect(4, field->textHeight + 4, field->QWidget::width() - 9,
-                                                  field->QWidget::height() - 12 - field->textHeight));
+    EXPECT_EQ(field->Label()->geometry(), QRect(4, 4, field->QWidget::width() - 9, field->lineHeight));
+    EXPECT_EQ(field->Browser()->geometry(), QRect(4, field->lineHeight + 4, field->QWidget::width() - 9,
+                                                  field->QWidget::height() - 12 - field->lineHeight));
     EXPECT_EQ(field->y, 20);
     EXPECT_EQ(view->windowIndex.value(field->Label(), -1), 0);
     EXPECT_EQ(view->windowIndex.value(field->Browser(), -1), 0);

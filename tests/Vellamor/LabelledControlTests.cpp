@@ -1,15 +1,22 @@
 // What the kinds with a label of their own share, and the snapping of the
 // kinds that grow by whole lines: each kind made as the view makes it.
+#include "Vellamor/controls/TButton.h"
 #include "Vellamor/controls/TCheckBox.h"
 #include "Vellamor/controls/TColorControl.h"
 #include "Vellamor/controls/TComboBox.h"
 #include "Vellamor/controls/TDocuments.h"
+#include "Vellamor/controls/TEdit.h"
 #include "Vellamor/controls/TFileBox.h"
+#include "Vellamor/controls/TGridControl.h"
 #include "Vellamor/controls/TGroupBox.h"
+#include "Vellamor/controls/THTML.h"
+#include "Vellamor/controls/THtmlCtrl.h"
 #include "Vellamor/controls/TListBox.h"
 #include "Vellamor/controls/TRights.h"
 #include "Vellamor/controls/TStatic.h"
 #include "Vellamor/controls/TTimeCtrl.h"
+#include "Vellamor/controls/TTree.h"
+#include "Vellamor/controls/TVellamor.h"
 #include "Vellamor/widgets/JDualList.h"
 #include "Vellamor/widgets/JEdit.h"
 #include "Vellamor/widgets/JListBox.h"
@@ -25,6 +32,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -234,6 +242,60 @@ TEST(LinesControl, HeightsSnapToOneLineAndWholeLinesMore)
             EXPECT_EQ(height, h.snapped) << "asked " << h.asked;
             EXPECT_EQ(w, 100);
         }
+    }
+}
+// A kind with its metrics set apart from one another (line 14, label 11,
+// margins 5 and 3), so that a rule reading the wrong one shows.
+template <class Kind>
+CTControl* Measured()
+{
+    auto* c = new Kind;
+    c->lineHeight = 14;
+    c->marginX = 5;
+    c->marginY = 3;
+    if constexpr (requires(Kind * k) { k->labelHeight; }) c->labelHeight = 11;
+    return c;
+}
+
+// Every kind's height for 1, 2 and 3 lines and its lines in heights of 0, 51
+// and 100 pixels: the view sizes controls and the line lists of the property
+// dialogs by these.
+TEST(LinesControl, HeightsAndLinesOfEveryKind)
+{
+    const struct {
+        const char* name;
+        std::function<CTControl*()> make;
+        int heights[3];
+        int lines[3];
+        bool grows;
+    } kinds[] = {
+        {"group box", Measured<CTGroupBox>, {38, 52, 66}, {-1, 1, 5}, true},
+        {"static text", Measured<CTStatic>, {38, 52, 66}, {-1, 1, 5}, true},
+        {"list", Measured<CTListBox>, {38, 52, 66}, {-1, 1, 5}, true},
+        {"linked documents", Measured<CTDocuments>, {38, 52, 66}, {-1, 1, 5}, true},
+        {"rights", Measured<CTRights>, {38, 52, 66}, {-1, 1, 5}, true},
+        {"nested template", Measured<CTVellamor>, {38, 52, 66}, {-1, 1, 5}, true},
+        {"drop-down list", Measured<CTComboBox>, {42, 56, 70}, {1, 1, 1}, false},
+        {"tree", Measured<CTTree>, {40, 54, 68}, {1, 1, 1}, false},
+        {"text", Measured<CTEdit>, {29, 43, 57}, {-1, 2, 6}, true},
+        {"grid", Measured<CTGridControl>, {29, 43, 57}, {-1, 2, 6}, true},
+        {"file box", Measured<CTFileBox>, {38, 38, 38}, {1, 1, 1}, false},
+        {"colour", Measured<CTColorControl>, {38, 38, 38}, {1, 1, 1}, false},
+        {"date", Measured<CTTimeCtrl>, {36, 36, 36}, {1, 1, 1}, false},
+        {"button", Measured<CTButton>, {24, 24, 24}, {1, 1, 1}, false},
+        {"check box", Measured<CTCheckBox>, {24, 24, 24}, {1, 1, 1}, false},
+        {"HTML", Measured<CTHTML>, {222, 222, 222}, {1, 1, 1}, false},
+        {"HTML view", Measured<CTHtmlCtrl>, {222, 222, 222}, {1, 1, 1}, false},
+    };
+    const int probes[] = {0, 51, 100};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.name);
+        std::unique_ptr<CTControl> c(k.make());
+        for (int n = 1; n <= 3; ++n) {
+            EXPECT_EQ(c->HeightForLines(n), k.heights[n - 1]) << n << " lines";
+            EXPECT_EQ(c->LinesForHeight(c->HeightForLines(n)), k.grows ? n : 1) << n << " lines";
+        }
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(c->LinesForHeight(probes[i]), k.lines[i]) << probes[i] << " pixels";
     }
 }
 }  // namespace
