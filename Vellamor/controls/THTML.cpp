@@ -439,7 +439,10 @@ QString CTHTML::GetHtml()
     WaitLoaded();
     FixAnchorLinks();
     const std::optional<QString> body = EditWorld::BodyHtml(m_browser->Page());
-    if (!body) return m_pageEnded ? m_lastHtml : QString();
+    // A page that gives no answer in time (busy, or its process ending) has
+    // no current value either: the last one read or written stays, so a save
+    // never writes an empty field for it.
+    if (!body) return m_lastHtml;
     // A carriage return as a reference: Tidy, and the page reading the value
     // again, would make a line feed of a raw one (a media block's settings
     // are Base64 lines ending in CR LF).

@@ -6,6 +6,7 @@
 #include "Vellamor/controls/PropertyDialogs.h"
 #include "Vellamor/controls/THTML.h"
 #include "Vellamor/controls/THTMLToolbar.h"
+#include "Vellamor/html/EditWorld.h"
 #include "Vellamor/html/HtmlCtrl.h"
 #include "Vellamor/widgets/JEdit.h"
 #include "Vellamor/widgets/JStatic.h"
@@ -213,6 +214,20 @@ TEST_F(HtmlField, ValueWrittenAndReadAtOnceIsTheNewOne)
     field->SetValue(u"<p>third</p>"_qs);
     EXPECT_EQ(Value(), u"<p>third</p>"_qs);
     EXPECT_EQ(field->IsModified(), 0);
+}
+
+// A page too busy to answer gives no value: the field keeps the last one
+// instead of handing an empty one to a save.
+TEST_F(HtmlField, APageThatDoesNotAnswerKeepsTheLastValue)
+{
+    Make(FieldRecord(u"<p>kept</p>"_qs));
+    ASSERT_EQ(Value(), u"<p>kept</p>"_qs);
+    // Longer than the two waits of a read (the links' repair, then the body).
+    field->Browser()->Page()->runJavaScript(
+        QStringLiteral("(function () { var t = Date.now(); while (Date.now() - t < %1) {} })()")
+            .arg(2 * EditWorld::kWaitMs + 2000),
+        QWebEngineScript::ApplicationWorld);
+    EXPECT_EQ(Value(), u"<p>kept</p>"_qs);
 }
 
 TEST_F(HtmlField, BaseTakesTheConnectionsScheme)
