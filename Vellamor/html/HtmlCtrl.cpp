@@ -120,8 +120,12 @@ void CHtmlCtrl::OnLoadFinished()
 
 bool CHtmlCtrl::IsModified()
 {
-    const std::optional<QString> body = EditWorld::BodyHtml(m_page);
-    return body && *body != m_snapshot;
+    if (!m_page) return false;
+    const std::optional<QVariant> body = EditWorld::Run(m_page, QString::fromLatin1(kBodyCode));
+    // A page that gives no answer in time may hold edits no one can read now:
+    // it counts as modified, so that closing asks rather than drops them.
+    if (!body) return true;
+    return body->typeId() == QMetaType::QString && body->toString() != m_snapshot;
 }
 
 void CHtmlCtrl::SetModified(bool modified)

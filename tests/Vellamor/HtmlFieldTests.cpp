@@ -217,17 +217,20 @@ TEST_F(HtmlField, ValueWrittenAndReadAtOnceIsTheNewOne)
 }
 
 // A page too busy to answer gives no value: the field keeps the last one
-// instead of handing an empty one to a save.
-TEST_F(HtmlField, APageThatDoesNotAnswerKeepsTheLastValue)
+// instead of handing an empty one to a save, and counts as modified.
+TEST_F(HtmlField, APageThatDoesNotAnswerKeepsTheLastValueAndCountsAsModified)
 {
     Make(FieldRecord(u"<p>kept</p>"_qs));
     ASSERT_EQ(Value(), u"<p>kept</p>"_qs);
-    // Longer than the two waits of a read (the links' repair, then the body).
+    // Longer than the three waits below: the value's two (the links' repair,
+    // then the body) and the modified state's one.
     field->Browser()->Page()->runJavaScript(
         QStringLiteral("(function () { var t = Date.now(); while (Date.now() - t < %1) {} })()")
-            .arg(2 * EditWorld::kWaitMs + 2000),
+            .arg(3 * EditWorld::kWaitMs + 2000),
         QWebEngineScript::ApplicationWorld);
     EXPECT_EQ(Value(), u"<p>kept</p>"_qs);
+    // Whatever it holds now may differ from what was saved: closing asks.
+    EXPECT_EQ(field->IsModified(), 1);
 }
 
 TEST_F(HtmlField, BaseTakesTheConnectionsScheme)
