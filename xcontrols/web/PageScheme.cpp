@@ -162,9 +162,6 @@ void AddEngineSwitches()
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 
-// The engine's sandbox refuses to start as root and takes the program down
-// with the first page. Run as root (a container, a fresh machine), the
-// program starts the engine without it and says so once.
 QOpenGLContext* g_placeHolder = nullptr;
 
 void DropPlaceHolder()
@@ -186,6 +183,9 @@ void KeepOpenGLUnloaded()
     qAddPostRoutine(DropPlaceHolder);
 }
 
+// The engine's sandbox refuses to start as root and takes the program down
+// with the first page. Run as root (a container, a fresh machine), the
+// program starts the engine without it and says so once.
 void SandboxForRoot()
 {
     if (::geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) return;
