@@ -28,11 +28,7 @@ void CErrorBox::SetText(const QString& message, const QString& details)
     m_details = text;
 }
 
-void CErrorBox::DoDataExchange(XDataExchange& dx)
-{
-    XDialog::DoDataExchange(dx);
-    DDX_Control(dx, IDOK, m_ok);
-}
+void CErrorBox::DoDataExchange(XDataExchange& dx) { DDX_Control(dx, IDOK, m_ok); }
 
 bool CErrorBox::OnInitDialog()
 {

@@ -224,8 +224,6 @@ bool XDialog::OnInitDialog()
     return true;
 }
 
-void XDialog::DoDataExchange(XDataExchange&) {}
-
 void XDialog::SubclassControls(QWidget* window)
 {
     if (!window) return;

@@ -118,7 +118,10 @@ signals:
 
 protected:
     virtual bool OnInitDialog();
-    virtual void DoDataExchange(XDataExchange& dx);
+    // Binds the dialog's controls to its values, both ways. The base has no
+    // controls of its own and binds nothing, so a dialog made straight on it
+    // does not call it.
+    virtual void DoDataExchange(XDataExchange&) {}
     virtual void OnOK();
     virtual void OnCancel();
 

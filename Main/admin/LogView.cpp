@@ -61,7 +61,6 @@ void CLogView::SetUsers(const UserListMap& all, QWidget* window)
 
 void CLogView::DoDataExchange(XDataExchange& dx)
 {
-    XDialog::DoDataExchange(dx);
     DDX_Control(dx, IDOK, m_ok);
     DDX_Control(dx, kRetrieveId, m_retrieve);
 }

@@ -35,7 +35,6 @@ void CPasswordChange::ClearEntries()
 
 void CPasswordChange::DoDataExchange(XDataExchange& dx)
 {
-    XDialog::DoDataExchange(dx);
     DDX_Control(dx, IDOK, m_ok);
     DDX_Control(dx, IDCANCEL, m_cancel);
 }

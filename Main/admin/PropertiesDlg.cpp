@@ -46,7 +46,6 @@ CPropertiesUsers::CPropertiesUsers(QWidget* parent) : XDialog(Description(), par
 
 void CPropertiesUsers::DoDataExchange(XDataExchange& dx)
 {
-    XDialog::DoDataExchange(dx);
     DDX_Control(dx, IDCANCEL, closeButton);
     DDX_Control(dx, kAddId, addButton);
     DDX_Control(dx, kDeleteId, deleteButton);
@@ -237,11 +236,7 @@ CPropertiesDlg::CPropertiesDlg(QWidget* frame) : XDialog(Description(), frame) {
 
 CPropertiesDlg::~CPropertiesDlg() = default;
 
-void CPropertiesDlg::DoDataExchange(XDataExchange& dx)
-{
-    XDialog::DoDataExchange(dx);
-    DDX_Control(dx, CPropertiesTabCtrl::kControlId, tabs);
-}
+void CPropertiesDlg::DoDataExchange(XDataExchange& dx) { DDX_Control(dx, CPropertiesTabCtrl::kControlId, tabs); }
 
 bool CPropertiesDlg::OnInitDialog()
 {

@@ -64,7 +64,6 @@ CPropertiesAddBase::~CPropertiesAddBase()
 
 void CPropertiesAddBase::DoDataExchange(XDataExchange& dx)
 {
-    XDialog::DoDataExchange(dx);
     DDX_Control(dx, IDOK, okButton);
     DDX_Control(dx, IDCANCEL, cancelButton);
 }

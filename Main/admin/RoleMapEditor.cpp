@@ -52,7 +52,6 @@ CRoleMapConditionEdit::CRoleMapConditionEdit(QWidget* parent) : XDialog(Descript
 
 void CRoleMapConditionEdit::DoDataExchange(XDataExchange& dx)
 {
-    XDialog::DoDataExchange(dx);
     DDX_Control(dx, IDOK, m_ok);
     DDX_Control(dx, IDCANCEL, m_cancel);
 }
@@ -101,7 +100,6 @@ CRoleMapEditor::~CRoleMapEditor() { m_grid.Destroy(); }
 
 void CRoleMapEditor::DoDataExchange(XDataExchange& dx)
 {
-    XDialog::DoDataExchange(dx);
     DDX_Control(dx, IDOK, m_ok);
     DDX_Control(dx, IDCANCEL, m_cancel);
     DDX_Control(dx, kAddId, m_add);

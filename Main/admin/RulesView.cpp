@@ -53,7 +53,6 @@ CRuleEdit::CRuleEdit(QWidget* parent) : XDialog(Description(), parent) {}
 
 void CRuleEdit::DoDataExchange(XDataExchange& dx)
 {
-    XDialog::DoDataExchange(dx);
     DDX_Control(dx, IDOK, m_ok);
     DDX_Control(dx, IDCANCEL, m_cancel);
 }
@@ -154,7 +153,6 @@ CRulesView::CRulesView(int version, QWidget* frame)
 
 void CRulesView::DoDataExchange(XDataExchange& dx)
 {
-    XDialog::DoDataExchange(dx);
     DDX_Control(dx, IDOK, m_ok);
     DDX_Control(dx, IDCANCEL, m_cancel);
     DDX_Control(dx, kAddId, m_add);

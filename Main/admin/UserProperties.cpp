@@ -143,7 +143,6 @@ CUserProperties::~CUserProperties() = default;
 
 void CUserProperties::DoDataExchange(XDataExchange& dx)
 {
-    XDialog::DoDataExchange(dx);
     DDX_Control(dx, CPropertiesTabCtrl::kControlId, tabs);
     DDX_Control(dx, IDOK, okButton);
     DDX_Control(dx, IDCANCEL, cancelButton);

@@ -65,7 +65,6 @@ void CConnectionProperties::SetFields(const QString& host, const QString& path, 
 
 void CConnectionProperties::DoDataExchange(XDataExchange& dx)
 {
-    XDialog::DoDataExchange(dx);
     DDX_Control(dx, IDOK, m_ok);
     DDX_Control(dx, IDCANCEL, m_cancel);
 }

@@ -176,7 +176,6 @@ bool CConnections::OnInitDialog()
 
 void CConnections::DoDataExchange(XDataExchange& dx)
 {
-    XDialog::DoDataExchange(dx);
     DDX_Control(dx, kAddId, m_add);
     DDX_Control(dx, kEditId, m_edit);
     DDX_Control(dx, kDeleteId, m_delete);

@@ -24,8 +24,4 @@ EnterPassword::~EnterPassword()
     if (QWidget* field = GetDlgItem(kPassPhraseId)) XWin::SetText(field, QString());
 }
 
-void EnterPassword::DoDataExchange(XDataExchange& dx)
-{
-    XDialog::DoDataExchange(dx);
-    DDX_Text(dx, kPassPhraseId, m_passPhrase);
-}
+void EnterPassword::DoDataExchange(XDataExchange& dx) { DDX_Text(dx, kPassPhraseId, m_passPhrase); }

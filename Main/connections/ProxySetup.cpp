@@ -36,7 +36,6 @@ CProxySetup::~CProxySetup()
 
 void CProxySetup::DoDataExchange(XDataExchange& dx)
 {
-    XDialog::DoDataExchange(dx);
     DDX_Control(dx, kUrlId, m_url);
     DDX_Control(dx, kUserNameId, m_userName);
     DDX_Control(dx, kPasswordId, m_password);

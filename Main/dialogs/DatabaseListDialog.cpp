@@ -45,7 +45,6 @@ QListWidget* CDatabaseListDlg::EntryList() const { return Item<QListWidget>(kLis
 
 void CDatabaseListDlg::DoDataExchange(XDataExchange& dx)
 {
-    XDialog::DoDataExchange(dx);
     DDX_Control(dx, kAddId, m_add);
     DDX_Control(dx, kRemoveId, m_remove);
     DDX_Control(dx, IDCANCEL, m_close);

@@ -59,11 +59,7 @@ CDocumentPropertiesMain::CDocumentPropertiesMain(QWidget* parent) : XDialog(Page
                    {kPublishGroupId, 1082, kListId}};
 }
 
-void CDocumentPropertiesMain::DoDataExchange(XDataExchange& dx)
-{
-    XDialog::DoDataExchange(dx);
-    DDX_Control(dx, kTabsId, innerTabs);
-}
+void CDocumentPropertiesMain::DoDataExchange(XDataExchange& dx) { DDX_Control(dx, kTabsId, innerTabs); }
 
 XDialog* CDocumentPropertiesMain::Owner() const { return qobject_cast<XDialog*>(parentWidget()); }
 
@@ -186,7 +182,6 @@ CDocumentPropertiesDlg::~CDocumentPropertiesDlg() = default;
 
 void CDocumentPropertiesDlg::DoDataExchange(XDataExchange& dx)
 {
-    XDialog::DoDataExchange(dx);
     DDX_Control(dx, CPropertiesTabCtrl::kControlId, tabs);
 }
 

@@ -42,7 +42,6 @@ CDocumentPropertiesMass::CDocumentPropertiesMass(QWidget* frame) : XDialog(MassD
 
 void CDocumentPropertiesMass::DoDataExchange(XDataExchange& dx)
 {
-    XDialog::DoDataExchange(dx);
     DDX_Text(dx, kUrlEditId, url);
     DDX_Check(dx, kRecursiveId, recursive);
 }

@@ -70,7 +70,6 @@ DocumentTypeEdit::~DocumentTypeEdit()
 
 void DocumentTypeEdit::DoDataExchange(XDataExchange& dx)
 {
-    XDialog::DoDataExchange(dx);
     DDX_Control(dx, kTabs, tabControl);
     DDX_Control(dx, kPicture, picture);
 }

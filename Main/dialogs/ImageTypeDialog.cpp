@@ -117,7 +117,6 @@ CImageTypeDialog::CImageTypeDialog(QWidget* parent) : XDialog(Description(), par
 
 void CImageTypeDialog::DoDataExchange(XDataExchange& dx)
 {
-    XDialog::DoDataExchange(dx);
     DDX_Control(dx, kLargeId, picture48);
     DDX_Control(dx, kSmallId, picture16);
     DDX_Text(dx, kNameId, name);

@@ -71,7 +71,6 @@ void CLinkPropertiesDialog::WriteEntries(XmlElement& record, const LinkEntries& 
 
 void CLinkPropertiesDialog::DoDataExchange(XDataExchange& dx)
 {
-    XDialog::DoDataExchange(dx);
     DDX_Text(dx, kNameId, linkName);
     DDX_Text(dx, kPartNameId, partName);
     DDX_Text(dx, kPartCodeId, partCode);

@@ -26,7 +26,6 @@ CMoveDocuments::~CMoveDocuments()
 
 void CMoveDocuments::DoDataExchange(XDataExchange& dx)
 {
-    XDialog::DoDataExchange(dx);
     DDX_Control(dx, IDOK, m_ok);
     DDX_Control(dx, IDCANCEL, m_cancel);
 }

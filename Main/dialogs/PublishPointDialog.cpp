@@ -79,7 +79,6 @@ void CPublishPointDialog::ClearPasswordField()
 
 void CPublishPointDialog::DoDataExchange(XDataExchange& dx)
 {
-    XDialog::DoDataExchange(dx);
     DDX_Text(dx, kNameId, name);
     DDX_Text(dx, kHostId, host);
     DDX_Text(dx, kPortId, port);

@@ -45,7 +45,6 @@ CSelectDocument::~CSelectDocument()
 
 void CSelectDocument::DoDataExchange(XDataExchange& dx)
 {
-    XDialog::DoDataExchange(dx);
     DDX_Control(dx, IDOK, m_ok);
     DDX_Control(dx, IDCANCEL, m_cancel);
     DDX_Control(dx, kAddId, m_add);

@@ -44,11 +44,7 @@ CStripePropertiesDlg::CStripePropertiesDlg(QWidget* parent)
 
 CStripePropertiesDlg::~CStripePropertiesDlg() = default;
 
-void CStripePropertiesDlg::DoDataExchange(XDataExchange& dx)
-{
-    XDialog::DoDataExchange(dx);
-    DDX_Control(dx, CPropertiesTabCtrl::kControlId, tabs);
-}
+void CStripePropertiesDlg::DoDataExchange(XDataExchange& dx) { DDX_Control(dx, CPropertiesTabCtrl::kControlId, tabs); }
 
 bool CStripePropertiesDlg::OnInitDialog()
 {

@@ -168,11 +168,7 @@ bool Main::IsTemplateFolder(const QString& path)
 
 // ---- the page base ----------------------------------------------------------
 
-void CStripePropertiesPage::DoDataExchange(XDataExchange& dx)
-{
-    XDialog::DoDataExchange(dx);
-    DDX_Control(dx, 1016, innerTabs);
-}
+void CStripePropertiesPage::DoDataExchange(XDataExchange& dx) { DDX_Control(dx, 1016, innerTabs); }
 
 QString CStripePropertiesPage::Field(const char* name) const { return record.ChildText(name); }
 

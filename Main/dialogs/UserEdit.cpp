@@ -34,7 +34,6 @@ CUserEdit::~CUserEdit()
 
 void CUserEdit::DoDataExchange(XDataExchange& dx)
 {
-    XDialog::DoDataExchange(dx);
     DDX_Control(dx, IDOK, m_ok);
     DDX_Control(dx, IDCANCEL, m_cancel);
 }

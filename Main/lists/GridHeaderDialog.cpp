@@ -96,7 +96,6 @@ QListWidget* CGridHeaderDlg::ColumnList() const { return Item<QListWidget>(kColu
 
 void CGridHeaderDlg::DoDataExchange(XDataExchange& dx)
 {
-    XDialog::DoDataExchange(dx);
     DDX_Text(dx, kFilterScript, filterScriptOfFilter);
     DDX_Text(dx, kFilterName, filterName);
     DDX_Text(dx, kGridFilterScript, gridFilterScript);
@@ -503,7 +502,6 @@ CGridHeaderDialog::~CGridHeaderDialog() = default;
 
 void CGridHeaderDialog::DoDataExchange(XDataExchange& dx)
 {
-    XDialog::DoDataExchange(dx);
     DDX_Control(dx, kTabs, tabs);
     DDX_Text(dx, kTemplateName, templateName);
 }

@@ -25,7 +25,6 @@ bool UpdateRequest::OnInitDialog()
 
 void UpdateRequest::DoDataExchange(XDataExchange& dx)
 {
-    XDialog::DoDataExchange(dx);
     DDX_Control(dx, IDOK, m_yes);
     DDX_Control(dx, IDCANCEL, m_no);
     DDX_Check(dx, kDontAskAgainId, m_rerequest);

@@ -31,8 +31,4 @@ CGenericConfigure::CGenericConfigure(QWidget* parent) : XDialog(Description(), p
     for (const int id : {int(kQuestion), int(IDOK), int(IDCANCEL)}) SetDlgItemText(id, Translate(GetDlgItemText(id)));
 }
 
-void CGenericConfigure::DoDataExchange(XDataExchange& dx)
-{
-    XDialog::DoDataExchange(dx);
-    DDX_Text(dx, kScriptEdit, script);
-}
+void CGenericConfigure::DoDataExchange(XDataExchange& dx) { DDX_Text(dx, kScriptEdit, script); }

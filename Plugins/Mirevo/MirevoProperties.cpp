@@ -16,8 +16,4 @@ XDialogTemplate CMirevoProperties::Description()
 // No translation: the texts above are shown as they are.
 CMirevoProperties::CMirevoProperties(QWidget* parent) : XDialog(Description(), parent, XTranslation()) {}
 
-void CMirevoProperties::DoDataExchange(XDataExchange& dx)
-{
-    XDialog::DoDataExchange(dx);
-    DDX_Text(dx, kCodeEdit, code);
-}
+void CMirevoProperties::DoDataExchange(XDataExchange& dx) { DDX_Text(dx, kCodeEdit, code); }

@@ -92,11 +92,7 @@ QStringList CSelectCharacter::Characters()
 
 CSelectCharacter::CSelectCharacter(QWidget* owner) : XDialog(Description(), owner) {}
 
-void CSelectCharacter::DoDataExchange(XDataExchange& dx)
-{
-    XDialog::DoDataExchange(dx);
-    DDX_Control(dx, kListId, m_letters);
-}
+void CSelectCharacter::DoDataExchange(XDataExchange& dx) { DDX_Control(dx, kListId, m_letters); }
 
 bool CSelectCharacter::OnInitDialog()
 {

@@ -105,7 +105,6 @@ CBoxProperties::CBoxProperties(const XDialogTemplate& description, OwnIds ids, Q
 
 void CBoxProperties::DoDataExchange(XDataExchange& dx)
 {
-    XDialog::DoDataExchange(dx);
     DDX_Text(dx, kWidthId, width);
     DDX_Text(dx, kHeightId, height);
     DDX_CBIndex(dx, kUnitId, widthUnit);

@@ -14,11 +14,7 @@ XDialogTemplate CHTMLEditAnchor::Description()
 
 CHTMLEditAnchor::CHTMLEditAnchor(QWidget* owner) : XDialog(Description(), owner) {}
 
-void CHTMLEditAnchor::DoDataExchange(XDataExchange& dx)
-{
-    XDialog::DoDataExchange(dx);
-    DDX_Text(dx, kNameEdit, name);
-}
+void CHTMLEditAnchor::DoDataExchange(XDataExchange& dx) { DDX_Text(dx, kNameEdit, name); }
 
 bool CHTMLEditAnchor::OnInitDialog()
 {

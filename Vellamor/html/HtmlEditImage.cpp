@@ -54,7 +54,6 @@ CHTMLEditImage::CHTMLEditImage(QWidget* owner) : XDialog(Description(), owner) {
 
 void CHTMLEditImage::DoDataExchange(XDataExchange& dx)
 {
-    XDialog::DoDataExchange(dx);
     DDX_Text(dx, kSource, source);
     DDX_Text(dx, kAlternate, alternate);
     DDX_Text(dx, kBorder, border);

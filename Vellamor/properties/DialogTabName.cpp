@@ -16,7 +16,6 @@ CDialogTabName::CDialogTabName(QWidget* parent) : XDialog(Description(), parent)
 
 void CDialogTabName::DoDataExchange(XDataExchange& dx)
 {
-    XDialog::DoDataExchange(dx);
     DDX_Text(dx, kNameId, name);
     DDX_Control(dx, IDOK, okButton);
     DDX_Control(dx, IDCANCEL, cancelButton);

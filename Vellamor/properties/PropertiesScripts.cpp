@@ -17,7 +17,6 @@ CPropertiesScripts::CPropertiesScripts(QWidget* parent) : XDialog(Description(),
 
 void CPropertiesScripts::DoDataExchange(XDataExchange& dx)
 {
-    XDialog::DoDataExchange(dx);
     DDX_Text(dx, kScriptId, onChangeScript);
     DDX_Control(dx, IDOK, okButton);
     DDX_Control(dx, IDCANCEL, cancelButton);
