@@ -375,13 +375,13 @@ protected:
         d.handle = frame->Tree().Handle();
         d.key = folder;
         HostBus::BusSend(frame->OwnHandle(), &d, nullptr);
-        ASSERT_TRUE(WaitFor([&] { return !frame->Tree().ListTimerPending() && !frame->Panes().ListLoading(); }));
+        ASSERT_TRUE(WaitFor([&] { return ListsIdle(*frame); }));
     }
     void Focus(QWidget* w)
     {
         ASSERT_TRUE(w);
         w->setFocus();
-        ASSERT_TRUE(WaitFor([&] { return Main::HoldsFocus(w); }));
+        ASSERT_TRUE(WaitFor([&] { return Main::HoldsFocus(w) && ListsIdle(*frame); }));
     }
     ChosenList* Choose(const DocumentKey& folder, std::vector<DocumentKey> keys)
     {
@@ -457,7 +457,7 @@ TEST_F(ContextMenuWindowTest, TheTrashFolderOfTheTreeGetsTheListMenuWithItsTrash
     frame->ContextMenus().ShowTreeMenu(ServerKey(4), QPoint(10, 10));
     EXPECT_EQ(Texts(lastMenu), (QStringList{u"restore"_s, u"-"_s, u"properties"_s, u"logs_view"_s}))
         << Texts(lastMenu).join(u' ').toStdString();
-    EXPECT_EQ(Requests(), 0) << "dismissed: nothing ran";
+    EXPECT_EQ(Requests(), 0) << "dismissed: nothing ran, yet " << Actions().join(u' ').toStdString();
     EXPECT_TRUE(ModalSeam::Shown().isEmpty());
 }
 

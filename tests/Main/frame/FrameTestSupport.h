@@ -229,6 +229,16 @@ protected:
         while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         return done();
     }
+    // No list of the window is loading: neither the folder's list nor the
+    // lower pane's, which follow the list's current document (a list taking
+    // the focus reports its row, and the lower pane starts reading then).
+    static bool ListsIdle(CChildFrame& frame)
+    {
+        if (frame.Tree().ListTimerPending()) return false;
+        for (const CGridContainer* list : frame.findChildren<CGridContainer*>())
+            if (list->Loading() || list->HasPendingRequest()) return false;
+        return true;
+    }
 
     QString profileDir;
     std::unique_ptr<FrameSystem> system;
@@ -297,13 +307,13 @@ protected:
         d.handle = frame->Tree().Handle();
         d.key = folder;
         HostBus::BusSend(frame->OwnHandle(), &d, nullptr);
-        ASSERT_TRUE(WaitFor([&] { return !frame->Tree().ListTimerPending() && !frame->Panes().ListLoading(); }));
+        ASSERT_TRUE(WaitFor([&] { return ListsIdle(*frame); }));
     }
     void Focus(QWidget* w)
     {
         ASSERT_TRUE(w);
         w->setFocus();
-        ASSERT_TRUE(WaitFor([&] { return Main::HoldsFocus(w); }));
+        ASSERT_TRUE(WaitFor([&] { return Main::HoldsFocus(w) && ListsIdle(*frame); }));
     }
     // A list of keys the test chooses in place of the folder's, focused.
     ChosenDocuments* Choose(std::vector<DocumentKey> keys)
