@@ -415,6 +415,9 @@ public:
         view->activateWindow();
         field->FocusEditor();
         ASSERT_TRUE(WaitFor([&] { return field->Browser()->focusProxy()->hasFocus(); }, 3000));
+        // The page takes the focus after the widget, and puts a caret in its
+        // text when it does: a selection removed before then comes back.
+        ASSERT_TRUE(WaitFor([&] { return Eval(u"document.hasFocus()"_qs).toBool(); }, 3000));
     }
 };
 
