@@ -44,7 +44,7 @@ export E2E_STEPS='
   xdotool keydown ctrl mousemove 55 320 click 1 keyup ctrl && sleep 0.3 &&
   click 940 288 0 && wait_window "Select Color" shown && sleep 0.8 && click 290 184 0.5 && click 629 523 0 && wait_window "Select Color" gone && sleep 0.3 &&
   printf "A note the walk attaches.\n" >"$WORK/walk-note.txt" &&
-  click 940 406 0 && wait_window "Open" shown && sleep 0.8 && xdotool type --delay 10 "$WORK/walk-note.txt" && xdotool key Return && sleep 0.5 &&
+  click 940 406 0 && wait_window "Open" shown && sleep 0.8 && xdotool type --delay 10 "$WORK/walk-note.txt" && xdotool key Return && wait_window "Open" gone && sleep 0.5 &&
   click 320 451 && xdotool type --delay 20 "Walker" &&
   click 670 355 2 && shot 7-button-script 0 && xdotool key Return && shot 8-fields 0.5 &&
   click 252 124 1 && click 593 220 && shot 9-more 0 &&
