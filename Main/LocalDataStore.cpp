@@ -1,5 +1,5 @@
 #include "Main/LocalDataStore.h"
-#include "Main/FileHelpers.h"
+#include "Main/model/FileHelpers.h"
 #include "Main/MainBus.h"
 #include "xcontrols/ModalSeam.h"
 #include "xml/XmlElement.h"

@@ -3,7 +3,7 @@
 #include "Main/LocalDataStore.h"
 #include "Main/MainBus.h"
 #include "bus/ChildFrameInfo.h"
-#include "Main/connections/ConnectionRecords.h"
+#include "Main/model/connections/ConnectionRecords.h"
 #include "Main/frame/ConnectionWindow.h"
 #include "Main/frame/parts/PictureDownloads.h"
 #include "Main/lists/GridContainer.h"

@@ -6,7 +6,7 @@
 // latencies ("ratio"); the run at 0 ms shows the client's and the fake
 // server's own share.
 #include "bus/BusApi.h"
-#include "Main/connections/ConnectionRecords.h"
+#include "Main/model/connections/ConnectionRecords.h"
 #include "Main/frame/ChildFrame.h"
 #include "Main/frame/Splitters.h"
 #include "Main/LocalDataStore.h"

@@ -6,7 +6,7 @@
 //  - cached: the same from the session's reply cache (a revisit).
 #include "bus/BusApi.h"
 #include "Main/lists/GridContainer.h"
-#include "Main/lists/ReplyRows.h"
+#include "Main/model/lists/ReplyRows.h"
 #include "QUOR/HostBus.h"
 #include <QImage>
 #include <QPainter>

@@ -3,7 +3,7 @@
 // labelled, the time's sort values), handed to the built "Grid" module's
 // view with "SetGridData" and sorted by the time column with "Resort". The
 // request itself is the server's time.
-#include "Main/admin/LogRecords.h"
+#include "Main/model/admin/LogRecords.h"
 #include "QUOR/HostBus.h"
 #include "bus/BusApi.h"
 #include "xcontrols/EmbeddedView.h"

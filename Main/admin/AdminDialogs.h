@@ -8,7 +8,7 @@
 #include "Main/admin/PropertiesDlg.h"
 #include "Main/admin/RoleMapEditor.h"
 #include "Main/admin/RulesView.h"
-#include "Main/server/ServerRecords.h"
+#include "Main/model/server/ServerRecords.h"
 #include "bus/DataStruct.h"
 #include "xcontrols/XDialog.h"
 #include <QPointer>

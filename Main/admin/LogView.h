@@ -1,8 +1,8 @@
 #pragma once
 // The audit log view: the entries of a time range, narrowed to a user, an
 // event and a document, listed in an embedded grid view of the "Grid" module.
-#include "Main/admin/LogRecords.h"
-#include "Main/server/ServerRecords.h"
+#include "Main/model/admin/LogRecords.h"
+#include "Main/model/server/ServerRecords.h"
 #include "bus/Catcher.h"
 #include "bus/DataStruct.h"
 #include "bus/GridRecords.h"

@@ -1,5 +1,5 @@
 #include "Main/admin/PasswordChange.h"
-#include "Main/connections/ConnectionSecrets.h"
+#include "Main/model/connections/ConnectionSecrets.h"
 #include <QLineEdit>
 
 XDialogTemplate CPasswordChange::Description()

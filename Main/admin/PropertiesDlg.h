@@ -4,9 +4,9 @@
 // user and group sheet on servers from version 100 on, the single-window
 // dialogs below it. The lists the logged-in user has no right to change
 // (rights bit 1 for users, 2 for groups) are disabled.
-#include "Main/admin/AdminRecords.h"
+#include "Main/model/admin/AdminRecords.h"
 #include "Main/dialogs/PropertiesTabCtrl.h"
-#include "Main/server/ServerRecords.h"
+#include "Main/model/server/ServerRecords.h"
 #include "bus/DataStruct.h"
 #include "xcontrols/XButton.h"
 #include "xcontrols/XDialog.h"

@@ -8,9 +8,9 @@
 // both left empty keep the stored one, a new user needs one), a record that
 // could not be read leaves only Cancel, and a refused save keeps the dialog
 // open with its entries.
-#include "Main/admin/AdminRecords.h"
+#include "Main/model/admin/AdminRecords.h"
 #include "Main/admin/UserFields.h"
-#include "Main/server/ServerRecords.h"
+#include "Main/model/server/ServerRecords.h"
 #include "bus/Catcher.h"
 #include "bus/DataStruct.h"
 #include "bus/GridRecords.h"

@@ -1,7 +1,7 @@
 #include "Main/admin/RoleMapEditor.h"
 #include "Main/ErrorBox.h"
 #include "Main/MainBus.h"
-#include "Main/admin/RuleRecord.h"
+#include "Main/model/admin/RuleRecord.h"
 #include "Main/dialogs/DialogRequest.h"
 #include "xcontrols/ModalSeam.h"
 #include <QChildEvent>

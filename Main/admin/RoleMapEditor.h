@@ -4,7 +4,7 @@
 // grid view of the "Grid" module, read with "ReadDocument" and written back
 // with "WriteDocument" only on OK. CRoleMapConditionEdit edits one row's two
 // scripts.
-#include "Main/admin/RoleMapRecord.h"
+#include "Main/model/admin/RoleMapRecord.h"
 #include "bus/Catcher.h"
 #include "bus/DataStruct.h"
 #include "xcontrols/EmbeddedView.h"

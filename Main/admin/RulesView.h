@@ -4,7 +4,7 @@
 // deleted in memory, and written back in one request on OK. CRuleEdit edits
 // one rule's name, event, object and script.
 #include "xcontrols/AnchorLayout.h"
-#include "Main/admin/RuleRecord.h"
+#include "Main/model/admin/RuleRecord.h"
 #include "bus/DataStruct.h"
 #include "xcontrols/XButton.h"
 #include "xcontrols/XDialog.h"

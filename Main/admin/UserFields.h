@@ -3,9 +3,9 @@
 // share: the user's own fields (login, name, a password typed twice, the
 // groups), and the "ReadUser", "CreateUser" and "WriteUser" requests both
 // sheets make. Each dialog keeps its own layout and its own message keys.
-#include "Main/admin/AdminRecords.h"
+#include "Main/model/admin/AdminRecords.h"
 #include "Main/dialogs/DialogRequest.h"
-#include "Main/server/ServerRecords.h"
+#include "Main/model/server/ServerRecords.h"
 #include "xcontrols/XDialog.h"
 #include "xml/XmlElement.h"
 

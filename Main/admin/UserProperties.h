@@ -10,11 +10,11 @@
 // goes as typed: the session sends only its digest. A sheet whose record
 // could not be read offers only Cancel, so an empty form never overwrites
 // the record.
-#include "Main/admin/AdminRecords.h"
+#include "Main/model/admin/AdminRecords.h"
 #include "Main/admin/UserFields.h"
 #include "Main/admin/UserPropertiesAcl.h"
 #include "Main/dialogs/PropertiesTabCtrl.h"
-#include "Main/server/ServerRecords.h"
+#include "Main/model/server/ServerRecords.h"
 #include "bus/DataStruct.h"
 #include "xcontrols/XButton.h"
 #include "xcontrols/XDialog.h"

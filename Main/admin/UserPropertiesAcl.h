@@ -6,8 +6,8 @@
 // above that passes its rights down; each folder's picture tells which.
 // The page keeps all folders' rights, reads them from an access list and
 // writes them back with the inherited rights spelled out per folder.
-#include "Main/admin/AdminRecords.h"
-#include "Main/tree/FolderNode.h"
+#include "Main/model/admin/AdminRecords.h"
+#include "Main/model/tree/FolderNode.h"
 #include "bus/Catcher.h"
 #include "bus/TreeDataRequest.h"
 #include "xcontrols/EmbeddedView.h"

@@ -1,6 +1,6 @@
 #include "Main/connections/ConnectionProperties.h"
-#include "Main/connections/ConnectionRecords.h"
-#include "Main/connections/ConnectionSecrets.h"
+#include "Main/model/connections/ConnectionRecords.h"
+#include "Main/model/connections/ConnectionSecrets.h"
 #include "Main/MainBus.h"
 #include <QFontMetrics>
 #include <QLabel>

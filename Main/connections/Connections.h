@@ -12,7 +12,7 @@
 // pass phrase, passwords are not remembered: the one typed in this run still
 // reaches this login.
 #include "bus/ConfigRecords.h"
-#include "Main/connections/ConnectionVault.h"
+#include "Main/model/connections/ConnectionVault.h"
 #include "xcontrols/XButton.h"
 #include "xcontrols/XDialog.h"
 #include "xml/XmlElement.h"

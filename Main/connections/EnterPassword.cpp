@@ -1,5 +1,5 @@
 #include "Main/connections/EnterPassword.h"
-#include "Main/connections/ConnectionSecrets.h"
+#include "Main/model/connections/ConnectionSecrets.h"
 
 XDialogTemplate EnterPassword::Description(bool again)
 {

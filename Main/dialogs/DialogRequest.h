@@ -2,7 +2,7 @@
 // How a dialog talks to the server and to its connection window: one session
 // command carrying a string, read back as {status, value2, text}, with the
 // failure shown in the error box; and the window's choice lists.
-#include "Main/server/ServerRecords.h"
+#include "Main/model/server/ServerRecords.h"
 #include "bus/DataStruct.h"
 #include <QString>
 #include <functional>

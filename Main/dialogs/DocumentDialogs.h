@@ -12,7 +12,7 @@
 #include "Main/dialogs/SelectDocument.h"
 #include "Main/dialogs/UserEdit.h"
 #include "Main/server/ServerCatalogues.h"
-#include "Main/server/ServerRecords.h"
+#include "Main/model/server/ServerRecords.h"
 #include "bus/DataStruct.h"
 #include "bus/TreeDataRequest.h"
 #include "xcontrols/XDialog.h"

@@ -2,7 +2,7 @@
 // The one page of the document properties dialog: name above two inner
 // tabs, the main fields (path, code, URL, templates, code page) and the
 // publish points. Its OK writes the document and ends the owning dialog.
-#include "Main/server/ServerRecords.h"
+#include "Main/model/server/ServerRecords.h"
 #include "bus/DataStruct.h"
 #include "xcontrols/XDialog.h"
 #include "xcontrols/XTabCtrl.h"

@@ -5,7 +5,7 @@
 // code. Only the folder id, the code and the sort value are stored
 // ("_links" of the record: link{id, code, sort}); names come from the server
 // when the editor opens.
-#include "Main/server/ServerRecords.h"
+#include "Main/model/server/ServerRecords.h"
 #include "bus/DataStruct.h"
 #include "xml/XmlElement.h"
 #include <QString>

@@ -3,7 +3,7 @@
 #include "Main/ErrorBox.h"
 #include "bus/HelpPages.h"
 #include "Main/MainBus.h"
-#include "Main/admin/AdminRecords.h"
+#include "Main/model/admin/AdminRecords.h"
 #include "Main/dialogs/DialogRequest.h"
 #include "Main/dialogs/DocumentDialogs.h"
 #include "bus/BusGlue.h"

@@ -4,7 +4,7 @@
 // "_plugin" element with one child per role, each holding "_name" and the
 // plug-in's settings. Both plug-in pages (the type editor's and the folder
 // sheet's) keep one of these; they differ only in their control ids.
-#include "Main/server/ServerRecords.h"
+#include "Main/model/server/ServerRecords.h"
 #include "bus/DataStruct.h"
 #include "xml/XmlElement.h"
 #include <QString>

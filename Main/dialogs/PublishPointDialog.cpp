@@ -1,7 +1,7 @@
 #include "Main/dialogs/PublishPointDialog.h"
 #include "bus/HelpPages.h"
 #include "Main/MainBus.h"
-#include "Main/connections/ConnectionSecrets.h"
+#include "Main/model/connections/ConnectionSecrets.h"
 #include "xml/XmlElement.h"
 #include <QLineEdit>
 

@@ -1,10 +1,10 @@
 // The repository's two dialogs: store documents as a new revision, and
 // restore documents from one of the revisions that hold a document.
-#include "Main/DateTimeFormat.h"
+#include "Main/model/DateTimeFormat.h"
 #include "bus/HelpPages.h"
 #include "Main/ErrorBox.h"
 #include "Main/MainBus.h"
-#include "Main/admin/AdminRecords.h"
+#include "Main/model/admin/AdminRecords.h"
 #include "Main/dialogs/DialogRequest.h"
 #include "Main/dialogs/DocumentDialogs.h"
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include "Main/dialogs/FolderLinksPage.h"
 #include "Main/dialogs/PropertiesTabCtrl.h"
 #include "Main/dialogs/StripePluginsPage.h"
-#include "Main/server/ServerRecords.h"
+#include "Main/model/server/ServerRecords.h"
 #include "bus/DataStruct.h"
 #include "xcontrols/XDialog.h"
 #include "xcontrols/XTabCtrl.h"

@@ -1,6 +1,6 @@
 #include "Main/frame/ContextMenus.h"
 #include "Main/server/ServerScripts.h"
-#include "Main/tree/FolderKinds.h"
+#include "Main/model/tree/FolderKinds.h"
 #include "xcontrols/MenuSeam.h"
 #include "xml/XmlElement.h"
 #include <QAction>

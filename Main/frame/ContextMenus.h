@@ -10,8 +10,8 @@
 // out). Type items are 128 + their position in the folder's type list;
 // plug-in items are numbered from 1025 in the order they were added.
 #include "Main/model/InsertRules.h"
-#include "Main/server/ServerRecords.h"
-#include "Main/tree/FolderNode.h"
+#include "Main/model/server/ServerRecords.h"
+#include "Main/model/tree/FolderNode.h"
 #include <QPoint>
 #include <QString>
 #include <functional>

@@ -8,7 +8,7 @@
 #include "bus/DataStruct.h"
 #include "bus/DocumentKey.h"
 #include "bus/TreeRecords.h"
-#include "Main/tree/FolderNode.h"
+#include "Main/model/tree/FolderNode.h"
 #include <QString>
 #include <map>
 #include <optional>

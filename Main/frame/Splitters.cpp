@@ -1,5 +1,5 @@
 #include "Main/frame/Splitters.h"
-#include "Main/connections/ConnectionRecords.h"
+#include "Main/model/connections/ConnectionRecords.h"
 #include "Main/LocalDataStore.h"
 #include <QApplication>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "Main/lists/GridContainer.h"
-#include "Main/DateTimeFormat.h"
-#include "Main/lists/ReplyRows.h"
+#include "Main/model/DateTimeFormat.h"
+#include "Main/model/lists/ReplyRows.h"
 #include "Main/ErrorBox.h"
 #include "Main/MainBus.h"
 #include "Main/server/ServerScripts.h"

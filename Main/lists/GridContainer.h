@@ -23,7 +23,7 @@
 #include "Main/lists/DocumentContainer.h"
 #include "Main/lists/GridBar.h"
 #include "Main/model/ListRules.h"
-#include "Main/server/FrameCaches.h"
+#include "Main/model/server/FrameCaches.h"
 #include "bus/GridRecords.h"
 #include <map>
 #include <optional>

@@ -8,7 +8,7 @@
 // A save the server refuses is reported with its text and the editor stays
 // open with the edits; after a read that failed nothing may be saved, since
 // the page holds no columns and would overwrite the server's template.
-#include "Main/lists/GridTemplate.h"
+#include "Main/model/lists/GridTemplate.h"
 #include "bus/DataStruct.h"
 #include "xcontrols/XDialog.h"
 #include "xcontrols/XTabCtrl.h"

@@ -3,7 +3,7 @@
 #include "Main/lists/PluginLists.h"
 #include "Main/lists/PreviewPage.h"
 #include "Main/plugins/PluginHost.h"
-#include "Main/server/FrameCaches.h"
+#include "Main/model/server/FrameCaches.h"
 #include "xcontrols/web/WebBrowser2.h"
 #include "xcontrols/XTabWindow.h"
 #include "xcontrols/XWin.h"

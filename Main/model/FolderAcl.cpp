@@ -1,5 +1,5 @@
 #include "Main/model/FolderAcl.h"
-#include "Main/connections/ConnectionRecords.h"
+#include "Main/model/connections/ConnectionRecords.h"
 
 FolderRights Main::ParseFolderAcl(const QString& acl)
 {

@@ -1,6 +1,6 @@
 #pragma once
 // The folder rights of a user record as the window keeps them.
-#include "Main/tree/FolderNode.h"
+#include "Main/model/tree/FolderNode.h"
 #include <QString>
 
 namespace Main {

@@ -1,6 +1,6 @@
 #include "Main/model/FolderRows.h"
-#include "Main/connections/ConnectionRecords.h"
-#include "Main/FileHelpers.h"
+#include "Main/model/connections/ConnectionRecords.h"
+#include "Main/model/FileHelpers.h"
 #include <unordered_map>
 
 namespace {

@@ -3,7 +3,7 @@
 // the sub-trees that plug-ins graft below the folders mapped to them, and the
 // filter of the paths a tree shows. No bus and no plug-in host here: the feed
 // (tree/FolderTreeFeed.*) reads the rows and hands the plug-ins in.
-#include "Main/tree/FolderNode.h"
+#include "Main/model/tree/FolderNode.h"
 #include "xml/XmlElement.h"
 #include <QString>
 #include <functional>

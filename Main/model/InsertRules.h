@@ -3,8 +3,8 @@
 // folder, and whether the user's rights on the folder allow making it (or
 // deleting the folder).
 #include "bus/DocumentKey.h"
-#include "Main/server/ServerRecords.h"
-#include "Main/tree/FolderNode.h"
+#include "Main/model/server/ServerRecords.h"
+#include "Main/model/tree/FolderNode.h"
 #include <optional>
 #include <vector>
 

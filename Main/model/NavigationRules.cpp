@@ -1,5 +1,5 @@
 #include "Main/model/NavigationRules.h"
-#include "Main/connections/ConnectionRecords.h"
+#include "Main/model/connections/ConnectionRecords.h"
 #include "Main/model/ScriptReplies.h"
 #include "xml/XmlElement.h"
 

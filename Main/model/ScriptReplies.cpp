@@ -1,5 +1,5 @@
 #include "Main/model/ScriptReplies.h"
-#include "Main/connections/ConnectionRecords.h"
+#include "Main/model/connections/ConnectionRecords.h"
 #include "bus/WholeReply.h"
 
 QString FieldListScript(const QString& opening, const QStringList& fields, const QString& extraRow,

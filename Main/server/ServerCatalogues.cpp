@@ -1,7 +1,7 @@
 #include "Main/server/ServerCatalogues.h"
 #include "bus/CommRecords.h"
 #include "Main/ErrorBox.h"
-#include "Main/FileHelpers.h"
+#include "Main/model/FileHelpers.h"
 #include "Main/MainBus.h"
 #include "Main/server/TypePictures.h"
 #include <array>

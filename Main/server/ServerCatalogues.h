@@ -7,10 +7,10 @@
 // login, and calls LoadDocumentTypes, LoadTypeImages, LoadMediaBlocks (in
 // that order) while it builds its panes, LoadUserList later. GUI thread only.
 #include "bus/DataStruct.h"
-#include "Main/server/FrameCaches.h"
+#include "Main/model/server/FrameCaches.h"
 #include "Main/images/ImageCache.h"
 #include "Main/model/InsertRules.h"
-#include "Main/server/ServerRecords.h"
+#include "Main/model/server/ServerRecords.h"
 #include "Main/server/ServerScripts.h"
 #include <map>
 

@@ -1,6 +1,6 @@
 #include "Main/server/ServerScripts.h"
 #include "bus/CommRecords.h"
-#include "Main/connections/ConnectionRecords.h"
+#include "Main/model/connections/ConnectionRecords.h"
 #include "Main/ErrorBox.h"
 #include "Main/MainBus.h"
 

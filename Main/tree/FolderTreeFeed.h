@@ -9,7 +9,7 @@
 // GUI thread only.
 #include "bus/DataStruct.h"
 #include "Main/model/FolderRows.h"
-#include "Main/tree/FolderNode.h"
+#include "Main/model/tree/FolderNode.h"
 #include <QString>
 #include <functional>
 #include <map>

@@ -1,6 +1,6 @@
 #include "Main/tree/TreeState.h"
-#include "Main/connections/ConnectionRecords.h"
-#include "Main/tree/FolderNode.h"
+#include "Main/model/connections/ConnectionRecords.h"
+#include "Main/model/tree/FolderNode.h"
 #include "Main/LocalDataStore.h"
 #include "xml/XmlElement.h"
 #include <QStringList>

@@ -2,10 +2,10 @@
 // Nothing downloaded is ever started: the update is a signed manifest and the
 // module files it names, checked here and replaced by the host.
 #include "Main/update/ClientUpdate.h"
-#include "Main/update/UpdateManifest.h"
+#include "Main/model/update/UpdateManifest.h"
 #include "Main/update/UpdateRequest.h"
-#include "Main/connections/ConnectionRecords.h"
-#include "Main/FileHelpers.h"
+#include "Main/model/connections/ConnectionRecords.h"
+#include "Main/model/FileHelpers.h"
 #include "Main/MainBus.h"
 #include "xcontrols/ModalSeam.h"
 #include "xml/XmlElement.h"

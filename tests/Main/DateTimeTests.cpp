@@ -1,5 +1,5 @@
 // Date and time patterns: writing and reading along a pattern, in local time.
-#include "Main/DateTimeFormat.h"
+#include "Main/model/DateTimeFormat.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <ctime>

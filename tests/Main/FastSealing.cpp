@@ -3,7 +3,7 @@
 // sanitizers), and these programs seal hundreds. Values still name their
 // rounds, so everything that opens them is tested as it runs for users; the
 // production count has its own test in the sealing tests.
-#include "Main/connections/ConnectionSecrets.h"
+#include "Main/model/connections/ConnectionSecrets.h"
 
 namespace {
 const bool kFastSealingForTests = (ConnectionSecrets::SetSealRoundsForTests(1000), true);

@@ -1,6 +1,6 @@
 // Opening files whose names may carry URL escapes, reading them whole, and
 // splitting comma-separated lists.
-#include "Main/FileHelpers.h"
+#include "Main/model/FileHelpers.h"
 #include "tests/support/TestSupport.h"
 #include <QDir>
 #include <QFile>

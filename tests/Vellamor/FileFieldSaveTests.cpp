@@ -2,7 +2,7 @@
 // in the built editor module by a logged-in connection window, a picture
 // picked in its file field and the document saved. The server must receive
 // the scaled picture, and the field must then name the server's file.
-#include "Main/tree/FolderNode.h"
+#include "Main/model/tree/FolderNode.h"
 #include "tests/Main/frame/FrameTestSupport.h"
 #include "xcontrols/XWin.h"
 #include <QAbstractButton>

@@ -3,7 +3,7 @@
 // window, a picture of the user's disk put into its HTML field with the
 // image dialog, and the document saved. The picture must go up under the
 // field's file mask, and the stored HTML must name the server's file.
-#include "Main/tree/FolderNode.h"
+#include "Main/model/tree/FolderNode.h"
 #include "tests/Vellamor/DocumentLock.h"
 #include "tests/Vellamor/EditorWindow.h"
 #include "xcontrols/XWin.h"

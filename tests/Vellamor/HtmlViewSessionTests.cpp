@@ -2,7 +2,7 @@
 // against the fake server: the demo form's page shows the document's value,
 // what is typed into it is saved, a page that refuses keeps the save from
 // the server, and the page's calls reach the window as the editor's.
-#include "Main/tree/FolderNode.h"
+#include "Main/model/tree/FolderNode.h"
 #include "tests/Vellamor/DocumentLock.h"
 #include "tests/Main/frame/FrameTestSupport.h"
 #include "xcontrols/web/BridgePage.h"

@@ -6,7 +6,7 @@
 // Touches the ready file once the saved editor is painted and ends when the
 // quit file appears (or after 30 s); exit code 1 when the server did not get
 // the typed text. Run under a virtual X server (screenshot.sh).
-#include "Main/tree/FolderNode.h"
+#include "Main/model/tree/FolderNode.h"
 #include "tests/support/ShotReport.h"
 #include "tests/Main/frame/FrameTestSupport.h"
 #include "xcontrols/web/BridgePage.h"

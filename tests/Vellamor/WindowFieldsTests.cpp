@@ -5,7 +5,7 @@
 // fields with the template name the window hands out, and a save that stores
 // the colour only when it changed and never blanks what the grid field's
 // code holds.
-#include "Main/tree/FolderNode.h"
+#include "Main/model/tree/FolderNode.h"
 #include "tests/Vellamor/EditorWindow.h"
 #include <QLabel>
 #include <QLineEdit>

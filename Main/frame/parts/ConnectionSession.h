@@ -6,7 +6,7 @@
 #include "bus/DataStruct.h"
 #include "Main/model/FolderAcl.h"
 #include "Main/frame/PartInterfaces.h"
-#include "Main/tree/FolderNode.h"
+#include "Main/model/tree/FolderNode.h"
 #include "xml/XmlElement.h"
 #include <QTimeZone>
 #include <functional>

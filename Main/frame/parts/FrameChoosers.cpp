@@ -1,7 +1,7 @@
 #include "Main/frame/parts/FrameChoosers.h"
 #include "bus/BusGlue.h"
 #include "bus/BusReply.h"
-#include "Main/connections/ConnectionRecords.h"
+#include "Main/model/connections/ConnectionRecords.h"
 #include "Main/dialogs/SelectDocument.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/server/ServerScripts.h"

@@ -1,5 +1,5 @@
 #include "Main/frame/parts/FrameContextMenus.h"
-#include "Main/server/FrameCaches.h"
+#include "Main/model/server/FrameCaches.h"
 #include "bus/BusGlue.h"
 #include "bus/PluginApi.h"
 #include "Main/frame/FrameCommandTable.h"
@@ -9,7 +9,7 @@
 #include "Main/plugins/PluginHost.h"
 #include "Main/server/ServerCatalogues.h"
 #include "Main/server/ServerScripts.h"
-#include "Main/tree/FolderKinds.h"
+#include "Main/model/tree/FolderKinds.h"
 #include "Main/tree/FolderTreeFeed.h"
 #include "xml/XmlElement.h"
 #include <QCursor>

@@ -6,10 +6,10 @@
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/MainBus.h"
 #include "Main/plugins/PluginHost.h"
-#include "Main/server/FrameCaches.h"
+#include "Main/model/server/FrameCaches.h"
 #include "Main/server/ServerCatalogues.h"
 #include "Main/server/ServerScripts.h"
-#include "Main/tree/FolderKinds.h"
+#include "Main/model/tree/FolderKinds.h"
 #include "Main/tree/FolderTreeFeed.h"
 #include "xml/XmlElement.h"
 #include <QApplication>

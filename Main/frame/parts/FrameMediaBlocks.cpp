@@ -6,7 +6,7 @@
 #include "Main/lists/DocumentContainer.h"
 #include "Main/MainBus.h"
 #include "Main/server/ServerCatalogues.h"
-#include "Main/tree/FolderNode.h"
+#include "Main/model/tree/FolderNode.h"
 #include <QApplication>
 
 namespace {

@@ -1,7 +1,7 @@
 #include "Main/frame/parts/FrameMessages.h"
 #include "bus/ServerWait.h"
 #include "bus/BusGlue.h"
-#include "Main/connections/ConnectionRecords.h"
+#include "Main/model/connections/ConnectionRecords.h"
 #include "Main/frame/parts/ConnectionSession.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/MainBus.h"

@@ -8,7 +8,7 @@
 #include "Main/frame/parts/FrameTreeData.h"
 #include "Main/lists/DocumentContainer.h"
 #include "Main/MainBus.h"
-#include "Main/server/FrameCaches.h"
+#include "Main/model/server/FrameCaches.h"
 #include "Main/server/ServerCatalogues.h"
 #include "Main/server/ServerScripts.h"
 #include "bus/BusGlue.h"

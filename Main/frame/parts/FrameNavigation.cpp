@@ -1,10 +1,10 @@
 #include "Main/frame/parts/FrameNavigation.h"
-#include "Main/connections/ConnectionRecords.h"
+#include "Main/model/connections/ConnectionRecords.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/Feedback.h"
 #include "Main/server/ServerScripts.h"
 #include "Main/MainBus.h"
-#include "Main/tree/FolderNode.h"
+#include "Main/model/tree/FolderNode.h"
 #include "xml/XmlElement.h"
 #include <QMdiArea>
 #include <QMdiSubWindow>

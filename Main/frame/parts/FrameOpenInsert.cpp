@@ -1,6 +1,6 @@
 #include "Main/frame/parts/FrameOpenInsert.h"
 #include "bus/BusGlue.h"
-#include "Main/connections/ConnectionRecords.h"
+#include "Main/model/connections/ConnectionRecords.h"
 #include "Main/dialogs/DocumentDialogs.h"
 #include "Main/ErrorBox.h"
 #include "Main/frame/FrameCommandTable.h"

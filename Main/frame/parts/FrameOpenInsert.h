@@ -9,8 +9,8 @@
 #include "bus/DataStruct.h"
 #include "bus/DocumentKey.h"
 #include "Main/frame/PartInterfaces.h"
-#include "Main/server/ServerRecords.h"
-#include "Main/tree/FolderNode.h"
+#include "Main/model/server/ServerRecords.h"
+#include "Main/model/tree/FolderNode.h"
 #include "Main/model/InsertRules.h"
 #include <memory>
 

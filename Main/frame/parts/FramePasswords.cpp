@@ -2,7 +2,7 @@
 #include "Main/ErrorBox.h"
 #include "Main/MainBus.h"
 #include "Main/admin/PasswordChange.h"
-#include "Main/connections/ConnectionSecrets.h"
+#include "Main/model/connections/ConnectionSecrets.h"
 #include "Main/connections/PassPhraseChange.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/server/ServerScripts.h"

@@ -4,7 +4,7 @@
 #include "Main/frame/Feedback.h"
 #include "Main/MainBus.h"
 #include "Main/lists/DocumentContainer.h"
-#include "Main/server/FrameCaches.h"
+#include "Main/model/server/FrameCaches.h"
 #include "xcontrols/ModalSeam.h"
 #include "xml/XmlElement.h"
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "Main/frame/parts/ConnectionSession.h"
 #include "Main/lists/DocumentContainer.h"
 #include "Main/ErrorBox.h"
-#include "Main/server/FrameCaches.h"
+#include "Main/model/server/FrameCaches.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/MainBus.h"
 #include "Main/plugins/PluginHost.h"

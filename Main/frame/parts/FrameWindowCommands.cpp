@@ -11,7 +11,7 @@
 #include "Main/MainBus.h"
 #include "Main/server/ServerCatalogues.h"
 #include "Main/server/ServerScripts.h"
-#include "Main/tree/FolderKinds.h"
+#include "Main/model/tree/FolderKinds.h"
 #include "bus/CommRecords.h"
 #include "xcontrols/ModalSeam.h"
 #include "xml/XmlElement.h"

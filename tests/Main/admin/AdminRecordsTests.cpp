@@ -1,6 +1,6 @@
 // The encodings of rights, access lists, group lists and user and group
 // records, read and written the way the administration dialogs use them.
-#include "Main/admin/AdminRecords.h"
+#include "Main/model/admin/AdminRecords.h"
 #include <gtest/gtest.h>
 
 namespace {

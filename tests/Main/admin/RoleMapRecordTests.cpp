@@ -1,7 +1,7 @@
 // The role map record alone: the written text byte for byte, the loose
 // reader over hostile texts, a round trip, the grid rows and choices the
 // editor sends, and the checks made before a save.
-#include "Main/admin/RoleMapRecord.h"
+#include "Main/model/admin/RoleMapRecord.h"
 #include <gtest/gtest.h>
 #include <limits>
 

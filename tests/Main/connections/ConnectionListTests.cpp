@@ -1,8 +1,8 @@
 // The connection list dialog driven through the modal seam: choosing,
 // adding, deleting, the "quor" link, the pass phrase and the old lists.
-#include "Main/connections/ConnectionSecrets.h"
+#include "Main/model/connections/ConnectionSecrets.h"
 #include "tests/Main/connections/ConnectionTestSupport.h"
-#include "Main/connections/ConnectionVault.h"
+#include "Main/model/connections/ConnectionVault.h"
 #include "Main/connections/Connections.h"
 #include "Main/connections/ConnectionProperties.h"
 #include "Main/connections/EnterPassword.h"

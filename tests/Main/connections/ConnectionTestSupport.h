@@ -2,7 +2,7 @@
 // Shared pieces of the connection list tests: Main on a bus beside a
 // stand-in "System" that also hands out a parameter tree, a fresh profile
 // per test, and a script of answers for the modal seam.
-#include "Main/connections/ConnectionRecords.h"
+#include "Main/model/connections/ConnectionRecords.h"
 #include "Main/LocalDataStore.h"
 #include "tests/Main/MainTestSupport.h"
 #include "xcontrols/ModalSeam.h"

@@ -2,8 +2,8 @@
 // connection list, over each form a stored list can have, and the connection
 // list dialog afterwards: it opens with the new pass phrase only.
 #include "Main/admin/PasswordChange.h"
-#include "Main/connections/ConnectionSecrets.h"
-#include "Main/connections/ConnectionVault.h"
+#include "Main/model/connections/ConnectionSecrets.h"
+#include "Main/model/connections/ConnectionVault.h"
 #include "Main/connections/Connections.h"
 #include "Main/connections/EnterPassword.h"
 #include "Main/connections/PassPhraseChange.h"

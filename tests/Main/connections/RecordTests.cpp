@@ -1,6 +1,6 @@
 // The stored records, the host the login gets, the number reader, ids and
 // the UTF-8 helpers.
-#include "Main/connections/ConnectionRecords.h"
+#include "Main/model/connections/ConnectionRecords.h"
 #include "xml/XmlElement.h"
 #include <QRegularExpression>
 #include <QSet>

@@ -1,8 +1,8 @@
 // Sealing saved passwords under the pass phrase, the old XOR form of the
 // list, and the vault that decides what is written back.
-#include "Main/connections/ConnectionRecords.h"
-#include "Main/connections/ConnectionSecrets.h"
-#include "Main/connections/ConnectionVault.h"
+#include "Main/model/connections/ConnectionRecords.h"
+#include "Main/model/connections/ConnectionSecrets.h"
+#include "Main/model/connections/ConnectionVault.h"
 #include "xml/XmlElement.h"
 #include <QByteArray>
 #include <QStringList>

@@ -1,6 +1,6 @@
 // The connection session as a part on its own: what it keeps of a chosen
 // connection, the secrets wiped when it closes, and its rows.
-#include "Main/connections/ConnectionRecords.h"
+#include "Main/model/connections/ConnectionRecords.h"
 #include "Main/frame/parts/ConnectionSession.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "tests/Main/MainTestSupport.h"

@@ -5,7 +5,7 @@
 // of the test plug-in answering "GetContextMenu": what a chosen item runs.
 #include "Main/frame/ContextMenus.h"
 #include "Main/frame/parts/FrameContextMenus.h"
-#include "Main/tree/FolderKinds.h"
+#include "Main/model/tree/FolderKinds.h"
 #include "tests/Main/frame/FrameTestSupport.h"
 #include "tests/Main/MainTestSupport.h"
 #include "xcontrols/MenuSeam.h"

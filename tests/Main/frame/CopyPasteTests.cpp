@@ -3,7 +3,7 @@
 // fake servers A and B — a copy in A pasted into B (reads on A, creates and
 // replaces on B, the conflict dialog), the own copy list, dropped files,
 // paste special, the stored list's pass phrase and the login.
-#include "Main/connections/ConnectionVault.h"
+#include "Main/model/connections/ConnectionVault.h"
 #include "Main/dialogs/DocumentDialogs.h"
 #include "Main/frame/HeldKeys.h"
 #include "Main/frame/parts/FrameCopyPaste.h"

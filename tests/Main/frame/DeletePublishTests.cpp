@@ -7,7 +7,7 @@
 #include "Main/frame/HeldKeys.h"
 #include "Main/frame/parts/FrameDeletePublish.h"
 #include "Main/lists/PreviewPane.h"
-#include "Main/server/FrameCaches.h"
+#include "Main/model/server/FrameCaches.h"
 #include "tests/Main/frame/FrameTestSupport.h"
 #include "tests/Main/frame/HostileReplies.h"
 

@@ -4,7 +4,7 @@
 // built from, the command targets and publishing one document.
 #include "tests/Main/frame/FrameTestSupport.h"
 #include "Main/frame/HeldKeys.h"
-#include "Main/server/FrameCaches.h"
+#include "Main/model/server/FrameCaches.h"
 #include <QDir>
 #include <QFile>
 

@@ -2,7 +2,7 @@
 // endings that record what they end. The window's close and end through it,
 // with editors of every kind, are in LifecycleTests.cpp.
 #include "Main/frame/EditorRegistry.h"
-#include "Main/tree/FolderNode.h"
+#include "Main/model/tree/FolderNode.h"
 #include <QStringList>
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // them, but with no window at all: each answers from its own state through
 // the rows it registered.
 #include "bus/ServerWait.h"
-#include "Main/connections/ConnectionRecords.h"
+#include "Main/model/connections/ConnectionRecords.h"
 #include "Main/frame/parts/ConnectionSession.h"
 #include "Main/frame/parts/FrameCatalogues.h"
 #include "Main/frame/parts/FrameClipboard.h"

@@ -8,7 +8,7 @@
 #include "Main/frame/ChildFrame.h"
 #include "Main/frame/PartInterfaces.h"
 #include "bus/ChildFrameInfo.h"
-#include "Main/connections/ConnectionRecords.h"
+#include "Main/model/connections/ConnectionRecords.h"
 #include "tests/Main/connections/ConnectionTestSupport.h"
 #include "Main/ErrorBox.h"
 #include "testserver/FakeServer.h"

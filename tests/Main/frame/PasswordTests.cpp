@@ -3,8 +3,8 @@
 // what the server receives (never the password itself), what it keeps, and
 // the session's next login after the server ended its key.
 #include "Main/admin/PasswordChange.h"
-#include "Main/connections/ConnectionSecrets.h"
-#include "Main/connections/ConnectionVault.h"
+#include "Main/model/connections/ConnectionSecrets.h"
+#include "Main/model/connections/ConnectionVault.h"
 #include "Main/frame/parts/FramePasswords.h"
 #include "testserver/ServerLogin.h"
 #include "testserver/ServerStore.h"

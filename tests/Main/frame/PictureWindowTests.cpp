@@ -5,7 +5,7 @@
 #include "tests/Main/frame/FrameTestSupport.h"
 #include "tests/support/ShotReport.h"
 #include "Main/lists/GridBar.h"
-#include "Main/server/FrameCaches.h"
+#include "Main/model/server/FrameCaches.h"
 #include "testserver/ServerActions.h"
 #include <QAbstractScrollArea>
 #include <QLineEdit>

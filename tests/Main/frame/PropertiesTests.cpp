@@ -4,7 +4,7 @@
 // properties of many documents and what it changes on the server; the type
 // change; and the reads that fail, after which nothing is written.
 #include "Main/admin/RoleMapEditor.h"
-#include "Main/connections/ConnectionRecords.h"
+#include "Main/model/connections/ConnectionRecords.h"
 #include "Main/dialogs/DocumentDialogs.h"
 #include "Main/dialogs/DocumentTypeEdit.h"
 #include "Main/dialogs/LinkPropertiesDialog.h"

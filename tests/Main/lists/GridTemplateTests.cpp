@@ -1,6 +1,6 @@
 // The grid template's texts on their own: what the server answers, read;
 // the whole template, written; and the field name of an expression.
-#include "Main/lists/GridTemplate.h"
+#include "Main/model/lists/GridTemplate.h"
 #include "tests/Main/lists/GridTemplateFixture.h"
 #include "xml/XmlElement.h"
 #include <QStringList>

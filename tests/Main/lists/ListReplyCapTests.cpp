@@ -3,7 +3,7 @@
 // server's page of many rows shows the first page and says so once, and the
 // columns and cells a list takes are capped.
 #include "tests/Main/lists/ListTestSupport.h"
-#include "Main/lists/ReplyRows.h"
+#include "Main/model/lists/ReplyRows.h"
 
 using namespace ListTesting;
 

@@ -9,7 +9,7 @@
 #include "Main/lists/PluginLists.h"
 #include "Main/lists/PreviewPage.h"
 #include "Main/lists/PreviewPane.h"
-#include "Main/server/FrameCaches.h"
+#include "Main/model/server/FrameCaches.h"
 #include "xcontrols/MenuSeam.h"
 #include "xcontrols/XTabWindow.h"
 #include "xcontrols/web/BridgePage.h"

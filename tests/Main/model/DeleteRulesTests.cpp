@@ -1,6 +1,6 @@
 // The fields of a delete request and the plug-in a key belongs to.
 #include "Main/model/DeleteRules.h"
-#include "Main/tree/FolderNode.h"
+#include "Main/model/tree/FolderNode.h"
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;

@@ -1,7 +1,7 @@
 // Where a window navigates: a tray message's action, a handed-over link and
 // the ring of documents whose editors closed.
 #include "Main/model/NavigationRules.h"
-#include "Main/tree/FolderNode.h"
+#include "Main/model/tree/FolderNode.h"
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;

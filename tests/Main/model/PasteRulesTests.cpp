@@ -1,8 +1,8 @@
 // What a copy puts on the clipboard, what a paste reads back from it, and
 // what a pasted record keeps.
 #include "Main/model/PasteRules.h"
-#include "Main/connections/ConnectionRecords.h"
-#include "Main/tree/FolderNode.h"
+#include "Main/model/connections/ConnectionRecords.h"
+#include "Main/model/tree/FolderNode.h"
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;

@@ -1,8 +1,8 @@
 // The texts of the move and print requests.
-#include "Main/connections/ConnectionRecords.h"
+#include "Main/model/connections/ConnectionRecords.h"
 #include "Main/model/MoveRules.h"
 #include "Main/model/PrintRules.h"
-#include "Main/tree/FolderNode.h"
+#include "Main/model/tree/FolderNode.h"
 #include "xml/XmlElement.h"
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The window's list cache and the module-wide document caches of sessions.
-#include "Main/server/FrameCaches.h"
+#include "Main/model/server/FrameCaches.h"
 #include <gtest/gtest.h>
 
 namespace {

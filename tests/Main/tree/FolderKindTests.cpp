@@ -1,6 +1,6 @@
 // Folder kinds from a folder's dotted path: every rule, and the places where
 // whole names, prefixes and the order of the rules decide.
-#include "Main/tree/FolderKinds.h"
+#include "Main/model/tree/FolderKinds.h"
 #include <gtest/gtest.h>
 
 namespace {

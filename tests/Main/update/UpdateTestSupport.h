@@ -3,7 +3,7 @@
 // certificate made for this run, an Ed25519 key pair made for this run, and
 // a program folder whose module files the update would replace.
 #include "Main/update/ClientUpdate.h"
-#include "Main/update/UpdateManifest.h"
+#include "Main/model/update/UpdateManifest.h"
 #include "testserver/FakeServer.h"
 #include "testserver/TestCertificate.h"
 #include "tests/support/TestSupport.h"

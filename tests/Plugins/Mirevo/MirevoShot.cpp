@@ -9,7 +9,7 @@
 #include "tests/support/ShotReport.h"
 #include "tests/Main/frame/FrameTestSupport.h"
 #include "Main/lists/PluginLists.h"
-#include "Main/tree/FolderNode.h"
+#include "Main/model/tree/FolderNode.h"
 #include "xcontrols/web/PageScheme.h"
 #include <QApplication>
 #include <QFile>

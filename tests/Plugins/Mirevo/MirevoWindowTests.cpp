@@ -6,7 +6,7 @@
 #include "tests/Main/frame/FrameTestSupport.h"
 #include "tests/support/WebRtcProbe.h"
 #include "Main/lists/PluginLists.h"
-#include "Main/tree/FolderNode.h"
+#include "Main/model/tree/FolderNode.h"
 #include <QPointer>
 #include <QWebEngineView>
 

@@ -1,4 +1,4 @@
-#include "Main/update/UpdateManifest.h"
+#include "Main/model/update/UpdateManifest.h"
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>

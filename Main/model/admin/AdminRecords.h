@@ -3,7 +3,7 @@
 // rights, the rights on one folder, the access list that carries them per
 // folder, the group membership list, and the user and group records as the
 // server sends and takes them.
-#include "Main/tree/FolderNode.h"
+#include "Main/model/tree/FolderNode.h"
 #include "bus/DocumentKey.h"
 #include "xml/XmlElement.h"
 #include <QString>

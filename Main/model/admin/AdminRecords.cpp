@@ -1,4 +1,4 @@
-#include "Main/admin/AdminRecords.h"
+#include "Main/model/admin/AdminRecords.h"
 #include <QtGlobal>
 #include <limits>
 

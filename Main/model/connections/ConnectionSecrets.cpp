@@ -1,4 +1,4 @@
-#include "Main/connections/ConnectionSecrets.h"
+#include "Main/model/connections/ConnectionSecrets.h"
 #include <QByteArray>
 #include <QStringList>
 #include <openssl/crypto.h>

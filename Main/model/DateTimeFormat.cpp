@@ -1,4 +1,4 @@
-#include "Main/DateTimeFormat.h"
+#include "Main/model/DateTimeFormat.h"
 #include <algorithm>
 #include <cerrno>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include "Main/tree/FolderKinds.h"
+#include "Main/model/tree/FolderKinds.h"
 #include <QStringView>
 
 namespace {

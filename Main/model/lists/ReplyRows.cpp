@@ -1,4 +1,4 @@
-#include "Main/lists/ReplyRows.h"
+#include "Main/model/lists/ReplyRows.h"
 #include <algorithm>
 
 namespace Main {

@@ -1,5 +1,5 @@
-#include "Main/admin/LogRecords.h"
-#include "Main/DateTimeFormat.h"
+#include "Main/model/admin/LogRecords.h"
+#include "Main/model/DateTimeFormat.h"
 #include "xml/XmlElement.h"
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "Main/lists/GridTemplate.h"
+#include "Main/model/lists/GridTemplate.h"
 #include "xml/XmlElement.h"
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "Main/connections/ConnectionVault.h"
-#include "Main/connections/ConnectionRecords.h"
-#include "Main/connections/ConnectionSecrets.h"
+#include "Main/model/connections/ConnectionVault.h"
+#include "Main/model/connections/ConnectionRecords.h"
+#include "Main/model/connections/ConnectionSecrets.h"
 #include "xml/XmlElement.h"
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "Main/FileHelpers.h"
+#include "Main/model/FileHelpers.h"
 #include <QFile>
 #include <algorithm>
 #include <cerrno>

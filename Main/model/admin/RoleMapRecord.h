@@ -3,7 +3,7 @@
 // make, each with a condition and an action script. The record's XML text,
 // the grid rows and choice lists the role map editor shows, and the checks it
 // makes before a save, apart from the dialog so they can be tested alone.
-#include "Main/server/ServerRecords.h"
+#include "Main/model/server/ServerRecords.h"
 #include "bus/GridCells.h"
 #include <QString>
 #include <cstdint>

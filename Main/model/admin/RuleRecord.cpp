@@ -1,5 +1,5 @@
-#include "Main/admin/RuleRecord.h"
-#include "Main/admin/AdminRecords.h"
+#include "Main/model/admin/RuleRecord.h"
+#include "Main/model/admin/AdminRecords.h"
 #include "xml/XmlElement.h"
 
 namespace {

@@ -6,7 +6,7 @@
 //
 // Threads: GUI thread only, as every user of them runs there; no lock.
 #include "bus/DataStruct.h"
-#include "Main/server/ServerRecords.h"
+#include "Main/model/server/ServerRecords.h"
 #include "xml/XmlElement.h"
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "Main/connections/ConnectionRecords.h"
+#include "Main/model/connections/ConnectionRecords.h"
 #include <QUuid>
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "Main/server/FrameCaches.h"
+#include "Main/model/server/FrameCaches.h"
 #include <QDateTime>
 #include <algorithm>
 #include <limits>

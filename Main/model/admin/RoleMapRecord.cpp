@@ -1,5 +1,5 @@
-#include "Main/admin/RoleMapRecord.h"
-#include "Main/admin/AdminRecords.h"
+#include "Main/model/admin/RoleMapRecord.h"
+#include "Main/model/admin/AdminRecords.h"
 #include "xml/XmlElement.h"
 #include <map>
 #include <unordered_map>
