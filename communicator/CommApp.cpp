@@ -29,6 +29,16 @@ public:
     void OutOfConnections(const QString& text) override { ModalSeam::MessageBox(nullptr, text, QString(), MB_OK); }
 };
 
+// The connection window a session's parent handle names, asked of the
+// window itself (GUI thread); null for a handle that names no window.
+QWidget* ParentWindow(BusHandle parent)
+{
+    DataStruct ask = MakeCommand(u"GetCWnd");
+    DataStruct reply = Bus::FreshReply();
+    if (Bus::Send(parent, &ask, &reply) != 1) return nullptr;
+    return static_cast<QWidget*>(reply.payload);
+}
+
 SessionUserInterface& TheSessionUserInterface()
 {
     static SessionUserInterface ui;
@@ -58,6 +68,7 @@ CCommApp& Comm::TheCommApp() { return theApp; }
 CCommApp::CCommApp() : ListenCom(QStringLiteral("Communicator")), m_progress(std::make_shared<ProgressWindow>())
 {
     CommSession::SetUserInterface(&TheSessionUserInterface());
+    ProgressPump::SetWindowFinder(&ParentWindow);
     ConnectionProgress::Register(m_progress);
     m_keepAliveBody = [this](const CommThread::Control& control) { KeepAliveLoop(control); };
     // Built on the GUI thread (as the module is loaded), the window's GUI side
@@ -269,6 +280,7 @@ int CCommApp::CloseSession(BusHandle handle, const DataStruct& in, void* out)
         }
         session->Shutdown();
         Bus::ReleaseHandle(handle);
+        if (session->Parent()) m_progress->DropWorkerWait(session->Parent());
     }
     HideProgress();
     return FreshReplyValue(out, 1, in.payload);

@@ -76,6 +76,27 @@ bool CConnectionProgressDialog::OnInitDialog()
     return true;
 }
 
+void CConnectionProgressDialog::BelongTo(QWidget* host)
+{
+    setWindowModality(Qt::NonModal);
+    if (host) {
+        setParent(host, Qt::Widget);
+    } else {
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+    }
+}
+
+void CConnectionProgressDialog::Centre()
+{
+    const QWidget* host = parentWidget();
+    if (!host || isWindow()) return;
+    QRect r = rect();
+    r.moveCenter(host->rect().center());
+    move(r.topLeft());
+    raise();
+}
+
 void CConnectionProgressDialog::StopCycling()
 {
     if (m_cycleTimer) killTimer(m_cycleTimer);
@@ -175,9 +196,32 @@ void ProgressPump::timerEvent(QTimerEvent* event)
 bool ProgressPump::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && IsCancelKey(static_cast<QKeyEvent*>(event))) {
-        if (auto owner = Owner()) owner->Cancel();
+        // A worker's wait shown in its connection window is cancelled only
+        // from there.
+        if (!m_workerWait || !m_host || Inside(qobject_cast<QWidget*>(watched)))
+            if (auto owner = Owner()) owner->Cancel();
+    } else if (event->type() == QEvent::Resize && m_host && watched == m_host && m_dialog) {
+        m_dialog->Centre();
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool ProgressPump::Inside(const QWidget* widget) const
+{
+    return widget && m_host && (widget == m_host || m_host->isAncestorOf(widget));
+}
+
+namespace {
+ProgressPump::WindowFinder g_windowFinder = nullptr;
+}
+
+void ProgressPump::SetWindowFinder(WindowFinder finder) { g_windowFinder = finder; }
+
+CConnectionProgressDialog* ProgressPump::DialogOf(const ConnectionProgress& progress)
+{
+    if (!CommGui::OnGuiThread()) return nullptr;
+    auto* pump = qobject_cast<ProgressPump*>(progress.GuiSide());
+    return pump ? pump->Dialog() : nullptr;
 }
 
 void ProgressPump::Service()
@@ -200,8 +244,14 @@ void ProgressPump::Open(ConnectionProgress& owner)
 {
     owner.m_resetRequested = false;
     m_dialog = new CConnectionProgressDialog(*this);
+    m_workerWait = owner.WaitingParent() != 0;
+    if (m_workerWait) {
+        m_host = g_windowFinder ? g_windowFinder(owner.WaitingParent()) : nullptr;
+        m_dialog->BelongTo(m_host);
+    }
     owner.m_showing = true;
     m_dialog->Create();
+    m_dialog->Centre();
     SetPollInterval(ConnectionProgress::CurrentIntervals().sync);
 }
 
@@ -231,9 +281,4 @@ ProgressWindow::ProgressWindow()
     });
 }
 
-CConnectionProgressDialog* ProgressWindow::Dialog() const
-{
-    if (!CommGui::OnGuiThread()) return nullptr;
-    auto* pump = qobject_cast<ProgressPump*>(GuiSide());
-    return pump ? pump->Dialog() : nullptr;
-}
+CConnectionProgressDialog* ProgressWindow::Dialog() const { return ProgressPump::DialogOf(*this); }

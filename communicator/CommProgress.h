@@ -31,6 +31,13 @@ public:
     QProgressBar* Bar() const;
     bool Cycling() const { return m_cycleTimer != 0; }
 
+    // The wait of a worker's transfer: a part of the connection window host,
+    // over its middle, which holds no input of the program's other windows.
+    // Without a host: a window of its own that holds none either.
+    void BelongTo(QWidget* host);
+    // Over the middle of its host again (the host changed its size).
+    void Centre();
+
 protected:
     bool OnInitDialog() override;
     void OnOK() override;      // Enter does not end it
@@ -56,6 +63,13 @@ public:
 
     void Service() override;
     CConnectionProgressDialog* Dialog() const { return m_dialog; }
+    // The showing window of a progress (a worker's wait too); null when none.
+    static CConnectionProgressDialog* DialogOf(const ConnectionProgress& progress);
+
+    // How the wait of a worker's transfer finds the connection window it
+    // belongs to (the module asks that window's handle); null: none.
+    using WindowFinder = QWidget* (*)(BusHandle parent);
+    static void SetWindowFinder(WindowFinder finder);
 
     // Kept across openings, as one window object would keep them.
     int range = 0;
@@ -67,12 +81,15 @@ protected:
 
 private:
     void Open(ConnectionProgress& owner);
+    bool Inside(const QWidget* widget) const;
     void Close();
     void SetPollInterval(std::chrono::milliseconds interval);
 
     int m_pollTimer = 0;
     std::chrono::milliseconds m_pollInterval{0};
     QPointer<CConnectionProgressDialog> m_dialog;
+    QPointer<QWidget> m_host;  // the connection window a worker's wait shows in
+    bool m_workerWait = false;
 };
 
 // The module's progress window: the shared state with its window, and the

@@ -312,7 +312,7 @@ QByteArray CommRequest::PerformTransfer(const QByteArray& body, const QString& e
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(timeout) * 1000L);
     // Only a cancel press after this point aborts the transfer.
     m_transfer.parent = parent;
-    m_transfer.progress = showProgress ? ConnectionProgress::Current() : nullptr;
+    m_transfer.progress = showProgress ? ConnectionProgress::ForTransfer(parent) : nullptr;
     m_transfer.cancelMark = m_transfer.progress ? m_transfer.progress->CancelMark() : 0;
     m_transfer.started = std::chrono::steady_clock::now();
     m_transfer.askedForWindow = false;
@@ -442,7 +442,8 @@ int CommRequest::SendRequestText(const RequestText& text, const QByteArray& payl
     }
     // A large payload shows the progress window; one this request opened
     // closes with it.
-    const std::shared_ptr<ConnectionProgress> progress = showProgress ? ConnectionProgress::Current() : nullptr;
+    const std::shared_ptr<ConnectionProgress> progress =
+        showProgress ? ConnectionProgress::ForTransfer(parent) : nullptr;
     const bool wasShowing = progress ? progress->BeginRequest(payload.size()) : false;
     const QByteArray received = PerformTransfer(body, QString(), parent, showProgress);
     if (Failed())

@@ -79,6 +79,39 @@ std::shared_ptr<ConnectionProgress> ConnectionProgress::Current()
     return nullptr;
 }
 
+std::shared_ptr<ConnectionProgress> ConnectionProgress::ForTransfer(BusHandle parent)
+{
+    std::shared_ptr<ConnectionProgress> registered = Current();
+    if (!registered || !parent || CommGui::OnGuiThread()) return registered;
+    return registered->WorkerWait(parent);
+}
+
+std::shared_ptr<ConnectionProgress> ConnectionProgress::WorkerWait(BusHandle parent)
+{
+    std::lock_guard lock(m_waitsLock);
+    std::shared_ptr<ConnectionProgress>& wait = m_workerWaits[parent];
+    if (!wait) {
+        wait = std::make_shared<ConnectionProgress>();
+        wait->m_parent = parent;
+        if (m_stopped) wait->m_stopped = true;
+    }
+    return wait;
+}
+
+void ConnectionProgress::DropWorkerWait(BusHandle parent)
+{
+    std::shared_ptr<ConnectionProgress> gone;
+    {
+        std::lock_guard lock(m_waitsLock);
+        const auto it = m_workerWaits.find(parent);
+        if (it == m_workerWaits.end()) return;
+        gone = std::move(it->second);
+        m_workerWaits.erase(it);
+    }
+    // A transfer still under way keeps it; its window closes.
+    gone->Hide();
+}
+
 void ConnectionProgress::Register(const std::shared_ptr<ConnectionProgress>& progress)
 {
     Registry& r = TheRegistry();
@@ -159,6 +192,12 @@ void ConnectionProgress::Hide()
 
 void ConnectionProgress::Stop()
 {
+    std::map<BusHandle, std::shared_ptr<ConnectionProgress>> waits;
+    {
+        std::lock_guard lock(m_waitsLock);
+        waits.swap(m_workerWaits);
+    }
+    for (auto& [parent, wait] : waits) wait->Stop();
     m_stopped = true;
     m_showRequested = false;
     m_closeRequested = true;

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -54,6 +55,21 @@ public:
 
     // The window transfers report to: the newest registered one still alive.
     static std::shared_ptr<ConnectionProgress> Current();
+    // The progress a transfer reports to. A transfer a worker runs for a
+    // connection window (its parent) has a wait of that window's own, which
+    // shows over that window only and leaves the program's other windows
+    // their input; a transfer of the GUI thread, or of nobody's window,
+    // reports to the registered window, which holds all input while it shows.
+    static std::shared_ptr<ConnectionProgress> ForTransfer(BusHandle parent);
+    // The wait of the workers' transfers for the window parent (made at the
+    // first ask; it keeps the intervals, the GUI side and the Cancel presses
+    // of its own).
+    std::shared_ptr<ConnectionProgress> WorkerWait(BusHandle parent);
+    // The window has gone (its session closed): its wait is forgotten.
+    void DropWorkerWait(BusHandle parent);
+    // The connection window whose workers this wait serves; 0 for the
+    // registered window.
+    BusHandle WaitingParent() const { return m_parent; }
     static void Register(const std::shared_ptr<ConnectionProgress>& progress);
     static void Unregister(const ConnectionProgress* progress);
 
@@ -144,4 +160,8 @@ private:
     mutable std::mutex m_pumpLock;
     bool m_pumpCreated = false;
     ProgressGuiSide* m_pump = nullptr;  // lives on the GUI thread
+
+    BusHandle m_parent = 0;
+    std::mutex m_waitsLock;
+    std::map<BusHandle, std::shared_ptr<ConnectionProgress>> m_workerWaits;
 };

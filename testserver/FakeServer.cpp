@@ -60,7 +60,8 @@ struct FakeServer::Impl {
     std::set<QString> expiredKeys;
     std::map<QString, std::chrono::steady_clock::time_point> lastUse;  // live key → its last request
     int idleMs = 30 * 60 * 1000;
-    int latencyMs = 0;  // added to every answer of the script path
+    int latencyMs = 0;                     // added to every answer of the script path
+    std::map<QString, int> actionDelayMs;  // added to every answer of that action
     bool announceUdp = true;
     UdpReceiver udp;
     std::map<QString, QString> keyLogin;      // session key → login
@@ -257,7 +258,10 @@ void FakeServer::Impl::Handle(const httplib::Request& req, const std::string& bo
                                        : ReplyPlan::Status(-2, QStringLiteral("unknown action \"%1\"").arg(action));
             WriteAudit(store, entry, std::move(note), plan);
         }
-        if (entry.path == scriptPath) plan.delayMs += latencyMs;
+        if (entry.path == scriptPath) {
+            plan.delayMs += latencyMs;
+            if (const auto slow = actionDelayMs.find(action); slow != actionDelayMs.end()) plan.delayMs += slow->second;
+        }
         generation = releaseGeneration;
         changed.notify_all();
     }
@@ -452,6 +456,15 @@ void FakeServer::SetLatency(int ms)
 {
     std::lock_guard l(d->lock);
     d->latencyMs = ms > 0 ? ms : 0;
+}
+
+void FakeServer::SetActionDelay(const QString& action, int ms)
+{
+    std::lock_guard l(d->lock);
+    if (ms > 0)
+        d->actionDelayMs[action] = ms;
+    else
+        d->actionDelayMs.erase(action);
 }
 
 void FakeServer::SetAction(const QString& action, ActionHandler handler)

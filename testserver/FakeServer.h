@@ -74,6 +74,9 @@ public:
     // Every answer of the script path comes this much later, whatever
     // answers it (a server far away); 0 by default.
     void SetLatency(int ms);
+    // Every answer to one action comes this much later (a server slow over
+    // one kind of request, such as a folder's list); 0 takes it back.
+    void SetActionDelay(const QString& action, int ms);
     // Replaces (or adds) the answer to one action.
     void SetAction(const QString& action, ActionHandler handler);
     // The next request for this action is answered with this plan; these

@@ -1,6 +1,6 @@
 // quor-testserver: the fake content server as a program, for trying the client.
 //   quor-testserver --port N [--tls-port M [--cert-dir DIR]] [--seed FILE] [--path /cgi-bin/quor/quorserver]
-//                   [--log FILE] [--version N] [--idle SECONDS]
+//                   [--log FILE] [--version N] [--idle SECONDS] [--delay ACTION=MS]...
 // Listens on 127.0.0.1 only and runs until interrupted; with --log it writes
 // what the HTTP server was asked, a line a request, each as soon as the server
 // has acted on it (a walk waits for a line instead of for a time).
@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -20,7 +22,7 @@ void Usage()
 {
     std::fprintf(stderr,
                  "usage: quor-testserver --port N [--tls-port M [--cert-dir DIR]] [--seed FILE] [--path PATH]\n"
-                 "                       [--log FILE] [--version N] [--idle SECONDS]\n"
+                 "                       [--log FILE] [--version N] [--idle SECONDS] [--delay ACTION=MS]...\n"
                  "  --port N      HTTP port on 127.0.0.1 (0: any free port)\n"
                  "  --tls-port M  also HTTPS on 127.0.0.1 with a fresh self-signed certificate\n"
                  "  --cert-dir D  where the certificate is written (default: $TMPDIR/quor-testserver-cert)\n"
@@ -28,7 +30,8 @@ void Usage()
                  "  --path PATH   server script path (default /cgi-bin/quor/quorserver)\n"
                  "  --log FILE    write each action asked (\"GET <path>\" for files) once done, one a line\n"
                  "  --version N   the server version the login announces (default 106)\n"
-                 "  --idle S      a session key not used for S seconds expires (default 1800, 0: never)\n");
+                 "  --idle S      a session key not used for S seconds expires (default 1800, 0: never)\n"
+                 "  --delay A=MS  every answer to the action A comes MS milliseconds late (a slow server)\n");
 }
 
 // Appends the requests after the first `written` to the log file, flushed;
@@ -52,6 +55,17 @@ bool ParsePort(const char* text, int& port)
     port = int(v);
     return true;
 }
+// "action=milliseconds", a delay of at most ten minutes.
+bool ParseDelay(const char* text, std::map<QString, int>& delays)
+{
+    const QString t = QString::fromLocal8Bit(text);
+    const qsizetype eq = t.indexOf(u'=');
+    bool ok = false;
+    const int ms = eq > 0 ? t.mid(eq + 1).toInt(&ok) : 0;
+    if (!ok || ms < 0 || ms > 600000) return false;
+    delays[t.left(eq)] = ms;
+    return true;
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -66,6 +80,7 @@ int main(int argc, char** argv)
     QString logFile;
     int version = 0;
     int idleSeconds = 1800;
+    std::map<QString, int> delays;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -84,6 +99,8 @@ int main(int argc, char** argv)
         else if (a == "--version" && hasValue && ParsePort(argv[i + 1], version) && version > 0)
             ++i;
         else if (a == "--idle" && hasValue && ParsePort(argv[i + 1], idleSeconds))
+            ++i;
+        else if (a == "--delay" && hasValue && ParseDelay(argv[i + 1], delays))
             ++i;
         else {
             Usage();
@@ -120,6 +137,7 @@ int main(int argc, char** argv)
     info.version = version;
     if (version > 0) http.SetServerInfo(info);
     http.SetSessionIdleMs(idleSeconds * 1000);
+    for (const auto& [action, ms] : delays) http.SetActionDelay(action, ms);
     if (!http.Start(port)) {
         std::fprintf(stderr, "quor-testserver: %s\n", qPrintable(http.Error()));
         return 1;
@@ -145,6 +163,7 @@ int main(int argc, char** argv)
         if (!seed.isEmpty()) https->LoadSeedFile(seed);
         if (version > 0) https->SetServerInfo(info);
         https->SetSessionIdleMs(idleSeconds * 1000);
+        for (const auto& [action, ms] : delays) https->SetActionDelay(action, ms);
         if (!https->Start(tlsPort)) {
             std::fprintf(stderr, "quor-testserver: %s\n", qPrintable(https->Error()));
             return 1;

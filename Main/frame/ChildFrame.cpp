@@ -100,6 +100,8 @@ CChildFrame::CChildFrame(FrameHost* host)
         {CmdOpenDocument, CmdProperties, CmdPublish, CmdDocumentDelete, CmdCopy, CmdEditCopy, CmdViewPublished,
          CmdEditContentTemplate, CmdEditDesignTemplate, CmdDocumentMove},
         [this] { return m_focus.HasTarget(); }, [this] { Main::SayNoDocumentSelected(this); });
+    // The status bar tells what the last command did until the next one starts.
+    m_commands.SetCommandStart([this] { Main::ShowStatus(this, QString()); });
 
     // A session that closes takes the catalogues' requests with it.
     m_session.SetSessionClosed([this](BusHandle closed) {

@@ -23,6 +23,8 @@ void FrameCommandTable::SetTargetRule(std::initializer_list<int> ids, std::funct
     m_sayWhy = std::move(sayWhy);
 }
 
+void FrameCommandTable::SetCommandStart(std::function<void()> start) { m_commandStart = std::move(start); }
+
 bool FrameCommandTable::NeedsTarget(int id) const
 {
     return std::find(m_needTarget.begin(), m_needTarget.end(), id) != m_needTarget.end();
@@ -85,6 +87,7 @@ bool FrameCommandTable::RunHost(int id) const
         row->update(&probe);
         if (!probe.isEnabled()) return true;
     }
+    if (m_commandStart) m_commandStart();
     if (TargetReady(id)) row->run();
     return true;
 }
@@ -93,6 +96,7 @@ bool FrameCommandTable::RunHostDirect(int id) const
 {
     const HostRow* row = FindHost(id);
     if (!row) return false;
+    if (m_commandStart) m_commandStart();
     if (TargetReady(id)) row->run();
     return true;
 }

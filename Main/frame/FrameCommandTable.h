@@ -79,6 +79,9 @@ public:
     // not run and sayWhy tells the user instead of doing nothing unseen.
     void SetTargetRule(std::initializer_list<int> ids, std::function<bool()> hasTarget, std::function<void()> sayWhy);
     bool NeedsTarget(int id) const;
+    // Runs as every host command starts (one its update handler drops does
+    // not start): what the previous command told the user goes.
+    void SetCommandStart(std::function<void()> start);
 
     // The row of command in that stage: true with result set, false when
     // the stage has no such row.
@@ -116,4 +119,5 @@ private:
     std::vector<int> m_needTarget;
     std::function<bool()> m_hasTarget;
     std::function<void()> m_sayWhy;
+    std::function<void()> m_commandStart;
 };

@@ -1,11 +1,12 @@
 // The window's bus vocabulary: its own receiver first, then its second list
 // in Main's dispatcher; what neither takes falls through to Main's module
 // commands. The rows come from the parts; here are the window's own: the
-// refresh that spans tree, lists and pictures, closing, and "ResetCache",
-// "DropDocuments" and "GetFocus", which the window takes (value 1) with
-// nothing to change.
+// refresh that spans tree, lists and pictures, closing, "GetCWnd" (the window
+// itself), and "ResetCache", "DropDocuments" and "GetFocus", which the window
+// takes (value 1) with nothing to change.
 #include "Main/frame/ChildFrame.h"
 #include "bus/BusGlue.h"
+#include "bus/BusReply.h"
 #include "Main/MainBus.h"
 #include <QApplication>
 #include <QMdiSubWindow>
@@ -23,6 +24,14 @@ void CChildFrame::RegisterOwnCommands()
         return 1;
     });
     for (const char16_t* name : {u"ResetCache", u"DropDocuments"}) t.AddBus(Stage::Receiver, name, Handled);
+    // The window itself, for what shows inside it on a session's behalf (the
+    // wait of a slow list's request).
+    t.AddBus(Stage::Receiver, u"GetCWnd", [this](const DataStruct&, void* out) {
+        DataStruct reply = Bus::FreshReply();
+        reply.payload = static_cast<QWidget*>(this);
+        Bus::CopyReply(reply, out);
+        return 1;
+    });
 
     for (const char16_t* name : {u"GetFocus"}) t.AddBus(Stage::FrameList, name, Handled);
 

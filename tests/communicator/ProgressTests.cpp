@@ -385,9 +385,11 @@ TEST_F(WorkerProgressTest, TheWindowShowsTheWorkersPercentageAndCtrlBreakCancels
         status = session->RunUploadAction(RequestText("uploadFile"), id, Random(0x8001)).GetStatus();
         done = true;
     });
-    // Everything sent, the answer held back: 100 %.
+    // Everything sent, the answer held back: 100 %, in the wait of the
+    // session's window (which names no window of its own here).
+    const std::shared_ptr<ConnectionProgress> wait = app->Progress().WorkerWait(parentHandle);
     ASSERT_TRUE(PumpUntil([&] {
-        CConnectionProgressDialog* w = app->Progress().Dialog();
+        CConnectionProgressDialog* w = ProgressPump::DialogOf(*wait);
         return w && !w->Cycling() && w->Bar()->maximum() == 100 && w->Bar()->value() == 100;
     }));
     EXPECT_TRUE(server.WaitForStalled(1, 5000));
@@ -398,7 +400,8 @@ TEST_F(WorkerProgressTest, TheWindowShowsTheWorkersPercentageAndCtrlBreakCancels
     threads[0].join();
     threads.clear();
     EXPECT_EQ(status, 0) << "cancelled: no status";
-    EXPECT_TRUE(PumpUntil([&] { return app->Progress().Dialog() == nullptr; }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return ProgressPump::DialogOf(*wait) == nullptr; }, 2000));
+    EXPECT_EQ(app->Progress().Dialog(), nullptr) << "the program's own window never showed";
 }
 
 TEST_F(WorkerProgressTest, APressBeforeTheTransferDoesNotCancelIt)
@@ -407,9 +410,9 @@ TEST_F(WorkerProgressTest, APressBeforeTheTransferDoesNotCancelIt)
     std::shared_ptr<CommSession> session = app->FindSession(h);
     session->SetSessionKey("k");
     // The window up (and with it the GUI side that sees the keys), then the press.
-    DataStruct show = MakeCommand(u"ShowConnectionProgress");
-    HostBus::BusSend(app->moduleHandle, &show, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return app->Progress().Dialog() != nullptr; }));
+    const std::shared_ptr<ConnectionProgress> wait = app->Progress().WorkerWait(parentHandle);
+    wait->RequestShow();
+    ASSERT_TRUE(PumpUntil([&] { return ProgressPump::DialogOf(*wait) != nullptr; }));
     PressCtrlBreak();
     ReplyPlan slow = ReplyPlan::Status(1);
     slow.delayMs = 1500;  // long enough for libcurl to look at the progress

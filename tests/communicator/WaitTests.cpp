@@ -4,6 +4,7 @@
 // ends a transfer; what a timer or posted call starts inside the wait
 // cannot re-enter the half-done command.
 #include "tests/communicator/CommFixture.h"
+#include "bus/BusReply.h"
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -12,7 +13,9 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <atomic>
 #include <optional>
+#include <thread>
 
 // Qt's entry for input from the window system (exported; its header is
 // private and not installed here): the event is queued as the platform
@@ -98,6 +101,16 @@ protected:
         app.reset();
         ConnectionProgress::SetIntervals(ConnectionProgress::Intervals());
         AppTest::TearDown();
+    }
+
+    // A transfer counts as slow, and its window opens, within a fraction of a second.
+    static void ShowSlowTransfersSoon()
+    {
+        ConnectionProgress::Intervals iv = ConnectionProgress::CurrentIntervals();
+        iv.poll = std::chrono::milliseconds(20);
+        iv.sync = std::chrono::milliseconds(10);
+        iv.slowTransfer = std::chrono::milliseconds(200);
+        ConnectionProgress::SetIntervals(iv);
     }
 
     // A request of the GUI thread, marked on the window while it runs.
@@ -210,11 +223,7 @@ TEST_F(WaitTest, AFailedOrCutTransferOnTheGuiThreadIsStillAFailure)
 // (it takes input then: it is application-modal) and ends the transfer.
 TEST_F(WaitTest, CtrlBreakTypedIntoTheWindowOfASlowRequestCancelsIt)
 {
-    ConnectionProgress::Intervals iv = ConnectionProgress::CurrentIntervals();
-    iv.poll = std::chrono::milliseconds(20);
-    iv.sync = std::chrono::milliseconds(10);
-    iv.slowTransfer = std::chrono::milliseconds(200);
-    ConnectionProgress::SetIntervals(iv);
+    ShowSlowTransfersSoon();
     session->SetSessionKey("k");
     ReplyPlan held = ReplyPlan::Status(1);
     held.delayMs = 8000;
@@ -238,6 +247,68 @@ TEST_F(WaitTest, CtrlBreakTypedIntoTheWindowOfASlowRequestCancelsIt)
     EXPECT_EQ(r.GetStatus(), 0);
     EXPECT_LT(t.elapsed(), 6000);
     EXPECT_EQ(app->Progress().Dialog(), nullptr) << "the window the transfer opened closed with it";
+}
+
+// A worker's slow transfer for one connection window waits inside that
+// window: the program's other windows keep their keys and clicks, Ctrl+Break
+// typed elsewhere leaves the transfer alone, and typed in its window ends it.
+// (The GUI thread's own request above still holds everything while it waits.)
+TEST_F(WaitTest, AWorkersSlowTransferWaitsInItsOwnWindowAndHoldsNoOtherInput)
+{
+    struct Connection : ParentWindow {
+        int OnBusCommand(BusHandle h, const DataStruct* in, void* out) override
+        {
+            if (!in->Is(u"GetCWnd")) return ParentWindow::OnBusCommand(h, in, out);
+            DataStruct reply = Bus::FreshReply();
+            reply.payload = window;
+            Bus::CopyReply(reply, out);
+            return 1;
+        }
+        QWidget* window = nullptr;
+    };
+    QWidget connectionWindow;
+    connectionWindow.resize(500, 300);
+    connectionWindow.show();
+    Connection connection;
+    connection.window = &connectionWindow;
+    const BusHandle connectionHandle = HostBus::BusRegister(u"Connection", &connection);
+    ShowSlowTransfersSoon();
+    session->SetSessionKey("k");
+    session->SetParent(connectionHandle);
+    ReplyPlan held = ReplyPlan::Status(1);
+    held.stall = true;
+    server.EnqueueFor("echo", held);
+    std::atomic<bool> done{false};
+    std::atomic<bool> cancelled{false};
+    std::thread worker([&] {
+        QString reply;
+        cancelled = session->RunReadAction(RequestText("echo"), 0, reply, false).Cancelled();
+        done = true;
+    });
+    const std::shared_ptr<ConnectionProgress> wait = app->Progress().WorkerWait(connectionHandle);
+    ASSERT_TRUE(PumpUntil([&] { return ProgressPump::DialogOf(*wait) != nullptr; }, 5000));
+    CConnectionProgressDialog* shown = ProgressPump::DialogOf(*wait);
+    EXPECT_EQ(shown->parentWidget(), &connectionWindow) << "inside the connection window";
+    EXPECT_FALSE(shown->isWindow());
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(app->Progress().Dialog(), nullptr) << "the program's own window stays closed";
+
+    TypeKey(window.windowHandle(), Qt::Key_Down);
+    Click(window.windowHandle(), QPointF(20, 20));
+    ASSERT_TRUE(PumpUntil([&] { return window.presses.size() == 2; }, 5000)) << "the other window took its input";
+    TypeKey(window.windowHandle(), Qt::Key_Pause, Qt::ControlModifier);
+    ASSERT_TRUE(PumpUntil([&] { return window.presses.size() == 3; }, 5000));
+    EXPECT_FALSE(done) << "Ctrl+Break in another window";
+
+    TypeKey(connectionWindow.windowHandle(), Qt::Key_Pause, Qt::ControlModifier);
+    ASSERT_TRUE(PumpUntil([&] { return done.load(); }, 5000));
+    worker.join();
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(PumpUntil([&] { return ProgressPump::DialogOf(*wait) == nullptr; }, 2000));
+    server.ReleaseStalled();
+    session->SetParent(0);
+    HostBus::BusReleaseHandle(connectionHandle);
 }
 
 // What a timer starts inside the wait into the same half-done command: a

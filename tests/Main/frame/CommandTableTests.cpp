@@ -76,6 +76,28 @@ TEST(FrameCommandTable, AHostCommandRunsUnlessItsUpdateDisablesIt)
     EXPECT_FALSE(table.UpdateHost(1, nullptr));
 }
 
+// What the last command said in the status bar goes as the next one starts:
+// before the command runs (and before it says why it cannot), not for one
+// its update handler drops.
+TEST(FrameCommandTable, EveryCommandThatStartsClearsWhatTheLastOneSaid)
+{
+    FrameCommandTable table;
+    QStringList said;
+    table.SetCommandStart([&] { said << QStringLiteral("cleared"); });
+    table.AddHost(1, [&] { said << QStringLiteral("ran 1"); });
+    table.AddHost(
+        2, [&] { said << QStringLiteral("ran 2"); }, [](QAction* ui) { ui->setEnabled(false); });
+    table.AddHost(3, [&] { said << QStringLiteral("ran 3"); });
+    table.SetTargetRule(
+        {3}, [] { return false; }, [&] { said << QStringLiteral("no target"); });
+
+    table.RunHost(1);
+    table.RunHost(2);
+    table.RunHost(3);
+    table.RunHostDirect(2);
+    EXPECT_EQ(said, (QStringList{"cleared", "ran 1", "cleared", "no target", "cleared", "ran 2"}));
+}
+
 class WindowVocabulary : public MainOnBus {};
 
 // The rows the parts and the window register: the same commands in the same
@@ -98,6 +120,7 @@ TEST_F(WindowVocabulary, EveryCommandHasOneRowInItsStage)
                                                    u"GridRightClick",
                                                    u"RegetGrid",
                                                    u"ResetCache",
+                                                   u"GetCWnd",
                                                    u"GetPlugins",
                                                    u"EditDocument",
                                                    u"EditDocumentProperties",

@@ -26,6 +26,9 @@
 #   E2E_SERVER_LOG  set: the server's log is kept as <build dir>/screenshots/<this name>
 #   E2E_FAILED   what a failed walk says
 #   E2E_SERVER_ARGS  more arguments for the fake server(s) ("--version 700")
+#   E2E_SERVER2_ARGS more arguments for the second server alone ("--delay readGridXml=8000")
+#   E2E_SCREEN   the virtual screen (default 1100x820x24)
+#   E2E_ENV      more of the program's environment ("QT_FONT_DPI=144")
 #   E2E_WM       a window manager's command, started on the screen before the
 #                program (the screen has none otherwise)
 #   E2E_SECOND_SERVER  set: a second fake server with a store of its own
@@ -91,7 +94,7 @@ PORT2=""
 if [ -n "${E2E_SECOND_SERVER:-}" ]; then
   : >"$WORK/server2.out"
   "$BIN/quor-testserver" --port 0 --seed "${E2E_SECOND_SEED:-$ROOT/testserver/seed.xml}" --log "$WORK/server2.log" \
-    ${E2E_SERVER_ARGS:-} >"$WORK/server2.out" 2>&1 &
+    ${E2E_SERVER_ARGS:-} ${E2E_SERVER2_ARGS:-} >"$WORK/server2.out" 2>&1 &
   SERVER2_PID=$!
   PORT2="$(port_of "$WORK/server2.out")"
   [ -n "$PORT2" ] || { cat "$WORK/server2.out" >&2; echo "the second server did not start" >&2; exit 1; }
@@ -196,7 +199,7 @@ if ! env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY \
   WM="${E2E_WM:-}" ROOT="$ROOT" SERVER_LOG="$WORK/server.log" \
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}new_delete_type_mismatch=0" \
   LINK="${LINKED:+quor://admin@127.0.0.1:$PORT/${E2E_LINK:-}}" \
-  bash "$ROOT/tests/support/xscreen.sh" 1100x820x24 bash "$WORK/run.sh"; then
+  ${E2E_ENV:-} bash "$ROOT/tests/support/xscreen.sh" "${E2E_SCREEN:-1100x820x24}" bash "$WORK/run.sh"; then
   echo "${E2E_FAILED:-the login did not reach the window}" >&2
   cat "$WORK/quor.out" >&2 || true
   exit 1
