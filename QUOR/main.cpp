@@ -1,5 +1,6 @@
 // The QUOR program: the application, the host object "System", the event loop.
 #include "xcontrols/ModalSeam.h"
+#include "xcontrols/ScreenFit.h"
 #include "QUOR/MainFrame.h"
 #include "xcontrols/web/PageScheme.h"
 #include "QUOR/QUORApp.h"
@@ -53,6 +54,8 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(CMainFrame::AppIcon());
     // The desktop's style (or the one chosen with -style), with the keyboard's signs.
     QApplication::setStyle(new CKeyboardStyle(QStyleFactory::create(QApplication::style()->name())));
+    // No window opens larger than the screen or outside it.
+    ScreenFit::Install();
     InstallModalLog();
     ExitWhenShown::InstallIfAsked();
     CQUORApp quor;  // freed before the application: modules unloaded, temporary folder emptied

@@ -1,4 +1,5 @@
 #include "xcontrols/ModalSeam.h"
+#include "xcontrols/ScreenFit.h"
 #include "xcontrols/PageCall.h"
 #include "xcontrols/SeamState.h"
 #include "xcontrols/XDialog.h"
@@ -173,6 +174,7 @@ int RealMessageBox(QWidget* parent, const QString& text, const QString& caption,
     QMessageBox::StandardButtons all;
     for (auto& b : buttons) all |= b.b;
     box.setStandardButtons(all);
+    ScreenFit::RoomForTitle(box);
     const FocusReturn focusReturn;
     const int r = box.exec();
     for (auto& b : buttons)

@@ -1,5 +1,6 @@
 #include "xcontrols/XDialogTemplate.h"
 #include "xcontrols/ModalSeam.h"
+#include "xcontrols/ScreenFit.h"
 #include "xcontrols/XFonts.h"
 #include "xcontrols/XResources.h"
 #include "xcontrols/XTabWindow.h"
@@ -502,6 +503,37 @@ QWidget* CreateControl(const XControlTemplate& c, QWidget* parent, const QRect& 
     return w;
 }
 
+namespace {
+const char* const kFittedFontPixels = "xFittedFontPixels";
+
+// The dialog's font: the template's, smaller where the dialog would not fit
+// its screen's free area at that size (a large font resolution or scale on a
+// small screen), so that every control stays whole and on the screen. A page
+// inside such a dialog takes the same size.
+QFont FittingDialogFont(QWidget* dialog, const XDialogTemplate& d)
+{
+    QFont font = XFonts::DialogFont(d.fontName, d.fontPointSize);
+    if (d.style & WS_CHILD) {
+        const QWidget* top = dialog->window();
+        const QVariant fitted = top != dialog ? top->property(kFittedFontPixels) : QVariant();
+        if (fitted.isValid() && fitted.toInt() < font.pixelSize()) font.setPixelSize(fitted.toInt());
+        return font;
+    }
+    const QSize room = ScreenFit::FreeClientArea(dialog).size();
+    if (room.isEmpty()) return font;
+    constexpr int kSmallestPixels = 7;
+    bool shrunk = false;
+    while (font.pixelSize() > kSmallestPixels) {
+        const QSize size = XWin::MapDialogRect(d.rect, XWin::DialogBaseUnits(font)).size();
+        if (size.width() <= room.width() && size.height() <= room.height()) break;
+        font.setPixelSize(font.pixelSize() - 1);
+        shrunk = true;
+    }
+    dialog->setProperty(kFittedFontPixels, shrunk ? QVariant(font.pixelSize()) : QVariant());
+    return font;
+}
+}  // namespace
+
 void Build(QWidget* dialog, const XDialogTemplate& d)
 {
     if (!dialog) return;
@@ -509,7 +541,7 @@ void Build(QWidget* dialog, const XDialogTemplate& d)
     XWin::SetClassName(dialog, QStringLiteral("#32770"));
     XWin::SetStyle(dialog, d.style);
     XWin::SetExStyle(dialog, d.exStyle);
-    dialog->setFont(XFonts::DialogFont(d.fontName, d.fontPointSize));
+    dialog->setFont(FittingDialogFont(dialog, d));
     dialog->setWindowTitle(d.caption);
     const XWin::BaseUnits units = XWin::DialogBaseUnits(dialog->font());
     const QRect px = XWin::MapDialogRect(d.rect, units);
