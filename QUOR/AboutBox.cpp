@@ -4,6 +4,7 @@
 #include "xcontrols/web/WebBrowser2.h"
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -95,7 +96,17 @@ QSize AboutBox::PageSize(const QString& width, const QString& height)
     return QSize(int(w), int(h));
 }
 
-QString AboutBox::PagePath() const { return m_programFolder + QStringLiteral("/about/index.html"); }
+QString AboutBox::PagePath() const
+{
+    // A language code names a folder only when it is a plain name.
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_-]+$"));
+    if (plain.match(m_language).hasMatch()) {
+        const QString translated =
+            m_programFolder + QStringLiteral("/about/") + m_language + QStringLiteral("/index.html");
+        if (QFileInfo::exists(translated)) return translated;
+    }
+    return m_programFolder + QStringLiteral("/about/index.html");
+}
 
 void AboutBox::LoadPage()
 {

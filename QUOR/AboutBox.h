@@ -33,6 +33,9 @@ public:
 
     // The browser, made when the box first shows (null before).
     CWebBrowser2* Browser() const { return m_browser; }
+    // The page in the interface's language: "about/<language>/index.html" when
+    // the program has one, else "about/index.html". Set before the box shows.
+    void SetLanguage(const QString& language) { m_language = language; }
     QString PagePath() const;
     // Whether the page has loaded and been set up (or failed and shows the error text).
     bool IsReady() const { return m_ready; }
@@ -53,6 +56,7 @@ private:
 
     int m_serverBuild;
     QString m_programFolder;
+    QString m_language;
     CWebBrowser2* m_browser = nullptr;
     QString m_marker;  // the page's title carries it with a button's click
     QString m_error;

@@ -567,6 +567,7 @@ void CMainFrame::ShowAbout()
 {
     AboutBox box(m_app ? m_app->ServerBuild() : 0,
                  m_app ? m_app->ProgramFolder() : QCoreApplication::applicationDirPath(), this);
+    if (m_app) box.SetLanguage(m_app->ActiveLanguage());
     box.DoModal();
 }
 

@@ -20,6 +20,7 @@ inline constexpr QStringView kDeleteDocuments = u"/doc/users/core/operations/doc
 inline constexpr QStringView kMoveDocuments = u"/doc/users/core/operations/documents/move/index.htm";
 inline constexpr QStringView kDocumentProperties = u"/doc/users/core/operations/documents/properties/index.htm";
 inline constexpr QStringView kFolderProperties = u"/doc/users/core/operations/folders/properties/index.htm";
+inline constexpr QStringView kDocumentTypes = u"/doc/users/core/types/index.htm";
 // Administration.
 inline constexpr QStringView kPublishPoint = u"/doc/users/core/publishpoints/index.htm";
 inline constexpr QStringView kRepositoryStore = u"/doc/users/core/repository/store/index.htm";
@@ -35,7 +36,8 @@ inline constexpr QStringView kDesignMode = u"/doc/users/vellamor/create/index.ht
 inline constexpr std::array kAll = {
     kContents,      kConnectionList,     kConnecting,       kDocuments,      kNewDocument,     kDeleteDocuments,
     kMoveDocuments, kDocumentProperties, kFolderProperties, kPublishPoint,   kRepositoryStore, kRepositoryRestore,
-    kRules,         kRuleEdit,           kAuditLog,         kUsersAndGroups, kEditor,          kDesignMode};
+    kRules,         kRuleEdit,           kAuditLog,         kUsersAndGroups, kEditor,          kDesignMode,
+    kDocumentTypes};
 
 inline QString Page(QStringView page) { return page.toString(); }
 }  // namespace HelpPages

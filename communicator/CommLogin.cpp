@@ -33,10 +33,10 @@ XDialogTemplate CLoginDialog::Template()
     t.rect = QRect(0, 0, 221, 126);
     t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
     t.controls = {
-        XT::LText(QStringLiteral("login"), -1, 10, 10, 27, 8),
-        XT::EditText(IDC_LOGIN, 43, 7, 104, 14, ES_AUTOHSCROLL),
-        XT::LText(QStringLiteral("password"), -1, 7, 28, 32, 8),
-        XT::EditText(IDC_PASSWORD, 44, 25, 104, 14, ES_PASSWORD | ES_AUTOHSCROLL),
+        XT::LText(QStringLiteral("login"), -1, 7, 10, 40, 8),
+        XT::EditText(IDC_LOGIN, 50, 7, 104, 14, ES_AUTOHSCROLL),
+        XT::LText(QStringLiteral("password"), -1, 7, 28, 40, 8),
+        XT::EditText(IDC_PASSWORD, 50, 25, 104, 14, ES_PASSWORD | ES_AUTOHSCROLL),
         XT::DefPushButton(QStringLiteral("ok"), IDOK, 164, 7, 50, 14),
         XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 164, 25, 50, 14),
         XT::EditText(IDC_MESSAGE, 7, 48, 207, 71, ES_MULTILINE | ES_READONLY),

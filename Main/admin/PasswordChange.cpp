@@ -2,16 +2,25 @@
 #include "Main/model/connections/ConnectionSecrets.h"
 #include <QLineEdit>
 
-XDialogTemplate CPasswordChange::Description()
+namespace {
+// The texts of a kind: "password_change_…" or "passphrase_change_…".
+QString KindKey(CPasswordChange::Kind kind, const char* part)
 {
-    XDialogTemplate d = XT::Dialog(QStringLiteral("IDD_MAIN_PASSWORD_CHANGE"), QStringLiteral("password_change_title"),
-                                   220, 84, XT::kCentered);
+    return QString::fromLatin1(kind == CPasswordChange::Kind::PassPhrase ? "passphrase_change_" : "password_change_") +
+           QLatin1String(part);
+}
+}  // namespace
+
+XDialogTemplate CPasswordChange::Description(Kind kind)
+{
+    XDialogTemplate d =
+        XT::Dialog(QStringLiteral("IDD_MAIN_PASSWORD_CHANGE"), KindKey(kind, "title"), 220, 84, XT::kCentered);
     // clang-format off
     d.controls = {
-        XT::GroupBox(QStringLiteral("password_change_group"), -1, 7, 4, 206, 54),
-        XT::LText(QStringLiteral("password_change_new"), -1, 15, 19, 90, 8),
+        XT::GroupBox(KindKey(kind, "group"), -1, 7, 4, 206, 54),
+        XT::LText(KindKey(kind, "new"), -1, 15, 19, 90, 8),
         XT::EditText(kFirstId, 108, 17, 97, 12, ES_PASSWORD | ES_AUTOHSCROLL),
-        XT::LText(QStringLiteral("password_change_repeat"), -1, 15, 37, 90, 8),
+        XT::LText(KindKey(kind, "repeat"), -1, 15, 37, 90, 8),
         XT::EditText(kRepeatId, 108, 35, 97, 12, ES_PASSWORD | ES_AUTOHSCROLL),
     };
     d.controls << XT::OkCancel(109, 163, 64, 50, 14, WS_GROUP);
@@ -19,7 +28,7 @@ XDialogTemplate CPasswordChange::Description()
     return d;
 }
 
-CPasswordChange::CPasswordChange(QWidget* parent) : XDialog(Description(), parent) {}
+CPasswordChange::CPasswordChange(QWidget* parent, Kind kind) : XDialog(Description(kind), parent), m_kind(kind) {}
 
 CPasswordChange::~CPasswordChange()
 {
@@ -54,7 +63,7 @@ void CPasswordChange::OnOK()
     ConnectionSecrets::Wipe(repeat);
     if (!same) {
         ConnectionSecrets::Wipe(first);
-        ModalSeam::MessageBox(this, Translate(QStringLiteral("password_change_mismatch")), windowTitle(), MB_OK);
+        ModalSeam::MessageBox(this, Translate(KindKey(m_kind, "mismatch")), windowTitle(), MB_OK);
         if (QWidget* field = GetDlgItem(kFirstId)) field->setFocus();
         return;
     }

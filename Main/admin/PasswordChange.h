@@ -13,10 +13,14 @@ class CPasswordChange : public XDialog {
 public:
     static constexpr int kFirstId = 1066, kRepeatId = 1067;
 
-    explicit CPasswordChange(QWidget* parent = nullptr);
+    // What the text becomes: the user's password, or the pass phrase of the
+    // stored connection list (the dialog then names a pass phrase).
+    enum class Kind { Password, PassPhrase };
+
+    explicit CPasswordChange(QWidget* parent = nullptr, Kind kind = Kind::Password);
     ~CPasswordChange() override;
 
-    static XDialogTemplate Description();
+    static XDialogTemplate Description(Kind kind = Kind::Password);
 
     QString newPassword;  // on IDOK: the text typed twice alike (possibly empty)
 
@@ -29,6 +33,7 @@ protected:
 private:
     void ClearEntries();
 
+    Kind m_kind;
     XButton m_ok;
     XButton m_cancel;
 };

@@ -104,7 +104,7 @@ Main::PassPhraseChange Main::ChangeStoredListPassPhrase(QWidget* parent)
         return PassPhraseChange::Refused;
     }
 
-    CPasswordChange dialog(nullptr);
+    CPasswordChange dialog(nullptr, CPasswordChange::Kind::PassPhrase);
     if (dialog.DoModal() != IDOK) return PassPhraseChange::Cancelled;
     secrets.newPassPhrase = std::move(dialog.newPassword);
     dialog.newPassword.clear();

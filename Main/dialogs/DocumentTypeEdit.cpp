@@ -4,6 +4,7 @@
 #include "Main/MainBus.h"
 #include "Main/dialogs/DialogRequest.h"
 #include "Main/server/ServerScripts.h"
+#include "bus/HelpPages.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -76,6 +77,8 @@ void DocumentTypeEdit::DoDataExchange(XDataExchange& dx)
 
 bool DocumentTypeEdit::OnInitDialog()
 {
+    // F1 here opens the page of what is edited: a folder's properties or a type.
+    Main::SetHelpPage(HelpPages::Page(existing ? HelpPages::kFolderProperties : HelpPages::kDocumentTypes));
     UpdateData(false);
     SubclassControls(this);
     const char* tabKeys[] = {"properties", "display_tab", "properties_stripe_main_links_tab", "plugins"};

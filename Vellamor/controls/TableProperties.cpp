@@ -145,8 +145,8 @@ XDialogTemplate CTableProperties::Description()
         Combo(kAlignId, 60, 174, 60),
         Label("table_properties_border_size", 130, 174, 70),
         Digits(kBorderId, 206, 174, 40),
-        Label("table_properties_spacing", 14, 192, 44),
-        Digits(kSpacingId, 60, 192, 34),
+        Label("table_properties_spacing", 14, 192, 70),
+        Digits(kSpacingId, 86, 192, 34),
         Label("table_properties_padding", 130, 192, 70),
         Digits(kPaddingId, 206, 192, 40),
     };

@@ -5,6 +5,7 @@
 #include "tests/Main/MainTestSupport.h"
 #include "tests/Main/dialogs/LangTexts.h"
 #include "xcontrols/ModalSeam.h"
+#include "xcontrols/XWin.h"
 #include <QLineEdit>
 #include <memory>
 
@@ -113,5 +114,40 @@ TEST_F(PasswordChangeTest, EqualEntriesEndWithTheTextEmptyIncludedAndCancelClear
         EXPECT_TRUE(messages.isEmpty());
         EXPECT_EQ(dialog.newPassword, QString::fromUtf8(c.newPassword));
         EXPECT_EQ(afterClose, (QStringList{QString(), QString()}));
+    }
+}
+
+// Asked for the connection list's pass phrase, the dialog names a pass phrase
+// in its title, labels and refusal, never a password.
+TEST_F(PasswordChangeTest, ThePassPhraseKindNamesAPassPhraseThroughout)
+{
+    for (const char* language : {"ru", "en"}) {
+        SCOPED_TRACE(language);
+        system->translations = MainLangTexts(language);
+        messages.clear();
+        CPasswordChange dialog(nullptr, CPasswordChange::Kind::PassPhrase);
+        QStringList shown;
+        const int result = Run(dialog, [&](QDialog* d) {
+            shown << d->windowTitle();
+            // The stand-in "System" translates the caption and the buttons; labels keep their keys here.
+            for (QWidget* w : d->findChildren<QWidget*>())
+                if (!qobject_cast<QLineEdit*>(w) && !XWin::Text(w).isEmpty())
+                    shown << system->translations.value(XWin::Text(w), XWin::Text(w));
+            Entry(d, CPasswordChange::kFirstId)->setText(QStringLiteral("one"));
+            Entry(d, CPasswordChange::kRepeatId)->setText(QStringLiteral("two"));
+            EXPECT_EQ(ModalSeam::PressButton(d, IDOK), -1);
+            return int(IDCANCEL);
+        });
+        EXPECT_EQ(result, IDCANCEL);
+        shown << messages;
+        const QMap<QString, QString>& t = system->translations;
+        EXPECT_TRUE(shown.contains(t.value(QStringLiteral("passphrase_change_title"))))
+            << shown.join(u'|').toStdString();
+        EXPECT_TRUE(shown.contains(t.value(QStringLiteral("passphrase_change_new"))));
+        EXPECT_TRUE(shown.contains(t.value(QStringLiteral("passphrase_change_mismatch"))));
+        for (const char* part : {"title", "group", "new", "repeat", "mismatch"}) {
+            const QString password = t.value(QStringLiteral("password_change_") + QLatin1String(part)).trimmed();
+            for (const QString& text : shown) EXPECT_NE(text.trimmed(), password) << part;
+        }
     }
 }

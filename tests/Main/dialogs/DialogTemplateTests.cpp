@@ -13,6 +13,7 @@
 #include "Main/dialogs/SelectDocument.h"
 #include "Main/dialogs/StripeProperties.h"
 #include "Main/dialogs/UserEdit.h"
+#include "tests/Main/dialogs/BuiltDescription.h"
 #include "tests/support/TemplateFingerprint.h"
 #include <QStringList>
 #include <functional>
@@ -20,16 +21,6 @@
 #include <memory>
 
 namespace {
-
-// The description a dialog was built with (pages keep theirs private).
-template <class Dialog, class... Args>
-std::function<XDialogTemplate()> Built(Args... args)
-{
-    return [=] {
-        auto dialog = std::make_unique<Dialog>(args...);
-        return *static_cast<const XDialog&>(*dialog).Description();
-    };
-}
 
 struct Case {
     const char* dialog;
@@ -53,13 +44,13 @@ TEST(DialogTemplates, EveryDialogKeepsItsControlsTabOrderAndPlaces)
         {"type chooser", CDocumentTypeSelect::Description, "-1 1012 1000 1 2", "fd72d9c0f849"},
         {"picture", CImageTypeDialog::Description, "-1 1012 -1 1128 1129 1 2", "b3fb6daaa503"},
         {"insert", CInsertDocument::Description, "-1 1012 1015 -1 1013 -1 1014 -1 1019 1 2", "e51db8c4cc1d"},
-        {"document properties page", Built<CDocumentPropertiesMain>(nullptr),
+        {"document properties page", DescriptionBuilt<CDocumentPropertiesMain>(nullptr),
          "-1 1012 1016 1070 1072 1040 1073 1013 1074 1014 1071 1075 1026 1076 1027 1077 1028 1081 1082 1001 1 2",
          "e7a42b84eb55"},
-        {"mass properties", Built<CDocumentPropertiesMass>(nullptr), "-1 -1 1029 -1 1030 -1 1031 -1 1032 1027 1005 1 2",
-         "8eab809e2968"},
-        {"cached fields", Built<CCachedFieldsDlg>(nullptr), "1099 1100 1006 1017 2", "7db2b2dbcee6"},
-        {"tag tables", Built<CTagsTableDlg>(nullptr), "1099 1100 1006 1017 2", "8746754b71de"},
+        {"mass properties", DescriptionBuilt<CDocumentPropertiesMass>(nullptr),
+         "-1 -1 1029 -1 1030 -1 1031 -1 1032 1027 1005 1 2", "8eab809e2968"},
+        {"cached fields", DescriptionBuilt<CCachedFieldsDlg>(nullptr), "1099 1100 1006 1017 2", "7db2b2dbcee6"},
+        {"tag tables", DescriptionBuilt<CTagsTableDlg>(nullptr), "1099 1100 1006 1017 2", "8746754b71de"},
         {"publish point", CPublishPointDialog::Description,
          "-1 1012 -1 1028 -1 1029 -1 1057 1059 1058 -1 -1 1021 -1 1023 -1 1040 1005 1006 1 2", "4e107a20cba6"},
         {"link properties", CLinkPropertiesDialog::Description, "-1 1012 1000 1006 1005 -1 -1 1029 -1 1097 -1 1098 1 2",

@@ -5,6 +5,7 @@
 #include "bus/HelpPages.h"
 #include "Main/dialogs/DialogRequest.h"
 #include "Main/dialogs/DocumentDialogs.h"
+#include "Main/dialogs/DocumentTypeEdit.h"
 #include "tests/Main/frame/FrameTestSupport.h"
 #include <QComboBox>
 #include <QListWidget>
@@ -310,6 +311,19 @@ TEST_F(OperationDialogsTest, DialogsNameTheirManualPageWhileOpen)
          [this] {
              CInsertDocument dialog(frame.get());
              dialog.frameHandle = frame->OwnHandle();
+             return dialog.DoModal();
+         }},
+        {"221", HelpPages::kDocumentTypes,
+         [this] {
+             DocumentTypeEdit dialog(frame.get());
+             dialog.frameHandle = frame->OwnHandle();
+             return dialog.DoModal();
+         }},
+        {"221", HelpPages::kFolderProperties,
+         [this] {
+             DocumentTypeEdit dialog(frame.get());
+             dialog.frameHandle = frame->OwnHandle();
+             dialog.existing = 1;
              return dialog.DoModal();
          }},
     };

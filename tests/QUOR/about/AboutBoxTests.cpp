@@ -183,6 +183,42 @@ TEST_F(AboutBoxTest, TheAboutCommandShowsTheServerBuildOnceReported)
     EXPECT_EQ(ModalSeam::Shown()[0].kind, QStringLiteral("AboutBox"));
 }
 
+// The about command shows the page of the interface's language where the
+// program has one, else the page beside it; a language that is no plain name
+// names no folder.
+TEST_F(AboutBoxTest, TheAboutCommandShowsThePageOfTheChosenLanguage)
+{
+    WritePage("<html><body><p>In English</p></body></html>");
+    ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("about/ru")));
+    QFile ru(folder + QStringLiteral("/about/ru/index.html"));
+    ASSERT_TRUE(ru.open(QIODevice::WriteOnly));
+    ru.write(QStringLiteral("<html><body><p>По-русски</p></body></html>").toUtf8());
+    ru.close();
+    struct Case {
+        const char* language;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"ru", "По-русски"}, Case{"en", "In English"}}) {
+        SCOPED_TRACE(c.language);
+        // The interface's language is the one the program started in.
+        app.reset();
+        app = std::make_unique<CQUORApp>();
+        app->SetProgramFolder(folder);
+        app->LoadModules();
+        app->LoadLanguageFile(QStringLiteral(QUOR_SOURCE_LANG));
+        app->SetActiveLanguage(QString::fromLatin1(c.language));
+        auto* frame = new CMainFrame(app.get());
+        app->SetMainFrame(frame);
+        Respond();
+        EXPECT_TRUE(frame->OnCommand(HostCommand::About));
+        ASSERT_TRUE(seen.ready);
+        EXPECT_EQ(seen.body.trimmed(), QString::fromUtf8(c.shown));
+    }
+    AboutBox box(0, folder);
+    box.SetLanguage(QStringLiteral("../about/ru"));
+    EXPECT_EQ(box.PagePath(), folder + QStringLiteral("/about/index.html"));
+}
+
 TEST_F(AboutBoxTest, ThePageButtonsEndTheBox)
 {
     WritePage(kPage);
