@@ -71,7 +71,7 @@ protected:
             break;
         case QEvent::Hide: Forget(w); break;
         default:
-            if (Forget(w) && Framed(w)) {
+            if (Framed(w) && Forget(w)) {
                 Apply(w);
             } else if (type == QEvent::Resize && w->isVisible() && !(w->windowState() & Qt::WindowMinimized)) {
                 // A window that grows itself once shown (to its page's size,

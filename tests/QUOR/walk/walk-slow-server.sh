@@ -37,7 +37,7 @@ export E2E_STEPS='
   log_mark && xdotool mousemove 137 100 click 1 && sleep 0.5 && xdotool key Down && sleep 0.2 && xdotool key Down &&
   sleep 0.2 && xdotool key Down && wait_log readGridXml && heard=$(date +%s.%N) && shot 2-first-answers 0.5 &&
   { [ "$(echo "$heard - $asked < 10" | bc)" = 1 ] || { echo "the first server heard its list only after the slow one" >&2; false; }; } &&
-  xdotool mousemove 527 100 click 1 && shot 3-third-listed 8'
+  xdotool mousemove 527 100 click 1 && shot 3-third-listed 16'
 # Each server: the link's login, or the window's, and its logout; the first
 # listed two folders at least, the slow one News.
 export E2E_EXPECT='challenge login readUser getMessages *logout*'
