@@ -294,6 +294,54 @@ TEST_F(ReloginTest, ADocumentAnotherChangedOrHoldsMeanwhileIsNotWrittenOver)
     }
 }
 
+// The content template a document's form comes from, designed in the
+// content editor: held under the same lock rules as a document.
+TEST_F(ReloginTest, AContentTemplateDesignedAcrossANewLoginIsTakenAnewOrNotWrittenOver)
+{
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "changed by another" : "the key expired");
+        OpenWindow();
+        ASSERT_TRUE(frame->Editors().EditContentTemplate(false, ServerKey(100)));
+        ASSERT_EQ(frame->Editors().Count(), 1);
+        const BusHandle editor = frame->Editors().Handles().front();
+        ASSERT_EQ(frame->Editors().Find(editor)->templateMode, 1);
+        const QString before = Stored("templates", 21).ChildText("text");
+        XmlElement designed(before);
+        designed.Set(u"note"_s, u"designed before the key ended"_s);
+        server.ExpireAllSessions();
+        if (changed)
+            OtherHand("templates", 21, QString(), [](XmlElement& t) { t.Set(u"text"_s, u"<root><0/></root>"_s); });
+        server.ClearLog();
+
+        DataStruct save = MakeCommand(u"VellamorSaveTemplate");
+        save.handle = editor;
+        save.payload = &designed;
+        DataStruct reply = Bus::FreshReply();
+        HostBus::BusSend(frame->OwnHandle(), &save, &reply);
+        if (changed) {
+            EXPECT_NE(reply.value, 1);
+            EXPECT_EQ(errorBoxes, QStringList{u"error_template_save|document_changed_meanwhile"_s});
+            EXPECT_EQ(Stored("templates", 21).ChildText("text"), u"<root><0/></root>"_s);
+            EXPECT_TRUE(Stored("templates", 21).ChildText("blockId").isEmpty()) << "its new lock given back";
+            // Put back for the form of the documents of its type.
+            OtherHand("templates", 21, QString(), [&](XmlElement& t) { t.Set(u"text"_s, before); });
+        } else {
+            EXPECT_EQ(reply.value, 1) << errorBoxes.join(u',').toStdString();
+            EXPECT_EQ(Actions(), SaveAfter(KeyEnd::Expired, u"writeContentTemplate"_s, u"readContentTemplate"_s))
+                << Actions().join(u' ').toStdString();
+            EXPECT_EQ(Stored("templates", 21).ChildText("text"), designed.ToString());
+            EXPECT_EQ(Stored("templates", 21).ChildText("blockKey"), NewestKey());
+        }
+        server.ClearLog();
+        errorBoxes.clear();
+        EndEditor(editor, false);
+        EXPECT_EQ(Actions(), changed ? QStringList() : QStringList{u"unblock"_s}) << Actions().join(u' ').toStdString();
+        EXPECT_TRUE(errorBoxes.isEmpty()) << "no box for a lock there is none of";
+        EXPECT_TRUE(Stored("templates", 21).ChildText("blockId").isEmpty());
+        frame.reset();
+    }
+}
+
 // ---------------------------------------------------------------- the text editor
 
 TEST_F(ReloginTest, ADesignTemplateEditedAcrossANewLoginIsTakenAnewAndSaved)
