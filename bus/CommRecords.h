@@ -42,6 +42,21 @@ struct ScriptParams {
 };
 static_assert(offsetof(ScriptParams, status) == 2 * sizeof(void*), "ScriptParams layout");
 
+// Payload of "RunUnderLogin"; `value` of the command carries sizeof(LoginBoundRequest).
+// One session command, with its own record and reply, that goes out only
+// under the session's login number `logins` (what "GetLoginCount" answered
+// when the caller took its edit lock): an edit lock belongs to the key it was
+// taken under. A session that has logged in since sends nothing, and a key
+// found expired leads to a new login but not to a repeat; both answer -3, and
+// the caller takes its object anew before it sends the command again.
+struct DataStruct;
+struct LoginBoundRequest {
+    const DataStruct* request = nullptr;
+    DataStruct* reply = nullptr;
+    std::int32_t logins = 0;
+};
+static_assert(offsetof(LoginBoundRequest, logins) == 2 * sizeof(void*), "LoginBoundRequest layout");
+
 // The integer value of a reply's "status" as callers see it.
 namespace CommStatus {
 enum : int {

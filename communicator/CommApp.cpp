@@ -150,6 +150,8 @@ const QHash<QString, SessionCommandFn>& CCommApp::SessionCommands()
         {QStringLiteral("GetCapabilities"), &CCommApp::GetCapabilities},
         {QStringLiteral("GetServerVersion"), &CCommApp::GetServerVersion},
         {QStringLiteral("GetServerBuild"), &CCommApp::GetServerBuild},
+        {QStringLiteral("GetLoginCount"), &CCommApp::GetLoginCount},
+        {QStringLiteral("RunUnderLogin"), &CCommApp::RunUnderLogin},
         {QStringLiteral("ExecuteScript"), &CCommApp::ExecuteScript},
         {QStringLiteral("SetLoginPassword"), &CCommApp::SetLoginPassword},
     };
@@ -374,6 +376,29 @@ int CCommApp::GetServerBuild(CCommApp&, BusHandle, const std::shared_ptr<CommSes
                              void* out)
 {
     return FreshReplyValue(out, session->Login().serverBuild);
+}
+
+int CCommApp::GetLoginCount(CCommApp&, BusHandle, const std::shared_ptr<CommSession>& session, const DataStruct&,
+                            void* out)
+{
+    // What holds a server lock across requests compares this with the count
+    // when it took the lock: a login since means the lock is held under a key
+    // the server no longer takes from us.
+    return FreshReplyValue(out, int(session->LoginGeneration()));
+}
+
+int CCommApp::RunUnderLogin(CCommApp& app, BusHandle handle, const std::shared_ptr<CommSession>& session,
+                            const DataStruct& in, void* out)
+{
+    const auto* params = static_cast<const LoginBoundRequest*>(in.payload);
+    if (in.value != int(sizeof(LoginBoundRequest)) || !params || !params->request ||
+        params->request->Is(u"RunUnderLogin"))
+        return FreshReplyValue(out, -1);
+    {
+        const CommSession::LoginBound bound(*session, params->logins);
+        app.OnBusCommand(handle, params->request, params->reply);
+    }
+    return FreshReplyValue(out, 1);
 }
 
 int CCommApp::ExecuteScript(CCommApp&, BusHandle, const std::shared_ptr<CommSession>& session, const DataStruct& in,

@@ -68,6 +68,8 @@ private:
     static int GetCapabilities(CCommApp&, BusHandle, const std::shared_ptr<CommSession>&, const DataStruct&, void*);
     static int GetServerVersion(CCommApp&, BusHandle, const std::shared_ptr<CommSession>&, const DataStruct&, void*);
     static int GetServerBuild(CCommApp&, BusHandle, const std::shared_ptr<CommSession>&, const DataStruct&, void*);
+    static int GetLoginCount(CCommApp&, BusHandle, const std::shared_ptr<CommSession>&, const DataStruct&, void*);
+    static int RunUnderLogin(CCommApp&, BusHandle, const std::shared_ptr<CommSession>&, const DataStruct&, void*);
     static int ExecuteScript(CCommApp&, BusHandle, const std::shared_ptr<CommSession>&, const DataStruct&, void*);
     static int SetLoginPassword(CCommApp&, BusHandle, const std::shared_ptr<CommSession>&, const DataStruct&, void*);
     static const QHash<QString, SessionCommandFn>& SessionCommands();

@@ -586,3 +586,5 @@ void CommRequest::Refuse(const QString& message)
 }
 
 void CommRequest::SetCancelled() { m_head[QStringLiteral("status")] = QStringLiteral("-1000"); }
+
+void CommRequest::SetKeyExpired() { m_head[QStringLiteral("status")] = QString::number(CommStatus::KeyExpired); }

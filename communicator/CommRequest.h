@@ -90,6 +90,8 @@ public:
     int GetStatus() const;
     int GetInt(const QString& key, int def) const;
     void SetCancelled();
+    // A request not sent because the caller's key has ended (status -3).
+    void SetKeyExpired();
     // Turns a reply taken from the wire into a failure with that message,
     // for a reply its reader refuses.
     void Refuse(const QString& message);

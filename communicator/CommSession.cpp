@@ -198,6 +198,31 @@ std::pair<QString, quint64> CommSession::KeyAndGeneration() const
 
 bool CommSession::LoginRunning() const { return m_loginOwner.load() != std::thread::id(); }
 
+namespace {
+// The session and login a thread's requests are bound to (LoginBound).
+thread_local const CommSession* t_boundSession = nullptr;
+thread_local int t_boundLogins = 0;
+}  // namespace
+
+CommSession::LoginBound::LoginBound(const CommSession& session, int logins)
+    : m_outer(t_boundSession), m_outerLogins(t_boundLogins)
+{
+    t_boundSession = &session;
+    t_boundLogins = logins;
+}
+
+CommSession::LoginBound::~LoginBound()
+{
+    t_boundSession = m_outer;
+    t_boundLogins = m_outerLogins;
+}
+
+std::optional<int> CommSession::BoundLogins() const
+{
+    if (t_boundSession != this) return std::nullopt;
+    return t_boundLogins;
+}
+
 quint64 CommSession::LoginGeneration() const
 {
     return Locked(m_fieldLock, [&] { return m_loginGeneration; });
@@ -357,18 +382,33 @@ CommRequest CommSession::RunWithLogin(const std::function<CommRequest(const QStr
     CommRequest r;
     int status = 0;
     quint64 seen = LoginGeneration();
+    const std::optional<int> bound = BoundLogins();
+    const auto cancelled = [] {
+        CommRequest c;
+        c.SetCancelled();
+        return c;
+    };
     const int attempts = Attempts();
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        if (!LoginFirst(status == CommStatus::KeyExpired, seen)) {
+        if (!LoginFirst(status == CommStatus::KeyExpired, seen)) return cancelled();
+        const auto [key, generation] = KeyAndGeneration();
+        if (bound && int(generation) != *bound) {
+            // The caller's lock belongs to an earlier login's key: the
+            // request would meet that lock as somebody else's.
             r = CommRequest();
-            r.SetCancelled();
+            r.SetKeyExpired();
             return r;
         }
-        const auto [key, generation] = KeyAndGeneration();
         seen = generation;
         r = send(key);
         status = r.GetStatus();
         if (status != CommStatus::KeyExpired) break;
+        if (bound) {
+            // Logged in again for the caller, who takes its object anew
+            // under the new key before it sends the request once more.
+            if (!LoginFirst(true, seen)) return cancelled();
+            break;
+        }
     }
     return r;
 }

@@ -117,6 +117,22 @@ public:
     quint64 LoginGeneration() const;
     bool LoginRunning() const;
 
+    // While it lives, this thread's requests of the session go out only under
+    // login number `logins` (an edit lock the caller holds belongs to that
+    // login's key): after another login nothing is sent, and a key found
+    // expired leads to a login but no repeat; both answer -3.
+    class LoginBound {
+    public:
+        LoginBound(const CommSession& session, int logins);
+        ~LoginBound();
+        LoginBound(const LoginBound&) = delete;
+        LoginBound& operator=(const LoginBound&) = delete;
+
+    private:
+        const CommSession* m_outer;
+        int m_outerLogins;
+    };
+
     LoginState Login() const;
     void SetCredentials(const QString& login, const QString& password, const QString& id);
     // The password later logins use; the one kept so far is cleared first.
@@ -163,6 +179,8 @@ private:
     CommRequest RunWithLogin(const std::function<CommRequest(const QString& key)>& send);
     // The key and the login generation it belongs to, read together.
     std::pair<QString, quint64> KeyAndGeneration() const;
+    // The login this thread's requests of the session are bound to, if any.
+    std::optional<int> BoundLogins() const;
     CommRequest Execute(const RequestText& text, const QByteArray& payload, QString* reply, bool quiet,
                         const QString& key);
     void FeedbackLoop(const CommThread::Control& control);

@@ -73,6 +73,9 @@ struct FakeServer::Impl {
     void AddMessageActions();
     // -3 for a request without a live key; else the key's idle time starts anew.
     std::optional<ReplyPlan> KeyRefusal(const QString& key);
+    // A key handed out, not ended and not idle too long; its use does not
+    // count as one.
+    bool KeyLive(const QString& key) const;
     void Expire(const QString& key);
     // "ins?_action=preview..." beside the script.
     bool IsPreviewPath(const QByteArray& target) const;
@@ -189,6 +192,13 @@ std::optional<ReplyPlan> FakeServer::Impl::KeyRefusal(const QString& key)
     return std::nullopt;
 }
 
+bool FakeServer::Impl::KeyLive(const QString& key) const
+{
+    const auto used = lastUse.find(key);
+    if (!liveKeys.count(key) || used == lastUse.end()) return false;
+    return idleMs <= 0 || std::chrono::steady_clock::now() - used->second <= std::chrono::milliseconds(idleMs);
+}
+
 void FakeServer::Impl::Expire(const QString& key)
 {
     if (!liveKeys.erase(key)) return;
@@ -252,6 +262,7 @@ void FakeServer::Impl::Handle(const httplib::Request& req, const std::string& bo
         } else {
             entry.sessionLogin = keyLogin[entry.Value(QStringLiteral("userkey"))];
             log.back().sessionLogin = entry.sessionLogin;
+            entry.keyLive = [this](const QString& key) { return KeyLive(key); };
             const auto it = actions.find(action);
             AuditNote note = NoteAudit(store, entry);
             plan = it != actions.end() ? it->second(entry, store)

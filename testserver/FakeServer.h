@@ -29,6 +29,9 @@ struct LoggedRequest {
     // The login of the user whose live session key the request carries;
     // empty for "challenge" and "login" and for answers scripted by a test.
     QString sessionLogin;
+    // Whether a session key is live now (not expired, not logged out): a
+    // lock's holder may be gone. Set for the action handlers only.
+    std::function<bool(const QString& key)> keyLive;
 
     QString Value(const QString& key) const { return request.Value(key); }
     QString Action() const { return request.Value(QStringLiteral("action")); }

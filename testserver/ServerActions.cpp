@@ -1,4 +1,5 @@
 #include "testserver/ServerActions.h"
+#include "testserver/ServerLocks.h"
 #include "testserver/ServerRights.h"
 #include "testserver/ServerRulesLogs.h"
 #include "testserver/script/XmlScriptStore.h"
@@ -104,37 +105,7 @@ ReplyPlan NotAnIdList(const QString& text)
     return Refuse(QStringLiteral("not a list of document ids: \"%1\"").arg(text.left(80)));
 }
 
-// ---- edit locks ----
-//
-// Reading a document's form for editing takes its lock for the session
-// ("blockId" with the session's key and login beside it); other sessions
-// may read it (-4: the data, and the word that someone edits it) but not
-// change it until the lock is given back.
-
-bool LockedByOther(const XmlElement& d, const LoggedRequest& r)
-{
-    const XmlElement* key = d.Find(QStringLiteral("blockKey"));
-    return d.Find(QStringLiteral("blockId")) && key && key->text != r.Value(QStringLiteral("userkey"));
-}
-
-// What the server says of a lock: who holds it, in the holder's own name.
-QString LockerWords(ServerStore& s, const XmlElement& d)
-{
-    const XmlElement* login = d.Find(QStringLiteral("blockLogin"));
-    const QString who = login ? login->text : QString();
-    QString name = who;
-    for (const XmlElement& u : s.Root().Child(QStringLiteral("users")).children) {
-        const XmlElement* l = u.Find(QStringLiteral("login"));
-        const XmlElement* n = u.Find(QStringLiteral("name"));
-        if (l && n && l->text == who) name = n->text;
-    }
-    return QStringLiteral("The document is being edited by %1 (%2).").arg(name, who);
-}
-
-void ClearLock(XmlElement& d)
-{
-    for (const char* name : {"blockId", "blockKey", "blockLogin"}) d.RemoveChildren(QString::fromLatin1(name));
-}
+// ---- edit locks (ServerLocks.h) ----
 
 std::optional<ReplyPlan> RefuseLocked(ServerStore& s, const LoggedRequest& r, const XmlElement* d)
 {
@@ -796,10 +767,9 @@ ReplyPlan ReadTemplate(const LoggedRequest& r, ServerStore& s, bool withName, bo
     const XmlElement* text = t->Find(found.field);
     ReplyPlan p = Xml(withName ? t->ToString() : text ? text->text : QString());
     if (TextOf(r, "block") == QLatin1String("yes")) {
-        if (t->Find(QStringLiteral("blockId"))) return Refuse(QStringLiteral("the template is being edited"));
-        const int block = s.NextId();
-        t->Set(QStringLiteral("blockId"), QString::number(block));
-        p = With(p, QStringLiteral("blockId"), QString::number(block));
+        if (auto refused = TakeRefusal(s, *t, r, QStringLiteral("the template is being edited")))
+            return Refuse(*refused);
+        p = With(p, QStringLiteral("blockId"), QString::number(TakeLock(s, *t, r)));
     }
     // An empty page still ends the head with its blank line: a body without
     // one is head and payload at once to a client, which would edit the head.
@@ -812,8 +782,9 @@ ReplyPlan WriteTemplate(const LoggedRequest& r, ServerStore& s, bool design)
     const TemplateText found = FindTemplateText(s, IdOf(r), design);
     XmlElement* t = found.holder;
     if (!t) return NoSuch("template", IdOf(r));
+    if (LockedByOther(*t, r)) return Refuse(LockerWords(s, *t));
     t->Set(found.field, PayloadOf(r));
-    if (TextOf(r, "unblock") == QLatin1String("yes")) t->RemoveChildren(QStringLiteral("blockId"));
+    if (TextOf(r, "unblock") == QLatin1String("yes")) ClearLock(*t);
     return Ok();
 }
 
@@ -821,7 +792,7 @@ ReplyPlan UnblockTemplate(const LoggedRequest& r, ServerStore& s)
 {
     XmlElement* t = FindTemplate(s, IntOf(r, "id"));
     if (!t) return NoSuch("template", IntOf(r, "id"));
-    t->RemoveChildren(QStringLiteral("blockId"));
+    ClearLock(*t);
     return Ok();
 }
 
@@ -945,8 +916,7 @@ ReplyPlan ReadDocumentTemplate(const LoggedRequest& r, ServerStore& s)
     // form a new document of its folder gets.
     if (!form && type == QLatin1String("1")) form = FolderForm(s, d->ChildText("parent").toInt());
     if (!form) return Refuse(QStringLiteral("the document's type has no content template"));
-    if (d->Find(QStringLiteral("blockId")))
-        return Refuse(LockedByOther(*d, r) ? LockerWords(s, *d) : QStringLiteral("the document is being edited"));
+    if (auto refused = TakeRefusal(s, *d, r, QStringLiteral("the document is being edited"))) return Refuse(*refused);
     const XmlElement* fields = d->Find(QStringLiteral("fields"));
     for (XmlElement& control : form->children) {
         const QString code = control.ChildText("code");
@@ -956,10 +926,7 @@ ReplyPlan ReadDocumentTemplate(const LoggedRequest& r, ServerStore& s)
     form->Set(QStringLiteral("_type"), TypeId(objects, type));
     form->Set(QStringLiteral("_name"), d->ChildText("name"));
     FillParsedData(*form, s, id);
-    const int block = s.NextId();
-    d->Set(QStringLiteral("blockId"), QString::number(block));
-    d->Set(QStringLiteral("blockKey"), TextOf(r, "userkey"));
-    d->Set(QStringLiteral("blockLogin"), r.sessionLogin);
+    const int block = TakeLock(s, *d, r);
     return With(Xml(form->ToString()), QStringLiteral("blockId"), QString::number(block));
 }
 

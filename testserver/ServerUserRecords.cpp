@@ -1,4 +1,5 @@
 #include "testserver/ServerUserRecords.h"
+#include "testserver/ServerLocks.h"
 #include <optional>
 
 namespace TestServer {
@@ -57,10 +58,9 @@ void AddUserRecordActions(std::map<QString, FakeServer::ActionHandler>& actions)
         if (!document || document->ChildText(QStringLiteral("type")) != kRecordType) return withLock(r, s);
         const std::optional<QString> form = RecordTemplate(s, kRecordType);
         if (!form) return ReplyPlan::Status(-2, QStringLiteral("the record type has no form"));
-        if (document->Find(QStringLiteral("blockId")))
-            return ReplyPlan::Status(-2, QStringLiteral("the record is being edited"));
-        const int lock = s.NextId();
-        document->Set(QStringLiteral("blockId"), QString::number(lock));
+        if (auto refused = TakeRefusal(s, *document, r, QStringLiteral("the record is being edited")))
+            return ReplyPlan::Status(-2, *refused);
+        const int lock = TakeLock(s, *document, r);
         ReplyPlan p = ReplyPlan::Data(FilledTemplate(*form, *document).toUtf8());
         p.head.push_back({QStringLiteral("blockId"), QString::number(lock)});
         return p;

@@ -2,6 +2,7 @@
 #include "Main/ErrorBox.h"
 #include "Main/MainBus.h"
 #include "Main/dialogs/DialogRequest.h"
+#include "Main/server/ServerScripts.h"
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPixmap>
@@ -91,11 +92,13 @@ bool CUserEdit::ReadTemplate(XmlElement& contentTemplate)
         request.text = QStringLiteral("<root></root>");
     }
     request.success = Main::SuccessOne;
+    m_lockWatch.logins = Main::SessionLogins(sessionHandle);
     const Main::DialogReply reply = request.Run(this);
     if (!reply.ok) return false;
     blockId = reply.value2;
     m_lockHeld = ownDocument;
     contentTemplate.Parse(reply.text);
+    m_serverCopy = Main::FormSnapshot(contentTemplate);
     return true;
 }
 
@@ -200,18 +203,49 @@ bool CUserEdit::SaveNewRecord(const XmlElement& values)
 
 bool CUserEdit::WriteValues(int documentId, int noCheck, const XmlElement& values)
 {
-    Main::DialogRequest write(sessionHandle, QStringLiteral("WriteDocument"), QStringLiteral("error_document_save"));
-    write.value = documentId;
-    write.value2 = 0;  // the lock stays until the dialog goes
-    write.context = noCheck;
-    write.text = values.ToString();
-    return write.Run(this).ok;
+    // A record created here holds no lock of a read.
+    if (m_created) {
+        Main::DialogRequest write(sessionHandle, QStringLiteral("WriteDocument"),
+                                  QStringLiteral("error_document_save"));
+        write.value = documentId;
+        write.value2 = 0;  // the lock stays until the dialog goes
+        write.context = noCheck;
+        write.text = values.ToString();
+        return write.Run(this).ok;
+    }
+
+    Main::HeldObject held;
+    held.session = sessionHandle;
+    held.id = documentId;
+    held.takeCommand = u"ReadContentTemplateExt";
+    held.unchanged = [this](const QString& text) { return m_serverCopy.Same(text); };
+    const QString written = values.ToString();
+    QString reply;
+    const Main::LockedWrite done = Main::WriteUnderLock(held, blockId, m_lockWatch, [&](int logins) {
+        reply = written;
+        // The lock stays until the dialog goes.
+        const int status =
+            Main::SessionRequestUnderLogin(sessionHandle, logins, u"WriteDocument", documentId, 0, reply, noCheck)
+                .value;
+        return Main::SuccessOneOrData(status) ? 1 : status;
+    });
+    if (done.state != Main::LockedWrite::Held || done.result != 1) {
+        // Nothing was written: what the user typed stays in the dialog.
+        Main::ShowErrorBox(this, QStringLiteral("error_document_save"),
+                           done.state == Main::LockedWrite::Held ? reply : done.Why());
+        return false;
+    }
+    m_serverCopy.Wrote(values);
+    return true;
 }
 
 void CUserEdit::ReleaseLock()
 {
     if (!m_lockHeld) return;
     m_lockHeld = false;
+    // A new take after a new login that found the record changed or locked
+    // by another left nothing to give back.
+    if (m_lockWatch.released) return;
     QString reply;
     DataStruct d = MakeCommand(u"UnblockTransaction");
     d.value = documentKey.id;

@@ -11,6 +11,7 @@
 #include "xcontrols/XButton.h"
 #include "xcontrols/XDialog.h"
 #include "Main/model/RecordValues.h"
+#include "Main/server/EditLock.h"
 #include "xml/XmlElement.h"
 #include <QString>
 
@@ -74,4 +75,8 @@ private:
     bool m_ready = false;
     bool m_lockHeld = false;
     bool m_created = false;  // the document was created here: it is written without the server's check
+    // The lock the read took, across the session's logins, and the record as
+    // that read showed it: a new take after a new login compares with it.
+    Main::LockWatch m_lockWatch;
+    Main::FormSnapshot m_serverCopy;
 };

@@ -12,6 +12,7 @@
 // EditorKindHandler. GUI thread only.
 #include "bus/DataStruct.h"
 #include "bus/DocumentKey.h"
+#include "Main/server/EditLock.h"
 #include <QIcon>
 #include <QPointer>
 #include <QWidget>
@@ -32,8 +33,9 @@ struct OpenEditor {
     BusHandle editorHandle = 0;
     BusHandle refreshTarget = 0;  // the opener: hears "Refresh" and "DoCloseDocument"; 0: nobody
     QIcon icon;
-    DocumentKey documentKey;  // what is edited; the empty key: a new document not created yet
-    int blockId = 0;          // the server's edit lock, given back when the editor ends
+    DocumentKey documentKey;    // what is edited; the empty key: a new document not created yet
+    int blockId = 0;            // the server's edit lock, given back when the editor ends
+    Main::LockWatch lockWatch;  // the lock across the session's logins
 };
 
 // An editor frame made by a module and the handle it takes commands under.

@@ -3,6 +3,7 @@
 #include "Main/model/connections/ConnectionRecords.h"
 #include "Main/ErrorBox.h"
 #include "Main/MainBus.h"
+#include <utility>
 
 QString Main::ExecuteServerScript(const ServerSession& session, const QString& script)
 {
@@ -27,8 +28,10 @@ std::optional<QString> Main::TryServerScript(const ServerSession& session, const
     return result;
 }
 
-DataStruct Main::SessionRequest(BusHandle session, const char16_t* name, int value, int value2, QString& text,
-                                int context)
+namespace {
+// A session command with a text, and its reply record as nobody's answer leaves it.
+std::pair<DataStruct, DataStruct> RequestWithText(const char16_t* name, int value, int value2, QString& text,
+                                                  int context)
 {
     DataStruct in = MakeCommand(name);
     in.value = value;
@@ -38,6 +41,31 @@ DataStruct Main::SessionRequest(BusHandle session, const char16_t* name, int val
     DataStruct reply = in;
     reply.value = 0;
     reply.value2 = 0;
+    return {in, reply};
+}
+}  // namespace
+
+DataStruct Main::SessionRequest(BusHandle session, const char16_t* name, int value, int value2, QString& text,
+                                int context)
+{
+    auto [in, reply] = RequestWithText(name, value, value2, text, context);
     Bus::Send(session, &in, &reply);
+    return reply;
+}
+
+DataStruct Main::SessionRequestUnderLogin(BusHandle session, int logins, const char16_t* name, int value, int value2,
+                                          QString& text, int context)
+{
+    auto [in, reply] = RequestWithText(name, value, value2, text, context);
+    LoginBoundRequest bound;
+    bound.request = &in;
+    bound.reply = &reply;
+    bound.logins = logins;
+    DataStruct wrap = MakeCommand(u"RunUnderLogin");
+    wrap.value = int(sizeof(LoginBoundRequest));
+    wrap.payload = &bound;
+    DataStruct ran = MakeCommand(u"RunUnderLogin");
+    ran.value = 0;
+    if (Bus::Send(session, &wrap, &ran) != 1 || ran.value != 1) Bus::Send(session, &in, &reply);
     return reply;
 }

@@ -32,4 +32,11 @@ std::optional<QString> TryServerScript(const ServerSession& session, const QStri
 // when nobody answers, which is no success.
 DataStruct SessionRequest(BusHandle session, const char16_t* name, int value, int value2, QString& text,
                           int context = 0);
+// The same request going out only under the session's login number logins
+// ("RunUnderLogin"; "GetLoginCount" counts them): a write under an edit lock
+// taken with that login's key. After another login it is not sent, and a key
+// found expired is not repeated under the new one; both answer -3. A session
+// that knows no bound requests takes it as it is.
+DataStruct SessionRequestUnderLogin(BusHandle session, int logins, const char16_t* name, int value, int value2,
+                                    QString& text, int context = 0);
 }  // namespace Main

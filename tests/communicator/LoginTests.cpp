@@ -505,6 +505,74 @@ TEST_F(AutomaticLoginTest, ExecuteScriptIsNotRepeated)
     EXPECT_EQ(server.RequestCount(), 2);
 }
 
+// A window holding an edit lock asks how many logins the session ran, and
+// sends its write bound to that login: the write that meets the expired key
+// leads to the login but is not repeated under the new key (the lock does
+// not know it); bound to a login that is over, nothing is sent.
+TEST_F(AutomaticLoginTest, TheLoginCountAndRequestsBoundToOneLogin)
+{
+    ScriptDialogs({});
+    const BusHandle h = LoggedIn();
+    auto logins = [&] {
+        DataStruct in = MakeCommand(u"GetLoginCount");
+        DataStruct out;
+        HostBus::BusSend(h, &in, &out);
+        return out.value;
+    };
+    const int before = logins();
+    EXPECT_EQ(before, 1) << "the login of the window";
+    server.SetAction("writeDocument",
+                     [](const LoggedRequest&, TestServer::ServerStore&) { return ReplyPlan::Status(1); });
+    auto boundWrite = [&](int to, DataStruct& reply) {
+        QString text = QStringLiteral("<root/>");
+        DataStruct write = MakeCommand(u"WriteDocument");
+        write.value = 100;
+        write.payload = &text;
+        reply = write;
+        LoginBoundRequest bound{&write, &reply, to};
+        DataStruct in = MakeCommand(u"RunUnderLogin");
+        in.value = int(sizeof bound);
+        in.payload = &bound;
+        DataStruct ran;
+        HostBus::BusSend(h, &in, &ran);
+        return ran.value;
+    };
+
+    DataStruct reply;
+    EXPECT_EQ(boundWrite(before, reply), 1);
+    EXPECT_EQ(reply.value, 1) << "the key still good: written";
+    server.EnqueueFor("writeDocument", ReplyPlan::Status(-3, "expired"));
+    server.ClearLog();
+    EXPECT_EQ(boundWrite(before, reply), 1);
+    EXPECT_EQ(reply.value, -3);
+    EXPECT_EQ(Actions(), (QStringList{"writeDocument", "challenge", "login"})) << "logged in, not repeated";
+    EXPECT_EQ(logins(), before + 1);
+    server.ClearLog();
+    EXPECT_EQ(boundWrite(before, reply), 1);
+    EXPECT_EQ(reply.value, -3);
+    EXPECT_EQ(server.RequestCount(), 0) << "bound to a login that is over: nothing sent";
+    EXPECT_EQ(boundWrite(before + 1, reply), 1);
+    EXPECT_EQ(reply.value, 1);
+    EXPECT_EQ(Actions(), QStringList{"writeDocument"});
+
+    // A record of another size, or a bound request inside a bound one, is refused.
+    DataStruct in = MakeCommand(u"RunUnderLogin");
+    LoginBoundRequest none;
+    in.value = int(sizeof none) + 1;
+    in.payload = &none;
+    DataStruct out;
+    HostBus::BusSend(h, &in, &out);
+    EXPECT_EQ(out.value, -1);
+    DataStruct inner = in;
+    inner.value = int(sizeof none);
+    LoginBoundRequest nested{&inner, &out, before + 1};
+    in.value = int(sizeof nested);
+    in.payload = &nested;
+    HostBus::BusSend(h, &in, &out);
+    EXPECT_EQ(out.value, -1);
+    EXPECT_EQ(Actions(), QStringList{"writeDocument"}) << "nothing more sent";
+}
+
 TEST_F(AutomaticLoginTest, ASessionNeverLoggedInAsksAndACancelSendsNothing)
 {
     ScriptDialogs({{false, {}, {}}});

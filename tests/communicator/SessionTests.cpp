@@ -199,6 +199,67 @@ TEST_F(SessionTest, ARepeatedWriteSendsTheSameData)
     EXPECT_EQ(log[1].request.payload, QByteArray("the document"));
 }
 
+// Requests bound to one login (a write under an edit lock taken with that
+// login's key): never repeated under a new key, and not sent at all once the
+// session has logged in again; the caller hears -3 either way, with the
+// session logged in again for its next step.
+TEST_F(SessionTest, ARequestBoundToALoginIsNotRepeatedUnderANewKey)
+{
+    struct Case {
+        const char* what;
+        int boundTo;   // logins counted before this step; -1: not bound
+        bool expires;  // the server answers the first attempt with -3
+        int status;
+        QStringList keysSent;  // the keys of the requests that went out
+        int loginsAfter;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"bound, the key still good",    0, false, 1,  {"old"},         0},
+        {"bound, the key expired",       0, true,  -3, {"old"},         1},
+        {"bound to an earlier login",    -2, false, -3, {},              0},
+        {"not bound: repeated",          -1, true,  1,  {"old", "key1"}, 1},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        session = std::make_shared<CommSession>(Params(), false);
+        logins = 0;
+        CountLogins();
+        session->SetSessionKey(QStringLiteral("old"));
+        server.ClearLog();
+        if (c.expires) server.Enqueue(ReplyPlan::Status(-3, "expired"));
+        if (c.status == 1) server.Enqueue(ReplyPlan::Status(1));
+        int id = 5;
+        QString data = QStringLiteral("the document");
+        const int count = int(session->LoginGeneration());
+        std::optional<CommSession::LoginBound> bound;
+        if (c.boundTo != -1) bound.emplace(*session, c.boundTo == -2 ? count - 1 : count);
+        const CommRequest r = session->RunWriteAction(RequestText(QStringLiteral("writeDocument")), id, data);
+        bound.reset();
+        EXPECT_EQ(r.GetStatus(), c.status);
+        QStringList sent;
+        for (const LoggedRequest& l : server.Log()) sent << l.Value(QStringLiteral("userkey"));
+        EXPECT_EQ(sent, c.keysSent);
+        EXPECT_EQ(logins, c.loginsAfter);
+        EXPECT_EQ(int(session->LoginGeneration()), count + c.loginsAfter);
+    }
+    // The binding is the thread's and the session's: another session's requests go on as ever.
+    auto other = std::make_shared<CommSession>(Params(), false);
+    other->SetLoginRoutine([](CommSession& s) {
+        s.SetSessionKey(QStringLiteral("fresh"));
+        return 1;
+    });
+    other->SetSessionKey(QStringLiteral("old"));
+    server.ClearLog();
+    server.Enqueue(ReplyPlan::Status(-3, "expired"));
+    server.Enqueue(ReplyPlan::Status(1));
+    const CommSession::LoginBound bound(*session, int(session->LoginGeneration()));
+    QString reply;
+    EXPECT_EQ(other->RunReadAction(RequestText(QStringLiteral("readDocument")), 1, reply, false).GetStatus(), 1);
+    EXPECT_EQ(server.RequestCount(), 2);
+}
+
 TEST_F(SessionTest, UploadAndExchangeCarryTheirPayloads)
 {
     ReplyPlan named = ReplyPlan::Status(1);

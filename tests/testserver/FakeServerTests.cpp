@@ -371,6 +371,99 @@ TEST_F(FakeServerTest, AKeyExpiresWhenIdleLongerThanTheServerAllows)
               "1");
 }
 
+// An edit lock belongs to the login that took it and outlives its key:
+// another user is still refused with the holder's name, and so is the holder's
+// user under a new key until that user takes the object again, which takes
+// the ended login's lock over. A live login's lock is never taken over.
+TEST_F(FakeServerTest, ALockOutlivesItsKeyUntilItsUserTakesTheObjectAgain)
+{
+    constexpr int kLongIdle = 60 * 60 * 1000;
+    auto ask = [&](const QString& key, const QByteArray& head, const QByteArray& payload = {}) {
+        const QByteArray keyed = head + "\nuserkey=" + key.toUtf8();
+        if (payload.isEmpty()) return PostRaw(server.Url(), keyed);
+        const QByteArray packed = TestServer::Pack(payload);
+        return PostRaw(server.Url(), keyed + "\npacked-length=" + QByteArray::number(packed.size()) +
+                                         "\nraw-length=" + QByteArray::number(payload.size()) + "\n\n" + packed);
+    };
+    const QString admins = QStringLiteral("The document is being edited by Administrator (admin).");
+    struct Object {
+        const char* what;
+        QByteArray id;
+        QByteArray take;   // reads it for editing
+        QByteArray write;  // changes it
+        QByteArray payload;
+    };
+    // clang-format off
+    const Object objects[] = {
+        {"a document's form",  "100", "action=readContentTemplateExt", "action=writeDocument\nunblock=no\nnocheck=no", "<root><title>T</title></root>"},
+        {"a design template",  "20",  "action=readDesignTemplate\nblock=yes", "action=writeDesignTemplate\nunblock=no", "<html></html>"},
+        {"a content template", "21",  "action=readContentTemplate\nblock=yes", "action=writeContentTemplate\nunblock=no", "<root></root>"},
+        {"a user record",      "40",  "action=readContentTemplateExt", "action=writeDocument\nunblock=no\nnocheck=yes", "<root><email>e</email></root>"},
+    };
+    enum class End { Expired, Idle, LoggedOut, Live };
+    const std::pair<End, const char*> ends[] = {
+        {End::Expired, "its key expired"}, {End::Idle, "its key idle too long"},
+        {End::LoggedOut, "its login logged out"}, {End::Live, "its key still live"}};
+    // clang-format on
+    for (const Object& o : objects) {
+        for (const auto& [end, how] : ends) {
+            // The idle time ends a key the same way whatever it locked: one object shows it.
+            if (end == End::Idle && &o != &objects[0]) continue;
+            SCOPED_TRACE(o.what);
+            SCOPED_TRACE(how);
+            const QByteArray take = o.take + "\nid=" + o.id;
+            const QByteArray write = o.write + "\nid=" + o.id;
+            server.SetSessionIdleMs(kLongIdle);
+            const QString first = LoginKey(server.Url(), "admin");
+            const Reply taken = ask(first, take);
+            ASSERT_EQ(taken.parsed.Value("status"), "1");
+            const QString block = taken.parsed.Value("blockId");
+            ASSERT_FALSE(block.isEmpty());
+            if (end == End::Expired) server.ExpireSession(first);
+            if (end == End::LoggedOut) {
+                ASSERT_EQ(ask(first, "action=logout").parsed.Value("status"), "1");
+            }
+            if (end == End::Idle) {
+                // The key is never used again: only its idle time ends it.
+                server.SetSessionIdleMs(3000);
+                std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+            }
+            const QString second = LoginKey(server.Url(), "admin");
+            const QString other = LoginKey(server.Url(), "editor");
+
+            // Nobody writes over the lock, its own user under a new key neither.
+            for (const QString& key : {other, second}) {
+                const Reply refused = ask(key, write, o.payload);
+                EXPECT_EQ(refused.parsed.Value("status"), "-2");
+                EXPECT_EQ(refused.parsed.Value("status-verbose"), admins);
+            }
+            const Reply othersTake = ask(other, take);
+            EXPECT_EQ(othersTake.parsed.Value("status"), "-2");
+            EXPECT_EQ(othersTake.parsed.Value("status-verbose"), admins);
+
+            Reply again = ask(second, take);
+            server.SetSessionIdleMs(kLongIdle);
+            if (end == End::Live) {
+                EXPECT_EQ(again.parsed.Value("status"), "-2") << "a live login keeps its lock";
+                EXPECT_EQ(again.parsed.Value("status-verbose"), admins);
+                // Given back with its own id, whoever sends it, the new login takes it.
+                EXPECT_EQ(
+                    ask(second, "action=unblock\nblockId=" + block.toUtf8() + "\nid=" + o.id).parsed.Value("status"),
+                    "1");
+                again = ask(second, take);
+            }
+            ASSERT_EQ(again.parsed.Value("status"), "1");
+            const QByteArray now = again.parsed.Value("blockId").toUtf8();
+            EXPECT_NE(now, block.toUtf8()) << "a new lock, not the old one";
+            EXPECT_EQ(ask(second, write, o.payload).parsed.Value("status"), "1");
+            const Reply stillRefused = ask(other, write, o.payload);
+            EXPECT_EQ(stillRefused.parsed.Value("status"), "-2");
+            EXPECT_EQ(stillRefused.parsed.Value("status-verbose"), admins);
+            EXPECT_EQ(ask(second, "action=unblock\nblockId=" + now + "\nid=" + o.id).parsed.Value("status"), "1");
+        }
+    }
+}
+
 TEST_F(FakeServerTest, ScriptedAnswersForOneActionComeFirst)
 {
     server.EnqueueFor("challenge", TestServer::ReplyPlan::Status(-9, "maintenance"));

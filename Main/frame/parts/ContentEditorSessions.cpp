@@ -115,6 +115,7 @@ int ContentEditorSessions::OpenDocument(BusHandle refreshTarget, const DocumentK
     }
     QString text;
     const bool isNew = document.IsEmpty();
+    const int logins = Main::SessionLogins(m_session.Handle());
     const DataStruct reply =
         isNew ? Main::SessionRequest(m_session.Handle(), u"ReadContentTemplateParsed", parent.id, 0, text)
               : Main::SessionRequest(m_session.Handle(), u"ReadContentTemplateExt", document.id, 0, text);
@@ -141,13 +142,14 @@ int ContentEditorSessions::OpenDocument(BusHandle refreshTarget, const DocumentK
         return NoTemplate;
     }
     if (!StartDocumentEditor(refreshTarget, document, parent, tmpl, Main::ReplyInt(tmpl.ChildText("_type")),
-                             reply.value2))
+                             reply.value2, logins))
         Unblock(probe, statuses);
     return Handled;
 }
 
 BusHandle ContentEditorSessions::StartDocumentEditor(BusHandle refreshTarget, const DocumentKey& document,
-                                                     const DocumentKey& parent, XmlElement& tmpl, int type, int blockId)
+                                                     const DocumentKey& parent, XmlElement& tmpl, int type, int blockId,
+                                                     int logins)
 {
     const EditorWindow editor = CreateEditorWindow();
     if (!editor.handle) return 0;
@@ -160,6 +162,8 @@ BusHandle ContentEditorSessions::StartDocumentEditor(BusHandle refreshTarget, co
     s.parentKey = parent;
     s.type = type;
     s.blockId = blockId;
+    s.lockWatch.logins = logins;
+    s.serverCopy = Main::FormSnapshot(tmpl);
 
     QString size = QStringLiteral("image16x16");
     DataStruct iconReply = MakeCommand(u"GetDocumentTypeIcon");
@@ -266,7 +270,7 @@ DocumentKey ContentEditorSessions::OpenNewDocumentWithValues(BusHandle refreshTa
     tmpl.AddChild(defaults);
     const QString typeText = values->ChildText("_type");
     const int type = typeText.isEmpty() ? 1 : Main::ReplyInt(typeText);
-    const BusHandle editor = StartDocumentEditor(refreshTarget, DocumentKey(), parent, tmpl, type, reply.value2);
+    const BusHandle editor = StartDocumentEditor(refreshTarget, DocumentKey(), parent, tmpl, type, reply.value2, 0);
     if (editor && !filePath.isEmpty()) {
         // The document is made from the file without staying open.
         if (SendTo(editor, u"AttachFile", 0, &filePath).value != 0) SendTo(editor, u"Save");
@@ -308,6 +312,7 @@ bool ContentEditorSessions::EditContentTemplate(bool isTemplate, const DocumentK
         return false;
     }
     QString text;
+    const int logins = Main::SessionLogins(m_session.Handle());
     const DataStruct reply = Main::SessionRequest(m_session.Handle(), u"ReadContentTemplate", templateId, 1, text);
     if (!Main::ReadSucceeded(reply.value)) {
         Main::ShowErrorBox(m_context.window, QStringLiteral("error_content_template_get"), text);
@@ -317,6 +322,8 @@ bool ContentEditorSessions::EditContentTemplate(bool isTemplate, const DocumentK
     s.documentKey = Key(templateId);
     s.templateMode = 1;
     s.blockId = reply.value2;
+    s.lockWatch.logins = logins;
+    s.serverTemplate = text;
     if (!Main::IsWholeReply(text)) {
         QString statuses;
         Unblock(s, statuses);
@@ -421,16 +428,42 @@ int ContentEditorSessions::Action(const DataStruct& in, void* out)
     return 1;
 }
 
+Main::HeldObject ContentEditorSessions::Held(const Session& s) const
+{
+    Main::HeldObject held;
+    held.session = m_session.Handle();
+    held.id = s.documentKey.id;
+    if (s.templateMode == 1) {
+        held.takeCommand = u"ReadContentTemplate";
+        held.takeValue2 = 1;
+        held.unchanged = [&s](const QString& text) { return text == s.serverTemplate; };
+    } else {
+        held.takeCommand = u"ReadContentTemplateExt";
+        held.unchanged = [&s](const QString& text) { return s.serverCopy.Same(text); };
+    }
+    return held;
+}
+
 int ContentEditorSessions::SaveTemplate(BusHandle editor, const XmlElement* tmpl)
 {
     Session* s = FindSession(editor);
     if (!s || !tmpl) return 0;
-    QString text = tmpl->ToString();
-    const DataStruct reply =
-        Main::SessionRequest(m_session.Handle(), u"WriteContentTemplate", s->documentKey.id, 0, text);
-    if (reply.value != 1) Main::ShowErrorBox(m_context.window, QStringLiteral("error_template_save"), text);
+    const QString written = tmpl->ToString();
+    QString text;
+    const Main::LockedWrite done = Main::WriteUnderLock(Held(*s), s->blockId, s->lockWatch, [&](int logins) {
+        text = written;
+        return Main::SessionRequestUnderLogin(m_session.Handle(), logins, u"WriteContentTemplate", s->documentKey.id, 0,
+                                              text)
+            .value;
+    });
+    if (done.state != Main::LockedWrite::Held)
+        Main::ShowErrorBox(m_context.window, QStringLiteral("error_template_save"), done.Why());
+    else if (done.result != 1)
+        Main::ShowErrorBox(m_context.window, QStringLiteral("error_template_save"), text);
+    else
+        s->serverTemplate = written;
     Tell(s->refreshTarget, u"Refresh");
-    return reply.value;
+    return done.result;
 }
 
 DocumentKey ContentEditorSessions::CreateDocument(Session& s, const XmlElement* values)
@@ -450,7 +483,9 @@ DocumentKey ContentEditorSessions::CreateDocument(Session& s, const XmlElement* 
     s.documentKey = Key(reply.value2);
     // Reading the template of the new document takes its edit lock.
     QString tmpl;
+    s.lockWatch.logins = Main::SessionLogins(m_session.Handle());
     s.blockId = Main::SessionRequest(m_session.Handle(), u"ReadContentTemplateExt", reply.value2, 0, tmpl).value2;
+    if (Main::IsWholeReply(tmpl)) s.serverCopy = Main::FormSnapshot(XmlElement(tmpl));
     return s.documentKey;
 }
 
@@ -477,18 +512,30 @@ int ContentEditorSessions::SaveDocument(BusHandle editor, const XmlElement* valu
         XmlElement record = values ? *values : XmlElement();
         record.SetName(QStringLiteral("root"));
         record.Set(QStringLiteral("_id"), QString::number(s->documentKey.id));
-        QString text = record.ToString();
-        const DataStruct reply =
-            Main::SessionRequest(m_session.Handle(), u"WriteDocument", s->documentKey.id, 0, text, context);
-        result = reply.value;
-        if (reply.value == 1)
-            s->saved = 1;
-        else
-            Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_save"), text);
-        DataStruct changed = MakeCommand(u"OnChangeDocument");
-        changed.key = s->documentKey;
-        changed.secondKey = s->parentKey;
-        Bus::Send(m_context.ownHandle, &changed, nullptr);
+        const QString written = record.ToString();
+        QString text;
+        const Main::LockedWrite done = Main::WriteUnderLock(Held(*s), s->blockId, s->lockWatch, [&](int logins) {
+            text = written;
+            return Main::SessionRequestUnderLogin(m_session.Handle(), logins, u"WriteDocument", s->documentKey.id, 0,
+                                                  text, context)
+                .value;
+        });
+        result = done.result;
+        if (done.state != Main::LockedWrite::Held) {
+            // Nothing went out: the user's text stays in the editor.
+            Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_save"), done.Why());
+        } else {
+            if (result == 1) {
+                s->saved = 1;
+                s->serverCopy.Wrote(record);
+            } else {
+                Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_save"), text);
+            }
+            DataStruct changed = MakeCommand(u"OnChangeDocument");
+            changed.key = s->documentKey;
+            changed.secondKey = s->parentKey;
+            Bus::Send(m_context.ownHandle, &changed, nullptr);
+        }
     }
     // Named at last (or renamed): the tab says so.
     if (const QString name = values ? values->ChildText("_name") : QString(); !name.isEmpty() && result == 1)
@@ -517,7 +564,9 @@ int ContentEditorSessions::PublishDocument(BusHandle editor, int now)
 bool ContentEditorSessions::Unblock(const OpenEditor& s, QString& statuses) const
 {
     statuses.clear();
-    if (s.documentKey.IsEmpty()) return false;
+    // A new take after a new login that found the document changed or
+    // locked by another left nothing to give back.
+    if (s.documentKey.IsEmpty() || s.lockWatch.released) return false;
     return Main::SessionRequest(m_session.Handle(), u"UnblockTransaction", s.documentKey.id, s.blockId, statuses)
                .value == 1;
 }
@@ -545,7 +594,7 @@ void ContentEditorSessions::Ended(const OpenEditor& editor)
                 Main::SessionRequest(m_session.Handle(), u"PublishDocument", s.documentKey.id, 0, text);
             if (reply.value != 1) Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_publish"), text);
         }
-    } else if (!unblocked) {
+    } else if (!unblocked && !s.lockWatch.released) {
         Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_unblock"), statuses);
     }
 }

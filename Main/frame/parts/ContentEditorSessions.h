@@ -42,6 +42,11 @@ public:
         int type = 1;
         int saved = 0;          // written at least once in this editor
         int publishAtExit = 0;  // publish when the editor closes
+        // What the server held when the editor last knew it: the document's
+        // form values, or the template's text in design mode. A new take of
+        // the lock after a new login compares with it.
+        Main::FormSnapshot serverCopy;
+        QString serverTemplate;
     };
 
     ContentEditorSessions(const FrameContext& context, ConnectionSession& session, EditorRegistry& registry);
@@ -106,7 +111,9 @@ private:
     // set-up commands in the order the editor expects them). The editor's
     // handle; 0 when no editor could be made.
     BusHandle StartDocumentEditor(BusHandle refreshTarget, const DocumentKey& document, const DocumentKey& parent,
-                                  XmlElement& tmpl, int type, int blockId);
+                                  XmlElement& tmpl, int type, int blockId, int logins);
+    // The edited object as a new take of its lock after a new login reads it.
+    Main::HeldObject Held(const Session& s) const;
 
     int SaveTemplate(BusHandle editor, const XmlElement* tmpl);
     DocumentKey CreateDocument(Session& s, const XmlElement* values);

@@ -89,6 +89,7 @@ bool TextEditSessions::Open(int documentId, BusHandle refreshTarget)
     }
 
     QString templateText;
+    const int logins = Main::SessionLogins(session);
     const DataStruct read = Main::SessionRequest(session, u"ReadDesignTemplate", templateId, 1, templateText);
     if (!Main::ReadSucceeded(read.value)) {
         ShowError("error_design_template_get", templateText);
@@ -120,6 +121,8 @@ bool TextEditSessions::Open(int documentId, BusHandle refreshTarget)
     s.documentKey.id = templateId;
     s.documentId = documentId;
     s.blockId = blockId;
+    s.lockWatch.logins = logins;
+    s.serverText = templateText;
 
     QString size = QStringLiteral("image16x16");
     DataStruct askIcon = MakeCommand(u"GetDocumentTypeIcon");
@@ -167,15 +170,31 @@ bool TextEditSessions::OnEditorCommand(const DataStruct& in, void* out)
 
 int TextEditSessions::SaveTemplate(BusHandle editor, QString* text)
 {
-    const Session* s = Find(editor);
+    Session* s = m_registry.Find<Session>(EditorKind::Text, editor);
     if (!s) return 0;
     QString own;
     QString& payload = text ? *text : own;
-    const DataStruct reply =
-        Main::SessionRequest(m_session.Handle(), u"WriteDesignTemplate", s->documentKey.id, 0, payload);
-    if (reply.value != 1) ShowError("error_design_template_save", payload);
+    const QString written = payload;
+    Main::HeldObject held;
+    held.session = m_session.Handle();
+    held.id = s->documentKey.id;
+    held.takeCommand = u"ReadDesignTemplate";
+    held.takeValue2 = 1;
+    held.unchanged = [s](const QString& now) { return now == s->serverText; };
+    const Main::LockedWrite done = Main::WriteUnderLock(held, s->blockId, s->lockWatch, [&](int logins) {
+        payload = written;
+        return Main::SessionRequestUnderLogin(m_session.Handle(), logins, u"WriteDesignTemplate", s->documentKey.id, 0,
+                                              payload)
+            .value;
+    });
+    if (done.state != Main::LockedWrite::Held)
+        ShowError("error_design_template_save", done.Why());
+    else if (done.result != 1)
+        ShowError("error_design_template_save", payload);
+    else
+        s->serverText = written;
     Tell(s->refreshTarget, u"Refresh");
-    return reply.value;
+    return done.result;
 }
 
 int TextEditSessions::Publish(BusHandle editor)
@@ -188,7 +207,12 @@ int TextEditSessions::Publish(BusHandle editor)
     return reply.value;
 }
 
-void TextEditSessions::Ended(const OpenEditor& editor) { Unblock(editor.documentKey.id, editor.blockId); }
+void TextEditSessions::Ended(const OpenEditor& editor)
+{
+    // A new take after a new login that found the template changed or locked
+    // by another left nothing to give back.
+    if (!editor.lockWatch.released) Unblock(editor.documentKey.id, editor.blockId);
+}
 
 // ---------------------------------------------------------------- rows
 

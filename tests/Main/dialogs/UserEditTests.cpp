@@ -562,6 +562,82 @@ TEST_F(UserEditTest, WithoutTheEditorModuleOnlyCancelRemains)
     EXPECT_EQ(RecordActions(), QStringList()) << "nothing read, written or locked";
 }
 
+// The dialog left open while the session's key ended: OK takes the record
+// anew under the new key (the old lock given back) and writes it; a record
+// another changed meanwhile is not written over, and the dialog stays open
+// with what the user typed.
+TEST_F(UserEditTest, ARecordEditedAcrossANewLoginIsTakenAnewOrNotWrittenOver)
+{
+    struct Case {
+        const char* what;
+        bool refusedOnce;  // the server answered the write once with -3; else the key expired
+        bool changed;      // another changed the record and gave it back meanwhile
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"the key expired",         false, false},
+        {"the server said -3 once", true,  false},
+        {"changed by another",      false, true},
+    };
+    // clang-format on
+    // Read with the lock, the write meeting the ended key (not repeated under
+    // the new one), the old lock given back, the record taken anew, written.
+    const QStringList retaken = {QStringLiteral("readContentTemplateExt"), QStringLiteral("writeDocument"),
+                                 QStringLiteral("unblock"), QStringLiteral("readContentTemplateExt"),
+                                 QStringLiteral("writeDocument")};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto d = Make();
+        d->documentKey = Key(kRecord);
+        const QString typed = QStringLiteral("Typed: ") + QString::fromLatin1(c.what);
+        int firstLock = 0;
+        const int result = Run(*d, [&](CUserEdit& dlg) {
+            firstLock = dlg.blockId;
+            Type(Field(dlg, 2), typed);
+            if (c.refusedOnce) {
+                server.EnqueueFor(QStringLiteral("writeDocument"),
+                                  TestServer::ReplyPlan::Status(-3, QStringLiteral("The session has expired.")));
+            } else {
+                server.ExpireAllSessions();
+            }
+            if (c.changed)
+                server.WithStore([](TestServer::ServerStore& s) {
+                    for (XmlElement& e : s.Root().Child(QStringLiteral("documents")).children) {
+                        if (e.Value(QStringLiteral("id")).toInt() != kRecord) continue;
+                        for (const char* name : {"blockId", "blockKey", "blockLogin"})
+                            e.RemoveChildren(QString::fromLatin1(name));
+                        e.Child(QStringLiteral("fields")).Set(QStringLiteral("email"), QStringLiteral("theirs@x"));
+                    }
+                });
+            const int pressed = ModalSeam::PressButton(&dlg, IDOK);
+            if (!c.changed) return pressed;
+            EXPECT_EQ(pressed, -1) << "the dialog stays open";
+            EXPECT_EQ(Field(dlg, 2)->text(), typed) << "the text is kept";
+            return ModalSeam::PressButton(&dlg, IDCANCEL);
+        });
+        const QString fullname = Stored(kRecord).Child(QStringLiteral("fields")).Value(QStringLiteral("fullname"));
+        if (c.changed) {
+            EXPECT_EQ(result, IDCANCEL);
+            EXPECT_EQ(errorBoxes,
+                      QStringList{system->translations.value(QStringLiteral("error_document_save")) + u'|' +
+                                  system->translations.value(QStringLiteral("document_changed_meanwhile"))});
+            EXPECT_NE(fullname, typed) << "nothing written over it";
+            EXPECT_EQ(Stored(kRecord).Child(QStringLiteral("fields")).Value(QStringLiteral("email")),
+                      QStringLiteral("theirs@x"));
+            EXPECT_EQ(RecordActions(), retaken.mid(0, 4) + QStringList{QStringLiteral("unblock")})
+                << "the new lock given back at once, nothing at the end";
+        } else {
+            EXPECT_EQ(result, IDOK);
+            EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+            EXPECT_EQ(fullname, typed);
+            EXPECT_EQ(RecordActions(), retaken + QStringList{QStringLiteral("unblock")});
+        }
+        EXPECT_NE(Last(QStringLiteral("unblock")).Value(QStringLiteral("blockId")), QString::number(firstLock))
+            << "the last lock given back is the new one";
+        EXPECT_EQ(LockOf(kRecord), QString()) << "nothing left locked";
+    }
+}
+
 TEST_F(UserEditTest, Screenshot)
 {
     const QString file = qEnvironmentVariable("QUOR_SHOT_FILE");

@@ -1,0 +1,92 @@
+#pragma once
+// An object held for editing across requests — an open editor, a dialog that
+// reads a record and writes it later — under the server's edit lock.
+//
+// The lock belongs to the session key it was taken under. When the session
+// logs in again (its key expired, or the server once answered that it had),
+// the requests go out under a new key and the server takes the old lock for
+// somebody else's: it refuses the holder's writes, naming the holder's own
+// user. So before it writes again, a holder whose session logged in since it
+// took the lock gives the old lock back and takes the object anew under the
+// new key; the read that takes it shows whether the server's copy is still
+// the one the holder last knew. A copy changed meanwhile is never written
+// over: the holder says so and keeps what the user typed.
+//
+// One mechanism for every holder: each says how it takes its object and how
+// it tells its copy from another (HeldObject); WriteUnderLock does the rest.
+// GUI thread, like the holders.
+#include "bus/DataStruct.h"
+#include <QMap>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class XmlElement;
+
+namespace Main {
+
+// How many logins the session has run so far ("GetLoginCount"); 0 from a
+// session that does not say, so such a session never asks for a new take.
+int SessionLogins(BusHandle session);
+
+// What a holder keeps beside its lock's id.
+struct LockWatch {
+    int logins = 0;         // the session's logins counted before the lock was taken
+    bool released = false;  // a new take left no lock: nothing to give back at the end
+    bool changed = false;   // the server's copy changed meanwhile: this holder writes it no more
+};
+
+// The holder's object and how it is taken for editing: takeCommand with
+// value = id and value2 = takeValue2, answering the lock's id in value2;
+// unchanged tells from the take's text whether the server still holds the
+// holder's copy.
+struct HeldObject {
+    BusHandle session = 0;
+    int id = 0;
+    const char16_t* takeCommand = nullptr;
+    int takeValue2 = 0;
+    std::function<bool(const QString& text)> unchanged;
+};
+
+// What became of a write under the lock.
+struct LockedWrite {
+    enum State { Held, Changed, Refused };
+    State state = Held;
+    int result = 0;   // the write's result when it ran (state Held)
+    QString refusal;  // Refused: the server's words on the new take
+    // What the user is told of a write that did not go out (Changed, Refused).
+    QString Why() const;
+};
+
+// Runs write (1: written) under the object's lock; write sends its request
+// with SessionRequestUnderLogin (ServerScripts.h) and the logins it is given. When the session
+// logged in since the lock was taken, the object is taken anew first; when
+// the write meets a new login (the key expired as it went out), the object
+// is taken anew and written once more. blockId and watch follow the lock.
+LockedWrite WriteUnderLock(const HeldObject& object, int& blockId, LockWatch& watch,
+                           const std::function<int(int logins)>& write);
+
+// What the server held of a document's form when its holder read it: each
+// field's value by its code, and the document's name. Fields the holder
+// wrote since are not compared: a server may keep a value in another shape
+// than the one it was sent in, or never show it (a password), and while the
+// holder's lock stood nobody else could change them. The holder's "unchanged"
+// test for a document edited in a form.
+class FormSnapshot {
+public:
+    FormSnapshot() = default;
+    // From a form as the server hands it out: each control's "value".
+    explicit FormSnapshot(const XmlElement& form);
+    // A record the holder wrote: its fields are the holder's from now on.
+    void Wrote(const XmlElement& record);
+    // Whether a form read now shows what the snapshot holds.
+    bool Same(const XmlElement& form) const;
+    bool Same(const QString& formText) const;
+
+private:
+    // nullopt: not compared (written by the holder, or not plain text).
+    QMap<QString, std::optional<QString>> m_values;
+    std::optional<QString> m_name;
+};
+
+}  // namespace Main

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# An editor left open past the server's idle time, as a person leaves one
+# over lunch: the fake server runs with "--idle 20" (a session key unused for
+# 20 s expires). The "Welcome" article (document 100) opens from a "quor:"
+# link, its title is typed anew, the walk waits past the idle time; meanwhile
+# a second user who opens the document is still told the admin edits it.
+# Ctrl+S: the client meets the expired key, logs in again, gives the old lock
+# back, takes the document anew under the new key and writes it — no error
+# box, and the server holds the new title. The title is typed once more and
+# saved again (a plain write), the second user is still kept out in the
+# admin's name, and the editor is closed (the status left as it is).
+# Each step is photographed (<build dir>/screenshots/walk-relogin-<n>-<step>.png)
+# and the server's log kept beside them (walk-relogin-server.log).
+#   tests/QUOR/walk/walk-relogin.sh <build dir>
+# The login and the checks are tests/Main/frame/login-e2e.sh's.
+set -euo pipefail
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+BUILD="$(cd "${1:?build dir}" && pwd)"
+rm -f "$BUILD"/screenshots/walk-relogin-*.png
+export E2E_LINK=id=100 E2E_PICTURE=walk-relogin-6-closed.png E2E_NEEDS="DLL/Vellamor.so" E2E_OWN_SHOT=1
+export E2E_TOOLS="python3" E2E_SETTLE=2 E2E_SERVER_LOG=walk-relogin-server.log E2E_SERVER_ARGS="--idle 20"
+# The title field lies at y 170–188 of the editor on the 1100x820 screen. The
+# walk waits until the server has heard nothing for longer than the idle time
+# (the client's keep-alive, every 54 s, may fall into a wait and start it
+# again): only then is the key surely gone. The second user asks the server
+# itself (server-ask.py, refused: exit 1, the server's words on stderr).
+export E2E_STEPS='
+  shot() { sleep "$2"; import -window root "$OUT/walk-relogin-$1.png"; } &&
+  white() { [ "$(import -window root -crop 1x1+"$1"+"$2" -depth 8 txt:- | grep -o "#[0-9A-F]\{6\}" | head -1)" = "#FFFFFF" ]; } &&
+  editor() { for _ in $(seq 1 100); do white 900 178 && return 0; sleep 0.2; done; return 1; } &&
+  ask() { python3 "$ROOT/tests/QUOR/walk/server-ask.py" "$PORT" "$@"; } &&
+  kept_out() { ! ask editor editor readContentTemplateExt id=100 >/dev/null 2>"$WORK/other.err" &&
+    grep -q "The document is being edited by Administrator (admin)." "$WORK/other.err" ||
+    { echo "the second user was not kept out in the admin'\''s name: $(cat "$WORK/other.err")" >&2; return 1; }; } &&
+  title_is() { ask admin admin readDocument id=100 >"$WORK/stored" &&
+    grep -q "<title>$1</title>" "$WORK/stored" || { echo "the server holds: $(cat "$WORK/stored")" >&2; return 1; }; } &&
+  idle_past() { local heard now; heard="$(wc -l <"$SERVER_LOG")";
+    for _ in $(seq 1 20); do sleep 22; now="$(wc -l <"$SERVER_LOG")"; [ "$now" = "$heard" ] && return 0; heard="$now"; done;
+    echo "the server never went quiet for the idle time" >&2; return 1; } &&
+  editor && sleep 1 && shot 1-opened 0 &&
+  xdotool mousemove 300 178 click 1 && xdotool key ctrl+a &&
+  xdotool type --delay 30 "Typed before lunch" && xdotool mousemove 600 600 && shot 2-typed 0.5 &&
+  idle_past && kept_out && shot 3-key-expired 0 &&
+  xdotool mousemove 300 178 click 1 && xdotool key ctrl+s &&
+  wait_log writeDocument && wait_log login && wait_log unblock && wait_log readContentTemplateExt &&
+  wait_log writeDocument && xdotool mousemove 600 600 &&
+  shot 4-saved-after-the-key-expired 1 && title_is "Typed before lunch" &&
+  xdotool mousemove 300 178 click 1 && xdotool key ctrl+a && xdotool type --delay 30 "Saved again" &&
+  xdotool key ctrl+s && wait_log writeDocument && xdotool mousemove 600 600 && shot 5-saved-again 1 &&
+  title_is "Saved again" && kept_out &&
+  xdotool key ctrl+Return && wait_window "Change status" shown && wait_log unblock && sleep 0.3 &&
+  xdotool key Escape && wait_window "Change status" gone && shot 6-closed 1'
+# The form read with its lock; the save meeting the expired key: the login
+# (the write is not repeated under the new key, which the lock does not
+# know), the old lock given back, the document taken anew and written; the
+# server asked for the title; the second save, a plain write; the close (saved
+# already: nothing more written) giving the lock back.
+export E2E_EXPECT='challenge login readUser getMessages *readContentTemplateExt*writeDocument challenge login unblock readContentTemplateExt writeDocument challenge login readDocument writeDocument *unblock*'
+export E2E_FAILED="the editor left open past the idle time did not save as the walk expects"
+exec bash "$HERE/../../Main/frame/login-e2e.sh" "$@"
