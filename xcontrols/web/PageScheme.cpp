@@ -1,4 +1,5 @@
 #include "xcontrols/web/PageScheme.h"
+#include "xcontrols/web/PageRelay.h"
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QHash>
@@ -148,18 +149,35 @@ void InstallAppHandler(QWebEngineProfile* profile)
 }  // namespace PageScheme
 
 namespace {
+// Chromium's proxy switches: any a caller set would take the pages around the relay.
+bool IsProxySwitch(const QByteArray& flag)
+{
+    for (const char* name : {"--proxy-server", "--no-proxy-server", "--proxy-pac-url", "--proxy-auto-detect",
+                             "--proxy-bypass-list", "--force-webrtc-ip-handling-policy"})
+        if (flag == name || flag.startsWith(QByteArray(name) + '=')) return true;
+    return false;
+}
+
 // Switches of the web engine for the whole process, read when the engine
-// starts. No page may reach a host of its choosing through WebRTC, around the
-// request interceptor and the content policy: without a proxy, WebRTC gets
-// no UDP at all (no STUN binding, no TURN allocation). The pages also lose
-// the constructors (GuardedPage); this holds for documents those scripts
-// never reach.
+// starts. No page may reach a host of its choosing around the request
+// interceptor and the content policy, WebRTC above all, which opens its own
+// UDP and TCP connections from any frame a page makes: every connection of
+// the engine goes through the program's relay (PageRelay), loopback
+// addresses included, which connects only to the page windows' servers, and
+// WebRTC gets no UDP without a proxy that carries it (none does).
 void AddEngineSwitches()
 {
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    const QByteArray webrtc = "--force-webrtc-ip-handling-policy=disable_non_proxied_udp";
-    if (!flags.contains(webrtc)) flags += (flags.isEmpty() ? "" : " ") + webrtc;
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    QList<QByteArray> flags;
+    for (const QByteArray& flag : qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").split(' '))
+        if (!flag.isEmpty() && !IsProxySwitch(flag)) flags << flag;
+    flags << "--force-webrtc-ip-handling-policy=disable_non_proxied_udp";
+    if (const quint16 port = PageRelay::Open()) {
+        flags << "--proxy-server=socks5://127.0.0.1:" + QByteArray::number(port) << "--proxy-bypass-list=<-loopback>";
+    } else {
+        // No proxy then: the pages still load, and the loss is said.
+        std::fputs("QUOR: no local port for the pages' relay; pages reach the network directly\n", stderr);
+    }
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.join(' '));
 }
 
 QOpenGLContext* g_placeHolder = nullptr;

@@ -14,9 +14,9 @@ class QWebEngineProfile;
 // Call once at start-up, before the QApplication is created: Qt WebEngine
 // accepts schemes only then, and the way pages are drawn (in software here)
 // is chosen before the application exists. It registers "quor-page" and
-// "app", switches WebRTC's UDP off for the engine and, run as root (where the
-// engine's sandbox cannot start), turns the sandbox off and says so once on
-// stderr.
+// "app", sends every connection of the engine through the pages' relay
+// (PageRelay), switches WebRTC's UDP off and, run as root (where the engine's
+// sandbox cannot start), turns the sandbox off and says so once on stderr.
 void WebBridgeEarlyInit();
 
 namespace PageScheme {

@@ -461,15 +461,16 @@ TEST_F(PreviewLinkTest, ScriptNavigationsOpenNothingOutside)
 
 TEST_F(PreviewLinkTest, AServerPageReachesNoHostOverWebRtc)
 {
-    UdpListener stun;
-    ASSERT_NE(stun.Port(), 0);
-    CWebBrowser2* page = ShowPage(WebRtcProbe::Page(stun.Port()).toUtf8());
+    RtcListener elsewhere;
+    ASSERT_NE(elsewhere.Port(), 0);
+    CWebBrowser2* page = ShowPage(WebRtcProbe::Page(elsewhere.Port()).toUtf8());
     ASSERT_NE(page, nullptr);
     QWebEnginePage* shown = page->WebControl()->page();
-    ASSERT_TRUE(WaitFor([&] { return shown->title().startsWith(u"probed:"); }, 15000));
-    EXPECT_EQ(shown->title(), QStringLiteral("probed:"));
+    ASSERT_TRUE(WaitFor([&] { return shown->title().startsWith(u"probed:"); }, 30000));
+    // The page and each of its frames made a peer connection; none got out.
+    EXPECT_TRUE(WebRtcProbe::EveryRoadMadeAConnection(shown->title())) << shown->title().toStdString();
     QTest::qWait(2000);
-    EXPECT_EQ(stun.received, 0);
+    EXPECT_EQ(elsewhere.Reached(), 0);
 }
 
 TEST(PreviewPageSecret, TheKeyNeverGoesOutside)

@@ -227,18 +227,19 @@ TEST_F(MirevoWindowTest, RefreshShowsTheFolderAgainWithoutAskingTheWindow)
 
 TEST_F(MirevoWindowTest, APanelPageReachesNoHostOverWebRtc)
 {
-    UdpListener stun;
-    ASSERT_NE(stun.Port(), 0);
-    SetCode(server, WebRtcProbe::Page(stun.Port()));
+    RtcListener elsewhere;
+    ASSERT_NE(elsewhere.Port(), 0);
+    SetCode(server, WebRtcProbe::Page(elsewhere.Port()));
     CChildFrame* frame = OpenWindow();
     ASSERT_TRUE(frame);
     CMainPluginView* view = ShowFolder(frame, kMirevoFolder);
     QWebEnginePage* page = PanelPage(view);
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(MirevoTesting::WaitFor([&] { return page->title().startsWith(u"probed:"); }, 15000));
-    EXPECT_EQ(page->title(), QStringLiteral("probed:"));
+    ASSERT_TRUE(MirevoTesting::WaitFor([&] { return page->title().startsWith(u"probed:"); }, 30000));
+    // The page and each of its frames made a peer connection; none got out.
+    EXPECT_TRUE(WebRtcProbe::EveryRoadMadeAConnection(page->title())) << page->title().toStdString();
     MirevoTesting::WaitFor([] { return false; }, 2000);
-    EXPECT_EQ(stun.received, 0);
+    EXPECT_EQ(elsewhere.Reached(), 0);
 }
 
 // A panel page that floods the window: one box for a loop of failing calls,
