@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QUrl>
 #include <QUrlQuery>
@@ -284,6 +285,23 @@ TEST_F(PreviewTest, ALinkedFolderOfAPluginTheHostDoesNotKnowGetsSourceZero)
     EXPECT_EQ(tab.folderKey.source, 0);
     EXPECT_EQ(tab.viewData.ToString(), QStringLiteral("<root><data><x>1</x></data></root>"));
     EXPECT_NE(qobject_cast<CMainPluginGridContainer*>(pane->PageWindow(1)), nullptr);
+}
+
+// The page tab's message for a page whose process ended, and its button, are
+// the window's texts in the language the user chose.
+TEST_F(PreviewTest, ThePageEndedMessageIsInTheChosenLanguage)
+{
+    system->translate = [](const QString& context, QString& text) {
+        if (context != u"Main") return;
+        if (text == u"page_ended") text = QStringLiteral("The page stopped working: its process ended.");
+        if (text == u"page_ended_load_again") text = QStringLiteral("Load again");
+    };
+    MakePane();
+    pane->ShowDocument(true, kNews, ServerKey(100));
+    auto* page = qobject_cast<CWebBrowser2*>(pane->PageWindow(0));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->EndedText(), QStringLiteral("The page stopped working: its process ended."));
+    EXPECT_EQ(page->LoadAgainButton()->text(), QStringLiteral("Load again"));
 }
 
 // The preview page's address carries the session key; the pages below are
