@@ -28,10 +28,15 @@ constexpr char kAppScheme[] = "app";
 constexpr qsizetype kMaxUrlChars = 2 * 1024 * 1024;
 constexpr char kDataUrlPrefix[] = "data:text/html;charset=UTF-8,";
 
+struct StoredPage {
+    QByteArray body;
+    QByteArray contentType;
+};
+
 // Stored pages by host and path. GUI thread only: the handler is called there too.
-QHash<QString, QByteArray>& Pages()
+QHash<QString, StoredPage>& Pages()
 {
-    static QHash<QString, QByteArray> pages;
+    static QHash<QString, StoredPage> pages;
     return pages;
 }
 
@@ -56,9 +61,9 @@ public:
             return;
         }
         auto* body = new QBuffer(job);
-        body->setData(*it);
+        body->setData(it->body);
         body->open(QIODevice::ReadOnly);
-        job->reply("text/html;charset=UTF-8", body);
+        job->reply(it->contentType, body);
     }
 };
 
@@ -124,12 +129,12 @@ bool FitsDataUrl(const QByteArray& html)
     return true;
 }
 
-QUrl Store(QWebEngineProfile* profile, const QUrl& base, const QByteArray& html)
+QUrl Store(QWebEngineProfile* profile, const QUrl& base, const QByteArray& html, const QByteArray& contentType)
 {
     if (!profile->urlSchemeHandler(kScheme)) profile->installUrlSchemeHandler(kScheme, new Handler(profile));
     QUrl url = OriginOf(base);
     url.setPath(u'/' + RandomToken());
-    Pages().insert(Key(url), html);
+    Pages().insert(Key(url), {html, contentType});
     return url;
 }
 
