@@ -36,9 +36,10 @@ XmlElement Root()
     return e;
 }
 
-// The server's page of a document. Its address carries the session key, so
-// the view shows no address and offers no context menu (nothing to copy or
-// open it elsewhere with); what its links open outside is PreviewPage's rule.
+// The server's page of a document. The address it is asked for carries the
+// session key, which PreviewPage keeps from the page; the view shows no
+// address and offers no context menu all the same. What its links open
+// outside is PreviewPage's rule.
 class CPreviewHtml : public CWebBrowser2 {
 public:
     explicit CPreviewHtml(QWidget* parent) : CWebBrowser2(parent), m_page(new PreviewPage(WebControl()))
@@ -46,6 +47,8 @@ public:
         setObjectName(QStringLiteral("CPreviewHtml"));
         SetPage(m_page);
         WebControl()->setContextMenuPolicy(Qt::NoContextMenu);
+        // A page whose process ended is fetched anew, under the live key.
+        SetReloader([this] { m_page->LoadAgain(); });
     }
     void Navigate(const QUrl& url) override { m_page->Load(url); }
 

@@ -7,7 +7,9 @@
 #include "tests/support/WebRtcProbe.h"
 #include "Main/lists/PluginLists.h"
 #include "Main/model/tree/FolderNode.h"
+#include "xcontrols/web/WebBrowser2.h"
 #include <QPointer>
+#include <QPushButton>
 #include <QWebEngineView>
 
 using namespace FrameTest;
@@ -227,18 +229,41 @@ TEST_F(MirevoWindowTest, RefreshShowsTheFolderAgainWithoutAskingTheWindow)
 
 TEST_F(MirevoWindowTest, APanelPageReachesNoHostOverWebRtc)
 {
-    UdpListener stun;
-    ASSERT_NE(stun.Port(), 0);
-    SetCode(server, WebRtcProbe::Page(stun.Port()));
+    RtcListener elsewhere;
+    ASSERT_NE(elsewhere.Port(), 0);
+    SetCode(server, WebRtcProbe::Page(elsewhere.Port()));
     CChildFrame* frame = OpenWindow();
     ASSERT_TRUE(frame);
     CMainPluginView* view = ShowFolder(frame, kMirevoFolder);
     QWebEnginePage* page = PanelPage(view);
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(MirevoTesting::WaitFor([&] { return page->title().startsWith(u"probed:"); }, 15000));
-    EXPECT_EQ(page->title(), QStringLiteral("probed:"));
+    ASSERT_TRUE(MirevoTesting::WaitFor([&] { return page->title().startsWith(u"probed:"); }, 30000));
+    // The page and each of its frames made a peer connection; none got out.
+    EXPECT_TRUE(WebRtcProbe::EveryRoadMadeAConnection(page->title())) << page->title().toStdString();
     MirevoTesting::WaitFor([] { return false; }, 2000);
-    EXPECT_EQ(stun.received, 0);
+    EXPECT_EQ(elsewhere.Reached(), 0);
+}
+
+// The plug-in has no bus: the panel's message for a page whose process ended
+// comes through Main from the plug-in's own texts, in the chosen language.
+TEST_F(MirevoWindowTest, ThePageEndedMessageIsInTheChosenLanguage)
+{
+    QStringList asked;
+    system->translate = [&asked](const QString& context, QString& text) {
+        asked << context + u'/' + text;
+        if (context != u"Mirevo") return;
+        if (text == u"page_ended") text = QStringLiteral("The page stopped working: its process ended.");
+        if (text == u"page_ended_load_again") text = QStringLiteral("Load again");
+    };
+    SetCode(server, QStringLiteral("<p id='x'>X</p>"));
+    CChildFrame* frame = OpenWindow();
+    ASSERT_TRUE(frame);
+    CMainPluginView* view = ShowFolder(frame, kMirevoFolder);
+    auto* panel = qobject_cast<CWebBrowser2*>(view ? view->PluginWindow() : nullptr);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->EndedText(), QStringLiteral("The page stopped working: its process ended."));
+    EXPECT_EQ(panel->LoadAgainButton()->text(), QStringLiteral("Load again"));
+    EXPECT_TRUE(asked.contains(QStringLiteral("Mirevo/page_ended"))) << asked.join(u' ').toStdString();
 }
 
 // A panel page that floods the window: one box for a loop of failing calls,

@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -57,6 +58,8 @@ struct Seen {
     QSize browser;
     QPoint centre;
     QString error;
+    QString ended;  // the message the box would show if its page's process ended
+    QString loadAgain;
 };
 
 class AboutBoxTest : public HostTestBase {
@@ -105,6 +108,8 @@ protected:
             seen.browser = box->Browser()->size();
             seen.centre = box->frameGeometry().center();
             seen.error = box->ErrorText();
+            seen.ended = box->Browser()->EndedText();
+            seen.loadAgain = box->Browser()->LoadAgainButton()->text();
             if (press.isEmpty()) {
                 box->done(answer);
                 return answer;
@@ -165,6 +170,17 @@ TEST_F(AboutBoxTest, BeforeAnyConnectionTheVersionAloneAndThePageSizeCentred)
     const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
     EXPECT_LE((seen.centre - screenCentre).manhattanLength(), 2);
     EXPECT_TRUE(seen.error.isEmpty());
+}
+
+TEST_F(AboutBoxTest, ThePageEndedMessageIsInTheChosenLanguage)
+{
+    WritePage(kPage);
+    Respond();
+    AboutBox box(0, folder);
+    EXPECT_EQ(box.DoModal(), IDOK);
+    ASSERT_TRUE(seen.ready);
+    EXPECT_EQ(seen.ended, QStringLiteral("The page stopped working: its process ended."));
+    EXPECT_EQ(seen.loadAgain, QStringLiteral("Load again"));
 }
 
 TEST_F(AboutBoxTest, TheAboutCommandShowsTheServerBuildOnceReported)
