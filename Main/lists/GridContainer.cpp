@@ -415,9 +415,33 @@ void CGridContainer::paintEvent(QPaintEvent*)
 
 int CGridContainer::SetCurrentDocument(const DocumentKey& key)
 {
-    if (m_loading) m_reselect = key;
+    if (m_loading) {
+        m_place = GridPlace();
+        m_place.current = key;
+    }
     return CDocumentContainer::SetCurrentDocument(key);
 }
+
+GridPlace CGridContainer::GetPlace() const
+{
+    // A list still waiting for its first rows stands where it was told to.
+    GridPlace place = CDocumentContainer::GetPlace();
+    return place.IsEmpty() && m_loading ? m_place : place;
+}
+
+int CGridContainer::SetPlace(const GridPlace& place)
+{
+    if (m_loading) m_place = place;
+    return CDocumentContainer::SetPlace(place);
+}
+
+void CGridContainer::KeepPlaceFor(const DocumentKey& key)
+{
+    // Another folder's rows hold nothing of this one's place.
+    m_place = key.IsEmpty() || key == folderKey ? GetPlace() : GridPlace();
+}
+
+void CGridContainer::ApplyPlace() { CDocumentContainer::SetPlace(std::exchange(m_place, GridPlace())); }
 
 void CGridContainer::SetFolder(const DocumentKey& key, const XmlElement& folder, int flag)
 {
@@ -429,7 +453,7 @@ void CGridContainer::Load(const DocumentKey& key, const XmlElement& folder, int 
 {
     m_reloadFlag = reloadFlag;
     m_writeFilterPage = writeFilterPage;
-    m_reselect = GetCurrentDocument();
+    KeepPlaceFor(key);
     if (!key.IsEmpty()) {
         folderKey = key;
         folderElement = folder;
@@ -736,7 +760,7 @@ void CGridContainer::ApplyData(const XmlElement& reply)
 
     const XmlElement* replyData = reply.Find(QStringLiteral("data"));
     BuildRows(replyData ? *replyData : XmlElement(), 0, -1, 1);
-    SetCurrentDocument(m_reselect);
+    ApplyPlace();
 }
 
 void CGridContainer::SetPageCount(int count)

@@ -89,6 +89,7 @@ void CMainPluginGridContainer::SetFolder(const DocumentKey& key, const XmlElemen
     const int page = std::max(CurrentPage(), 1);
     element.Set(QStringLiteral("limit"), QStringLiteral("%1,%2").arg((page - 1) * kPageSize).arg(kPageSize));
     element.Set(QStringLiteral("custom"), whereText);
+    KeepPlaceFor(key);
     StoreFolder(key, element);
     SetLoadingShown(true);
 
@@ -110,8 +111,11 @@ void CMainPluginGridContainer::SetFolder(const DocumentKey& key, const XmlElemen
     }
     const std::optional<QString> editable = Ask(QStringLiteral("IsGridEditable"), Request(folderKey.id).ToString());
     const int readOnly = editable && *editable == u"yes" ? 0 : 1;
-    if (const std::optional<QString> rows = Ask(QStringLiteral("GetDirectoryList"), listText))
+    if (const std::optional<QString> rows = Ask(QStringLiteral("GetDirectoryList"), listText)) {
         BuildRows(XmlElement(*rows), readOnly, folderKey.source, 0);
+        // A first visit makes no row current: only a place the user had is stood on.
+        if (HasPlace()) ApplyPlace();
+    }
     SetLoadingShown(false);
 }
 
