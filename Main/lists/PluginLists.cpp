@@ -166,7 +166,9 @@ int CMainPluginGridContainer::OnBusCommand(BusHandle handle, const DataStruct* i
         return 1;
     }
     DataStruct forward = *in;
-    forward.key.source = folderKey.source;
+    // A row's key is the plug-in's; "no row" (the empty key) stays no row,
+    // never a plug-in object numbered 0.
+    if (!forward.key.IsEmpty()) forward.key.source = folderKey.source;
     return CGridContainer::OnBusCommand(handle, &forward, out);
 }
 
