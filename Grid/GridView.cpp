@@ -788,7 +788,7 @@ void CGridView::keyReleaseEvent(QKeyEvent* e)
     CXGridView::keyReleaseEvent(e);
 }
 
-void CGridView::SendRightClick(const QPoint& client, const QPoint& screen, Qt::KeyboardModifiers modifiers)
+void CGridView::SendRightClick(const QPoint& client, const QPoint& screen)
 {
     QPoint point = screen;
     if (client.y() < HeaderAreaHeight()) {
@@ -798,10 +798,18 @@ void CGridView::SendRightClick(const QPoint& client, const QPoint& screen, Qt::K
         Notify(d);
         return;
     }
+    // A right click asks for the row's menu: an open edit is dropped (a
+    // right click confirms no typed text), and the clicked cell gets no
+    // click of its own (a check box would toggle and be written) nor an
+    // editor.
+    CancelEditor();
     if (GetSelectedRows().size() <= 1) {
-        // The clicked row becomes current and selected first.
-        OnLButtonDown(client, modifiers);
-        OnLButtonUp(client, modifiers);
+        // The clicked row becomes current and the only selected one first.
+        const GridHit h = HitTest(client);
+        const int bottom = HeaderAreaHeight() + GetRowCount() * rowHeight - scrollY;
+        if (h.column >= fixedColumns && h.row >= fixedRows && client.x() <= totalWidth - scrollX &&
+            client.y() < bottom && SetCurrentCell(h.column, h.row, false))
+            SelectOnly(h.row - fixedRows);
     }
     DataStruct d = MakeCommand(u"NotifyRClick");
     d.payload = &point;
@@ -821,7 +829,7 @@ void CGridView::mousePressEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::RightButton) {
         CXGridView::mousePressEvent(e);
-        SendRightClick(e->position().toPoint(), e->globalPosition().toPoint(), e->modifiers());
+        SendRightClick(e->position().toPoint(), e->globalPosition().toPoint());
         e->accept();
         return;
     }

@@ -127,7 +127,7 @@ private:
     // The data row whose first cell was delivered at `index`, or -1.
     int RowOfDeliveryIndex(int index) const;
     void SelectOnly(int row);
-    void SendRightClick(const QPoint& client, const QPoint& screen, Qt::KeyboardModifiers modifiers);
+    void SendRightClick(const QPoint& client, const QPoint& screen);
 
     BusHandle m_handle = 0;
     std::vector<GridRow> rows;

@@ -6,11 +6,13 @@
 #include "Main/server/ServerScripts.h"
 #include "bus/BusGlue.h"
 #include "xcontrols/web/HTML.h"
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPointer>
 #include <QChildEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -1240,6 +1242,16 @@ bool CGridContainer::eventFilter(QObject* watched, QEvent* e)
     // An edit left open in a cell when the focus goes to the search box is
     // dropped: its text is not the search's, nor written later by an Enter.
     if (e->type() == QEvent::FocusIn && watched == m_find->edit) CancelCellEdit();
+    // So is one the user leaves for another part of the window: standing
+    // over its row unsent it would pass for the row's value, and the list
+    // would write it whenever it went. A box or a menu of its own (the
+    // window losing the focus, a popup) leaves it open.
+    if (e->type() == QEvent::FocusOut && watched->property("quorCellEditor").toBool()) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+        const QWidget* now = QApplication::focusWidget();
+        const bool inGrid = now && innerView && (now == innerView || innerView->isAncestorOf(now));
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && now && !inGrid) CancelCellEdit();
+    }
     if (e->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(e);
         // A cell editor keeps Esc: it takes back what was typed.
