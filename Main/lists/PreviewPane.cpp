@@ -27,7 +27,10 @@ int IntText(const QString& text)
     return ok ? v : 0;
 }
 
-bool IsEmptyKey(const DocumentKey& k) { return k.id == 0 && k.source == -1; }
+// A server's document: what the server's preview and the links' lists are
+// about. A plug-in's row (source not -1) is the plug-in's own object, whose
+// number names nothing on the server, nor does the empty key.
+bool IsServerDocument(const DocumentKey& k) { return k.source == -1 && k.id != 0; }
 
 XmlElement Root()
 {
@@ -272,9 +275,10 @@ void CPreviewPane::ActivateTab(int index)
     if (index < 0) return;
     if (index == 0 && m_showHtml && !m_pages.empty()) {
         auto* html = qobject_cast<CWebBrowser2*>(m_pages[0].data());
-        // No current row: there is no page to ask the server for, and the
-        // last document's page does not stay as if it were this one's.
-        if (IsEmptyKey(m_document)) {
+        // No current row, or a plug-in's: there is no page to ask the
+        // server for, and the last document's page does not stay as if it
+        // were this one's.
+        if (!IsServerDocument(m_document)) {
             if (html && !html->WebControl()->url().isEmpty()) html->Navigate(QUrl(QStringLiteral("about:blank")));
             return;
         }
@@ -307,7 +311,7 @@ void CPreviewPane::ActivateTab(int index)
         sent.Set(QStringLiteral("folderId"), QString::number(m_folder.id));
         element.AddChild(sent);
     }
-    if (!IsEmptyKey(m_document)) list->SetFolder(tab.folderKey, element, 0);
+    if (IsServerDocument(m_document)) list->SetFolder(tab.folderKey, element, 0);
 }
 
 // ---------------------------------------------------------------- the selected tab's list

@@ -237,6 +237,46 @@ TEST_F(FakeServerTest, TheSeedsContentAndFilesAreServed)
     EXPECT_EQ(file.parsed.lines.value(0).first, "A plain file served by the test server.");
 }
 
+// A newcomer reaches every document of the demo from its folder's list: each
+// folder the server lists (a plug-in's folders are listed by their plug-in)
+// and that holds documents has a template whose columns name its rows, so
+// no row is a blank line that opens nothing.
+TEST_F(FakeServerTest, EveryDemoFolderListsItsDocumentsUnderColumns)
+{
+    const auto list = [this](const QString& folder) {
+        const Reply r = Post(server.Url(), "action=readGridXml\nid=" + folder.toUtf8());
+        EXPECT_EQ(r.parsed.Value("status"), "1");
+        return XmlElement(QString::fromUtf8(r.parsed.payload));
+    };
+    const XmlElement tree(QString::fromUtf8(Post(server.Url(), "action=readTreeXml\nid=1").parsed.payload));
+    QStringList listed;
+    for (const XmlElement& folder : tree.children) {
+        const XmlElement* plugin = folder.Find(QStringLiteral("plugin"));
+        if (folder.ChildText("path").startsWith(u"settings") || (plugin && plugin->ChildCount() > 0)) continue;
+        const QString name = folder.ChildText("name");
+        SCOPED_TRACE(name.toStdString());
+        const XmlElement rows = list(folder.ChildText("id"));
+        const XmlElement* data = rows.Find(QStringLiteral("data"));
+        if (!data || data->ChildCount() == 0) continue;
+        listed << name;
+        QStringList columns;
+        if (const XmlElement* header = rows.Find(QStringLiteral("header")))
+            for (const XmlElement& c : header->children)
+                if (c.name == u"row") columns << c.ChildText("name");
+        EXPECT_TRUE(columns.contains(QStringLiteral("_name")) || columns.contains(QStringLiteral("title")))
+            << "columns: " << columns.join(u',').toStdString();
+    }
+    EXPECT_TRUE(listed.contains(QStringLiteral("About")) && listed.contains(QStringLiteral("People")))
+        << listed.join(u',').toStdString();
+    // The two that had none: About's one document and People's "ivanov".
+    for (const auto& [folder, document] : {std::pair{"3", "Contacts"}, std::pair{"80", "ivanov"}}) {
+        const XmlElement rows = list(QString::fromLatin1(folder));
+        const XmlElement* data = rows.Find(QStringLiteral("data"));
+        ASSERT_TRUE(data && data->ChildCount() == 1) << folder;
+        EXPECT_EQ(data->children[0].ChildText("_name"), QString::fromLatin1(document));
+    }
+}
+
 // The recycle bin's list is where a person finds a deleted document to
 // restore it: it shows what was deleted from any folder, and the folder no
 // longer does; a restore turns both round.

@@ -837,6 +837,53 @@ TEST_F(PluginListTest, ThePluginGridPagesThroughItsRowsAndKeepsItsFolderId)
     EXPECT_EQ(Count("writeGridHeaderSize"), 0);
 }
 
+// A plug-in's row is the plug-in's object: its number names nothing on the
+// server. Its list never reports "no row" as the plug-in's object 0, and the
+// preview of a plug-in's row asks the server for no page and lists no links
+// (it used to show the server's object of that number: document 0's "No
+// such document", row 2 as the News folder).
+TEST_F(PluginListTest, APluginsRowIsNeverPreviewedAsTheServersObject)
+{
+    Recorder window(frame->OwnHandle());
+    CMainPluginGridContainer gridView;
+    gridView.ownerHandle = window.handle;
+    gridView.sessionHandle = frame->Session().Handle();
+    gridView.SetFolder(PluginFolder(), XmlElement(), 0);
+    ASSERT_EQ(gridView.LastRows().size(), 3u);
+    ASSERT_FALSE(window.Named(u"SelectItem").empty()) << "the list says which row it shows";
+    for (const Recorder::Seen& s : window.Named(u"SelectItem"))
+        EXPECT_TRUE(s.record.key.IsEmpty() || s.record.key.id != 0)
+            << "reported " << s.record.key.id << '/' << s.record.key.source;
+
+    MakePane();
+    auto previews = [&] {
+        QStringList asked;
+        for (const TestServer::LoggedRequest& r : server.Log())
+            if (r.path.contains("ins?_action=preview")) asked << QString::fromUtf8(r.path).section(u'&', -1);
+        return asked;
+    };
+    auto shown = [&] {
+        auto* html = qobject_cast<CWebBrowser2*>(pane->PageWindow(0));
+        return html ? html->WebControl()->url() : QUrl(QStringLiteral("about:none"));
+    };
+    for (const DocumentKey& row : {DocumentKey{0, 1, 0, 0, -1, 0}, DocumentKey{2, 1, 0, 0, -1, 0}}) {
+        SCOPED_TRACE(row.id);
+        server.ClearLog();
+        pane->ShowDocument(true, kNews, row);
+        for (int tab = 1; tab < int(pane->Tabs().size()); ++tab) Select(tab);
+        Select(0);
+        QTest::qWait(300);  // a page asked for would be on its way now
+        EXPECT_TRUE(shown().isEmpty() || shown() == QUrl(QStringLiteral("about:blank")))
+            << shown().toString().toStdString();
+        EXPECT_EQ(previews(), QStringList());
+        EXPECT_EQ(Count("readGridXml"), 0) << "no link lists of a server document it is not";
+    }
+    // A server document of the same number is previewed as ever.
+    pane->ShowDocument(true, kNews, ServerKey(100));
+    EXPECT_TRUE(WaitFor([&] { return previews() == QStringList{QStringLiteral("id=100")}; }))
+        << previews().join(u' ').toStdString();
+}
+
 TEST_F(PluginListTest, AnEditIsKeptOnlyWhenThePluginSaysYes)
 {
     CMainPluginGridContainer gridView;
