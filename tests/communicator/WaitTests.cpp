@@ -4,6 +4,7 @@
 // ends a transfer; what a timer or posted call starts inside the wait
 // cannot re-enter the half-done command.
 #include "tests/communicator/CommFixture.h"
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
