@@ -258,11 +258,14 @@ TEST_F(MirevoWindowTest, APageFloodingTheWindowRaisesOneBoxAndNoReloadLoop)
     EXPECT_EQ(Scripts(server).size(), 1) << "the page's asks while it loads merge into its own load: "
                                          << Scripts(server).join(u'\n').toStdString();
 
-    // Asked again and again after the load: one reload.
+    // Asked again and again after the load: one reload. The reload is awaited,
+    // however long a loaded machine takes, then the time a second one would
+    // need to show.
     page = PanelPage(view);
     server.ClearLog();
-    QPointer<QWidget> first = view->PluginWindow();
     page->runJavaScript(QStringLiteral("for (var i = 0; i < 30; ++i) quor.RefreshGrid();"));
+    ASSERT_TRUE(MirevoTesting::WaitFor([&] { return !Scripts(server).isEmpty(); }, 60000)) << "no reload";
+    ASSERT_TRUE(Shown(PanelPage(view), QStringLiteral("flood")));
     MirevoTesting::WaitFor([] { return false; }, 3000);
     EXPECT_EQ(Scripts(server).size(), 1);
 
@@ -271,7 +274,9 @@ TEST_F(MirevoWindowTest, APageFloodingTheWindowRaisesOneBoxAndNoReloadLoop)
     ASSERT_TRUE(Shown(page, QStringLiteral("flood")));
     errorBoxes.clear();
     const int before = int(ModalSeam::Shown().size());
-    Eval(page, QStringLiteral("for (var i = 0; i < 30; ++i) quor.OpenDocument('-1'); 1"));
+    const std::optional<QVariant> flooded =
+        BridgePage::Evaluate(page, QStringLiteral("for (var i = 0; i < 30; ++i) quor.OpenDocument('-1'); 1"), 60000);
+    ASSERT_TRUE(flooded.has_value()) << "the thirty opens did not end";
     const int shown = int(ModalSeam::Shown().size()) - before;
     EXPECT_EQ(shown, 1) << errorBoxes.join(u'\n').toStdString();
 

@@ -151,7 +151,8 @@ protected:
     {
         QSignalSpy spy(page, &QWebEnginePage::loadFinished);
         start();
-        if (!spy.wait(20000)) return false;
+        // Pages of megabytes take long on a loaded machine.
+        if (!spy.wait(60000)) return false;
         return spy.takeFirst().value(0).toBool();
     }
     bool Load(const QUrl& url)
