@@ -357,33 +357,35 @@ TEST_F(FakeServerTest, EveryActionNeedsALiveSessionKey)
 // time, measured from the one request's going out to the next one's answer,
 // until the key has lived longer than that time in all. A gap that a loaded
 // machine stretched beyond the idle time proves nothing (the server was right
-// to let the key go), and the chain starts again with a fresh key.
+// to let the key go): the chain starts again with a fresh key and twice the
+// idle time.
 TEST_F(FakeServerTest, AKeyExpiresWhenIdleLongerThanTheServerAllows)
 {
     using Clock = std::chrono::steady_clock;
-    constexpr std::chrono::milliseconds kIdle(600);
-    server.SetSessionIdleMs(int(kIdle.count()));
+    std::chrono::milliseconds idle(400);
     QByteArray read;
     bool outlived = false;
-    for (int chain = 0; chain < 50 && !outlived; ++chain) {
+    while (!outlived) {
+        ASSERT_LE(idle, std::chrono::seconds(60)) << "no chain of requests stayed within the idle time";
+        server.SetSessionIdleMs(int(idle.count()));
         Clock::time_point previous = Clock::now();  // before the login that sets the key's time
         read = "action=readDocument\nid=100\nuserkey=" + LoginKey(server.Url(), "editor").toUtf8();
         const Clock::time_point born = Clock::now();
         for (;;) {
-            std::this_thread::sleep_for(kIdle / 4);
+            std::this_thread::sleep_for(idle / 4);
             const Clock::time_point sent = Clock::now();
             const QString status = PostRaw(server.Url(), read).parsed.Value("status");
-            if (Clock::now() - previous >= kIdle) break;  // stretched: no proof either way
+            if (Clock::now() - previous >= idle) break;  // stretched: no proof either way
             ASSERT_EQ(status, "1") << "used again within the idle time";
             previous = sent;
-            if (sent - born > kIdle) {
+            if (sent - born > idle) {
                 outlived = true;
                 break;
             }
         }
+        if (!outlived) idle *= 2;
     }
-    ASSERT_TRUE(outlived) << "no chain of requests stayed within the idle time";
-    std::this_thread::sleep_for(kIdle + std::chrono::milliseconds(200));
+    std::this_thread::sleep_for(idle + std::chrono::milliseconds(200));
     const Reply expired = PostRaw(server.Url(), read);
     EXPECT_EQ(expired.parsed.Value("status"), "-3");
     EXPECT_EQ(expired.parsed.Value("status-verbose"), "The session has expired; log in again.");
