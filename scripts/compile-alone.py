@@ -51,7 +51,9 @@ def hidden_files(tree):
                 skip = False
             elif arg in ("-o", "-MF", "-MT", "-MQ"):
                 skip = True
-            elif arg not in ("-c", "-MD", "-MMD"):
+            elif arg in ("-c", "-MD", "-MMD") or arg.startswith(("-fsanitize", "-fno-sanitize", "-g")):
+                continue  # no object is made: code generation's flags only cost time
+            else:
                 out.append(arg)
         yield source, directory, out + ["-fsyntax-only"]
 
