@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QToolButton>
+#include <QWebEngineScript>
 #include <dlfcn.h>
 #include <memory>
 

@@ -13,6 +13,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -391,17 +392,40 @@ TEST_F(FakeServerTest, EveryActionNeedsALiveSessionKey)
 }
 
 // A key expires after the idle time the server is given; each request
-// starts that time anew.
+// starts that time anew. The test knows only when a request went out and
+// when its answer came back: requests are kept closer together than the idle
+// time, measured from the one request's going out to the next one's answer,
+// until the key has lived longer than that time in all. A gap that a loaded
+// machine stretched beyond the idle time proves nothing (the server was right
+// to let the key go): the chain starts again with a fresh key and twice the
+// idle time.
 TEST_F(FakeServerTest, AKeyExpiresWhenIdleLongerThanTheServerAllows)
 {
-    server.SetSessionIdleMs(400);
-    const QString key = LoginKey(server.Url(), "editor");
-    const QByteArray read = "action=readDocument\nid=100\nuserkey=" + key.toUtf8();
-    for (int i = 0; i < 4; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        ASSERT_EQ(PostRaw(server.Url(), read).parsed.Value("status"), "1") << "used again within the idle time";
+    using Clock = std::chrono::steady_clock;
+    std::chrono::milliseconds idle(400);
+    QByteArray read;
+    bool outlived = false;
+    while (!outlived) {
+        ASSERT_LE(idle, std::chrono::seconds(60)) << "no chain of requests stayed within the idle time";
+        server.SetSessionIdleMs(int(idle.count()));
+        Clock::time_point previous = Clock::now();  // before the login that sets the key's time
+        read = "action=readDocument\nid=100\nuserkey=" + LoginKey(server.Url(), "editor").toUtf8();
+        const Clock::time_point born = Clock::now();
+        for (;;) {
+            std::this_thread::sleep_for(idle / 4);
+            const Clock::time_point sent = Clock::now();
+            const QString status = PostRaw(server.Url(), read).parsed.Value("status");
+            if (Clock::now() - previous >= idle) break;  // stretched: no proof either way
+            ASSERT_EQ(status, "1") << "used again within the idle time";
+            previous = sent;
+            if (sent - born > idle) {
+                outlived = true;
+                break;
+            }
+        }
+        if (!outlived) idle *= 2;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    std::this_thread::sleep_for(idle + std::chrono::milliseconds(200));
     const Reply expired = PostRaw(server.Url(), read);
     EXPECT_EQ(expired.parsed.Value("status"), "-3");
     EXPECT_EQ(expired.parsed.Value("status-verbose"), "The session has expired; log in again.");
