@@ -285,14 +285,19 @@ TEST_F(TypeEditorTest, ExistingModeNamesTheObjectAndItsTypeAndAnotherCodePageIsW
     EXPECT_EQ(d.codePages.front().name, QStringLiteral("type_template"));
 }
 
-TEST_F(TypeEditorTest, WithoutAGridTheFirstNumberedOneIsChosenAndAFailedListKeepsTheStoredOne)
+// An object without a grid of its own shows none chosen (or the list's entry
+// numbered 0), so that a grid nobody picked never becomes its list.
+TEST_F(TypeEditorTest, WithoutAGridNoneIsChosenAndAFailedListKeepsTheStoredOne)
 {
     const QByteArray grids =
         "<root><grid><id>0</id><name>none</name></grid><grid><id>7</id><name>Seven</name></grid>"
         "<grid><id>9</id><name>Nine</name></grid></root>";
+    const QByteArray numbered =
+        "<root><grid><id>7</id><name>Seven</name></grid><grid><id>9</id><name>Nine</name></grid></root>";
     // clang-format off
     struct Case { const char* name; std::optional<TestServer::ReplyPlan> plan; const char* stored; QString shown; const char* written; } const cases[] = {
-        {"grid 0", TestServer::ReplyPlan::Data(grids), "0", QStringLiteral("Seven"), "7"},
+        {"grid 0, the list's none", TestServer::ReplyPlan::Data(grids), "0", QStringLiteral("none"), "0"},
+        {"grid 0, numbered grids only", TestServer::ReplyPlan::Data(numbered), "0", QString(), "0"},
         {"grid 9", TestServer::ReplyPlan::Data(grids), "9", QStringLiteral("Nine"), "9"},
         {"list refused", TestServer::ReplyPlan::Status(-2, QStringLiteral("no grids")), "31", QString(), "31"},
     };
