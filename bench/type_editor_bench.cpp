@@ -4,7 +4,8 @@
 // libraries with their names and mount points, each a request of the built
 // Communicator (bin/DLL/communicator.so) to the fake server. Counters:
 // "requests" per opening (aim: 3, however many libraries), "ratio" of the
-// time to the sum of the latencies (aim: under 1.5), and "gui_gap_ms", the
+// time to the sum of the latencies (with three requests the libraries'
+// reply, not the latency, makes most of the time), and "gui_gap_ms", the
 // longest the window went without a turn of its event loop while the editor
 // opened (a 2 ms heartbeat on the GUI thread; aim: under 100 ms).
 #include "Main/dialogs/DocumentTypeEdit.h"
