@@ -297,6 +297,7 @@ int XDialog::DoModal()
     m_ended = false;
     EnsureWindow();
     EnsureInitialized();
+    if (m_shownStep) m_shownStep();
     setResult(0);
     m_okStepDone = false;
     const int result = ModalSeam::ExecDialog(this);
@@ -305,6 +306,8 @@ int XDialog::DoModal()
 }
 
 void XDialog::SetOkStep(std::function<bool()> step) { m_okStep = std::move(step); }
+
+void XDialog::SetShownStep(std::function<void()> step) { m_shownStep = std::move(step); }
 
 int XDialog::exec()
 {

@@ -79,6 +79,10 @@ public:
     // said why). A run a test answered IDOK without pressing OK runs the step
     // once it returns; a step that fails then turns the answer into IDCANCEL.
     void SetOkStep(std::function<bool()> step);
+    // What a caller takes of the dialog once it is initialised, before
+    // anyone sees it: what the dialog would give back untouched, say, so
+    // that an OK can tell the user's changes from the dialog's own filling.
+    void SetShownStep(std::function<void()> step);
 
     // Runs DoDataExchange; false when a value did not validate.
     bool UpdateData(bool saveAndValidate = true);
@@ -149,4 +153,5 @@ private:
     bool m_initialized = false;
     std::function<bool()> m_okStep;
     bool m_okStepDone = false;
+    std::function<void()> m_shownStep;
 };

@@ -61,6 +61,14 @@ int CContentView::GetValues(XmlElement* values, int upload)
         if (!c->IsModified() || c->type == CT_BUTTON) continue;
         QString text;
         c->GetValue(text);
+        // A field that could not read its value holds one no one can see
+        // now: writing the one it had before would lose the user's edits.
+        if (!c->ValueRead()) {
+            ModalSeam::MessageBox(this,
+                                  Vellamor::GetTranslation(QStringLiteral("field_not_answering")).arg(c->description),
+                                  Vellamor::GetTranslation(QStringLiteral("save")), MB_OK | MB_ICONWARNING);
+            return 0;
+        }
 
         if (c->type == CT_FILEBOX) {
             const QString mask = c->data.isEmpty() ? kDefaultMask : c->data;

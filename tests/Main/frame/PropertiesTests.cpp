@@ -16,6 +16,7 @@
 #include "Main/MainBus.h"
 #include "tests/Main/frame/FrameTestSupport.h"
 #include "tests/Main/frame/HostileReplies.h"
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QPointer>
 
@@ -115,6 +116,14 @@ protected:
         Answer({});
         ClearRecords();
     }
+    // The window at that server version, logged in again only when the
+    // version changes.
+    void OpenWindowAt(int serverVersion)
+    {
+        if (serverVersion == openVersion) return;
+        OpenWindow(serverVersion);
+        openVersion = serverVersion;
+    }
     void ClearRecords() override
     {
         WindowOnBus::ClearRecords();
@@ -171,7 +180,25 @@ protected:
     }
 
     QStringList shown;
+    int openVersion = 0;  // of the window OpenWindowAt opened last
 };
+
+// OK pressed as the user presses it: the button of the sheet, or of the page
+// a sheet shows; the sheet's result, or -1 while it stays open.
+int PressOk(QDialog* d)
+{
+    d->show();
+    QCoreApplication::processEvents();
+    for (QAbstractButton* b : d->findChildren<QAbstractButton*>()) {
+        if (XWin::Id(b) != IDOK || !b->isVisibleTo(d) || !b->isEnabled()) continue;
+        int code = -1;
+        const auto c = QObject::connect(d, &QDialog::finished, d, [&](int r) { code = r; });
+        b->click();
+        QObject::disconnect(c);
+        return code;
+    }
+    return -1;
+}
 
 std::vector<DocumentKey> Keys(std::initializer_list<int> ids)
 {
@@ -220,13 +247,9 @@ TEST_F(PropertiesTest, TheFocusTheVersionTheKeysAndShiftChooseTheDialog)
         {"bus: a type",                         105, Bus,  1010, {1003},     false, "type"},
     };
     // clang-format on
-    int openVersion = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.version != openVersion) {
-            OpenWindow(c.version);
-            openVersion = c.version;
-        }
+        OpenWindowAt(c.version);
         Select(ServerKey(c.folder));
         std::vector<DocumentKey> keys;
         for (int id : c.keys) keys.push_back(ServerKey(id));
@@ -567,9 +590,8 @@ TEST_F(PropertiesTest, TheSeedsLinkLibrariesAreListedAndOpenInTheLinksDialog)
         EXPECT_EQ(shown, QStringList{u"links"_s});
         EXPECT_EQ(name, c.name);
         EXPECT_EQ(offered, c.entries);
-        const auto writes = Writes();
-        ASSERT_EQ(writes.size(), 1u);
-        EXPECT_EQ(writes[0].first, u"writeDocument %1"_s.arg(c.id));
+        // OK on what nobody changed writes nothing, and the library stays as stored.
+        EXPECT_TRUE(Writes().empty());
         EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u'\n').toStdString();
         EXPECT_EQ(Stored(c.id, "_name"), c.name);
         EXPECT_EQ(
@@ -654,6 +676,7 @@ TEST_F(PropertiesTest, ARefusalWithoutWordsSaysWhatHappened)
         errorBoxes.clear();
         server.EnqueueFor(u"writeDocument"_s, c.plan);
         Answer([](QDialog* d) {
+            ModalSeam::SetControlText(d, CLinkPropertiesDialog::kNameId, u"Demo links, renamed"_s);
             if (ModalSeam::PressButton(d, IDOK) == IDOK) return int(IDOK);
             return ModalSeam::PressButton(d, IDCANCEL);
         });
@@ -799,13 +822,123 @@ TEST_F(PropertiesTest, ARecordWhoseReadFailsIsNeverEditedNorWritten)
             EXPECT_EQ(errorBoxes.size(), h.told ? 1 : 0) << "a transport failure is shown";
         }
     }
-    // Read and saved, the same record is written.
+    // Read, changed and saved, the same record is written.
     ClearRecords();
+    Answer([](QDialog* d) {
+        ModalSeam::SetControlText(d, DocumentTypeEdit::kName, u"First again"_s);
+        return PressOk(d);
+    });
     EXPECT_TRUE(frame->Properties().EditFolderProperties(ServerKey(731), ServerKey(730)));
     EXPECT_EQ(shown, QStringList{u"properties"_s});
     EXPECT_TRUE(Actions().contains(u"writeDocument"_s));
-    EXPECT_EQ(Stored(731, "_name"), u"First"_s);
+    EXPECT_EQ(Stored(731, "_name"), u"First again"_s);
     EXPECT_EQ(Stored(731, "_parent_id"), u"730"_s);
+}
+
+// ---------------------------------------------------------------- an unchanged OK
+
+// OK on a sheet nobody touched sends nothing, whatever the sheet shows in
+// place of what it read: a list template nobody chose, a method named
+// otherwise, a switch stored in other words.
+TEST_F(PropertiesTest, AnUnchangedOkSendsNothingOnEverySheet)
+{
+    server.WithStore([](TestServer::ServerStore& s) {
+        if (XmlElement* points = FindObject(s.Root().Child(u"objects"_s), 1017))
+            points->AddChild(
+                XmlElement(u"<document><_id>723</_id><_name>Odd mirror</_name><host>odd.example</host><port></port>"
+                           u"<method>sftp</method><html_root>/w</html_root><user>u</user><password>p</password>"
+                           u"<active>On</active><remove></remove></document>"_s));
+    });
+    enum Open { Properties, Type, Picture, Links, PublishPoint, RoleMap, OlderSheet, Mass };
+    struct Case {
+        const char* name;
+        int version;
+        Open open;
+        int key, folder;
+        const char* dialog;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a folder without a list template",     105, Properties,   734,  730,  "properties"},
+        {"a document in it",                     105, Properties,   731,  730,  "properties"},
+        {"a document in a folder with one",      105, Properties,   200,  2,    "properties"},
+        {"a document type with links",           105, Type,         1004, 1010, "type"},
+        {"a picture record",                     105, Picture,      722,  1011, "picture"},
+        {"a links record",                       105, Links,        720,  1018, "links"},
+        {"a publish point",                      105, PublishPoint, 721,  1017, "publish point"},
+        {"a publish point in other words",       105, PublishPoint, 723,  1017, "publish point"},
+        {"a role map",                           105, RoleMap,      1070, 1016, "role map"},
+        {"a document, older server",             104, OlderSheet,   731,  730,  "document sheet"},
+        {"a folder and its defaults, older",     104, OlderSheet,   734,  730,  "folder sheet"},
+        {"several documents, older server",      104, Mass,         731,  730,  "mass"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenWindowAt(c.version);
+        Select(ServerKey(c.folder));
+        ClearRecords();
+        int result = 0;
+        Answer([&](QDialog* d) { return result = PressOk(d); });
+        FrameProperties& p = frame->Properties();
+        const DocumentKey key = ServerKey(c.key), folder = ServerKey(c.folder);
+        switch (c.open) {
+        case Properties: p.EditFolderProperties(key, folder); break;
+        case Type: p.EditDocumentType(key, folder); break;
+        case Picture: p.EditImageRecord(key, folder); break;
+        case Links: p.EditLinksRecord(key, folder); break;
+        case PublishPoint: p.EditPublishPoint(key, folder); break;
+        case RoleMap: p.EditRoleMap(key); break;
+        case OlderSheet: p.EditDocumentProperties({key}, folder); break;
+        case Mass: p.EditMassProperties(Keys({731, 732})); break;
+        }
+        EXPECT_EQ(shown, QStringList{QString::fromLatin1(c.dialog)});
+        EXPECT_EQ(result, int(IDOK)) << "OK ends the sheet";
+        EXPECT_TRUE(Writes().empty()) << Writes().front().first.toStdString() << " "
+                                      << Writes().front().second.ToString().toStdString();
+        EXPECT_TRUE(Scripts().empty()) << Scripts().join(u',').toStdString();
+        EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+    }
+}
+
+// A folder without a list template shows none chosen, and keeps none when
+// the user changes something else: only a template the user picks is written.
+TEST_F(PropertiesTest, AFolderWithoutAListTemplateKeepsNoneUntilOneIsPicked)
+{
+    OpenWindow(105);
+    struct Case {
+        const char* name;
+        int pick;  // the number of the list template to choose; -1: none
+        QString gridId;
+    };
+    const Case cases[] = {{"another field changed", -1, u"<none>"_s}, {"a template picked", 30, u"30"_s}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearRecords();
+        QString shownGrid = u"?"_s;
+        Answer([&](QDialog* d) {
+            auto* e = dynamic_cast<DocumentTypeEdit*>(d);
+            if (!e) return int(IDCANCEL);
+            auto* grids = e->Page()->Item<QComboBox>(DocumentTypeEditProperties::kGrid);
+            shownGrid = grids->currentText();
+            ModalSeam::SetControlText(d, DocumentTypeEdit::kName, u"Inner too"_s);
+            if (c.pick >= 0) grids->setCurrentIndex(grids->findData(c.pick));
+            return PressOk(d);
+        });
+        EXPECT_TRUE(frame->Properties().EditFolderProperties(ServerKey(734), ServerKey(730)));
+        EXPECT_EQ(shownGrid, QString());
+        const auto writes = Writes();
+        ASSERT_EQ(writes.size(), 1u);
+        EXPECT_EQ(writes[0].second.ChildText(u"_name"_s), u"Inner too"_s);
+        EXPECT_EQ(writes[0].second.ChildText(u"_grid_id"_s, u"<none>"_s), c.gridId);
+        // The folder's list shows the template the user picked, or none.
+        QString listed = u"<none>"_s;
+        server.WithStore([&](TestServer::ServerStore& st) {
+            for (const XmlElement& f : st.Root().Child(u"folders"_s).children)
+                if (f.ChildText(u"id"_s) == u"734"_s) listed = f.ChildText(u"grid"_s, u"<none>"_s);
+        });
+        EXPECT_EQ(listed, c.gridId);
+    }
 }
 
 }  // namespace
@@ -873,13 +1006,9 @@ TEST_F(PropertiesTest, ASettingsFolderMakesItsNewRecordsInItsOwnDialog)
          {},
          QString()},
     };
-    int openVersion = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.version != openVersion) {
-            OpenWindow(c.version);
-            openVersion = c.version;
-        }
+        OpenWindowAt(c.version);
         Select(ServerKey(c.folder));
         Focus(frame->Tree().View());
         // The seed's user may not create in the settings folders; these
