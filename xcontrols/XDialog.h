@@ -113,6 +113,19 @@ public:
     // The colour behind every control: the gradient's top.
     static QColor BackgroundColour();
 
+    // The controls Tab walks, in its order: the order they were made in,
+    // except that what lies on a tab strip's page follows that strip (a
+    // page is made after the buttons below it, and its fields would
+    // otherwise come last and the buttons never). Only visible, enabled
+    // tab stops.
+    QList<QWidget*> TabStops() const;
+    // Ctrl+Tab, Ctrl+PgDn (step 1) and Ctrl+Shift+Tab, Ctrl+PgUp (step -1):
+    // the page of the tab strip the focus stands on or in (the first strip
+    // otherwise) changes, round the ends. The focus stays on the strip
+    // or on what lies outside the pages; from a page that went it moves to
+    // the new page's first tab stop. False when no strip has two pages.
+    bool StepPage(int step);
+
 signals:
     void command(int id, int code);
 
@@ -131,7 +144,9 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void accept() override;
     void reject() override;
 
@@ -149,4 +164,6 @@ private:
     bool m_initialized = false;
     std::function<bool()> m_okStep;
     bool m_okStepDone = false;
+    // Sees the page keys before the control that has the focus does.
+    std::unique_ptr<QObject> m_pageKeys;
 };
