@@ -508,11 +508,18 @@ void XDialog::showEvent(QShowEvent* event)
     if (!isWindow()) return;
     // A dialog is worked from the keyboard: its first focus shows at once,
     // not only after the first Tab, and it stands on a control that shows
-    // it, not on a label or a page the dialog gave it to.
+    // it, not on a label or a page the dialog gave it to. Looked at once the
+    // dialog's own queued steps have run: one may hand the focus to a view
+    // it embeds, and a button focused meanwhile would stay the default.
     setAttribute(Qt::WA_KeyboardFocusChange);
-    const QWidget* focus = focusWidget();
-    if (!focus || focus->focusPolicy() == Qt::NoFocus || !focus->isEnabled())
-        if (const QList<QWidget*> stops = TabStops(); !stops.isEmpty()) stops.front()->setFocus(Qt::TabFocusReason);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const QWidget* focus = focusWidget();
+            if (!isVisible() || (focus && focus->focusPolicy() != Qt::NoFocus && focus->isEnabled())) return;
+            if (const QList<QWidget*> stops = TabStops(); !stops.isEmpty()) stops.front()->setFocus(Qt::TabFocusReason);
+        },
+        Qt::QueuedConnection);
     if (!m_pageKeys) {
         m_pageKeys = std::make_unique<XDialogPageKeys>(this);
         qApp->installEventFilter(m_pageKeys.get());

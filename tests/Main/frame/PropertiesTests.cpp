@@ -294,7 +294,8 @@ int WalkByKeys(QDialog* d, KeyWalk& walk)
     QApplication::setActiveWindow(dialog);
     if (!QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; })) walk.problems << u"not active"_s;
     const QList<QWidget*> stops = dialog->TabStops();
-    if (!stops.contains(QApplication::focusWidget())) walk.problems << u"the first focus stands on no control"_s;
+    if (!QTest::qWaitFor([&stops] { return stops.contains(QApplication::focusWidget()); }, 2000))
+        walk.problems << u"the first focus stands on no control"_s;
     XTabWindow* strip = nullptr;
     for (QWidget* w : stops)
         if (auto* t = qobject_cast<XTabWindow*>(w); t && !strip) strip = t;
