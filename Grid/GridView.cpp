@@ -553,6 +553,20 @@ int CGridView::RunViewCommand(DataStruct& d, bool& writeReply)
         // viewport, as the widths stand now; a header when row is -1.
         if (auto* out = static_cast<QRect*>(d.payload))
             *out = CellRect(d.value + fixedColumns, d.value2 < 0 ? 0 : d.value2 + fixedRows);
+    } else if (d.Is(u"GetCurrentCellRect")) {
+        // Where the current cell shows on the screen, for a menu opened by
+        // the keys; empty without a current row or when it is scrolled away.
+        if (auto* out = static_cast<QRect*>(d.payload)) {
+            *out = QRect();
+            if (currentRow >= fixedRows && currentRow < fixedRows + GetRowCount()) {
+                // Only the part outside the header and the frozen columns is in sight.
+                QRect dataArea = viewport()->rect();
+                dataArea.setTop(HeaderAreaHeight());
+                if (currentColumn >= fixedColumns) dataArea.setLeft(FixedWidth());
+                const QRect cell = CellRect(currentColumn, currentRow).intersected(dataArea);
+                if (!cell.isEmpty()) *out = QRect(viewport()->mapToGlobal(cell.topLeft()), cell.size());
+            }
+        }
     } else if (d.Is(u"GetSelectedDocuments")) {
         if (auto* out = static_cast<std::vector<DocumentKey>*>(d.payload)) *out = GetSelectedDocuments();
     } else if (d.Is(u"CopySelectedDocumentsData")) {

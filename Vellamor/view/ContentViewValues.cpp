@@ -316,8 +316,11 @@ void CContentView::Exit(int force)
                 return;
             }
             if (answer == IDYES) {
-                QMetaObject::invokeMethod(
-                    this, [this] { OnCommand(kSaveAndClose, BN_CLICKED, nullptr); }, Qt::QueuedConnection);
+                // Saved and closed here and now, not from the event loop:
+                // whoever asked the editor to close (the program's exit, its
+                // connection window) learns at once whether it went, and
+                // goes on to the next window or stops, asking nothing twice.
+                ExitAfterSave();
                 return;
             }
         }

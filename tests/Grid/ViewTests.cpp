@@ -459,6 +459,31 @@ TEST_F(ViewTest, APlaceIsStoodOnAgainInNewRowsByWhatIsLeftOfIt)
     EXPECT_EQ(Send(u"SetPlace"), 1) << "a null place changes nothing";
 }
 
+// A menu opened by the keys goes under the current cell: where it shows on
+// the screen, nothing when no row is current or it is scrolled out of sight.
+TEST_F(ViewTest, TheCurrentCellsPlaceOnTheScreen)
+{
+    Init({MakeColumn(60, "A"), MakeColumn(80, "B")});
+    const auto current = [this] {
+        QRect r(1, 2, 3, 4);
+        Send(u"GetCurrentCellRect", [&r](DataStruct& d) { d.payload = &r; });
+        return r;
+    };
+    EXPECT_TRUE(current().isEmpty()) << "no rows";
+    SetData(FiveRows());
+    Send(u"SetCurrentDocument", [](DataStruct& d) { d.key.id = 30; });
+    const QRect cell = current();
+    ASSERT_FALSE(cell.isEmpty());
+    EXPECT_TRUE(cell.contains(view->viewport()->mapToGlobal(CellCentre(0, 2)))) << "the third row's first cell";
+    // Two rows high, the first row current, scrolled to the last.
+    const int row = CellCentre(0, 1).y() - CellCentre(0, 0).y();
+    view->resize(view->width(), view->height() - view->viewport()->height() + CellCentre(0, 0).y() + 2 * row);
+    Send(u"SetCurrentDocument", [](DataStruct& d) { d.key.id = 10; });
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    ASSERT_FALSE(view->viewport()->rect().contains(CellCentre(0, 0)));
+    EXPECT_TRUE(current().isEmpty()) << "a row out of sight";
+}
+
 TEST_F(ViewTest, SearchTextWrapsAndMatchesTheStartIgnoringCase)
 {
     Init({MakeColumn(60, "A")});

@@ -3,7 +3,9 @@
 // lead to; the records the settings dialogs write back; the script of the
 // properties of many documents and what it changes on the server; the type
 // change; and the reads that fail, after which nothing is written.
+#include "Main/admin/PropertiesDlg.h"
 #include "Main/admin/RoleMapEditor.h"
+#include "Main/admin/UserProperties.h"
 #include "Main/model/connections/ConnectionRecords.h"
 #include "Main/dialogs/DocumentDialogs.h"
 #include "Main/dialogs/DocumentTypeEdit.h"
@@ -17,8 +19,10 @@
 #include "tests/Main/frame/FrameTestSupport.h"
 #include "tests/Main/frame/HostileReplies.h"
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QPointer>
+#include <QTest>
 
 using namespace FrameTest;
 using namespace Qt::StringLiterals;
@@ -113,6 +117,7 @@ protected:
     {
         frame.reset();
         WindowOnBus::OpenWindow(serverVersion);
+        openVersion = serverVersion;
         Answer({});
         ClearRecords();
     }
@@ -271,6 +276,159 @@ TEST_F(PropertiesTest, TheFocusTheVersionTheKeysAndShiftChooseTheDialog)
         }
         EXPECT_EQ(shown.join(u','), QString::fromLatin1(c.dialog));
         EXPECT_TRUE(Writes().empty()) << "a cancelled dialog writes nothing";
+        EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+    }
+}
+
+// ---------------------------------------------------------------- by keys alone
+
+// What a person working by keys alone meets in a tabbed dialog, walked in the
+// real dialog shown: its first focus on a control, Tab round every tab stop (the strip and the closing
+// buttons among them) and Shift+Tab back the same way; the page keys through
+// every page of the strip and back round the ends; then Tab to OK (a sheet
+// without one: its Close) and Space.
+struct KeyWalk {
+    QStringList problems;
+    int pages = 0;         // of the strip paged
+    int pagesReached = 0;  // shown by the page keys, each with its own fields
+    int result = -1;       // what the dialog ended with
+};
+
+void PressKey(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QTest::keyClick(QApplication::focusWidget(), key, mods);
+}
+
+// The tab stop that is the button id (a sheet's pages have their own).
+QWidget* StopWithId(const QList<QWidget*>& stops, int id)
+{
+    for (QWidget* w : stops)
+        if (XWin::Id(w) == id) return w;
+    return nullptr;
+}
+
+int WalkByKeys(QDialog* d, KeyWalk& walk)
+{
+    auto* dialog = qobject_cast<XDialog*>(d);
+    if (!dialog) return int(IDCANCEL);
+    dialog->show();
+    QApplication::setActiveWindow(dialog);
+    if (!QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; })) walk.problems << u"not active"_s;
+    const QList<QWidget*> stops = dialog->TabStops();
+    if (!QTest::qWaitFor([&stops] { return stops.contains(QApplication::focusWidget()); }, 2000))
+        walk.problems << u"the first focus stands on no control"_s;
+    XTabWindow* strip = nullptr;
+    for (QWidget* w : stops)
+        if (auto* t = qobject_cast<XTabWindow*>(w); t && !strip) strip = t;
+    if (!strip) walk.problems << u"no strip among the tab stops"_s;
+    if (!StopWithId(stops, IDCANCEL)) walk.problems << u"Cancel out of Tab's reach"_s;
+    if (!strip) return int(IDCANCEL);
+
+    // Tab round and back.
+    stops.front()->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> forth{QApplication::focusWidget()};
+    for (qsizetype i = 0; i < stops.size(); ++i) {
+        PressKey(Qt::Key_Tab);
+        forth << QApplication::focusWidget();
+    }
+    if (forth.mid(0, stops.size()) != stops || forth.last() != stops.front())
+        walk.problems << u"Tab did not walk every tab stop in order and back to the first"_s;
+    QList<QWidget*> back{QApplication::focusWidget()};
+    for (qsizetype i = 0; i < stops.size(); ++i) {
+        PressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+        back.prepend(QApplication::focusWidget());
+    }
+    if (back != forth) walk.problems << u"Shift+Tab did not walk the same way back"_s;
+
+    // Every page by the page keys, from the strip, and back round the ends.
+    walk.pages = strip->GetItemCount();
+    strip->SetCurSel(0);
+    strip->setFocus(Qt::TabFocusReason);
+    for (int k = 1; k <= walk.pages; ++k) {
+        if (walk.pages > 1) PressKey(k % 2 ? Qt::Key_PageDown : Qt::Key_Tab, Qt::ControlModifier);
+        const int shown = strip->GetCurSel();
+        if (shown != k % walk.pages) walk.problems << u"page key %1 showed page %2"_s.arg(k).arg(shown);
+        if (QApplication::focusWidget() != strip) walk.problems << u"the strip lost the focus on page %1"_s.arg(shown);
+        const QList<QWidget*> now = dialog->TabStops();
+        const qsizetype at = now.indexOf(strip);
+        if (at >= 0 && at + 1 < now.size() && strip->LiesOnPage(now[at + 1])) ++walk.pagesReached;
+    }
+    if (walk.pages > 2) {
+        PressKey(Qt::Key_PageUp, Qt::ControlModifier);
+        if (strip->GetCurSel() != walk.pages - 1) walk.problems << u"Ctrl+PgUp did not go round to the last page"_s;
+        PressKey(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        if (strip->GetCurSel() != walk.pages - 2) walk.problems << u"Ctrl+Shift+Tab did not go back a page"_s;
+    }
+
+    // OK by keys: Tab to it, Space.
+    const QList<QWidget*> last = dialog->TabStops();
+    QWidget* end = StopWithId(last, IDOK) ? StopWithId(last, IDOK) : StopWithId(last, IDCANCEL);
+    for (qsizetype i = 0; end && i < last.size() && QApplication::focusWidget() != end; ++i) PressKey(Qt::Key_Tab);
+    if (!end || QApplication::focusWidget() != end) {
+        walk.problems << u"Tab never reached OK"_s;
+        return int(IDCANCEL);
+    }
+    const auto ended = QObject::connect(dialog, &QDialog::finished, dialog, [&walk](int r) { walk.result = r; });
+    PressKey(Qt::Key_Space);
+    QObject::disconnect(ended);
+    return walk.result;
+}
+
+TEST_F(PropertiesTest, EveryTabbedDialogIsWorkedByKeysAlone)
+{
+    enum Open { Properties, TreeProperties, UserSheet, AdminSheet };
+    struct Case {
+        const char* name;
+        int version;
+        Open open;
+        int folder;
+        int key;
+        const char* dialog;
+        int pages;
+        int end;  // what the last button reached ends it with
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"document properties",        106, Properties,     730,  731,  "properties",               4, IDOK},
+        {"folder properties",          106, TreeProperties, 730,  0,    "properties",               4, IDOK},
+        {"type properties",            106, Properties,     1010, 1003, "type",                     4, IDOK},
+        {"document sheet, old server", 104, Properties,     730,  731,  "document sheet",           2, IDOK},
+        {"folder sheet, old server",   104, TreeProperties, 730,  0,    "folder sheet",             4, IDOK},
+        {"the user sheet",             106, UserSheet,      0,    2,    "IDD_MAIN_USER_PROPERTIES", 2, IDOK},
+        // One page, and Close in the place of OK and Cancel.
+        {"the administration sheet",   106, AdminSheet,     0,    0,    "IDD_MAIN_PROPERTIES",      1, IDCANCEL},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenWindowAt(c.version);
+        KeyWalk walk;
+        Answer([&walk](QDialog* d) { return WalkByKeys(d, walk); });
+        // The window is the active one again after the dialog before.
+        QApplication::setActiveWindow(frame.get());
+        if (c.folder) Select(ServerKey(c.folder));
+        if (c.open == Properties) Choose({ServerKey(c.key)});
+        if (c.open == TreeProperties) Focus(frame->Tree().View());
+        ClearRecords();
+        switch (c.open) {
+        case Properties:
+        case TreeProperties: frame->Commands().RunHost(CmdProperties); break;
+        case UserSheet: {
+            CUserProperties sheet(frame.get());
+            sheet.sessionHandle = frame->Session().Handle();
+            sheet.frameHandle = frame->OwnHandle();
+            sheet.groups = {{10, u"Editors"_s}, {11, u"Reviewers"_s}};
+            sheet.recordId = c.key;
+            sheet.DoModal();
+            break;
+        }
+        case AdminSheet: frame->WindowCommands().OnSettings(); break;
+        }
+        EXPECT_EQ(shown.join(u',').toStdString(), c.dialog);
+        EXPECT_TRUE(walk.problems.isEmpty()) << walk.problems.join(u"; "_s).toStdString();
+        EXPECT_EQ(walk.pages, c.pages);
+        EXPECT_EQ(walk.pagesReached, c.pages) << "every page shows fields the keys reach";
+        EXPECT_EQ(walk.result, c.end);
         EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
     }
 }

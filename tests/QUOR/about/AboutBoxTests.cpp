@@ -251,30 +251,38 @@ TEST_F(AboutBoxTest, ThePageButtonsEndTheBox)
     }
 }
 
-// The page's view holds the keys, yet Escape ends the box as it ends any
-// dialog; Return on the page is the page's own affair.
-TEST_F(AboutBoxTest, EscapeInThePageEndsTheBoxAsCancel)
+// The page's view holds the keys, yet Escape and Enter end the box as they
+// end any dialog: the page only tells about the program.
+TEST_F(AboutBoxTest, EscapeAndEnterInThePageEndTheBox)
 {
     WritePage(kPage);
-    ModalSeam::SetResponder([this](ModalRequest& r) {
-        auto* box = qobject_cast<AboutBox*>(r.dialog);
-        if (!box) return int(IDCANCEL);
-        box->show();
-        box->activateWindow();
-        seen.ready = WaitFor([box] { return box->IsReady(); });
-        if (!seen.ready) return -3;
-        QWidget* keys = box->Browser()->WebControl()->focusProxy();
-        if (!keys) keys = box->Browser()->WebControl();
-        keys->setFocus();
-        int result = -1;
-        QObject::connect(box, &QDialog::finished, box, [&result](int code) { result = code; });
-        QTest::keyClick(keys, Qt::Key_Escape);  // through the shortcuts, then to the focus
-        WaitFor([&result] { return result != -1; }, 5000);
-        return result;
-    });
-    AboutBox box(0, folder);
-    EXPECT_EQ(box.DoModal(), IDCANCEL);
-    EXPECT_TRUE(seen.ready);
+    struct Case {
+        Qt::Key key;
+        int result;
+    };
+    for (const Case& c : {Case{Qt::Key_Escape, IDCANCEL}, Case{Qt::Key_Return, IDOK}, Case{Qt::Key_Enter, IDOK}}) {
+        SCOPED_TRACE(c.key);
+        seen.ready = false;
+        ModalSeam::SetResponder([this, &c](ModalRequest& r) {
+            auto* box = qobject_cast<AboutBox*>(r.dialog);
+            if (!box) return int(IDCANCEL);
+            box->show();
+            box->activateWindow();
+            seen.ready = WaitFor([box] { return box->IsReady(); });
+            if (!seen.ready) return -3;
+            QWidget* keys = box->Browser()->WebControl()->focusProxy();
+            if (!keys) keys = box->Browser()->WebControl();
+            keys->setFocus();
+            int result = -1;
+            QObject::connect(box, &QDialog::finished, box, [&result](int code) { result = code; });
+            QTest::keyClick(keys, c.key);  // through the shortcuts, then to the focus
+            WaitFor([&result] { return result != -1; }, 5000);
+            return result;
+        });
+        AboutBox box(0, folder);
+        EXPECT_EQ(box.DoModal(), c.result);
+        EXPECT_TRUE(seen.ready);
+    }
 }
 
 TEST_F(AboutBoxTest, APageWithoutSizeOrVersionIsShownAsItIsAtTheBoxSize)
