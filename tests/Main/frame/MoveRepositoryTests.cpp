@@ -146,7 +146,10 @@ TEST_F(MoveRepositoryTest, TheListsDocumentsGoInOneRequestAndTheListReloads)
     folderMoveFlags.clear();
     MoveTo(740, IDCANCEL);
     EXPECT_TRUE(frame->OnCommand(CmdDocumentMove));
-    EXPECT_EQ(folderMoveFlags, QList<int>{0}) << "the dialog was shown";
+    EXPECT_EQ(folderMoveFlags, QList<int>{0})
+        << "the dialog was shown; focus: "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none")
+        << " list focused: " << Main::HoldsFocus(list) << " dialogs: " << Kinds().join(u',').toStdString();
     EXPECT_TRUE(Moves().isEmpty());
     EXPECT_EQ(ParentOf(750), 743);
 }
