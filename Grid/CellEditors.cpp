@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -101,6 +103,23 @@ bool CellEditorLink::PostCellMove(const QKeyEvent* e) const
     return true;
 }
 
+bool CellEditorLink::DropEdit() const
+{
+    if (!m_grid) return false;
+    m_grid->CancelEditor();
+    return true;
+}
+
+bool CellEditorLink::ForwardRightClick(QWidget* editor, const QContextMenuEvent* e) const
+{
+    QWidget* area = editor->parentWidget();
+    if (e->reason() != QContextMenuEvent::Mouse || !m_grid || !area) return false;
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(editor->mapTo(area, e->pos())), QPointF(e->globalPos()),
+                      Qt::RightButton, Qt::RightButton, e->modifiers());
+    QCoreApplication::sendEvent(area, &press);
+    return true;
+}
+
 int CellEditorLink::HideEditor(QWidget* editor) const
 {
     ReturnFocus(editor);
@@ -171,7 +190,9 @@ void CXEditCtrl::keyPressEvent(QKeyEvent* e)
 {
     const int key = e->key();
     if (key == Qt::Key_Escape) {
-        if (isUndoAvailable()) undo();
+        // The whole edit goes, not only its last step: the cell keeps the
+        // value it had, and nothing is written.
+        if (!DropEdit()) SetValue(value);
     } else if (key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Up || key == Qt::Key_Down) {
         PostGridKey(key, Mods(e));
     } else if (!PostCellMove(e)) {
@@ -179,6 +200,17 @@ void CXEditCtrl::keyPressEvent(QKeyEvent* e)
         return;
     }
     e->accept();
+}
+
+void CXEditCtrl::contextMenuEvent(QContextMenuEvent* e)
+{
+    // The field's own menu (undo, cut, paste) would leave the edit open over
+    // the row; the row's menu is what a right click on a cell shows.
+    if (ForwardRightClick(this, e)) {
+        e->accept();
+        return;
+    }
+    QLineEdit::contextMenuEvent(e);
 }
 
 void CXEditCtrl::keyReleaseEvent(QKeyEvent* e)

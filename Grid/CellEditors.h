@@ -41,6 +41,13 @@ protected:
     // Tab and Enter move to another cell: Tab goes to the grid as it is,
     // Enter as Down (the next row). False for any other key.
     bool PostCellMove(const QKeyEvent* e) const;
+    // The grid drops the open edit: the cell's own value is what stays,
+    // nothing is written. False without a grid.
+    bool DropEdit() const;
+    // A right click on the editor is one on its cell: the grid ends the edit
+    // and its owner shows the menu of the row. False when the menu is not
+    // the mouse's or there is no grid.
+    bool ForwardRightClick(QWidget* editor, const QContextMenuEvent* e) const;
 
     QPointer<QWidget> m_gridWindow;
     CXGrid* m_grid = nullptr;
@@ -96,6 +103,7 @@ protected:
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 };
 
 // Push button or check box, by its style (bit 0x2: a check box).

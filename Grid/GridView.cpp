@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 // What a column of each kind gets: its editor and frame control.
@@ -356,6 +357,58 @@ int CGridView::SetCurrentDocument(const DocumentKey& key)
     return 0;
 }
 
+GridPlace CGridView::GetPlace()
+{
+    GridPlace place;
+    place.selected = GetSelectedDocuments();
+    const int current = CurrentDataRow();
+    const GridRow* row = RowAt(current);
+    if (!row) return place;
+    place.current = (*row)[0].key;
+    const int n = DataRowCount();
+    place.after.reserve(size_t(std::max(0, n - current - 1)));
+    for (int r = current + 1; r < n; ++r)
+        if (const GridRow* next = RowAt(r)) place.after.push_back((*next)[0].key);
+    place.before.reserve(size_t(current));
+    for (int r = current - 1; r >= 0; --r)
+        if (const GridRow* previous = RowAt(r)) place.before.push_back((*previous)[0].key);
+    return place;
+}
+
+int CGridView::SetPlace(const GridPlace& place)
+{
+    const int n = DataRowCount();
+    if (n <= 0 || place.IsEmpty()) return SetCurrentDocument(DocumentKey());
+    // One pass over the rows: every key of the place is then a look-up.
+    const auto code = [](const DocumentKey& k) { return (qint64(k.id) << 32) | quint32(k.source); };
+    std::unordered_map<qint64, int> rowOf;
+    rowOf.reserve(size_t(n));
+    for (int r = 0; r < n; ++r)
+        if (const GridRow* row = RowAt(r)) rowOf.emplace(code((*row)[0].key), r);
+    const auto find = [&](const DocumentKey& k) {
+        const auto it = k.IsEmpty() ? rowOf.end() : rowOf.find(code(k));
+        return it == rowOf.end() ? -1 : it->second;
+    };
+    // The current document; gone, one of the selected ones that is left,
+    // else the nearest that stood after it, else before it: never a row the
+    // user did not pick while one of the picked ones is there.
+    int current = find(place.current);
+    for (const DocumentKeyList* near : {&place.selected, &place.after, &place.before})
+        for (size_t i = 0; current < 0 && i < near->size(); ++i) current = find((*near)[i]);
+    if (current < 0) return SetCurrentDocument(DocumentKey());
+
+    SetCurrentCell(CurrentDataColumn() + fixedColumns, current + fixedRows, false);
+    currentRow = anchorRow = current + fixedRows;
+    selectedRows.clear();
+    for (const DocumentKey& k : place.selected)
+        if (const int r = find(k); r >= 0) selectedRows[r + fixedRows] = 1;
+    // What a key acts on is what is highlighted: the current row among it.
+    selectedRows[currentRow] = 1;
+    selectionAnchorRow = currentRow;
+    Repaint();
+    return 1;
+}
+
 DocumentKey CGridView::GetCurrentDocument()
 {
     const GridRow* row = RowAt(CurrentDataRow());
@@ -484,6 +537,12 @@ int CGridView::RunViewCommand(DataStruct& d, bool& writeReply)
     } else if (d.Is(u"SetCurrentDocument")) {
         d.value = SetCurrentDocument(d.key);
         writeReply = true;
+    } else if (d.Is(u"GetPlace")) {
+        if (auto* out = static_cast<GridPlace*>(d.payload)) *out = GetPlace();
+    } else if (d.Is(u"SetPlace")) {
+        const auto* place = static_cast<const GridPlace*>(d.payload);
+        d.value = place ? SetPlace(*place) : 0;
+        writeReply = true;
     } else if (d.Is(u"GetSelectedRows")) {
         if (auto* out = static_cast<std::vector<int>*>(d.payload)) *out = GetSelectedRows();
     } else if (d.Is(u"GetSort")) {
@@ -494,6 +553,20 @@ int CGridView::RunViewCommand(DataStruct& d, bool& writeReply)
         // viewport, as the widths stand now; a header when row is -1.
         if (auto* out = static_cast<QRect*>(d.payload))
             *out = CellRect(d.value + fixedColumns, d.value2 < 0 ? 0 : d.value2 + fixedRows);
+    } else if (d.Is(u"GetCurrentCellRect")) {
+        // Where the current cell shows on the screen, for a menu opened by
+        // the keys; empty without a current row or when it is scrolled away.
+        if (auto* out = static_cast<QRect*>(d.payload)) {
+            *out = QRect();
+            if (currentRow >= fixedRows && currentRow < fixedRows + GetRowCount()) {
+                // Only the part outside the header and the frozen columns is in sight.
+                QRect dataArea = viewport()->rect();
+                dataArea.setTop(HeaderAreaHeight());
+                if (currentColumn >= fixedColumns) dataArea.setLeft(FixedWidth());
+                const QRect cell = CellRect(currentColumn, currentRow).intersected(dataArea);
+                if (!cell.isEmpty()) *out = QRect(viewport()->mapToGlobal(cell.topLeft()), cell.size());
+            }
+        }
     } else if (d.Is(u"GetSelectedDocuments")) {
         if (auto* out = static_cast<std::vector<DocumentKey>*>(d.payload)) *out = GetSelectedDocuments();
     } else if (d.Is(u"CopySelectedDocumentsData")) {
@@ -729,7 +802,7 @@ void CGridView::keyReleaseEvent(QKeyEvent* e)
     CXGridView::keyReleaseEvent(e);
 }
 
-void CGridView::SendRightClick(const QPoint& client, const QPoint& screen, Qt::KeyboardModifiers modifiers)
+void CGridView::SendRightClick(const QPoint& client, const QPoint& screen)
 {
     QPoint point = screen;
     if (client.y() < HeaderAreaHeight()) {
@@ -739,10 +812,18 @@ void CGridView::SendRightClick(const QPoint& client, const QPoint& screen, Qt::K
         Notify(d);
         return;
     }
+    // A right click asks for the row's menu: an open edit is dropped (a
+    // right click confirms no typed text), and the clicked cell gets no
+    // click of its own (a check box would toggle and be written) nor an
+    // editor.
+    CancelEditor();
     if (GetSelectedRows().size() <= 1) {
-        // The clicked row becomes current and selected first.
-        OnLButtonDown(client, modifiers);
-        OnLButtonUp(client, modifiers);
+        // The clicked row becomes current and the only selected one first.
+        const GridHit h = HitTest(client);
+        const int bottom = HeaderAreaHeight() + GetRowCount() * rowHeight - scrollY;
+        if (h.column >= fixedColumns && h.row >= fixedRows && client.x() <= totalWidth - scrollX &&
+            client.y() < bottom && SetCurrentCell(h.column, h.row, false))
+            SelectOnly(h.row - fixedRows);
     }
     DataStruct d = MakeCommand(u"NotifyRClick");
     d.payload = &point;
@@ -762,7 +843,7 @@ void CGridView::mousePressEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::RightButton) {
         CXGridView::mousePressEvent(e);
-        SendRightClick(e->position().toPoint(), e->globalPosition().toPoint(), e->modifiers());
+        SendRightClick(e->position().toPoint(), e->globalPosition().toPoint());
         e->accept();
         return;
     }

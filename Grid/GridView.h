@@ -46,6 +46,13 @@ public:
     void FitCaptions();
     void SearchText(const QString& text, int fromNext);
     int SetCurrentDocument(const DocumentKey& key);
+    // The user's place in the rows, and the place stood on again in new
+    // rows: the current document where it still is, else the nearest one
+    // that stood after it, else before it; the selected documents that are
+    // still there. 1 when the place was found; with nothing of it left (or
+    // no place) it is SetCurrentDocument with the empty key.
+    GridPlace GetPlace();
+    int SetPlace(const GridPlace& place);
     DocumentKey GetCurrentDocument();
     std::vector<DocumentKey> GetSelectedDocuments();
     void CopySelectedDocumentsData();
@@ -120,7 +127,7 @@ private:
     // The data row whose first cell was delivered at `index`, or -1.
     int RowOfDeliveryIndex(int index) const;
     void SelectOnly(int row);
-    void SendRightClick(const QPoint& client, const QPoint& screen, Qt::KeyboardModifiers modifiers);
+    void SendRightClick(const QPoint& client, const QPoint& screen);
 
     BusHandle m_handle = 0;
     std::vector<GridRow> rows;

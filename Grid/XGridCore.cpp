@@ -418,20 +418,31 @@ int CXGridCore::CommitEditor(bool hide)
     const int dc = currentColumn - fc, dr = currentRow - fr;
     CXCellCtrl* e = GetCellEditor(dc, dr);
     if (!e) return 1;
+    // A closed editor holds what its cell holds now (what the owner took,
+    // else what it had): a value the owner never took is not shown again
+    // as the cell's when the editor opens over it.
+    const auto reload = [&] {
+        if (GetCellEditor(dc, dr) == e) LoadEditor(dc, dr, e);
+    };
     if (e->IsModified()) {
         if (!IsReadOnly(dc, dr)) {
             if (e->Accept() && OnCellEdited(dc, dr)) {
                 e->SetModified(0);
                 e->Hide();
+                reload();
                 return 1;
             }
             if (hide) {
                 e->SetModified(0);
                 e->Hide();
+                reload();
             }
             return 0;
         }
         e->SetModified(0);  // a change in a read-only cell is dropped
+        e->Hide();
+        reload();
+        return 1;
     }
     e->Hide();
     return 1;

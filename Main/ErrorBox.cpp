@@ -8,7 +8,8 @@ XDialogTemplate CErrorBox::Description()
     XDialogTemplate d =
         XT::Dialog(QStringLiteral("IDD_MAIN_ERROR_EXTENDED"), QStringLiteral("error"), 218, 103, XT::kCentered);
     d.controls = {
-        XT::DefPushButton(QStringLiteral("cancel"), IDOK, 150, 7, 61, 16),
+        // The box only reports: its one button is OK (Enter and Escape end it too).
+        XT::DefPushButton(QStringLiteral("ok"), IDOK, 150, 7, 61, 16),
         XT::CText(QString(), kMessageId, 7, 7, 137, 17),
         XT::EditText(kDetailsId, 7, 28, 204, 69, ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | WS_VSCROLL),
     };

@@ -53,10 +53,19 @@ AboutBox::AboutBox(int serverBuild, const QString& programFolder, QWidget* paren
     resize(kWidth, kHeight);
     m_marker = QStringLiteral("quor-about-") + PageScheme::RandomToken() + u':';
     // The page's view takes every key it is given, so the dialog's Escape
-    // would never reach the box: a shortcut of the box sees it first.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [this] { EndDialog(IDCANCEL); });
+    // and Enter would never reach the box: shortcuts of the box see them
+    // first. The page only tells about the program; it has nothing to enter.
+    const struct {
+        QKeySequence key;
+        int result;
+    } ends[] = {{QKeySequence(Qt::Key_Escape), IDCANCEL},
+                {QKeySequence(Qt::Key_Return), IDOK},
+                {QKeySequence(Qt::Key_Enter), IDOK}};
+    for (const auto& end : ends) {
+        auto* shortcut = new QShortcut(end.key, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, result = end.result] { EndDialog(result); });
+    }
 }
 
 void AboutBox::showEvent(QShowEvent* event)

@@ -647,17 +647,30 @@ void CMainFrame::AddSubWindow(QWidget* w)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    // Every connection window is asked; one that stays open keeps the frame open.
-    QList<QPointer<QMdiSubWindow>> windows;
-    for (QMdiSubWindow* sub : m_mdi->subWindowList()) windows << sub;
-    for (const QPointer<QMdiSubWindow>& sub : windows)
-        if (sub) sub->close();
-    if (!m_mdi->subWindowList().isEmpty()) {
+    // The windows the connections opened (editors) are asked first, each
+    // once, and the connection windows after them: the user's Cancel in an
+    // editor ends the close there, before any connection has logged out.
+    // One that stays open keeps the frame open.
+    if (!CloseSubWindows(true) || !CloseSubWindows(false) || !m_mdi->subWindowList().isEmpty()) {
         event->ignore();
         return;
     }
     SaveBarState();
     event->accept();
+}
+
+bool CMainFrame::CloseSubWindows(bool childWindows)
+{
+    QList<QPointer<QMdiSubWindow>> windows;
+    for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::CreationOrder))
+        if (sub->widget() && sub->widget()->property(kChildWindowMark).toBool() == childWindows) windows << sub;
+    for (const QPointer<QMdiSubWindow>& sub : windows) {
+        // A window an earlier one took along (a connection's editors) is
+        // out of the area already and is not asked again.
+        if (!sub || !m_mdi->subWindowList().contains(sub.data())) continue;
+        if (!sub->close()) return false;
+    }
+    return true;
 }
 
 void CMainFrame::focusInEvent(QFocusEvent* event)

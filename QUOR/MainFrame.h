@@ -195,6 +195,10 @@ protected:
 private:
     // A sub-window for w: opened maximised and made the active one.
     void AddSubWindow(QWidget* w);
+    // Closes the sub-windows of one kind (the connections' own windows, or
+    // the connection windows) in the order they were made; false at the
+    // first one that stays open, leaving the others as they are.
+    bool CloseSubWindows(bool childWindows);
     QString T(const QString& key) const;
     void BuildBars();
     QAction* MakeCommand(int id, const QString& key, const QString& icon = QString());

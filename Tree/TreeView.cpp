@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QIcon>
 #include <QLineEdit>
 #include <QMimeData>
@@ -164,7 +165,26 @@ void CTreeCtrl::keyPressEvent(QKeyEvent* e)
     QTreeWidget::keyPressEvent(e);
 }
 
+void CTreeCtrl::focusInEvent(QFocusEvent* e)
+{
+    // The focus shows where the keys start: a tree that takes it with no
+    // current folder (after the login, in a dialog) marks its first one,
+    // framed at once, without choosing it — no folder's list loads.
+    if (!currentItem() && topLevelItemCount() > 0 && e->reason() != Qt::MouseFocusReason) {
+        m_view->MakeFirstNodeCurrent();
+        window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    }
+    QTreeWidget::focusInEvent(e);
+}
+
 // ------------------------------------------------------------------- view
+
+void CTreeView::MakeFirstNodeCurrent()
+{
+    ++m_silent;
+    m_tree->setCurrentItem(m_tree->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
+    --m_silent;
+}
 
 CTreeView::CTreeView(QWidget* parent, bool withTabs) : QWidget(parent)
 {

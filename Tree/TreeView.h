@@ -37,6 +37,7 @@ protected:
     void dropEvent(QDropEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
 
 private:
     // The node a drag of this view carries; null for anything else.
@@ -65,6 +66,9 @@ public:
     // An in-place edit: the owner decides; true = the node takes the text and
     // its item is still there (the owner may have rebuilt the tree meanwhile).
     bool ReportEdit(QTreeWidgetItem* item, const QString& text);
+    // Makes the first node the current one without choosing it: nothing is
+    // reported and nothing gets selected.
+    void MakeFirstNodeCurrent();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -1,7 +1,9 @@
 // The HTML field's value written and read back: SetValue (the page built and
 // loaded) then GetValue (the BODY read from the page and cleaned by Tidy), for
-// about 200 KB and 1 MB of paragraphs. Own main: the page scheme is
-// registered before the application.
+// about 200 KB and 1 MB of paragraphs. Counter "unread": the reads the page
+// did not answer in time (the value written comes back then, marked unread,
+// never a part of a page). Own main: the page scheme is registered before
+// the application.
 #include "QUOR/HostBus.h"
 #include "bus/BusGlue.h"
 #include "Vellamor/controls/ControlHost.h"
@@ -49,14 +51,18 @@ void BM_SetAndGetValue(benchmark::State& state)
     // The page the field starts with is not part of the measure.
     field->WaitLoaded();
     QString read;
+    int unread = 0;
     for (auto _ : state) {
         field->SetValue(value);
         field->GetValue(read);
+        // A page that did not answer in time gives the value it had, and says so.
+        if (!field->ValueRead()) ++unread;
         if (read != value) {
             state.SkipWithError("the value did not come back");
             break;
         }
     }
+    state.counters["unread"] = unread;
     state.SetBytesProcessed(state.iterations() * value.size());
     delete field;
 }

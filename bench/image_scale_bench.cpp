@@ -3,6 +3,7 @@
 // smaller kept, as a field does for a picture it must fit. The aim is
 // 1.5 s per picture.
 #include "Vellamor/controls/ResizeImage.h"
+#include "bus/BusGlue.h"
 #include "bus/Catcher.h"
 #include <QBuffer>
 #include <QImage>

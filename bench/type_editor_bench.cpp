@@ -1,21 +1,27 @@
 // Opening the document type editor for a type with three links on a server
-// with 50 link libraries that answers every request 5 ms late (and, for
-// comparison, at once): the grid
-// list, the linked folders' names, the libraries, and one read per library,
-// each a request of the built Communicator (bin/DLL/communicator.so) to the
-// fake server. Aim: under 1.5 times the sum of the latencies ("ratio").
+// with 2,000 link libraries that answers every request 5 ms late (and, for
+// comparison, at once): the grid list, the linked folders' names and the
+// libraries with their names and mount points, each a request of the built
+// Communicator (bin/DLL/communicator.so) to the fake server. Counters:
+// "requests" per opening (aim: 3, however many libraries), "ratio" of the
+// time to the sum of the latencies (with three requests the libraries'
+// reply, not the latency, makes most of the time), and "gui_gap_ms", the
+// longest the window went without a turn of its event loop while the editor
+// opened (a 2 ms heartbeat on the GUI thread; aim: under 100 ms).
 #include "Main/dialogs/DocumentTypeEdit.h"
 #include "QUOR/HostBus.h"
 #include "bus/BusApi.h"
 #include "bus/CommRecords.h"
 #include "testserver/FakeServer.h"
 #include <QElapsedTimer>
+#include <QTimer>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <dlfcn.h>
 
 namespace {
 
-constexpr int kLibraries = 50;
+constexpr int kLibraries = 2000;
 
 struct SystemStandIn : ListenCom {
     SystemStandIn() : ListenCom(QStringLiteral("System")) {}
@@ -35,7 +41,7 @@ struct Setup {
                                                                        HostBus::BusFind, HostBus::BusAllocateHandle,
                                                                        HostBus::BusReleaseHandle);
         if (!server.LoadSeedFile(QStringLiteral(TYPE_EDITOR_BENCH_SOURCE_DIR "/testserver/seed.xml"))) return;
-        // The seed's two libraries and 48 more, each with two mount points.
+        // The seed's two libraries and 1,998 more, each with two mount points.
         server.WithStore([](TestServer::ServerStore& store) {
             // The fake server indexes its whole store for every request: the
             // seed's 1 200 generated documents would make that indexing, not
@@ -54,7 +60,7 @@ struct Setup {
                                                    "<code>a%2</code><name>A</name><sort>1</sort></link><link>"
                                                    "<code>b%2</code><name>B</name><sort>2</sort></link></links>"
                                                    "</folder>")
-                                        .arg(5000 + i)
+                                        .arg(50000 + i)
                                         .arg(i)));
             }
         });
@@ -96,7 +102,7 @@ struct Setup {
     XmlElement record;
 };
 
-void BM_OpenTypeEditorWith50Libraries(benchmark::State& state)
+void BM_OpenTypeEditorWith2000Libraries(benchmark::State& state)
 {
     static Setup setup;
     if (!setup.session || setup.record.Find(QStringLiteral("_links")) == nullptr) {
@@ -109,14 +115,31 @@ void BM_OpenTypeEditorWith50Libraries(benchmark::State& state)
     qint64 elapsedNs = 0;
     int requests = 0;
     size_t libraries = 0;
+    // The heartbeat: the longest gap between two turns of the GUI thread's
+    // event loop while the editor opens.
+    QElapsedTimer beats;
+    qint64 lastBeat = 0, longestGap = 0;
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    heartbeat.setInterval(2);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        const qint64 now = beats.nsecsElapsed();
+        longestGap = std::max(longestGap, now - lastBeat);
+        lastBeat = now;
+    });
     for (auto _ : state) {
         setup.server.ClearLog();
         QElapsedTimer clock;
         clock.start();
+        beats.start();
+        lastBeat = 0;
+        heartbeat.start();
         DocumentTypeEdit editor;
         editor.sessionHandle = setup.session;
         editor.record = setup.record;
         editor.DoModal();
+        longestGap = std::max(longestGap, beats.nsecsElapsed() - lastBeat);
+        heartbeat.stop();
         elapsedNs += clock.nsecsElapsed();
         requests += setup.server.RequestCount();
         libraries = editor.Page()->links.libraries.size();
@@ -127,8 +150,9 @@ void BM_OpenTypeEditorWith50Libraries(benchmark::State& state)
     state.counters["requests"] = double(requests) / double(state.iterations());
     state.counters["libraries"] = double(libraries);
     state.counters["ratio"] = latencyNs > 0 ? double(elapsedNs) / latencyNs : 0;
+    state.counters["gui_gap_ms"] = double(longestGap) / 1e6;
 }
-BENCHMARK(BM_OpenTypeEditorWith50Libraries)
+BENCHMARK(BM_OpenTypeEditorWith2000Libraries)
     ->Arg(5)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)

@@ -93,6 +93,19 @@ using SortList = std::vector<SortKey>;
 // order; of each choice only text and sortValue are used.
 using ComboControlMap = std::unordered_map<std::int32_t, std::vector<GridCell>>;
 
+// Where the user stands in a list: its current document and its selected
+// ones, and, in case the current one is gone when the rows come again, the
+// documents that stood after it and before it, nearest first. "GetPlace"
+// fills it; "SetPlace" stands on it again in new rows.
+struct GridPlace {
+    DocumentKey current;
+    DocumentKeyList selected;
+    DocumentKeyList after;
+    DocumentKeyList before;
+
+    bool IsEmpty() const { return current.IsEmpty() && selected.empty(); }
+};
+
 // The value an in-cell editor gives and takes and the display of a cell.
 struct CellValue {
     QString text;

@@ -28,11 +28,12 @@ if [ -n "$flaky" ]; then
   printf '%s\n' "$flaky" >../flaky-tests.txt
   echo
   echo "!! FLAKY: these tests failed, then passed when run again alone - fix them:"
-  printf '!! FLAKY: %s\n' $flaky
+  # One line per test: a parameterised test's name holds spaces ("  # GetParam() = …").
+  printf '%s\n' "$flaky" | sed 's/^/!! FLAKY: /'
 fi
 if [ -n "$again" ]; then
   echo
   echo "!! FAILED twice (the run fails):"
-  printf '!! FAILED: %s\n' $again
+  printf '%s\n' "$again" | sed 's/^/!! FAILED: /'
   exit 1
 fi

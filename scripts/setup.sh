@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-webengine-dev qt6-webengine-dev-tools qt6-webchannel-dev qt6-tools-dev-tools
   libcurl4-openssl-dev libbz2-dev libtidy-dev libssl-dev libhunspell-dev hunspell-ru hunspell-en-us
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libpugixml-dev
-  xvfb xauth imagemagick xdotool fonts-dejavu-core poppler-utils openbox qt6-translations-l10n x11-utils bc
+  python3 xvfb xauth imagemagick xdotool fonts-dejavu-core poppler-utils openbox qt6-translations-l10n x11-utils bc
 )
 
 missing=()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds and runs every test:
 #   0. the C++ files against .clang-format;
-#   1. the whole tree under AddressSanitizer + UndefinedBehaviorSanitizer, all tests (ctest);
+#   1. the whole tree under AddressSanitizer + UndefinedBehaviorSanitizer, the benchmarks
+#      too (built, not run), then each file that the build compiled inside a batch of
+#      others compiled alone; all tests (ctest);
 #   2. the bus's threaded test under ThreadSanitizer;
 #   3. the fuzz targets (XML parser, HTML clean-up, reply reader) for a short bounded time.
 # Usage: scripts/test.sh            (everything)
@@ -32,11 +34,19 @@ if ! git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror; th
 fi
 export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
 
-# 1. All tests, sanitized.
+# 1. All tests, sanitized. The benchmarks are built with the rest, so that a
+# warning or a broken call in one fails here; running them stays a person's job.
 phase "sanitized build"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUOR_SANITIZE=ON \
-      -DQUOR_BENCHMARKS=OFF -DQUOR_WERROR=ON >/dev/null
+      -DQUOR_BENCHMARKS=ON -DQUOR_WERROR=ON >/dev/null
 cmake --build build/asan -j "$JOBS"
+
+# The build compiles files in batches, where a file also sees what the files
+# before it included and declared; a build without batches (a developer's, a
+# packager's) compiles each alone. Every file that was never first in its
+# batch is parsed alone here.
+phase "each file alone"
+python3 scripts/compile-alone.py build/asan "$JOBS"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0"
 
 # 2. ThreadSanitizer: the tests whose code runs on several threads.

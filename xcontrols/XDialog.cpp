@@ -6,7 +6,9 @@
 #include "xcontrols/XGroupBox.h"
 #include "xcontrols/XPaint.h"
 #include "xcontrols/XStatic.h"
+#include "xcontrols/XTabWindow.h"
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -14,6 +16,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRadioButton>
+#include <algorithm>
 
 namespace {
 bool IsGroupBox(const QString& cls, std::uint32_t style) { return cls == u"Button" && (style & 7u) == 7u; }
@@ -44,7 +47,74 @@ QList<QAbstractButton*> RadioGroup(QWidget* first)
     }
     return group;
 }
+// The step of a page key: Ctrl+Tab and Ctrl+PgDn forward, Ctrl+Shift+Tab
+// and Ctrl+PgUp back; 0 for any other key.
+int PageStep(const QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    switch (key->key()) {
+    case Qt::Key_Tab:
+        return mods == Qt::ControlModifier ? 1 : mods == (Qt::ControlModifier | Qt::ShiftModifier) ? -1 : 0;
+    case Qt::Key_Backtab: return mods == (Qt::ControlModifier | Qt::ShiftModifier) ? -1 : 0;
+    case Qt::Key_PageDown: return mods == Qt::ControlModifier ? 1 : 0;
+    case Qt::Key_PageUp: return mods == Qt::ControlModifier ? -1 : 0;
+    default: return 0;
+    }
+}
+
+bool IsTabStop(const QWidget* w, const QWidget* window)
+{
+    return w->window() == window && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() &&
+           w->isVisibleTo(window) && w->isEnabled();
+}
+
+// The strips of a dialog, a strip that lies on another's page after it.
+QList<XTabWindow*> Strips(const QWidget* dialog)
+{
+    QList<XTabWindow*> strips;
+    for (XTabWindow* t : dialog->findChildren<XTabWindow*>())
+        if (t->window() == dialog && t->isVisibleTo(dialog) && t->isEnabled()) strips << t;
+    auto depth = [&strips](const XTabWindow* t) {
+        return std::count_if(strips.begin(), strips.end(), [t](const XTabWindow* o) { return o->LiesOnPage(t); });
+    };
+    std::stable_sort(strips.begin(), strips.end(),
+                     [&depth](const XTabWindow* a, const XTabWindow* b) { return depth(a) < depth(b); });
+    return strips;
+}
+
+// The entry of stops that is focus, else the innermost one that holds it
+// (a compound control; a strip holds its pages too).
+qsizetype StopOf(const QList<QWidget*>& stops, const QWidget* focus)
+{
+    if (!focus) return -1;
+    if (const qsizetype at = stops.indexOf(focus); at >= 0) return at;
+    qsizetype found = -1;
+    for (qsizetype i = 0; i < stops.size(); ++i)
+        if (stops[i]->isAncestorOf(focus) && (found < 0 || stops[found]->isAncestorOf(stops[i]))) found = i;
+    return found;
+}
 }  // namespace
+
+// The page keys of a dialog shown as a window: seen on their way to the
+// focused control, since a list or a text field would take Ctrl+PgDn for
+// itself.
+class XDialogPageKeys : public QObject {
+public:
+    explicit XDialogPageKeys(XDialog* dialog) : m_dialog(dialog) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || w->window() != m_dialog) return false;
+        const int step = PageStep(static_cast<QKeyEvent*>(event));
+        return step != 0 && m_dialog->StepPage(step);
+    }
+
+private:
+    XDialog* m_dialog;
+};
 
 // ---- data exchange -------------------------------------------------------
 
@@ -184,7 +254,11 @@ XDialog::XDialog(QWidget* parent, XTranslation translation) : QDialog(parent), m
     m_built = true;
 }
 
-XDialog::~XDialog() { ReleaseControls(); }
+XDialog::~XDialog()
+{
+    m_pageKeys.reset();
+    ReleaseControls();
+}
 
 QColor XDialog::BackgroundColour()
 {
@@ -297,6 +371,7 @@ int XDialog::DoModal()
     m_ended = false;
     EnsureWindow();
     EnsureInitialized();
+    if (m_shownStep) m_shownStep();
     setResult(0);
     m_okStepDone = false;
     const int result = ModalSeam::ExecDialog(this);
@@ -305,6 +380,8 @@ int XDialog::DoModal()
 }
 
 void XDialog::SetOkStep(std::function<bool()> step) { m_okStep = std::move(step); }
+
+void XDialog::SetShownStep(std::function<void()> step) { m_shownStep = std::move(step); }
 
 int XDialog::exec()
 {
@@ -431,6 +508,98 @@ void XDialog::showEvent(QShowEvent* event)
 {
     EnsureInitialized();
     QDialog::showEvent(event);
+    if (!isWindow()) return;
+    // A dialog is worked from the keyboard: its first focus shows at once,
+    // not only after the first Tab, and it stands on a control that shows
+    // it, not on a label or a page the dialog gave it to. Looked at once the
+    // dialog's own queued steps have run: one may hand the focus to a view
+    // it embeds, and a button focused meanwhile would stay the default.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const QWidget* focus = focusWidget();
+            if (!isVisible() || (focus && focus->focusPolicy() != Qt::NoFocus && focus->isEnabled())) return;
+            if (const QList<QWidget*> stops = TabStops(); !stops.isEmpty()) stops.front()->setFocus(Qt::TabFocusReason);
+        },
+        Qt::QueuedConnection);
+    if (!m_pageKeys) {
+        m_pageKeys = std::make_unique<XDialogPageKeys>(this);
+        qApp->installEventFilter(m_pageKeys.get());
+    }
+}
+
+void XDialog::hideEvent(QHideEvent* event)
+{
+    m_pageKeys.reset();
+    QDialog::hideEvent(event);
+}
+
+QList<QWidget*> XDialog::TabStops() const
+{
+    QList<QWidget*> stops;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (IsTabStop(w, this)) stops << w;
+    for (XTabWindow* strip : Strips(this)) {
+        QList<QWidget*> onPage;
+        for (QWidget* w : std::as_const(stops))
+            if (strip->LiesOnPage(w)) onPage << w;
+        if (onPage.isEmpty() || !stops.contains(strip)) continue;
+        stops.removeIf([&onPage](QWidget* w) { return onPage.contains(w); });
+        const qsizetype at = stops.indexOf(strip) + 1;
+        for (qsizetype i = 0; i < onPage.size(); ++i) stops.insert(at + i, onPage[i]);
+    }
+    return stops;
+}
+
+bool XDialog::focusNextPrevChild(bool next)
+{
+    // Pages inside a dialog leave the walk to the dialog; a dialog without
+    // tab strips walks as Qt does.
+    if (!isWindow() || Strips(this).isEmpty()) return QDialog::focusNextPrevChild(next);
+    const QList<QWidget*> stops = TabStops();
+    const qsizetype at = StopOf(stops, QApplication::focusWidget());
+    if (at < 0) return QDialog::focusNextPrevChild(next);
+    const qsizetype count = stops.size();
+    stops[((at + (next ? 1 : -1)) % count + count) % count]->setFocus(next ? Qt::TabFocusReason
+                                                                           : Qt::BacktabFocusReason);
+    return true;
+}
+
+bool XDialog::StepPage(int step)
+{
+    const QList<XTabWindow*> strips = Strips(this);
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->window() != this) focus = nullptr;
+    XTabWindow* strip = nullptr;
+    for (XTabWindow* t : strips)
+        if (t->GetItemCount() > 1 && (t == focus || t->LiesOnPage(focus))) strip = t;  // the innermost
+    if (!strip)
+        for (XTabWindow* t : strips)
+            if (t->GetItemCount() > 1) {
+                strip = t;
+                break;
+            }
+    if (!strip) return false;
+    const QPointer<QWidget> before = focus;
+    const bool onPage = strip->LiesOnPage(focus);
+    strip->StepSelection(step);
+    if (focus == strip) return true;
+    // Outside the pages it stays where it was, whatever the owner of the
+    // strip did with it on the change.
+    if (before && !onPage && before->isVisible() && before->isEnabled()) {
+        if (QApplication::focusWidget() != before) before->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    // From a page that went: the new page's first tab stop, else the strip.
+    const QList<QWidget*> stops = TabStops();
+    const qsizetype at = stops.indexOf(strip);
+    QWidget* first = at >= 0 && at + 1 < stops.size() && strip->LiesOnPage(stops[at + 1]) ? stops[at + 1] : nullptr;
+    if (first)
+        first->setFocus(Qt::TabFocusReason);
+    else
+        strip->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 void XDialog::keyPressEvent(QKeyEvent* event)

@@ -79,6 +79,10 @@ public:
     // said why). A run a test answered IDOK without pressing OK runs the step
     // once it returns; a step that fails then turns the answer into IDCANCEL.
     void SetOkStep(std::function<bool()> step);
+    // What a caller takes of the dialog once it is initialised, before
+    // anyone sees it: what the dialog would give back untouched, say, so
+    // that an OK can tell the user's changes from the dialog's own filling.
+    void SetShownStep(std::function<void()> step);
 
     // Runs DoDataExchange; false when a value did not validate.
     bool UpdateData(bool saveAndValidate = true);
@@ -113,6 +117,19 @@ public:
     // The colour behind every control: the gradient's top.
     static QColor BackgroundColour();
 
+    // The controls Tab walks, in its order: the order they were made in,
+    // except that what lies on a tab strip's page follows that strip (a
+    // page is made after the buttons below it, and its fields would
+    // otherwise come last and the buttons never). Only visible, enabled
+    // tab stops.
+    QList<QWidget*> TabStops() const;
+    // Ctrl+Tab, Ctrl+PgDn (step 1) and Ctrl+Shift+Tab, Ctrl+PgUp (step -1):
+    // the page of the tab strip the focus stands on or in (the first strip
+    // otherwise) changes, round the ends. The focus stays on the strip
+    // or on what lies outside the pages; from a page that went it moves to
+    // the new page's first tab stop. False when no strip has two pages.
+    bool StepPage(int step);
+
 signals:
     void command(int id, int code);
 
@@ -131,7 +148,9 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void accept() override;
     void reject() override;
 
@@ -149,4 +168,7 @@ private:
     bool m_initialized = false;
     std::function<bool()> m_okStep;
     bool m_okStepDone = false;
+    std::function<void()> m_shownStep;
+    // Sees the page keys before the control that has the focus does.
+    std::unique_ptr<QObject> m_pageKeys;
 };

@@ -497,7 +497,9 @@ QWidget* CreateControl(const XControlTemplate& c, QWidget* parent, const QRect& 
     }
     w->setEnabled(!(c.style & WS_DISABLED));
     w->setVisible(c.style & WS_VISIBLE);
-    if (!(c.style & WS_TABSTOP) && (w->focusPolicy() & Qt::TabFocus))
+    // A tab strip stays a tab stop whatever its style: the keys reach its
+    // pages through it.
+    if (!(c.style & WS_TABSTOP) && (w->focusPolicy() & Qt::TabFocus) && c.className != u"SysTabControl32")
         w->setFocusPolicy(Qt::FocusPolicy(w->focusPolicy() & ~Qt::TabFocus));
     XWin::WireNotifications(w);
     return w;

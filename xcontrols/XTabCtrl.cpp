@@ -90,10 +90,17 @@ bool XTabCtrl::WindowProc(QEvent* event)
         Render(image);
         QPainter p(w);
         p.drawImage(0, 0, image);
+        if (XTabWindow* t = Tabs()) t->DrawFocusFrame(p, FocusFrameRect());
         return true;
     }
     case QEvent::FocusIn: {
-        // The focus goes on to the page shown inside the control.
+        // Reached by the keys (Tab, Shift+Tab, a strip that keeps the focus
+        // while the arrows choose) the strip holds the focus: that is how
+        // its pages are chosen without a mouse. Otherwise the focus goes on
+        // to the page shown inside the control.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
+            return false;
         for (QWidget* child : XWin::Children(w)) {
             if (!child->isVisible()) continue;
             QWidget* target = child;
@@ -112,6 +119,17 @@ bool XTabCtrl::WindowProc(QEvent* event)
     }
     default: return false;
     }
+}
+
+QRect XTabCtrl::FocusFrameRect() const
+{
+    XTabWindow* t = Tabs();
+    const int sel = t ? t->GetCurSel() : -1;
+    if (sel < 0) return QRect();
+    // Inside the selected tab's shape, clear of its slanted right edge.
+    const Box q = ToBox(t->GetItemRect(sel));
+    const int left = sel == 0 ? 0 : q.l;
+    return QRect(QPoint(left + 3, q.t + 2), QPoint(q.r - 9, q.b - 2));
 }
 
 void XTabCtrl::Render(QImage& image) const

@@ -33,6 +33,8 @@ public:
 
     // Paints the whole control into image (the control's size).
     void Render(QImage& image) const;
+    // Where the frame of the keyboard focus goes on the selected tab.
+    QRect FocusFrameRect() const;
 
     const QColor background{224, 224, 224};
 

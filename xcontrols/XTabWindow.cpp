@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -200,10 +201,57 @@ void XTabWindow::wheelEvent(QWheelEvent* event)
 void XTabWindow::SelectByUser(int index)
 {
     if (index < 0 || index >= GetItemCount() || index == m_current) return;
+    const bool focused = hasFocus();
     XWin::Notify(this, TCN_SELCHANGING);
     SetCurSel(index);
     XWin::Notify(this, TCN_SELCHANGE);
     emit selectionChanged(index);
+    // The owner may hand the focus to the new page's first field; a strip
+    // the keys stood on keeps it, so the next arrow chooses on from here.
+    if (focused && !hasFocus() && isVisible() && isEnabled()) setFocus(Qt::ShortcutFocusReason);
+}
+
+bool XTabWindow::StepSelection(int step)
+{
+    const int count = GetItemCount();
+    if (count < 2 || step == 0) return false;
+    const int from = m_current < 0 ? 0 : m_current;
+    SelectByUser(((from + step) % count + count) % count);
+    return true;
+}
+
+bool XTabWindow::LiesOnPage(const QWidget* w) const
+{
+    if (!w || w == this || w->isAncestorOf(this)) return false;
+    if (isAncestorOf(w)) return true;
+    QWidget* top = window();
+    if (w->window() != top) return false;
+    QRect page = rect();
+    AdjustRect(false, &page);
+    page = QRect(mapTo(top, page.topLeft()), page.size());
+    return page.contains(w->mapTo(top, w->rect().center()));
+}
+
+QRect XTabWindow::FocusFrameRect() const
+{
+    if (m_current < 0 || m_current >= m_rects.size()) return QRect();
+    return m_rects[m_current].adjusted(3, 2, -3, -2);
+}
+
+void XTabWindow::DrawFocusFrame(QPainter& painter, const QRect& frame) const
+{
+    constexpr int kWidth = 2;
+    if (!hasFocus() || frame.width() <= 2 * kWidth || frame.height() <= 2 * kWidth) return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setClipping(false);
+    QPen pen(palette().color(QPalette::Active, QPalette::Highlight), kWidth);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const qreal half = kWidth / 2.0;
+    painter.drawRect(QRectF(frame).adjusted(half, half, -half, -half));
+    painter.restore();
 }
 
 void XTabWindow::paintEvent(QPaintEvent*)
@@ -226,6 +274,7 @@ void XTabWindow::paintEvent(QPaintEvent*)
         p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, m_items[i].text);
         p.setPen(pal.color(QPalette::Dark));
     }
+    DrawFocusFrame(p, FocusFrameRect());
 }
 
 void XTabWindow::mousePressEvent(QMouseEvent* event)

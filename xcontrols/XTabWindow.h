@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+class QPainter;
 class QToolButton;
 #include <cstdint>
 
@@ -46,6 +47,21 @@ public:
     void AdjustRect(bool larger, QRect* r) const;
     // Height of the tab row (bottom of the tabs).
     int RowBottom() const;
+
+    // Whether w lies on the page area: a page shown inside the strip, or a
+    // window of the same dialog laid over it (a property sheet's pages are
+    // the sheet's children). Such windows follow the strip in the Tab order.
+    bool LiesOnPage(const QWidget* w) const;
+    // Selects the tab step places on from the selected one, round the ends,
+    // as the user's choice (with its notifications); false when the strip
+    // has no other tab.
+    bool StepSelection(int step);
+    // Where the frame that shows the keyboard focus on the strip is drawn:
+    // round the selected tab's caption (empty without a selection).
+    QRect FocusFrameRect() const;
+    // Draws that frame (the highlight colour, two pixels, as a focused
+    // button's) when the strip holds the focus.
+    void DrawFocusFrame(QPainter& painter, const QRect& frame) const;
 
     void SetImageList(const QList<QPixmap>& images);
     const QList<QPixmap>& ImageList() const { return m_images; }

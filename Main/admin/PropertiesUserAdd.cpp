@@ -113,7 +113,17 @@ bool CPropertiesAddBase::OnInitDialog()
     if (recordId != -1 && !LoadRecord()) MarkReadFailed();
     ReadFolders();
     if (QWidget* field = GetDlgItem(FocusId())) field->setFocus();
+    m_shown = Collect().ToString();
     return false;
+}
+
+XmlElement CPropertiesAddBase::Collect() const
+{
+    XmlElement record;
+    record.SetName(QStringLiteral("root"));
+    record.Add(QStringLiteral("_acl"), WriteAccessList(rights));
+    TakeFields(record);
+    return record;
 }
 
 void CPropertiesAddBase::ReadFolders()
@@ -261,6 +271,12 @@ void CPropertiesAddBase::OnOK()
     if (!SaveFields(record)) return;
 
     const bool create = recordId == -1;
+    // An unchanged OK sends nothing.
+    if (!create && record.ToString() == m_shown) {
+        ClearSecrets();
+        EndDialog(IDOK);
+        return;
+    }
     // The session hands the record back with the password's digest in it:
     // that text is shown nowhere.
     const DialogReply reply = WriteUserRecord(this, sessionHandle, record, create, recordId, group);
@@ -323,6 +339,8 @@ bool CPropertiesUserAdd::SaveFields(XmlElement& record)
     return SaveUserFields(this, record, recordId == -1, kMessages);
 }
 
+void CPropertiesUserAdd::TakeFields(XmlElement& record) const { TakeUserFields(this, record); }
+
 void CPropertiesUserAdd::ClearSecrets() { ClearPasswordFields(this); }
 
 // ---- the group dialog -----------------------------------------------------------
@@ -360,7 +378,13 @@ bool CPropertiesGroupAdd::SaveFields(XmlElement& record)
         RefuseEntry(this, "error_group_not_defined_name", kNameId);
         return false;
     }
+    TakeFields(record);
+    return true;
+}
+
+void CPropertiesGroupAdd::TakeFields(XmlElement& record) const
+{
+    const QString name = GetDlgItemText(kNameId);
     SetRecordField(record, QStringLiteral("_name"), name);
     SetRecordField(record, QStringLiteral("_login"), name);
-    return true;
 }

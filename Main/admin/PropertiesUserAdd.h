@@ -68,6 +68,8 @@ protected:
     virtual bool LoadRecord() = 0;
     // Adds the dialog's fields after "_acl"; false after a refusal shown to the user.
     virtual bool SaveFields(XmlElement& record) = 0;
+    // The same fields as they stand, unchecked.
+    virtual void TakeFields(XmlElement& record) const = 0;
     virtual void ClearSecrets() {}
     virtual int FocusId() const = 0;
     void MarkReadFailed();
@@ -84,6 +86,8 @@ private:
     int OnCellChanged(const GridCell& cell);
     void OnDoubleClick(const DataStruct& in);
     int GridCommand(const char16_t* command, int value = 0, void* payload = nullptr);
+    // The record OK writes, as the dialog stands, unchecked.
+    XmlElement Collect() const;
 
     const bool group;
     EmbeddedView grid;
@@ -91,6 +95,7 @@ private:
     std::vector<GridRow> gridRows;  // the cells as last delivered or changed
     bool sorted = false;            // the user sorted the grid: places changed
     XButton okButton, cancelButton;
+    QString m_shown;  // the stored record as the dialog would write it untouched
 };
 
 class CPropertiesUserAdd : public CPropertiesAddBase, public UserFieldIds {
@@ -105,6 +110,7 @@ protected:
     void PrepareFields() override;
     bool LoadRecord() override;
     bool SaveFields(XmlElement& record) override;
+    void TakeFields(XmlElement& record) const override;
     void ClearSecrets() override;
     int FocusId() const override { return kLoginId; }
 };
@@ -119,5 +125,6 @@ public:
 protected:
     bool LoadRecord() override;
     bool SaveFields(XmlElement& record) override;
+    void TakeFields(XmlElement& record) const override;
     int FocusId() const override { return kNameId; }
 };

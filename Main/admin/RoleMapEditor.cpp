@@ -175,11 +175,12 @@ void CRoleMapEditor::Load()
         return;
     }
     // The server's map takes only rows with source, group and target set:
-    // a row missing one is no part of it, and is not shown (the editor would
-    // refuse to save until it was deleted).
+    // a row missing one is no part of it and is not shown (the editor would
+    // refuse to save until it was deleted); it goes back as it came.
     name = record->name;
     rows = std::move(record->rows);
-    std::erase_if(rows, [](const Main::RoleMapRow& row) { return !row.IsComplete(); });
+    m_kept = std::move(record->kept);
+    m_read = Main::WriteRoleMap({name, rows, m_kept});
     m_loaded = true;
 }
 
@@ -322,16 +323,21 @@ bool CRoleMapEditor::Save()
 {
     if (!m_loaded || !CheckRows()) return false;
     name = GetDlgItemText(kNameId);
+    const QString text = Main::WriteRoleMap({name, rows, m_kept});
+    // Nothing changed: there is nothing to write.
+    if (text == m_read) return true;
     Main::DialogRequest r;
     r.session = sessionHandle;
     r.command = QStringLiteral("WriteDocument");
     r.value = documentId;
     r.value2 = 0;   // keep the document's lock as it is
     r.context = 1;  // no check by the server
-    r.text = Main::WriteRoleMap({name, rows});
+    r.text = text;
     r.errorKey = QStringLiteral("error_role_save");
     r.success = StatusIsOne;
-    return r.Run(this).ok;
+    if (!r.Run(this).ok) return false;
+    m_read = text;
+    return true;
 }
 
 void CRoleMapEditor::OnOK()

@@ -59,7 +59,8 @@ public:
 
     void OnAddRow();
     void OnDeleteRow();
-    // Writes the map; false (after the message) when it was refused.
+    // Writes the map; false (after the message) when it was refused. A map
+    // as it was read is not written.
     bool Save();
 
 protected:
@@ -83,6 +84,8 @@ private:
 
     QString name;
     Main::RoleMapRows rows;
+    std::vector<Main::RoleMapKeptRow> m_kept;  // read but not shown: written back as they came
+    QString m_read;                            // the map as read, in the written form
     IdNameList statuses;
     IdNameList groups;
     ComboControlMap m_choices;

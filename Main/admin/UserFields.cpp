@@ -79,7 +79,14 @@ bool Main::SaveUserFields(XDialog* dialog, XmlElement& record, bool newRecord, c
         return false;
     case UserEntryFault::NoPassword: RefuseEntry(dialog, messages.noPassword, UserFieldIds::kPasswordId); return false;
     }
-    SetRecordField(record, QStringLiteral("_login"), login);
+    TakeUserFields(dialog, record);
+    return true;
+}
+
+void Main::TakeUserFields(const XDialog* dialog, XmlElement& record)
+{
+    const QString password = dialog->GetDlgItemText(UserFieldIds::kPasswordId);
+    SetRecordField(record, QStringLiteral("_login"), dialog->GetDlgItemText(UserFieldIds::kLoginId));
     SetRecordField(record, QStringLiteral("_name"), dialog->GetDlgItemText(UserFieldIds::kNameId));
     // Both empty: the stored password stays as it is.
     if (!password.isEmpty()) SetRecordField(record, QStringLiteral("_password"), password);
@@ -88,7 +95,6 @@ bool Main::SaveUserFields(XDialog* dialog, XmlElement& record, bool newRecord, c
         for (int i = 0; i < list->count(); ++i)
             if (list->item(i)->isSelected()) member.push_back(list->item(i)->data(Qt::UserRole).toInt());
     SetRecordField(record, QStringLiteral("_groups"), WriteGroupList(member));
-    return true;
 }
 
 void Main::ClearPasswordFields(XDialog* dialog)

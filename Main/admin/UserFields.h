@@ -46,6 +46,8 @@ void ShowUserFields(XDialog* dialog, const XmlElement& record);
 // message and gives false. Otherwise adds "_login", "_name", "_password"
 // (only when one was typed) and "_groups".
 bool SaveUserFields(XDialog* dialog, XmlElement& record, bool newRecord, const UserEntryMessages& messages);
+// The same fields as they stand, unchecked: what the dialog would write.
+void TakeUserFields(const XDialog* dialog, XmlElement& record);
 void ClearPasswordFields(XDialog* dialog);
 
 // "ReadUser" of the record: false when it could not be read, after the error

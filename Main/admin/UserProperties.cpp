@@ -73,8 +73,14 @@ int CUserPropertiesMain::Save(XmlElement& record, bool newRecord)
 {
     static constexpr UserEntryMessages kMessages = {"user_no_login", "user_passwords_dont_match", "user_no_password"};
     if (!SaveUserFields(this, record, newRecord, kMessages)) return 0;
-    SetRecordField(record, QStringLiteral("_rights"), WriteUserRights(CheckedRights(this, false), false));
+    Collect(record);
     return 1;
+}
+
+void CUserPropertiesMain::Collect(XmlElement& record) const
+{
+    TakeUserFields(this, record);
+    SetRecordField(record, QStringLiteral("_rights"), WriteUserRights(CheckedRights(this, false), false));
 }
 
 // ---- the group page -----------------------------------------------------------
@@ -115,10 +121,16 @@ int CGroupPropertiesMain::Save(XmlElement& record)
         RefuseEntry(this, "group_no_name", kNameId);
         return 0;
     }
+    Collect(record);
+    return 1;
+}
+
+void CGroupPropertiesMain::Collect(XmlElement& record) const
+{
+    const QString name = GetDlgItemText(kNameId);
     SetRecordField(record, QStringLiteral("_name"), name);
     SetRecordField(record, QStringLiteral("_login"), name);
     SetRecordField(record, QStringLiteral("_rights"), WriteUserRights(CheckedRights(this, true), true));
-    return 1;
 }
 
 // ---- the sheet ----------------------------------------------------------------
@@ -205,6 +217,19 @@ void CUserProperties::Load()
     aclPage->ParseAcl(record.ChildText("_acl"));
     if (groupPage) groupPage->Load(record);
     if (userPage) userPage->Load(record);
+    m_shown = Collect().ToString();
+}
+
+XmlElement CUserProperties::Collect() const
+{
+    XmlElement record;
+    record.SetName(QStringLiteral("root"));
+    record.Add(QStringLiteral("_acl"), aclPage->BuildAcl());
+    if (groupPage)
+        groupPage->Collect(record);
+    else if (userPage)
+        userPage->Collect(record);
+    return record;
 }
 
 void CUserProperties::OnOK()
@@ -215,6 +240,12 @@ void CUserProperties::OnOK()
     record.Add(QStringLiteral("_acl"), aclPage->BuildAcl());
     const int accepted = groupPage ? groupPage->Save(record) : userPage->Save(record, recordId == 0);
     if (!accepted) return;
+    // An unchanged OK sends nothing.
+    if (recordId != 0 && record.ToString() == m_shown) {
+        if (userPage) userPage->ClearPasswords();
+        EndDialog(IDOK);
+        return;
+    }
 
     // The session hands the record back with the password's digest in it:
     // that text is shown nowhere.

@@ -37,6 +37,8 @@ public:
     // "_groups" and "_rights"; 0 after a refusal shown to the user.
     // A new user needs a password.
     int Save(XmlElement& record, bool newRecord);
+    // The same fields as they stand, unchecked.
+    void Collect(XmlElement& record) const;
     // Empties both password edits.
     void ClearPasswords();
 
@@ -57,6 +59,8 @@ public:
     void Load(const XmlElement& record);
     // Adds "_name", "_login" (the name again) and "_rights"; 0 after a refusal.
     int Save(XmlElement& record);
+    // The same fields as they stand, unchecked.
+    void Collect(XmlElement& record) const;
 
 protected:
     bool OnInitDialog() override;
@@ -92,6 +96,8 @@ protected:
 
 private:
     void Load();
+    // The record OK writes, from the pages as they stand, unchecked.
+    XmlElement Collect() const;
 
     EmbeddedViewBus bus;
     std::unique_ptr<CGroupPropertiesMain> groupPage;
@@ -100,4 +106,5 @@ private:
     TabPageList pages;
     XButton okButton, cancelButton;
     bool readFailed = false;
+    QString m_shown;  // the stored record as the sheet would write it untouched
 };

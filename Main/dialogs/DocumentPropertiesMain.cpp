@@ -2,6 +2,7 @@
 #include "bus/HelpPages.h"
 #include "Main/MainBus.h"
 #include "Main/dialogs/DialogRequest.h"
+#include "Main/model/RecordValues.h"
 #include "Main/dialogs/DocumentDialogs.h"
 #include "Main/dialogs/StripeProperties.h"
 #include "Main/server/ServerScripts.h"
@@ -106,6 +107,7 @@ bool CDocumentPropertiesMain::OnInitDialog()
         for (QWidget* w : findChildren<QWidget*>())
             if (XWin::Id(w) != IDCANCEL && XWin::Id(w) > 0) w->setEnabled(false);
     }
+    m_shown = Collect();
     return false;
 }
 
@@ -139,9 +141,8 @@ bool CDocumentPropertiesMain::OnCommand(int id, int code, QWidget* control)
     return XDialog::OnCommand(id, code, control);
 }
 
-void CDocumentPropertiesMain::OnOK()
+XmlElement CDocumentPropertiesMain::Collect() const
 {
-    if (readFailed) return;
     XmlElement out;
     out.SetName(QStringLiteral("root"));
     out.Set(QStringLiteral("_name"), GetDlgItemText(kNameId));
@@ -157,13 +158,23 @@ void CDocumentPropertiesMain::OnOK()
         c && c->currentIndex() >= 0 && size_t(c->currentIndex()) < codepages.size())
         out.Set(QStringLiteral("_codepage"), codepages[size_t(c->currentIndex())].name);
     out.Set(QStringLiteral("_publish_points"), Main::SelectedPublishPoints(Item<QListWidget>(kListId)));
+    return out;
+}
 
-    Main::DialogRequest write(sessionHandle, QStringLiteral("WriteDocument"), QStringLiteral("error_document_save"));
-    write.value = documentId;
-    write.value2 = 0;
-    write.context = 1;
-    write.text = out.ToString();
-    if (!write.Run(this).ok) return;  // the page stays open with the edits
+void CDocumentPropertiesMain::OnOK()
+{
+    if (readFailed) return;
+    // Only what the user changed goes to the server; an unchanged OK sends nothing.
+    const XmlElement changed = Main::ChangedFields(m_shown, Collect());
+    if (changed.ChildCount() > 0) {
+        Main::DialogRequest write(sessionHandle, QStringLiteral("WriteDocument"),
+                                  QStringLiteral("error_document_save"));
+        write.value = documentId;
+        write.value2 = 0;
+        write.context = 1;
+        write.text = changed.ToString();
+        if (!write.Run(this).ok) return;  // the page stays open with the edits
+    }
     if (XDialog* owner = Owner()) owner->EndDialog(IDOK);
 }
 

@@ -42,4 +42,7 @@ protected:
 
 private:
     XDialog* Owner() const;
+    // The fields OK writes, from the controls as they stand.
+    XmlElement Collect() const;
+    XmlElement m_shown;  // what Collect gave once the page was filled
 };

@@ -114,6 +114,8 @@ std::optional<QString> Main::MassPropertiesScript(const std::vector<DocumentKey>
         assignments += QStringLiteral("<#_url=") + quoted(choices.url) + QStringLiteral("#>");
         assignments += QStringLiteral("<#_file=") + quoted(choices.url) + QStringLiteral("#>");
     }
+    // Nothing chosen, nothing to do.
+    if (assignments.isEmpty()) return std::nullopt;
 
     QString script = QStringLiteral("<foreach name=x data=\"") + list.join(u',') + QStringLiteral("\">");
     script += QStringLiteral("<base[<foreach[x]._value>]>") + assignments;

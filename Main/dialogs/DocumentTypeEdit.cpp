@@ -136,13 +136,9 @@ bool DocumentTypeEdit::OnInitDialog()
     if (reply.ok)
         for (const XmlElement& row : Main::ParseReply(reply.text).children)
             grids.push_back({Main::ReplyInt(row.ChildText("id")), row.ChildText("name")});
-    int grid = IntField(record, "_grid_id");
-    if (grid == 0)
-        for (const IdNamePair& g : grids)
-            if (g.id != 0) {
-                grid = g.id;
-                break;
-            }
+    // An object without a grid of its own shows none chosen (or the list's
+    // entry numbered 0): a grid nobody picked must not become its list.
+    const int grid = IntField(record, "_grid_id");
 
     FillIdCombo(page->Item<QComboBox>(Page::kDesignTemplate), designTemplates, IntField(record, "_dtpl_id"),
                 QStringLiteral("own_template"));
@@ -273,35 +269,33 @@ bool DocumentTypeEdit::OnCommand(int id, int code, QWidget* control)
     return XDialog::OnCommand(id, code, control);
 }
 
-void DocumentTypeEdit::OnOK()
+XmlElement DocumentTypeEdit::Collect() const
 {
-    if (!page) {
-        EndDialog(IDOK);
-        return;
-    }
-    record.Child(QStringLiteral("_plugin")) = page->plugins.record;
-    record.SetInt(QStringLiteral("_image"), page->imageId);
-    record.Value(QStringLiteral("_url")) = page->GetDlgItemText(Page::kUrl);
-    record.Value(QStringLiteral("_name")) = GetDlgItemText(kName);
-    record.Value(QStringLiteral("_code")) = page->GetDlgItemText(Page::kCode);
+    XmlElement out = record;
+    if (!page) return out;
+    out.Child(QStringLiteral("_plugin")) = page->plugins.record;
+    out.SetInt(QStringLiteral("_image"), page->imageId);
+    out.Value(QStringLiteral("_url")) = page->GetDlgItemText(Page::kUrl);
+    out.Value(QStringLiteral("_name")) = GetDlgItemText(kName);
+    out.Value(QStringLiteral("_code")) = page->GetDlgItemText(Page::kCode);
     const bool custom = page->IsDlgButtonChecked(Page::kGridCustom) == BST_CHECKED;
-    record.Value(QStringLiteral("_grid_path")) = custom ? page->GetDlgItemText(Page::kGridPath) : QString();
-    record.Value(QStringLiteral("_grid_where")) = custom ? page->GetDlgItemText(Page::kGridWhere) : QString();
+    out.Value(QStringLiteral("_grid_path")) = custom ? page->GetDlgItemText(Page::kGridPath) : QString();
+    out.Value(QStringLiteral("_grid_where")) = custom ? page->GetDlgItemText(Page::kGridWhere) : QString();
 
     QStringList subtypes;
     for (int id : page->subtypes) subtypes << QString::asprintf("%d", id);
     subtypes << hiddenSubtypes;
-    record.Value(QStringLiteral("_subtypes")) = subtypes.join(u',');
-    record.SetInt(QStringLiteral("_default_subtype"), page->defaultSubtype);
+    out.Value(QStringLiteral("_subtypes")) = subtypes.join(u',');
+    out.SetInt(QStringLiteral("_default_subtype"), page->defaultSubtype);
 
     // A combo with nothing chosen leaves its field as it was: an empty
     // number would clear a setting nobody touched (a grid list that could
-    // not be read shows no grid).
+    // not be read, or an object without a grid, shows no grid).
     auto number = [](const QComboBox* combo) -> std::optional<int> {
         if (!combo || combo->currentIndex() < 0) return std::nullopt;
         return combo->currentData().toInt();
     };
-    if (const auto grid = number(page->Item<QComboBox>(Page::kGrid))) record.SetInt(QStringLiteral("_grid_id"), *grid);
+    if (const auto grid = number(page->Item<QComboBox>(Page::kGrid))) out.SetInt(QStringLiteral("_grid_id"), *grid);
     // clang-format off
     const struct { const char* field; int combo; } fields[] = {
         {"_ctpl_id", Page::kContentTemplate}, {"_dtpl_id", Page::kDesignTemplate}, {"_rolemap", Page::kRoleMap},
@@ -309,15 +303,21 @@ void DocumentTypeEdit::OnOK()
     // clang-format on
     for (const auto& f : fields)
         if (const auto value = number(page->Item<QComboBox>(f.combo)))
-            record.Value(QString::fromLatin1(f.field)) = QString::asprintf("%d", *value);
+            out.Value(QString::fromLatin1(f.field)) = QString::asprintf("%d", *value);
     if (const QComboBox* combo = page->Item<QComboBox>(Page::kCodePage);
         combo && combo->currentIndex() >= 0 && size_t(combo->currentIndex()) < codePages.size()) {
         const int index = combo->currentIndex();
-        record.Value(QStringLiteral("_codepage")) =
+        out.Value(QStringLiteral("_codepage")) =
             existing && index == 0 ? QStringLiteral("1") : codePages[size_t(index)].name;
     }
 
-    page->links.Save(record.Child(QStringLiteral("_links")));
-    record.Value(QStringLiteral("_file")) = record.Value(QStringLiteral("_url"));
+    page->links.Save(out.Child(QStringLiteral("_links")));
+    out.Value(QStringLiteral("_file")) = out.Value(QStringLiteral("_url"));
+    return out;
+}
+
+void DocumentTypeEdit::OnOK()
+{
+    record = Collect();
     EndDialog(IDOK);
 }

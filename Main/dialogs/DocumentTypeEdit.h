@@ -115,7 +115,10 @@ public:
     // Sub-type ids the window's types lack, as written: kept after the shown ones.
     QStringList hiddenSubtypes;
 
+    // The record as OK leaves it (as given until then).
     XmlElement GetRecord() const { return record; }
+    // The record as OK would leave it now, from the controls.
+    XmlElement Collect() const;
     DocumentTypeEditProperties* Page() const { return page.data(); }
     GroupBoxTabs& Tabs() { return tabs; }
     CPictureArea& Picture() { return picture; }

@@ -51,7 +51,7 @@ QString FolderLinks::LibrariesScript()
 {
     return QStringLiteral(
         "<root><foreach name=x path=\"settings.links.$\" type=folders><link><name><foreach[x]._id>"
-        "</name><links><foreach[x].links></links></link></foreach></root>");
+        "</name><_name><foreach[x]._name.html></_name><links><foreach[x].links></links></link></foreach></root>");
 }
 
 void FolderLinks::Load(const XmlElement& linksElement, BusHandle session)
@@ -80,18 +80,17 @@ void FolderLinks::Load(const XmlElement& linksElement, BusHandle session)
         }
     }
 
+    // Every library comes with its name and mount points in the one reply:
+    // a read per library would make the dialog wait for each of them.
     const XmlElement found = Main::ParseReply(Main::RunQuietScript(session, LibrariesScript()));
-    for (const XmlElement& row : found.children) {
-        const int id = Main::ReplyInt(row.ChildText(QStringLiteral("name")));
-        Main::DialogRequest read(session, QStringLiteral("ReadDocument"));
-        read.value = id;
-        const Main::DialogReply reply = read.Run(nullptr);
-        if (!reply.ok) continue;
-        const XmlElement library(reply.text);
-        const QString name = library.ChildText(QStringLiteral("_name"));
+    for (const XmlElement& library : found.children) {
+        const int id = Main::ReplyInt(library.ChildText(QStringLiteral("name")));
+        const XmlElement* named = library.Find(QStringLiteral("_name"));
+        const QString name = named ? named->text : QString();
         const DocumentKey key = ServerObject(id);
-        for (LinkEntry& link : links)
-            if (link.key == key) link.name = name;
+        if (named)
+            for (LinkEntry& link : links)
+                if (link.key == key) link.name = name;
         LinkList mounts;
         if (const XmlElement* points = library.Find(QStringLiteral("links"))) {
             XmlElement parsedPoints;

@@ -29,15 +29,17 @@ class FolderLinks {
 public:
     LinkList links;
     // The libraries read, in the server's order: id = the library's folder
-    // id, name = its "_name"; a library that could not be read is missing.
-    // libraryMounts holds the mount points of each, under the same position.
+    // id, name = its "_name". libraryMounts holds the mount points of each,
+    // under the same position.
     IdNameList libraries;
     std::vector<LinkList> libraryMounts;
 
     // Takes the links of a record's "_links" element, then asks the server
-    // for the linked folders' names and for the link libraries (one
-    // "ReadDocument" each), naming library links by their library and mount
-    // point. Failed requests leave names and libraries missing, silently.
+    // for the linked folders' names and, in one script, for every link
+    // library with its name and mount points, naming library links by their
+    // library and mount point. However many libraries there are, that is two
+    // requests at most. Failed requests leave names and libraries missing,
+    // silently.
     void Load(const XmlElement& linksElement, BusHandle session);
     // Appends a link unless one to the same folder or library is there.
     bool Add(const LinkEntry& link);

@@ -70,7 +70,13 @@ void GroupBoxTabs::Select(int tab)
     if (tab >= 0 && size_t(tab) < tabWindows.size()) {
         const std::vector<QWidget*>& windows = tabWindows[size_t(tab)];
         for (QWidget* w : windows) w->show();
-        if (!windows.empty()) windows.front()->setFocus();
+        // The first that takes the focus from the keys: a label first in
+        // the tab would hold a focus nobody sees, and Tab would start from
+        // nowhere.
+        const auto first = std::find_if(windows.begin(), windows.end(), [](const QWidget* w) {
+            return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled();
+        });
+        if (first != windows.end()) (*first)->setFocus();
     }
     if (tabControl) tabControl->update();
 }

@@ -30,8 +30,8 @@ public:
     // group box (its top-left or bottom-right corner inside it) to the same
     // place relative to the host as it had to the box; then hides them all.
     void Build();
-    // Shows the windows of one tab, the first with the focus; an index
-    // outside the tabs hides everything.
+    // Shows the windows of one tab, the first that takes the focus by Tab
+    // with the focus; an index outside the tabs hides everything.
     void Select(int tab);
     // The text of host's child with that id; empty when there is none.
     QString GetItemText(int id) const;

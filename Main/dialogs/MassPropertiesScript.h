@@ -22,7 +22,7 @@ struct MassPropertiesChoices {
 // under its path. Every text is escaped as a quoted value of the template
 // language. No script when a text holds a carriage return or a line feed:
 // a line break has no place in a code page name or an address, and the
-// caller sends nothing then.
+// caller sends nothing then; none either when every choice is "unchanged".
 std::optional<QString> MassPropertiesScript(const std::vector<DocumentKey>& ids, const MassPropertiesChoices& choices);
 
 }  // namespace Main

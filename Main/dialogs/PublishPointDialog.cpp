@@ -87,6 +87,13 @@ void CPublishPointDialog::DoDataExchange(XDataExchange& dx)
     DDX_Text(dx, kPathId, htmlRoot);
     DDX_Check(dx, kRemoveFilesId, removeFiles);
     DDX_Check(dx, kActiveId, active);
+    // Any other method text shows, and goes back, as "ftp".
+    if (dx.m_bSaveAndValidate)
+        method = IsDlgButtonChecked(kScpId)         ? QStringLiteral("scp")
+                 : IsDlgButtonChecked(kFtpActiveId) ? QStringLiteral("ftp_active")
+                                                    : QStringLiteral("ftp");
+    else
+        CheckRadioButton(kFtpId, kScpId, method == u"scp" ? kScpId : method == u"ftp_active" ? kFtpActiveId : kFtpId);
     DDX_Control(dx, IDOK, m_ok);
     DDX_Control(dx, IDCANCEL, m_cancel);
 }
@@ -95,8 +102,6 @@ bool CPublishPointDialog::OnInitDialog()
 {
     Main::SetHelpPage(HelpPages::Page(HelpPages::kPublishPoint));
     XDialog::OnInitDialog();
-    const int checked = method == u"scp" ? kScpId : method == u"ftp_active" ? kFtpActiveId : kFtpId;
-    CheckRadioButton(kFtpId, kScpId, checked);
     if (auto* field = qobject_cast<QLineEdit*>(GetDlgItem(kPasswordId))) {
         field->clear();
         field->setPlaceholderText(password.isEmpty() ? QString()
@@ -134,9 +139,6 @@ void CPublishPointDialog::OnOK()
         password = typed;
         ConnectionSecrets::Wipe(typed);
     }
-    method = IsDlgButtonChecked(kScpId)         ? QStringLiteral("scp")
-             : IsDlgButtonChecked(kFtpActiveId) ? QStringLiteral("ftp_active")
-                                                : QStringLiteral("ftp");
     ClearPasswordField();
     EndDialog(IDOK);
 }

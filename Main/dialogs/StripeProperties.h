@@ -202,7 +202,9 @@ public:
 
     // The record OK writes, from the pages as they stand.
     XmlElement BuildRecord();
-    // Writes the record; true when the server took it (the sheet then ends).
+    // Writes the record (of an existing folder only the fields the user
+    // changed, and nothing when none changed); true when the server took it
+    // or there was nothing to write (the sheet then ends).
     bool Save();
 
 protected:
@@ -214,4 +216,5 @@ protected:
 private:
     TabPageList pages;
     bool readFailed = false;
+    XmlElement m_shown;  // the record BuildRecord gave once the pages were filled
 };

@@ -3,6 +3,7 @@
 #include "Main/MainBus.h"
 #include "Main/dialogs/DialogRequest.h"
 #include "Main/dialogs/StripeProperties.h"
+#include "Main/model/RecordValues.h"
 #include "Main/server/ServerScripts.h"
 #include <QPainter>
 
@@ -99,6 +100,7 @@ bool CStripePropertiesDlg::OnInitDialog()
                                                                      ? record.Find(QStringLiteral("_id"))->text
                                                                      : QString())));
     mainPage.setFocus();
+    m_shown = BuildRecord();
     return false;
 }
 
@@ -124,7 +126,14 @@ XmlElement CStripePropertiesDlg::BuildRecord()
 bool CStripePropertiesDlg::Save()
 {
     if (readFailed) return false;
-    requestText = BuildRecord().ToString();
+    XmlElement out = BuildRecord();
+    if (!IsNewFolder()) {
+        // Only what the user changed goes to the server; an unchanged OK
+        // sends nothing.
+        out = Main::ChangedFields(m_shown, out);
+        if (out.ChildCount() == 0) return true;
+    }
+    requestText = out.ToString();
     Main::DialogRequest write;
     write.session = session;
     write.text = requestText;

@@ -363,20 +363,20 @@ bool CStripePropertiesMain::OnCommand(int id, int code, QWidget* control)
 
 XmlElement CStripePropertiesMain::GetRecord()
 {
-    record = XmlElement();
-    record.Set(QStringLiteral("_name"), GetDlgItemText(kName));
-    record.Set(QStringLiteral("_code"), GetDlgItemText(kCode));
-    record.Set(QStringLiteral("_url"), GetDlgItemText(kUrl));
-    record.Set(QStringLiteral("_file"), GetDlgItemText(kUrl));
-    WriteCombo(record, kContentTemplate, "_ctpl_id");
-    WriteCombo(record, kDesignTemplate, "_dtpl_id");
-    WriteCombo(record, kRolemap, "_rolemap");
-    WriteCodePage(record, kCodePage, "_codepage");
-    record.Set(QStringLiteral("_publish_points"), Main::SelectedPublishPoints(Item<QListWidget>(kPublishList)));
+    XmlElement out;
+    out.Set(QStringLiteral("_name"), GetDlgItemText(kName));
+    out.Set(QStringLiteral("_code"), GetDlgItemText(kCode));
+    out.Set(QStringLiteral("_url"), GetDlgItemText(kUrl));
+    out.Set(QStringLiteral("_file"), GetDlgItemText(kUrl));
+    WriteCombo(out, kContentTemplate, "_ctpl_id");
+    WriteCombo(out, kDesignTemplate, "_dtpl_id");
+    WriteCombo(out, kRolemap, "_rolemap");
+    WriteCodePage(out, kCodePage, "_codepage");
+    out.Set(QStringLiteral("_publish_points"), Main::SelectedPublishPoints(Item<QListWidget>(kPublishList)));
     const bool useDefault = IsDlgButtonChecked(kGridDefault) == BST_CHECKED || GetDlgItemText(kGridPath).isEmpty();
-    record.Set(QStringLiteral("_grid_path"), useDefault ? DefaultGridPath() : GetDlgItemText(kGridPath));
-    record.Set(QStringLiteral("_grid_where"), useDefault ? QString() : GetDlgItemText(kGridWhere));
-    return record;
+    out.Set(QStringLiteral("_grid_path"), useDefault ? DefaultGridPath() : GetDlgItemText(kGridPath));
+    out.Set(QStringLiteral("_grid_where"), useDefault ? QString() : GetDlgItemText(kGridWhere));
+    return out;
 }
 
 // ---- the defaults pages' shared part ----------------------------------------
@@ -485,14 +485,14 @@ bool CStripePropertiesNewStripe::OnCommand(int id, int code, QWidget* control)
 
 XmlElement CStripePropertiesNewStripe::GetRecord()
 {
-    record = XmlElement();
-    record.Set(QStringLiteral("$folder_namemask"), GetDlgItemText(1012));
-    record.Set(QStringLiteral("$folder_codemask"), GetDlgItemText(1013));
-    WriteDefaults(record, "rolemap");
+    XmlElement out;
+    out.Set(QStringLiteral("$folder_namemask"), GetDlgItemText(1012));
+    out.Set(QStringLiteral("$folder_codemask"), GetDlgItemText(1013));
+    WriteDefaults(out, "rolemap");
     const bool useDefault = IsDlgButtonChecked(1083) == BST_CHECKED;
-    record.Set(QStringLiteral("$folder_grid_path"), useDefault ? DefaultGridPath() : GetDlgItemText(1048));
-    record.Set(QStringLiteral("$folder_grid_where"), useDefault ? QString() : GetDlgItemText(1046));
-    return record;
+    out.Set(QStringLiteral("$folder_grid_path"), useDefault ? DefaultGridPath() : GetDlgItemText(1048));
+    out.Set(QStringLiteral("$folder_grid_where"), useDefault ? QString() : GetDlgItemText(1046));
+    return out;
 }
 
 // ---- the new-document defaults page -----------------------------------------
@@ -533,8 +533,8 @@ bool CStripePropertiesNewDocument::OnInitDialog()
 
 XmlElement CStripePropertiesNewDocument::GetRecord()
 {
-    record = XmlElement();
-    record.Set(QStringLiteral("$document_namemask"), GetDlgItemText(1012));
-    WriteDefaults(record, "status");
-    return record;
+    XmlElement out;
+    out.Set(QStringLiteral("$document_namemask"), GetDlgItemText(1012));
+    WriteDefaults(out, "status");
+    return out;
 }

@@ -163,6 +163,8 @@ bool CUserEdit::Save()
         // A cleared password field is no new password: the stored one stays.
         if (const XmlElement* password = values.Find(kPassword); password && Main::IsEmptyPasswordValue(password->text))
             values.RemoveChildren(kPassword);
+        // The form gives only what the user changed: nothing, nothing to write.
+        if (values.ChildCount() == 0) return true;
         return WriteValues(documentKey.id, m_created ? 1 : 0, values);
     }
     return SaveNewRecord(values);

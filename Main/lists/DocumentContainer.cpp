@@ -77,6 +77,22 @@ int CDocumentContainer::SetCurrentDocument(const DocumentKey& key)
     return SendToGrid(d);
 }
 
+GridPlace CDocumentContainer::GetPlace() const
+{
+    GridPlace place;
+    DataStruct d = MakeCommand(u"GetPlace");
+    d.payload = &place;
+    SendToGrid(d);
+    return place;
+}
+
+int CDocumentContainer::SetPlace(const GridPlace& place)
+{
+    DataStruct d = MakeCommand(u"SetPlace");
+    d.payload = const_cast<GridPlace*>(&place);
+    return SendToGrid(d) ? d.value : 0;
+}
+
 int CDocumentContainer::Invalidate()
 {
     update();

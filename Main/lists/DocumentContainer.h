@@ -11,6 +11,7 @@
 // Main/lists/PluginLists.h, the lower right pane in Main/lists/PreviewPane.h.
 #include "bus/Catcher.h"
 #include "bus/DocumentKey.h"
+#include "bus/GridCells.h"
 #include "xml/XmlElement.h"
 #include <QPixmap>
 #include <QPointer>
@@ -45,6 +46,11 @@ public:
     virtual int CopySelectedDocumentsData();
     virtual int SetFocus();
     virtual int SetCurrentDocument(const DocumentKey& key);
+    // Where the user stands in the list (current and selected documents and
+    // the rows around), and that place stood on again after the rows came
+    // anew (GridPlace); an empty place when the list has no grid.
+    virtual GridPlace GetPlace() const;
+    virtual int SetPlace(const GridPlace& place);
     // SetFolder with the container's own folder (flag 1: past the grid's
     // reply cache), then "SelectItem" to the owner with the current document
     // as it was before; the result of that send.

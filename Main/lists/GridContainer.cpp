@@ -6,11 +6,13 @@
 #include "Main/server/ServerScripts.h"
 #include "bus/BusGlue.h"
 #include "xcontrols/web/HTML.h"
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPointer>
 #include <QChildEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -415,9 +417,33 @@ void CGridContainer::paintEvent(QPaintEvent*)
 
 int CGridContainer::SetCurrentDocument(const DocumentKey& key)
 {
-    if (m_loading) m_reselect = key;
+    if (m_loading) {
+        m_place = GridPlace();
+        m_place.current = key;
+    }
     return CDocumentContainer::SetCurrentDocument(key);
 }
+
+GridPlace CGridContainer::GetPlace() const
+{
+    // A list still waiting for its first rows stands where it was told to.
+    GridPlace place = CDocumentContainer::GetPlace();
+    return place.IsEmpty() && m_loading ? m_place : place;
+}
+
+int CGridContainer::SetPlace(const GridPlace& place)
+{
+    if (m_loading) m_place = place;
+    return CDocumentContainer::SetPlace(place);
+}
+
+void CGridContainer::KeepPlaceFor(const DocumentKey& key)
+{
+    // Another folder's rows hold nothing of this one's place.
+    m_place = key.IsEmpty() || key == folderKey ? GetPlace() : GridPlace();
+}
+
+void CGridContainer::ApplyPlace() { CDocumentContainer::SetPlace(std::exchange(m_place, GridPlace())); }
 
 void CGridContainer::SetFolder(const DocumentKey& key, const XmlElement& folder, int flag)
 {
@@ -429,7 +455,7 @@ void CGridContainer::Load(const DocumentKey& key, const XmlElement& folder, int 
 {
     m_reloadFlag = reloadFlag;
     m_writeFilterPage = writeFilterPage;
-    m_reselect = GetCurrentDocument();
+    KeepPlaceFor(key);
     if (!key.IsEmpty()) {
         folderKey = key;
         folderElement = folder;
@@ -736,7 +762,7 @@ void CGridContainer::ApplyData(const XmlElement& reply)
 
     const XmlElement* replyData = reply.Find(QStringLiteral("data"));
     BuildRows(replyData ? *replyData : XmlElement(), 0, -1, 1);
-    SetCurrentDocument(m_reselect);
+    ApplyPlace();
 }
 
 void CGridContainer::SetPageCount(int count)
@@ -1216,6 +1242,16 @@ bool CGridContainer::eventFilter(QObject* watched, QEvent* e)
     // An edit left open in a cell when the focus goes to the search box is
     // dropped: its text is not the search's, nor written later by an Enter.
     if (e->type() == QEvent::FocusIn && watched == m_find->edit) CancelCellEdit();
+    // So is one the user leaves for another part of the window: standing
+    // over its row unsent it would pass for the row's value, and the list
+    // would write it whenever it went. A box or a menu of its own (the
+    // window losing the focus, a popup) leaves it open.
+    if (e->type() == QEvent::FocusOut && watched->property("quorCellEditor").toBool()) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+        const QWidget* now = QApplication::focusWidget();
+        const bool inGrid = now && innerView && (now == innerView || innerView->isAncestorOf(now));
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && now && !inGrid) CancelCellEdit();
+    }
     if (e->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(e);
         // A cell editor keeps Esc: it takes back what was typed.

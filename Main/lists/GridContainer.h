@@ -69,9 +69,11 @@ public:
     ~CGridContainer() override;
 
     void SetSharedImages(const QList<QPixmap>* images, const std::map<int, int>* typeImages) override;
-    // While the folder's rows are on their way the key is kept and its row
-    // made current when they arrive.
+    // While the folder's rows are on their way the key (the place) is kept
+    // and stood on when they arrive.
     int SetCurrentDocument(const DocumentKey& key) override;
+    GridPlace GetPlace() const override;
+    int SetPlace(const GridPlace& place) override;
     void SetFolder(const DocumentKey& key, const XmlElement& folder, int flag) override;
     virtual void Load(const DocumentKey& key, const XmlElement& folder, int reloadFlag, int writeFilterPage);
 
@@ -160,6 +162,12 @@ protected:
     void SetPageCount(int count);
     void SetTemplateId(int id) { m_gridTemplateId = id; }
     void SetLoadingShown(bool on);
+    // The place to stand on after the load of key begins: the user's, when
+    // it is the folder shown; none for another folder.
+    void KeepPlaceFor(const DocumentKey& key);
+    // The kept place stood on in the rows just built, then forgotten.
+    void ApplyPlace();
+    bool HasPlace() const { return !m_place.IsEmpty(); }
 
 private:
     void LayOut();
@@ -185,7 +193,9 @@ private:
     std::map<int, std::map<int, QString>> m_choiceLabels;
     int m_reloadFlag = 0;
     int m_writeFilterPage = 0;
-    DocumentKey m_reselect;
+    // The user's place when the last load began (or as given while it
+    // runs): stood on again in the rows that load brings.
+    GridPlace m_place;
     DocumentKey m_requestKey;
     QString m_fields;
     KeyedElement m_lastDataRequest;

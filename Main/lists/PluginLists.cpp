@@ -89,6 +89,7 @@ void CMainPluginGridContainer::SetFolder(const DocumentKey& key, const XmlElemen
     const int page = std::max(CurrentPage(), 1);
     element.Set(QStringLiteral("limit"), QStringLiteral("%1,%2").arg((page - 1) * kPageSize).arg(kPageSize));
     element.Set(QStringLiteral("custom"), whereText);
+    KeepPlaceFor(key);
     StoreFolder(key, element);
     SetLoadingShown(true);
 
@@ -110,8 +111,11 @@ void CMainPluginGridContainer::SetFolder(const DocumentKey& key, const XmlElemen
     }
     const std::optional<QString> editable = Ask(QStringLiteral("IsGridEditable"), Request(folderKey.id).ToString());
     const int readOnly = editable && *editable == u"yes" ? 0 : 1;
-    if (const std::optional<QString> rows = Ask(QStringLiteral("GetDirectoryList"), listText))
+    if (const std::optional<QString> rows = Ask(QStringLiteral("GetDirectoryList"), listText)) {
         BuildRows(XmlElement(*rows), readOnly, folderKey.source, 0);
+        // A first visit makes no row current: only a place the user had is stood on.
+        if (HasPlace()) ApplyPlace();
+    }
     SetLoadingShown(false);
 }
 
@@ -162,7 +166,9 @@ int CMainPluginGridContainer::OnBusCommand(BusHandle handle, const DataStruct* i
         return 1;
     }
     DataStruct forward = *in;
-    forward.key.source = folderKey.source;
+    // A row's key is the plug-in's; "no row" (the empty key) stays no row,
+    // never a plug-in object numbered 0.
+    if (!forward.key.IsEmpty()) forward.key.source = folderKey.source;
     return CGridContainer::OnBusCommand(handle, &forward, out);
 }
 

@@ -1,10 +1,14 @@
 #include "Main/lists/PreviewPage.h"
-#include <QChildEvent>
+#include "xcontrols/web/PageScheme.h"
+#include "xcontrols/web/UserClicks.h"
 #include <QDesktopServices>
-#include <QKeyEvent>
-#include <QMouseEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QUrlQuery>
-#include <QWebEngineScript>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 #include <utility>
 
@@ -17,97 +21,152 @@ PreviewPage::Opener& OpenerSlot()
 
 // Text of a URL piece with its percent escapes (and "+" of forms) undone.
 QString Decoded(QString text) { return QUrl::fromPercentEncoding(text.replace(u'+', u' ').toUtf8()); }
+
+bool IsKeyItem(const QString& item)
+{
+    return Decoded(item).section(u'=', 0, 0).trimmed().compare(u"userkey", Qt::CaseInsensitive) == 0;
+}
+
+bool HasKeyItem(const QUrl& url)
+{
+    for (const QString& item : url.query(QUrl::FullyEncoded).split(u'&'))
+        if (IsKeyItem(item)) return true;
+    return false;
+}
 }  // namespace
 
-PreviewPage::Opener PreviewPage::SetOpener(Opener opener)
+PreviewPage::Opener PreviewPage::SetOpener(Opener opener) { return std::exchange(OpenerSlot(), std::move(opener)); }
+
+PreviewPage::PreviewPage(QWebEngineView* view)
+    : GuardedPage(view),
+      m_clicks(new UserClicks(view, this)),
+      m_network(new QNetworkAccessManager(this)),
+      m_base(PageScheme::NewBaseUrl())
 {
-    Opener before = std::move(OpenerSlot());
-    OpenerSlot() = std::move(opener);
-    return before;
+    connect(m_clicks, &UserClicks::decided, this, [this](const QUrl& url, bool clicked) {
+        if (!clicked || !OpenOutside(url)) emit refused(url);
+    });
 }
 
-PreviewPage::PreviewPage(QWebEngineView* view) : GuardedPage(view), m_view(view)
+PreviewPage::~PreviewPage()
 {
-    connect(this, &QWebEnginePage::linkHovered, this, [this](const QString& url) { m_hovered = QUrl(url); });
-    // The view's input reaches the widget the engine puts into it; it may come later.
-    view->installEventFilter(this);
-    for (QObject* child : view->children()) Watch(child);
+    if (m_fetch) {
+        m_fetch->disconnect(this);
+        m_fetch->abort();
+    }
+    ReleaseStoredPage();
 }
 
-PreviewPage::~PreviewPage() { *m_alive = false; }
-
-void PreviewPage::Watch(QObject* child)
+void PreviewPage::ReleaseStoredPage()
 {
-    if (child && child->isWidgetType()) child->installEventFilter(this);
+    if (m_stored.isEmpty()) return;
+    PageScheme::Release(m_stored);
+    m_stored.clear();
+}
+
+QUrl PreviewPage::WithoutKey(const QUrl& url)
+{
+    if (!url.hasQuery()) return url;
+    QStringList kept;
+    for (const QString& item : url.query(QUrl::FullyEncoded).split(u'&'))
+        if (!item.isEmpty() && !IsKeyItem(item)) kept << item;
+    QUrl out = url;
+    out.setQuery(kept.isEmpty() ? QString() : kept.join(u'&'), QUrl::StrictMode);
+    return out;
 }
 
 void PreviewPage::Load(const QUrl& url)
 {
+    // A fetch under way is dropped: its end shows nothing.
+    if (QNetworkReply* old = std::exchange(m_fetch, nullptr)) old->abort();
+    m_clicks->Clear();
+    m_requested = url;
     m_secret = QUrlQuery(url).queryItemValue(QStringLiteral("userkey"), QUrl::FullyDecoded);
-    m_clicked.clear();
-    load(url);
-}
-
-bool PreviewPage::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_view) {
-        if (event->type() == QEvent::ChildAdded) Watch(static_cast<QChildEvent*>(event)->child());
-    } else if (event->type() == QEvent::MouseButtonRelease &&
-               static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        // Only the link the view shows under the mouse counts, not whatever the page does with the click.
-        m_clicked = m_hovered;
-        m_clickTime.start();
-    } else if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat()) AskFocusedLink();
+    m_address = WithoutKey(url);
+    const QString scheme = url.scheme().toLower();
+    if (!HasKeyItem(url) || (scheme != u"http" && scheme != u"https")) {
+        ReleaseStoredPage();
+        load(url);
+        return;
     }
-    return GuardedPage::eventFilter(watched, event);
-}
-
-void PreviewPage::AskFocusedLink()
-{
-    // Which link has the focus, asked in the program's own script world,
-    // where the page's scripts cannot change what the document answers.
-    static const QString code = QStringLiteral(
-        "(function () { var e = document.activeElement;"
-        " while (e && e.tagName !== 'A' && e.tagName !== 'AREA') e = e.parentElement;"
-        " return e && typeof e.href === 'string' ? e.href : ''; })()");
-    const quint64 gesture = ++m_keyGesture;
-    m_keyLink.clear();
-    m_keyAnswered = false;
-    m_keyWaiting.clear();
-    m_keyTime.start();
-    // A page going away answers what is pending empty while it is taken down.
-    runJavaScript(code, QWebEngineScript::ApplicationWorld, [this, alive = m_alive, gesture](const QVariant& answer) {
-        if (!*alive || gesture != m_keyGesture) return;
-        m_keyAnswered = true;
-        m_keyLink = QUrl(answer.toString());
-        // Navigations that came before the answer are decided now.
-        const QList<QUrl> waiting = std::exchange(m_keyWaiting, {});
-        for (const QUrl& url : waiting)
-            if (TakeKey(url)) OpenOutside(url);
+    // The address with the key goes to the window's server alone, and only
+    // from here: the page never sees it.
+    if (!PageScheme::SameOrigin(url, Server())) {
+        emit refused(m_address);
+        return;
+    }
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setTransferTimeout(kStallMs);
+    request.setHeader(QNetworkRequest::UserAgentHeader, profile()->httpUserAgent());
+    request.setRawHeader("Accept-Language", profile()->httpAcceptLanguage().toUtf8());
+    QNetworkReply* reply = m_network->get(request);
+    m_fetch = reply;
+    connect(reply, &QNetworkReply::redirected, reply, [this, reply](const QUrl& to) {
+        // The server may move the preview on itself, nowhere else.
+        if (PageScheme::SameOrigin(to, Server()))
+            emit reply->redirectAllowed();
+        else
+            reply->abort();
     });
+    connect(reply, &QNetworkReply::sslErrors, reply, [this, reply](const QList<QSslError>&) {
+        // As for the pages: the server's own certificate when its connection trusts it.
+        const QSslCertificate leaf = reply->sslConfiguration().peerCertificate();
+        if (!leaf.isNull() && PageGuard::TrustedCertificate(Server(), leaf.toDer())) reply->ignoreSslErrors();
+    });
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > kMaxPageBytes) reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { Fetched(reply); });
 }
 
-bool PreviewPage::Same(const QUrl& a, const QUrl& b)
+void PreviewPage::Fetched(QNetworkReply* reply)
 {
-    return a.adjusted(QUrl::NormalizePathSegments) == b.adjusted(QUrl::NormalizePathSegments);
+    reply->deleteLater();
+    if (reply != m_fetch) return;  // a later load took over
+    m_fetch.clear();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QByteArray body = reply->readAll();
+    // A transfer that failed, was cut or went too far is no page; the server's
+    // own answer (an error page too) is shown as it came.
+    if (!status.isValid() || body.size() > kMaxPageBytes ||
+        (reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied)) {
+        ReleaseStoredPage();
+        load(QUrl(QStringLiteral("about:blank")));
+        return;
+    }
+    m_address = WithoutKey(reply->url());
+    QByteArray type = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    type.replace(' ', "");
+    Show(body, type.isEmpty() ? QByteArrayLiteral("text/html") : type);
 }
 
-bool PreviewPage::TakeClick(const QUrl& url)
+void PreviewPage::Show(const QByteArray& body, const QByteArray& contentType)
 {
-    if (m_clicked.isEmpty() || !m_clickTime.isValid() || m_clickTime.elapsed() > kClickMs) return false;
-    if (!Same(m_clicked, url)) return false;
-    m_clicked.clear();  // one opening per click
-    return true;
+    ReleaseStoredPage();
+    // Under the address without the key, in the server's origin, as a page
+    // the engine had loaded itself.
+    if (PageScheme::FitsDataUrl(body)) {
+        setContent(body, QString::fromLatin1(contentType), m_address);
+        return;
+    }
+    // Too long for that: kept for the page scheme, its relative addresses
+    // still the server's.
+    const bool html = contentType.toLower().startsWith("text/html");
+    m_stored = PageScheme::Store(profile(), m_base, html ? WithBase(body, m_address) : body, contentType);
+    load(m_stored);
 }
 
-bool PreviewPage::TakeKey(const QUrl& url)
+QByteArray PreviewPage::WithBase(const QByteArray& html, const QUrl& base)
 {
-    if (m_keyLink.isEmpty() || !m_keyTime.isValid() || m_keyTime.elapsed() > kClickMs) return false;
-    if (!Same(m_keyLink, url)) return false;
-    m_keyLink.clear();  // one opening per key press
-    return true;
+    const QByteArray element = "<base href=\"" + base.toEncoded().replace('"', "%22") + "\">";
+    qsizetype at = html.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (at < html.size() && QChar::isSpace(uchar(html[at]))) ++at;
+    if (html.mid(at, 9).toLower() == "<!doctype") {
+        const qsizetype end = html.indexOf('>', at);
+        if (end >= 0) at = end + 1;
+    }
+    return html.left(at) + element + html.mid(at);
 }
 
 bool PreviewPage::OpenOutside(const QUrl& url)
@@ -124,9 +183,8 @@ QUrl PreviewPage::WithoutSecret(const QUrl& url, const QString& secret)
     if (url.hasQuery()) {
         QStringList kept;
         for (const QString& item : url.query(QUrl::FullyEncoded).split(u'&')) {
-            const QString decoded = Decoded(item);
-            if (decoded.section(u'=', 0, 0).trimmed().compare(u"userkey", Qt::CaseInsensitive) == 0) continue;
-            if (!secret.isEmpty() && decoded.contains(secret)) continue;
+            if (IsKeyItem(item)) continue;
+            if (!secret.isEmpty() && Decoded(item).contains(secret)) continue;
             kept << item;
         }
         kept.removeAll(QString());
@@ -143,17 +201,17 @@ bool PreviewPage::acceptNavigationRequest(const QUrl& url, NavigationType type, 
     if (!isMainFrame || PageGuard::AllowsNavigation(url, Server()))
         return GuardedPage::acceptNavigationRequest(url, type, isMainFrame);
     // Another host never opens in the pane; in the desktop's browser only
-    // what the user clicked, without the key.
+    // what the user followed, without the key.
     const bool web = url.scheme() == u"http" || url.scheme() == u"https";
     if (web && type == NavigationTypeLinkClicked) {
-        if (TakeClick(url) && OpenOutside(url)) return false;
-        // A key press on a link whose answer is still to come: decided when it comes.
-        const bool keyFresh = m_keyTime.isValid() && m_keyTime.elapsed() <= kClickMs;
-        if (keyFresh && !m_keyAnswered) {
-            if (!m_keyWaiting.contains(url) && m_keyWaiting.size() < kKeyWaitingMax) m_keyWaiting << url;
-            return false;
+        switch (m_clicks->Take(url)) {
+        case UserClicks::Verdict::Clicked:
+            if (OpenOutside(url)) return false;
+            break;
+        case UserClicks::Verdict::Waiting:
+            return false;  // decided when the page has said which link the gesture was on
+        case UserClicks::Verdict::NotClicked: break;
         }
-        if (keyFresh && TakeKey(url) && OpenOutside(url)) return false;
     }
     emit refused(url);
     return false;

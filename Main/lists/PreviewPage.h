@@ -1,25 +1,27 @@
 #pragma once
-// The page of the preview pane's HTML tab. Its address carries the session
-// key ("userkey=…"), and the page is the server's, so what it may do is
-// narrower than for the program's own pages:
+// The page of the preview pane's HTML tab. The server gives the preview only
+// to an address that carries the session key ("userkey=…"), and the page is
+// the server's, so what it may do is narrower than for the program's own
+// pages:
+// - the key is nowhere the page can read it: the program fetches the
+//   preview itself and the page is shown under the same address without the
+//   key (its address, document.URL, its base, the referrer of its requests);
 // - it is held to the connection's server like every page (GuardedPage);
 // - a link to another host opens in the desktop's browser only when the user
-//   really clicked that link: a left button release over the link the view
-//   reported under the mouse, or Enter on the link that has the focus (asked
-//   in the program's own script world as the key arrives), seen by the view
-//   (the page cannot make such an event), at most once per click or key and
-//   shortly after it. Script navigations (a timer setting location,
-//   a.click()) open nothing;
-// - what opens outside never carries the session key: query items holding it
-//   (and any "userkey") are taken out, and an address that still holds it
-//   anywhere else is not opened at all.
+//   really followed that link (UserClicks: a press and release or a tap on
+//   it, or Enter on it), once per gesture and shortly after it. Script
+//   navigations (a timer setting location, a.click(), a form) open nothing;
+// - what opens outside never carries the session key all the same: query
+//   items holding it (and any "userkey") are taken out, and an address that
+//   still holds it anywhere else is not opened at all.
 #include "xcontrols/web/PageGuard.h"
-#include <QElapsedTimer>
-#include <QList>
+#include <QPointer>
 #include <functional>
-#include <memory>
 
+class QNetworkAccessManager;
+class QNetworkReply;
 class QWebEngineView;
+class UserClicks;
 
 class PreviewPage : public GuardedPage {
     Q_OBJECT
@@ -29,47 +31,48 @@ public:
     using Opener = std::function<bool(const QUrl&)>;
     static Opener SetOpener(Opener opener);
 
-    // How long after the click its navigation may come.
-    static constexpr int kClickMs = 1500;
-    // How many different addresses wait for the answer about a key press.
-    static constexpr int kKeyWaitingMax = 16;
+    // The most a preview may hold; a longer one is cut off and not shown.
+    static constexpr qint64 kMaxPageBytes = 64 * 1024 * 1024;
+    // A transfer that receives nothing for this long fails.
+    static constexpr int kStallMs = 30000;
 
     // A page shown in view; the view's input is watched for clicks.
     explicit PreviewPage(QWebEngineView* view);
     ~PreviewPage() override;
 
-    // The address the program loads; its "userkey" is the secret kept out of
-    // what opens outside.
+    // Shows url. An address with "userkey" is fetched by the program (from the
+    // window's server only) and shown under Address(); others load as they are.
     void Load(const QUrl& url);
+    // Loads the last address again (a page whose process ended).
+    void LoadAgain() { Load(m_requested); }
+    // The address the page is shown under: the one loaded, without "userkey".
+    QUrl Address() const { return m_address; }
 
+    // url without its "userkey" query items (in any case).
+    static QUrl WithoutKey(const QUrl& url);
     // url as it may go outside: without query items holding secret and without
     // "userkey"; empty when secret still shows anywhere in it.
     static QUrl WithoutSecret(const QUrl& url, const QString& secret);
+    // html with a base element naming base, after its document type if it
+    // has one (before it, the page would be rendered in quirks mode).
+    static QByteArray WithBase(const QByteArray& html, const QUrl& base);
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Watch(QObject* child);
-    // Asks the page which link has the focus as the user presses Enter.
-    void AskFocusedLink();
-    static bool Same(const QUrl& a, const QUrl& b);
-    // Whether url is the link of the user's last click (key press), not yet used; uses it.
-    bool TakeClick(const QUrl& url);
-    bool TakeKey(const QUrl& url);
+    void Fetched(QNetworkReply* reply);
+    void Show(const QByteArray& body, const QByteArray& contentType);
+    void ReleaseStoredPage();
     // Hands url without the secret to the opener; false when it may not go out.
     bool OpenOutside(const QUrl& url);
 
-    QObject* m_view;  // compared only: the page goes with its view
-    QUrl m_hovered;   // the link under the mouse as the view reports it
-    QUrl m_clicked;   // the link of the last click, until used
-    QElapsedTimer m_clickTime;
-    quint64 m_keyGesture = 0;  // counts the key presses, so an old answer is dropped
-    bool m_keyAnswered = false;
-    QUrl m_keyLink;            // the focused link at the last Enter, until used
-    QList<QUrl> m_keyWaiting;  // navigations that came before the answer
-    QElapsedTimer m_keyTime;
+    UserClicks* m_clicks;
+    QNetworkAccessManager* m_network;
+    QPointer<QNetworkReply> m_fetch;
+    QUrl m_requested;  // what the program asked for, key and all
+    QUrl m_address;    // what the page is shown under
+    QUrl m_base;       // this page's own origin under the page scheme, for long pages
+    QUrl m_stored;     // a long page kept for the page scheme, if any
     QString m_secret;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -27,7 +27,10 @@ int IntText(const QString& text)
     return ok ? v : 0;
 }
 
-bool IsEmptyKey(const DocumentKey& k) { return k.id == 0 && k.source == -1; }
+// A server's document: what the server's preview and the links' lists are
+// about. A plug-in's row (source not -1) is the plug-in's own object, whose
+// number names nothing on the server, nor does the empty key.
+bool IsServerDocument(const DocumentKey& k) { return k.source == -1 && k.id != 0; }
 
 XmlElement Root()
 {
@@ -36,9 +39,10 @@ XmlElement Root()
     return e;
 }
 
-// The server's page of a document. Its address carries the session key, so
-// the view shows no address and offers no context menu (nothing to copy or
-// open it elsewhere with); what its links open outside is PreviewPage's rule.
+// The server's page of a document. The address it is asked for carries the
+// session key, which PreviewPage keeps from the page; the view shows no
+// address and offers no context menu all the same. What its links open
+// outside is PreviewPage's rule.
 class CPreviewHtml : public CWebBrowser2 {
 public:
     explicit CPreviewHtml(QWidget* parent) : CWebBrowser2(parent), m_page(new PreviewPage(WebControl()))
@@ -46,6 +50,8 @@ public:
         setObjectName(QStringLiteral("CPreviewHtml"));
         SetPage(m_page);
         WebControl()->setContextMenuPolicy(Qt::NoContextMenu);
+        // A page whose process ended is fetched anew, under the live key.
+        SetReloader([this] { m_page->LoadAgain(); });
     }
     void Navigate(const QUrl& url) override { m_page->Load(url); }
 
@@ -269,9 +275,10 @@ void CPreviewPane::ActivateTab(int index)
     if (index < 0) return;
     if (index == 0 && m_showHtml && !m_pages.empty()) {
         auto* html = qobject_cast<CWebBrowser2*>(m_pages[0].data());
-        // No current row: there is no page to ask the server for, and the
-        // last document's page does not stay as if it were this one's.
-        if (IsEmptyKey(m_document)) {
+        // No current row, or a plug-in's: there is no page to ask the
+        // server for, and the last document's page does not stay as if it
+        // were this one's.
+        if (!IsServerDocument(m_document)) {
             if (html && !html->WebControl()->url().isEmpty()) html->Navigate(QUrl(QStringLiteral("about:blank")));
             return;
         }
@@ -304,7 +311,7 @@ void CPreviewPane::ActivateTab(int index)
         sent.Set(QStringLiteral("folderId"), QString::number(m_folder.id));
         element.AddChild(sent);
     }
-    if (!IsEmptyKey(m_document)) list->SetFolder(tab.folderKey, element, 0);
+    if (IsServerDocument(m_document)) list->SetFolder(tab.folderKey, element, 0);
 }
 
 // ---------------------------------------------------------------- the selected tab's list

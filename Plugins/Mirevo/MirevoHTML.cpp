@@ -30,10 +30,31 @@ protected:
 
 // How long the panel waits for the page to name the clicked element.
 constexpr int kTagWaitMs = 2000;
+
+// One command to Main with the master values of the panel's window: Main's answer text.
+QString ToMaster(const PluginSide::MasterValues& master, const QString& command, const QString& text)
+{
+    if (!master.master) return QString();
+    PluginDataStruct request;
+    PluginDataStruct answer;
+    request.Prepare(command);
+    answer.Prepare(QString());
+    request.SetText(text);
+    // Whether Main knew the window shows only in the text.
+    master.master(master.hostId, master.pluginNumber, &request, &answer);
+    const QString result = answer.GetText();
+    answer.FreeBuffers();
+    request.FreeBuffers();
+    return result;
+}
 }  // namespace
 
+// The plug-in has no bus: the panel's texts come through Main, from the
+// plug-in's own language file.
 CMirevoHTML::CMirevoHTML(QWidget* parent, const PluginSide::MasterValues& master)
-    : CWebBrowser2(parent, new PanelView), m_master(master)
+    : CWebBrowser2(parent, new PanelView,
+                   [master](const QString& key) { return ToMaster(master, QStringLiteral("Translate"), key); }),
+      m_master(master)
 {
     auto* view = static_cast<PanelView*>(WebControl());
     m_page = new BridgePage(this, view);
@@ -67,18 +88,7 @@ QStringList CMirevoHTML::MethodNames() const
 
 QString CMirevoHTML::SendToMaster(const QString& text) const
 {
-    if (!m_master.master) return QString();
-    PluginDataStruct request;
-    PluginDataStruct answer;
-    request.Prepare(QStringLiteral("ExecuteCommand"));
-    answer.Prepare(QString());
-    request.SetText(text);
-    // Whether Main knew the window shows only in the text.
-    m_master.master(m_master.hostId, m_master.pluginNumber, &request, &answer);
-    const QString result = answer.GetText();
-    answer.FreeBuffers();
-    request.FreeBuffers();
-    return result;
+    return ToMaster(m_master, QStringLiteral("ExecuteCommand"), text);
 }
 
 std::optional<QString> CMirevoHTML::CallMethod(int id, const QStringList& args)

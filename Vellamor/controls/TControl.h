@@ -66,6 +66,10 @@ public:
     virtual void SetIndex(int i) { index = i; }
     virtual void SetTabId(int tab) { tabId = tab; }
     virtual void GetValue(QString& out) = 0;
+    // Whether the last GetValue gave what the field holds: false when the
+    // field could not read it (its page did not answer) and gave the value
+    // it had before, which a save must not write.
+    virtual bool ValueRead() const { return true; }
     virtual void SetDefaultValue(const QString& value, int flag);
     virtual int SetValue(const QString& value) = 0;
     virtual int SetValueQuiet(const QString&) { return 0; }

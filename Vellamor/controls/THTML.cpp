@@ -40,6 +40,8 @@
 
 namespace {
 const QString kRandomMark = QStringLiteral("<#rndstr()#>");
+// The name of the page's number in its head.
+const QLatin1String kPageMark("quor-page");
 const QString kDefaultFileMask = QStringLiteral("/files/<#_id#>/%file");
 const QString kTableBorders = QStringLiteral(
     "TABLE { border-left: 1px dotted black; border-top: 1px dotted black; } "
@@ -383,13 +385,41 @@ QString CTHTML::BuildPage(const QString& value)
                 QStringLiteral("\"; \r\n") + kTableBorders + HtmlFieldLook::AnchorRules() + QStringLiteral("</style>");
     }
     const QString tabs = QStringLiteral("\t\t\t\t");
+    // The page's number, in the head where the value cannot reach: a read
+    // takes only the page it names.
+    const QString mark = QStringLiteral("<meta name=\"%1\" content=\"%2\">").arg(kPageMark).arg(m_pageNumber + 1);
     return tabs +
            QStringLiteral(
                "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" "
                "\"http://www.w3.org/TR/html4/strict.dtd\">") +
            tabs + QStringLiteral("<html>") + tabs + QStringLiteral("<base href=\"") + base +
-           QStringLiteral("\"><head>") + style + QStringLiteral("</head><body") + classAttribute + u'>' + text +
+           QStringLiteral("\"><head>") + mark + style + QStringLiteral("</head><body") + classAttribute + u'>' + text +
            QStringLiteral("</body></html>");
+}
+
+void CTHTML::WriteValuePage(const QString& value)
+{
+    const QString page = BuildPage(value);
+    ++m_pageNumber;
+    WritePage(page);
+}
+
+std::optional<QString> CTHTML::ReadBody()
+{
+    // One answer holds the page's number, how far it is parsed and its
+    // BODY: a value is only what the page written last holds, all of it.
+    const QString script = QStringLiteral(
+                               "(function () {"
+                               " var m = document.head ? document.head.querySelector('meta[name=\"%1\"]') : null;"
+                               " return [m ? m.content : '', document.readyState,"
+                               " document.body ? document.body.innerHTML : null];"
+                               "})()")
+                               .arg(kPageMark);
+    const QVariantList answer = EditWorld::Run(m_browser->Page(), script).value_or(QVariant()).toList();
+    if (answer.size() != 3 || answer[0].toString() != QString::number(m_pageNumber) ||
+        answer[1].toString() == u"loading" || answer[2].typeId() != QMetaType::QString)
+        return std::nullopt;
+    return answer[2].toString();
 }
 
 void CTHTML::WritePage(const QString& page)
@@ -416,7 +446,7 @@ int CTHTML::SetValue(const QString& value)
         m_edit->SetModify(false);
         return 1;
     }
-    WritePage(BuildPage(value));
+    WriteValuePage(value);
     m_lastHtml = m_unmodifiedHtml = value;
     // The sheet's classes are read once the page is there.
     m_formats.NewPage(!styleSheetPath.isEmpty());
@@ -438,11 +468,16 @@ QString CTHTML::GetHtml()
     if (m_pageEnded) return m_lastHtml;
     WaitLoaded();
     FixAnchorLinks();
-    const std::optional<QString> body = EditWorld::BodyHtml(m_browser->Page());
-    // A page that gives no answer in time (busy, or its process ending) has
-    // no current value either: the last one read or written stays, so a save
-    // never writes an empty field for it.
-    if (!body) return m_lastHtml;
+    const std::optional<QString> body = ReadBody();
+    // A page that gives no answer in time (busy, or its process ending), or
+    // answers for another page than the one written last or before it is
+    // all there, has no current value either: the last one read or written
+    // stays, and a save refuses to write it for the field.
+    if (!body) {
+        m_valueRead = false;
+        return m_lastHtml;
+    }
+    m_valueRead = true;
     // A carriage return as a reference: Tidy, and the page reading the value
     // again, would make a line feed of a raw one (a media block's settings
     // are Base64 lines ending in CR LF).
@@ -458,7 +493,7 @@ void CTHTML::LoadPageAgain()
     if (!m_pageEnded || !m_browser) return;
     const bool wasModified = m_lastHtml != m_unmodifiedHtml;
     const QString unmodified = m_unmodifiedHtml;
-    WritePage(BuildPage(m_lastHtml));
+    WriteValuePage(m_lastHtml);
     m_unmodifiedHtml = unmodified;
     if (wasModified) m_browser->SetModified(true);
 }
@@ -466,6 +501,7 @@ void CTHTML::LoadPageAgain()
 void CTHTML::GetValue(QString& out)
 {
     out.clear();
+    m_valueRead = true;
     if (!m_windows) return;
     if (sourceMode) {
         if (m_textView)

@@ -95,6 +95,7 @@ public:
     void SetFonts(const QFont* normal, const QFont* bold) override;
     void SetCaption(QString text) override;
     void GetValue(QString& out) override;
+    bool ValueRead() const override { return m_valueRead; }
     int SetValue(const QString& value) override;
     void SnapHeight(int&, int&) override {}
     int HeightForLines(int) override { return lineHeight + 2 * kMargin + 200; }
@@ -110,11 +111,15 @@ public:
     // operation; 1 without effect in design mode.
     int ExecCommand(int id, const QVariant& arg = QVariant());
     // The edited HTML, cleaned; empty in design mode or without a page.
+    // The page must answer with all of the page the field wrote last: an
+    // earlier page still shown, a page still loading or no answer in time
+    // gives the value read or written last, and ValueRead() says so.
     QString GetHtml();
     // Writes a whole page (nothing in design mode).
     void WritePage(const QString& page);
-    // The page that SetValue writes for a value (the style sheet path's
-    // random part is fixed by the first call).
+    // The page that SetValue writes for a value, marked with the number of
+    // the page the field writes next (the style sheet path's random part is
+    // fixed by the first call).
     QString BuildPage(const QString& value);
     void FocusEditor() override;
     void ToggleSourceMode();
@@ -219,6 +224,11 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
+    // Writes the page of a value, marked with the next page number.
+    void WriteValuePage(const QString& value);
+    // The BODY of the page written last, once the engine has parsed all of
+    // it; nothing from any other page, nor when no answer came in time.
+    std::optional<QString> ReadBody();
     // The text view's answers ("GetText", "IsModified") and commands.
     int SendToTextView(QStringView command, int value = 0, QString* text = nullptr);
     void PickColor(int operation);
@@ -251,6 +261,8 @@ private:
     bool m_pageEnded = false;  // its process ended
     PageEndedPanel* m_endedPanel = nullptr;
     QString m_lastHtml;        // the value read or written last
+    quint64 m_pageNumber = 0;  // of the page written last, marked in it
+    bool m_valueRead = true;   // the last GetValue read the page
     QString m_unmodifiedHtml;  // the value that counts as unmodified
     bool m_loading = false;    // and the engine has not finished loading it
     // The field's parts; each reaches the field only as HtmlFieldPage.

@@ -3,6 +3,7 @@
 #include "xcontrols/ModalSeam.h"
 #include "xcontrols/web/PageGuard.h"
 #include "xcontrols/web/PageScheme.h"
+#include "xcontrols/web/UserClicks.h"
 #include <QApplication>
 #include <QPointer>
 #include <QWebEngineProfile>
@@ -17,10 +18,16 @@ constexpr char kBodyCode[] = "document.body ? document.body.innerHTML : null";
 
 class CHtmlCtrl::EditPage : public GuardedPage {
 public:
-    explicit EditPage(CHtmlCtrl* view) : GuardedPage(view), m_view(view)
+    explicit EditPage(CHtmlCtrl* view) : GuardedPage(view), m_view(view), m_clicks(new UserClicks(view, this))
     {
         settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
         PageScheme::InstallAppHandler(profile());
+        connect(m_clicks, &UserClicks::decided, this, [this](const QUrl& url, bool clicked) {
+            if (clicked)
+                RunCommand(url);
+            else
+                emit refused(url);
+        });
     }
 
 protected:
@@ -28,19 +35,33 @@ protected:
     {
         if (url.scheme().compare(QLatin1String(PageScheme::AppName()), Qt::CaseInsensitive) != 0)
             return GuardedPage::acceptNavigationRequest(url, type, isMainFrame);
+        // Only a link of the page itself that the user followed runs its
+        // command; frames, refreshes, forms and whatever else the stored page
+        // makes navigate run nothing.
+        const UserClicks::Verdict verdict =
+            isMainFrame && type == NavigationTypeLinkClicked ? m_clicks->Take(url) : UserClicks::Verdict::NotClicked;
+        if (verdict == UserClicks::Verdict::Clicked)
+            RunCommand(url);
+        else if (verdict == UserClicks::Verdict::NotClicked)
+            emit refused(url);
+        return false;
+    }
+
+private:
+    void RunCommand(const QUrl& url)
+    {
         // The command runs after the engine has its answer: it may show a box.
         const QString command = QUrl::fromPercentEncoding(url.toEncoded().mid(url.scheme().size() + 1));
         QMetaObject::invokeMethod(
             m_view,
             [view = m_view, command] {
-                if (view) view->OnAppCmd(command);
+                if (view) view->RunAppCommand(command);
             },
             Qt::QueuedConnection);
-        return false;
     }
 
-private:
     QPointer<CHtmlCtrl> m_view;
+    UserClicks* m_clicks;
 };
 
 CHtmlCtrl::CHtmlCtrl(QWidget* parent)
@@ -136,6 +157,17 @@ void CHtmlCtrl::SetModified(bool modified)
         return;
     }
     if (const std::optional<QString> body = EditWorld::BodyHtml(m_page)) m_snapshot = *body;
+}
+
+void CHtmlCtrl::RunAppCommand(const QString& command)
+{
+    // One at a time: a command that shows a box runs the event loop, and
+    // nothing the page does meanwhile starts another.
+    if (m_appCommandRunning) return;
+    m_appCommandRunning = true;
+    const QPointer<CHtmlCtrl> self(this);
+    OnAppCmd(command);
+    if (self) m_appCommandRunning = false;
 }
 
 void CHtmlCtrl::OnAppCmd(const QString& command)

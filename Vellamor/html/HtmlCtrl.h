@@ -15,7 +15,10 @@
 // - "app:" links: following "app:X" (the scheme in any case) runs OnAppCmd("X")
 //   and the page stays where it is: "Beep" beeps, "Minimise" minimises the
 //   main window, anything else shows "Unexpected Command". Commands compare
-//   exactly.
+//   exactly. Only a link the user followed in the page itself (UserClicks: a
+//   press and release or a tap on it, Enter on it) runs one; frames, refreshes
+//   and forms to "app:" run nothing, and a command never starts while
+//   another is still running (its box showing).
 // As a GuardedPage the page reaches nothing but the window's server, the page
 // scheme and data: URLs, and no link of an unknown scheme goes to the desktop.
 #include "Vellamor/html/DesignerView.h"
@@ -50,7 +53,7 @@ public:
     // the unmodified one (the snapshot stays when the page has no BODY).
     void SetModified(bool modified);
 
-    // The command of an "app:" link.
+    // The command of an "app:" link the user followed.
     virtual void OnAppCmd(const QString& command);
 
 signals:
@@ -62,6 +65,8 @@ protected:
 
 private:
     class EditPage;
+    // OnAppCmd, unless a command is still running.
+    void RunAppCommand(const QString& command);
     void OnLoadFinished();
     void ReleaseStoredPage();
 
@@ -70,6 +75,7 @@ private:
     QUrl m_stored;  // a long page kept for the page scheme, if any
     QString m_snapshot;
     bool m_newDocument = false;  // a document started since the last page ready
+    bool m_appCommandRunning = false;
     struct Loads {
         bool alive = true;
         quint64 serial = 0;     // of the last document whose snapshot is asked for

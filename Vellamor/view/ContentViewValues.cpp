@@ -61,6 +61,14 @@ int CContentView::GetValues(XmlElement* values, int upload)
         if (!c->IsModified() || c->type == CT_BUTTON) continue;
         QString text;
         c->GetValue(text);
+        // A field that could not read its value holds one no one can see
+        // now: writing the one it had before would lose the user's edits.
+        if (!c->ValueRead()) {
+            ModalSeam::MessageBox(this,
+                                  Vellamor::GetTranslation(QStringLiteral("field_not_answering")).arg(c->description),
+                                  Vellamor::GetTranslation(QStringLiteral("save")), MB_OK | MB_ICONWARNING);
+            return 0;
+        }
 
         if (c->type == CT_FILEBOX) {
             const QString mask = c->data.isEmpty() ? kDefaultMask : c->data;
@@ -308,8 +316,11 @@ void CContentView::Exit(int force)
                 return;
             }
             if (answer == IDYES) {
-                QMetaObject::invokeMethod(
-                    this, [this] { OnCommand(kSaveAndClose, BN_CLICKED, nullptr); }, Qt::QueuedConnection);
+                // Saved and closed here and now, not from the event loop:
+                // whoever asked the editor to close (the program's exit, its
+                // connection window) learns at once whether it went, and
+                // goes on to the next window or stops, asking nothing twice.
+                ExitAfterSave();
                 return;
             }
         }

@@ -1,9 +1,13 @@
-// The in-cell editors inside a grid view: typing and Enter, Esc, key
-// forwarding, check boxes with and without immediate save, choice lists,
-// scrolling while editing and read-only columns.
+// The in-cell editors inside a grid view: typing and Enter, Esc, right
+// clicks, key forwarding, check boxes with and without immediate save,
+// choice lists, scrolling while editing and read-only columns.
 #include "Grid/CellEditors.h"
 #include "tests/Grid/ViewFixture.h"
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace {
 
@@ -109,18 +113,96 @@ TEST_F(CellEditorTest, ARefusedEditLeavesTheCell)
     EXPECT_EQ(CurrentColumn(), 1);  // Tab moved on all the same
 }
 
-TEST_F(CellEditorTest, EscRestoresTheTextAndNothingIsSent)
+// Esc takes back the whole edit, however many steps it took (a Del that
+// blanked the selected text, typing, a Backspace): the cell keeps its value,
+// the edit ends, and nothing is sent then or at the next move.
+TEST_F(CellEditorTest, EscPutsTheCellsValueBackAndNothingIsSent)
 {
     Click(CellCentre(0, 4));
     auto* edit = Editor<CXEditCtrl>(0);
+    ASSERT_EQ(edit->selectedText(), "text 4");
+    Key(edit, QEvent::KeyPress, Qt::Key_Delete);
+    EXPECT_EQ(edit->text(), QString());
     Type(edit, "oops");
+    Key(edit, QEvent::KeyPress, Qt::Key_Backspace);
     Key(edit, QEvent::KeyPress, Qt::Key_Escape);
     EXPECT_EQ(edit->text(), "text 4");
     EXPECT_EQ(edit->IsModified(), 0);
-    Key(edit, QEvent::KeyPress, Qt::Key_Down);
+    EXPECT_FALSE(edit->isVisible()) << "the edit is over";
+    EXPECT_EQ(CellOf(0, 4).text, "text 4");
+    Key(view, QEvent::KeyPress, Qt::Key_Down);
     Pump();
     EXPECT_EQ(CurrentRow(), 5);
     EXPECT_EQ(owner.Count("UpdateItem"), 0);
+}
+
+// A right click on the open edit field is one on its row: the edit is
+// dropped (a right click confirms no typed text), the field's own menu does
+// not open, and the owner is asked for the row's menu.
+TEST_F(CellEditorTest, ARightClickOnTheEditFieldEndsTheEditAndAsksForTheRowsMenu)
+{
+    // Should a menu of the field's own open, it is closed rather than wait.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    });
+    closer.start(50);
+    Click(CellCentre(0, 4));
+    auto* edit = Editor<CXEditCtrl>(0);
+    Key(edit, QEvent::KeyPress, Qt::Key_Delete);
+    const QPoint inside(5, edit->height() / 2);
+    const QPoint global = edit->mapToGlobal(inside);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(inside), QPointF(global), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(edit, &press);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, inside, global);
+    QCoreApplication::sendEvent(edit, &menu);
+    Pump();
+    ASSERT_EQ(owner.Count("NotifyRClick"), 1);
+    EXPECT_EQ(owner.Named("NotifyRClick")[0].key.id, 5);
+    EXPECT_EQ(owner.Named("NotifyRClick")[0].point, global);
+    EXPECT_EQ(owner.Count("UpdateItem"), 0);
+    EXPECT_FALSE(edit->isVisible());
+    EXPECT_EQ(edit->text(), "text 4");
+    EXPECT_EQ(CellOf(0, 4).text, "text 4");
+    EXPECT_EQ(view->GetSelectedRows(), std::vector<int>{4});
+}
+
+// A right click on a cell gives it no click of its own: a check box is not
+// toggled (and so not written), no editor opens over the cell.
+TEST_F(CellEditorTest, ARightClickOnACellChangesNothingInIt)
+{
+    ImmediateSave(1);
+    Mouse(QEvent::MouseButtonPress, CellCentre(1, 6), Qt::RightButton);
+    Pump();
+    EXPECT_EQ(owner.Count("UpdateItem"), 0);
+    EXPECT_EQ(CellOf(1, 6).sortValue, 0);
+    auto* check = Editor<CXButtonCtrl>(1);
+    EXPECT_TRUE(!check || !check->isVisible());
+    ASSERT_EQ(owner.Count("NotifyRClick"), 1);
+    EXPECT_EQ(owner.Named("NotifyRClick")[0].key.id, 7);
+    EXPECT_EQ(CurrentRow(), 6);
+
+    Mouse(QEvent::MouseButtonPress, CellCentre(0, 3), Qt::RightButton);
+    EXPECT_FALSE(Editor<CXEditCtrl>(0) && Editor<CXEditCtrl>(0)->isVisible());
+    EXPECT_EQ(owner.Named("NotifyRClick").back().key.id, 4);
+}
+
+// A value the owner did not take is never shown again as the cell's: the
+// editor that opens over the cell next holds what the cell holds.
+TEST_F(CellEditorTest, AValueTheOwnerRefusedIsNotShownAgain)
+{
+    owner.acceptEdits = false;
+    Click(CellCentre(0, 2));
+    auto* edit = Editor<CXEditCtrl>(0);
+    Type(edit, "refused");
+    Send(u"Resort");  // the edit is committed where it stands before rows may move
+    ASSERT_EQ(owner.Count("UpdateItem"), 1);
+    EXPECT_FALSE(edit->isVisible());
+    Click(CellCentre(0, 2));  // the same cell again
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_EQ(edit->text(), "text 2");
+    EXPECT_EQ(CellOf(0, 2).text, "text 2");
 }
 
 TEST_F(CellEditorTest, NavigationKeysGoBackToTheGrid)

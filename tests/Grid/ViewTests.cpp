@@ -395,6 +395,95 @@ TEST_F(ViewTest, SetCurrentDocument)
     EXPECT_EQ(view->lastKey.id, 10);
 }
 
+// The place a list keeps over a reload: what GetPlace gives and where
+// SetPlace stands in new rows, by what is left of the picked documents.
+TEST_F(ViewTest, APlaceIsStoodOnAgainInNewRowsByWhatIsLeftOfIt)
+{
+    Init({MakeColumn(60, "A"), MakeColumn(60, "B")});
+    const auto rowsOf = [](std::initializer_list<int> ids) {
+        std::vector<GridRow> rows;
+        for (int id : ids) rows.push_back(MakeRow({QStringLiteral("doc %1").arg(id), QString()}, id));
+        return rows;
+    };
+    const auto ids = [](const DocumentKeyList& keys) {
+        std::vector<int> out;
+        for (const DocumentKey& k : keys) out.push_back(k.id);
+        return out;
+    };
+    SetData(rowsOf({10, 20, 30, 40, 50}));
+    EXPECT_TRUE(view->GetPlace().IsEmpty()) << "no current row, nothing selected";
+    view->SetCurrentDocument(DocumentKey{20});
+    Click(CellCentre(0, 2), Qt::ControlModifier);
+    const GridPlace place = view->GetPlace();
+    EXPECT_EQ(place.current.id, 30);
+    EXPECT_EQ(ids(place.selected), (std::vector<int>{20, 30}));
+    EXPECT_EQ(ids(place.after), (std::vector<int>{40, 50}));
+    EXPECT_EQ(ids(place.before), (std::vector<int>{20, 10})) << "nearest first";
+
+    struct Case {
+        const char* name;
+        std::vector<GridRow> rows;
+        int answer;
+        int current;
+        std::vector<int> selected;  // data rows
+        int reported;               // the document "SelectItem" names; 0: none
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"all there, in another order", rowsOf({50, 40, 30, 20, 10}), 1, 30, {2, 3}, 30},
+        {"the current one gone: a selected one", rowsOf({10, 20, 40, 50}), 1, 20, {1}, 20},
+        {"the picked ones gone: the nearest after", rowsOf({10, 40, 50}), 1, 40, {1}, 40},
+        {"all after them gone too: the nearest before", rowsOf({10}), 1, 10, {0}, 10},
+        {"nothing of it left: the first row, quietly", rowsOf({60, 70}), 0, 60, {0}, 0},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetData(c.rows);
+        owner.notes.clear();
+        DataStruct reply;
+        EXPECT_EQ(Send(
+                      u"SetPlace", [&](DataStruct& d) { d.payload = const_cast<GridPlace*>(&place); }, &reply),
+                  1);
+        EXPECT_EQ(reply.value, c.answer);
+        EXPECT_EQ(view->GetCurrentDocument().id, c.current);
+        EXPECT_EQ(view->GetSelectedRows(), c.selected);
+        const std::vector<Note> told = owner.Named("SelectItem");
+        EXPECT_EQ(told.empty() ? 0 : told.back().key.id, c.reported) << "the preview follows";
+    }
+
+    // No place (a first visit): as SetCurrentDocument with no key.
+    SetData(rowsOf({10, 20}));
+    EXPECT_EQ(view->SetPlace(GridPlace()), 0);
+    EXPECT_EQ(view->GetCurrentDocument().id, 10);
+    EXPECT_EQ(Send(u"SetPlace"), 1) << "a null place changes nothing";
+}
+
+// A menu opened by the keys goes under the current cell: where it shows on
+// the screen, nothing when no row is current or it is scrolled out of sight.
+TEST_F(ViewTest, TheCurrentCellsPlaceOnTheScreen)
+{
+    Init({MakeColumn(60, "A"), MakeColumn(80, "B")});
+    const auto current = [this] {
+        QRect r(1, 2, 3, 4);
+        Send(u"GetCurrentCellRect", [&r](DataStruct& d) { d.payload = &r; });
+        return r;
+    };
+    EXPECT_TRUE(current().isEmpty()) << "no rows";
+    SetData(FiveRows());
+    Send(u"SetCurrentDocument", [](DataStruct& d) { d.key.id = 30; });
+    const QRect cell = current();
+    ASSERT_FALSE(cell.isEmpty());
+    EXPECT_TRUE(cell.contains(view->viewport()->mapToGlobal(CellCentre(0, 2)))) << "the third row's first cell";
+    // Two rows high, the first row current, scrolled to the last.
+    const int row = CellCentre(0, 1).y() - CellCentre(0, 0).y();
+    view->resize(view->width(), view->height() - view->viewport()->height() + CellCentre(0, 0).y() + 2 * row);
+    Send(u"SetCurrentDocument", [](DataStruct& d) { d.key.id = 10; });
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    ASSERT_FALSE(view->viewport()->rect().contains(CellCentre(0, 0)));
+    EXPECT_TRUE(current().isEmpty()) << "a row out of sight";
+}
+
 TEST_F(ViewTest, SearchTextWrapsAndMatchesTheStartIgnoringCase)
 {
     Init({MakeColumn(60, "A")});

@@ -3,9 +3,12 @@
 #include "Main/ErrorBox.h"
 #include "tests/Main/MainTestSupport.h"
 #include "xcontrols/ModalSeam.h"
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -14,9 +17,8 @@ protected:
     void SetUp() override
     {
         MainOnBus::SetUp();
-        system->translations = {{"error", "Failure"},
-                                {"cancel", "Close"},
-                                {"error_document_restore", "The document could not be restored"}};
+        system->translations = {
+            {"error", "Failure"}, {"ok", "Close"}, {"error_document_restore", "The document could not be restored"}};
         ModalSeam::ClearShown();
     }
     void TearDown() override
@@ -64,7 +66,7 @@ TEST_F(ErrorBoxTest, TextsAreTranslationKeysAndTheMessageIsTranslatedByTheCaller
     Main::ShowErrorBox(nullptr, QStringLiteral("error_document_restore"), QStringLiteral("status -3: locked"));
     // The box itself carries keys and has "System" translate them in Main's context.
     EXPECT_TRUE(system->dialogTextsAsked.contains(QStringLiteral("error")));
-    EXPECT_TRUE(system->dialogTextsAsked.contains(QStringLiteral("cancel")));
+    EXPECT_TRUE(system->dialogTextsAsked.contains(QStringLiteral("ok")));
     EXPECT_TRUE(system->contexts.contains(QStringLiteral("Main")));
     const QList<ModalRequest> shown = ModalSeam::Shown();
     ASSERT_EQ(shown.size(), 1);
@@ -72,6 +74,41 @@ TEST_F(ErrorBoxTest, TextsAreTranslationKeysAndTheMessageIsTranslatedByTheCaller
     EXPECT_EQ(shown[0].caption, QStringLiteral("Failure"));
     EXPECT_EQ(shown[0].buttons, QStringList({"Close"}));
     EXPECT_EQ(shown[0].texts, QStringList({"The document could not be restored"}));
+}
+
+// The box only reports: Enter and Escape end it wherever the focus stands,
+// also in the details, which a person scrolls with the keys.
+TEST_F(ErrorBoxTest, EnterAndEscapeEndTheBox)
+{
+    struct Case {
+        int key;
+        int focus;  // the control holding the focus
+        int result;
+    };
+    const Case cases[] = {
+        {Qt::Key_Return, IDOK, IDOK},
+        {Qt::Key_Enter, IDOK, IDOK},
+        {Qt::Key_Escape, IDOK, IDCANCEL},
+        {Qt::Key_Return, CErrorBox::kDetailsId, IDOK},
+        {Qt::Key_Escape, CErrorBox::kDetailsId, IDCANCEL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("key %1 in %2").arg(c.key).arg(c.focus).toStdString());
+        int ended = -1;
+        ModalSeam::SetResponder([&](ModalRequest& r) {
+            r.dialog->show();
+            QApplication::setActiveWindow(r.dialog);
+            QWidget* focus = ModalSeam::Control(r.dialog, c.focus);
+            focus->setFocus();
+            QObject::connect(r.dialog, &QDialog::finished, r.dialog, [&ended](int code) { ended = code; });
+            QTest::keyClick(focus, Qt::Key(c.key));
+            return ended;
+        });
+        CErrorBox box;
+        box.SetText(QStringLiteral("The document could not be saved"), QStringLiteral("Access denied"));
+        EXPECT_EQ(box.DoModal(), c.result);
+        EXPECT_FALSE(box.isVisible());
+    }
 }
 
 TEST_F(ErrorBoxTest, WithoutDetailsOnlyTheMessageAndTheButtonShow)

@@ -32,7 +32,7 @@ TEST(TemplateFingerprint, EachDialogKeepsItsControlsInTheirPlaces)
         const char* fingerprint;
     };
     const Case cases[] = {
-        {"CErrorBox", CErrorBox::Description(), "1 1038 1027 5639f60797ad"},
+        {"CErrorBox", CErrorBox::Description(), "1 1038 1027 58b6083e781f"},
         {"CLogView", CLogView::Description(), "1141 -1 1036 -1 1037 -1 1029 -1 1030 1006 1 904e54235da8"},
         {"CPasswordChange", CPasswordChange::Description(), "-1 -1 1066 -1 1067 1 2 1166c5afd574"},
         {"CPropertiesUsers", CPropertiesUsers::Description(), "1019 1000 1020 1001 1006 1017 1018 2 b05ea5885baf"},

@@ -379,6 +379,8 @@ TEST_F(LanguageTest, ShippedModuleFilesCarryTheFormerlyFixedTexts)
     app->LoadLanguageFile(QStringLiteral(QUOR_SOURCE_DIR "/Main/Main.lang"));
     app->LoadLanguageFile(QStringLiteral(QUOR_SOURCE_DIR "/Vellamor/Vellamor.lang"));
     app->LoadLanguageFile(QStringLiteral(QUOR_SOURCE_DIR "/Plugins/Generic/Generic.lang"));
+    app->LoadLanguageFile(QStringLiteral(QUOR_SOURCE_DIR "/Plugins/Mirevo/Mirevo.lang"));
+    app->LoadLanguageFile(QStringLiteral(QUOR_SOURCE_DIR "/QUOR/QUOR.lang"));
     ASSERT_TRUE(HostTest::Boxes().isEmpty());
     struct Case {
         const char* context;
@@ -401,6 +403,12 @@ TEST_F(LanguageTest, ShippedModuleFilesCarryTheFormerlyFixedTexts)
         {"Vellamor", "page_ended", "Страница перестала работать: её процесс завершился.",
          "The page stopped working: its process ended."},
         {"Vellamor", "page_ended_load_again", "Загрузить снова", "Load again"},
+        {"Mirevo", "page_ended", "Страница перестала работать: её процесс завершился.",
+         "The page stopped working: its process ended."},
+        {"Mirevo", "page_ended_load_again", "Загрузить снова", "Load again"},
+        {"System", "page_ended", "Страница перестала работать: её процесс завершился.",
+         "The page stopped working: its process ended."},
+        {"System", "page_ended_load_again", "Загрузить снова", "Load again"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.context) + " " + c.key);

@@ -408,30 +408,66 @@ TEST_F(MainWindowTest, TheLanguageSubmenuMarksTheChosenLanguage)
 
 // ---------------------------------------------------------------- closing
 
-TEST_F(MainWindowTest, AWindowThatRefusesToCloseKeepsTheFrameOpenAndNothingIsSaved)
+// The windows the connections opened (editors) are asked first, then the
+// connection windows, each once: the first that stays ends the close there,
+// so an editor's Cancel leaves every connection open and logged in.
+TEST_F(MainWindowTest, ClosingAsksTheEditorsFirstAndStopsAtTheFirstWindowThatStays)
 {
-    CMainFrame* frame = Frame();
-    frame->show();
-    QPointer<TestWindow> first = Open(QStringLiteral("first"));
-    QPointer<TestWindow> refusing = Open(QStringLiteral("refusing"));
-    QPointer<TestWindow> last = Open(QStringLiteral("last"));
-    refusing->refuseClose = true;
+    struct Case {
+        const char* what;
+        QStringList refusing;
+        QStringList asked;
+    };
+    const Case cases[] = {
+        {"every window goes", {}, {"editor 1", "editor 2", "first", "second"}},
+        {"the first editor stays", {"editor 1"}, {"editor 1"}},
+        {"the second editor stays", {"editor 2"}, {"editor 1", "editor 2"}},
+        {"a connection window stays", {"first"}, {"editor 1", "editor 2", "first"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<QSettings>(CQUORApp::NewProfile())->clear();
+        CMainFrame* frame = Frame();
+        frame->show();
+        QList<QPointer<TestWindow>> windows{Open(QStringLiteral("first"))};
+        for (const char* editor : {"editor 1", "editor 2"}) {
+            auto* w = new TestWindow;
+            w->setObjectName(QString::fromLatin1(editor));
+            ASSERT_TRUE(frame->AddChildWindow(w));
+            windows << w;
+            if (windows.size() == 2) windows << Open(QStringLiteral("second"));  // made between the editors
+        }
+        QStringList names;
+        for (const QPointer<TestWindow>& w : windows) {
+            names << w->objectName();
+            w->refuseClose = c.refusing.contains(w->objectName());
+        }
+        TestWindow::closeAsked.clear();
 
-    EXPECT_FALSE(frame->close());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(frame->isVisible());
-    // Every window was asked, also the one after the refusal.
-    EXPECT_TRUE(first.isNull());
-    EXPECT_TRUE(last.isNull());
-    ASSERT_FALSE(refusing.isNull());
-    EXPECT_EQ(frame->MdiClient()->subWindowList().size(), 1);
-    std::unique_ptr<QSettings> profile(CQUORApp::NewProfile());
-    EXPECT_FALSE(profile->childGroups().contains(QStringLiteral("CommandBars")));
-
-    refusing->refuseClose = false;
-    EXPECT_TRUE(frame->close());
-    profile->sync();
-    EXPECT_TRUE(profile->childGroups().contains(QStringLiteral("CommandBars")));
+        const bool closed = frame->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(closed, c.refusing.isEmpty());
+        EXPECT_EQ(TestWindow::closeAsked, c.asked);
+        for (qsizetype i = 0; i < windows.size(); ++i) {
+            const QString name = names[i];
+            EXPECT_EQ(windows[i].isNull(), c.asked.contains(name) && !c.refusing.contains(name))
+                << name.toStdString() << ": only the windows asked that let go are gone";
+        }
+        std::unique_ptr<QSettings> profile(CQUORApp::NewProfile());
+        EXPECT_EQ(profile->childGroups().contains(QStringLiteral("CommandBars")), closed)
+            << "the bar layout is saved only when the frame closes";
+        if (closed) {
+            delete frame;
+            continue;
+        }
+        EXPECT_TRUE(frame->isVisible());
+        // Asked again once nobody refuses, everything goes.
+        for (const QPointer<TestWindow>& w : windows)
+            if (w) w->refuseClose = false;
+        EXPECT_TRUE(frame->close());
+        EXPECT_TRUE(frame->MdiClient()->subWindowList().isEmpty());
+        delete frame;
+    }
 }
 
 TEST_F(MainWindowTest, TheBarLayoutIsSavedAtCloseAndRestoredByTheNextFrame)

@@ -65,10 +65,13 @@ public:
     QList<int> commands;  // commands that reached it
     // Links offered to any test window: (window name, text), in order.
     static inline QList<QPair<QString, QString>> offers;
+    // Windows asked to close, by name, in order.
+    static inline QStringList closeAsked;
 
 protected:
     void closeEvent(QCloseEvent* event) override
     {
+        closeAsked << objectName();
         if (refuseClose)
             event->ignore();
         else

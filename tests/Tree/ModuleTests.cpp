@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <QStyleOption>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <dlfcn.h>
@@ -232,6 +233,26 @@ protected:
     }
 
     // Root 1 with children 2 and 3; 4 below 3; root 5; 6 hangs below a key no node has.
+    // The frame the views sit in, shown and the active window, so the views
+    // can take the focus.
+    bool ShowActive()
+    {
+        frame->show();
+        QApplication::setActiveWindow(frame.get());
+        for (int i = 0; i < 100 && !frame->isActiveWindow(); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return frame->isActiveWindow();
+    }
+    // A view of the demo folders in the shown, active frame: its tree
+    // control (null when any step failed).
+    QTreeWidget* ShownFolders(QWidget** window = nullptr)
+    {
+        const BusHandle view = MakeView(u"GetRuntimeClass", window);
+        QTreeWidget* tree = Control(view);
+        if (!tree) return nullptr;
+        Feed(view, Folders());
+        return ShowActive() ? tree : nullptr;
+    }
     static TreeItemList Folders()
     {
         return {Node(1, 0, "Site"),    Node(2, 1, "News"),     Node(3, 1, "Docs"),
@@ -298,15 +319,8 @@ TEST_F(TreeModule, BuildsTheTreeFromTheItems)
 TEST_F(TreeModule, TheFocusGivenToTheViewIsTheTreesAndTheArrowsMoveThroughTheFolders)
 {
     QWidget* window = nullptr;
-    const BusHandle view = MakeView(u"GetRuntimeClass", &window);
-    QTreeWidget* tree = Control(view);
+    QTreeWidget* tree = ShownFolders(&window);
     ASSERT_TRUE(tree && window);
-    Feed(view, Folders());
-    frame->show();
-    QApplication::setActiveWindow(frame.get());
-    for (int i = 0; i < 100 && !frame->isActiveWindow(); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    ASSERT_TRUE(frame->isActiveWindow());
 
     window->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), tree);
@@ -321,6 +335,47 @@ TEST_F(TreeModule, TheFocusGivenToTheViewIsTheTreesAndTheArrowsMoveThroughTheFol
     EXPECT_TRUE(tree->currentItem()->isExpanded());
     press(Qt::Key_Down);
     EXPECT_EQ(tree->currentItem()->text(0), "News");
+}
+
+// The focus shows where the keys start: a tree that takes it with no current
+// folder (after the login) marks its first one, but chooses nothing, so no
+// folder's list loads; a click chooses for itself.
+TEST_F(TreeModule, TakingTheFocusMarksTheFirstFolderWithoutChoosingIt)
+{
+    struct Case {
+        Qt::FocusReason reason;
+        bool marked;
+    };
+    for (const Case& c : {Case{Qt::OtherFocusReason, true}, Case{Qt::TabFocusReason, true},
+                          Case{Qt::ActiveWindowFocusReason, true}, Case{Qt::MouseFocusReason, false}}) {
+        SCOPED_TRACE(c.reason);
+        QTreeWidget* tree = ShownFolders();
+        ASSERT_TRUE(tree);
+        owner.heard.clear();
+
+        tree->setFocus(c.reason);
+        ASSERT_EQ(QApplication::focusWidget(), tree);
+        if (!c.marked) {
+            EXPECT_EQ(tree->currentItem(), nullptr);
+            tree->clearFocus();
+            continue;
+        }
+        ASSERT_NE(tree->currentItem(), nullptr);
+        EXPECT_EQ(tree->currentItem()->text(0), "Site");
+        EXPECT_TRUE(tree->selectedItems().isEmpty());
+        EXPECT_TRUE(owner.Commands().empty()) << "nothing is reported";
+        QStyleOption option;
+        option.initFrom(tree);
+        EXPECT_TRUE(option.state & QStyle::State_KeyboardFocusChange) << "its frame shows at once";
+        // The keys go on from there: Down chooses the next folder.
+        QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QApplication::sendEvent(tree, &right);
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(tree, &down);
+        EXPECT_EQ(tree->currentItem()->text(0), "News");
+        EXPECT_EQ(owner.Commands(), std::vector<QString>{"SelectItem"});
+        tree->clearFocus();
+    }
 }
 
 // Right after the load no folder is current: every arrow lands on the first

@@ -76,6 +76,7 @@ TEST_F(Closing, ExitAsksAboutUnsavedChanges)
         std::vector<QString> reports;
         int exitValue;
         bool closes;
+        bool saveRefused = false;
     };
     // clang-format off
     const Case cases[] = {
@@ -83,6 +84,9 @@ TEST_F(Closing, ExitAsksAboutUnsavedChanges)
         {"no",                false, IDNO,     false, {"VellamorExit"},                                          0, true},
         {"no after a save",   true,  IDNO,     false, {"VellamorExit"},                                          1, true},
         {"cancel",            false, IDCANCEL, false, {},                                                        -1, false},
+        {"yes, the frame",    false, IDYES,    true,  {"GetServerVersion", "VellamorSaveDocument", "VellamorExit"}, 0, true},
+        {"no, the frame",     false, IDNO,     true,  {"VellamorExit"},                                          0, true},
+        {"yes, the frame, the save refused", false, IDYES, true, {"GetServerVersion", "VellamorSaveDocument"}, -1, false, true},
         {"cancel, the frame", false, IDCANCEL, true,  {},                                                        -1, false},
     };
     // clang-format on
@@ -96,13 +100,20 @@ TEST_F(Closing, ExitAsksAboutUnsavedChanges)
             f.view().Save();
             owner.answers.clear();
         }
+        if (c.saveRefused) owner.answers["VellamorSaveDocument"] = 0;
         owner.Clear();
         Shown();
         boxAnswer = c.answer;
-        if (c.viaFrame)
-            f.sub->close();
-        else
+        if (c.viaFrame) {
+            // Whoever closes the window (the program's exit, the connection
+            // window) learns within the close whether it went: it goes on or
+            // stops there, and never asks again.
+            EXPECT_EQ(f.sub->close(), c.closes);
+            EXPECT_EQ(owner.commands, c.reports) << "all done within the close";
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        } else {
             XWin::Notify(f.view().Button(CContentView::kClose), BN_CLICKED);
+        }
         Pump();
         Pump();
         EXPECT_EQ(Shown(), QStringList{"exit|save_confirm"});

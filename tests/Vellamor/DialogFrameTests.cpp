@@ -6,6 +6,7 @@
 #include "Vellamor/html/HtmlEditAnchor.h"
 #include "Vellamor/html/HtmlEditImage.h"
 #include "Vellamor/html/HtmlEditUrl.h"
+#include "Vellamor/properties/ControlCode.h"
 #include "Vellamor/properties/DialogTabName.h"
 #include "Vellamor/properties/PropertiesAccess.h"
 #include "Vellamor/properties/PropertiesDialogs.h"

@@ -4,7 +4,9 @@
 #include "Vellamor/html/HtmlCtrl.h"
 #include "tests/Vellamor/HtmlFixture.h"
 #include "xcontrols/ModalSeam.h"
+#include "xcontrols/web/BridgePage.h"
 #include "xcontrols/web/PageGuard.h"
+#include <QWebEngineScript>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEngineSettings>
@@ -235,6 +237,88 @@ INSTANTIATE_TEST_SUITE_P(
         AppLinkCase{"unknown_scheme", "quor-nothing:Beep", "", 0, false, false}),
     [](const auto& test) { return std::string(test.param.what); });
 // clang-format on
+
+// A stored page that navigates to "app:" by itself, every way it can
+// without scripts: frames by the hundred, a refresh of the page or of a
+// frame, a form, objects and pictures. None of it is the user's: no command,
+// no box. A link the user clicks on the same page runs its one command.
+TEST_F(HtmlCtrlTest, OnlyALinkTheUserFollowsRunsACommand)
+{
+    QString frames;
+    for (int i = 0; i < 300; ++i) frames += QStringLiteral("<iframe src=\"app:Frame%1\"></iframe>").arg(i);
+    const struct {
+        const char* what;
+        QString head;
+        QString body;
+    } cases[] = {
+        {"300 frames", QString(), frames},
+        {"a refresh of the page", QStringLiteral("<meta http-equiv=refresh content=\"0;url=app:Refresh\">"), QString()},
+        {"a refresh of a frame", QString(),
+         QStringLiteral("<iframe srcdoc=\"<meta http-equiv=refresh content='0;url=app:Framed'>\"></iframe>")},
+        {"a form, objects and a picture", QString(),
+         QStringLiteral("<form id=f action=\"app:Form\"><input type=image src=x></form>"
+                        "<object data=\"app:Object\"></object><embed src=\"app:Embed\"><img src=\"app:Picture\">")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ctrl->commands.clear();
+        ctrl->beeps = 0;
+        ModalSeam::ClearShown();
+        // A refused refresh may end the document's load early: the document
+        // showing is what is waited for.
+        ctrl->ShowHtml(QStringLiteral("<html><head>") + c.head + QStringLiteral("</head><body>") +
+                       QStringLiteral("<a id=a href=\"app:Beep\" style=\"display:block;width:200px;height:40px\">") +
+                       QString::fromLatin1(c.what) + QStringLiteral("</a>") + c.body +
+                       QStringLiteral("</body></html>"));
+        // Once seen, it stands: a page still busy with its frames may not answer every question.
+        bool shown = false;
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const auto text = BridgePage::Evaluate(
+                    ctrl->page(),
+                    QStringLiteral("document.getElementById('a') && document.getElementById('a').textContent"),
+                    QWebEngineScript::ApplicationWorld, 1000);
+                return shown = shown || (text && text->toString() == QLatin1String(c.what));
+            },
+            30000));
+        const QRect link = ElementRect(ctrl->page(), QStringLiteral("#a"));
+        ASSERT_FALSE(link.isEmpty());
+        Spin(1500);  // the refreshes are due at once
+        EXPECT_EQ(ctrl->commands, QStringList{});
+        EXPECT_EQ(ModalSeam::Shown().size(), 0);
+
+        QTest::mouseClick(ctrl->focusProxy(), Qt::LeftButton, {}, link.center());
+        ASSERT_TRUE(WaitFor([&] { return !ctrl->commands.isEmpty(); }));
+        Spin(500);
+        EXPECT_EQ(ctrl->commands, QStringList{QStringLiteral("Beep")});
+        EXPECT_EQ(ctrl->beeps, 1);
+    }
+}
+
+// A command's box is up: what the user does in the page meanwhile starts no
+// second command and no second box.
+TEST_F(HtmlCtrlTest, ACommandRunsWhileNoOtherIs)
+{
+    ASSERT_TRUE(
+        Show(QStringLiteral("<body><a id=a href=\"app:Format\" style=\"display:block;width:200px;height:40px\">"
+                            "go</a></body>")));
+    const QRect link = ElementRect(ctrl->page(), QStringLiteral("#a"));
+    ASSERT_FALSE(link.isEmpty());
+    int boxes = 0;
+    ModalSeam::SetResponder([&](ModalRequest&) {
+        if (++boxes == 1) {
+            // The link followed again while the first box stands.
+            QTest::mouseClick(ctrl->focusProxy(), Qt::LeftButton, {}, link.center());
+            Spin(1500);
+        }
+        return int(IDOK);
+    });
+    QTest::mouseClick(ctrl->focusProxy(), Qt::LeftButton, {}, link.center());
+    ASSERT_TRUE(WaitFor([&] { return boxes > 0; }));
+    Spin(1000);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(ctrl->commands, QStringList{QStringLiteral("Format")});
+}
 
 TEST_F(HtmlCtrlTest, UnknownSchemesNeverGoToTheDesktop)
 {

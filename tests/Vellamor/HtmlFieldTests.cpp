@@ -21,7 +21,9 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QToolButton>
+#include <QWebEngineScript>
 #include <dlfcn.h>
 #include <memory>
 
@@ -229,8 +231,28 @@ TEST_F(HtmlField, APageThatDoesNotAnswerKeepsTheLastValueAndCountsAsModified)
             .arg(3 * EditWorld::kWaitMs + 2000),
         QWebEngineScript::ApplicationWorld);
     EXPECT_EQ(Value(), u"<p>kept</p>"_qs);
+    EXPECT_FALSE(field->ValueRead()) << "a save must not take it for what the page holds";
     // Whatever it holds now may differ from what was saved: closing asks.
     EXPECT_EQ(field->IsModified(), 1);
+}
+
+// The value is read only from the page the field wrote last: a document
+// that took its place (an answer for another load) gives no value, and the
+// field says it could not read one.
+TEST_F(HtmlField, AValueComesOnlyFromThePageTheFieldWroteLast)
+{
+    Make(FieldRecord(u"<p>set</p>"_qs));
+    ASSERT_EQ(Value(), u"<p>set</p>"_qs);
+    EXPECT_TRUE(field->ValueRead());
+    QWebEnginePage* page = field->Browser()->Page();
+    QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+    page->setHtml(u"<html><head></head><body><p>another page</p></body></html>"_qs);
+    ASSERT_TRUE(WaitFor([&] { return !loaded.isEmpty(); }));
+    EXPECT_EQ(Value(), u"<p>set</p>"_qs);
+    EXPECT_FALSE(field->ValueRead());
+    field->SetValue(u"<p>again</p>"_qs);
+    EXPECT_EQ(Value(), u"<p>again</p>"_qs);
+    EXPECT_TRUE(field->ValueRead());
 }
 
 TEST_F(HtmlField, BaseTakesTheConnectionsScheme)

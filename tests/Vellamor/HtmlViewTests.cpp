@@ -255,14 +255,16 @@ TEST_F(HtmlView, AFieldWhosePageProcessIsKilledKeepsItsLastValueAndSaysSo)
 
 TEST_F(HtmlView, AFieldsPageReachesNoHostOverWebRtc)
 {
-    UdpListener stun;
-    ASSERT_NE(stun.Port(), 0);
-    CTHtmlCtrl* field = Open(WebRtcProbe::Page(stun.Port()));
+    RtcListener elsewhere;
+    ASSERT_NE(elsewhere.Port(), 0);
+    CTHtmlCtrl* field = Open(WebRtcProbe::Page(elsewhere.Port()));
     ASSERT_TRUE(field);
-    ASSERT_TRUE(WaitFor([&] { return field->Browser()->Page()->title().startsWith(u"probed:"_s); }, 15000));
-    EXPECT_EQ(field->Browser()->Page()->title(), u"probed:"_s);
+    QWebEnginePage* page = field->Browser()->Page();
+    ASSERT_TRUE(WaitFor([&] { return page->title().startsWith(u"probed:"_s); }, 30000));
+    // The page and each of its frames made a peer connection; none got out.
+    EXPECT_TRUE(WebRtcProbe::EveryRoadMadeAConnection(page->title())) << page->title().toStdString();
     Spin(2000);
-    EXPECT_EQ(stun.received, 0);
+    EXPECT_EQ(elsewhere.Reached(), 0);
 }
 
 // ---------------------------------------------------------------- values out

@@ -5,6 +5,7 @@
 // cannot re-enter the half-done command.
 #include "tests/communicator/CommFixture.h"
 #include "bus/BusReply.h"
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -13,6 +13,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -237,6 +238,46 @@ TEST_F(FakeServerTest, TheSeedsContentAndFilesAreServed)
     EXPECT_EQ(file.parsed.lines.value(0).first, "A plain file served by the test server.");
 }
 
+// A newcomer reaches every document of the demo from its folder's list: each
+// folder the server lists (a plug-in's folders are listed by their plug-in)
+// and that holds documents has a template whose columns name its rows, so
+// no row is a blank line that opens nothing.
+TEST_F(FakeServerTest, EveryDemoFolderListsItsDocumentsUnderColumns)
+{
+    const auto list = [this](const QString& folder) {
+        const Reply r = Post(server.Url(), "action=readGridXml\nid=" + folder.toUtf8());
+        EXPECT_EQ(r.parsed.Value("status"), "1");
+        return XmlElement(QString::fromUtf8(r.parsed.payload));
+    };
+    const XmlElement tree(QString::fromUtf8(Post(server.Url(), "action=readTreeXml\nid=1").parsed.payload));
+    QStringList listed;
+    for (const XmlElement& folder : tree.children) {
+        const XmlElement* plugin = folder.Find(QStringLiteral("plugin"));
+        if (folder.ChildText("path").startsWith(u"settings") || (plugin && plugin->ChildCount() > 0)) continue;
+        const QString name = folder.ChildText("name");
+        SCOPED_TRACE(name.toStdString());
+        const XmlElement rows = list(folder.ChildText("id"));
+        const XmlElement* data = rows.Find(QStringLiteral("data"));
+        if (!data || data->ChildCount() == 0) continue;
+        listed << name;
+        QStringList columns;
+        if (const XmlElement* header = rows.Find(QStringLiteral("header")))
+            for (const XmlElement& c : header->children)
+                if (c.name == u"row") columns << c.ChildText("name");
+        EXPECT_TRUE(columns.contains(QStringLiteral("_name")) || columns.contains(QStringLiteral("title")))
+            << "columns: " << columns.join(u',').toStdString();
+    }
+    EXPECT_TRUE(listed.contains(QStringLiteral("About")) && listed.contains(QStringLiteral("People")))
+        << listed.join(u',').toStdString();
+    // The two that had none: About's one document and People's "ivanov".
+    for (const auto& [folder, document] : {std::pair{"3", "Contacts"}, std::pair{"80", "ivanov"}}) {
+        const XmlElement rows = list(QString::fromLatin1(folder));
+        const XmlElement* data = rows.Find(QStringLiteral("data"));
+        ASSERT_TRUE(data && data->ChildCount() == 1) << folder;
+        EXPECT_EQ(data->children[0].ChildText("_name"), QString::fromLatin1(document));
+    }
+}
+
 // The recycle bin's list is where a person finds a deleted document to
 // restore it: it shows what was deleted from any folder, and the folder no
 // longer does; a restore turns both round.
@@ -351,17 +392,40 @@ TEST_F(FakeServerTest, EveryActionNeedsALiveSessionKey)
 }
 
 // A key expires after the idle time the server is given; each request
-// starts that time anew.
+// starts that time anew. The test knows only when a request went out and
+// when its answer came back: requests are kept closer together than the idle
+// time, measured from the one request's going out to the next one's answer,
+// until the key has lived longer than that time in all. A gap that a loaded
+// machine stretched beyond the idle time proves nothing (the server was right
+// to let the key go): the chain starts again with a fresh key and twice the
+// idle time.
 TEST_F(FakeServerTest, AKeyExpiresWhenIdleLongerThanTheServerAllows)
 {
-    server.SetSessionIdleMs(400);
-    const QString key = LoginKey(server.Url(), "editor");
-    const QByteArray read = "action=readDocument\nid=100\nuserkey=" + key.toUtf8();
-    for (int i = 0; i < 4; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        ASSERT_EQ(PostRaw(server.Url(), read).parsed.Value("status"), "1") << "used again within the idle time";
+    using Clock = std::chrono::steady_clock;
+    std::chrono::milliseconds idle(400);
+    QByteArray read;
+    bool outlived = false;
+    while (!outlived) {
+        ASSERT_LE(idle, std::chrono::seconds(60)) << "no chain of requests stayed within the idle time";
+        server.SetSessionIdleMs(int(idle.count()));
+        Clock::time_point previous = Clock::now();  // before the login that sets the key's time
+        read = "action=readDocument\nid=100\nuserkey=" + LoginKey(server.Url(), "editor").toUtf8();
+        const Clock::time_point born = Clock::now();
+        for (;;) {
+            std::this_thread::sleep_for(idle / 4);
+            const Clock::time_point sent = Clock::now();
+            const QString status = PostRaw(server.Url(), read).parsed.Value("status");
+            if (Clock::now() - previous >= idle) break;  // stretched: no proof either way
+            ASSERT_EQ(status, "1") << "used again within the idle time";
+            previous = sent;
+            if (sent - born > idle) {
+                outlived = true;
+                break;
+            }
+        }
+        if (!outlived) idle *= 2;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    std::this_thread::sleep_for(idle + std::chrono::milliseconds(200));
     const Reply expired = PostRaw(server.Url(), read);
     EXPECT_EQ(expired.parsed.Value("status"), "-3");
     EXPECT_EQ(expired.parsed.Value("status-verbose"), "The session has expired; log in again.");

@@ -275,4 +275,36 @@ TEST_F(XcModalRun, ARealRunGivesTheFocusBackToTheWindowActiveBeforeIt)
         EXPECT_EQ(QApplication::activeWindow(), &window);
     }
 }
+
+// A box run for real answers Escape with its Cancel (its No when it has
+// none) and Enter with its first button, whatever kind of box it is.
+TEST_F(XcModalRun, ARealMessageBoxEndsByEscapeAndByEnter)
+{
+    struct Case {
+        unsigned style;
+        int escape;
+        int enter;
+    };
+    const Case cases[] = {
+        {MB_OK, IDOK, IDOK},
+        {MB_OKCANCEL, IDCANCEL, IDOK},
+        {MB_YESNOCANCEL | MB_ICONQUESTION, IDCANCEL, IDYES},
+        {MB_YESNO, IDNO, IDYES},
+        {MB_RETRYCANCEL, IDCANCEL, IDRETRY},
+    };
+    for (const Case& c : cases)
+        for (const int key : {int(Qt::Key_Escape), int(Qt::Key_Return)}) {
+            SCOPED_TRACE(QStringLiteral("style %1, key %2").arg(c.style).arg(key).toStdString());
+            QTimer::singleShot(0, [key] {
+                if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; })) return;
+                (void)QTest::qWaitForWindowActive(QApplication::activeModalWidget());
+                QWidget* box = QApplication::activeModalWidget();
+                QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key(key));
+            });
+            const int answer = ModalSeam::MessageBox(nullptr, QStringLiteral("Save the changes?"),
+                                                     QStringLiteral("Closing the document"), c.style);
+            EXPECT_EQ(answer, key == Qt::Key_Escape ? c.escape : c.enter);
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        }
+}
 }  // namespace

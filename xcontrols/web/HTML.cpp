@@ -2,7 +2,7 @@
 #include "xcontrols/web/OwnerCall.h"
 #include <QWebEngineView>
 
-HTML::HTML(QWidget* parent, BusSendFn send) : CWebBrowser2(parent), m_send(send)
+HTML::HTML(QWidget* parent, BusSendFn send, const PageTexts& texts) : CWebBrowser2(parent, texts), m_send(send)
 {
     m_page = new BridgePage(this, WebControl());
     SetPage(m_page);

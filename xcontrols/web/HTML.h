@@ -32,7 +32,8 @@ static inline BusSendFn WebThisModuleSend() { return &Bus::Send; }
 class HTML : public CWebBrowser2, public PageExternal {
     Q_OBJECT
 public:
-    explicit HTML(QWidget* parent = nullptr, BusSendFn send = WebThisModuleSend());
+    explicit HTML(QWidget* parent = nullptr, BusSendFn send = WebThisModuleSend(),
+                  const PageTexts& texts = ThisModulePageTexts());
     ~HTML() override;
 
     // --- the owner's side

@@ -1,25 +1,23 @@
 #include "xcontrols/web/PageEnded.h"
-#include "xcontrols/XTranslation.h"
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 
 namespace {
-// The module that shows the panel translates the key; where nobody answers
-// (a tool, a plain test, the host) the Russian text stands.
-QString Localised(const QString& key, const QString& russian)
+// Where nobody answers (a tool, a plain test) the Russian text stands.
+QString Localised(const PageTexts& texts, const QString& key, const QString& russian)
 {
-    const QString text = XThisModule().Translate(key);
+    const QString text = texts ? texts(key) : QString();
     return text.isEmpty() || text == key ? russian : text;
 }
 }  // namespace
 
-PageEndedPanel::PageEndedPanel(QWidget* parent)
+PageEndedPanel::PageEndedPanel(QWidget* parent, const PageTexts& texts)
     : QWidget(parent),
-      m_text(new QLabel(DefaultText())),
+      m_text(new QLabel(DefaultText(texts))),
       m_loadAgain(
-          new QPushButton(Localised(QStringLiteral("page_ended_load_again"), QStringLiteral("Загрузить снова"))))
+          new QPushButton(Localised(texts, QStringLiteral("page_ended_load_again"), QStringLiteral("Загрузить снова"))))
 {
     setObjectName(QStringLiteral("PageEnded"));
     setAutoFillBackground(true);
@@ -37,16 +35,16 @@ void PageEndedPanel::SetText(const QString& text) { m_text->setText(text); }
 
 QString PageEndedPanel::Text() const { return m_text->text(); }
 
-QString PageEndedPanel::DefaultText()
+QString PageEndedPanel::DefaultText(const PageTexts& texts)
 {
-    return Localised(QStringLiteral("page_ended"),
+    return Localised(texts, QStringLiteral("page_ended"),
                      QStringLiteral("Страница перестала работать: её процесс завершился."));
 }
 
-QString PageEndedPanel::FieldText()
+QString PageEndedPanel::FieldText(const PageTexts& texts)
 {
     return Localised(
-        QStringLiteral("page_ended_field"),
+        texts, QStringLiteral("page_ended_field"),
         QStringLiteral("Страница поля перестала работать: её процесс завершился. Текущее значение поля прочитать "
                        "не удалось; сохранится значение, прочитанное последним."));
 }

@@ -1,4 +1,5 @@
 #include "xcontrols/web/PageGuard.h"
+#include "xcontrols/web/PageRelay.h"
 #include "xcontrols/web/PageScheme.h"
 #include <QHash>
 #include <QJsonArray>
@@ -116,61 +117,6 @@ QWebEngineScript PolicyScript(const QUrl& server)
     return script;
 }
 
-// WebRTC reaches hosts of the page's choosing outside the request
-// interceptor and the content policy. Its constructors go from every world's
-// global object of every frame before any other script of the document runs
-// (the engine's switches also keep its UDP off; see WebBridgeEarlyInit).
-const QString kNoWebRtcScript = QStringLiteral("quor-no-webrtc");
-
-QWebEngineScript NoWebRtcScript(quint32 world)
-{
-    // A frame the page makes starts with an empty document that no injected
-    // script reaches, and the page may use its window at once: in the page's
-    // own world every frame inserted into the document (or a shadow tree) is
-    // cleared, and guarded the same way, synchronously as it is inserted.
-    // The program's worlds hold no page script and need only the clearing.
-    QWebEngineScript script;
-    script.setName(kNoWebRtcScript);
-    script.setSourceCode(
-        QStringLiteral("(function guard(g) {"
-                       "  try {"
-                       "    if (!g || g.__quorNoRtc) return;"
-                       "    Object.defineProperty(g, '__quorNoRtc', {value: true});"
-                       "    Object.getOwnPropertyNames(g).forEach(function (name) {"
-                       "      if (/^(webkit|moz)?RTC/.test(name)) { try { delete g[name]; } catch (e) {} }"
-                       "    });"
-                       "    if (!%1 || !g.document) return;"
-                       "    const frames = function (node) {"
-                       "      if (!node || node.nodeType !== 1) return;"
-                       "      const tag = node.tagName;"
-                       "      if (tag === 'IFRAME' || tag === 'FRAME' || tag === 'OBJECT' || tag === 'EMBED') {"
-                       "        try { guard(node.contentWindow); } catch (e) {}"
-                       "      }"
-                       "      if (node.querySelectorAll)"
-                       "        node.querySelectorAll('iframe,frame,object,embed').forEach(function (f) {"
-                       "          try { guard(f.contentWindow); } catch (e) {}"
-                       "        });"
-                       "    };"
-                       "    const watch = function (root) {"
-                       "      root.addEventListener('DOMNodeInserted', function (e) { frames(e.target); }, true);"
-                       "    };"
-                       "    watch(g.document);"
-                       "    const attach = g.Element && g.Element.prototype.attachShadow;"
-                       "    if (attach)"
-                       "      g.Element.prototype.attachShadow = function () {"
-                       "        const root = attach.apply(this, arguments);"
-                       "        watch(root);"
-                       "        return root;"
-                       "      };"
-                       "  } catch (e) {}"
-                       "})(self);")
-            .arg(world == QWebEngineScript::MainWorld ? QStringLiteral("true") : QStringLiteral("false")));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(world);
-    script.setRunsOnSubFrames(true);
-    return script;
-}
-
 // Sees every request of one page (the browser calls it on the GUI thread).
 class Interceptor : public QWebEngineUrlRequestInterceptor {
 public:
@@ -209,9 +155,9 @@ void GuardedPage::Guard()
     // A link of a scheme the engine does not know never goes to the desktop's handlers.
     settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     scripts().insert(PolicyScript(m_server));
-    for (const quint32 world : {quint32(QWebEngineScript::MainWorld), quint32(QWebEngineScript::ApplicationWorld),
-                                quint32(QWebEngineScript::UserWorld)})
-        scripts().insert(NoWebRtcScript(world));
+    // Every connection the page makes goes out through the relay, which
+    // connects only to the servers its windows name (WebRTC's too).
+    PageRelay::Serve();
     // A certificate the engine refuses is accepted only from the page's own
     // server, and only when its connection trusts that very certificate.
     connect(this, &QWebEnginePage::certificateError, this, [this](const QWebEngineCertificateError& error) {
@@ -226,11 +172,17 @@ void GuardedPage::Guard()
             [this](QWebEngineNewWindowRequest& request) { emit refused(request.requestedUrl()); });
 }
 
-GuardedPage::~GuardedPage() { setUrlRequestInterceptor(nullptr); }
+GuardedPage::~GuardedPage()
+{
+    setUrlRequestInterceptor(nullptr);
+    PageRelay::Forget(m_server);
+}
 
 void GuardedPage::SetServer(const QString& host)
 {
+    PageRelay::Forget(m_server);
     m_server = PageGuard::ServerOrigin(host);
+    PageRelay::Allow(m_server);
     for (const QWebEngineScript& old : scripts().find(kPolicyScript)) scripts().remove(old);
     scripts().insert(PolicyScript(m_server));
 }

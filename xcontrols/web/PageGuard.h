@@ -4,9 +4,11 @@
 // program's page scheme and data: URLs, and nothing else: every request the
 // page makes goes through a request interceptor and every navigation, of the
 // main frame and of frames, through a navigation filter with that one rule,
-// and the page opens no windows. A page so cannot carry what it learns (the
-// host, what the bridge answers) to another host, nor replace itself with a
-// foreign page. Without a server only the page scheme and data: are reached.
+// and the page opens no windows; below them, every connection the engine
+// makes goes through the relay (PageRelay), which connects only to the
+// windows' servers. A page so cannot carry what it learns (the host, what
+// the bridge answers) to another host, nor replace itself with a foreign
+// page. Without a server only the page scheme and data: are reached.
 #include <QUrl>
 #include <QWebEnginePage>
 

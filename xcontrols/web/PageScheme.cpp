@@ -1,4 +1,5 @@
 #include "xcontrols/web/PageScheme.h"
+#include "xcontrols/web/PageRelay.h"
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QHash>
@@ -27,10 +28,15 @@ constexpr char kAppScheme[] = "app";
 constexpr qsizetype kMaxUrlChars = 2 * 1024 * 1024;
 constexpr char kDataUrlPrefix[] = "data:text/html;charset=UTF-8,";
 
+struct StoredPage {
+    QByteArray body;
+    QByteArray contentType;
+};
+
 // Stored pages by host and path. GUI thread only: the handler is called there too.
-QHash<QString, QByteArray>& Pages()
+QHash<QString, StoredPage>& Pages()
 {
-    static QHash<QString, QByteArray> pages;
+    static QHash<QString, StoredPage> pages;
     return pages;
 }
 
@@ -55,9 +61,9 @@ public:
             return;
         }
         auto* body = new QBuffer(job);
-        body->setData(*it);
+        body->setData(it->body);
         body->open(QIODevice::ReadOnly);
-        job->reply("text/html;charset=UTF-8", body);
+        job->reply(it->contentType, body);
     }
 };
 
@@ -123,12 +129,12 @@ bool FitsDataUrl(const QByteArray& html)
     return true;
 }
 
-QUrl Store(QWebEngineProfile* profile, const QUrl& base, const QByteArray& html)
+QUrl Store(QWebEngineProfile* profile, const QUrl& base, const QByteArray& html, const QByteArray& contentType)
 {
     if (!profile->urlSchemeHandler(kScheme)) profile->installUrlSchemeHandler(kScheme, new Handler(profile));
     QUrl url = OriginOf(base);
     url.setPath(u'/' + RandomToken());
-    Pages().insert(Key(url), html);
+    Pages().insert(Key(url), {html, contentType});
     return url;
 }
 
@@ -148,18 +154,35 @@ void InstallAppHandler(QWebEngineProfile* profile)
 }  // namespace PageScheme
 
 namespace {
+// Chromium's proxy switches: any a caller set would take the pages around the relay.
+bool IsProxySwitch(const QByteArray& flag)
+{
+    for (const char* name : {"--proxy-server", "--no-proxy-server", "--proxy-pac-url", "--proxy-auto-detect",
+                             "--proxy-bypass-list", "--force-webrtc-ip-handling-policy"})
+        if (flag == name || flag.startsWith(QByteArray(name) + '=')) return true;
+    return false;
+}
+
 // Switches of the web engine for the whole process, read when the engine
-// starts. No page may reach a host of its choosing through WebRTC, around the
-// request interceptor and the content policy: without a proxy, WebRTC gets
-// no UDP at all (no STUN binding, no TURN allocation). The pages also lose
-// the constructors (GuardedPage); this holds for documents those scripts
-// never reach.
+// starts. No page may reach a host of its choosing around the request
+// interceptor and the content policy, WebRTC above all, which opens its own
+// UDP and TCP connections from any frame a page makes: every connection of
+// the engine goes through the program's relay (PageRelay), loopback
+// addresses included, which connects only to the page windows' servers, and
+// WebRTC gets no UDP without a proxy that carries it (none does).
 void AddEngineSwitches()
 {
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    const QByteArray webrtc = "--force-webrtc-ip-handling-policy=disable_non_proxied_udp";
-    if (!flags.contains(webrtc)) flags += (flags.isEmpty() ? "" : " ") + webrtc;
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    QList<QByteArray> flags;
+    for (const QByteArray& flag : qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").split(' '))
+        if (!flag.isEmpty() && !IsProxySwitch(flag)) flags << flag;
+    flags << "--force-webrtc-ip-handling-policy=disable_non_proxied_udp";
+    if (const quint16 port = PageRelay::Open()) {
+        flags << "--proxy-server=socks5://127.0.0.1:" + QByteArray::number(port) << "--proxy-bypass-list=<-loopback>";
+    } else {
+        // No proxy then: the pages still load, and the loss is said.
+        std::fputs("QUOR: no local port for the pages' relay; pages reach the network directly\n", stderr);
+    }
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.join(' '));
 }
 
 QOpenGLContext* g_placeHolder = nullptr;

@@ -14,9 +14,9 @@ class QWebEngineProfile;
 // Call once at start-up, before the QApplication is created: Qt WebEngine
 // accepts schemes only then, and the way pages are drawn (in software here)
 // is chosen before the application exists. It registers "quor-page" and
-// "app", switches WebRTC's UDP off for the engine and, run as root (where the
-// engine's sandbox cannot start), turns the sandbox off and says so once on
-// stderr.
+// "app", sends every connection of the engine through the pages' relay
+// (PageRelay), switches WebRTC's UDP off and, run as root (where the engine's
+// sandbox cannot start), turns the sandbox off and says so once on stderr.
 void WebBridgeEarlyInit();
 
 namespace PageScheme {
@@ -39,10 +39,11 @@ QString RandomToken();
 bool FitsDataUrl(const QByteArray& html);
 
 // Keeps html under a fresh, unguessable path in base's origin and serves it
-// through the profile's handler (installed on first use). Only the browser
-// itself (a load the program asked for) and the pages of that origin may
-// fetch it; another window's pages may not.
-QUrl Store(QWebEngineProfile* profile, const QUrl& base, const QByteArray& html);
+// through the profile's handler (installed on first use) as contentType.
+// Only the browser itself (a load the program asked for) and the pages of
+// that origin may fetch it; another window's pages may not.
+QUrl Store(QWebEngineProfile* profile, const QUrl& base, const QByteArray& html,
+           const QByteArray& contentType = "text/html;charset=UTF-8");
 // Forgets a stored page; nothing for an address that is not stored.
 void Release(const QUrl& url);
 

@@ -1,13 +1,12 @@
 #include "xcontrols/web/WebBrowser2.h"
 #include "xcontrols/web/PageGuard.h"
-#include "xcontrols/web/PageEnded.h"
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
-CWebBrowser2::CWebBrowser2(QWidget* parent) : CWebBrowser2(parent, new QWebEngineView) {}
+CWebBrowser2::CWebBrowser2(QWidget* parent, const PageTexts& texts) : CWebBrowser2(parent, new QWebEngineView, texts) {}
 
-CWebBrowser2::CWebBrowser2(QWidget* parent, QWebEngineView* control)
-    : QWidget(parent), m_control(control), m_endedPanel(new PageEndedPanel)
+CWebBrowser2::CWebBrowser2(QWidget* parent, QWebEngineView* control, const PageTexts& texts)
+    : QWidget(parent), m_control(control), m_endedPanel(new PageEndedPanel(nullptr, texts))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

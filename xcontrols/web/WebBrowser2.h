@@ -8,12 +8,13 @@
 // A page whose process ends (crashed, killed) is no end of the program: the
 // window shows a short message in the page's place with a button that loads
 // the page again, and reports pageEnded(); the window's owner decides what
-// the loss means to it (an editor field keeps the value it read last).
+// the loss means to it (an editor field keeps the value it read last). The
+// message is in the language of the module that makes the window (texts).
+#include "xcontrols/web/PageEnded.h"
 #include <QUrl>
 #include <QWidget>
 #include <functional>
 
-class PageEndedPanel;
 class QPushButton;
 class QWebEngineView;
 class QWebEnginePage;
@@ -22,7 +23,7 @@ class GuardedPage;
 class CWebBrowser2 : public QWidget {
     Q_OBJECT
 public:
-    explicit CWebBrowser2(QWidget* parent = nullptr);
+    explicit CWebBrowser2(QWidget* parent = nullptr, const PageTexts& texts = ThisModulePageTexts());
 
     QWebEngineView* WebControl() const { return m_control; }
     GuardedPage* Page() const;
@@ -51,7 +52,7 @@ signals:
 protected:
     // A window around a control of the caller's own kind (a view that
     // handles its context menu, say); the window takes ownership of control.
-    CWebBrowser2(QWidget* parent, QWebEngineView* control);
+    CWebBrowser2(QWidget* parent, QWebEngineView* control, const PageTexts& texts = ThisModulePageTexts());
     // Puts page into the control in place of the one it had; page should be
     // a child of WebControl().
     void SetPage(GuardedPage* page);

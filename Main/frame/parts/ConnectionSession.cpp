@@ -298,6 +298,9 @@ void ConnectionSession::ReadUser()
         return;
     }
     const XmlElement user(text);
+    // The window is the session of the user who logged in, who need not be
+    // the one the stored connection names (the login dialog takes another).
+    if (const QString login = user.ChildText(QStringLiteral("_login")); !login.isEmpty()) m_login = login;
     m_folderRights = Main::ParseFolderAcl(user.ChildText(QStringLiteral("_acl")));
     m_userId = Main::StoredInt(user.ChildText(QStringLiteral("_id")));
     m_userRights = Main::StoredInt(user.ChildText(QStringLiteral("_rights")));

@@ -1,4 +1,5 @@
 #include "Main/frame/parts/FrameKeys.h"
+#include "bus/BusGlue.h"
 #include "bus/KeyRecords.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/lists/DocumentContainer.h"
@@ -345,12 +346,20 @@ bool FrameKeys::OpenContextMenu()
     const std::optional<Pane> pane = PaneOf(QApplication::focusWidget());
     if (pane != Pane::Tree && pane != Pane::List) return false;
     QWidget* focus = QApplication::focusWidget();
-    // Beside the tree's current item; inside the list's top left corner.
+    // Under the current item or row, as a right click on it would open it;
+    // inside the pane's top left corner when none is in sight.
     QPoint at = PaneWidget(*pane)->mapToGlobal(QPoint(24, 24));
     if (const auto* view = qobject_cast<const QAbstractItemView*>(focus)) {
         const QRect item = view->visualRect(view->currentIndex());
         if (item.isValid() && view->viewport()->rect().intersects(item))
             at = view->viewport()->mapToGlobal(QPoint(item.left() + item.height(), item.bottom()));
+    } else if (const CDocumentContainer* list = pane == Pane::List ? m_selection.CurrentList() : nullptr;
+               list && list->GridHandle()) {
+        QRect cell;
+        DataStruct ask = MakeCommand(u"GetCurrentCellRect");
+        ask.payload = &cell;
+        Bus::Send(list->GridHandle(), &ask, nullptr);
+        if (!cell.isEmpty()) at = QPoint(cell.left() + std::min(cell.height(), cell.width()), cell.bottom());
     }
     if (m_operations.contextMenu) m_operations.contextMenu(*pane, at);
     return true;

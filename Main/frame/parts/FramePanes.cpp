@@ -104,10 +104,19 @@ int FramePanes::ShowFolder(BusHandle sender, const XmlElement& data, int value, 
         listData.AddChild(viewData);
         key.source = m_plugins.FindIndex(view) + 1;
     }
+    // The folder shown again (after a change to its documents or its
+    // settings): the new list stands where the user stood in the old one,
+    // and the keys go on to it as they went to the old one.
+    const CDocumentContainer* shown = CurrentList();
+    const bool again = shown && shown->FolderKey() == key;
+    const GridPlace place = again ? shown->GetPlace() : GridPlace();
+    const bool focused = again && Main::HoldsFocus(shown);
     SetContainer(int(kind));
     if (CDocumentContainer* list = CurrentList()) {
         list->SetSharedImages(&m_pictures.TreeImages(), &m_pictures.TypeImageIndex());
         list->SetFolder(key, listData, value);
+        if (!place.IsEmpty()) list->SetPlace(place);
+        if (focused) list->SetFocus();
     }
     return 1;
 }

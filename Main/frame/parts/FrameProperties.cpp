@@ -22,6 +22,7 @@
 #include "Main/plugins/PluginHost.h"
 #include "Main/server/ServerCatalogues.h"
 #include "Main/server/ServerScripts.h"
+#include "Main/model/RecordValues.h"
 #include "Main/model/tree/FolderKinds.h"
 #include "xcontrols/ModalSeam.h"
 #include "xcontrols/XDialog.h"
@@ -158,21 +159,40 @@ void FrameProperties::ShowFolderAgain(const DocumentKey& folder)
 }
 
 DocumentKey FrameProperties::RunRecordDialog(XDialog& dialog, const DocumentKey& key, const XmlElement& read,
-                                             const DocumentKey& parent, std::function<XmlElement()> record)
+                                             const DocumentKey& parent, std::function<XmlElement(bool)> record)
 {
     // A record that names no parent stays where the caller says it is.
     const DocumentKey writeParent = !key.IsEmpty() && !read.ChildText("_parent_id").isEmpty() ? ParentOf(read) : parent;
+    // What the dialog would write untouched: a field that still reads so was
+    // not the user's choice, whatever the dialog showed in it.
+    // The dialog's controls hold what it shows; its own values are taken
+    // from them only at OK.
+    XmlElement shown;
+    dialog.SetShownStep([&dialog, &shown, &record] {
+        dialog.UpdateData(true);
+        shown = record(true);
+    });
     DocumentKey written;
-    dialog.SetOkStep([this, &dialog, record = std::move(record), key, writeParent, &written] {
+    dialog.SetOkStep([this, &dialog, &record, &shown, &read, key, writeParent, &written] {
+        XmlElement out = record(false);
+        if (!key.IsEmpty()) {
+            const XmlElement changed = Main::ChangedFields(shown, out);
+            // An unchanged OK writes nothing.
+            if (changed.ChildCount() == 0) return true;
+            out = Main::WithChangedFields(read, changed);
+        }
         QString refusal;
-        written = m_documents.WriteDocumentXml(record(), 0, key, writeParent, &refusal);
+        written = m_documents.WriteDocumentXml(out, 0, key, writeParent, &refusal);
         if (!written.IsEmpty()) return true;
         Main::ShowErrorBox(
             &dialog, key.IsEmpty() ? QStringLiteral("error_document_add") : QStringLiteral("error_document_update"),
             refusal);
         return false;
     });
-    return dialog.DoModal() == IDOK ? written : DocumentKey();
+    const int result = dialog.DoModal();
+    dialog.SetShownStep({});
+    dialog.SetOkStep({});
+    return result == IDOK ? written : DocumentKey();
 }
 
 // ---------------------------------------------------------------- what the focus selects
@@ -343,7 +363,8 @@ bool FrameProperties::EditFolderProperties(const DocumentKey& key, const Documen
     DocumentTypeEdit dialog(m_context.window);
     PrepareTypeDialog(dialog, record);
     dialog.existing = 1;
-    if (RunRecordDialog(dialog, key, record, parent, [&dialog] { return dialog.GetRecord(); }).IsEmpty()) return false;
+    const auto collect = [&dialog](bool shown) { return shown ? dialog.Collect() : dialog.GetRecord(); };
+    if (RunRecordDialog(dialog, key, record, parent, collect).IsEmpty()) return false;
     ReloadTypesAndPictures();
     RefreshFocused();
     return true;
@@ -363,8 +384,10 @@ DocumentKey FrameProperties::EditDocumentType(const DocumentKey& key, const Docu
     const IdNamePair own{key.IsEmpty() ? 1 : key.id, Main::GetTranslation(QStringLiteral("own_type_template"))};
     dialog.designTemplates.insert(dialog.designTemplates.begin(), own);
     dialog.contentTemplates.insert(dialog.contentTemplates.begin(), own);
-    const DocumentKey written = RunRecordDialog(dialog, key, record, parent, [&dialog] {
-        XmlElement result = dialog.GetRecord();
+    // A type is written as one, whatever of it changed.
+    if (!key.IsEmpty()) record.Set(QStringLiteral("_type"), QStringLiteral("1"));
+    const DocumentKey written = RunRecordDialog(dialog, key, record, parent, [&dialog](bool shown) {
+        XmlElement result = shown ? dialog.Collect() : dialog.GetRecord();
         result.Set(QStringLiteral("_type"), QStringLiteral("1"));
         return result;
     });
@@ -383,16 +406,16 @@ DocumentKey FrameProperties::EditImageRecord(const DocumentKey& key, const Docum
     if (!ReadRecord(key, record)) return DocumentKey();
     ImageMap pictures;
     LoadPictures(record, pictures);
+    record.Set(QStringLiteral("_type"), QStringLiteral("1"));
     CImageTypeDialog dialog(m_context.window);
     dialog.name = record.ChildText("_name");
     dialog.pictures = &pictures;
-    const DocumentKey written = RunRecordDialog(dialog, key, record, parent, [&dialog, record] {
+    const DocumentKey written = RunRecordDialog(dialog, key, record, parent, [&dialog, record](bool) {
         XmlElement out = record;
         out.Set(QStringLiteral("_name"), dialog.name);
         // A size the user left alone keeps the picture text it has.
         if (!dialog.new16.isEmpty()) out.Set(QStringLiteral("image16x16"), dialog.new16);
         if (!dialog.new48.isEmpty()) out.Set(QStringLiteral("image48x48"), dialog.new48);
-        out.Set(QStringLiteral("_type"), QStringLiteral("1"));
         return out;
     });
     if (written.IsEmpty()) return DocumentKey();
@@ -412,7 +435,7 @@ DocumentKey FrameProperties::EditLinksRecord(const DocumentKey& key, const Docum
     CLinkPropertiesDialog dialog(m_context.window);
     dialog.linkName = record.ChildText("_name");
     dialog.entries = CLinkPropertiesDialog::ReadEntries(record);
-    return RunRecordDialog(dialog, key, record, parent, [&dialog, record] {
+    return RunRecordDialog(dialog, key, record, parent, [&dialog, record](bool) {
         XmlElement out = record;
         out.Set(QStringLiteral("_name"), dialog.linkName);
         CLinkPropertiesDialog::WriteEntries(out, dialog.entries);
@@ -426,7 +449,7 @@ bool FrameProperties::EditPublishPoint(const DocumentKey& key, const DocumentKey
     if (key.IsEmpty() || !ReadRecord(key, record)) return false;
     CPublishPointDialog dialog(m_context.window);
     dialog.SetFromRecord(record);
-    const DocumentKey written = RunRecordDialog(dialog, key, record, parent, [&dialog, record] {
+    const DocumentKey written = RunRecordDialog(dialog, key, record, parent, [&dialog, record](bool) {
         XmlElement out = record;
         dialog.WriteToRecord(out);
         return out;
@@ -437,7 +460,7 @@ bool FrameProperties::EditPublishPoint(const DocumentKey& key, const DocumentKey
 bool FrameProperties::NewPublishPoint(const DocumentKey& folder)
 {
     CPublishPointDialog dialog(m_context.window);
-    const DocumentKey made = RunRecordDialog(dialog, DocumentKey(), XmlElement(), folder, [&dialog, folder] {
+    const DocumentKey made = RunRecordDialog(dialog, DocumentKey(), XmlElement(), folder, [&dialog, folder](bool) {
         XmlElement record;
         record.SetName(kRoot);
         record.Set(QStringLiteral("_type"), QStringLiteral("1"));

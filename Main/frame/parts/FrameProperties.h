@@ -102,12 +102,15 @@ private:
     bool CallPluginProperties(const DocumentKey& folder);
     CDocumentContainer* FocusedContainer() const;
     // Runs dialog over read, the record of key (the empty key: a new record
-    // in parent): its OK writes the record record() gives (an empty key
+    // in parent): its OK writes what record(false) gives (an empty key
     // creates it) in the parent read names, else in parent, and a refusal is
-    // shown over the dialog, which stays open. The written key; empty after
-    // Cancel.
+    // shown over the dialog, which stays open. Of an existing record only
+    // the fields the user changed are written, over read: those that differ
+    // from record(true), taken once the dialog was filled (its controls taken
+    // into its values); an unchanged OK writes nothing. The written key;
+    // empty after Cancel or when nothing was written.
     DocumentKey RunRecordDialog(XDialog& dialog, const DocumentKey& key, const XmlElement& read,
-                                const DocumentKey& parent, std::function<XmlElement()> record);
+                                const DocumentKey& parent, std::function<XmlElement(bool shown)> record);
 
     PluginHost& m_plugins;
     ServerCatalogues& m_catalogues;

@@ -23,6 +23,24 @@ QString NameOf(const std::unordered_map<int, QString>& names, int id)
     return it == names.end() ? QString() : it->second;
 }
 
+// A source element as it stands without its rows.
+XmlElement Shell(const XmlElement& from)
+{
+    XmlElement shell;
+    shell.SetName(from.name);
+    shell.attributes = from.attributes;
+    return shell;
+}
+
+// The source element the editor writes for a status.
+XmlElement SourceElement(std::int32_t status)
+{
+    XmlElement from;
+    from.SetName(QStringLiteral("from"));
+    from.SetAttribute(QStringLiteral("status"), QString::number(status));
+    return from;
+}
+
 std::vector<GridCell> Choices(const IdNameList& list)
 {
     std::vector<GridCell> cells;
@@ -48,6 +66,7 @@ std::optional<Main::RoleMapRecord> Main::ReadRoleMap(const QString& text)
     const QString status = QStringLiteral("status");
     for (const XmlElement& from : states->children) {
         const std::int32_t source = NumberAttribute(from, status);
+        std::optional<XmlElement> shell;
         for (const XmlElement& to : from.children) {
             RoleMapRow row;
             row.fromStatus = source;
@@ -55,7 +74,12 @@ std::optional<Main::RoleMapRecord> Main::ReadRoleMap(const QString& text)
             row.role = NumberAttribute(to, QStringLiteral("role"));
             row.condition = to.ChildText(QStringLiteral("condition"));
             row.action = to.ChildText(QStringLiteral("action"));
-            record.rows.push_back(std::move(row));
+            if (row.IsComplete()) {
+                record.rows.push_back(std::move(row));
+            } else {
+                if (!shell) shell = Shell(from);
+                record.kept.push_back({*shell, to});
+            }
         }
     }
     return record;
@@ -66,14 +90,11 @@ QString Main::WriteRoleMap(const RoleMapRecord& record)
     XmlElement root;
     root.SetName(QStringLiteral("root"));
     root.Add(QStringLiteral("_name"), record.name);
-    std::map<std::int32_t, XmlElement> froms;  // ascending by source status
+    // Ascending by source status; the element of a number first, then the
+    // kept rows' own source elements that carried more than it.
+    std::map<std::pair<std::int32_t, QString>, XmlElement> froms;
     for (const RoleMapRow& row : record.rows) {
-        auto [it, added] = froms.try_emplace(row.fromStatus);
-        XmlElement& from = it->second;
-        if (added) {
-            from.SetName(QStringLiteral("from"));
-            from.SetAttribute(QStringLiteral("status"), QString::number(row.fromStatus));
-        }
+        XmlElement& from = froms.try_emplace({row.fromStatus, QString()}, SourceElement(row.fromStatus)).first->second;
         XmlElement to;
         to.SetName(QStringLiteral("to"));
         to.SetAttribute(QStringLiteral("status"), QString::number(row.toStatus));
@@ -81,6 +102,12 @@ QString Main::WriteRoleMap(const RoleMapRecord& record)
         to.Add(QStringLiteral("condition"), row.condition);
         to.Add(QStringLiteral("action"), row.action);
         from.AddChild(to);
+    }
+    for (const RoleMapKeptRow& kept : record.kept) {
+        const std::int32_t source = NumberAttribute(kept.from, QStringLiteral("status"));
+        const QString shell = kept.from.ToString();
+        const QString own = shell == SourceElement(source).ToString() ? QString() : shell;
+        froms.try_emplace({source, own}, kept.from).first->second.AddChild(kept.row);
     }
     XmlElement states;
     states.SetName(QStringLiteral("states"));

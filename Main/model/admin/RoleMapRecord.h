@@ -5,6 +5,7 @@
 // makes before a save, apart from the dialog so they can be tested alone.
 #include "Main/model/server/ServerRecords.h"
 #include "bus/GridCells.h"
+#include "xml/XmlElement.h"
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -26,21 +27,33 @@ struct RoleMapRow {
 };
 using RoleMapRows = std::vector<RoleMapRow>;
 
+// A stored row that is no part of the server's map (its source, target or
+// group is 0, absent or no number): the editor neither shows nor changes it,
+// and writes it back as it came.
+struct RoleMapKeptRow {
+    XmlElement from;  // the source element it stood in, without its rows
+    XmlElement row;   // the row's element as read
+};
+
 struct RoleMapRecord {
     QString name;
-    RoleMapRows rows;
+    RoleMapRows rows;                    // the complete rows, in reading order
+    std::vector<RoleMapKeptRow> kept{};  // the others
 };
 
 // Reads "_name" and every child of "states" (whatever its element name) with
 // its "status", and every child of that as one row ("status", "role",
-// "condition", "action"). Absent or non-numeric numbers read as 0, and such
-// rows are kept, so the editor can show them to be mended. Null for a text
-// that is no XML element: nothing was read, so nothing may be written back.
+// "condition", "action"). Absent or non-numeric numbers read as 0; a row
+// with a 0 among its source, target and group is kept aside as read. Null
+// for a text that is no XML element: nothing was read, so nothing may be
+// written back.
 std::optional<RoleMapRecord> ReadRoleMap(const QString& text);
 
 // <root><_name/><states><from status=…><to status=… role=…><condition/>
 // <action/></to>…</from>…</states></root>: one "from" per source status in
-// ascending order, its rows in table order.
+// ascending order, its rows in table order, then the kept rows of that
+// source as they were read. A kept row whose source element carried more
+// than its number keeps that element too, after the one of its number.
 QString WriteRoleMap(const RoleMapRecord& record);
 
 // The first row that is not complete; -1 when every row is.

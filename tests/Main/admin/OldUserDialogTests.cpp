@@ -312,6 +312,7 @@ TEST_F(OldUserDialogTest, WithoutATreeTheAccessListIsSavedAsRead)
     onDialog = [](CPropertiesAddBase* d) {
         EXPECT_TRUE(d->Rows().empty());
         EXPECT_TRUE(d->GridRows().empty());
+        d->SetDlgItemText(CPropertiesUserAdd::kNameId, QStringLiteral("The administrator"));
         return ModalSeam::PressButton(d, IDOK);
     };
     EXPECT_EQ(Run(false, 1), IDOK);
@@ -321,6 +322,20 @@ TEST_F(OldUserDialogTest, WithoutATreeTheAccessListIsSavedAsRead)
     EXPECT_EQ(ChildNames(writes[0]), (QStringList{"_acl", "_login", "_name", "_groups"}));
     EXPECT_EQ(writes[0].ChildText("_acl", kNone), QStringLiteral("1:1073807359,4:1073807359,1000:1073807359"));
     EXPECT_EQ(writes[0].ChildText("_login", kNone), QStringLiteral("admin"));
+    EXPECT_EQ(writes[0].ChildText("_name", kNone), QStringLiteral("The administrator"));
+}
+
+// OK on a user or group nobody changed sends nothing.
+TEST_F(OldUserDialogTest, AnUnchangedOkSendsNothing)
+{
+    for (bool group : {false, true}) {
+        SCOPED_TRACE(group);
+        server.ClearLog();
+        onDialog = [](CPropertiesAddBase* d) { return ModalSeam::PressButton(d, IDOK); };
+        EXPECT_EQ(Run(group, group ? 10 : 1), IDOK);
+        EXPECT_TRUE(Sent("writeUser").empty());
+        EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+    }
 }
 
 TEST_F(OldUserDialogTest, ARecordThatCouldNotBeReadLeavesOnlyCancel)

@@ -516,6 +516,7 @@ TEST_F(RoleMapEditorTest, UnknownIdsShowEmptyAndAreWrittenBackAsTheyWere)
     QStringList texts;
     onEditor = [&](CRoleMapEditor* e) {
         texts = GridTexts(e);
+        ModalSeam::SetControlText(e, CRoleMapEditor::kNameId, QStringLiteral("Map 2"));
         return ModalSeam::PressButton(e, IDOK);
     };
     EXPECT_EQ(Run(900), int(IDOK));
@@ -524,7 +525,7 @@ TEST_F(RoleMapEditorTest, UnknownIdsShowEmptyAndAreWrittenBackAsTheyWere)
     ASSERT_EQ(writes.size(), 1);
     EXPECT_EQ(
         QString::fromUtf8(writes[0].request.payload).toStdString(),
-        "<root><_name>Map</_name><states>"
+        "<root><_name>Map 2</_name><states>"
         "<from status=\"1061\"><to status=\"1060\" role=\"10\"><condition></condition><action></action></to></from>"
         "<from status=\"4242\"><to status=\"1060\" role=\"77\"><condition></condition><action>a</action></to></from>"
         "</states></root>");
@@ -554,6 +555,55 @@ TEST_F(RoleMapEditorTest, SavedAndReopenedTheRowsComeGroupedBySourceInTableOrder
     EXPECT_EQ(name, QStringLiteral("Renamed"));
     EXPECT_EQ(Describe(rows), "1060>1061/11 1061>1061/10 1061>1060/11 1061>1060/10 ");
     EXPECT_EQ(rows[1].condition, QStringLiteral("<#_name#>"));  // the scripts went along
+}
+
+// The seed's fourth row names no group: the editor does not show it, and a
+// save puts it back exactly as the server gave it.
+TEST_F(RoleMapEditorTest, ARowTheEditorDoesNotShowIsWrittenBackAsItCame)
+{
+    const QString hidden =
+        QStringLiteral("<to status=\"1060\" role=\"0\"><condition></condition><action></action></to>");
+    const auto stored = [this] {
+        Main::DialogRequest read(frame->Session().Handle(), QStringLiteral("ReadDocument"));
+        read.value = kSeedMap;
+        return read.Run(nullptr).text;
+    };
+    ASSERT_EQ(stored().count(hidden), 1) << stored().toStdString();
+    onEditor = [&](CRoleMapEditor* e) {
+        Choose(e, 1, 2, 1);  // the third row's group becomes Editors
+        return ModalSeam::PressButton(e, IDOK);
+    };
+    EXPECT_EQ(Run(), int(IDOK));
+    const auto writes = Logged(QStringLiteral("writeDocument"));
+    ASSERT_EQ(writes.size(), 1);
+    const QString sent = QString::fromUtf8(writes[0].request.payload);
+    EXPECT_TRUE(sent.contains(QStringLiteral("<from status=\"1061\"><to status=\"1060\" role=\"10\">"
+                                             "<condition></condition><action>&lt;set _sort=1&gt;</action></to>") +
+                              hidden + QStringLiteral("</from>")))
+        << sent.toStdString();
+    EXPECT_EQ(stored().count(hidden), 1) << stored().toStdString();
+    EXPECT_EQ(Describe(StoredRows()), "1060>1061/10 1060>1061/11 1061>1060/10 ");
+}
+
+// OK on a map nobody changed sends nothing, also after an edit taken back.
+TEST_F(RoleMapEditorTest, AnUnchangedOkWritesNothing)
+{
+    for (bool editedBack : {false, true}) {
+        SCOPED_TRACE(editedBack);
+        server.ClearLog();
+        onEditor = [&](CRoleMapEditor* e) {
+            if (editedBack) {
+                Choose(e, 1, 0, 2);  // Reviewers, then Editors again
+                Choose(e, 1, 0, 1);
+                ModalSeam::SetControlText(e, CRoleMapEditor::kNameId, QStringLiteral("Other"));
+                ModalSeam::SetControlText(e, CRoleMapEditor::kNameId, QStringLiteral("Editors & writers"));
+            }
+            return ModalSeam::PressButton(e, IDOK);
+        };
+        EXPECT_EQ(Run(), int(IDOK));
+        EXPECT_EQ(Logged(QStringLiteral("writeDocument")).size(), 0);
+        EXPECT_TRUE(errorBoxes.isEmpty());
+    }
 }
 
 // Nothing read, nothing may be written over the stored map: the box, then

@@ -70,23 +70,25 @@ TEST(RoleMapRecord, TheReaderTakesAnyNamesAndReadsWhatIsMissingOrBrokenAsZero)
         const char* text;
         const char* name;
         std::string rows;
+        size_t kept;  // rows with a 0 among source, target and group
     };
     // clang-format off
     const Case cases[] = {
         {"<root><_name>X</_name><states><a status=\"3\"><b status=\"4\" role=\"5\"><condition>c</condition>"
-         "<action>d</action></b></a></states></root>", "X", "3>4/5[c|d] "},
+         "<action>d</action></b></a></states></root>", "X", "3>4/5[c|d] ", 0},
         // Other names at the top too; the order of children does not matter.
         {"<map><states><from status='1'><to role='2' status='3'/></from></states><_name>Y</_name></map>", "Y",
-         "1>3/2[|] "},
+         "1>3/2[|] ", 0},
         // Absent, empty, non-numeric, signed, spaced and too large numbers.
         {"<root><states><from><to status=\"x\" role=\"\"/></from><from status=\" 7z\">"
-         "<to status=\"-2\" role=\"99999999999\"/></from></states></root>", "", "0>0/0[|] 7>-2/0[|] "},
+         "<to status=\"-2\" role=\"9\"/><to status=\"-2\" role=\"99999999999\"/></from></states></root>", "",
+         "7>-2/9[|] ", 2},
         // A "from" without rows gives none; no "states" gives no rows.
-        {"<root><_name>Z</_name><states><from status=\"1\"/></states></root>", "Z", ""},
-        {"<root><_name>W</_name></root>", "W", ""},
+        {"<root><_name>Z</_name><states><from status=\"1\"/></states></root>", "Z", "", 0},
+        {"<root><_name>W</_name></root>", "W", "", 0},
         // Only the first "_name", "condition" and "action" count.
         {"<root><_name>1</_name><_name>2</_name><states><f status=\"1\"><t status=\"2\" role=\"3\">"
-         "<condition>a</condition><condition>b</condition></t></f></states></root>", "1", "1>2/3[a|] "},
+         "<condition>a</condition><condition>b</condition></t></f></states></root>", "1", "1>2/3[a|] ", 0},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -95,6 +97,57 @@ TEST(RoleMapRecord, TheReaderTakesAnyNamesAndReadsWhatIsMissingOrBrokenAsZero)
         ASSERT_TRUE(read);
         EXPECT_EQ(read->name.toStdString(), c.name);
         EXPECT_EQ(Describe(read->rows), c.rows);
+        EXPECT_EQ(read->kept.size(), c.kept);
+    }
+}
+
+// A row the editor does not show goes back exactly as it was read, in its
+// own source element, whatever the rows shown around it became.
+TEST(RoleMapRecord, KeptRowsAreWrittenBackAsTheyCame)
+{
+    const std::string hidden =
+        "<to status=\"1060\" role=\"0\" note=\"x\"><condition>&lt;#a#&gt;</condition><action></action>"
+        "<extra>1</extra></to>";
+    struct Case {
+        const char* what;
+        std::string stored;
+        RoleMapRows shown;  // the rows after the edit
+        std::string written;
+    };
+    const std::string empty = "<condition></condition><action></action>";
+    // clang-format off
+    const Case cases[] = {
+        {"beside a shown row of its source: after it",
+         "<root><_name>M</_name><states><from status=\"1061\">" + hidden +
+         "<to status=\"1060\" role=\"11\">" + empty + "</to></from></states></root>",
+         {Row(1061, 1060, 12)},
+         "<root><_name>M</_name><states><from status=\"1061\"><to status=\"1060\" role=\"12\">" + empty +
+         "</to>" + hidden + "</from></states></root>"},
+        {"its source's shown rows all deleted",
+         "<root><_name>M</_name><states><from status=\"1061\"><to status=\"1060\" role=\"11\">" + empty +
+         "</to>" + hidden + "</from></states></root>",
+         {},
+         "<root><_name>M</_name><states><from status=\"1061\">" + hidden + "</from></states></root>"},
+        {"a source of 0, first by number",
+         "<root><_name>M</_name><states><from status=\"5\"><to status=\"6\" role=\"1\">" + empty +
+         "</to></from><from status=\"0\">" + hidden + "</from></states></root>",
+         {Row(5, 6, 1)},
+         "<root><_name>M</_name><states><from status=\"0\">" + hidden + "</from><from status=\"5\">"
+         "<to status=\"6\" role=\"1\">" + empty + "</to></from></states></root>"},
+        {"a source element with more than its number keeps it",
+         "<root><_name>M</_name><states><state status=\"5\" kind=\"old\">" + hidden + "</state></states></root>",
+         {Row(5, 6, 1)},
+         "<root><_name>M</_name><states><from status=\"5\"><to status=\"6\" role=\"1\">" + empty +
+         "</to></from><state status=\"5\" kind=\"old\">" + hidden + "</state></states></root>"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto read = Main::ReadRoleMap(QString::fromStdString(c.stored));
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->kept.size(), 1u);
+        read->rows = c.shown;
+        EXPECT_EQ(Main::WriteRoleMap(*read).toStdString(), c.written);
     }
 }
 

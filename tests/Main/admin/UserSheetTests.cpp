@@ -235,12 +235,12 @@ TEST_F(UserSheetTest, PasswordsAreNeverShownAndOnlyATypedPairChangesThem)
         const char* name;
         QString password, repeat;
         QString message;     // the refusal, or empty
-        QString sent;        // "_password" sent, "<none>" for none
+        QString sent;        // "_password" sent; empty: no record sent at all
         QString worksAfter;  // a password kim logs in with afterwards
     };
     // clang-format off
     const std::vector<Case> cases = {
-        {"untouched: no password sent",   "",    "",    "",                          "<none>",  "k1m"},
+        {"untouched: nothing sent",       "",    "",    "",                          "",        "k1m"},
         {"a pair typed: its digest",      "n3w", "n3w", "",                          Md5("n3w"), "n3w"},
         {"a mismatch: refused",           "abc", "abd", "user_passwords_dont_match", "",        "n3w"},
         {"only the repetition: refused",  "",    "n3w", "user_passwords_dont_match", "",        "n3w"},
@@ -271,6 +271,9 @@ TEST_F(UserSheetTest, PasswordsAreNeverShownAndOnlyATypedPairChangesThem)
             EXPECT_EQ(result, IDCANCEL);
             EXPECT_EQ(messages, QStringList{c.message});
             EXPECT_TRUE(writes.empty());
+        } else if (c.sent.isEmpty()) {
+            EXPECT_EQ(result, IDOK);
+            EXPECT_TRUE(writes.empty()) << "an unchanged OK sends nothing";
         } else {
             EXPECT_EQ(result, IDOK);
             ASSERT_EQ(writes.size(), 1u);
@@ -316,6 +319,16 @@ TEST_F(UserSheetTest, AGroupIsWrittenWithItsNameAsLoginAndFiveRights)
         }
     EXPECT_GE(recordId, 1);
     EXPECT_EQ(Stored(recordId).ChildText("name", kNone), QStringLiteral("Proofreaders"));
+}
+
+// OK on a group nobody changed sends nothing (an untouched user: above).
+TEST_F(UserSheetTest, AnUnchangedGroupSendsNothing)
+{
+    Login();
+    handlers[kUserSheet] = [](QDialog* d) { return ModalSeam::PressButton(d, IDOK); };
+    ASSERT_EQ(RunUserSheet(10, true), IDOK);
+    EXPECT_TRUE(Sent("writeUser").empty());
+    EXPECT_TRUE(Sent("createUser").empty());
 }
 
 // A person opens the sheet and types: the keys must reach the first field,

@@ -176,24 +176,27 @@ TEST_F(DocumentPropertiesTest, CaptionAndThePublishTabHiddenUntilChosenThenInThe
     EXPECT_EQ(shownCaption, QStringLiteral("Document properties #%1").arg(kDocument));
 }
 
+// OK writes what the user changed, and nothing when nothing changed: a code
+// page the list lacks, the templates and the points stay as stored.
 TEST_F(DocumentPropertiesTest, WhatOkWritesCodeCodepageTemplatesAndPublishPoints)
 {
     struct Case {
         const char* name;
-        QString codepage;         // stored
-        QString points;           // stored
-        bool editCode;            // the user types a new code
-        int deselectAll;          // the user clears the publish points
-        QString writtenCodepage;  // "<missing>" when absent
-        QStringList selected;     // names shown selected
-        QString writtenPoints;
+        QString codepage;      // stored
+        QString points;        // stored
+        bool editCode;         // the user types a new code
+        int deselectAll;       // the user clears the publish points
+        QString url;           // typed; empty: left alone
+        bool codepageShown;    // the stored code page is in the list
+        QStringList selected;  // names shown selected
+        QString written;       // the record sent, as name=value; empty: nothing sent
     };
-    const QString missing = QStringLiteral("<missing>");
     // clang-format off
     const Case cases[] = {
-        {"unchanged code, listed code page, two points", "utf-8", "1087,1081", false, 0, "utf-8", {"Alpha", "Gamma"}, "1081,1087"},
-        {"changed code, unknown code page",              "koi8-r", "1081",     true,  0, missing, {"Alpha"},          "1081"},
-        {"every point deselected",                       "utf-8",  "1083,1080", false, 1, "utf-8", {"Beta", "Local"}, ""},
+        {"nothing changed",                  "utf-8",  "1087,1081", false, 0, "",   true,  {"Alpha", "Gamma"}, ""},
+        {"changed code, unknown code page",  "koi8-r", "1081",      true,  0, "",   false, {"Alpha"},          "_code=n02-new"},
+        {"every point deselected",           "utf-8",  "1083,1080", false, 1, "",   true,  {"Beta", "Local"}, "_publish_points="},
+        {"an address typed",                 "utf-8",  "1081",      false, 0, "/x", true,  {"Alpha"},          "_url=/x,_file=/x"},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -206,7 +209,7 @@ TEST_F(DocumentPropertiesTest, WhatOkWritesCodeCodepageTemplatesAndPublishPoints
         server.ClearLog();
         const int result = RunProperties(kDocument, [&](CDocumentPropertiesDlg& dialog, CDocumentPropertiesMain& page) {
             auto* codepage = page.Item<QComboBox>(1028);
-            EXPECT_EQ(codepage->currentIndex() < 0, c.writtenCodepage == missing);
+            EXPECT_EQ(codepage->currentIndex() >= 0, c.codepageShown);
             auto* list = page.Item<QListWidget>(1001);
             EXPECT_EQ(SelectedNames(list), c.selected);
             EXPECT_EQ(page.Item<QComboBox>(1026)->currentText(), QStringLiteral("Article form"));
@@ -217,24 +220,25 @@ TEST_F(DocumentPropertiesTest, WhatOkWritesCodeCodepageTemplatesAndPublishPoints
                 code->insert(QStringLiteral("n02-new"));  // as typed: the modified flag is set
             }
             if (c.deselectAll) list->clearSelection();
+            if (!c.url.isEmpty()) page.SetDlgItemText(1014, c.url);
             return Press(dialog, page, IDOK);
         });
         EXPECT_EQ(result, IDOK);
         EXPECT_TRUE(errorBoxes.isEmpty());
         TakeLog();
         const auto writes = Writes();
+        if (c.written.isEmpty()) {
+            EXPECT_TRUE(writes.empty());
+            continue;
+        }
         ASSERT_EQ(writes.size(), 1u);
         EXPECT_EQ(writes[0]->Value(QStringLiteral("unblock")), QStringLiteral("no"));
         EXPECT_EQ(writes[0]->Value(QStringLiteral("nocheck")), QStringLiteral("yes"));
         EXPECT_EQ(writes[0]->Value(QStringLiteral("id")), QString::number(kDocument));
         const XmlElement sent(QString::fromUtf8(writes[0]->request.payload));
-        EXPECT_EQ(sent.ChildText("_code", missing), c.editCode ? QStringLiteral("n02-new") : missing);
-        EXPECT_EQ(sent.ChildText("_codepage", missing), c.writtenCodepage);
-        EXPECT_EQ(sent.ChildText("_publish_points", missing), c.writtenPoints);
-        EXPECT_EQ(sent.ChildText("_ctpl_id", missing), QStringLiteral("1050"));
-        EXPECT_EQ(sent.ChildText("_dtpl_id", missing), QStringLiteral("1"));
-        EXPECT_EQ(sent.ChildText("_name", missing), QStringLiteral("News 02"));
-        EXPECT_EQ(sent.ChildText("_url", missing), sent.ChildText("_file", missing));
+        QStringList fields;
+        for (const XmlElement& f : sent.children) fields << f.name + u'=' + f.text;
+        EXPECT_EQ(fields.join(u','), c.written);
     }
 }
 
@@ -319,9 +323,9 @@ TEST_F(DocumentPropertiesTest, MassDialogWithTheWindowsListsGivesTheChoices)
         std::function<void(QDialog*)> fill;
         int press;
         int result;
-        QString script;
+        std::optional<QString> script;  // none: nothing chosen, nothing to send
     };
-    const QString none = QStringLiteral("<foreach name=x data=\"100,200\"><base[<foreach[x]._value>]></foreach>");
+    const std::optional<QString> none;
     const Case cases[] = {
         {"every list at its first entry", {}, IDOK, IDOK, none},
         {"own template", [](QDialog* d) { ModalSeam::SelectControlItem(d, 1029, 1); }, IDOK, IDOK,
@@ -348,7 +352,7 @@ TEST_F(DocumentPropertiesTest, MassDialogWithTheWindowsListsGivesTheChoices)
              ModalSeam::SelectControlItem(d, 1032, 0);
          },
          IDOK, IDOK, none},
-        {"cancel", [](QDialog* d) { ModalSeam::SelectControlItem(d, 1029, 1); }, IDCANCEL, IDCANCEL, QString()},
+        {"cancel", [](QDialog* d) { ModalSeam::SelectControlItem(d, 1029, 1); }, IDCANCEL, IDCANCEL, none},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -362,9 +366,7 @@ TEST_F(DocumentPropertiesTest, MassDialogWithTheWindowsListsGivesTheChoices)
         onDialog = nullptr;
         EXPECT_EQ(result, c.result);
         if (result != IDOK) continue;
-        const auto script = Main::MassPropertiesScript({Key(100), Key(200)}, dialog.Choices());
-        ASSERT_TRUE(script);
-        EXPECT_EQ(*script, c.script);
+        EXPECT_EQ(Main::MassPropertiesScript({Key(100), Key(200)}, dialog.Choices()), c.script);
     }
 }
 
@@ -381,6 +383,8 @@ TEST(MassPropertiesScript, TheScriptAsText)
                            QStringLiteral("<foreach name=i path=<foreach[x]._value>~\".*\"><base[<foreach[i]._id>]>") +
                            a + QStringLiteral("</foreach></foreach>"));
 
+    // Nothing chosen: nothing to run.
+    EXPECT_FALSE(Main::MassPropertiesScript({Key(5)}, Main::MassPropertiesChoices()));
     for (const QString& broken : {QStringLiteral("a\nb"), QStringLiteral("a\rb")}) {
         Main::MassPropertiesChoices url;
         url.url = broken;

@@ -8,6 +8,8 @@
 #include "tests/Main/dialogs/LangTexts.h"
 #include <QAbstractButton>
 #include <QLabel>
+#include <QTest>
+#include <QTreeWidget>
 #include <algorithm>
 
 using namespace FrameTest;
@@ -127,6 +129,29 @@ TEST_F(MoveDocumentsTest, TheTreeHoldsTheWindowsFoldersAndOkWaitsForAFolderClick
                   }),
               IDOK);
     EXPECT_TRUE(SameWords(d.target, Key(42)));
+}
+
+// By keys alone: the tree holds the first focus, the arrows choose a folder,
+// and Enter presses OK.
+TEST_F(MoveDocumentsTest, TheKeysChooseAFolderAndEnterMovesThere)
+{
+    CMoveDocuments d(frame.get());
+    HandOver(d);
+    int ended = -1;
+    ModalSeam::SetResponder([&](ModalRequest& r) {
+        if (r.kind != kKind) return int(IDOK);
+        d.show();
+        QApplication::setActiveWindow(&d);
+        QTreeWidget* view = TreeWidgetOf(d.TreeView().View());
+        if (!QTest::qWaitFor([&] { return QApplication::focusWidget() == view; })) return -2;
+        QObject::connect(&d, &QDialog::finished, &d, [&ended](int code) { ended = code; });
+        for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Down}) QTest::keyClick(view, key);
+        if (!OkEnabled(d)) return -3;
+        QTest::keyClick(view, Qt::Key_Return);
+        return ended;
+    });
+    EXPECT_EQ(d.DoModal(), IDOK);
+    EXPECT_FALSE(d.target.IsEmpty());
 }
 
 TEST_F(MoveDocumentsTest, MovingAFolderShowsTheFolderTexts)

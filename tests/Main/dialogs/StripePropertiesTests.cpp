@@ -261,7 +261,9 @@ TEST_F(StripePropertiesTest, ANewFolderWhoseContainingFolderCannotBeReadMayStill
 
 // ------------------------------------------------------- an existing folder
 
-TEST_F(StripePropertiesTest, AnExistingFolderIsWrittenWithPluginsAndAnEmptiedLinkList)
+// An existing folder gets what the user changed, here its last link deleted:
+// an emptied link list, and nothing of what was left as shown.
+TEST_F(StripePropertiesTest, AnExistingFolderIsWrittenWithWhatChangedAnEmptiedLinkList)
 {
     SetField(kArchive, QStringLiteral("$links"),
              QStringLiteral("<links><link><id>2</id><code>news</code><sort></sort></link></links>"));
@@ -282,13 +284,10 @@ TEST_F(StripePropertiesTest, AnExistingFolderIsWrittenWithPluginsAndAnEmptiedLin
     EXPECT_EQ(write->Value(QStringLiteral("unblock")), QStringLiteral("no"));
     EXPECT_EQ(write->Value(QStringLiteral("nocheck")), QStringLiteral("yes"));
     const XmlElement sent(QString::fromUtf8(write->request.payload));
-    for (const char* absent : {"_id", "_type", "_parent_id"})
-        EXPECT_EQ(sent.ChildText(absent, kMissing), kMissing) << absent;
-    EXPECT_TRUE(sent.Find(QStringLiteral("_plugin")));
+    ASSERT_EQ(sent.ChildCount(), 1) << sent.ToString().toStdString();
     const XmlElement* links = sent.Find(QStringLiteral("$links"));
     ASSERT_TRUE(links);
     EXPECT_TRUE(links->children.empty());
-    EXPECT_EQ(sent.ChildText("_grid_path", kMissing), QStringLiteral("5.$"));
 }
 
 TEST_F(StripePropertiesTest, ARefusedWriteKeepsTheSheetThenTheNextOkSaves)
@@ -376,22 +375,30 @@ TEST_F(StripePropertiesTest, PublishPointsRoundTrip)
     }
 }
 
+// The grid fields are written when the user changes them, by the rules of
+// each page: the main page writes its own default for an emptied custom
+// path, the new-folder page keeps it empty.
 TEST_F(StripePropertiesTest, GridPathRulesOfTheMainAndNewFolderPages)
 {
     struct Case {
         const char* name;
         QString path, where;  // stored on folder 5 (and as its new-folder defaults)
-        bool openDefault;
-        bool custom;        // the user picks custom
-        QString typedPath;  // then types this path
-        QString mainPath, mainWhere, newPath, newWhere;
+        bool openDefault;     // the main page opens in default mode
+        int page;             // the page the user changes: 0 main, 1 new folders, -1 none
+        bool custom;          // the mode the user picks there
+        QString typedPath;    // and the path typed in custom mode
+        QString written;      // the record sent, as name=value; empty: nothing sent
     };
     // clang-format off
     const Case cases[] = {
-        {"own default",          "5.$", "",      true,  false, "",       "5.$",    "",      "5.$",       ""},  // custom for new folders
-        {"new-folder default",   "<#_id#>.$", "", false, false, "",      "<#_id#>.$", "",   "<#_id#>.$", ""},
-        {"custom kept",          "5.$,7.$", "a", false, false, "",       "5.$,7.$", "a",    "5.$,7.$",   "a"},
-        {"custom emptied",       "5.$", "x>1",   false, true,  "",       "5.$",    "",      "",          "x>1"},
+        {"own default, left alone",        "5.$",       "",    true,  -1, false, "",    ""},
+        {"new-folder default, left alone", "<#_id#>.$", "",    false, -1, false, "",    ""},
+        {"a custom path typed",            "5.$",       "",    true,  0,  true,  "7.$", "_grid_path=7.$"},
+        {"a custom path emptied",          "5.$,7.$",   "",    false, 0,  true,  "",    "_grid_path=5.$"},
+        {"back to the default",            "5.$,7.$",   "a",   false, 0,  false, "",    "_grid_path=5.$,_grid_where="},
+        {"new folders: custom emptied",    "5.$",       "x>1", false, 1,  true,  "",    "$folder_grid_path="},
+        {"new folders: the default",       "5.$",       "x>1", false, 1,  false, "",
+         "$folder_grid_path=<#_id#>.$,$folder_grid_where="},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -405,21 +412,24 @@ TEST_F(StripePropertiesTest, GridPathRulesOfTheMainAndNewFolderPages)
             XDialog* pages[] = {&sheet.mainPage, &sheet.newFolderPage};
             EXPECT_EQ(sheet.mainPage.IsDlgButtonChecked(1083) == BST_CHECKED, c.openDefault);
             EXPECT_EQ(sheet.mainPage.GetDlgItem(1048)->isEnabled(), !c.openDefault);
-            if (c.custom)
-                for (XDialog* page : pages) {
-                    page->CheckDlgButton(1083, BST_UNCHECKED);
-                    page->CheckDlgButton(1084, BST_CHECKED);
-                    page->SetDlgItemText(1048, c.typedPath);
-                }
+            if (c.page >= 0) {
+                XDialog* page = pages[c.page];
+                page->CheckDlgButton(1083, c.custom ? BST_UNCHECKED : BST_CHECKED);
+                page->CheckDlgButton(1084, c.custom ? BST_CHECKED : BST_UNCHECKED);
+                if (c.custom) page->SetDlgItemText(1048, c.typedPath);
+            }
             return Press(sheet, sheet.mainPage, IDOK);
         });
         EXPECT_EQ(result, IDOK);
         const auto writes = Sent("writeDocument");
+        if (c.written.isEmpty()) {
+            EXPECT_TRUE(writes.empty());
+            continue;
+        }
         ASSERT_EQ(writes.size(), 1u);
-        EXPECT_EQ(writes[0].ChildText("_grid_path", kMissing), c.mainPath);
-        EXPECT_EQ(writes[0].ChildText("_grid_where", kMissing), c.mainWhere);
-        EXPECT_EQ(writes[0].ChildText("$folder_grid_path", kMissing), c.newPath);
-        EXPECT_EQ(writes[0].ChildText("$folder_grid_where", kMissing), c.newWhere);
+        QStringList fields;
+        for (const XmlElement& f : writes[0].children) fields << f.name + u'=' + f.text;
+        EXPECT_EQ(fields.join(u','), c.written);
     }
 }
 
@@ -440,9 +450,9 @@ TEST_F(StripePropertiesTest, DefaultsPagesFixedChoicesAndMasks)
     const auto writes = Sent("writeDocument");
     ASSERT_EQ(writes.size(), 1u);
     const XmlElement& sent = writes[0];
-    EXPECT_EQ(sent.ChildText("$folder_rolemap", kMissing), QStringLiteral("1"));
-    EXPECT_EQ(sent.ChildText("$document_status", kMissing), QStringLiteral("0"));
-    EXPECT_EQ(sent.ChildText("$document_ctpl_id", kMissing), QStringLiteral("1050"));
+    // The choices left as shown are not written.
+    for (const char* untouched : {"$folder_rolemap", "$document_status", "$document_ctpl_id"})
+        EXPECT_EQ(sent.ChildText(untouched, kMissing), kMissing) << untouched;
     EXPECT_EQ(sent.ChildText("$folder_urlmask", kMissing), QStringLiteral("/f/<#_code#>"));
     EXPECT_EQ(sent.ChildText("$folder_filemask", kMissing), QStringLiteral("/f/<#_code#>"));
     EXPECT_EQ(sent.ChildText("$document_urlmask", kMissing), QStringLiteral("/d/<#_id#>.html"));
@@ -464,6 +474,12 @@ TEST_F(StripePropertiesTest, ATemplateFolderLeavesTheDisabledDefaultsOutOfTheRec
         EXPECT_TRUE(sheet.newFolderPage.GetDlgItemText(1014).isEmpty());
         EXPECT_TRUE(sheet.newFolderPage.GetDlgItem(1029)->isEnabled());
         EXPECT_TRUE(sheet.newDocumentPage.GetDlgItem(1029)->isEnabled());
+        // The role map and status the user still chooses there.
+        for (CStripePropertiesPage* page :
+             std::initializer_list<CStripePropertiesPage*>{&sheet.newFolderPage, &sheet.newDocumentPage}) {
+            auto* choice = page->Item<QComboBox>(1029);
+            choice->setCurrentIndex(choice->count() - 1);
+        }
         return Press(sheet, sheet.mainPage, IDOK);
     });
     EXPECT_EQ(result, IDOK);

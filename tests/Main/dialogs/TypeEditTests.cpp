@@ -285,14 +285,19 @@ TEST_F(TypeEditorTest, ExistingModeNamesTheObjectAndItsTypeAndAnotherCodePageIsW
     EXPECT_EQ(d.codePages.front().name, QStringLiteral("type_template"));
 }
 
-TEST_F(TypeEditorTest, WithoutAGridTheFirstNumberedOneIsChosenAndAFailedListKeepsTheStoredOne)
+// An object without a grid of its own shows none chosen (or the list's entry
+// numbered 0), so that a grid nobody picked never becomes its list.
+TEST_F(TypeEditorTest, WithoutAGridNoneIsChosenAndAFailedListKeepsTheStoredOne)
 {
     const QByteArray grids =
         "<root><grid><id>0</id><name>none</name></grid><grid><id>7</id><name>Seven</name></grid>"
         "<grid><id>9</id><name>Nine</name></grid></root>";
+    const QByteArray numbered =
+        "<root><grid><id>7</id><name>Seven</name></grid><grid><id>9</id><name>Nine</name></grid></root>";
     // clang-format off
     struct Case { const char* name; std::optional<TestServer::ReplyPlan> plan; const char* stored; QString shown; const char* written; } const cases[] = {
-        {"grid 0", TestServer::ReplyPlan::Data(grids), "0", QStringLiteral("Seven"), "7"},
+        {"grid 0, the list's none", TestServer::ReplyPlan::Data(grids), "0", QStringLiteral("none"), "0"},
+        {"grid 0, numbered grids only", TestServer::ReplyPlan::Data(numbered), "0", QString(), "0"},
         {"grid 9", TestServer::ReplyPlan::Data(grids), "9", QStringLiteral("Nine"), "9"},
         {"list refused", TestServer::ReplyPlan::Status(-2, QStringLiteral("no grids")), "31", QString(), "31"},
     };
@@ -683,12 +688,48 @@ TEST_F(TypeEditorTest, StoredLinksShowTheirLibraryMountPointOrFolderAndSaveIdCod
         EXPECT_EQ(p.Item<QTreeWidget>(Page::kLinkList)->headerItem()->text(0), QStringLiteral("link_name"));
         return Pressing(e, IDOK);
     });
-    // One script for the names, one for the libraries, one read per library.
-    EXPECT_EQ(Actions(), (QStringList{"readGridList", "quorscript", "quorscript", "readDocument", "readDocument"}));
+    // One script for the names, one for the libraries with their mount points.
+    EXPECT_EQ(Actions(), (QStringList{"readGridList", "quorscript", "quorscript"}));
     EXPECT_EQ(d.GetRecord().Find(QStringLiteral("_links"))->ToString(),
               QStringLiteral("<_links><link><id>1090</id><code>see_also</code><sort>1</sort></link>"
                              "<link><id>1091</id><code>suppliers</code><sort>2</sort></link>"
                              "<link><id>2</id><code>feed</code><sort></sort></link></_links>"));
+}
+
+// However many link libraries the server holds, the editor asks for them
+// once, with their names and mount points, before it opens.
+TEST_F(TypeEditorTest, TwoThousandLinkLibrariesAreReadInOneRequest)
+{
+    constexpr int kMore = 2000;
+    server.WithStore([](TestServer::ServerStore& s) {
+        XmlElement* links = nullptr;
+        std::function<void(XmlElement&)> find = [&](XmlElement& e) {
+            if (e.name == u"folder" && e.ChildText("_code") == u"links") links = &e;
+            for (XmlElement& c : e.children)
+                if (!links) find(c);
+        };
+        find(s.Root());
+        ASSERT_TRUE(links);
+        for (int i = 0; i < kMore; ++i)
+            links->AddChild(XmlElement(QStringLiteral("<folder><_id>%1</_id><_name>Library %2</_name><links><link>"
+                                                      "<code>m%2</code><name>Mount %2</name><sort>1</sort></link>"
+                                                      "</links></folder>")
+                                           .arg(50000 + i)
+                                           .arg(i)));
+    });
+    DocumentTypeEdit d(frame.get());
+    SetUpEditor(d, Stored(1004), 0);
+    server.ClearLog();
+    QStringList mounts;
+    Run(d, [&](DocumentTypeEdit& e, Page& p) {
+        EXPECT_EQ(p.Item<QComboBox>(Page::kLibrary)->count(), kMore + 2);
+        Choose(p, Page::kLibrary, kMore + 1);  // the last one
+        mounts = Items(p.Item<QComboBox>(Page::kMountPoint));
+        return Pressing(e, IDCANCEL);
+    });
+    EXPECT_EQ(Actions(), (QStringList{"readGridList", "quorscript", "quorscript"}));
+    EXPECT_EQ(mounts, QStringList{QStringLiteral("Mount %1").arg(kMore - 1)});
+    EXPECT_EQ(d.Page()->links.libraries.back().name, QStringLiteral("Library %1").arg(kMore - 1));
 }
 
 TEST_F(TypeEditorTest, ALibraryIsLinkedOnceWhateverItsMountPointAndADirectLinkTakesTheChosenFolder)
@@ -740,11 +781,14 @@ TEST_F(TypeEditorTest, BrokenOrRefusedLinkRepliesLeaveNamesAndLibrariesMissingWi
          {"Related", "Partners"}},
         {"libraries not XML", {{"quorscript", ReplyPlan::Data("<root></root>")}, {"quorscript", ReplyPlan::Data("no libraries")}},
          {"1090 (1090)|see_also", "1091 (1091)|suppliers", "2 (2)|feed"}, {}},
-        // The names script names the libraries too; a refused read leaves its mount points out.
-        {"a library refused", {{"readDocument", ReplyPlan::Status(-2, "no such document")}},
-         {"Related (1090)|see_also", "Partners (1091)|Suppliers (suppliers)", "News (2)|feed"}, {"Partners"}},
-        {"a library without mount points", {{"readDocument", ReplyPlan::Data("<root><_name>Bare</_name><links>x</links></root>")}},
-         {"Bare (1090)|see_also", "Partners (1091)|Suppliers (suppliers)", "News (2)|feed"}, {"Bare", "Partners"}},
+        // The names script names the libraries too; one that comes without
+        // its name keeps that one, and without mount points has none.
+        {"a library without name or mount points", {{"quorscript", ReplyPlan::Data(
+             "<root><link><id>1090</id><name>Related</name></link><link><id>1091</id><name>Partners</name></link>"
+             "<link><id>2</id><name>News</name></link></root>")}, {"quorscript", ReplyPlan::Data(
+             "<root><link><name>1090</name><links>x</links></link><link><name>1091</name><_name>Partners</_name>"
+             "<links><link><code>suppliers</code><name>Suppliers</name><sort>2</sort></link></links></link></root>")}},
+         {"Related (1090)|see_also", "Partners (1091)|Suppliers (suppliers)", "News (2)|feed"}, {"", "Partners"}},
     };
     // clang-format on
     const XmlElement record = Stored(1004);

@@ -289,8 +289,8 @@ TEST_F(UserEditTest, AClearedPasswordOfAnExistingRecordKeepsTheStoredOne)
                       return ModalSeam::PressButton(&dlg, IDOK);
                   }),
               IDOK);
-    ASSERT_EQ(Count(QStringLiteral("writeDocument")), 1);
-    EXPECT_EQ(Payload(Last(QStringLiteral("writeDocument"))).Find(QStringLiteral("password")), nullptr);
+    // No new password and nothing else changed: nothing to write.
+    EXPECT_EQ(Count(QStringLiteral("writeDocument")), 0);
     EXPECT_EQ(Stored(kRecord).Child(QStringLiteral("fields")).Value(QStringLiteral("password")),
               QStringLiteral("5f4dcc3b5aa765d61d8327deb882cf99"));
 }

@@ -259,6 +259,19 @@ inline void AddPlace(TestServer::ServerStore& s, std::span<const char* const> fo
         s.Root().Child(QStringLiteral("documents")).AddChild(XmlElement(QString::fromUtf8(d)));
 }
 
+// Takes a folder's list template out of the store (every folder of the seed
+// has one): the folder lists without a template, and the server has none of
+// its own to offer for it.
+inline void DropTemplateOf(TestServer::ServerStore& s, int folder)
+{
+    const QString id = QString::number(folder);
+    for (XmlElement& f : s.Root().Child(QStringLiteral("folders")).children)
+        if (f.ChildText("id") == id) f.RemoveChildren(QStringLiteral("grid"));
+    XmlElement& grids = s.Root().Child(QStringLiteral("grids"));
+    for (int i = grids.ChildCount() - 1; i >= 0; --i)
+        if (grids.children[i].ChildText("parent") == id) grids.RemoveChildAt(i);
+}
+
 // A document list whose selection the test sets; counts its reloads.
 class ChosenDocuments : public CDocumentContainer {
 public:

@@ -409,6 +409,39 @@ TEST_F(KeyboardTest, ShiftF10AndTheMenuKeyOpenTheFocusedTreesOrListsContextMenu)
     EXPECT_TRUE(ran.empty());
 }
 
+// The list's menu opens by the keys where a right click on the current row
+// would open it: under that row, wherever it stands.
+TEST_F(KeyboardTest, TheListsMenuOpensUnderItsCurrentRow)
+{
+    Claim(0, {});
+    Claim(1, {});
+    const MenuResponder old = MenuSeam::SetResponder(MenuSeam::Choosing(0));
+    auto* list = dynamic_cast<CGridContainer*>(frame->Panes().CurrentList());
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list->LastRows().size(), 3u);
+    QList<QPoint> at;
+    QList<QRect> rows;
+    for (const int row : {0, 2}) {
+        SCOPED_TRACE(row);
+        list->SetCurrentDocument(list->LastRows()[size_t(row)][0].key);
+        FocusList();
+        MenuSeam::ClearShown();
+        Press(Qt::Key_Menu);
+        ASSERT_EQ(MenuSeam::Shown().size(), 1);
+        at << MenuSeam::Shown()[0].at;
+        QRect cell;
+        DataStruct ask = MakeCommand(u"GetCellRect");
+        ask.value2 = row;
+        ask.payload = &cell;
+        HostBus::BusSend(list->GridHandle(), &ask, nullptr);
+        rows << cell;
+    }
+    EXPECT_EQ(at[1].y() - at[0].y(), rows[1].top() - rows[0].top()) << "two rows lower";
+    EXPECT_NE(at[0], list->mapToGlobal(QPoint(24, 24))) << "not the pane's corner";
+    MenuSeam::SetResponder(old);
+    EXPECT_TRUE(ran.empty());
+}
+
 TEST_F(KeyboardTest, CtrlASelectsAllRowsOfTheFocusedListAndStillReachesThePlugins)
 {
     FocusList();

@@ -59,6 +59,29 @@ TEST_F(LoginTest, TheLoginTypedInTheDialogIsKeptForTheConnectionOnlyAfterTheServ
     EXPECT_FALSE(Main::TheMainApp().HasPendingLogin(frame->OwnHandle())) << "committed after the login";
 }
 
+// The stored connection names admin; the user logs in as editor in the
+// dialog. The window is editor's session: its title and its tab say so.
+TEST_F(LoginTest, TheWindowNamesTheUserWhoLoggedInNotTheStoredOne)
+{
+    constexpr int kLoginName = 3000;
+    ModalSeam::SetResponder([](ModalRequest& r) {
+        if (r.kind == kLoginDialog) {
+            ModalSeam::SetControlText(r.dialog, kLoginName, QStringLiteral("editor"));
+            ModalSeam::SetControlText(r.dialog, kLoginPassword, QStringLiteral("editor"));
+        }
+        return r.dialog ? ModalSeam::PressButton(r.dialog, IDOK) : int(IDOK);
+    });
+    const auto frame = Open();
+    ASSERT_TRUE(frame);
+    bool editor = false;
+    for (const TestServer::LoggedRequest& r : server.Log())
+        editor = editor || (r.Action() == u"login" && r.Value(QStringLiteral("login")) == u"editor");
+    ASSERT_TRUE(editor) << "the server confirmed the login of editor";
+    EXPECT_EQ(frame->Session().UserId(), 2);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("editor@") + Host());
+    EXPECT_EQ(frame->Session().LoginName(), QStringLiteral("editor"));
+}
+
 TEST_F(LoginTest, CancellingTheConnectionListMakesNoWindowAndSendsNothing)
 {
     AnswerDialogs(QStringLiteral("admin"), /*cancelConnections=*/true);

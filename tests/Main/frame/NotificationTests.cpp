@@ -130,6 +130,7 @@ TEST_F(HeaderClickTest, AFolderWithTemplatesOffersThemAndRefreshesTheSenderOnlyA
 
 TEST_F(HeaderClickTest, CtrlNoTemplatesOrARefusedListOpenTheColumnChoiceOfTheSelectedFolder)
 {
+    server.WithStore([](TestServer::ServerStore& s) { DropTemplateOf(s, 3); });
     Select(2);
     auto* list = frame->Panes().CurrentList();
     ASSERT_NE(list, nullptr);

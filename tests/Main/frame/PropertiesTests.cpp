@@ -3,7 +3,9 @@
 // lead to; the records the settings dialogs write back; the script of the
 // properties of many documents and what it changes on the server; the type
 // change; and the reads that fail, after which nothing is written.
+#include "Main/admin/PropertiesDlg.h"
 #include "Main/admin/RoleMapEditor.h"
+#include "Main/admin/UserProperties.h"
 #include "Main/model/connections/ConnectionRecords.h"
 #include "Main/dialogs/DocumentDialogs.h"
 #include "Main/dialogs/DocumentTypeEdit.h"
@@ -16,8 +18,11 @@
 #include "Main/MainBus.h"
 #include "tests/Main/frame/FrameTestSupport.h"
 #include "tests/Main/frame/HostileReplies.h"
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QPointer>
+#include <QTest>
 
 using namespace FrameTest;
 using namespace Qt::StringLiterals;
@@ -112,8 +117,17 @@ protected:
     {
         frame.reset();
         WindowOnBus::OpenWindow(serverVersion);
+        openVersion = serverVersion;
         Answer({});
         ClearRecords();
+    }
+    // The window at that server version, logged in again only when the
+    // version changes.
+    void OpenWindowAt(int serverVersion)
+    {
+        if (serverVersion == openVersion) return;
+        OpenWindow(serverVersion);
+        openVersion = serverVersion;
     }
     void ClearRecords() override
     {
@@ -171,7 +185,25 @@ protected:
     }
 
     QStringList shown;
+    int openVersion = 0;  // of the window OpenWindowAt opened last
 };
+
+// OK pressed as the user presses it: the button of the sheet, or of the page
+// a sheet shows; the sheet's result, or -1 while it stays open.
+int PressOk(QDialog* d)
+{
+    d->show();
+    QCoreApplication::processEvents();
+    for (QAbstractButton* b : d->findChildren<QAbstractButton*>()) {
+        if (XWin::Id(b) != IDOK || !b->isVisibleTo(d) || !b->isEnabled()) continue;
+        int code = -1;
+        const auto c = QObject::connect(d, &QDialog::finished, d, [&](int r) { code = r; });
+        b->click();
+        QObject::disconnect(c);
+        return code;
+    }
+    return -1;
+}
 
 std::vector<DocumentKey> Keys(std::initializer_list<int> ids)
 {
@@ -220,13 +252,9 @@ TEST_F(PropertiesTest, TheFocusTheVersionTheKeysAndShiftChooseTheDialog)
         {"bus: a type",                         105, Bus,  1010, {1003},     false, "type"},
     };
     // clang-format on
-    int openVersion = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.version != openVersion) {
-            OpenWindow(c.version);
-            openVersion = c.version;
-        }
+        OpenWindowAt(c.version);
         Select(ServerKey(c.folder));
         std::vector<DocumentKey> keys;
         for (int id : c.keys) keys.push_back(ServerKey(id));
@@ -248,6 +276,159 @@ TEST_F(PropertiesTest, TheFocusTheVersionTheKeysAndShiftChooseTheDialog)
         }
         EXPECT_EQ(shown.join(u','), QString::fromLatin1(c.dialog));
         EXPECT_TRUE(Writes().empty()) << "a cancelled dialog writes nothing";
+        EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+    }
+}
+
+// ---------------------------------------------------------------- by keys alone
+
+// What a person working by keys alone meets in a tabbed dialog, walked in the
+// real dialog shown: its first focus on a control, Tab round every tab stop (the strip and the closing
+// buttons among them) and Shift+Tab back the same way; the page keys through
+// every page of the strip and back round the ends; then Tab to OK (a sheet
+// without one: its Close) and Space.
+struct KeyWalk {
+    QStringList problems;
+    int pages = 0;         // of the strip paged
+    int pagesReached = 0;  // shown by the page keys, each with its own fields
+    int result = -1;       // what the dialog ended with
+};
+
+void PressKey(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QTest::keyClick(QApplication::focusWidget(), key, mods);
+}
+
+// The tab stop that is the button id (a sheet's pages have their own).
+QWidget* StopWithId(const QList<QWidget*>& stops, int id)
+{
+    for (QWidget* w : stops)
+        if (XWin::Id(w) == id) return w;
+    return nullptr;
+}
+
+int WalkByKeys(QDialog* d, KeyWalk& walk)
+{
+    auto* dialog = qobject_cast<XDialog*>(d);
+    if (!dialog) return int(IDCANCEL);
+    dialog->show();
+    QApplication::setActiveWindow(dialog);
+    if (!QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; })) walk.problems << u"not active"_s;
+    const QList<QWidget*> stops = dialog->TabStops();
+    if (!QTest::qWaitFor([&stops] { return stops.contains(QApplication::focusWidget()); }, 2000))
+        walk.problems << u"the first focus stands on no control"_s;
+    XTabWindow* strip = nullptr;
+    for (QWidget* w : stops)
+        if (auto* t = qobject_cast<XTabWindow*>(w); t && !strip) strip = t;
+    if (!strip) walk.problems << u"no strip among the tab stops"_s;
+    if (!StopWithId(stops, IDCANCEL)) walk.problems << u"Cancel out of Tab's reach"_s;
+    if (!strip) return int(IDCANCEL);
+
+    // Tab round and back.
+    stops.front()->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> forth{QApplication::focusWidget()};
+    for (qsizetype i = 0; i < stops.size(); ++i) {
+        PressKey(Qt::Key_Tab);
+        forth << QApplication::focusWidget();
+    }
+    if (forth.mid(0, stops.size()) != stops || forth.last() != stops.front())
+        walk.problems << u"Tab did not walk every tab stop in order and back to the first"_s;
+    QList<QWidget*> back{QApplication::focusWidget()};
+    for (qsizetype i = 0; i < stops.size(); ++i) {
+        PressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+        back.prepend(QApplication::focusWidget());
+    }
+    if (back != forth) walk.problems << u"Shift+Tab did not walk the same way back"_s;
+
+    // Every page by the page keys, from the strip, and back round the ends.
+    walk.pages = strip->GetItemCount();
+    strip->SetCurSel(0);
+    strip->setFocus(Qt::TabFocusReason);
+    for (int k = 1; k <= walk.pages; ++k) {
+        if (walk.pages > 1) PressKey(k % 2 ? Qt::Key_PageDown : Qt::Key_Tab, Qt::ControlModifier);
+        const int shown = strip->GetCurSel();
+        if (shown != k % walk.pages) walk.problems << u"page key %1 showed page %2"_s.arg(k).arg(shown);
+        if (QApplication::focusWidget() != strip) walk.problems << u"the strip lost the focus on page %1"_s.arg(shown);
+        const QList<QWidget*> now = dialog->TabStops();
+        const qsizetype at = now.indexOf(strip);
+        if (at >= 0 && at + 1 < now.size() && strip->LiesOnPage(now[at + 1])) ++walk.pagesReached;
+    }
+    if (walk.pages > 2) {
+        PressKey(Qt::Key_PageUp, Qt::ControlModifier);
+        if (strip->GetCurSel() != walk.pages - 1) walk.problems << u"Ctrl+PgUp did not go round to the last page"_s;
+        PressKey(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        if (strip->GetCurSel() != walk.pages - 2) walk.problems << u"Ctrl+Shift+Tab did not go back a page"_s;
+    }
+
+    // OK by keys: Tab to it, Space.
+    const QList<QWidget*> last = dialog->TabStops();
+    QWidget* end = StopWithId(last, IDOK) ? StopWithId(last, IDOK) : StopWithId(last, IDCANCEL);
+    for (qsizetype i = 0; end && i < last.size() && QApplication::focusWidget() != end; ++i) PressKey(Qt::Key_Tab);
+    if (!end || QApplication::focusWidget() != end) {
+        walk.problems << u"Tab never reached OK"_s;
+        return int(IDCANCEL);
+    }
+    const auto ended = QObject::connect(dialog, &QDialog::finished, dialog, [&walk](int r) { walk.result = r; });
+    PressKey(Qt::Key_Space);
+    QObject::disconnect(ended);
+    return walk.result;
+}
+
+TEST_F(PropertiesTest, EveryTabbedDialogIsWorkedByKeysAlone)
+{
+    enum Open { Properties, TreeProperties, UserSheet, AdminSheet };
+    struct Case {
+        const char* name;
+        int version;
+        Open open;
+        int folder;
+        int key;
+        const char* dialog;
+        int pages;
+        int end;  // what the last button reached ends it with
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"document properties",        106, Properties,     730,  731,  "properties",               4, IDOK},
+        {"folder properties",          106, TreeProperties, 730,  0,    "properties",               4, IDOK},
+        {"type properties",            106, Properties,     1010, 1003, "type",                     4, IDOK},
+        {"document sheet, old server", 104, Properties,     730,  731,  "document sheet",           2, IDOK},
+        {"folder sheet, old server",   104, TreeProperties, 730,  0,    "folder sheet",             4, IDOK},
+        {"the user sheet",             106, UserSheet,      0,    2,    "IDD_MAIN_USER_PROPERTIES", 2, IDOK},
+        // One page, and Close in the place of OK and Cancel.
+        {"the administration sheet",   106, AdminSheet,     0,    0,    "IDD_MAIN_PROPERTIES",      1, IDCANCEL},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenWindowAt(c.version);
+        KeyWalk walk;
+        Answer([&walk](QDialog* d) { return WalkByKeys(d, walk); });
+        // The window is the active one again after the dialog before.
+        QApplication::setActiveWindow(frame.get());
+        if (c.folder) Select(ServerKey(c.folder));
+        if (c.open == Properties) Choose({ServerKey(c.key)});
+        if (c.open == TreeProperties) Focus(frame->Tree().View());
+        ClearRecords();
+        switch (c.open) {
+        case Properties:
+        case TreeProperties: frame->Commands().RunHost(CmdProperties); break;
+        case UserSheet: {
+            CUserProperties sheet(frame.get());
+            sheet.sessionHandle = frame->Session().Handle();
+            sheet.frameHandle = frame->OwnHandle();
+            sheet.groups = {{10, u"Editors"_s}, {11, u"Reviewers"_s}};
+            sheet.recordId = c.key;
+            sheet.DoModal();
+            break;
+        }
+        case AdminSheet: frame->WindowCommands().OnSettings(); break;
+        }
+        EXPECT_EQ(shown.join(u',').toStdString(), c.dialog);
+        EXPECT_TRUE(walk.problems.isEmpty()) << walk.problems.join(u"; "_s).toStdString();
+        EXPECT_EQ(walk.pages, c.pages);
+        EXPECT_EQ(walk.pagesReached, c.pages) << "every page shows fields the keys reach";
+        EXPECT_EQ(walk.result, c.end);
         EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
     }
 }
@@ -567,9 +748,8 @@ TEST_F(PropertiesTest, TheSeedsLinkLibrariesAreListedAndOpenInTheLinksDialog)
         EXPECT_EQ(shown, QStringList{u"links"_s});
         EXPECT_EQ(name, c.name);
         EXPECT_EQ(offered, c.entries);
-        const auto writes = Writes();
-        ASSERT_EQ(writes.size(), 1u);
-        EXPECT_EQ(writes[0].first, u"writeDocument %1"_s.arg(c.id));
+        // OK on what nobody changed writes nothing, and the library stays as stored.
+        EXPECT_TRUE(Writes().empty());
         EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u'\n').toStdString();
         EXPECT_EQ(Stored(c.id, "_name"), c.name);
         EXPECT_EQ(
@@ -654,6 +834,7 @@ TEST_F(PropertiesTest, ARefusalWithoutWordsSaysWhatHappened)
         errorBoxes.clear();
         server.EnqueueFor(u"writeDocument"_s, c.plan);
         Answer([](QDialog* d) {
+            ModalSeam::SetControlText(d, CLinkPropertiesDialog::kNameId, u"Demo links, renamed"_s);
             if (ModalSeam::PressButton(d, IDOK) == IDOK) return int(IDOK);
             return ModalSeam::PressButton(d, IDCANCEL);
         });
@@ -799,13 +980,123 @@ TEST_F(PropertiesTest, ARecordWhoseReadFailsIsNeverEditedNorWritten)
             EXPECT_EQ(errorBoxes.size(), h.told ? 1 : 0) << "a transport failure is shown";
         }
     }
-    // Read and saved, the same record is written.
+    // Read, changed and saved, the same record is written.
     ClearRecords();
+    Answer([](QDialog* d) {
+        ModalSeam::SetControlText(d, DocumentTypeEdit::kName, u"First again"_s);
+        return PressOk(d);
+    });
     EXPECT_TRUE(frame->Properties().EditFolderProperties(ServerKey(731), ServerKey(730)));
     EXPECT_EQ(shown, QStringList{u"properties"_s});
     EXPECT_TRUE(Actions().contains(u"writeDocument"_s));
-    EXPECT_EQ(Stored(731, "_name"), u"First"_s);
+    EXPECT_EQ(Stored(731, "_name"), u"First again"_s);
     EXPECT_EQ(Stored(731, "_parent_id"), u"730"_s);
+}
+
+// ---------------------------------------------------------------- an unchanged OK
+
+// OK on a sheet nobody touched sends nothing, whatever the sheet shows in
+// place of what it read: a list template nobody chose, a method named
+// otherwise, a switch stored in other words.
+TEST_F(PropertiesTest, AnUnchangedOkSendsNothingOnEverySheet)
+{
+    server.WithStore([](TestServer::ServerStore& s) {
+        if (XmlElement* points = FindObject(s.Root().Child(u"objects"_s), 1017))
+            points->AddChild(
+                XmlElement(u"<document><_id>723</_id><_name>Odd mirror</_name><host>odd.example</host><port></port>"
+                           u"<method>sftp</method><html_root>/w</html_root><user>u</user><password>p</password>"
+                           u"<active>On</active><remove></remove></document>"_s));
+    });
+    enum Open { Properties, Type, Picture, Links, PublishPoint, RoleMap, OlderSheet, Mass };
+    struct Case {
+        const char* name;
+        int version;
+        Open open;
+        int key, folder;
+        const char* dialog;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a folder without a list template",     105, Properties,   734,  730,  "properties"},
+        {"a document in it",                     105, Properties,   731,  730,  "properties"},
+        {"a document in a folder with one",      105, Properties,   200,  2,    "properties"},
+        {"a document type with links",           105, Type,         1004, 1010, "type"},
+        {"a picture record",                     105, Picture,      722,  1011, "picture"},
+        {"a links record",                       105, Links,        720,  1018, "links"},
+        {"a publish point",                      105, PublishPoint, 721,  1017, "publish point"},
+        {"a publish point in other words",       105, PublishPoint, 723,  1017, "publish point"},
+        {"a role map",                           105, RoleMap,      1070, 1016, "role map"},
+        {"a document, older server",             104, OlderSheet,   731,  730,  "document sheet"},
+        {"a folder and its defaults, older",     104, OlderSheet,   734,  730,  "folder sheet"},
+        {"several documents, older server",      104, Mass,         731,  730,  "mass"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenWindowAt(c.version);
+        Select(ServerKey(c.folder));
+        ClearRecords();
+        int result = 0;
+        Answer([&](QDialog* d) { return result = PressOk(d); });
+        FrameProperties& p = frame->Properties();
+        const DocumentKey key = ServerKey(c.key), folder = ServerKey(c.folder);
+        switch (c.open) {
+        case Properties: p.EditFolderProperties(key, folder); break;
+        case Type: p.EditDocumentType(key, folder); break;
+        case Picture: p.EditImageRecord(key, folder); break;
+        case Links: p.EditLinksRecord(key, folder); break;
+        case PublishPoint: p.EditPublishPoint(key, folder); break;
+        case RoleMap: p.EditRoleMap(key); break;
+        case OlderSheet: p.EditDocumentProperties({key}, folder); break;
+        case Mass: p.EditMassProperties(Keys({731, 732})); break;
+        }
+        EXPECT_EQ(shown, QStringList{QString::fromLatin1(c.dialog)});
+        EXPECT_EQ(result, int(IDOK)) << "OK ends the sheet";
+        EXPECT_TRUE(Writes().empty()) << Writes().front().first.toStdString() << " "
+                                      << Writes().front().second.ToString().toStdString();
+        EXPECT_TRUE(Scripts().empty()) << Scripts().join(u',').toStdString();
+        EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+    }
+}
+
+// A folder without a list template shows none chosen, and keeps none when
+// the user changes something else: only a template the user picks is written.
+TEST_F(PropertiesTest, AFolderWithoutAListTemplateKeepsNoneUntilOneIsPicked)
+{
+    OpenWindow(105);
+    struct Case {
+        const char* name;
+        int pick;  // the number of the list template to choose; -1: none
+        QString gridId;
+    };
+    const Case cases[] = {{"another field changed", -1, u"<none>"_s}, {"a template picked", 30, u"30"_s}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearRecords();
+        QString shownGrid = u"?"_s;
+        Answer([&](QDialog* d) {
+            auto* e = dynamic_cast<DocumentTypeEdit*>(d);
+            if (!e) return int(IDCANCEL);
+            auto* grids = e->Page()->Item<QComboBox>(DocumentTypeEditProperties::kGrid);
+            shownGrid = grids->currentText();
+            ModalSeam::SetControlText(d, DocumentTypeEdit::kName, u"Inner too"_s);
+            if (c.pick >= 0) grids->setCurrentIndex(grids->findData(c.pick));
+            return PressOk(d);
+        });
+        EXPECT_TRUE(frame->Properties().EditFolderProperties(ServerKey(734), ServerKey(730)));
+        EXPECT_EQ(shownGrid, QString());
+        const auto writes = Writes();
+        ASSERT_EQ(writes.size(), 1u);
+        EXPECT_EQ(writes[0].second.ChildText(u"_name"_s), u"Inner too"_s);
+        EXPECT_EQ(writes[0].second.ChildText(u"_grid_id"_s, u"<none>"_s), c.gridId);
+        // The folder's list shows the template the user picked, or none.
+        QString listed = u"<none>"_s;
+        server.WithStore([&](TestServer::ServerStore& st) {
+            for (const XmlElement& f : st.Root().Child(u"folders"_s).children)
+                if (f.ChildText(u"id"_s) == u"734"_s) listed = f.ChildText(u"grid"_s, u"<none>"_s);
+        });
+        EXPECT_EQ(listed, c.gridId);
+    }
 }
 
 }  // namespace
@@ -873,13 +1164,9 @@ TEST_F(PropertiesTest, ASettingsFolderMakesItsNewRecordsInItsOwnDialog)
          {},
          QString()},
     };
-    int openVersion = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.version != openVersion) {
-            OpenWindow(c.version);
-            openVersion = c.version;
-        }
+        OpenWindowAt(c.version);
         Select(ServerKey(c.folder));
         Focus(frame->Tree().View());
         // The seed's user may not create in the settings folders; these

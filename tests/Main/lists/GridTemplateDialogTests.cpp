@@ -617,6 +617,7 @@ TEST_F(GridTemplateTest, AfterAFailedReadNothingIsSaved)
 
 TEST_F(GridTemplateTest, WithoutACurrentTemplateTheDefaultIsSelectedAndOKAssignsIt)
 {
+    server.WithStore([](TestServer::ServerStore& s) { DropTemplateOf(s, 3); });
     AddTemplate(7, 3, QStringLiteral("First"));
     AddTemplate(5, 3, QStringLiteral("Second"), QStringLiteral("1"));
     QStringList titles;

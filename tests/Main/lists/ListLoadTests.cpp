@@ -74,7 +74,7 @@ TEST_F(ListTest, TwoListsLoadingAtOnceBothFinish)
     ASSERT_TRUE(Loaded(first));
     ASSERT_TRUE(Loaded(second));
     EXPECT_EQ(first->LastRows().size(), 30u);
-    EXPECT_EQ(second->LastRows().size(), 1u) << "About's one document, in a folder without template";
+    EXPECT_EQ(second->LastRows().size(), 1u) << "About's one document";
     EXPECT_EQ(owner->told.size(), 2u);
 }
 

@@ -21,10 +21,12 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QUrl>
 #include <QUrlQuery>
 #include <httplib.h>
+#include <algorithm>
 
 using namespace ListTesting;
 
@@ -286,6 +288,23 @@ TEST_F(PreviewTest, ALinkedFolderOfAPluginTheHostDoesNotKnowGetsSourceZero)
     EXPECT_NE(qobject_cast<CMainPluginGridContainer*>(pane->PageWindow(1)), nullptr);
 }
 
+// The page tab's message for a page whose process ended, and its button, are
+// the window's texts in the language the user chose.
+TEST_F(PreviewTest, ThePageEndedMessageIsInTheChosenLanguage)
+{
+    system->translate = [](const QString& context, QString& text) {
+        if (context != u"Main") return;
+        if (text == u"page_ended") text = QStringLiteral("The page stopped working: its process ended.");
+        if (text == u"page_ended_load_again") text = QStringLiteral("Load again");
+    };
+    MakePane();
+    pane->ShowDocument(true, kNews, ServerKey(100));
+    auto* page = qobject_cast<CWebBrowser2*>(pane->PageWindow(0));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->EndedText(), QStringLiteral("The page stopped working: its process ended."));
+    EXPECT_EQ(page->LoadAgainButton()->text(), QStringLiteral("Load again"));
+}
+
 // The preview page's address carries the session key; the pages below are
 // the server's (plain files of the fake server) and try to hand it, or
 // anything else, to the desktop's browser.
@@ -306,8 +325,9 @@ protected:
         PreviewTest::TearDown();
     }
     // The pane's page tab showing html as the server's page "/page.html",
-    // under an address with the session's key as the preview has it.
-    CWebBrowser2* ShowPage(const QByteArray& html)
+    // asked for with the session's key as the preview is (asked), shown
+    // under the same address without it (own).
+    CWebBrowser2* ShowPage(const QByteArray& html, int waitMs = 10000)
     {
         server.WithStore([&](TestServer::ServerStore& s) { s.SetFile(QStringLiteral("/page.html"), {html, 0, 200}); });
         MakePane();
@@ -321,14 +341,17 @@ protected:
         HostBus::BusSend(frame->OwnHandle(), &path, nullptr);
         key = QUrlQuery(QUrl(address)).queryItemValue(QStringLiteral("userkey"));
         EXPECT_FALSE(key.isEmpty());
-        own = QUrl(server.Host() + QStringLiteral("/page.html?_action=preview&userkey=") + key +
-                   QStringLiteral("&id=100"));
-        page->Navigate(own);
-        EXPECT_TRUE(WaitFor([&] {
-            const auto ready = BridgePage::Evaluate(page->WebControl()->page(),
-                                                    QStringLiteral("location.href + ' ' + document.readyState"), 2000);
-            return ready && ready->toString() == own.toString(QUrl::FullyEncoded) + QStringLiteral(" complete");
-        }));
+        asked = QUrl(server.Host() + QStringLiteral("/page.html?_action=preview&userkey=") + key +
+                     QStringLiteral("&id=100"));
+        own = QUrl(server.Host() + QStringLiteral("/page.html?_action=preview&id=100"));
+        page->Navigate(asked);
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const auto ready = BridgePage::Evaluate(
+                    page->WebControl()->page(), QStringLiteral("document.baseURI + ' ' + document.readyState"), 2000);
+                return ready && ready->toString() == own.toString(QUrl::FullyEncoded) + QStringLiteral(" complete");
+            },
+            waitMs));
         return page;
     }
     // The centre of the element id, in the view's pixels.
@@ -370,6 +393,7 @@ protected:
     PreviewPage::Opener before;
     QList<QUrl> opened;
     QString key;
+    QUrl asked;
     QUrl own;
 };
 
@@ -392,7 +416,189 @@ TEST_F(PreviewLinkTest, APageLinkToAnotherHostOpensInTheDesktopBrowserWithoutThe
     ASSERT_EQ(opened.size(), 1) << "one click opens one address";
     EXPECT_EQ(opened[0], QUrl(QStringLiteral("http://elsewhere.invalid/x?_action=preview&id=100&keep=1")));
     EXPECT_FALSE(opened[0].toString().contains(key));
-    EXPECT_EQ(page->WebControl()->url(), own) << "the pane stays on the server's page";
+    EXPECT_EQ(page->WebControl()->url().toString(), own.toString()) << "the pane stays on the server's page";
+}
+
+// A link followed with nothing before it (a fast click or a tap): the view
+// never reported it under the mouse, the press and release alone open it, once.
+TEST_F(PreviewLinkTest, APressAndReleaseWithNoMoveBeforeOpensTheLinkOnce)
+{
+    static QPointingDevice* const touchscreen = QTest::createTouchDevice();
+    for (const char* how : {"mouse", "touch"}) {
+        SCOPED_TRACE(how);
+        opened.clear();
+        CWebBrowser2* page =
+            ShowPage(QByteArrayLiteral("<html><body style='margin:40px'><a id=out href='http://elsewhere.invalid/x'"
+                                       " style='display:block;width:200px;height:60px'>out</a></body></html>"));
+        ASSERT_NE(page, nullptr);
+        QWidget* surface = page->WebControl()->focusProxy();
+        ASSERT_NE(surface, nullptr);
+        const QPoint at = Centre(page, "out");
+        ASSERT_GE(at.x(), 0);
+        if (QLatin1String(how) == QLatin1String("mouse")) {
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent e(type, at, surface->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(surface, &e);
+            }
+        } else {
+            QTest::touchEvent(surface, touchscreen).press(0, at);
+            QTest::touchEvent(surface, touchscreen).release(0, at);
+        }
+        ASSERT_TRUE(WaitFor([&] { return !opened.isEmpty(); }, 5000));
+        QTest::qWait(500);
+        EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("http://elsewhere.invalid/x"))}) << "one opening";
+        EXPECT_EQ(page->WebControl()->url().toString(), own.toString());
+    }
+}
+
+// The page reads its address every way it has and puts what it read
+// everywhere it can (links in several encodings, split over two links, a
+// form, requests to its own server): the key is in none of it, because the
+// page never had it.
+TEST_F(PreviewLinkTest, NothingThePageCanReadHoldsTheKey)
+{
+    server.WithStore([&](TestServer::ServerStore& s) {
+        s.SetFile(QStringLiteral("/frame.html"),
+                  {QByteArrayLiteral("<html><body><script>"
+                                     "parent.document.getElementById('framed').textContent = [document.referrer,"
+                                     " parent.location.href, location.href, document.baseURI].join(' ');"
+                                     "</script></body></html>"),
+                   0, 200});
+    });
+    CWebBrowser2* page = ShowPage(QByteArrayLiteral(
+        "<html><head><title>t</title></head><body>"
+        "<a id=b64>1</a><a id=upper>2</a><a id=reversed>3</a><a id=first>4</a><a id=second>5</a>"
+        "<form id=form action='collect' target=sink><input id=field name=field></form>"
+        "<iframe name=sink></iframe><p id=seen></p><p id=framed></p>"
+        "<iframe src='frame.html'></iframe>"
+        "<script>"
+        "var seen = [location.href, document.URL, document.documentURI, document.baseURI, document.referrer,"
+        "  String(location), location.search, location.hash, window.name, history.length,"
+        "  new URL('.', document.baseURI).href];"
+        "try { performance.getEntries().forEach(function (e) { seen.push(e.name); }); } catch (e) {}"
+        "var text = seen.join(' ');"
+        "var out = function (id, t) { document.getElementById(id).href = 'http://elsewhere.invalid/?' + t; };"
+        "out('b64', btoa(unescape(encodeURIComponent(text))));"
+        "out('upper', text.toUpperCase());"
+        "out('reversed', text.split('').reverse().join(''));"
+        "out('first', text.slice(0, text.length >> 1));"
+        "out('second', text.slice(text.length >> 1));"
+        "document.getElementById('field').value = text;"
+        "document.getElementById('seen').textContent = text;"
+        "fetch('collect?' + encodeURIComponent(text));"
+        "new Image().src = 'pixel?' + btoa(unescape(encodeURIComponent(text)));"
+        "document.getElementById('form').submit();"
+        "</script></body></html>"));
+    ASSERT_NE(page, nullptr);
+    QWebEnginePage* shown = page->WebControl()->page();
+    auto read = [&](const QString& code) {
+        return BridgePage::Evaluate(shown, code, 5000).value_or(QVariant()).toString();
+    };
+    ASSERT_TRUE(
+        WaitFor([&] { return !read(QStringLiteral("document.getElementById('framed').textContent")).isEmpty(); }));
+    ASSERT_TRUE(WaitFor([&] {
+        int collected = 0;
+        for (const TestServer::LoggedRequest& r : server.Log()) collected += r.path.contains("/collect?");
+        return collected >= 2;  // the fetch and the form
+    }));
+
+    const QString seen = read(QStringLiteral("document.getElementById('seen').textContent"));
+    EXPECT_TRUE(seen.contains(own.toString(QUrl::FullyEncoded))) << "the page read its address: " << seen.toStdString();
+    const auto href = [&](const char* id) {
+        return QUrl(read(QStringLiteral("document.getElementById('%1').href").arg(QLatin1String(id))))
+            .query(QUrl::FullyDecoded);
+    };
+    QString reversed = href("reversed");
+    std::reverse(reversed.begin(), reversed.end());
+    const struct {
+        const char* what;
+        QString text;
+    } carried[] = {
+        {"what it read", seen},
+        {"base64", QString::fromUtf8(QByteArray::fromBase64(href("b64").toLatin1()))},
+        {"upper case", href("upper")},
+        {"reversed", reversed},
+        {"split over two links", href("first") + href("second")},
+        {"a form", read(QStringLiteral("document.getElementById('field').value"))},
+        {"a frame of its own", read(QStringLiteral("document.getElementById('framed').textContent"))},
+        {"the whole document", read(QStringLiteral("document.documentElement.outerHTML"))},
+    };
+    for (const auto& c : carried) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(c.text.isEmpty());
+        EXPECT_FALSE(c.text.contains(key, Qt::CaseInsensitive)) << c.text.toStdString();
+        EXPECT_FALSE(c.text.contains(QStringLiteral("userkey"), Qt::CaseInsensitive)) << c.text.toStdString();
+    }
+    // What reached the server apart from the program's own protocol: only
+    // the program's requests for the previews (the pane's and this one) hold the key.
+    QList<QByteArray> withKey;
+    for (const TestServer::LoggedRequest& r : server.Log()) {
+        if (r.path == server.ScriptPath().toUtf8()) continue;
+        QByteArray all = r.path + ' ' + r.body;
+        for (const auto& [name, value] : r.headers) all += ' ' + name + ':' + value;
+        if (all.contains(key.toUtf8()) || QByteArray::fromPercentEncoding(all).contains(key.toUtf8()))
+            withKey << r.path;
+    }
+    const QByteArray preview = asked.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
+    EXPECT_EQ(withKey.count(preview), 1);
+    withKey.removeAll(preview);
+    for (const QByteArray& path : withKey)
+        EXPECT_TRUE(path.contains("/ins?_action=preview&userkey=")) << path.toStdString();
+}
+
+// A preview too long for the engine's data addresses is kept for the page
+// scheme instead: still no key, its relative addresses the server's, its
+// document type kept.
+TEST_F(PreviewLinkTest, ALongPreviewKeepsTheServersAddressesAndNoKey)
+{
+    // Just over what a data address holds.
+    const QByteArray filler(2 * 1024 * 1024 + 1024, 'x');
+    CWebBrowser2* page = ShowPage(
+        "<!DOCTYPE html><html><body><img id=pic src='pic.png'><p id=p>" + filler + "</p></body></html>", 60000);
+    ASSERT_NE(page, nullptr);
+    QWebEnginePage* shown = page->WebControl()->page();
+    const auto read = [&](const QString& code) {
+        return BridgePage::Evaluate(shown, code, 5000).value_or(QVariant()).toString();
+    };
+    EXPECT_EQ(read(QStringLiteral("document.baseURI")), own.toString(QUrl::FullyEncoded));
+    EXPECT_EQ(read(QStringLiteral("document.compatMode")), QStringLiteral("CSS1Compat"));
+    EXPECT_EQ(read(QStringLiteral("String(document.getElementById('p').textContent.length)")),
+              QString::number(filler.size()));
+    EXPECT_FALSE(read(QStringLiteral("location.href + document.URL")).contains(key));
+    EXPECT_TRUE(WaitFor([&] {
+        for (const TestServer::LoggedRequest& r : server.Log())
+            if (r.path == "/pic.png") return true;
+        return false;
+    })) << "the picture is asked of the server";
+}
+
+TEST(PreviewPageAddress, TheKeyGoesAndTheBaseComesAfterTheDocumentType)
+{
+    const std::pair<const char*, const char*> keys[] = {
+        {"http://h/ins?_action=preview&userkey=K&id=1", "http://h/ins?_action=preview&id=1"},
+        {"http://h/ins?UserKey=K", "http://h/ins"},
+        {"http://h/ins?a=1&userkey=K&userkey=L&b=2", "http://h/ins?a=1&b=2"},
+        {"http://h/ins?key=userkey", "http://h/ins?key=userkey"},
+    };
+    for (const auto& [in, out] : keys) {
+        SCOPED_TRACE(in);
+        EXPECT_EQ(PreviewPage::WithoutKey(QUrl(QString::fromLatin1(in))).toString(QUrl::FullyEncoded),
+                  QString::fromLatin1(out));
+    }
+    const QUrl base(QStringLiteral("http://h/ins?_action=preview&id=1"));
+    const QByteArray element = "<base href=\"http://h/ins?_action=preview&id=1\">";
+    const std::pair<QByteArray, QByteArray> pages[] = {
+        {"<html><p>x</p></html>", element + "<html><p>x</p></html>"},
+        {"<!DOCTYPE html><p>x</p>", "<!DOCTYPE html>" + element + "<p>x</p>"},
+        {"\xEF\xBB\xBF\r\n <!doctype HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">x",
+         "\xEF\xBB\xBF\r\n <!doctype HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">" + element + "x"},
+        {"", element},
+    };
+    for (const auto& [in, out] : pages) {
+        SCOPED_TRACE(in.toStdString());
+        EXPECT_EQ(PreviewPage::WithBase(in, base), out);
+    }
 }
 
 TEST_F(PreviewLinkTest, EnterOnTheFocusedLinkOpensItOnceAndEnterElsewhereNothing)
@@ -421,7 +627,7 @@ TEST_F(PreviewLinkTest, EnterOnTheFocusedLinkOpensItOnceAndEnterElsewhereNothing
     QTest::qWait(500);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], QUrl(QStringLiteral("http://elsewhere.invalid/k?_action=preview&id=100")));
-    EXPECT_EQ(page->WebControl()->url(), own);
+    EXPECT_EQ(page->WebControl()->url().toString(), own.toString());
 }
 
 TEST_F(PreviewLinkTest, ScriptNavigationsOpenNothingOutside)
@@ -455,21 +661,22 @@ TEST_F(PreviewLinkTest, ScriptNavigationsOpenNothingOutside)
         QTest::mouseClick(surface, Qt::LeftButton, {}, Centre(page, "p"));
         QTest::qWait(700);
         EXPECT_TRUE(opened.isEmpty()) << opened.value(0).toString().toStdString();
-        EXPECT_EQ(page->WebControl()->url(), own);
+        EXPECT_EQ(page->WebControl()->url().toString(), own.toString());
     }
 }
 
 TEST_F(PreviewLinkTest, AServerPageReachesNoHostOverWebRtc)
 {
-    UdpListener stun;
-    ASSERT_NE(stun.Port(), 0);
-    CWebBrowser2* page = ShowPage(WebRtcProbe::Page(stun.Port()).toUtf8());
+    RtcListener elsewhere;
+    ASSERT_NE(elsewhere.Port(), 0);
+    CWebBrowser2* page = ShowPage(WebRtcProbe::Page(elsewhere.Port()).toUtf8());
     ASSERT_NE(page, nullptr);
     QWebEnginePage* shown = page->WebControl()->page();
-    ASSERT_TRUE(WaitFor([&] { return shown->title().startsWith(u"probed:"); }, 15000));
-    EXPECT_EQ(shown->title(), QStringLiteral("probed:"));
+    ASSERT_TRUE(WaitFor([&] { return shown->title().startsWith(u"probed:"); }, 30000));
+    // The page and each of its frames made a peer connection; none got out.
+    EXPECT_TRUE(WebRtcProbe::EveryRoadMadeAConnection(shown->title())) << shown->title().toStdString();
     QTest::qWait(2000);
-    EXPECT_EQ(stun.received, 0);
+    EXPECT_EQ(elsewhere.Reached(), 0);
 }
 
 TEST(PreviewPageSecret, TheKeyNeverGoesOutside)
@@ -628,6 +835,53 @@ TEST_F(PluginListTest, ThePluginGridPagesThroughItsRowsAndKeepsItsFolderId)
     width.value2 = 250;
     HostBus::BusSend(gridView.OwnHandle(), &width, nullptr);
     EXPECT_EQ(Count("writeGridHeaderSize"), 0);
+}
+
+// A plug-in's row is the plug-in's object: its number names nothing on the
+// server. Its list never reports "no row" as the plug-in's object 0, and the
+// preview of a plug-in's row asks the server for no page and lists no links
+// (it used to show the server's object of that number: document 0's "No
+// such document", row 2 as the News folder).
+TEST_F(PluginListTest, APluginsRowIsNeverPreviewedAsTheServersObject)
+{
+    Recorder window(frame->OwnHandle());
+    CMainPluginGridContainer gridView;
+    gridView.ownerHandle = window.handle;
+    gridView.sessionHandle = frame->Session().Handle();
+    gridView.SetFolder(PluginFolder(), XmlElement(), 0);
+    ASSERT_EQ(gridView.LastRows().size(), 3u);
+    ASSERT_FALSE(window.Named(u"SelectItem").empty()) << "the list says which row it shows";
+    for (const Recorder::Seen& s : window.Named(u"SelectItem"))
+        EXPECT_TRUE(s.record.key.IsEmpty() || s.record.key.id != 0)
+            << "reported " << s.record.key.id << '/' << s.record.key.source;
+
+    MakePane();
+    auto previews = [&] {
+        QStringList asked;
+        for (const TestServer::LoggedRequest& r : server.Log())
+            if (r.path.contains("ins?_action=preview")) asked << QString::fromUtf8(r.path).section(u'&', -1);
+        return asked;
+    };
+    auto shown = [&] {
+        auto* html = qobject_cast<CWebBrowser2*>(pane->PageWindow(0));
+        return html ? html->WebControl()->url() : QUrl(QStringLiteral("about:none"));
+    };
+    for (const DocumentKey& row : {DocumentKey{0, 1, 0, 0, -1, 0}, DocumentKey{2, 1, 0, 0, -1, 0}}) {
+        SCOPED_TRACE(row.id);
+        server.ClearLog();
+        pane->ShowDocument(true, kNews, row);
+        for (int tab = 1; tab < int(pane->Tabs().size()); ++tab) Select(tab);
+        Select(0);
+        QTest::qWait(300);  // a page asked for would be on its way now
+        EXPECT_TRUE(shown().isEmpty() || shown() == QUrl(QStringLiteral("about:blank")))
+            << shown().toString().toStdString();
+        EXPECT_EQ(previews(), QStringList());
+        EXPECT_EQ(Count("readGridXml"), 0) << "no link lists of a server document it is not";
+    }
+    // A server document of the same number is previewed as ever.
+    pane->ShowDocument(true, kNews, ServerKey(100));
+    EXPECT_TRUE(WaitFor([&] { return previews() == QStringList{QStringLiteral("id=100")}; }))
+        << previews().join(u' ').toStdString();
 }
 
 TEST_F(PluginListTest, AnEditIsKeptOnlyWhenThePluginSaysYes)

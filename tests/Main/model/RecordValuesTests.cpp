@@ -36,6 +36,43 @@ TEST(RecordValues, EachValueReplacesItsChildWhereItStandsOrIsAppended)
     }
 }
 
+// What a dialog's user changed: the fields that differ from what the
+// dialog would have written untouched, put over the record as read.
+TEST(RecordValues, OnlyTheChangedFieldsGoOverTheRecord)
+{
+    struct Case {
+        const char* name;
+        QString shown, now;
+        QString changed;
+        QString written;  // over the record below
+    };
+    const QString read = u"<root><_id>7</_id><a>1</a><b>stored</b><l><x>1</x></l><l><x>2</x></l></root>"_s;
+    // clang-format off
+    const Case cases[] = {
+        {"nothing changed", u"<r><a>1</a><b>shown</b></r>"_s, u"<r><a>1</a><b>shown</b></r>"_s, u"<root></root>"_s, read},
+        {"a field the dialog shows otherwise, left as shown, keeps its stored text",
+         u"<r><a>1</a><b>shown</b></r>"_s, u"<r><a>2</a><b>shown</b></r>"_s, u"<root><a>2</a></root>"_s,
+         u"<root><_id>7</_id><a>2</a><b>stored</b><l><x>1</x></l><l><x>2</x></l></root>"_s},
+        {"a field new in now", u"<r><a>1</a></r>"_s, u"<r><a>1</a><c>3</c></r>"_s, u"<root><c>3</c></root>"_s,
+         u"<root><_id>7</_id><a>1</a><b>stored</b><l><x>1</x></l><l><x>2</x></l><c>3</c></root>"_s},
+        {"a field of elements, compared whole", u"<r><l><x>1</x></l></r>"_s, u"<r><l><x>1</x><y/></l></r>"_s,
+         u"<root><l><x>1</x><y></y></l></root>"_s,
+         u"<root><_id>7</_id><a>1</a><b>stored</b><l><x>1</x><y></y></l></root>"_s},
+        {"a field standing twice goes as one", u"<r><l>1</l><l>2</l></r>"_s, u"<r><l>1</l><l>3</l></r>"_s,
+         u"<root><l>1</l><l>3</l></root>"_s,
+         u"<root><_id>7</_id><a>1</a><b>stored</b><l>1</l><l>3</l></root>"_s},
+        {"a field dropped from now is no change", u"<r><a>1</a><b>x</b></r>"_s, u"<r><a>1</a></r>"_s,
+         u"<root></root>"_s, read},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const XmlElement changed = Main::ChangedFields(XmlElement(c.shown), XmlElement(c.now));
+        EXPECT_EQ(changed.ToString(), c.changed);
+        EXPECT_EQ(Main::WithChangedFields(XmlElement(read), changed).ToString(), c.written);
+    }
+}
+
 TEST(RecordValues, NoPasswordIsEmptyOrTheDigestOfTheEmptyText)
 {
     EXPECT_TRUE(Main::IsEmptyPasswordValue(QString()));

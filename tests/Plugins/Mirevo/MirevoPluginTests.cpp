@@ -275,8 +275,14 @@ TEST_F(MirevoTest, ShowDataRunsTheScriptAndShowsItsAnswer)
     EXPECT_EQ(panel->parentWidget(), view.get());
     EXPECT_TRUE(panel->isVisible());
     // The panel learned its window's server, so its pages may reach it.
-    ASSERT_EQ(master.calls.size(), 1u);
-    EXPECT_EQ(master.calls[0].text, QStringLiteral("<root><function>GetHost</function></root>"));
+    const auto asked = master.Named(QStringLiteral("ExecuteCommand"));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, QStringLiteral("<root><function>GetHost</function></root>"));
+    // It asked its window for its own texts (the message of an ended page).
+    QStringList texts;
+    for (const auto& c : master.Named(QStringLiteral("Translate")))
+        texts << QStringLiteral("%1/%2 %3").arg(c.host).arg(c.number).arg(c.text);
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("7/2 page_ended"), QStringLiteral("7/2 page_ended_load_again")}));
 
     ShowPage(panel, QStringLiteral("<p id='shown'>Folder &amp; friends</p>"));
     const auto scripts = master.Named(QStringLiteral("ExecuteScript"));

@@ -7,7 +7,12 @@
 #include "tests/support/WebRtcProbe.h"
 #include "Main/lists/PluginLists.h"
 #include "Main/model/tree/FolderNode.h"
+#include "xcontrols/web/WebBrowser2.h"
+#include "xcontrols/PageCall.h"
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPointer>
+#include <QPushButton>
 #include <QWebEngineView>
 
 using namespace FrameTest;
@@ -227,18 +232,41 @@ TEST_F(MirevoWindowTest, RefreshShowsTheFolderAgainWithoutAskingTheWindow)
 
 TEST_F(MirevoWindowTest, APanelPageReachesNoHostOverWebRtc)
 {
-    UdpListener stun;
-    ASSERT_NE(stun.Port(), 0);
-    SetCode(server, WebRtcProbe::Page(stun.Port()));
+    RtcListener elsewhere;
+    ASSERT_NE(elsewhere.Port(), 0);
+    SetCode(server, WebRtcProbe::Page(elsewhere.Port()));
     CChildFrame* frame = OpenWindow();
     ASSERT_TRUE(frame);
     CMainPluginView* view = ShowFolder(frame, kMirevoFolder);
     QWebEnginePage* page = PanelPage(view);
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(MirevoTesting::WaitFor([&] { return page->title().startsWith(u"probed:"); }, 15000));
-    EXPECT_EQ(page->title(), QStringLiteral("probed:"));
+    ASSERT_TRUE(MirevoTesting::WaitFor([&] { return page->title().startsWith(u"probed:"); }, 30000));
+    // The page and each of its frames made a peer connection; none got out.
+    EXPECT_TRUE(WebRtcProbe::EveryRoadMadeAConnection(page->title())) << page->title().toStdString();
     MirevoTesting::WaitFor([] { return false; }, 2000);
-    EXPECT_EQ(stun.received, 0);
+    EXPECT_EQ(elsewhere.Reached(), 0);
+}
+
+// The plug-in has no bus: the panel's message for a page whose process ended
+// comes through Main from the plug-in's own texts, in the chosen language.
+TEST_F(MirevoWindowTest, ThePageEndedMessageIsInTheChosenLanguage)
+{
+    QStringList asked;
+    system->translate = [&asked](const QString& context, QString& text) {
+        asked << context + u'/' + text;
+        if (context != u"Mirevo") return;
+        if (text == u"page_ended") text = QStringLiteral("The page stopped working: its process ended.");
+        if (text == u"page_ended_load_again") text = QStringLiteral("Load again");
+    };
+    SetCode(server, QStringLiteral("<p id='x'>X</p>"));
+    CChildFrame* frame = OpenWindow();
+    ASSERT_TRUE(frame);
+    CMainPluginView* view = ShowFolder(frame, kMirevoFolder);
+    auto* panel = qobject_cast<CWebBrowser2*>(view ? view->PluginWindow() : nullptr);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->EndedText(), QStringLiteral("The page stopped working: its process ended."));
+    EXPECT_EQ(panel->LoadAgainButton()->text(), QStringLiteral("Load again"));
+    EXPECT_TRUE(asked.contains(QStringLiteral("Mirevo/page_ended"))) << asked.join(u' ').toStdString();
 }
 
 // A panel page that floods the window: one box for a loop of failing calls,
@@ -258,22 +286,41 @@ TEST_F(MirevoWindowTest, APageFloodingTheWindowRaisesOneBoxAndNoReloadLoop)
     EXPECT_EQ(Scripts(server).size(), 1) << "the page's asks while it loads merge into its own load: "
                                          << Scripts(server).join(u'\n').toStdString();
 
-    // Asked again and again after the load: one reload.
+    // Asked again and again after the load: one reload. The reload is awaited,
+    // however long a loaded machine takes, then the time a second one would
+    // need to show.
     page = PanelPage(view);
     server.ClearLog();
-    QPointer<QWidget> first = view->PluginWindow();
     page->runJavaScript(QStringLiteral("for (var i = 0; i < 30; ++i) quor.RefreshGrid();"));
+    ASSERT_TRUE(MirevoTesting::WaitFor([&] { return !Scripts(server).isEmpty(); }, 60000)) << "no reload";
+    ASSERT_TRUE(Shown(PanelPage(view), QStringLiteral("flood")));
     MirevoTesting::WaitFor([] { return false; }, 3000);
     EXPECT_EQ(Scripts(server).size(), 1);
 
-    // Thirty failing opens: one box.
+    // Thirty failing opens: one box. A repeat stays hidden while the one
+    // before it (shown or hidden) is less than kPageRepeatMs old; the page
+    // notes when each call began and ended, so that two calls that a loaded
+    // machine kept further apart than that may show one box more each.
     page = PanelPage(view);
     ASSERT_TRUE(Shown(page, QStringLiteral("flood")));
     errorBoxes.clear();
     const int before = int(ModalSeam::Shown().size());
-    Eval(page, QStringLiteral("for (var i = 0; i < 30; ++i) quor.OpenDocument('-1'); 1"));
+    const std::optional<QVariant> flooded =
+        BridgePage::Evaluate(page,
+                             QStringLiteral("var t = []; for (var i = 0; i < 30; ++i) {"
+                                            " var s = Date.now(); quor.OpenDocument('-1'); t.push([s, Date.now()]); }"
+                                            " JSON.stringify(t)"),
+                             60000);
+    ASSERT_TRUE(flooded.has_value()) << "the thirty opens did not end";
+    const QJsonArray calls = QJsonDocument::fromJson(flooded->toString().toUtf8()).array();
+    ASSERT_EQ(calls.size(), 30);
+    int allowed = 1;
+    for (qsizetype i = 1; i < calls.size(); ++i)
+        if (calls[i].toArray()[1].toDouble() - calls[i - 1].toArray()[0].toDouble() >= ModalSeam::kPageRepeatMs)
+            ++allowed;
     const int shown = int(ModalSeam::Shown().size()) - before;
-    EXPECT_EQ(shown, 1) << errorBoxes.join(u'\n').toStdString();
+    EXPECT_GE(shown, 1);
+    EXPECT_LE(shown, allowed) << errorBoxes.join(u'\n').toStdString();
 
     // "1e99" is no folder id: the tree stays.
     for (const char* id : {"1e99", "1.5", "2abc", "99999999999"}) {

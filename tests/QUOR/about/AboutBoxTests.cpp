@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -57,6 +58,8 @@ struct Seen {
     QSize browser;
     QPoint centre;
     QString error;
+    QString ended;  // the message the box would show if its page's process ended
+    QString loadAgain;
 };
 
 class AboutBoxTest : public HostTestBase {
@@ -105,6 +108,8 @@ protected:
             seen.browser = box->Browser()->size();
             seen.centre = box->frameGeometry().center();
             seen.error = box->ErrorText();
+            seen.ended = box->Browser()->EndedText();
+            seen.loadAgain = box->Browser()->LoadAgainButton()->text();
             if (press.isEmpty()) {
                 box->done(answer);
                 return answer;
@@ -165,6 +170,17 @@ TEST_F(AboutBoxTest, BeforeAnyConnectionTheVersionAloneAndThePageSizeCentred)
     const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
     EXPECT_LE((seen.centre - screenCentre).manhattanLength(), 2);
     EXPECT_TRUE(seen.error.isEmpty());
+}
+
+TEST_F(AboutBoxTest, ThePageEndedMessageIsInTheChosenLanguage)
+{
+    WritePage(kPage);
+    Respond();
+    AboutBox box(0, folder);
+    EXPECT_EQ(box.DoModal(), IDOK);
+    ASSERT_TRUE(seen.ready);
+    EXPECT_EQ(seen.ended, QStringLiteral("The page stopped working: its process ended."));
+    EXPECT_EQ(seen.loadAgain, QStringLiteral("Load again"));
 }
 
 TEST_F(AboutBoxTest, TheAboutCommandShowsTheServerBuildOnceReported)
@@ -235,30 +251,38 @@ TEST_F(AboutBoxTest, ThePageButtonsEndTheBox)
     }
 }
 
-// The page's view holds the keys, yet Escape ends the box as it ends any
-// dialog; Return on the page is the page's own affair.
-TEST_F(AboutBoxTest, EscapeInThePageEndsTheBoxAsCancel)
+// The page's view holds the keys, yet Escape and Enter end the box as they
+// end any dialog: the page only tells about the program.
+TEST_F(AboutBoxTest, EscapeAndEnterInThePageEndTheBox)
 {
     WritePage(kPage);
-    ModalSeam::SetResponder([this](ModalRequest& r) {
-        auto* box = qobject_cast<AboutBox*>(r.dialog);
-        if (!box) return int(IDCANCEL);
-        box->show();
-        box->activateWindow();
-        seen.ready = WaitFor([box] { return box->IsReady(); });
-        if (!seen.ready) return -3;
-        QWidget* keys = box->Browser()->WebControl()->focusProxy();
-        if (!keys) keys = box->Browser()->WebControl();
-        keys->setFocus();
-        int result = -1;
-        QObject::connect(box, &QDialog::finished, box, [&result](int code) { result = code; });
-        QTest::keyClick(keys, Qt::Key_Escape);  // through the shortcuts, then to the focus
-        WaitFor([&result] { return result != -1; }, 5000);
-        return result;
-    });
-    AboutBox box(0, folder);
-    EXPECT_EQ(box.DoModal(), IDCANCEL);
-    EXPECT_TRUE(seen.ready);
+    struct Case {
+        Qt::Key key;
+        int result;
+    };
+    for (const Case& c : {Case{Qt::Key_Escape, IDCANCEL}, Case{Qt::Key_Return, IDOK}, Case{Qt::Key_Enter, IDOK}}) {
+        SCOPED_TRACE(c.key);
+        seen.ready = false;
+        ModalSeam::SetResponder([this, &c](ModalRequest& r) {
+            auto* box = qobject_cast<AboutBox*>(r.dialog);
+            if (!box) return int(IDCANCEL);
+            box->show();
+            box->activateWindow();
+            seen.ready = WaitFor([box] { return box->IsReady(); });
+            if (!seen.ready) return -3;
+            QWidget* keys = box->Browser()->WebControl()->focusProxy();
+            if (!keys) keys = box->Browser()->WebControl();
+            keys->setFocus();
+            int result = -1;
+            QObject::connect(box, &QDialog::finished, box, [&result](int code) { result = code; });
+            QTest::keyClick(keys, c.key);  // through the shortcuts, then to the focus
+            WaitFor([&result] { return result != -1; }, 5000);
+            return result;
+        });
+        AboutBox box(0, folder);
+        EXPECT_EQ(box.DoModal(), c.result);
+        EXPECT_TRUE(seen.ready);
+    }
 }
 
 TEST_F(AboutBoxTest, APageWithoutSizeOrVersionIsShownAsItIsAtTheBoxSize)

@@ -6,15 +6,23 @@
 # (Ctrl+S), walks the Tab chain to "Close" and closes; opens the list's
 # context menu with the Menu key and changes the document's status; opens
 # every menu of the menu bar (F10 and the arrows), the bar again with Alt
-# alone, and a second connection's list with Ctrl+Shift+N. The server must
-# have heard the search, the read, the save, the unlock and the status change
-# in that order.
+# alone, and a second connection's list with Ctrl+Shift+N. Then the
+# properties of "News item 09": a code typed on the first page, every page
+# shown with Ctrl+PgDn and back with Ctrl+Tab, OK reached with Shift+Tab and
+# pressed. Then "News item 09" opened, its title typed anew, and the program
+# ended with the title unsaved: System, Exit asks once whether to save, and
+# Escape cancels it — the program stays, nothing is written and nobody is
+# logged out; Alt+F4 asks again, Yes saves, the status question is answered
+# and the program ends. The server must have heard the search, the read, the
+# save, the unlock and the status change, the properties written, then the
+# title written and the lock given back before the one logout, in that
+# order, and must hold the new code and title.
 #   tests/QUOR/walk/walk-keys.sh <build dir>
 #   pictures: <build dir>/screenshots/walk-keys-<n>-<step>.png
 # The login and the checks are tests/Main/frame/login-e2e.sh's.
 set -euo pipefail
 BUILD="$(cd "${1:?build dir}" && pwd)"
-export E2E_LINK= E2E_PICTURE=walk-keys-14-second-connection.png E2E_SETTLE=2 E2E_OWN_SHOT=1 E2E_WM=openbox
+export E2E_LINK= E2E_PICTURE=walk-keys-16-exit-6-ended.png E2E_SETTLE=2 E2E_OWN_SHOT=1 E2E_WM=openbox
 export E2E_TOOLS="openbox" E2E_NEEDS="DLL/Vellamor.so" E2E_SERVER_LOG=walk-keys-server.log
 rm -f "$BUILD"/screenshots/walk-keys-*.png
 export E2E_STEPS='
@@ -42,10 +50,38 @@ export E2E_STEPS='
   keys Right Down && shot 13-menu-7-alt-document &&
   keys Escape Escape && sleep 0.5 &&
   keys ctrl+shift+n && wait_window "Select connection" shown && shot 14-second-connection 1 &&
-  keys Escape && wait_window "Select connection" gone'
+  keys Escape && wait_window "Select connection" gone && sleep 0.5 &&
+  # "News item 09", the ninth row. Its properties by keys: the first focus
+  # on "Code", Shift+Tab to the page strip, every page and round to the
+  # first, Shift+Tab past the name and Cancel to OK.
+  nine="ctrl+Home Down Down Down Down Down Down Down Down" &&
+  keys $nine F2 && wait_window "Document properties \(207\)" shown && shot 15-properties-1-code 1 &&
+  xdotool type --delay 30 "news-09" && keys shift+Tab && shot 15-properties-2-strip &&
+  keys ctrl+Next && shot 15-properties-3-display && keys ctrl+Next && shot 15-properties-4-links &&
+  keys ctrl+Next && shot 15-properties-5-plugins && keys ctrl+Tab && shot 15-properties-6-round &&
+  keys shift+Tab shift+Tab shift+Tab && shot 15-properties-7-ok &&
+  keys space && wait_log writeDocument && wait_window "Document properties \(207\)" gone && sleep 1 &&
+  # The program ended with an unsaved title: asked once, Escape keeps all.
+  keys $nine Return && wait_log readContentTemplateExt && sleep 3 &&
+  xdotool type --delay 20 "News item 09 ended by keys" && shot 16-exit-1-typed &&
+  keys F10 x && wait_window "Closing the document" shown && shot 16-exit-2-asked 0.5 &&
+  keys Escape && wait_window "Closing the document" gone && shot 16-exit-3-kept 1 &&
+  kill -0 "$pid" && ! tail -n "+$((LOG_MARK + 1))" "$SERVER_LOG" | grep -qx -e writeDocument -e unblock -e logout &&
+  # Alt+F4: Yes saves, the status question is answered, the program ends.
+  keys alt+F4 && wait_window "Closing the document" shown && shot 16-exit-4-asked-again 0.5 &&
+  keys Return && wait_log writeDocument unblock && wait_window "Change status" shown && shot 16-exit-5-status 0.5 &&
+  keys Return && for _ in $(seq 1 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done &&
+  ! kill -0 "$pid" 2>/dev/null && shot 16-exit-6-ended 0.5'
 # The login, the list and its search, the document read, saved, unlocked,
-# its status changed from the list, and the logout.
-export E2E_EXPECT='challenge login readUser getMessages *readGridXml*readContentTemplateExt*writeDocument*unblock*getValidStatuses*setDocumentStatus*logout*'
+# its status changed from the list, the properties written, the second
+# document read, written and unlocked as the program ends, and the logout.
+export E2E_EXPECT='challenge login readUser getMessages *readGridXml*readContentTemplateExt*writeDocument*unblock*getValidStatuses*setDocumentStatus*writeDocument*readContentTemplateExt*writeDocument*unblock*logout*'
+# One logout: the cancelled exit logged nobody out.
+export E2E_CHECK='test "$(grep -cx logout "$WORK/server.log")" = 1'
+export E2E_AFTER='
+  python3 "'"$(dirname "${BASH_SOURCE[0]}")"'/server-ask.py" "$PORT" admin admin readDocument id=207 >"$WORK/reply" &&
+  grep -q "<_code>news-09</_code>" "$WORK/reply" && grep -q "<title>News item 09 ended by keys</title>" "$WORK/reply" ||
+    { echo "the server does not hold the code or the title typed" >&2; cat "$WORK/reply" >&2; false; }'
 export E2E_FAILED="the walk by keys did not reach its end"
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 exec bash "$HERE/../../Main/frame/login-e2e.sh" "$@"

@@ -81,9 +81,9 @@ const RealCase kRealScripts[] = {
      "<root><link><id>21</id><name>News &amp; &lt;Notes&gt;</name></link><link><id>103</id><name>News</name></link></root>"},
 
     {"LinkLibraries",
-     "<root><foreach name=x path=\"settings.links.$\" type=folders><link><name><foreach[x]._id></name>"
-     "<links><foreach[x].links></links></link></foreach></root>",
-     "<root><link><name>70</name><links><link><code>main</code><name>Main entry</name><sort>1</sort></link></links></link></root>"},
+     "<root><foreach name=x path=\"settings.links.$\" type=folders><link><name><foreach[x]._id>"
+     "</name><_name><foreach[x]._name.html></_name><links><foreach[x].links></links></link></foreach></root>",
+     "<root><link><name>70</name><_name>Library</_name><links><link><code>main</code><name>Main entry</name><sort>1</sort></link></links></link></root>"},
 
     {"RepositoryPut",
      "<root><document id=\"101\"><#[101]._name#></document>\n<document id=\"102\"><#[102]._name#></document>\n</root>",

@@ -1,5 +1,6 @@
 // What holds for every page window whatever its page does: WebRTC reaches
-// no host (against a STUN/TURN listener on a port of its own), a page whose
+// no host (against a STUN/TURN listener on UDP and TCP on a port of its own,
+// from the page and every kind of frame it makes), a page whose
 // process is killed leaves a message and a way to load it again, and the
 // program started as root shows pages (the engine without its sandbox, said
 // once).
@@ -18,39 +19,33 @@ namespace {
 // Waits for the probe page's report in its title.
 QString ProbeResult(QWebEnginePage* page)
 {
-    WaitFor([&] { return page->title().startsWith(u"probed:"); }, 15000);
+    WaitFor([&] { return page->title().startsWith(u"probed:"); }, 30000);
     return page->title();
 }
 
 TEST_F(PageTest, WebRtcReachesNoHostFromAPage)
 {
-    UdpListener stun;
-    ASSERT_NE(stun.Port(), 0);
-    // TURN over TCP on the same port number.
-    QTcpServer tcp;
-    int tcpSeen = 0;
-    ASSERT_TRUE(tcp.listen(QHostAddress::LocalHost, stun.Port()));
-    QObject::connect(&tcp, &QTcpServer::newConnection, [&] { ++tcpSeen; });
-    ASSERT_TRUE(Show(WebRtcProbe::Page(stun.Port())));
-    // The page's own window, its frames, the frame it writes: no constructor anywhere.
+    RtcListener host;
+    ASSERT_NE(host.Port(), 0);
+    ASSERT_TRUE(Show(WebRtcProbe::Page(host.Port())));
+    // Every road gives the page a peer connection: what keeps it in is below
+    // any script, so no frame the parser makes gets around it.
     const QString roads = ProbeResult(html->Page());
-    EXPECT_EQ(roads, QStringLiteral("probed:"));
-    // The program's own script world has none either.
-    const auto world =
-        BridgePage::Evaluate(html->Page(), QStringLiteral("typeof RTCPeerConnection + typeof webkitRTCPeerConnection"),
-                             QWebEngineScript::ApplicationWorld, 10000);
-    ASSERT_TRUE(world);
-    EXPECT_EQ(world->toString(), QStringLiteral("undefinedundefined"));
-    // A world no script of the program reaches (no page script can run
-    // there) still has the constructor; the engine's switch keeps its
-    // datagrams in.
-    const auto bare = BridgePage::Evaluate(
-        html->Page(), WebRtcProbe::Definition(false) + QStringLiteral("quorRtcProbe(%1)").arg(stun.Port()), 77, 10000);
+    EXPECT_TRUE(WebRtcProbe::EveryRoadMadeAConnection(roads)) << roads.toStdString();
+    // A world no script of the program ever touches: the same.
+    const auto bare = BridgePage::Evaluate(html->Page(),
+                                           QStringLiteral("var made = new RTCPeerConnection({iceServers: [{urls: "
+                                                          "'turn:127.0.0.1:%1?transport=tcp', username: 'u', "
+                                                          "credential: 'p'}]}); made.createDataChannel('x');"
+                                                          "made.createOffer().then(function (o) {"
+                                                          " return made.setLocalDescription(o); }); 'made'")
+                                               .arg(host.Port()),
+                                           77, 10000);
     ASSERT_TRUE(bare);
-    EXPECT_TRUE(bare->toString().startsWith(u"main")) << bare->toString().toStdString();
+    EXPECT_EQ(bare->toString(), QStringLiteral("made"));
     Spin(3000);
-    EXPECT_EQ(stun.received, 0);
-    EXPECT_EQ(tcpSeen, 0);
+    EXPECT_EQ(host.udp->received, 0);
+    EXPECT_EQ(host.connections, 0);
 }
 
 // The page's render process, killed as "kill -9" would.

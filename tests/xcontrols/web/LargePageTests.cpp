@@ -46,6 +46,9 @@ TEST_P(LargePages, LoadWithTheirBridge)
     const QUrl url = html->Page()->url();
     EXPECT_TRUE(PageScheme::SameOrigin(url, html->Page()->BaseUrl())) << url.toString().toStdString();
     EXPECT_EQ(url != html->Page()->BaseUrl(), c.throughScheme) << url.toString().toStdString();
+    // The engine may report the load finished before it reports the title
+    // the page's last script set.
+    WaitFor([&] { return html->Page()->title().startsWith(u"end:"); }, 30000);
     EXPECT_EQ(html->Page()->title(), QStringLiteral("end:server.example"));
     const QString text = Eval(QStringLiteral("document.getElementById('t').textContent")).toString();
     EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.startsWith)));

@@ -151,7 +151,10 @@ protected:
     {
         QSignalSpy spy(page, &QWebEnginePage::loadFinished);
         start();
-        if (!spy.wait(20000)) return false;
+        // A page of megabytes takes long on a loaded machine: a data URL of
+        // 2 MB took the engine over half a minute on two busy cores. A load
+        // that fails says so at once; the bound only ends a hang.
+        if (!spy.wait(180000)) return false;
         return spy.takeFirst().value(0).toBool();
     }
     bool Load(const QUrl& url)

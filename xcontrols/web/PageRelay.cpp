@@ -1,0 +1,328 @@
+#include "xcontrols/web/PageRelay.h"
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QHash>
+#include <QHostAddress>
+#include <QMutex>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+#include <QtEndian>
+#include <arpa/inet.h>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <utility>
+
+namespace PageRelay {
+namespace {
+// SOCKS5 (RFC 1928): the greeting, one method (no authentication), CONNECT.
+constexpr char kVersion = 5;
+constexpr char kNoAuthentication = 0;
+constexpr char kNoAcceptableMethod = char(0xFF);
+constexpr char kConnect = 1;
+constexpr char kAddressIPv4 = 1;
+constexpr char kAddressName = 3;
+constexpr char kAddressIPv6 = 4;
+enum Reply : char {
+    kSucceeded = 0,
+    kNotAllowed = 2,
+    kHostUnreachable = 4,
+    kRefused = 5,
+    kCommandNotSupported = 7,
+    kAddressNotSupported = 8,
+};
+// A client that has not named its destination by then is dropped.
+constexpr int kHandshakeMs = 10000;
+// The greeting and the request together are shorter than this.
+constexpr qsizetype kHandshakeMax = 1024;
+// What one side may hold unsent before the relay stops reading the other.
+constexpr qint64 kChunk = 64 * 1024;
+constexpr qint64 kHighWater = 4 * kChunk;
+
+struct State {
+    QMutex lock;
+    QHash<QString, int> allowed;  // "host:port" -> windows allowing it
+    int listener = -1;
+    quint16 port = 0;
+    QThread* thread = nullptr;
+};
+
+State& Shared()
+{
+    static State state;
+    return state;
+}
+
+QByteArray Bytes(std::initializer_list<char> bytes) { return QByteArray(bytes.begin(), qsizetype(bytes.size())); }
+
+// The answer to a request: what came of it, and an address of all zeros (the
+// address the server was reached from is nobody's business).
+QByteArray Answer(Reply reply) { return Bytes({kVersion, reply, 0, kAddressIPv4, 0, 0, 0, 0, 0, 0}); }
+
+QString Key(const QString& host, quint16 port) { return host.toLower() + u':' + QString::number(port); }
+
+QString KeyOf(const QUrl& origin)
+{
+    if (origin.host().isEmpty() || origin.port() <= 0) return QString();
+    return Key(origin.host(QUrl::FullyEncoded), quint16(origin.port()));
+}
+
+// One client connection: the SOCKS handshake, then the bytes both ways.
+class Tunnel : public QObject {
+public:
+    Tunnel(QTcpSocket* client, QObject* parent) : QObject(parent), m_client(client)
+    {
+        m_client->setParent(this);
+        m_client->setReadBufferSize(kChunk);
+        connect(m_client, &QTcpSocket::readyRead, this, &Tunnel::OnClientData);
+        connect(m_client, &QTcpSocket::bytesWritten, this, [this] { Pump(m_server, m_client); });
+        connect(m_client, &QTcpSocket::disconnected, this, &Tunnel::OnClosed);
+        m_handshake.setSingleShot(true);
+        connect(&m_handshake, &QTimer::timeout, this, &Tunnel::Drop);
+        m_handshake.start(kHandshakeMs);
+    }
+
+private:
+    void OnClientData()
+    {
+        if (m_open) {
+            Pump(m_client, m_server);
+            return;
+        }
+        if (m_connecting) return;  // the rest waits in the socket until the server answers
+        m_in += m_client->read(kHandshakeMax - m_in.size());
+        if (m_in.size() >= kHandshakeMax) return Drop();
+        if (!m_greeted) {
+            if (m_in.size() < 2) return;
+            const int methods = quint8(m_in[1]);
+            if (m_in[0] != kVersion) return Drop();
+            if (m_in.size() < 2 + methods) return;
+            const QByteArray offered = m_in.mid(2, methods);
+            m_in.remove(0, 2 + methods);
+            if (!offered.contains(kNoAuthentication)) {
+                m_client->write(Bytes({kVersion, kNoAcceptableMethod}));
+                return Drop();
+            }
+            m_greeted = true;
+            m_client->write(Bytes({kVersion, kNoAuthentication}));
+        }
+        ReadRequest();
+    }
+
+    void ReadRequest()
+    {
+        if (m_in.size() < 4) return;
+        if (m_in[0] != kVersion) return Drop();
+        if (m_in[1] != kConnect) return Refuse(kCommandNotSupported);
+        const char type = m_in[3];
+        qsizetype length = 0;
+        if (type == kAddressIPv4) {
+            length = 4;
+        } else if (type == kAddressIPv6) {
+            length = 16;
+        } else if (type == kAddressName) {
+            if (m_in.size() < 5) return;
+            length = 1 + quint8(m_in[4]);
+        } else {
+            return Refuse(kAddressNotSupported);
+        }
+        if (m_in.size() < 4 + length + 2) return;
+        const QByteArray address = m_in.mid(4, length);
+        const quint16 port = quint16(quint8(m_in[4 + length]) << 8 | quint8(m_in[4 + length + 1]));
+        m_in.remove(0, 4 + length + 2);
+        QString host;
+        if (type == kAddressIPv4) {
+            host = QHostAddress(qFromBigEndian<quint32>(address.constData())).toString();
+        } else if (type == kAddressIPv6) {
+            Q_IPV6ADDR bytes;
+            std::memcpy(bytes.c, address.constData(), 16);
+            host = QHostAddress(bytes).toString();
+        } else {
+            host = QString::fromLatin1(address.mid(1));
+        }
+        if (host.isEmpty() || !Allows(host, port)) return Refuse(kNotAllowed);
+        m_handshake.stop();
+        m_connecting = true;
+        m_server = new QTcpSocket(this);
+        m_server->setReadBufferSize(kChunk);
+        connect(m_server, &QTcpSocket::connected, this, &Tunnel::OnServerConnected);
+        connect(m_server, &QTcpSocket::readyRead, this, [this] { Pump(m_server, m_client); });
+        connect(m_server, &QTcpSocket::bytesWritten, this, [this] { Pump(m_client, m_server); });
+        connect(m_server, &QTcpSocket::disconnected, this, &Tunnel::OnClosed);
+        connect(m_server, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+            if (m_open) return;  // the end of an open tunnel is its disconnection
+            Refuse(error == QAbstractSocket::ConnectionRefusedError ? kRefused : kHostUnreachable);
+        });
+        m_server->connectToHost(host, port);
+    }
+
+    void OnServerConnected()
+    {
+        m_connecting = false;
+        m_open = true;
+        m_client->write(Answer(kSucceeded));
+        // What the client sent after its request goes first.
+        if (!m_in.isEmpty()) m_server->write(std::exchange(m_in, {}));
+        Pump(m_client, m_server);
+    }
+
+    // Moves what from holds to to, as long as to is not holding too much unsent.
+    void Pump(QTcpSocket* from, QTcpSocket* to)
+    {
+        if (!m_open || !from || !to) return;
+        while (from->bytesAvailable() > 0 && to->bytesToWrite() < kHighWater) to->write(from->read(kChunk));
+        if (m_closing) Finish();
+    }
+
+    void OnClosed()
+    {
+        if (m_dropped) {
+            if (m_client->state() == QAbstractSocket::UnconnectedState) deleteLater();
+            return;
+        }
+        if (!m_open) return Drop();
+        m_closing = true;
+        Finish();
+    }
+
+    // One side has gone: what the other side still has to receive goes, then both close.
+    void Finish()
+    {
+        for (QTcpSocket* s : {m_client, m_server}) {
+            QTcpSocket* other = s == m_client ? m_server : m_client;
+            if (s->state() != QAbstractSocket::ConnectedState) continue;
+            if (other->bytesAvailable() > 0) return;  // still draining into s
+            s->disconnectFromHost();
+        }
+        if (m_client->state() == QAbstractSocket::UnconnectedState &&
+            m_server->state() == QAbstractSocket::UnconnectedState)
+            deleteLater();
+    }
+
+    void Refuse(Reply reply)
+    {
+        m_client->write(Answer(reply));
+        Drop();
+    }
+
+    void Drop()
+    {
+        if (m_dropped) return;
+        m_dropped = true;
+        m_handshake.stop();
+        m_open = false;
+        m_connecting = false;
+        if (m_server) m_server->abort();
+        // What was written (a refusal) goes before the connection does.
+        m_client->disconnectFromHost();
+        if (m_client->state() == QAbstractSocket::UnconnectedState) deleteLater();
+    }
+
+    QTcpSocket* m_client;
+    QTcpSocket* m_server = nullptr;
+    QByteArray m_in;
+    QTimer m_handshake;
+    bool m_greeted = false;
+    bool m_connecting = false;
+    bool m_open = false;
+    bool m_closing = false;
+    bool m_dropped = false;
+};
+
+void StopServing()
+{
+    State& s = Shared();
+    QThread* thread = nullptr;
+    {
+        QMutexLocker l(&s.lock);
+        thread = std::exchange(s.thread, nullptr);
+    }
+    if (!thread) return;
+    thread->quit();
+    thread->wait();
+    delete thread;
+    // The server closed the listening socket as it went.
+    QMutexLocker l(&s.lock);
+    s.listener = -1;
+}
+}  // namespace
+
+quint16 Open()
+{
+    State& s = Shared();
+    QMutexLocker l(&s.lock);
+    if (s.listener >= 0) return s.port;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return 0;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t size = sizeof(address);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd, 128) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        ::close(fd);
+        return 0;
+    }
+    s.listener = fd;
+    s.port = ntohs(address.sin_port);
+    return s.port;
+}
+
+quint16 Port()
+{
+    State& s = Shared();
+    QMutexLocker l(&s.lock);
+    return s.port;
+}
+
+void Serve()
+{
+    State& s = Shared();
+    QMutexLocker l(&s.lock);
+    if (s.listener < 0 || s.thread || !QCoreApplication::instance()) return;
+    const int fd = s.listener;
+    s.thread = QThread::create([fd] {
+        QTcpServer server;
+        if (!server.setSocketDescriptor(fd)) return;
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {
+            while (QTcpSocket* client = server.nextPendingConnection()) new Tunnel(client, &server);
+        });
+        QEventLoop loop;  // until the thread is told to quit
+        loop.exec();
+    });
+    s.thread->setObjectName(QStringLiteral("QUOR page relay"));
+    s.thread->start();
+    qAddPostRoutine(StopServing);
+}
+
+void Allow(const QUrl& origin)
+{
+    const QString key = KeyOf(origin);
+    if (key.isEmpty()) return;
+    State& s = Shared();
+    QMutexLocker l(&s.lock);
+    ++s.allowed[key];
+}
+
+void Forget(const QUrl& origin)
+{
+    const QString key = KeyOf(origin);
+    if (key.isEmpty()) return;
+    State& s = Shared();
+    QMutexLocker l(&s.lock);
+    const auto it = s.allowed.find(key);
+    if (it != s.allowed.end() && --*it <= 0) s.allowed.erase(it);
+}
+
+bool Allows(const QString& host, quint16 port)
+{
+    if (host.isEmpty() || port == 0) return false;
+    State& s = Shared();
+    QMutexLocker l(&s.lock);
+    return s.allowed.contains(Key(host, port));
+}
+}  // namespace PageRelay
