@@ -87,8 +87,7 @@ bool FrameCommandTable::RunHost(int id) const
         row->update(&probe);
         if (!probe.isEnabled()) return true;
     }
-    if (m_commandStart) m_commandStart();
-    if (TargetReady(id)) row->run();
+    Start(*row, id);
     return true;
 }
 
@@ -96,9 +95,23 @@ bool FrameCommandTable::RunHostDirect(int id) const
 {
     const HostRow* row = FindHost(id);
     if (!row) return false;
-    if (m_commandStart) m_commandStart();
-    if (TargetReady(id)) row->run();
+    Start(*row, id);
     return true;
+}
+
+void FrameCommandTable::Start(const HostRow& row, int id) const
+{
+    // A command that runs another on its way (a move refreshing the tree)
+    // is still the one the user started: only the outermost clears what the
+    // previous command said, so that its own report stays.
+    if (m_running == 0 && m_commandStart) m_commandStart();
+    if (!TargetReady(id)) return;
+    ++m_running;
+    struct Done {
+        int& running;
+        ~Done() { --running; }
+    } done{m_running};
+    row.run();
 }
 
 bool FrameCommandTable::UpdateHost(int id, QAction* ui) const

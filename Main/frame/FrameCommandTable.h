@@ -113,6 +113,7 @@ private:
 
     // False when the command needs a target and there is none (said already).
     bool TargetReady(int id) const;
+    void Start(const HostRow& row, int id) const;
 
     std::vector<BusRow> m_bus;
     std::vector<HostRow> m_host;
@@ -120,4 +121,5 @@ private:
     std::function<bool()> m_hasTarget;
     std::function<void()> m_sayWhy;
     std::function<void()> m_commandStart;
+    mutable int m_running = 0;  // host commands under way, nested ones included
 };

@@ -63,9 +63,9 @@ export E2E_STEPS='
   xdotool key Return && wait_window "Log in to the server" gone && wait_log login && wait_log readTreeXml &&
   shot 12-second-login 1 &&
 
-  menu 227 316 95 && wait_window "Change password" shown && sleep 0.4 &&
+  menu 227 316 95 && wait_window "Connection list pass phrase" shown && sleep 0.4 &&
   xdotool type --delay 20 phrase9 && xdotool key Tab && xdotool type --delay 20 phrase9 && shot 13-pass-phrase 0.3 &&
-  xdotool key Return && wait_window "Change password" gone && sleep 0.5 &&
+  xdotool key Return && wait_window "Connection list pass phrase" gone && sleep 0.5 &&
   menu 47 97 29 && wait_window "Pass phrase" shown && sleep 0.4 &&
   xdotool type --delay 20 phrase9 && shot 14-pass-phrase-asked 0.3 &&
   xdotool key Return && wait_window "Select connection" shown && shot 15-connection-list 0.5 &&
