@@ -413,11 +413,9 @@ int CCommApp::ExecuteScript(CCommApp&, BusHandle, const std::shared_ptr<CommSess
         return 1;
     }
     // One request: a script is not sent twice, so an expired key is the
-    // caller's to handle.
+    // caller's to handle (the session logs in again before its next request).
     QString text;
-    const CommRequest r =
-        session->ExecuteRequest(RequestText(QStringLiteral("quorscript")),
-                                CommText::ToUtf8(params->script ? *params->script : QString()), &text, false);
+    const CommRequest r = session->RunScriptAction(params->script ? *params->script : QString(), text);
     if (params->reply) *params->reply = text;
     params->status = r.GetStatus();
     reply.value = 1;

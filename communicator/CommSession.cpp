@@ -6,6 +6,7 @@
 #include "xml/XmlElement.h"
 #include <QDateTime>
 #include <QStringList>
+#include <utility>
 
 CommSession::CommSession(const OpenSessionParams& params, bool startFeedback)
     : m_host(params.host),
@@ -249,6 +250,7 @@ int CommSession::LoginUnderLock(const std::function<int()>& login, const std::fu
     std::lock_guard lock(m_fieldLock);
     ++m_loginGeneration;
     m_lastLoginResult = result;
+    m_keyFoundExpired = false;
     return result;
 }
 
@@ -357,7 +359,7 @@ bool CommSession::LoginFirst(bool keyExpired, quint64 seen)
     LoginRoutine routine;
     {
         std::lock_guard lock(m_fieldLock);
-        if (!keyExpired && !m_sessionKey.isEmpty()) return true;
+        if (!keyExpired && !m_keyFoundExpired && !m_sessionKey.isEmpty()) return true;
         routine = m_loginRoutine;
     }
     if (!routine) return true;
@@ -371,7 +373,7 @@ bool CommSession::LoginFirst(bool keyExpired, quint64 seen)
                                           // fail together cause one login.
                                           std::lock_guard lock(m_fieldLock);
                                           if (m_loginGeneration != seen) return m_lastLoginResult;
-                                          if (!keyExpired && !m_sessionKey.isEmpty()) return 1;
+                                          if (!keyExpired && !m_keyFoundExpired && !m_sessionKey.isEmpty()) return 1;
                                           return std::nullopt;
                                       });
     return result != CommStatus::LoginCancelled;
@@ -388,9 +390,19 @@ CommRequest CommSession::RunWithLogin(const std::function<CommRequest(const QStr
         c.SetCancelled();
         return c;
     };
+    // The parent hears of a login this request ran or waited for before the
+    // request goes out again: what it holds under the old key (an edit lock)
+    // it can take over first, or the repeat would meet it as another's.
+    const quint64 began = seen;
+    bool told = false;
+    const auto tellLogin = [&] {
+        if (told) return;
+        told = TellLoginSince(began);
+    };
     const int attempts = Attempts();
     for (int attempt = 0; attempt < attempts; ++attempt) {
         if (!LoginFirst(status == CommStatus::KeyExpired, seen)) return cancelled();
+        tellLogin();
         const auto [key, generation] = KeyAndGeneration();
         if (bound && int(generation) != *bound) {
             // The caller's lock belongs to an earlier login's key: the
@@ -407,10 +419,28 @@ CommRequest CommSession::RunWithLogin(const std::function<CommRequest(const QStr
             // Logged in again for the caller, who takes its object anew
             // under the new key before it sends the request once more.
             if (!LoginFirst(true, seen)) return cancelled();
+            tellLogin();
             break;
         }
     }
     return r;
+}
+
+bool CommSession::TellLoginSince(quint64 generation) const
+{
+    const auto [now, result] = Locked(m_fieldLock, [&] { return std::pair(m_loginGeneration, m_lastLoginResult); });
+    // A login that failed holds no key to take anything over with.
+    if (now == generation || result != CommStatus::Success) return false;
+    const BusHandle parent = Parent();
+    if (!parent) return true;
+    // What the parent sends meanwhile is its own, not bound to the login the
+    // request on this thread is bound to.
+    const CommSession* boundSession = std::exchange(t_boundSession, nullptr);
+    DataStruct d = MakeCommand(u"SessionLoggedIn");
+    d.value = int(now);
+    Bus::Send(parent, &d, nullptr);
+    t_boundSession = boundSession;
+    return true;
 }
 
 int CommSession::RunStatusAction(const RequestText& text, QString& message)
@@ -476,4 +506,24 @@ CommRequest CommSession::RunExchangeAction(const RequestText& text, const QStrin
 {
     const QByteArray payload = CommText::ToUtf8(data);
     return RunWithLogin([&](const QString& key) { return Execute(text, payload, &reply, false, key); });
+}
+
+CommRequest CommSession::RunScriptAction(const QString& script, QString& reply)
+{
+    // Sent once, and no login for a script's own -3; but a key a script
+    // found expired is renewed before the next request — this script, run
+    // again by a caller whose script only reads, included.
+    const quint64 began = LoginGeneration();
+    if (Locked(m_fieldLock, [&] { return m_keyFoundExpired; })) {
+        if (!LoginFirst(true, began)) {
+            CommRequest c;
+            c.SetCancelled();
+            return c;
+        }
+        TellLoginSince(began);
+    }
+    CommRequest r =
+        Execute(RequestText(QStringLiteral("quorscript")), CommText::ToUtf8(script), &reply, false, SessionKey());
+    if (r.GetStatus() == CommStatus::KeyExpired) Locked(m_fieldLock, [&] { m_keyFoundExpired = true; });
+    return r;
 }

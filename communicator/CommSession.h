@@ -80,6 +80,11 @@ public:
     CommRequest RunWriteAction(RequestText text, int& id, QString& data);
     CommRequest RunUploadAction(RequestText text, int& id, const QByteArray& bytes);
     CommRequest RunExchangeAction(const RequestText& text, const QString& data, QString& reply);
+    // A template script: one request, no automatic login and no repeat for
+    // its own -3 (a script may write; only its caller knows whether it may
+    // run again). The key it found expired is marked so: the session's next
+    // request, a script too, logs in again before it goes out.
+    CommRequest RunScriptAction(const QString& script, QString& reply);
 
     // A request object of its own for the session's address, proxy and
     // trusted certificate, outside the pool (plain transfers).
@@ -177,6 +182,9 @@ private:
     // from its reply what the caller keeps). The last attempt's request, or
     // one with status -1000 when the user cancelled the login.
     CommRequest RunWithLogin(const std::function<CommRequest(const QString& key)>& send);
+    // "SessionLoggedIn" (value: the login count) to the parent when a login
+    // succeeded since generation; true when there was one to tell of.
+    bool TellLoginSince(quint64 generation) const;
     // The key and the login generation it belongs to, read together.
     std::pair<QString, quint64> KeyAndGeneration() const;
     // The login this thread's requests of the session are bound to, if any.
@@ -209,6 +217,7 @@ private:
     LoginState m_login;
     quint64 m_loginGeneration = 0;
     int m_lastLoginResult = 0;
+    bool m_keyFoundExpired = false;  // a script met -3: the next request logs in first
 
     // One login of the session at a time, and the thread running it.
     std::mutex m_loginLock;

@@ -633,9 +633,8 @@ QString SettingsListScript(const QString& path)
 
 int RunScript(CommSession& session, const QString& script, QString& reply)
 {
-    const CommRequest r =
-        session.ExecuteRequest(RequestText(QStringLiteral("quorscript")), CommText::ToUtf8(script), &reply, false);
-    return r.GetStatus();
+    // Exactly as "ExecuteScript".
+    return session.RunScriptAction(script, reply).GetStatus();
 }
 
 }  // namespace ServerActions

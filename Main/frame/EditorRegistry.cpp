@@ -93,6 +93,20 @@ bool EditorRegistry::HoldsWindow() const
     return false;
 }
 
+void EditorRegistry::TakeOverOldLocks()
+{
+    // By handle: an editor that goes while a take's request runs is passed over.
+    std::vector<BusHandle> handles;
+    for (const auto& [handle, e] : m_editors) handles.push_back(handle);
+    for (const BusHandle handle : handles) {
+        OpenEditor* e = Find(handle);
+        const Kind* kind = e ? KindOf(e->kind) : nullptr;
+        if (!kind || !kind->handler) continue;
+        if (const std::optional<Main::HeldObject> held = kind->handler->HeldObjectOf(*e))
+            Main::TakeOver(*held, e->blockId, e->lockWatch);
+    }
+}
+
 void EditorRegistry::EndAll(EditorKind kind)
 {
     for (const BusHandle editor : Handles(kind)) Exit(kind, editor, true, false);

@@ -18,6 +18,7 @@
 #include <QWidget>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class XmlElement;
@@ -51,6 +52,10 @@ public:
     // The editor has left the register: what its kind does before the
     // opener is told (the lock given back, publishing asked for at exit).
     virtual void Ended(const OpenEditor& editor) = 0;
+    // The object an editor of the kind holds under the server's edit lock,
+    // as a new take reads and compares it; none when the editor holds no
+    // lock (a kind without locks, a new document not created yet).
+    virtual std::optional<Main::HeldObject> HeldObjectOf(const OpenEditor&) const { return std::nullopt; }
 };
 
 // What the plug-in documents' editors borrow from the content editor: its
@@ -121,6 +126,13 @@ public:
     void CloseAll();
     // An editor that holds the window is still open.
     bool HoldsWindow() const;
+    // The session logged in again: each editor holding its object under an
+    // older login's lock takes it over (Main::TakeOver), so that the old lock
+    // blocks none of the window's writes of that object — the editor's own,
+    // a paste's, a properties dialog's, a move's. One whose copy another
+    // changed meanwhile keeps its text and says so at its own save.
+    void TakeOverOldLocks();
+
     // Ends every editor of kind left, windows included.
     void EndAll(EditorKind kind);
     // The window's destruction: the content editors ended, then the text

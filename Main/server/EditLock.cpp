@@ -4,6 +4,7 @@
 #include "Main/MainBus.h"
 #include "Main/server/ServerScripts.h"
 #include "xml/XmlElement.h"
+#include <QScopeGuard>
 
 namespace {
 const QString kNameField = QStringLiteral("_name");
@@ -30,12 +31,18 @@ void GiveLockBack(BusHandle session, int id, int blockId)
     Main::SessionRequest(session, u"UnblockTransaction", id, blockId, ignored);
 }
 
+// How many takes are under way on the GUI thread: a login that one of
+// their requests runs must not start another take of the same object.
+int g_takesUnderWay = 0;
+
 // Takes the object anew under the session's present key: the old lock given
 // back, the object read with the lock, the read compared with the holder's
 // copy.
 Main::LockedWrite::State TakeAnew(const Main::HeldObject& object, int& blockId, Main::LockWatch& watch,
                                   QString& refusal)
 {
+    ++g_takesUnderWay;
+    const auto done = qScopeGuard([] { --g_takesUnderWay; });
     if (!watch.released) GiveLockBack(object.session, object.id, blockId);
     blockId = 0;
     watch.released = true;
@@ -62,6 +69,14 @@ Main::LockedWrite::State TakeAnew(const Main::HeldObject& object, int& blockId, 
     }
     return Main::LockedWrite::Held;
 }
+
+// The holder's lock made the present login's when it is an older one's.
+Main::LockedWrite::State Hold(const Main::HeldObject& object, int& blockId, Main::LockWatch& watch, QString& refusal)
+{
+    if (watch.changed) return Main::LockedWrite::Changed;
+    if (Main::SessionLogins(object.session) == watch.logins) return Main::LockedWrite::Held;
+    return TakeAnew(object, blockId, watch, refusal);
+}
 }  // namespace
 
 int Main::SessionLogins(BusHandle session)
@@ -73,22 +88,28 @@ int Main::SessionLogins(BusHandle session)
     return reply.value;
 }
 
+Main::LockedWrite Main::TakeOver(const HeldObject& object, int& blockId, LockWatch& watch)
+{
+    LockedWrite done;
+    done.state = Hold(object, blockId, watch, done.refusal);
+    return done;
+}
+
+bool Main::TakeOverUnderWay() { return g_takesUnderWay > 0; }
+
 Main::LockedWrite Main::WriteUnderLock(const HeldObject& object, int& blockId, LockWatch& watch,
                                        const std::function<int(int logins)>& write)
 {
     LockedWrite done;
-    if (watch.changed) {
-        done.state = LockedWrite::Changed;
-        return done;
-    }
-    if (SessionLogins(object.session) != watch.logins) {
-        done.state = TakeAnew(object, blockId, watch, done.refusal);
-        if (done.state != LockedWrite::Held) return done;
-    }
-    done.result = write(watch.logins);
-    // Met a new login on its way: nothing was written under the new key.
-    if (done.result == 1 || SessionLogins(object.session) == watch.logins) return done;
-    done.state = TakeAnew(object, blockId, watch, done.refusal);
+    done.state = Hold(object, blockId, watch, done.refusal);
+    if (done.state != LockedWrite::Held) return done;
+    const int logins = watch.logins;
+    done.result = write(logins);
+    // Met a new login on its way: nothing was written under the new key. The
+    // window may have taken the object over as that login ended (watch
+    // follows); else it is taken anew here.
+    if (done.result == 1 || SessionLogins(object.session) == logins) return done;
+    done.state = Hold(object, blockId, watch, done.refusal);
     if (done.state == LockedWrite::Held) done.result = write(watch.logins);
     return done;
 }

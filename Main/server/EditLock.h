@@ -12,6 +12,11 @@
 // the one the holder last knew. A copy changed meanwhile is never written
 // over: the holder says so and keeps what the user typed.
 //
+// The window does so for its editors as soon as its session tells of the new
+// login (TakeOver), before the request that met the ended key goes out
+// again: the old lock then keeps out none of the window's writes of the
+// object, the holder's own or another's (a paste, a properties dialog).
+//
 // One mechanism for every holder: each says how it takes its object and how
 // it tells its copy from another (HeldObject); WriteUnderLock does the rest.
 // GUI thread, like the holders.
@@ -65,6 +70,17 @@ struct LockedWrite {
 // is taken anew and written once more. blockId and watch follow the lock.
 LockedWrite WriteUnderLock(const HeldObject& object, int& blockId, LockWatch& watch,
                            const std::function<int(int logins)>& write);
+
+// Takes the object anew when the session logged in since its lock was
+// taken, as a write would (nothing is done for a lock of the present login,
+// nor for a copy found changed before): Held when the holder holds its
+// object under the present key. What a window does for each of its holders
+// as its session logs in again, so that an old lock never blocks the
+// window's own writes of that object.
+LockedWrite TakeOver(const HeldObject& object, int& blockId, LockWatch& watch);
+// A take is under way on this (the GUI) thread: a login one of its requests
+// ran is taken care of by that take, and no other may start inside it.
+bool TakeOverUnderWay();
 
 // What the server held of a document's form when its holder read it: each
 // field's value by its code, and the document's name. Fields the holder

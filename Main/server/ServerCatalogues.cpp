@@ -155,7 +155,15 @@ IdNameList ServerCatalogues::GetList(int kind)
     if (listCache.Now() <= listCache.Expiry(kind)) return listCache.Get(kind);
 
     QString reply;
-    const bool fetched = SendWithText(m_session, command->sessionCommand, &reply) == CommStatus::Success;
+    int status = SendWithText(m_session, command->sessionCommand, &reply);
+    // A list is only read: after an expired key (the session logs in again
+    // before its next request) it is asked for once more, rather than leave
+    // a dialog with an empty list whose choice would be written.
+    if (status == CommStatus::KeyExpired) {
+        reply.clear();
+        status = SendWithText(m_session, command->sessionCommand, &reply);
+    }
+    const bool fetched = status == CommStatus::Success;
     if (!fetched) Main::ShowErrorBox(m_session.parent, QStringLiteral("error_execute_script"), reply);
     IdNameList list;
     if (kind == ListKind::Statuses) list.push_back({0, Main::GetTranslation(QStringLiteral("status_absent"))});

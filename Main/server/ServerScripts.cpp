@@ -10,22 +10,48 @@ QString Main::ExecuteServerScript(const ServerSession& session, const QString& s
     return TryServerScript(session, script).value_or(QString());
 }
 
-std::optional<QString> Main::TryServerScript(const ServerSession& session, const QString& script)
+namespace {
+// Runs script once in the session: the server's status (0 when nobody
+// answered), its reply or its words in reply.
+int RunScriptOnce(BusHandle session, const QString& script, QString& reply)
 {
-    QString result;
+    reply.clear();
     ScriptParams params;
     params.script = &script;
-    params.reply = &result;
+    params.reply = &reply;
     DataStruct in = MakeCommand(u"ExecuteScript");
     in.value = int(sizeof(ScriptParams));
     in.payload = &params;
     DataStruct out = MakeCommand(u"ExecuteScript");
-    Bus::Send(session.handle, &in, &out);
-    if (out.value2 != CommStatus::Success) {
+    out.value2 = CommStatus::NoStatus;
+    Bus::Send(session, &in, &out);
+    return out.value2;
+}
+}  // namespace
+
+std::optional<QString> Main::TryServerScript(const ServerSession& session, const QString& script)
+{
+    QString result;
+    if (RunScriptOnce(session.handle, script, result) != CommStatus::Success) {
         Main::ShowErrorBox(session.parent, QStringLiteral("error_execute_script"), result);
         return std::nullopt;
     }
     return result;
+}
+
+std::optional<QString> Main::ReadServerScript(BusHandle session, const QString& script, QString& why)
+{
+    QString reply;
+    int status = RunScriptOnce(session, script, reply);
+    // The session logged in again after the expired key: this script only
+    // reads, so it may run once more under the new one.
+    if (status == CommStatus::KeyExpired) status = RunScriptOnce(session, script, reply);
+    if (status == CommStatus::Success && Main::IsWholeReply(reply)) {
+        why.clear();
+        return reply;
+    }
+    why = reply;
+    return std::nullopt;
 }
 
 namespace {

@@ -22,11 +22,18 @@ namespace Main {
 // Runs script in the session ("ExecuteScript") and returns the reply text.
 // When the server does not answer with status 1 the error box
 // "error_execute_script" shows the server's message, and the result is
-// empty. Scripts are sent once: the session does not log in again for them.
+// empty. Scripts are sent once: after an expired key the session logs in
+// again, but does not send the script twice.
 QString ExecuteServerScript(const ServerSession& session, const QString& script);
 // The same for a caller that must know whether the server took the script:
 // the reply text, or nothing when it refused (the box shown).
 std::optional<QString> TryServerScript(const ServerSession& session, const QString& script);
+// A script that only reads, for a caller that writes what it reads: run once
+// more when the key had expired (the session has logged in again since),
+// and the reply only when it came whole — else nothing, the server's words
+// (empty when none came) in why, and no box: the caller stops its work and
+// says why with what it did not do.
+std::optional<QString> ReadServerScript(BusHandle session, const QString& script, QString& why);
 // A request with a text to the session: the text goes out as the payload and
 // holds the session's answer afterwards. The reply's value and value2 are 0
 // when nobody answers, which is no success.

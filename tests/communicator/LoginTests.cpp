@@ -474,10 +474,15 @@ TEST_F(AutomaticLoginTest, TwoExpiredKeysInARowAreReturned)
     EXPECT_EQ(Actions(), (QStringList{"readDocument", "challenge", "login", "readDocument"}));
 }
 
-TEST_F(AutomaticLoginTest, ExecuteScriptIsNotRepeated)
+// A script may write, so it is neither repeated nor followed by a login of
+// its own after -3; the session only marks its key expired, and its next
+// request — the same script sent again by a caller whose script only reads
+// — logs in before it goes out.
+TEST_F(AutomaticLoginTest, ExecuteScriptIsNotRepeatedAndTheNextRequestLogsInFirst)
 {
     ScriptDialogs({});
     const BusHandle h = LoggedIn();
+    const QString before = UserKey(h);
     server.EnqueueFor("quorscript", ReplyPlan::Status(-3, "expired"));
     QString script = QStringLiteral("<root/>"), reply;
     ScriptParams p{&script, &reply, 0};
@@ -492,17 +497,87 @@ TEST_F(AutomaticLoginTest, ExecuteScriptIsNotRepeated)
     EXPECT_EQ(reply, "expired");
     EXPECT_EQ(Actions(), QStringList{"quorscript"});
     EXPECT_EQ(server.LastRequest().request.payload, QByteArray("<root/>"));
+    EXPECT_EQ(UserKey(h), before);
 
-    // A script that runs hands back its text.
+    // A script that runs hands back its text, under the new key.
+    server.ClearLog();
     server.EnqueueFor("quorscript", ReplyPlan::Data("<root><row/></root>"));
     HostBus::BusSend(h, &in, &out);
     EXPECT_EQ(out.value2, 1);
     EXPECT_EQ(reply, "<root><row/></root>");
+    EXPECT_EQ(Actions(), (QStringList{"challenge", "login", "quorscript"}));
+    EXPECT_NE(UserKey(h), before);
+    EXPECT_EQ(server.LastRequest().Value("userkey"), UserKey(h));
+    // Once: the next script goes out as it is.
+    HostBus::BusSend(h, &in, &out);
+    EXPECT_EQ(Actions(), (QStringList{"challenge", "login", "quorscript", "quorscript"}));
     // The record size is checked.
     in.value = int(sizeof p) + 1;
     HostBus::BusSend(h, &in, &out);
     EXPECT_EQ(out.value, -1);
-    EXPECT_EQ(server.RequestCount(), 2);
+    EXPECT_EQ(server.RequestCount(), 4);
+
+    // Any other request after a script's -3 logs in first too.
+    server.ClearLog();
+    server.EnqueueFor("quorscript", ReplyPlan::Status(-3, "expired"));
+    in.value = int(sizeof p);
+    HostBus::BusSend(h, &in, &out);
+    app->FindSession(h)->RunReadAction(RequestText("readDocument"), 5, reply, false);
+    EXPECT_EQ(Actions(), (QStringList{"quorscript", "challenge", "login", "readDocument"}));
+}
+
+// What holds an edit lock under the old key hears of a new login before the
+// request that met the expired key goes out again, so that it can take its
+// object over first; once per request, and only for a login that let the
+// session in.
+TEST_F(AutomaticLoginTest, TheParentHearsOfANewLoginBeforeTheRequestGoesOutAgain)
+{
+    ScriptDialogs({});
+    const BusHandle h = LoggedIn();
+    QStringList sentWhenHeard;
+    int heard = 0;
+    parent.onCommand = [&](const QString& command) {
+        if (command != u"SessionLoggedIn") return;
+        ++heard;
+        sentWhenHeard = Actions();
+    };
+    auto logins = [&] {
+        DataStruct in = MakeCommand(u"GetLoginCount");
+        DataStruct out;
+        HostBus::BusSend(h, &in, &out);
+        return out.value;
+    };
+    QString reply;
+    app->FindSession(h)->RunReadAction(RequestText("readDocument"), 5, reply, false);
+    EXPECT_EQ(heard, 0) << "no login, nothing to hear";
+
+    server.ClearLog();
+    server.ExpireSession(UserKey(h));
+    app->FindSession(h)->RunReadAction(RequestText("readDocument"), 5, reply, false);
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(sentWhenHeard, (QStringList{"readDocument", "challenge", "login"}));
+    EXPECT_EQ(Actions(), (QStringList{"readDocument", "challenge", "login", "readDocument"}));
+    EXPECT_EQ(logins(), 2);
+
+    // A script that met the expired key: heard when the next script logs in.
+    server.ClearLog();
+    server.ExpireSession(UserKey(h));
+    const QString script = QStringLiteral("<root/>");
+    EXPECT_EQ(app->FindSession(h)->RunScriptAction(script, reply).GetStatus(), -3);
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(app->FindSession(h)->RunScriptAction(script, reply).GetStatus(), 1);
+    EXPECT_EQ(heard, 2);
+    EXPECT_EQ(sentWhenHeard, (QStringList{"quorscript", "challenge", "login"}));
+
+    // A login that let nobody in (refused, its dialog cancelled): nothing
+    // to take over.
+    server.ClearLog();
+    server.ExpireSession(UserKey(h));
+    server.EnqueueFor("login", ReplyPlan::Status(-2, "refused"));
+    server.EnqueueFor("login", ReplyPlan::Status(-2, "refused"));
+    ScriptDialogs({{false, {}, {}}});
+    app->FindSession(h)->RunReadAction(RequestText("readDocument"), 5, reply, false);
+    EXPECT_EQ(heard, 2) << Actions().join(u' ').toStdString();
 }
 
 // A window holding an edit lock asks how many logins the session ran, and

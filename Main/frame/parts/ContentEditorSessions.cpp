@@ -444,6 +444,12 @@ Main::HeldObject ContentEditorSessions::Held(const Session& s) const
     return held;
 }
 
+std::optional<Main::HeldObject> ContentEditorSessions::HeldObjectOf(const OpenEditor& editor) const
+{
+    if (editor.documentKey.IsEmpty()) return std::nullopt;
+    return Held(static_cast<const Session&>(editor));
+}
+
 int ContentEditorSessions::SaveTemplate(BusHandle editor, const XmlElement* tmpl)
 {
     Session* s = FindSession(editor);

@@ -102,6 +102,9 @@ public:
     // The lock given back; a document written in the editor offered the
     // statuses the unlock names; publishing asked for at exit done.
     void Ended(const OpenEditor& editor) override;
+    // The document's form or, in design mode, the content template, taken
+    // with its lock; none for a new document not created yet.
+    std::optional<Main::HeldObject> HeldObjectOf(const OpenEditor& editor) const override;
 
 private:
     Session* FindSession(BusHandle editor) const { return m_registry.Find<Session>(EditorKind::Content, editor); }

@@ -71,6 +71,8 @@ QString Main::PasteReport::Text() const
     add("documents_paste_refused", refused, true);
     add("documents_paste_unknown", unknown, true);
     add("documents_paste_cancelled", cancelled);
+    add("documents_paste_unchecked", unchecked);
+    if (!unchecked.isEmpty() && !uncheckedWhy.isEmpty()) lines << uncheckedWhy;
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -350,9 +352,16 @@ void FrameCopyPaste::CreateForeignRecords(ForeignRecords records, const Document
     QStringList codes;
     for (const auto& [id, r] : records) codes << r.ChildText(kCode);
     XmlElement existing;
-    if (const QString script = Main::CopyConflictScript(target.id, codes); !script.isEmpty())
-        existing = Main::ParseReply(
-            Main::ExecuteServerScript({m_session.Handle(), m_session.ServerVersion(), m_context.window}, script));
+    if (const QString script = Main::CopyConflictScript(target.id, codes); !script.isEmpty()) {
+        const std::optional<QString> found = Main::ReadServerScript(m_session.Handle(), script, report.uncheckedWhy);
+        if (!found) {
+            // Without the codes the target holds, a document of a taken code
+            // would be created beside its namesake (or over it) unasked.
+            for (const auto& [id, r] : records) report.unchecked << NameOf(r, id);
+            return;
+        }
+        existing = Main::ParseReply(*found);
+    }
 
     const XmlElement insertData = InsertData();
     const int version = m_session.ServerVersion();

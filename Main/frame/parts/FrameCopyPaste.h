@@ -12,7 +12,8 @@
 //
 // Nothing read from another server, nor from the clipboard, is trusted: the
 // clipboard's text is size-capped and parsed as data, codes go into the
-// conflict script escaped, and a document whose read failed is never written.
+// conflict script escaped, and a document whose read failed is never written;
+// nor is anything of a paste whose look-up of the target's codes failed.
 // A paste reports what went wrong once, at its end.
 #include "Main/frame/PartInterfaces.h"
 #include "bus/DataStruct.h"
@@ -41,10 +42,16 @@ struct PasteReport {
     // cancelled) — the document may exist, so pasting it again may make two.
     QStringList unknown;
     QStringList cancelled;  // not pasted: the user cancelled before their turn
-    bool stopped = false;   // Cancel was pressed: the rest is not pasted
+    // Not pasted: the codes the target folder holds could not be looked up,
+    // and without them a document would be created or written over unasked;
+    // uncheckedWhy: the server's words, when it said any.
+    QStringList unchecked;
+    QString uncheckedWhy;
+    bool stopped = false;  // Cancel was pressed: the rest is not pasted
     bool Failed() const
     {
-        return !unreadable.isEmpty() || !refused.isEmpty() || !unknown.isEmpty() || !cancelled.isEmpty();
+        return !unreadable.isEmpty() || !refused.isEmpty() || !unknown.isEmpty() || !cancelled.isEmpty() ||
+               !unchecked.isEmpty();
     }
     QString Text() const;
 };

@@ -1,8 +1,19 @@
 #include "Main/frame/parts/FrameEditors.h"
 #include "Main/frame/FrameCommandTable.h"
+#include "Main/server/EditLock.h"
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+// How soon the old locks are looked at again while a take runs.
+constexpr int kTakeOverRetryMs = 50;
+}  // namespace
 
 FrameEditors::FrameEditors(const FrameContext& context, ConnectionSession& session)
-    : m_content(context, session, m_registry),
+    : m_context(context),
+      m_content(context, session, m_registry),
       m_plugins(context, m_registry, m_content),
       m_text(context, session, m_registry)
 {}
@@ -19,8 +30,29 @@ void FrameEditors::Register(FrameCommandTable& table)
             if (!in.Is(u"VellamorOpenDocument") && m_plugins.OnEditorCommand(in, out)) return 1;
             return m_content.OnEditorCommand(in, out);
         });
+    // Sent by the session from whichever thread's request logged in.
+    table.AddBus(Stage::Receiver, u"SessionLoggedIn", [this](const DataStruct&, void*) {
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() == app->thread())
+            TakeOverOldLocks();
+        else if (m_context.window)
+            QMetaObject::invokeMethod(
+                m_context.window, [this] { TakeOverOldLocks(); }, Qt::QueuedConnection);
+        return 1;
+    });
     m_content.Register(table);
     m_text.Register(table);
+}
+
+void FrameEditors::TakeOverOldLocks()
+{
+    // A take that runs now (an editor's save, say) met this login itself and
+    // takes its own object over; the others wait until it is done.
+    if (Main::TakeOverUnderWay()) {
+        if (m_context.window) QTimer::singleShot(kTakeOverRetryMs, m_context.window, [this] { TakeOverOldLocks(); });
+        return;
+    }
+    m_registry.TakeOverOldLocks();
 }
 
 bool FrameEditors::CloseAll()

@@ -22,8 +22,9 @@ public:
     FrameEditors& operator=(const FrameEditors&) = delete;
 
     // The "Vellamor" editors' reports (a plug-in editor's to its kind first,
-    // the rest and every "VellamorOpenDocument" to the content editors) and
-    // each kind's own rows.
+    // the rest and every "VellamorOpenDocument" to the content editors),
+    // each kind's own rows, and "SessionLoggedIn": the session's word that
+    // it logged in again, after which every editor's old lock is taken over.
     void Register(FrameCommandTable& table);
 
     // ---- DocumentEditors
@@ -47,7 +48,13 @@ public:
     TextEditSessions& Text() { return m_text; }
 
 private:
-    // Declared first: every kind registers itself in it.
+    // The editors' old locks taken over on the GUI thread: at once when the
+    // login ran there (before the request that met it goes out again), else
+    // queued to the window; later while a take of one runs already.
+    void TakeOverOldLocks();
+
+    const FrameContext& m_context;
+    // Declared first of the editors: every kind registers itself in it.
     EditorRegistry m_registry;
     ContentEditorSessions m_content;
     EditorManager m_plugins;

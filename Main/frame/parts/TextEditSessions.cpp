@@ -175,13 +175,7 @@ int TextEditSessions::SaveTemplate(BusHandle editor, QString* text)
     QString own;
     QString& payload = text ? *text : own;
     const QString written = payload;
-    Main::HeldObject held;
-    held.session = m_session.Handle();
-    held.id = s->documentKey.id;
-    held.takeCommand = u"ReadDesignTemplate";
-    held.takeValue2 = 1;
-    held.unchanged = [s](const QString& now) { return now == s->serverText; };
-    const Main::LockedWrite done = Main::WriteUnderLock(held, s->blockId, s->lockWatch, [&](int logins) {
+    const Main::LockedWrite done = Main::WriteUnderLock(*HeldObjectOf(*s), s->blockId, s->lockWatch, [&](int logins) {
         payload = written;
         return Main::SessionRequestUnderLogin(m_session.Handle(), logins, u"WriteDesignTemplate", s->documentKey.id, 0,
                                               payload)
@@ -205,6 +199,18 @@ int TextEditSessions::Publish(BusHandle editor)
     const DataStruct reply = Main::SessionRequest(m_session.Handle(), u"PublishDocument", s->documentId, 0, text);
     if (reply.value != 1) ShowError("error_design_template_save", text);
     return reply.value;
+}
+
+std::optional<Main::HeldObject> TextEditSessions::HeldObjectOf(const OpenEditor& editor) const
+{
+    const auto& s = static_cast<const Session&>(editor);
+    Main::HeldObject held;
+    held.session = m_session.Handle();
+    held.id = s.documentKey.id;
+    held.takeCommand = u"ReadDesignTemplate";
+    held.takeValue2 = 1;
+    held.unchanged = [&s](const QString& now) { return now == s.serverText; };
+    return held;
 }
 
 void TextEditSessions::Ended(const OpenEditor& editor)

@@ -63,6 +63,8 @@ public:
 
     // The template's lock given back.
     void Ended(const OpenEditor& editor) override;
+    // The design template, taken with its lock and compared by its text.
+    std::optional<Main::HeldObject> HeldObjectOf(const OpenEditor& editor) const override;
 
 private:
     // The error box of key with the server's text.

@@ -158,7 +158,8 @@ TEST_F(WindowVocabulary, EveryCommandHasOneRowInItsStage)
                                                    u"VellamorOpenDocument",
                                                    u"TextEditSaveTemplate",
                                                    u"TextEditPublishDocument",
-                                                   u"TextEditExit"};
+                                                   u"TextEditExit",
+                                                   u"SessionLoggedIn"};
     const std::vector<const char16_t*> frameList = {u"GetFocus",           u"SwapDocumentsOrder",
                                                     u"GetCellImage",       u"UpdateItem",
                                                     u"NotifyRClick",       u"NotifyRClickHeader",

@@ -294,6 +294,15 @@ protected:
             return int(IDOK);
         });
     }
+    // B as seeded, Alpha, Beta and Epsilon copied in A, the records cleared
+    // and every conflict answered with answer: the start of a paste into B.
+    void CopyThreeInA(int answer)
+    {
+        RestoreB();
+        CopyInA({ServerKey(700), ServerKey(701), ServerKey(705)});
+        Clear();
+        Answer(answer);
+    }
     ChosenList* PasteInB(std::vector<DocumentKey> keys = {})
     {
         ChosenList* list = Choose(frameB.get(), ServerKey(14), std::move(keys));
@@ -379,10 +388,7 @@ TEST_F(CopyPasteTest, ThreeDocumentsGoFromAToBWithTheirFieldsStrippedAndTheConfl
     OpenBoth();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RestoreB();
-        CopyInA({ServerKey(700), ServerKey(701), ServerKey(705)});
-        Clear();
-        Answer(c.answer);
+        CopyThreeInA(c.answer);
         ChosenList* list = PasteInB();
         EXPECT_EQ(ActionsOf(server), (QStringList{u"challenge"_s, u"login"_s, u"readDocument 700"_s,
                                                   u"readDocument 701"_s, u"readDocument 705"_s, u"logout"_s}));
@@ -508,6 +514,77 @@ TEST_F(CopyPasteTest, AnUnreadableAndARefusedDocumentAreNamedInOneReportAtTheEnd
     EXPECT_TRUE(report.contains(u"#702"_s)) << report.toStdString();
     EXPECT_TRUE(report.contains(u"documents_paste_refused\nBeta (#701): quota exceeded"_s)) << report.toStdString();
     EXPECT_TRUE(report.contains(u"Epsilon (#705) \u2192 #"_s)) << "what was created is named too, with both ids";
+}
+
+// The look-up of the codes the target folder holds decides which pasted
+// documents ask the user: a paste never goes on without it. One that met
+// an expired key runs once more after the session's new login; one that
+// fails otherwise, or again, stops the paste before anything is created,
+// and the report names every document left out and the server's words.
+TEST_F(CopyPasteTest, APasteWhoseCodeCheckFailsCreatesNothingAndSaysWhy)
+{
+    using TestServer::ReplyPlan;
+    // What B answers for the copy's codes: Alpha's A12 is taken by 710.
+    const ReplyPlan found =
+        ReplyPlan::Data("<root><row><id>710</id><code>A12</code><name>Old alpha</name></row></root>");
+    struct Case {
+        std::string name;
+        std::vector<ReplyPlan> answers;  // B's answers to the look-up, in turn; none: the real one
+        bool expire;                     // B let the window's key go before the paste
+        bool pasted;
+        bool relogs;  // pasted after the session logged in again
+        QString why;  // the server's words in the report
+    };
+    std::vector<Case> cases = {
+        {"the server said -3 once; the key lives on", {ReplyPlan::Status(-3, u"expired"_s)}, false, true, true, {}},
+        {"the key expired", {}, true, true, true, {}},
+        {"-3 again after the new login",
+         {ReplyPlan::Status(-3, u"expired"_s), ReplyPlan::Status(-3, u"expired again"_s)},
+         false,
+         false,
+         true,
+         u"expired again"_s},
+        {"the script refused", {ReplyPlan::Status(-1, u"no such folder"_s)}, false, false, false, u"no such folder"_s},
+    };
+    for (const HostileReply& h : HostileReplies())
+        cases.push_back({std::string("the answer ") + h.name, {h.plan(found)}, false, !h.fails, false, {}});
+
+    OpenBoth();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CopyThreeInA(1);
+        for (const ReplyPlan& answer : c.answers) serverB.EnqueueFor(u"quorscript"_s, answer);
+        if (c.expire) serverB.ExpireAllSessions();
+        ChosenList* list = PasteInB();
+
+        const QStringList onB = ActionsOf(serverB);
+        QStringList what;
+        for (const Written& w : WritesOf(serverB)) what << w.what + u':' + w.record.ChildText("_name");
+        if (c.pasted) {
+            EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+            EXPECT_EQ(conflicts, QStringList{Message("Alpha", "Old alpha")});
+            EXPECT_EQ(what, (QStringList{u"write 710:Alpha"_s, u"create:Beta"_s, u"create:Epsilon"_s}));
+            if (c.relogs) {
+                EXPECT_EQ(onB.mid(0, 4), (QStringList{u"quorscript"_s, u"challenge"_s, u"login"_s, u"quorscript"_s}))
+                    << onB.join(u' ').toStdString();
+            }
+            EXPECT_EQ(list->reloads, 1);
+            continue;
+        }
+        EXPECT_TRUE(what.isEmpty()) << what.join(u',').toStdString();
+        EXPECT_TRUE(conflicts.isEmpty()) << "nobody is asked about codes nobody looked up";
+        EXPECT_EQ(onB.filter(u"quorscript"_s).size(), c.answers.size()) << onB.join(u' ').toStdString();
+        ASSERT_EQ(errorBoxes.size(), 1) << errorBoxes.join(u',').toStdString();
+        const QString report = QString(errorBoxes.front()).replace(u"\r\n"_s, u"\n"_s);
+        EXPECT_TRUE(report.startsWith(u"error_documents_paste_partly|"_s)) << report.toStdString();
+        EXPECT_TRUE(report.contains(u"documents_paste_unchecked Alpha (#700), Beta (#701), Epsilon (#705)"_s))
+            << report.toStdString();
+        if (!c.why.isEmpty()) {
+            EXPECT_TRUE(report.contains(u'\n' + c.why)) << report.toStdString();
+        }
+        EXPECT_FALSE(report.contains(u"documents_paste_created"_s));
+        EXPECT_TRUE(frameB->Clipboard().CopyList().empty());
+    }
 }
 
 // ---------------------------------------------------------------- the own copy list

@@ -178,13 +178,16 @@ protected:
                 ModalSeam::SetControlText(r.dialog, kLoginPassword, password);
                 return ModalSeam::PressButton(r.dialog, IDOK);
             }
-            if (r.kind == kErrorBox) {
-                if (auto* box = qobject_cast<CErrorBox*>(r.dialog))
-                    errorBoxes << box->Message() + u'|' + box->Details();
-                return int(IDOK);
-            }
+            KeptErrorBox(r);
             return int(IDOK);
         });
+    }
+    // An error box: its message and details kept in errorBoxes (answer it OK).
+    bool KeptErrorBox(const ModalRequest& r)
+    {
+        if (r.kind != kErrorBox) return false;
+        if (auto* box = qobject_cast<CErrorBox*>(r.dialog)) errorBoxes << box->Message() + u'|' + box->Details();
+        return true;
     }
 
     // The window the host would get, made by the factory Main hands out;

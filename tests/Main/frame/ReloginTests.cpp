@@ -5,12 +5,17 @@
 // the object anew under the new key and writes; a save never writes over a
 // copy another changed meanwhile, and the user's text stays in the editor.
 #include "tests/Main/frame/FrameTestSupport.h"
+#include "Main/dialogs/DocumentDialogs.h"
+#include "Main/dialogs/DocumentTypeEdit.h"
+#include "Main/dialogs/MoveDocuments.h"
 #include "Main/frame/parts/TextEditSessions.h"
 #include "Main/server/ServerScripts.h"
+#include "xcontrols/ClipboardData.h"
 #include <QAction>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <thread>
 
 using namespace FrameTest;
 using namespace Qt::StringLiterals;
@@ -35,11 +40,11 @@ const EndCase kEnds[] = {
 };
 // clang-format on
 
-class ReloginTest : public FrameOnBus {
+class ReloginTest : public WindowOnBus {
 protected:
     void SetUp() override
     {
-        FrameOnBus::SetUp();
+        WindowOnBus::SetUp();
         AnswerDialogs();
         vellamor = std::make_unique<LoadedModule>(QStringLiteral("Vellamor.so"));
         textEdit = std::make_unique<LoadedModule>(QStringLiteral("TextEdit.so"));
@@ -50,21 +55,22 @@ protected:
     {
         frame.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        FrameOnBus::TearDown();
+        WindowOnBus::TearDown();
         textEdit.reset();
         vellamor.reset();
     }
-    void OpenWindow()
+    // Every dialog answered by handler, the logins with the password, the
+    // error boxes recorded.
+    void AnswerWith(std::function<int(QDialog*)> handler)
     {
-        frame = Open();
-        ASSERT_TRUE(frame) << Kinds().join(u',').toStdString() << " / " << errorBoxes.join(u',').toStdString();
-        ClearRecords();
-    }
-    void ClearRecords()
-    {
-        ModalSeam::ClearShown();
-        server.ClearLog();
-        errorBoxes.clear();
+        ModalSeam::SetResponder([this, handler](ModalRequest& r) {
+            if (KeptErrorBox(r)) return int(IDOK);
+            if (r.kind == kLoginDialog) {
+                ModalSeam::SetControlText(r.dialog, kLoginPassword, u"admin"_s);
+                return ModalSeam::PressButton(r.dialog, IDOK);
+            }
+            return r.dialog ? handler(r.dialog) : int(IDOK);
+        });
     }
 
     // Ends the key the window holds its locks under, as end says; write is
@@ -80,18 +86,22 @@ protected:
             server.ExpireAllSessions();
             QString text;
             ASSERT_EQ(Main::SessionRequest(frame->Session().Handle(), u"ReadDocument", 200, 0, text).value, 1);
-            server.ClearLog();
             break;
         }
     }
-    // What the save sends: the write meeting the ended key and the session's
-    // login (unless a login ran before) — the write is not repeated under the
-    // new key —, then the old lock given back, the object taken anew and written.
+    // What the key's end and the save send. As the session logs in again the
+    // window's editors take their objects over — the old lock given back, the
+    // object taken anew under the new key —, before the request that met the
+    // ended key goes out again: another request's read goes out once more
+    // after it and the save is a plain write; a save that met the ended key
+    // itself (a write bound to the old login, not repeated by the session)
+    // is written once more.
     static QStringList SaveAfter(KeyEnd end, const QString& write, const QString& take)
     {
-        const QStringList retaken{u"unblock"_s, take, write};
-        if (end == KeyEnd::LoggedInFirst) return retaken;
-        return QStringList{write, u"challenge"_s, u"login"_s} + retaken;
+        const QStringList loggedIn{u"challenge"_s, u"login"_s, u"unblock"_s, take};
+        if (end == KeyEnd::LoggedInFirst)
+            return QStringList{u"readDocument"_s} + loggedIn + QStringList{u"readDocument"_s, write};
+        return QStringList{write} + loggedIn + QStringList{write};
     }
 
     // The store's own view of an object, read without a request.
@@ -125,6 +135,17 @@ protected:
     }
     // The admin's newest key: the one the window logged in with last.
     QString NewestKey() const { return server.SessionKeys().last(); }
+    // The key the window's session holds now.
+    QString WindowKey() const
+    {
+        QString key;
+        DataStruct ask = MakeCommand(u"GetUserKey");
+        ask.payload = &key;
+        HostBus::BusSend(frame->Session().Handle(), &ask, nullptr);
+        return key;
+    }
+    // Document 100's lock as the store holds it.
+    QString LockKey(int id = 100) { return Stored("documents", id).ChildText("blockKey"); }
 
     // The content editor of document id, opened; its title field.
     BusHandle OpenDocument(int id, QPointer<QLineEdit>& title, const QString& shown)
@@ -142,6 +163,24 @@ protected:
         field->setFocus();
         field->selectAll();
         QTest::keyClicks(field, text);
+    }
+    // The window opened afresh with document 100 in its editor, typed into
+    // its title, the log cleared: the editor, the title, the open's lock.
+    struct Edited {
+        BusHandle editor = 0;
+        QPointer<QLineEdit> title;
+        int firstLock = 0;
+    };
+    Edited OpenAndType(const QString& typed)
+    {
+        OpenWindow();
+        Edited e;
+        e.editor = OpenDocument(100, e.title, StoredTitle(100));
+        if (!e.title) return e;
+        e.firstLock = frame->Editors().Find(e.editor)->blockId;
+        Type(e.title, typed);
+        server.ClearLog();
+        return e;
     }
     // The editor's "Save": 0 when saved.
     static int Save(BusHandle editor)
@@ -181,7 +220,6 @@ protected:
     }
 
     std::unique_ptr<LoadedModule> vellamor, textEdit;
-    std::unique_ptr<CChildFrame> frame;
 };
 
 // ---------------------------------------------------------------- the content editor
@@ -190,13 +228,8 @@ TEST_F(ReloginTest, ADocumentEditedAcrossANewLoginIsTakenAnewAndSaved)
 {
     for (const EndCase& c : kEnds) {
         SCOPED_TRACE(c.what);
-        OpenWindow();
-        QPointer<QLineEdit> title;
-        const BusHandle editor = OpenDocument(100, title, StoredTitle(100));
+        auto [editor, title, firstLock] = OpenAndType(u"Typed before the key ended"_s);
         ASSERT_TRUE(title);
-        const int firstLock = frame->Editors().Find(editor)->blockId;
-        Type(title, u"Typed before the key ended"_s);
-        server.ClearLog();
 
         EndKey(c.end, u"writeDocument"_s);
         EXPECT_EQ(Save(editor), 0) << errorBoxes.join(u',').toStdString();
@@ -340,6 +373,201 @@ TEST_F(ReloginTest, AContentTemplateDesignedAcrossANewLoginIsTakenAnewOrNotWritt
         EXPECT_TRUE(Stored("templates", 21).ChildText("blockId").isEmpty());
         frame.reset();
     }
+}
+
+// ---------------------------------------------------------------- the window's other writes
+
+// Another connection to the same server: a paste from its window is a paste
+// from another connection.
+const QString kOtherConnection = u"0d1e2f3a-4b5c-4d6e-8f70-8192a3b4c5d6"_s;
+
+// The window's writes that are not the editor's, over the document its
+// editor holds: each goes through after the key ended, because the editor
+// took its document over as the session logged in again — its old lock
+// given back by its id, the document taken anew under the new key — before
+// the request that met the ended key went out again. The editor keeps the
+// document and its next save is a plain write.
+TEST_F(ReloginTest, TheWindowsOwnWritesOfADocumentItsEditorHoldsAreNotKeptOutByTheOldLock)
+{
+    // Document 100 carries a code, which 799 of Contacts shares; both
+    // statuses are open to it.
+    server.WithStore([](TestServer::ServerStore& s) {
+        for (XmlElement& d : s.Root().Child(u"documents"_s).children)
+            if (d.ChildText("id") == u"100") {
+                d.Set(u"code"_s, u"welcome"_s);
+                d.Set(u"validStatuses"_s, u"1060,1061"_s);
+            }
+        s.Root()
+            .Child(u"documents"_s)
+            .AddChild(XmlElement(
+                u"<document><id>799</id><parent>3</parent><type>article</type><status>1060</status>"
+                u"<name>Pasted welcome</name><code>welcome</code><fields><title>Pasted</title></fields></document>"_s));
+    });
+    {
+        XmlElement list;
+        list.SetName(ConnectionKeys::kSessions);
+        for (const QString& id : {kConnectionId, kOtherConnection}) {
+            ConnectionRecord r;
+            r.host = Host();
+            r.path = server.ScriptPath();
+            r.login = u"admin"_s;
+            r.id = id;
+            list.AddChild(r.ToElement());
+        }
+        Main::LocalDataSetValue(LocalDataStore::kLocalData, ConnectionKeys::kConnections, list.ToString());
+    }
+    const auto front = [this] {
+        frame->activateWindow();
+        QApplication::setActiveWindow(frame.get());
+    };
+    struct Write {
+        const char* what;
+        QString action;  // its request; the one answered -3 once
+        std::function<void()> run;
+        std::function<bool()> done;  // the store shows it
+    };
+    const Write writes[] = {
+        {"the properties of the document", u"writeDocument"_s,
+         [this] {
+             AnswerWith([](QDialog* d) {
+                 if (!dynamic_cast<DocumentTypeEdit*>(d)) return int(IDCANCEL);
+                 ModalSeam::SetControlText(d, DocumentTypeEdit::kName, u"Renamed"_s);
+                 return ModalSeam::PressButton(d, IDOK);
+             });
+             EXPECT_TRUE(frame->Properties().EditFolderProperties(ServerKey(100), ServerKey(2)));
+         },
+         [this] { return Stored("documents", 100).ChildText("name") == u"Renamed"; }},
+        {"its status changed", u"setDocumentStatus"_s,
+         [this] {
+             AnswerWith([](QDialog* d) {
+                 if (!dynamic_cast<CDocumentStatusChange*>(d)) return int(IDCANCEL);
+                 ModalSeam::SelectControlItem(d, 1029, 2);
+                 return ModalSeam::PressButton(d, IDOK);
+             });
+             EXPECT_TRUE(frame->MoveStatus().ChangeStatus(100));
+         },
+         [this] { return Stored("documents", 100).ChildText("status") == u"1061"; }},
+        {"moved", u"moveDocumentExt"_s,
+         [this, front] {
+             front();
+             Choose({ServerKey(100)});
+             AnswerWith([](QDialog* d) {
+                 auto* move = dynamic_cast<CMoveDocuments*>(d);
+                 if (!move) return int(IDCANCEL);
+                 move->target = ServerKey(3);
+                 return int(IDOK);
+             });
+             EXPECT_TRUE(frame->MoveStatus().OnDocumentMove());
+         },
+         [this] { return Stored("documents", 100).ChildText("parent") == u"3"; }},
+        {"replaced by a paste from another connection", u"writeDocument"_s,
+         [this, front] {
+             front();
+             ClipboardData::Put({QString(),
+                                 u"<root><server>%1</server><data><row><id>799</id><folder>0</folder>"
+                                 u"</row></data></root>"_s.arg(kOtherConnection)
+                                     .toUtf8()});
+             ChosenDocuments* list = Choose({});
+             list->SetFolder(ServerKey(2), XmlElement(), 0);
+             AnswerWith([](QDialog* d) {
+                 if (!dynamic_cast<CDocumentCopyConflict*>(d)) return int(IDOK);
+                 return ModalSeam::PressButton(d, IDOK);  // replace
+             });
+             frame->OnCommand(CChildFrame::CmdPaste);
+         },
+         [this] { return Stored("documents", 100).ChildText("name") == u"Pasted welcome"; }},
+    };
+    const XmlElement seeded = Stored("documents", 100);
+    for (const Write& w : writes) {
+        for (const EndCase& c : kEnds) {
+            SCOPED_TRACE(std::string(w.what) + ", " + c.what);
+            server.WithStore([&](TestServer::ServerStore& s) {
+                for (XmlElement& d : s.Root().Child(u"documents"_s).children)
+                    if (d.ChildText("id") == u"100") d = seeded;
+            });
+            auto [editor, title, firstLock] = OpenAndType(u"Typed before the key ended"_s);
+            ASSERT_TRUE(title);
+
+            EndKey(c.end, w.action);
+            w.run();
+            EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+            EXPECT_TRUE(w.done()) << Actions().join(u' ').toStdString();
+            EXPECT_EQ(Logged(u"unblock"_s).Value(u"blockId"_s), QString::number(firstLock))
+                << "the old lock given back by its id";
+            EXPECT_EQ(LockKey(), WindowKey()) << "the editor holds the document under the new key";
+            EXPECT_EQ(Stored("documents", 100).ChildText("blockId"),
+                      QString::number(frame->Editors().Find(editor)->blockId));
+
+            Type(title, u"Saved after"_s);
+            server.ClearLog();
+            AnswerDialogs();
+            EXPECT_EQ(Save(editor), 0) << errorBoxes.join(u',').toStdString();
+            EXPECT_EQ(Actions(), QStringList{u"writeDocument"_s});
+            EXPECT_EQ(StoredTitle(100), u"Saved after"_s);
+            EndEditor(editor, false);
+            frame.reset();
+        }
+    }
+}
+
+// The editor finds, as it takes the document over, that another changed it
+// meanwhile: the window's write goes through (the editor gave its lock back),
+// and the editor, as at its own save, writes nothing over the other's version
+// and keeps the user's text.
+TEST_F(ReloginTest, AnEditorWhoseDocumentChangedMeanwhileLetsTheWindowsWriteThroughAndSaysSoAtItsSave)
+{
+    OpenWindow();
+    QPointer<QLineEdit> title;
+    const BusHandle editor = OpenDocument(100, title, StoredTitle(100));
+    ASSERT_TRUE(title);
+    Type(title, u"Mine"_s);
+    server.ExpireAllSessions();
+    OtherHand("documents", 100, QString(), [](XmlElement& d) { d.Child(u"fields"_s).Set(u"title"_s, u"Theirs"_s); });
+
+    AnswerWith([](QDialog* d) {
+        if (!dynamic_cast<DocumentTypeEdit*>(d)) return int(IDCANCEL);
+        ModalSeam::SetControlText(d, DocumentTypeEdit::kName, u"Renamed"_s);
+        return ModalSeam::PressButton(d, IDOK);
+    });
+    EXPECT_TRUE(frame->Properties().EditFolderProperties(ServerKey(100), ServerKey(2)));
+    EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+    EXPECT_EQ(Stored("documents", 100).ChildText("name"), u"Renamed"_s);
+    EXPECT_TRUE(LockKey().isEmpty()) << "the editor keeps no lock on another's version";
+
+    server.ClearLog();
+    EXPECT_NE(Save(editor), 0);
+    EXPECT_EQ(errorBoxes, QStringList{u"error_document_save|document_changed_meanwhile"_s});
+    EXPECT_EQ(Requests(), 0) << "nothing written";
+    EXPECT_EQ(StoredTitle(100), u"Theirs"_s);
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), u"Mine"_s);
+    EndEditor(editor, false);
+}
+
+// A login that a request on another thread ran (a list's, the keep-alive's):
+// the editors take their documents over on the window's thread, soon after.
+TEST_F(ReloginTest, ALoginOnAnotherThreadTakesTheOldLocksOverOnTheWindowsThread)
+{
+    OpenWindow();
+    QPointer<QLineEdit> title;
+    const BusHandle editor = OpenDocument(100, title, StoredTitle(100));
+    ASSERT_TRUE(title);
+    const int firstLock = frame->Editors().Find(editor)->blockId;
+    server.ExpireAllSessions();
+    server.ClearLog();
+    std::thread reader([session = frame->Session().Handle()] {
+        QString text;
+        Main::SessionRequest(session, u"ReadDocument", 200, 0, text);
+    });
+    reader.join();
+    EXPECT_TRUE(WaitFor([&] { return LockKey() == WindowKey(); })) << Actions().join(u' ').toStdString();
+    EXPECT_EQ(Logged(u"unblock"_s).Value(u"blockId"_s), QString::number(firstLock));
+
+    Type(title, u"Saved after"_s);
+    server.ClearLog();
+    EXPECT_EQ(Save(editor), 0) << errorBoxes.join(u',').toStdString();
+    EXPECT_EQ(Actions(), QStringList{u"writeDocument"_s});
+    EndEditor(editor, false);
 }
 
 // ---------------------------------------------------------------- the text editor

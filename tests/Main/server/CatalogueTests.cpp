@@ -256,6 +256,48 @@ TEST_F(CatalogueTest, FailedListFetchShowsABoxAndIsAskedAgainNextTime)
     EXPECT_EQ(boxes.size(), 1u);
 }
 
+// A list is only read: one whose read met an expired key is asked for once
+// more, the session logging in again before it goes out; a second -3 fails
+// like any refusal, with the box and nothing kept.
+TEST_F(CatalogueTest, AListWhoseReadMetAnExpiredKeyIsAskedForOnceMore)
+{
+    ServerCatalogues& c = Open(106);
+    const QStringList statuses{"0:(no status)", "1060:Draft", "1061:Published"};
+    const auto refuse = [this] {
+        server.EnqueueFor(QStringLiteral("quorscript"), TestServer::ReplyPlan::Status(-3, QStringLiteral("expired")));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> end;
+        QStringList names;
+        int boxes;
+    };
+    const Case cases[] = {
+        {"the key expired", [this] { server.ExpireAllSessions(); }, statuses, 0},
+        {"-3 once, the key alive", refuse, statuses, 0},
+        {"-3 again after the new login",
+         [&] {
+             refuse();
+             refuse();
+         },
+         {"0:(no status)"},
+         1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        c.listCache.Invalidate(ListKind::Statuses);
+        server.ClearLog();
+        boxes.clear();
+        k.end();
+        EXPECT_EQ(Names(c.GetList(ListKind::Statuses)), k.names);
+        EXPECT_EQ(Actions(), (QStringList{"quorscript", "challenge", "login", "quorscript"}));
+        ASSERT_EQ(int(boxes.size()), k.boxes);
+        if (k.boxes) {
+            EXPECT_EQ(boxes[0].details, QStringLiteral("expired"));
+        }
+    }
+}
+
 TEST_F(CatalogueTest, ListRowsKeepIdZeroAndReadLenientIds)
 {
     ServerCatalogues& c = Open(106);
