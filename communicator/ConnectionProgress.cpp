@@ -145,13 +145,12 @@ void ConnectionProgress::EnsurePump()
         CreatePump();
         return;
     }
+    // Through the GUI hand-over, whose fence makes the capture written here
+    // visible to the GUI thread that reads it.
     std::weak_ptr<ConnectionProgress> self = weak_from_this();
-    QMetaObject::invokeMethod(
-        app,
-        [self] {
-            if (auto p = self.lock()) p->CreatePump();
-        },
-        Qt::QueuedConnection);
+    CommGui::RunOnGuiLater([self] {
+        if (auto p = self.lock()) p->CreatePump();
+    });
 }
 
 void ConnectionProgress::CreatePump()

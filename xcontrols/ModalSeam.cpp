@@ -17,6 +17,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QThread>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 namespace ModalSeam {
 namespace {
@@ -202,15 +205,66 @@ int ExecDialog(QDialog* dialog)
     return dialog->exec();
 }
 
+namespace {
+// A worker's box is shown by the GUI thread while the worker waits. The
+// hand-over keeps its own state under mutexes, so that each side sees what
+// the other wrote through them rather than through Qt's event queue and
+// semaphore, which the thread checker cannot see: the call's captures are
+// made under the fence the GUI side passes first, the box's words and its
+// answer travel under the state's lock.
+std::mutex g_workerBoxFence;
+
+int MessageBoxFromWorker(QCoreApplication* app, const QString& text, const QString& caption, unsigned style)
+{
+    struct State {
+        std::mutex lock;
+        std::condition_variable done;
+        QString text, caption;
+        unsigned style = 0;
+        bool finished = false;
+        int result = IDCANCEL;
+    };
+    auto state = std::make_shared<State>();
+    {
+        std::lock_guard l(state->lock);
+        state->text = text;
+        state->caption = caption;
+        state->style = style;
+    }
+    {
+        std::lock_guard fence(g_workerBoxFence);
+        QMetaObject::invokeMethod(
+            app,
+            [state] {
+                {
+                    std::lock_guard passed(g_workerBoxFence);
+                }
+                QString words, title;
+                unsigned kind = 0;
+                {
+                    std::lock_guard l(state->lock);
+                    words = state->text;
+                    title = state->caption;
+                    kind = state->style;
+                }
+                const int answer = MessageBox(nullptr, words, title, kind);
+                std::lock_guard l(state->lock);
+                state->result = answer;
+                state->finished = true;
+                state->done.notify_all();
+            },
+            Qt::QueuedConnection);
+    }
+    std::unique_lock l(state->lock);
+    state->done.wait(l, [&] { return state->finished; });
+    return state->result;
+}
+}  // namespace
+
 int MessageBox(QWidget* parent, const QString& text, const QString& caption, unsigned style)
 {
     auto* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() != app->thread()) {
-        int result = IDCANCEL;
-        QMetaObject::invokeMethod(
-            app, [&] { result = MessageBox(nullptr, text, caption, style); }, Qt::BlockingQueuedConnection);
-        return result;
-    }
+    if (app && QThread::currentThread() != app->thread()) return MessageBoxFromWorker(app, text, caption, style);
     ModalRequest r;
     r.kind = QStringLiteral("message");
     r.caption = caption;
