@@ -418,6 +418,9 @@ XmlArena::~XmlArena()
 
 // ---------------------------------------------------------------- XmlChildren
 
+static_assert(sizeof(XmlChildren) == 24, "a child list is three words");
+constexpr size_t kMaxListCapacity = size_t(1) << 29;  // what m_cap can hold
+
 void XmlChildren::drop(std::uintptr_t item) noexcept
 {
     if (!(item & 1)) return;  // stored in an arena: it goes with its arena
@@ -548,6 +551,7 @@ XmlChildren& XmlChildren::operator=(const XmlChildren& o)
 void XmlChildren::reserve(size_t n)
 {
     if (n <= m_size || (m_cap && n <= m_cap)) return;
+    if (n >= kMaxListCapacity) throw std::bad_alloc();
     auto* items = static_cast<std::uintptr_t*>(std::malloc(n * sizeof(std::uintptr_t)));
     if (!items) throw std::bad_alloc();
     if (m_size) std::memcpy(items, m_items, m_size * sizeof(std::uintptr_t));
