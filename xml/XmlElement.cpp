@@ -1,6 +1,7 @@
 #include "xml/XmlElement.h"
 
 #include <QStringView>
+#include <QtAlgorithms>
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -9,6 +10,9 @@
 #include <mutex>
 #include <new>
 #include <tuple>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Everything that walks a tree (copy, destruction, writing, merging) does it
 // with an explicit work list instead of recursion, so a reply nested a few
@@ -23,6 +27,25 @@ inline bool isSpace(QChar c) { return c.isSpace(); }
 inline qsizetype nameEnd(const QChar* p, qsizetype from, qsizetype n, char16_t other)
 {
     while (from < n && p[from] != u'>' && p[from] != other && !isSpace(p[from])) ++from;
+    return from;
+}
+
+// The first ch in p[from, n), or n. Tags are mostly a few characters apart:
+// those are looked at one by one, longer runs eight characters a step, all
+// inline.
+inline qsizetype findChar(const QChar* p, qsizetype from, qsizetype n, char16_t ch)
+{
+    for (const qsizetype near = std::min(n, from + 8); from < near; ++from)
+        if (p[from] == ch) return from;
+#if defined(__SSE2__)
+    const __m128i needle = _mm_set1_epi16(short(ch));
+    for (; from + 8 <= n; from += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
+        if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi16(chars, needle)))
+            return from + qCountTrailingZeroBits(uint(hits)) / 2;
+    }
+#endif
+    while (from < n && p[from] != ch) ++from;
     return from;
 }
 
@@ -858,23 +881,15 @@ Walk walk(QStringView all, Sink& sink)
     stack.reserve(16);
     const auto full = [&stack] { return stack.size() >= size_t(XmlElement::kMaxDepth); };
     auto skipPastGt = [&](qsizetype from) {
-        const qsizetype near = std::min(n, from + 16);
-        while (from < near && p[from] != u'>') ++from;
-        if (from < near) return from + 1;
-        qsizetype gt = near < n ? all.indexOf(u'>', near) : -1;
-        return gt < 0 ? n : gt + 1;
+        const qsizetype gt = findChar(p, from, n, u'>');
+        return gt < n ? gt + 1 : n;
     };
 
     qsizetype i = 0;
     while (i < n) {
-        // Seek the next tag. Tags are usually a few characters apart: look at
-        // those directly before handing a long run of text to the vectorised
-        // search.
-        qsizetype lt = i;
-        const qsizetype near = std::min(n, i + 16);
-        while (lt < near && p[lt] != u'<') ++lt;
-        if (lt == near) lt = near < n ? all.indexOf(u'<', near) : -1;
-        if (lt < 0) break;
+        // Seek the next tag.
+        const qsizetype lt = findChar(p, i, n, u'<');
+        if (lt == n) break;
         sink.clearPending();
         i = lt + 1;
 
@@ -1244,8 +1259,7 @@ private:
     qsizetype nextAmp()
     {
         if (m_nextAmp < m_raw) {
-            const qsizetype amp = QStringView(m_src).indexOf(u'&', m_raw);
-            m_nextAmp = amp < 0 ? m_src.size() : amp;
+            m_nextAmp = findChar(m_src.constData(), m_raw, m_src.size(), u'&');
         }
         return m_nextAmp;
     }
