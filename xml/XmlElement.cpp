@@ -1126,7 +1126,8 @@ public:
         size_t h = size_t(v.size());
         for (QChar c : v) h = h * 31 + c.unicode();
         TextPool::Slice& slot = m_slots[(h ^ (h >> 9)) & (kSlots - 1)];
-        if (slot.chunk < 0 || QStringView(slot.chars, slot.size) != v) slot = m_pool.put(v);
+        if (slot.chunk < 0 || slot.size != v.size() || !std::equal(v.begin(), v.end(), slot.chars))
+            slot = m_pool.put(v);
         return m_pool.slice(slot);
     }
 
