@@ -211,12 +211,23 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// A small reply, as most are: a status, a few fields and a three-row list.
+const QString& SmallReply()
+{
+    static const QString text = QStringLiteral(
+        "<reply><status>0</status><message></message><id>4711</id><name>Quarterly report &amp; notes</name>"
+        "<data><row id='1'><a>x</a><b>y</b></row><row id='2'><a>x</a><b>y</b></row><row id='3'><a>x</a>"
+        "<b>y</b></row></data></reply>");
+    return text;
+}
+
 const QString& Document(int which)
 {
     switch (which) {
     case 0: return GridReply10k();
     case 1: return LongTextDocument();
-    default: return GridReply50MB();
+    case 2: return GridReply50MB();
+    default: return SmallReply();
     }
 }
 
@@ -243,46 +254,53 @@ struct PeerParse {
     }
 };
 
-// The thread's CPU time of one parse in milliseconds, its tree freed inside
-// the time or after it.
+// The thread's CPU time of `batch` parses in milliseconds, their trees freed
+// inside the time or after it.
 template <class Parse>
-double ParseMs(const Parse& parse, bool freeTimed)
+double ParseMs(const Parse& parse, bool freeTimed, int batch)
 {
+    std::vector<decltype(parse())> trees;
+    trees.resize(size_t(batch));
     const double start = ThreadCpuMs();
-    auto tree = parse();
-    if (freeTimed) tree.reset();
+    for (auto& tree : trees) {
+        tree = parse();
+        if (freeTimed) tree.reset();
+    }
     const double ms = ThreadCpuMs() - start;
-    tree.reset();
+    trees.clear();
     return ms;
 }
 
 // XmlElement and pugixml parse the same document in turns (which goes first
 // alternates); the iteration time is XmlElement's (thread CPU time, the
 // steadier figure on a shared machine), the counters are the ratio of the
-// medians, then both medians.
+// medians, then both medians. The small reply is timed 1000 parses at a
+// time, its figures are for one.
 void Versus(benchmark::State& state, bool freeTimed)
 {
-    const QString& text = Document(int(state.range(0)));
+    const int doc = int(state.range(0));
+    const int batch = doc == 3 ? 1000 : 1;
+    const QString& text = Document(doc);
     const QByteArray bytes = text.toUtf8();
     const OursParse ours{text};
     const PeerParse peer{bytes};
-    ParseMs(ours, true);  // first touches out of the way, for both
-    ParseMs(peer, true);
+    ParseMs(ours, true, batch);  // first touches out of the way, for both
+    ParseMs(peer, true, batch);
     std::vector<double> mine, theirs;
     bool oursFirst = true;
     for (auto _ : state) {
         double a, b;
         if (oursFirst) {
-            a = ParseMs(ours, freeTimed);
-            b = ParseMs(peer, freeTimed);
+            a = ParseMs(ours, freeTimed, batch) / batch;
+            b = ParseMs(peer, freeTimed, batch) / batch;
         } else {
-            b = ParseMs(peer, freeTimed);
-            a = ParseMs(ours, freeTimed);
+            b = ParseMs(peer, freeTimed, batch) / batch;
+            a = ParseMs(ours, freeTimed, batch) / batch;
         }
         oursFirst = !oursFirst;
         mine.push_back(a);
         theirs.push_back(b);
-        state.SetIterationTime(a / 1000.0);
+        state.SetIterationTime(a * batch / 1000.0);
     }
     state.counters["ratio"] = Median(mine) / Median(theirs);
     state.counters["xml_ms"] = Median(mine);
@@ -291,12 +309,12 @@ void Versus(benchmark::State& state, bool freeTimed)
 }
 
 // Documents: 0 the 10k-row grid reply, 1 the long-text document, 2 the 50 MB
-// reply.
+// reply, 3 the small reply.
 void Documents(benchmark::internal::Benchmark* b) { b->ArgName("doc")->Arg(0)->Arg(1)->Arg(2); }
 void InTurns(benchmark::internal::Benchmark* b)
 {
     Documents(b);
-    b->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+    b->Arg(3)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 }
 void BM_XmlVsPugixml_Parse(benchmark::State& state) { Versus(state, false); }
 BENCHMARK(BM_XmlVsPugixml_Parse)->Apply(InTurns);
@@ -369,97 +387,56 @@ void BM_XmlVsPugixml_PeakMemory(benchmark::State& state)
 }
 BENCHMARK(BM_XmlVsPugixml_PeakMemory)->Apply(Documents)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// Parses and frees text in each iteration; reported with the heap
-// allocations of one parse and free.
-void ParseAndFree(benchmark::State& state, const QString& text)
+// Heap allocations of one parse and free against pugixml's, after one of
+// each (a reply read again, as lists are): the ratio, then both (-1 when the
+// build cannot count them).
+void BM_XmlVsPugixml_Allocations(benchmark::State& state)
 {
-    auto parse = [&text] {
-        XmlElement e(text);
-        benchmark::DoNotOptimize(e.children.size());
-    };
-    const long long allocations = Allocations(parse);
-    for (auto _ : state) parse();
-    state.counters["allocations"] = double(allocations);
-    state.SetBytesProcessed(state.iterations() * text.toUtf8().size());
-}
-
-void BM_XmlParse_GridReply10k(benchmark::State& state) { ParseAndFree(state, GridReply10k()); }
-BENCHMARK(BM_XmlParse_GridReply10k)->Unit(benchmark::kMillisecond);
-
-// The same parse with the tree freed outside the timed part: shows how the
-// time above splits between building the tree and freeing it.
-void BM_XmlParse_GridReply10k_FreeUntimed(benchmark::State& state)
-{
-    const QString& text = GridReply10k();
+    const QString& text = Document(int(state.range(0)));
+    const QByteArray bytes = text.toUtf8();
+    OursParse{text}();
+    PeerParse{bytes}();
+    long long mine = 0, theirs = 0;
     for (auto _ : state) {
-        auto e = std::make_unique<XmlElement>(text);
-        benchmark::DoNotOptimize(e->children.size());
-        state.PauseTiming();
-        e.reset();
-        state.ResumeTiming();
+        mine = Allocations([&] { OursParse{text}(); });
+        theirs = Allocations([&] { PeerParse{bytes}(); });
     }
+    state.counters["ratio"] = theirs > 0 ? double(mine) / double(theirs) : -1.0;
+    state.counters["xml"] = double(mine);
+    state.counters["pugixml"] = double(theirs);
 }
-BENCHMARK(BM_XmlParse_GridReply10k_FreeUntimed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlVsPugixml_Allocations)->ArgName("doc")->Arg(0)->Arg(3)->Iterations(1);
 
-void BM_Pugixml_Parse_GridReply10k(benchmark::State& state)
-{
-    const QByteArray bytes = GridReply10k().toUtf8();
-    const long long allocations = Allocations([&] {
-        pugi::xml_document doc;
-        benchmark::DoNotOptimize(doc.load_buffer(bytes.constData(), size_t(bytes.size())));
-    });
-    for (auto _ : state) {
-        pugi::xml_document doc;
-        pugi::xml_parse_result ok = doc.load_buffer(bytes.constData(), size_t(bytes.size()));
-        if (!ok) state.SkipWithError(ok.description());
-        benchmark::DoNotOptimize(doc.first_child());
-    }
-    state.counters["allocations"] = double(allocations);
-    state.SetBytesProcessed(state.iterations() * bytes.size());
-}
-BENCHMARK(BM_Pugixml_Parse_GridReply10k)->Unit(benchmark::kMillisecond);
-
-// pugixml's parse with its document freed outside the timed part: the peer
-// of BM_XmlParse_GridReply10k_FreeUntimed.
-void BM_Pugixml_Parse_GridReply10k_FreeUntimed(benchmark::State& state)
-{
-    const QByteArray bytes = GridReply10k().toUtf8();
-    for (auto _ : state) {
-        auto doc = std::make_unique<pugi::xml_document>();
-        pugi::xml_parse_result ok = doc->load_buffer(bytes.constData(), size_t(bytes.size()));
-        if (!ok) state.SkipWithError(ok.description());
-        benchmark::DoNotOptimize(doc->first_child());
-        state.PauseTiming();
-        doc.reset();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_Pugixml_Parse_GridReply10k_FreeUntimed)->Unit(benchmark::kMillisecond);
-
-// A small reply, as most are: a status, a few fields and a three-row list;
-// reported with its heap allocations (parse and free).
-void BM_XmlParse_SmallReply(benchmark::State& state)
-{
-    const QString text = QStringLiteral(
-        "<reply><status>0</status><message></message><id>4711</id><name>Quarterly report &amp; notes</name>"
-        "<data><row id='1'><a>x</a><b>y</b></row><row id='2'><a>x</a><b>y</b></row><row id='3'><a>x</a>"
-        "<b>y</b></row></data></reply>");
-    ParseAndFree(state, text);
-}
-BENCHMARK(BM_XmlParse_SmallReply)->Unit(benchmark::kMicrosecond);
-
-void BM_XmlToString_GridReply10k(benchmark::State& state)
+// Writing the 10k-row tree as text against pugixml writing its tree of the
+// same reply (no indentation, as ToString writes none; UTF-8 into a
+// string), in turns: the ratio of the medians, then both.
+struct StringWriter : pugi::xml_writer {
+    std::string out;
+    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+};
+void BM_XmlVsPugixml_Write(benchmark::State& state)
 {
     const XmlElement tree(GridReply10k());
-    qsizetype size = 0;
+    const QByteArray bytes = GridReply10k().toUtf8();
+    const auto doc = PeerParse{bytes}();
+    std::vector<double> mine, theirs;
     for (auto _ : state) {
-        QString out = tree.ToString();
-        size = out.size();
-        benchmark::DoNotOptimize(out.constData());
+        double start = ThreadCpuMs();
+        const QString text = tree.ToString();
+        benchmark::DoNotOptimize(text.constData());
+        mine.push_back(ThreadCpuMs() - start);
+        start = ThreadCpuMs();
+        StringWriter writer;
+        doc->save(writer, "", pugi::format_raw | pugi::format_no_declaration);
+        benchmark::DoNotOptimize(writer.out.data());
+        theirs.push_back(ThreadCpuMs() - start);
+        state.SetIterationTime(mine.back() / 1000.0);
     }
-    state.SetBytesProcessed(state.iterations() * size * 2);
+    state.counters["ratio"] = Median(mine) / Median(theirs);
+    state.counters["xml_ms"] = Median(mine);
+    state.counters["pugixml_ms"] = Median(theirs);
 }
-BENCHMARK(BM_XmlToString_GridReply10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XmlVsPugixml_Write)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 // Peak resident growth of the process while fn runs, in bytes: the kernel's
 // peak mark is reset first (Linux). -1 where it cannot be.
@@ -480,6 +457,9 @@ qint64 PeakGrowth(const std::function<void()>& fn)
     fn();
     return (statusKb("VmHWM:") - before) * 1024;
 }
+
+// The nesting and check benchmarks below have no peer: pugixml neither
+// refuses a text for its nesting nor checks one without building its tree.
 
 // Closed nesting, N levels: "<a>" N times, then "</a>" N times. Each closed
 // level would hold the raw text of all levels below it; the reader refuses
