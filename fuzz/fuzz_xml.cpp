@@ -1,14 +1,15 @@
 // Fuzz target of the XML element library: any text must parse (or be refused
 // for its nesting, with Check saying the same), write and parse again without
-// crashing, hanging or reading out of bounds. When every name in the tree can
-// be written back unambiguously, writing the re-read tree must give the same
-// text.
+// crashing, hanging or reading out of bounds, and every string the reader made
+// must end in '\0'. When every name in the tree can be written back
+// unambiguously, writing the re-read tree must give the same text.
 #include "xml/XmlElement.h"
 
 #include <QString>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -37,6 +38,26 @@ bool writable(const XmlElement& e)
     return true;
 }
 
+// Every string the reader made ends in '\0', as every QString does.
+void checkEnds(const XmlElement& root)
+{
+    std::vector<const XmlElement*> work{&root};
+    auto ends = [](const QString& s) {
+        if (!s.isNull() && s.utf16()[s.size()] != 0) std::abort();
+    };
+    while (!work.empty()) {
+        const XmlElement* e = work.back();
+        work.pop_back();
+        ends(e->name);
+        ends(e->text);
+        for (const auto& a : e->attributes) {
+            ends(a.first);
+            ends(a.second);
+        }
+        for (const XmlElement& c : e->children) work.push_back(&c);
+    }
+}
+
 void check(const QString& input)
 {
     // Check must agree with Parse; a refused text leaves no children.
@@ -45,6 +66,7 @@ void check(const QString& input)
     const bool parsed = tree.Parse(input, &parseError);
     if (XmlElement::Check(input, &checkError) != parsed || checkError != parseError) std::abort();
     if (!parsed && (tree.ChildCount() != 0 || parseError.isEmpty())) std::abort();
+    checkEnds(tree);
     const QString written = tree.ToString();
     // The written text drops the texts of elements with children, so its
     // copies can outgrow its own (smaller) size: only a re-read it takes is

@@ -1,6 +1,7 @@
 #include "xml/XmlElement.h"
 
 #include <QStringView>
+#include <QtAlgorithms>
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -8,6 +9,10 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <tuple>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Everything that walks a tree (copy, destruction, writing, merging) does it
 // with an explicit work list instead of recursion, so a reply nested a few
@@ -22,6 +27,25 @@ inline bool isSpace(QChar c) { return c.isSpace(); }
 inline qsizetype nameEnd(const QChar* p, qsizetype from, qsizetype n, char16_t other)
 {
     while (from < n && p[from] != u'>' && p[from] != other && !isSpace(p[from])) ++from;
+    return from;
+}
+
+// The first ch in p[from, n), or n. Tags are mostly a few characters apart:
+// those are looked at one by one, longer runs eight characters a step, all
+// inline.
+inline qsizetype findChar(const QChar* p, qsizetype from, qsizetype n, char16_t ch)
+{
+    for (const qsizetype near = std::min(n, from + 8); from < near; ++from)
+        if (p[from] == ch) return from;
+#if defined(__SSE2__)
+    const __m128i needle = _mm_set1_epi16(short(ch));
+    for (; from + 8 <= n; from += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
+        if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi16(chars, needle)))
+            return from + qCountTrailingZeroBits(uint(hits)) / 2;
+    }
+#endif
+    while (from < n && p[from] != ch) ++from;
     return from;
 }
 
@@ -417,6 +441,9 @@ XmlArena::~XmlArena()
 
 // ---------------------------------------------------------------- XmlChildren
 
+static_assert(sizeof(XmlChildren) == 24, "a child list is three words");
+constexpr size_t kMaxListCapacity = size_t(1) << 29;  // what m_cap can hold
+
 void XmlChildren::drop(std::uintptr_t item) noexcept
 {
     if (!(item & 1)) return;  // stored in an arena: it goes with its arena
@@ -547,6 +574,7 @@ XmlChildren& XmlChildren::operator=(const XmlChildren& o)
 void XmlChildren::reserve(size_t n)
 {
     if (n <= m_size || (m_cap && n <= m_cap)) return;
+    if (n >= kMaxListCapacity) throw std::bad_alloc();
     auto* items = static_cast<std::uintptr_t*>(std::malloc(n * sizeof(std::uintptr_t)));
     if (!items) throw std::bad_alloc();
     if (m_size) std::memcpy(items, m_items, m_size * sizeof(std::uintptr_t));
@@ -853,23 +881,15 @@ Walk walk(QStringView all, Sink& sink)
     stack.reserve(16);
     const auto full = [&stack] { return stack.size() >= size_t(XmlElement::kMaxDepth); };
     auto skipPastGt = [&](qsizetype from) {
-        const qsizetype near = std::min(n, from + 16);
-        while (from < near && p[from] != u'>') ++from;
-        if (from < near) return from + 1;
-        qsizetype gt = near < n ? all.indexOf(u'>', near) : -1;
-        return gt < 0 ? n : gt + 1;
+        const qsizetype gt = findChar(p, from, n, u'>');
+        return gt < n ? gt + 1 : n;
     };
 
     qsizetype i = 0;
     while (i < n) {
-        // Seek the next tag. Tags are usually a few characters apart: look at
-        // those directly before handing a long run of text to the vectorised
-        // search.
-        qsizetype lt = i;
-        const qsizetype near = std::min(n, i + 16);
-        while (lt < near && p[lt] != u'<') ++lt;
-        if (lt == near) lt = near < n ? all.indexOf(u'<', near) : -1;
-        if (lt < 0) break;
+        // Seek the next tag.
+        const qsizetype lt = findChar(p, i, n, u'<');
+        if (lt == n) break;
         sink.clearPending();
         i = lt + 1;
 
@@ -902,8 +922,9 @@ Walk walk(QStringView all, Sink& sink)
         if (p[i] == u'>' || p[i] == u'/') {
             if (full()) return Walk::TooDeep;
             if (p[i] == u'>') {
-                sink.open(tagName, stack.empty());
+                const bool outermost = stack.empty();
                 stack.push_back(++i);
+                sink.open(tagName, outermost, i);
             } else {
                 sink.openAndClose(tagName, stack.empty());
                 i = skipPastGt(i + 1);
@@ -953,8 +974,9 @@ Walk walk(QStringView all, Sink& sink)
         if (ended) break;
         if (full()) return Walk::TooDeep;
         if (opened) {
-            sink.open(tagName, stack.empty());
+            const bool outermost = stack.empty();
             stack.push_back(++i);
+            sink.open(tagName, outermost, i);
         } else {
             sink.openAndClose(tagName, stack.empty());
             i = skipPastGt(i + 1);
@@ -968,7 +990,7 @@ struct CheckSink {
     void clearPending() {}
     void closeNothing() {}
     void close(QStringView) {}
-    void open(QStringView, bool) {}
+    void open(QStringView, bool, qsizetype) {}
     void openAndClose(QStringView, bool) {}
     void attribute(QStringView, QStringView) {}
 };
@@ -978,19 +1000,15 @@ struct CheckSink {
 namespace XmlDetail {
 
 // The characters of a parse's texts and names: chunks of Qt's own string
-// storage, each text copied (and decoded) once into the current chunk and
-// ended with '\0' like every QString, handed out as a QString slice that
-// references its chunk. A slice keeps only its chunk alive (at most kMaxChunk
-// characters), and changing it detaches it like any shared QString. The
-// references are counted per chunk here and taken in batches; what the parse
-// did not hand out is given back when it ends.
+// storage, each text copied once into the current chunk and ended with '\0'
+// like every QString, handed out as a QString slice that references its
+// chunk. A slice keeps only its chunk alive (at most kMaxChunk characters, or
+// the one text it holds), and changing it detaches it like any shared QString.
+// The references are counted per chunk here and taken in batches; what the
+// parse did not hand out is given back when it ends.
 class TextPool {
 public:
-    // amps: where src has an '&', in order; every text handed in is a piece
-    // of src.
-    TextPool(XmlArena* arena, const QString& src, const std::vector<qsizetype>& amps)
-        : m_arena(arena), m_src(src.constData()), m_amps(amps)
-    {}
+    explicit TextPool(XmlArena* arena) : m_arena(arena) {}
     TextPool(const TextPool&) = delete;
     TextPool& operator=(const TextPool&) = delete;
 
@@ -1000,35 +1018,36 @@ public:
         qsizetype size;
     };
 
-    // raw decoded as text or attribute value; an empty text is a null
-    // string, an empty attribute value an empty one (as the reader always gave).
-    QString text(QStringView raw, bool attribute)
+    // n characters copied as they are; a text of none is a null string.
+    QString text(const char16_t* chars, qsizetype n) { return n ? slice(put(QStringView(chars, n))) : QString(); }
+    // raw decoded as an attribute value; an empty value is an empty string
+    // (as the reader always gave).
+    QString attribute(QStringView raw)
     {
-        if (raw.isEmpty()) return attribute ? raw.toString() : QString();
-        return slice(put(raw, true, attribute));
+        const qsizetype n = raw.size();
+        if (!n) return raw.toString();
+        const int c = room(n + 1);
+        Chunk& k = m_chunks[size_t(c)];
+        char16_t* out = k.data + k.used;
+        const qsizetype w = decodeInto(raw, true, reinterpret_cast<QChar*>(out), [raw](qsizetype from) {
+            const qsizetype amp = raw.indexOf(u'&', from);
+            return amp < 0 ? raw.size() : amp;
+        });
+        out[w] = u'\0';
+        k.used += w + 1;
+        return slice({c, out, w});
     }
     // raw copied as it is.
-    Slice put(QStringView raw, bool decode = false, bool attribute = false)
+    Slice put(QStringView raw)
     {
         const qsizetype n = raw.size();
         const int c = room(n + 1);
         Chunk& k = m_chunks[size_t(c)];
         char16_t* out = k.data + k.used;
-        qsizetype w = n;
-        const qsizetype start = raw.data() - m_src;
-        const size_t first = decode ? firstAmp(start, start + n) : m_amps.size();
-        if (first == m_amps.size() || m_amps[first] >= start + n) {
-            std::memcpy(out, raw.data(), size_t(n) * sizeof(QChar));
-        } else {
-            size_t a = first;
-            w = decodeInto(raw, attribute, reinterpret_cast<QChar*>(out), [&](qsizetype from) {
-                while (a < m_amps.size() && m_amps[a] < start + from) ++a;
-                return a == m_amps.size() ? n : std::min(n, m_amps[a] - start);
-            });
-        }
-        out[w] = u'\0';
-        k.used += w + 1;
-        return {c, out, w};
+        std::memcpy(out, raw.data(), size_t(n) * sizeof(QChar));
+        out[n] = u'\0';
+        k.used += n + 1;
+        return {c, out, n};
     }
     QString slice(const Slice& s)
     {
@@ -1040,6 +1059,16 @@ public:
         ++k.handed;
         return QString(QStringPrivate(k.header, const_cast<char16_t*>(s.chars), s.size));
     }
+    // A chunk of cap characters that the caller fills itself, handed out
+    // through slice() like the others; never used for put().
+    std::pair<int, char16_t*> own(qsizetype cap)
+    {
+        auto [header, data] = StringData::allocate(cap);
+        if (!header) throw std::bad_alloc();
+        m_chunks.push_back({header, data, cap, cap, 0, 0});
+        m_arena->addChunk(header);
+        return {int(m_chunks.size()) - 1, data};
+    }
     // Gives back what was not handed out, and the pool's own reference.
     void settle()
     {
@@ -1048,20 +1077,6 @@ public:
     }
 
 private:
-    // The first '&' of src at or after start, or the end of m_amps, for a
-    // text ending at end. Texts come in document order of their ends, so
-    // a cursor moves forward to the first '&' past the end and back over
-    // those inside the text only.
-    size_t firstAmp(qsizetype start, qsizetype end)
-    {
-        if (end < m_lastEnd) m_cursor = size_t(std::lower_bound(m_amps.begin(), m_amps.end(), end) - m_amps.begin());
-        while (m_cursor < m_amps.size() && m_amps[m_cursor] < end) ++m_cursor;
-        m_lastEnd = end;
-        size_t first = m_cursor;
-        while (first > 0 && m_amps[first - 1] >= start) --first;
-        return first == m_cursor ? m_amps.size() : first;
-    }
-
     static constexpr int kBatch = 1 << 20;
     static constexpr qsizetype kFirstChunk = 256;
     static constexpr qsizetype kOwnChunk = 4096;  // a text this long gets a chunk of its own
@@ -1095,10 +1110,6 @@ private:
     }
 
     XmlArena* m_arena;
-    const QChar* m_src;
-    const std::vector<qsizetype>& m_amps;
-    size_t m_cursor = 0;  // the first '&' at or after m_lastEnd
-    qsizetype m_lastEnd = 0;
     std::vector<Chunk> m_chunks;
     int m_current = -1;
     qsizetype m_nextCap = kFirstChunk;
@@ -1115,7 +1126,8 @@ public:
         size_t h = size_t(v.size());
         for (QChar c : v) h = h * 31 + c.unicode();
         TextPool::Slice& slot = m_slots[(h ^ (h >> 9)) & (kSlots - 1)];
-        if (slot.chunk < 0 || QStringView(slot.chars, slot.size) != v) slot = m_pool.put(v);
+        if (slot.chunk < 0 || slot.size != v.size() || !std::equal(v.begin(), v.end(), slot.chars))
+            slot = m_pool.put(v);
         return m_pool.slice(slot);
     }
 
@@ -1139,12 +1151,7 @@ private:
 class XmlDetail::Builder {
 public:
     Builder(XmlElement& root, const QString& src)
-        : m_root(root),
-          m_src(src),
-          m_arena(XmlArena::create()),
-          m_amps(ampsOf(src)),
-          m_pool(m_arena, src, m_amps),
-          m_names(m_pool)
+        : m_root(root), m_src(src), m_arena(XmlArena::create()), m_pool(m_arena), m_names(m_pool)
     {
         m_open.reserve(16);
         m_scratch.reserve(64);
@@ -1160,22 +1167,57 @@ public:
     void clearPending() { m_pending.clear(); }
     // A closing tag with nothing open: the whole input is the root's text.
     void closeNothing() { m_root.text = m_src; }
+    // An element's text is its decoded content. The content of the outermost
+    // element is decoded once, when it closes or when an entity in it is
+    // reached, and is its text itself, ended with '\0' in place. Any other
+    // text is copied, from the input where its content holds no '&' (as it
+    // reads the same), from the decoded document where it does.
     void close(QStringView content)
     {
-        const Open o = m_open.back();
-        m_open.pop_back();
+        const Open& o = m_open.back();
+        XmlElement* e = o.e;
+        const qsizetype decodedStart = o.decodedStart;
         adoptChildren(o);
-        o.e->text = m_pool.text(content, false);
+        m_open.pop_back();
+        const qsizetype start = content.data() - m_src.constData();
+        const qsizetype end = start + content.size();
+        if (e != &m_root) {
+            if (m_raw <= start && nextAmp() >= end) {
+                e->text = m_pool.text(reinterpret_cast<const char16_t*>(m_src.constData()) + start, end - start);
+            } else {
+                const qsizetype decodedEnd = decodeTo(end);
+                e->text = m_pool.text(m_decoded + decodedStart, decodedEnd - decodedStart);
+            }
+            return;
+        }
+        const qsizetype decodedEnd = decodeTo(end);
+        const qsizetype n = decodedEnd - decodedStart;
+        m_decoded[decodedEnd] = u'\0';
+        m_decodedSize = decodedEnd + 1;
+        e->text = n ? m_pool.slice({m_decodedChunk, m_decoded + decodedStart, n}) : QString();
     }
-    void open(QStringView tagName, bool outermost)
+    // contentStart: where the element's content begins in the input.
+    void open(QStringView tagName, bool outermost, qsizetype contentStart)
     {
         XmlElement* e = start(tagName, outermost);
-        m_open.push_back({e, m_scratch.size()});
+        qsizetype decodedStart;
+        if (outermost) {
+            // What lies outside the outermost elements is nobody's text.
+            if (m_decodedCap < 0) m_decodedCap = m_src.size() - contentStart + 1;
+            m_raw = contentStart;
+            decodedStart = m_decodedSize;
+        } else if (nextAmp() >= contentStart) {
+            // Nothing shrinks up to here: the decoded place follows.
+            decodedStart = m_decodedSize + (contentStart - m_raw);
+        } else {
+            decodedStart = decodeTo(contentStart);
+        }
+        m_open.push_back({e, m_scratch.size(), decodedStart});
     }
     void openAndClose(QStringView tagName, bool outermost) { start(tagName, outermost)->text.clear(); }
     void attribute(QStringView attrName, QStringView rawValue)
     {
-        m_pending.emplace_back(m_names.get(attrName), m_pool.text(rawValue, true));
+        m_pending.emplace_back(m_names.get(attrName), m_pool.attribute(rawValue));
     }
     // Elements still open at the end keep the text they had.
     void finish()
@@ -1189,8 +1231,39 @@ public:
 private:
     struct Open {
         XmlElement* e;
-        size_t firstChild;  // in m_scratch
+        size_t firstChild;       // in m_scratch
+        qsizetype decodedStart;  // where its text begins in m_decoded
     };
+
+    // Decodes the input up to raw (a position just after a '>' or at a '<',
+    // which no entity spans, so the pieces decode as the whole would) onto
+    // the decoded document; returns its length.
+    qsizetype decodeTo(qsizetype raw)
+    {
+        // Made on first use: a parse refused on the way may never need it.
+        if (!m_decoded) std::tie(m_decodedChunk, m_decoded) = m_pool.own(m_decodedCap);
+        const QChar* src = m_src.constData();
+        while (m_raw < raw) {
+            const qsizetype run = std::min(raw, nextAmp()) - m_raw;
+            std::memcpy(m_decoded + m_decodedSize, src + m_raw, size_t(run) * sizeof(QChar));
+            m_decodedSize += run;
+            m_raw += run;
+            if (m_raw == raw) break;
+            QChar c;
+            const qsizetype len = matchEntity(m_src, m_raw, false, c);
+            m_decoded[m_decodedSize++] = len ? c.unicode() : u'&';
+            m_raw += len ? len : 1;
+        }
+        return m_decodedSize;
+    }
+    // The first '&' of the input at or after m_raw (its size when none).
+    qsizetype nextAmp()
+    {
+        if (m_nextAmp < m_raw) {
+            m_nextAmp = findChar(m_src.constData(), m_raw, m_src.size(), u'&');
+        }
+        return m_nextAmp;
+    }
 
     // With nothing open the root itself takes the tag, otherwise a new child
     // of the innermost open element does. A second top-level element re-opens
@@ -1230,16 +1303,16 @@ private:
 
     XmlElement& m_root;
     const QString& m_src;
-    static std::vector<qsizetype> ampsOf(QStringView src)
-    {
-        std::vector<qsizetype> amps;
-        for (qsizetype i = src.indexOf(u'&'); i >= 0; i = src.indexOf(u'&', i + 1)) amps.push_back(i);
-        return amps;
-    }
-
     XmlArena* m_arena;
-    std::vector<qsizetype> m_amps;  // where src has an '&'
     TextPool m_pool;
+    // The decoded content of the outermost elements, made once as the walk
+    // goes: every text is a piece of it.
+    char16_t* m_decoded = nullptr;
+    qsizetype m_decodedCap = -1;  // enough for all the outermost elements' content
+    int m_decodedChunk = -1;
+    qsizetype m_decodedSize = 0;
+    qsizetype m_raw = 0;       // the input is decoded up to here
+    qsizetype m_nextAmp = -1;  // see nextAmp()
     NameCache m_names;
     std::vector<Open> m_open;
     std::vector<std::uintptr_t> m_scratch;  // children of the open elements, in order

@@ -92,11 +92,13 @@ private:
 
     std::uintptr_t* m_items = nullptr;  // low bit set: a heap element this list owns
     std::uint32_t m_size = 0;
-    std::uint32_t m_cap = 0;      // capacity of an array this list owns; 0: none, or the arena's
-    XmlArena* m_arena = nullptr;  // where the items without the low bit live
-    bool m_resident = false;      // this list is part of an element stored in an arena
-    bool m_holdsRef = false;      // this list keeps m_arena alive
-    bool m_anyOwned = false;      // some item is (or was) a heap element of this list
+    // The capacity and the flags share one word: every element has a list,
+    // and a large reply has millions of elements.
+    std::uint32_t m_cap : 29 = 0;  // capacity of an array this list owns; 0: none, or the arena's
+    bool m_resident : 1 = false;   // this list is part of an element stored in an arena
+    bool m_holdsRef : 1 = false;   // this list keeps m_arena alive
+    bool m_anyOwned : 1 = false;   // some item is (or was) a heap element of this list
+    XmlArena* m_arena = nullptr;   // where the items without the low bit live
 };
 
 class XmlElement {

@@ -149,6 +149,30 @@ TEST(XmlLifetime, ParsedStringsAreWholeQStrings)
     EXPECT_EQ(e.children[2].text, "x>y");
 }
 
+// Every parsed string ends in '\0', whichever way its characters were
+// stored: the outermost text decoded in place, texts copied from the input
+// or from the decoded document, one outermost element after another.
+TEST(XmlLifetime, EveryParsedStringEndsInZero)
+{
+    for (const char* input : {"<r>&lt;<a v='&amp;'>1</a><b>&amp;<c>2</c></b>&gt;</r>",
+                              "<a>&amp;1</a><b><c>&gt;</c>x</b>", "<a>x</a><b><c>1</c>", "<a>&amp;</a>"}) {
+        SCOPED_TRACE(input);
+        const XmlElement root(U(input));
+        std::vector<const XmlElement*> work{&root};
+        while (!work.empty()) {
+            const XmlElement* e = work.back();
+            work.pop_back();
+            std::vector<const QString*> strings{&e->name, &e->text};
+            for (const auto& a : e->attributes) strings.insert(strings.end(), {&a.first, &a.second});
+            for (const QString* s : strings) {
+                if (s->isNull()) continue;
+                EXPECT_EQ(s->utf16()[s->size()], 0) << s->toStdString();
+            }
+            for (const XmlElement& c : e->children) work.push_back(&c);
+        }
+    }
+}
+
 // A large parse freed in one piece, with children appended to some of its
 // elements and others taken out first, leaves nothing behind (the leak
 // checker of the sanitizer build) and what was taken out whole; the next

@@ -119,6 +119,18 @@ const ParseCase kTextEntities[] = {
     {"AllFiveNamed", "<a>&gt;&lt;&amp;&quot;&apos;</a>", R"(a"><&"'")"},
     {"ParentTextDecodedToo", "<a><b>&lt;</b></a>", R"(a"<b><</b>"{b"<"})"},
     {"NumericAndUnknownKept", "<a>&#60;&foo;&</a>", R"(a"&#60;&foo;&")"},
+    // A parent's text decodes its children's tags with the text's rules,
+    // attribute values included; texts before, between and after entities
+    // at every level.
+    {"ChildTagDecodedInParentText", R"(<r><a v="&gt;&amp;">x</a></r>)", R"(r"<a v=">&">x</a>"{a[v=&gt;&]"x"})"},
+    {"EntitiesAroundPlainChildren", "<r>&lt;<a>1</a><b>&amp;</b><c>2</c>&gt;</r>",
+     R"(r"<<a>1</a><b>&</b><c>2</c>>"{a"1",b"&",c"2"})"},
+    {"EntityTwoLevelsDown", "<r><a><b>&amp;</b></a><c>3</c></r>", R"(r"<a><b>&</b></a><c>3</c>"{a"<b>&</b>"{b"&"},c"3"})"},
+    {"LoneAmpersandBeforeEntity", "<r>a & b<x>&amp;</x></r>", R"(r"a & b<x>&</x>"{x"&"})"},
+    {"NonAsciiAroundNestedEntities", "<r><п>ж&amp;ё</п>ё&lt;</r>", R"(r"<п>ж&ё</п>ё<"{п"ж&ё"})"},
+    {"SecondOutermostDecodedOnItsOwn", "<a>&amp;1</a> &lt; <b><c>&gt;</c>&quot;</b>", R"(b"<c>></c>""{c">"})"},
+    {"SecondOutermostLeftOpenKeepsFirstText", "<a>&amp;x</a><b><c>1</c>", R"(b"&x"{c"1"})"},
+    {"EntityInTextOutsideOutermost", "&amp; <a>t&lt;</a> &amp;", R"(a"t<")"},
 };
 // clang-format on
 INSTANTIATE_TEST_SUITE_P(TextEntities, XmlParseTable, testing::ValuesIn(kTextEntities), CaseName<ParseCase>);
