@@ -6,22 +6,10 @@
 #include "bus/TreeRecords.h"
 #include <QTreeWidget>
 #include <QWidget>
-#include <map>
-#include <tuple>
+#include <unordered_map>
 
 class QTabBar;
 class CTreeView;
-
-// Orders node keys by all six words: nodes a plug-in grafts below two server
-// folders agree in id and source and differ only in the second triple, and
-// each must stay a node of its own.
-struct TreeKeyLess {
-    bool operator()(const DocumentKey& a, const DocumentKey& b) const
-    {
-        return std::tie(a.id, a.source, a.extra, a.id2, a.source2, a.extra2) <
-               std::tie(b.id, b.source, b.extra, b.id2, b.source2, b.extra2);
-    }
-};
 
 // The tree control: builds nothing itself; reports drops and edits to its view.
 class CTreeCtrl : public QTreeWidget {
@@ -97,7 +85,7 @@ private:
     const TreeImageList* m_images = nullptr;
     TreeItemList m_items;  // the last "SetTreeData"
     TreeItemList m_shown;  // the nodes the tree was built from
-    std::map<DocumentKey, QTreeWidgetItem*, TreeKeyLess> m_byKey;
+    std::unordered_map<DocumentKey, QTreeWidgetItem*, DocumentKeyHash, DocumentKeySame> m_byKey;
     int m_builds = 0;  // counts rebuilds: an item from before a change is gone
     TreeSplitterData m_splitter;
 };

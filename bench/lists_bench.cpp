@@ -7,13 +7,12 @@
 #include "bus/BusApi.h"
 #include "Main/lists/GridContainer.h"
 #include "Main/model/lists/ReplyRows.h"
+#include "bench/wire_session.h"
 #include "QUOR/HostBus.h"
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <algorithm>
 #include <dlfcn.h>
 
 namespace {
@@ -114,28 +113,6 @@ BENCHMARK(BM_ReplyToPaintedRows)->Arg(0)->Arg(1)->ArgNames({"cached"})->Unit(ben
 
 namespace {
 
-// Resident size in kB: now, and the peak since the last reset.
-long StatusKb(const char* field)
-{
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return -1;
-    char line[256];
-    long kb = -1;
-    const size_t n = std::strlen(field);
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, field, n) == 0) kb = std::atol(line + n + 1);
-    std::fclose(f);
-    return kb;
-}
-
-void ResetPeak()
-{
-    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
-}
-
 // A hostile page: 1 000 000 rows where 500 were asked, from the reply text
 // (held by the worker as it came) to the list's rows. The rows past the page
 // are cut from the text before it is parsed, so what the list adds to the
@@ -160,12 +137,12 @@ void BM_MillionRowReplyResidentSize(benchmark::State& state)
     for (auto _ : state) {
         QString reply = text;  // the worker's own copy
         reply.detach();
-        const long before = StatusKb("VmRSS:");
-        ResetPeak();
+        const long before = WireBench::StatusKb("VmRSS:");
+        WireBench::ResetPeak();
         Main::CapReplyRows(reply, CGridContainer::kPageSize);
         list.ApplyData(XmlElement(reply));
-        peak = StatusKb("VmHWM:") - before;
-        grown = StatusKb("VmRSS:") - before;
+        peak = WireBench::StatusKb("VmHWM:") - before;
+        grown = WireBench::StatusKb("VmRSS:") - before;
     }
     state.counters["rows_kept"] = double(list.LastRows().size());
     state.counters["reply_MB"] = double(text.size() * 2) / 1e6;
@@ -173,5 +150,53 @@ void BM_MillionRowReplyResidentSize(benchmark::State& state)
     state.counters["rss_peak_MB"] = double(peak) / 1e3;
 }
 BENCHMARK(BM_MillionRowReplyResidentSize)->Arg(10000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same hostile page from the wire: the fake server sends the million
+// rows packed, the built Communicator unpacks and decodes them, the list's
+// worker cuts the page and parses it, the list takes the rows. The resident
+// size is measured from before the request to the peak on the way, against
+// the reply's unpacked bytes (the aim: under twice those).
+void BM_MillionRowReplyFromTheWire(benchmark::State& state)
+{
+    static Setup setup;
+    static WireBench::Session wire;
+    static const std::string failure =
+        setup.library ? wire.Open(LISTS_BENCH_BIN_DIR, QStringLiteral(LISTS_BENCH_SEED)) : std::string(dlerror());
+    if (!failure.empty()) {
+        state.SkipWithError(failure.c_str());
+        return;
+    }
+    const int rows = int(state.range(0));
+    QByteArray raw;
+    {
+        QString text = Reply();
+        text.chop(int(QStringLiteral("</data></root>").size()));
+        raw = text.toUtf8();
+    }
+    raw.reserve(raw.size() + qsizetype(rows) * 50);
+    for (int i = 500; i < rows; ++i) raw += "<row><_id>" + QByteArray::number(i) + "</_id><_name>News</_name></row>";
+    raw += "</data></root>";
+    const TestServer::ReplyPlan answer = WireBench::PackedAnswer(raw);
+    CMainDocumentGridContainer list;
+    list.resize(1000, 700);
+    const XmlElement request(QStringLiteral("<root><limit>0,500</limit></root>"));
+    qsizetype cut = 0;
+    WireBench::Growth growth;
+    for (auto _ : state) {
+        wire.server.EnqueueFor(QStringLiteral("readGridXml"), answer);
+        growth.Start();
+        {
+            CGridContainer::PageReply page = CGridContainer::ReadPage(wire.handle, 2, request, false);
+            cut = page.cutRows;
+            if (!page.ok) state.SkipWithError("the read failed");
+            list.ApplyData(page.parsed);
+        }
+        growth.End();
+    }
+    state.counters["rows_kept"] = double(list.LastRows().size());
+    state.counters["rows_cut"] = double(cut);
+    growth.Report(state, raw.size());
+}
+BENCHMARK(BM_MillionRowReplyFromTheWire)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

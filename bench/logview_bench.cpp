@@ -3,11 +3,16 @@
 // labelled, the time's sort values), handed to the built "Grid" module's
 // view with "SetGridData" and sorted by the time column with "Resort". The
 // request itself is the server's time.
+#include "Main/admin/LogView.h"
 #include "Main/model/admin/LogRecords.h"
 #include "QUOR/HostBus.h"
+#include "bench/wire_session.h"
 #include "bus/BusApi.h"
+#include "xcontrols/ModalSeam.h"
 #include "xcontrols/EmbeddedView.h"
+#include <QCoreApplication>
 #include <QWidget>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
@@ -48,7 +53,9 @@ int Send(EmbeddedView& grid, const char16_t* command, int value = 0, int value2 
     return grid.Send(d);
 }
 
-void BM_LogReplyToSortedGrid(benchmark::State& state)
+// Fresh bus tables with a "System" stand-in and the built "Grid" module on
+// them; false when it cannot be loaded (dlerror says why).
+bool OpenGridModule()
 {
     HostBus::BusClearTables();
     static SystemStandIn system;
@@ -56,13 +63,19 @@ void BM_LogReplyToSortedGrid(benchmark::State& state)
     SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
                 HostBus::BusReleaseHandle);
     static void* library = dlopen(LOGVIEW_BENCH_BIN_DIR "/DLL/Grid.so", RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        state.SkipWithError(dlerror());
-        return;
-    }
+    if (!library) return false;
     reinterpret_cast<SetPointersFn>(dlsym(library, "SetPointers"))(HostBus::BusSend, HostBus::BusRegister,
                                                                    HostBus::BusFind, HostBus::BusAllocateHandle,
                                                                    HostBus::BusReleaseHandle);
+    return true;
+}
+
+void BM_LogReplyToSortedGrid(benchmark::State& state)
+{
+    if (!OpenGridModule()) {
+        state.SkipWithError(dlerror());
+        return;
+    }
     QWidget dialog;
     dialog.resize(756, 484);
     Owner owner;
@@ -86,5 +99,59 @@ void BM_LogReplyToSortedGrid(benchmark::State& state)
     state.counters["rows"] = double(state.range(0));
 }
 BENCHMARK(BM_LogReplyToSortedGrid)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The log view opened on 100 000 entries from the wire: the fake server sends
+// them packed, the built Communicator unpacks and decodes them, the view
+// makes its rows and hands them to the grid, which sorts them. The resident
+// size is measured from before the view opens to the peak on the way and to
+// what stays while it shows, against the reply's unpacked bytes.
+void BM_LogReplyFromTheWire(benchmark::State& state)
+{
+    static WireBench::Session wire;
+    static const std::string failure = OpenGridModule()
+                                           ? wire.Open(LOGVIEW_BENCH_BIN_DIR, QStringLiteral(LOGVIEW_BENCH_SEED))
+                                           : std::string(dlerror());
+    if (!failure.empty()) {
+        state.SkipWithError(failure.c_str());
+        return;
+    }
+    const QByteArray raw = Reply(int(state.range(0))).toUtf8();
+    const TestServer::ReplyPlan answer = WireBench::PackedAnswer(raw);
+    QWidget frame;
+    // The view once on an empty log first: what its first opening in a
+    // process costs (widgets, fonts, the grid's window) is not the reply's.
+    wire.server.EnqueueFor(QStringLiteral("readLogs"), WireBench::PackedAnswer("<root></root>"));
+    ModalSeam::SetResponder([](ModalRequest&) { return int(IDOK); });
+    {
+        CLogView empty(&frame);
+        empty.sessionHandle = wire.handle;
+        empty.DoModal();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    size_t rows = 0;
+    WireBench::Growth growth;
+    for (auto _ : state) {
+        wire.server.EnqueueFor(QStringLiteral("readLogs"), answer);
+        growth.Start();
+        {
+            CLogView view(&frame);
+            view.sessionHandle = wire.handle;
+            // The view reads the log as it opens; it is measured while it shows.
+            ModalSeam::SetResponder([&](ModalRequest&) {
+                rows = view.Rows().size();
+                growth.NoteKept();
+                return int(IDOK);
+            });
+            view.DoModal();
+        }
+        growth.End();
+        // The grid's window goes with the event loop's next turn, as in the program.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ModalSeam::SetResponder({});
+    state.counters["rows"] = double(rows);
+    growth.Report(state, raw.size());
+}
+BENCHMARK(BM_LogReplyFromTheWire)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -24,6 +24,30 @@ struct DocumentKey {
 static_assert(sizeof(DocumentKey) == 24, "DocumentKey is six 32-bit words");
 static_assert(offsetof(DocumentKey, id2) == 12);
 
+// Hash and equality over all six words, for unordered maps whose keys must
+// keep apart nodes that agree in id and source only (a plug-in's nodes grafted
+// below two server folders).
+struct DocumentKeyHash {
+    std::size_t operator()(const DocumentKey& k) const noexcept
+    {
+        const std::int32_t words[] = {k.id, k.source, k.extra, k.id2, k.source2, k.extra2};
+        std::uint64_t h = 0x9e3779b97f4a7c15ull;
+        for (const std::int32_t w : words) {
+            h ^= std::uint32_t(w);
+            h *= 0xff51afd7ed558ccdull;
+            h ^= h >> 32;
+        }
+        return std::size_t(h);
+    }
+};
+struct DocumentKeySame {
+    bool operator()(const DocumentKey& a, const DocumentKey& b) const noexcept
+    {
+        return a.id == b.id && a.source == b.source && a.extra == b.extra && a.id2 == b.id2 && a.source2 == b.source2 &&
+               a.extra2 == b.extra2;
+    }
+};
+
 using DocumentKeyList = std::vector<DocumentKey>;
 // Same length and, position by position, equal id and source.
 bool KeyListsEqual(const DocumentKeyList& a, const DocumentKeyList& b);

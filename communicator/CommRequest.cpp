@@ -155,6 +155,13 @@ CommRequest& CommRequest::operator=(CommRequest&& o) noexcept
 
 CommRequest::~CommRequest() { Release(); }
 
+void CommRequest::DropReply()
+{
+    m_body = QByteArray();
+    m_replyText = QString();
+    m_rawBytes = QByteArray();
+}
+
 void CommRequest::Release()
 {
     if (m_curl) curl_easy_cleanup(m_curl);
@@ -526,8 +533,9 @@ void CommRequest::ParseReply(const QByteArray& body)
 
     const qint64 packedLength = LeadingInt(GetValue(QStringLiteral("packed-length")));
     if (packedLength <= 0) {
-        // Not packed: the text as it came.
-        m_replyText = CommText::FromUtf8(split < 0 ? body : body.mid(split + 2));
+        // Not packed: the text as it came, decoded from the body in place.
+        const qsizetype start = split < 0 ? 0 : split + 2;
+        m_replyText = CommText::FromUtf8(body.constData() + start, body.size() - start);
         return;
     }
     const qint64 rawLength = LeadingInt(GetValue(QStringLiteral("raw-length")));

@@ -98,6 +98,10 @@ public:
     QString GetReplyText() const { return m_replyText; }
     QByteArray GetReplyBytes() const { return m_rawBytes; }
     const Head& GetHead() const { return m_head; }
+    // Lets go of the last reply's bytes and text; the head, the settings and
+    // the connection stay. A slot's request drops them once the caller has
+    // its copy, so a large reply lives no longer than its reader holds it.
+    void DropReply();
     void Release();
 
     const QString& Host() const { return m_host; }

@@ -340,6 +340,7 @@ CommRequest CommSession::Execute(const RequestText& text, const QByteArray& payl
     cursor.End();
 
     CommRequest result(request);
+    request.DropReply();
     m_pool.Release(slot);
     return result;
 }

@@ -147,11 +147,15 @@ void CLogView::ReadLogs()
     r.command = QStringLiteral("ReadLogs");
     r.text = Main::LogQueryText(query);
     r.errorKey = QStringLiteral("error_logs_get");
-    const Main::DialogReply reply = r.Run(this);
+    Main::DialogReply reply = r.Run(this);
     if (!reply.ok) return;  // the grid keeps its rows
-    m_rows = Main::LogRows(reply.text, eventTexts);
-    std::vector<GridRow> rows = m_rows;
-    GridCommand(u"SetGridData", 0, 0, &rows);
+    // A log may hold a great many entries: the old rows, the reply text and
+    // a copy of the rows for the grid (which copies them itself) are not
+    // kept beside the new rows.
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_rows = Main::LogRows(std::move(reply.text), eventTexts);
+    GridCommand(u"SetGridData", 0, 0, &m_rows);
     GridCommand(u"Resort");
 }
 

@@ -578,30 +578,46 @@ void CGridContainer::StartPending()
     StartReadThread(m_pending);
 }
 
-void CGridContainer::ReadThread(GridRequest request)
+CGridContainer::PageReply CGridContainer::ReadPage(BusHandle session, int folderId, const XmlElement& request,
+                                                   bool header)
 {
-    XmlElement root;
-    root.Merge(request.request);
-    QString text = root.ToString();
+    PageReply page;
+    QString text;
+    {
+        XmlElement root;
+        root.Merge(request);
+        text = root.ToString();
+    }
     DataStruct ask = MakeCommand(u"ReadGrid");
-    ask.value = request.key.id;
+    ask.value = folderId;
     ask.payload = &text;
     DataStruct reply = ask;
     reply.value = 0;
-    const bool sent = request.sessionHandle && Bus::Send(request.sessionHandle, &ask, &reply);
+    const bool sent = session && Bus::Send(session, &ask, &reply);
     // A reply that is not one whole element fails like a refusal (with no
     // server text to show): a part of a list must not stand for the list.
-    const bool ok = sent && reply.value == 1 && Main::IsWholeReply(text);
-    if (sent && reply.value == 1 && !ok) text.clear();
-    XmlElement parsed;
+    page.ok = sent && reply.value == 1 && Main::IsWholeReply(text);
+    if (!page.ok) {
+        if (!sent || reply.value != 1) page.error = std::move(text);
+        return page;
+    }
     // A page holds at most the rows asked for; the header's request asks
-    // for none (said only of pages).
-    const bool header = request.replyCommand == u"GetHeader";
-    qsizetype cut = ok ? Main::CapReplyRows(text, header ? 0 : kPageSize) : 0;
-    if (header) cut = 0;
-    if (ok) parsed = XmlElement(text);
-    PostReply(request.replyHandle, request.replyCommand, request.key, request.serial, ok, std::move(parsed),
-              ok ? QString() : text, true, cut);
+    // for none (said only of pages). The text is the only copy of the reply
+    // by now, so the cut is made in place, and the room it frees goes back
+    // before the parse.
+    const qsizetype cut = Main::CapReplyRows(text, header ? 0 : kPageSize);
+    if (!header) page.cutRows = cut;
+    if (cut > 0) text.squeeze();
+    page.parsed = XmlElement(text);
+    return page;
+}
+
+void CGridContainer::ReadThread(GridRequest request)
+{
+    PageReply page =
+        ReadPage(request.sessionHandle, request.key.id, request.request, request.replyCommand == u"GetHeader");
+    PostReply(request.replyHandle, request.replyCommand, request.key, request.serial, page.ok, std::move(page.parsed),
+              page.error, true, page.cutRows);
 }
 
 void CGridContainer::AcceptReply(const QString& command, const DocumentKey& key, int serial, bool ok,

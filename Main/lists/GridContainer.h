@@ -137,6 +137,17 @@ public:
     CFindControl* SearchBox() const { return m_find; }
     CPagesControl* Navigator() const { return m_pages; }
     // Workers of this container still running.
+    // What a worker makes of one read of a folder: the session's answer to
+    // "ReadGrid", refused unless it is one whole element, a page cut to the
+    // rows asked for before it is parsed (a header's request asks for none).
+    struct PageReply {
+        bool ok = false;
+        XmlElement parsed;  // ok: the reply
+        QString error;      // not ok: the server's text, if any
+        qsizetype cutRows = 0;
+    };
+    static PageReply ReadPage(BusHandle session, int folderId, const XmlElement& request, bool header);
+
     int RunningWorkers() const;
     // A worker's reply reached the GUI thread; the request waiting behind it
     // goes out then.

@@ -161,6 +161,7 @@ Main::FolderList Main::BuildFolderNodes(const XmlElement& rows, int rootFlag, in
 {
     FolderList built;
     built.folders.reserve(size_t(rows.ChildCount()));
+    built.index.reserve(size_t(rows.ChildCount()));
     TypeSettings types(sources.documentType);
     const auto pluginIndex = [&sources](const QString& name) {
         return sources.pluginIndex && !name.isEmpty() ? sources.pluginIndex(name) : -1;
@@ -168,6 +169,7 @@ Main::FolderList Main::BuildFolderNodes(const XmlElement& rows, int rootFlag, in
     // A row names its parent by id alone; the parent's key (its source says
     // whether a plug-in maps it) is known once every server row was read.
     std::unordered_map<int, DocumentKey> keyById;
+    keyById.reserve(size_t(serverRows > 0 ? serverRows : 0));
     std::vector<std::pair<size_t, int>> parentIds;  // position in the list, parent id
 
     for (int i = 0; i < rows.ChildCount(); ++i) {

@@ -74,20 +74,24 @@ void FolderTreeFeed::LoadFolderTree()
         m_index.clear();
         return;
     }
-    XmlElement rows;
-    QString failure;
-    if (!ReadServerRows(rows, rootFlag, failure)) {
-        // The box is no busy moment. The tree the user sees and the list
-        // behind it stay alike: both keep what they had.
-        wait.End();
-        Main::ShowErrorBox(m_sources.window, QStringLiteral("error_folders_get"), failure);
-        return;
+    {
+        // The parsed reply goes before the view is filled: it is several times
+        // the size of the nodes, and a large tree would hold both.
+        XmlElement rows;
+        QString failure;
+        if (!ReadServerRows(rows, rootFlag, failure)) {
+            // The box is no busy moment. The tree the user sees and the list
+            // behind it stay alike: both keep what they had.
+            wait.End();
+            Main::ShowErrorBox(m_sources.window, QStringLiteral("error_folders_get"), failure);
+            return;
+        }
+        const int serverRows = rows.ChildCount();
+        AddPluginRoots(rows, rootFlag);
+        Main::FolderList built = BuildNodes(rows, rootFlag, serverRows);
+        m_folders = std::move(built.folders);
+        m_index = std::move(built.index);
     }
-    const int serverRows = rows.ChildCount();
-    AddPluginRoots(rows, rootFlag);
-    Main::FolderList built = BuildNodes(rows, rootFlag, serverRows);
-    m_folders = std::move(built.folders);
-    m_index = std::move(built.index);
 
     FillTree(m_sources.tree, QString());
     SendKeys(m_sources.tree, u"SetExpandedItems", expanded);

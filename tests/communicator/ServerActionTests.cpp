@@ -285,6 +285,32 @@ TEST_F(ServerActionTest, RepliesReachTheCallersRecordAndString)
     }
 }
 
+// The session keeps nothing of a reply once its command has returned: a large
+// list page or log lives only as long as its reader holds it, and the reader
+// can cut it in place without a copy being made first.
+TEST_F(ServerActionTest, AReplysTextIsTheCallersAlone)
+{
+    const QByteArray rows = "<root><data><row>1</row><row>2</row></data></root>";
+    struct Case {
+        const char* name;
+        Call call;
+        ReplyPlan reply;
+    };
+    const std::vector<Case> cases = {
+        {"a list page, packed", {u"ReadGrid", 5}, ReplyPlan::Data(rows)},
+        {"a log, packed", {u"ReadLogs", 0, 0, 0, "q"}, ReplyPlan::Data(rows)},
+        {"a list page as it came", {u"ReadGrid", 5}, ReplyPlan::Raw("status=1\n\n" + rows)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Enqueue(c.reply);
+        QString text = c.call.text;
+        Send(c.call, text);
+        EXPECT_EQ(text, QString::fromUtf8(rows));
+        EXPECT_TRUE(text.isDetached()) << "the session still holds the reply";
+    }
+}
+
 TEST_F(ServerActionTest, CommandsThatLeaveOutAloneAndMoveDocumentsMessage)
 {
     server.Enqueue(ReplyPlan::Data("template", -4));

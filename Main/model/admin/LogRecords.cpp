@@ -48,9 +48,10 @@ std::int64_t Main::ReadSeconds(const QString& text)
     return negative ? -std::int64_t(value) : std::int64_t(value);
 }
 
-std::vector<GridRow> Main::LogRows(const QString& replyText, std::map<QString, QString>& labels)
+std::vector<GridRow> Main::LogRows(QString replyText, std::map<QString, QString>& labels)
 {
     const XmlElement root(replyText);
+    replyText = QString();
     const int count = root.children.size();
     const QString kTime = QStringLiteral("time"), kUser = QStringLiteral("userName"), kEvent = QStringLiteral("event"),
                   kDocument = QStringLiteral("documentName"), kFields = QStringLiteral("fields");

@@ -30,7 +30,9 @@ std::int64_t ReadSeconds(const QString& text);
 // One grid row of five cells per entry of the reply, in reply order. Event
 // names missing from labels are added with an empty label. The time cell's
 // sort value orders the rows by the time itself (its rank among the
-// reply's times, so 64-bit times order too); the others sort by text.
-std::vector<GridRow> LogRows(const QString& replyText, std::map<QString, QString>& labels);
+// reply's times, so 64-bit times order too); the others sort by text. The
+// text is let go of once it is parsed: a caller that moves it in does not
+// hold a large reply beside its rows.
+std::vector<GridRow> LogRows(QString replyText, std::map<QString, QString>& labels);
 
 }  // namespace Main

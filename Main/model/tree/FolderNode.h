@@ -7,6 +7,7 @@
 #include <QString>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 // Orders keys by all six words, so that nodes grafted below different server
 // folders stay apart even where their ids and sources agree.
@@ -18,8 +19,8 @@ struct DocumentKeyLess {
     }
 };
 
-// Node key -> position in the folder list.
-using FolderIndex = std::map<DocumentKey, int, DocumentKeyLess>;
+// Node key -> position in the folder list (looked up only, never walked in order).
+using FolderIndex = std::unordered_map<DocumentKey, int, DocumentKeyHash, DocumentKeySame>;
 // Folder key -> access flags (0x10 create, 0x2000 delete the folder, …).
 using FolderRights = std::map<DocumentKey, int, DocumentKeyLess>;
 
