@@ -27,7 +27,7 @@ export E2E_TOOLS="python3" E2E_SETTLE=2 E2E_SERVER_LOG=walk-relogin-server.log E
 export E2E_STEPS='
   shot() { sleep "$2"; import -window root "$OUT/walk-relogin-$1.png"; } &&
   white() { [ "$(import -window root -crop 1x1+"$1"+"$2" -depth 8 txt:- | grep -o "#[0-9A-F]\{6\}" | head -1)" = "#FFFFFF" ]; } &&
-  editor() { for _ in $(seq 1 100); do white 900 178 && return 0; sleep 0.2; done; return 1; } &&
+  editor() { white 900 178; } &&
   ask() { python3 "$ROOT/tests/QUOR/walk/server-ask.py" "$PORT" "$@"; } &&
   kept_out() { ! ask editor editor readContentTemplateExt id=100 >/dev/null 2>"$WORK/other.err" &&
     grep -q "The document is being edited by Administrator (admin)." "$WORK/other.err" ||
@@ -37,7 +37,7 @@ export E2E_STEPS='
   idle_past() { local heard now; heard="$(wc -l <"$SERVER_LOG")";
     for _ in $(seq 1 20); do sleep 22; now="$(wc -l <"$SERVER_LOG")"; [ "$now" = "$heard" ] && return 0; heard="$now"; done;
     echo "the server never went quiet for the idle time" >&2; return 1; } &&
-  editor && sleep 1 && shot 1-opened 0 &&
+  wait_until "the editor drawn" editor && shot 1-opened 1 &&
   xdotool mousemove 300 178 click 1 && xdotool key ctrl+a &&
   xdotool type --delay 30 "Typed before lunch" && xdotool mousemove 600 600 && shot 2-typed 0.5 &&
   idle_past && kept_out && shot 3-key-expired 0 &&
@@ -48,7 +48,7 @@ export E2E_STEPS='
   xdotool mousemove 300 178 click 1 && xdotool key ctrl+a && xdotool type --delay 30 "Saved again" &&
   xdotool key ctrl+s && wait_log writeDocument && xdotool mousemove 600 600 && shot 5-saved-again 1 &&
   title_is "Saved again" && kept_out &&
-  xdotool key ctrl+Return && wait_window "Change status" shown && wait_log unblock && sleep 0.3 &&
+  xdotool key ctrl+Return && wait_window "Change status" shown && wait_log unblock && wait_focus "Change status" &&
   xdotool key Escape && wait_window "Change status" gone && shot 6-closed 1'
 # The form read with its lock; the save meeting the expired key: the login
 # (the write is not repeated under the new key, which the lock does not
