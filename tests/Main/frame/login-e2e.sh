@@ -23,6 +23,7 @@
 #                opened, with the keyboard, then gone), changes X Y W H COMMAND
 #                (an area it redrew); $OUT, $SHOT, $PORT, $PROGRAM, $LINK, $WORK)
 #   E2E_OWN_SHOT set: the steps take the photograph themselves
+#                (steps that fail leave the screen as <picture>-failed.png)
 #   E2E_NEEDS    more files of bin/ the walk needs ("DLL/Vellamor.so")
 #   E2E_TOOLS    more commands it needs (skipped without them)
 #   E2E_AFTER    commands run after the walk while the server still runs
@@ -58,7 +59,7 @@ SHOT="$OUT/${E2E_PICTURE:-login-window.png}"
 PICK="${E2E_PICK:-70 113}"
 LINKED="${E2E_LINK+yes}"
 SETTLE="${E2E_SETTLE:-$([ -n "$LINKED" ] && echo 3 || echo 1)}"
-rm -f "$SHOT"
+rm -f "$SHOT" "${SHOT%.png}-failed.png"
 
 WORK="$(mktemp -d)"
 SERVER_PID=""
@@ -116,10 +117,11 @@ set -u
 # wait_log ACTION: waits for the server's line of that request, not for a time.
 . "$ROOT/tests/support/wait-log.sh"
 # Waits until a window with that exact name is on the screen (or gone); a
-# minute, as long as wait_log, since a loaded machine is slow, not wrong.
+# minute, as long as wait_log, since a loaded machine is slow, not wrong. A
+# window made and named but not yet mapped is not shown: it takes no focus.
 wait_window() {
   for _ in $(seq 1 600); do
-    if xdotool search --name "^$1\$" >/dev/null 2>&1; then [ "$2" = shown ] && return 0
+    if xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; then [ "$2" = shown ] && return 0
     else [ "$2" = gone ] && return 0; fi
     kill -0 "$pid" 2>/dev/null || { echo "wait_window: the program ended before \"$1\" was $2" >&2; return 1; }
     sleep 0.1
@@ -215,7 +217,11 @@ log_in() {
 }
 # The steps, then the photograph unless the steps took it.
 walk() {
-  eval "$STEPS" || return 1
+  eval "$STEPS" || {
+    import -window root "${SHOT%.png}-failed.png"
+    echo "the screen when the walk stopped: ${SHOT%.png}-failed.png" >&2
+    return 1
+  }
   [ -n "$OWN_SHOT" ] || import -window root "$SHOT"
 }
 status=1

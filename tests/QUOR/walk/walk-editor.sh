@@ -21,15 +21,20 @@ export E2E_LINK=id=920 E2E_PICTURE=walk-editor-12-saved.png E2E_NEEDS=DLL/Vellam
 export E2E_TOOLS="curl bzip2 python3" E2E_SETTLE=2 E2E_SERVER_LOG=walk-editor-server.log
 # Coordinates are those of the editor on the 1100x820 screen: the tabs under
 # the window's tab row, each tab's fields as the demo form places them, the
-# HTML field's toolbar above its page. The form is there once the HTML
-# field's page (white) fills its place. Each step waits for what it needs: a
+# HTML field's toolbar above its page. The form is there once the window has
+# its tab (its name drawn at 225 60, where the tab strip is blank before), the
+# HTML field's page (white) fills its place and both pages show their text (the
+# page field's note at 18 202, the HTML field's first line at 14 340): only
+# then do they take the keys typed. Each step waits for what it needs: a
 # dialog or drop-down open with the keyboard (dialog, opens), a dialog closed,
 # the picker's tree and list drawn, the button's script heard by the server.
 export E2E_STEPS='
   shot() { sleep "$2"; import -window root "$OUT/walk-editor-$1.png"; } &&
   click() { xdotool mousemove "$1" "$2" click 1; sleep "${3:-0.3}"; } &&
   white() { [ "$(import -window root -crop 1x1+"$1"+"$2" -depth 8 txt:- | grep -o "#[0-9A-F]\{6\}" | head -1)" = "#FFFFFF" ]; } &&
-  wait_until "the HTML field'\''s page drawn" white 500 600 && shot 1-page 1.5 &&
+  wait_until "the editor'\''s tab drawn" drawn 225 60 140 10 && wait_until "the HTML field'\''s page drawn" white 500 600 &&
+  wait_until "the page field'\''s note drawn" drawn 18 202 100 10 &&
+  wait_until "the HTML field'\''s text drawn" drawn 14 340 150 10 && shot 1-page 1 &&
   click 243 207 && xdotool key ctrl+a && xdotool type --delay 20 "Kept by the walk" &&
   click 500 450 && xdotool key ctrl+End && xdotool type --delay 20 " Typed by the walk. Home" &&
   xdotool key ctrl+shift+Left && dialog click 279 300 0 && wait_window "Link properties" shown &&

@@ -89,7 +89,7 @@ export E2E_STEPS='
   wait_until "the second connection'\''s tree drawn" tab2 && wait_until "its tree drawn" drawn 30 84 60 12 &&
   opens xdotool mousemove 277 8 click 1 && shot 3-help-menu 0.5 &&
   xdotool mousemove 325 53 click 1 && wait_window "About QUOR" shown && shot 4-about 3 &&
-  xdotool search --name "^About QUOR\$" windowfocus --sync && xdotool key Escape &&
+  xdotool search --onlyvisible --name "^About QUOR\$" windowfocus --sync && xdotool key Escape &&
   wait_window "About QUOR" gone &&
   opens xdotool mousemove 277 8 click 1 && xdotool mousemove 325 29 click 1 && browsed &&
   xdotool mousemove 9 90 click 1 && wait_until "the folder Generic list drawn" drawn 83 211 30 10 &&
