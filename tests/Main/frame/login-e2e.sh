@@ -46,7 +46,7 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
 BUILD="$(cd "${1:?build dir}" && pwd)"
-for tool in Xvfb import identify xdotool iconv ${E2E_WM:+xprop} ${E2E_TOOLS:-}; do
+for tool in Xvfb import identify xdotool xprop iconv ${E2E_TOOLS:-}; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }
 done
 BIN="$BUILD/bin"
@@ -167,7 +167,15 @@ drawn() {
 }
 # The program's windows now on the screen, its menus and pop-ups among them.
 shown_windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | sort; }
-new_window() { [ -n "$(comm -13 <(printf '%s\n' "$1") <(shown_windows))" ]; }
+# True when a window not among BEFORE is shown; a tool tip, which the pointer
+# resting on a control brings in its own time, does not count.
+new_window() {
+  local id
+  for id in $(comm -13 <(printf '%s\n' "$1") <(shown_windows)); do
+    xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP || return 0
+  done
+  return 1
+}
 # Runs the command (a click, a key, a pointer moved onto a submenu) and waits
 # until it opened a window of the program: the keys and clicks that follow go
 # to the menu or pop-up, not to the window beneath it, however long it takes.

@@ -26,7 +26,7 @@ export E2E_TOOLS="curl bzip2 python3" E2E_SETTLE=2 E2E_SERVER_LOG=walk-editor-se
 # HTML field's page (white) fills its place and both pages show their text (the
 # page field's note at 18 202, the HTML field's first line at 14 340): only
 # then do they take the keys typed. Each step waits for what it needs: a
-# dialog or drop-down open with the keyboard (dialog, opens), a dialog closed,
+# dialog or the calendar open with the keyboard (dialog, opens), a dialog closed,
 # the picker's tree and list drawn, the button's script heard by the server.
 export E2E_STEPS='
   shot() { sleep "$2"; import -window root "$OUT/walk-editor-$1.png"; } &&
@@ -46,7 +46,7 @@ export E2E_STEPS='
   click 174 124 1 &&
   click 320 197 && xdotool key ctrl+a && xdotool type --delay 20 "Every control, walked" &&
   opens click 962 197 0 && click 890 311 && xdotool key Escape && sleep 0.3 &&
-  opens click 250 242 0 && xdotool key Down Return && sleep 0.3 &&
+  click 250 242 && xdotool key Down Return && sleep 0.3 &&
   click 534 235 &&
   xdotool keydown ctrl mousemove 55 320 click 1 keyup ctrl && sleep 0.3 &&
   click 940 288 0 && wait_window "Select Color" shown && wait_focus "Select Color" && sleep 0.3 &&
