@@ -12,6 +12,7 @@
 #                the fake server's connection, this text after its host
 #                ("id=100"): straight to the login dialog, no folder picked
 #   E2E_PICK     "x y" of the folder clicked after opening the top one
+#   E2E_PICKED   the request that pick leads to ("readGridXml"), waited for
 #   E2E_SETTLE   seconds after the login (and the pick) before the steps
 #   E2E_STEPS    commands run then (they may use wait_window, wait_focus, log_in,
 #                wait_log and log_mark (tests/support/wait-log.sh: the server's
@@ -263,10 +264,13 @@ else
   if wait_window "Select connection" shown && wait_focus "Select connection"; then
     xdotool key Return
     # The window reads the tree's folders, then builds and paints.
-    if wait_window "Log in to the server" shown && log_in && wait_log readTreeXml; then
+    # The window reads the tree, then the users, and is ready once both came.
+    if wait_window "Log in to the server" shown && log_in && wait_log readTreeXml readUserList; then
       log_mark
       # Open the top folder of the tree, as a person would, once it is drawn,
-      # and pick a folder once its row is drawn.
+      # and pick a folder once its row is drawn: its row is then the chosen
+      # one (the selection's blue at the row's start), and the request the
+      # pick leads to (E2E_PICKED) is heard.
       read -r pick_x pick_y <<<"$PICK"
       if wait_until "the tree's top folder drawn" drawn 30 84 60 12; then
         sleep 0.3
@@ -274,8 +278,11 @@ else
         if wait_until "the folder at $PICK drawn" drawn $((pick_x - 15)) $((pick_y - 5)) 30 10; then
           sleep 0.3
           xdotool mousemove $PICK click 1
-          sleep "$SETTLE"
-          walk && status=0
+          if wait_until "the folder at $PICK chosen" colour_is 3 "$pick_y" "#308CC6" &&
+            { [ -z "$PICKED" ] || wait_log "$PICKED"; }; then
+            sleep "$SETTLE"
+            walk && status=0
+          fi
         fi
       fi
     fi
@@ -294,7 +301,7 @@ if ! env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY \
   QT_QPA_PLATFORM=xcb HOME="$HOME_DIR" TMPDIR="$HOME_DIR/tmp" XDG_RUNTIME_DIR="$HOME_DIR/runtime" \
   XDG_CONFIG_HOME="$HOME_DIR/config" PROGRAM="$PROGRAM" WORK="$WORK" SHOT="$SHOT" PICK="$PICK" SETTLE="$SETTLE" \
   STEPS="${E2E_STEPS:-true}" OUT="$OUT" OWN_SHOT="${E2E_OWN_SHOT:-}" PORT="$PORT" PORT2="$PORT2" QTWEBENGINE_DISABLE_SANDBOX=1 \
-  WM="${E2E_WM:-}" ROOT="$ROOT" SERVER_LOG="$WORK/server.log" \
+  WM="${E2E_WM:-}" ROOT="$ROOT" PICKED="${E2E_PICKED:-}" SERVER_LOG="$WORK/server.log" \
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}new_delete_type_mismatch=0" \
   LINK="${LINKED:+quor://admin@127.0.0.1:$PORT/${E2E_LINK:-}}" \
   ${E2E_ENV:-} bash "$ROOT/tests/support/xscreen.sh" "${E2E_SCREEN:-1100x820x24}" bash "$WORK/run.sh"; then
