@@ -9,7 +9,7 @@
 # The walk itself is the login's (tests/Main/frame/login-e2e.sh).
 set -euo pipefail
 BUILD="$(cd "${1:?build dir}" && pwd)"
-export E2E_PICTURE=list-context-menu.png E2E_PICK="56 90" E2E_SETTLE=2 E2E_PICKED=readGridXml E2E_OWN_SHOT=1
+export E2E_PICTURE=list-context-menu.png E2E_PICK="56 90" E2E_SETTLE=2 E2E_OWN_SHOT=1
 # The list's empty area reaches down to y 370.
 export E2E_STEPS='
   xdotool mousemove 600 300 click 3 && sleep 1 &&
