@@ -6,7 +6,10 @@
 # server dies and its program "could not connect to display").
 # A screen is handed on only once a client has connected to it: under load a
 # program once found its announced screen refusing it. A screen that takes no
-# client within 10 s is ended and another started, at most three times.
+# client within 10 s is ended and another started, at most three times. The
+# screen is not reset when its last client leaves (-noreset): a program
+# started just as the check's client left found it resetting and could not
+# open it.
 #   tests/support/xscreen.sh WIDTHxHEIGHTxDEPTH command [args...]
 # The command's exit status is the script's; 1 when the screen did not start.
 set -uo pipefail
@@ -20,7 +23,7 @@ trap '[ -n "$server" ] && kill "$server" 2>/dev/null; rm -rf "$dir"' EXIT
 start_screen() {
   rm -f "$dir/display"
   mkfifo "$dir/display"
-  Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp 3>"$dir/display" >"$dir/xvfb.out" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp -noreset 3>"$dir/display" >"$dir/xvfb.out" 2>&1 &
   server=$!
   display=""
   read -r -t 120 display <"$dir/display" || true

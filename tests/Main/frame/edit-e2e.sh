@@ -15,7 +15,7 @@
 set -euo pipefail
 BUILD="$(cd "${1:?build dir}" && pwd)"
 [ -e "$BUILD/bin/DLL/Vellamor.so" ] || { echo "not built: $BUILD/bin/DLL/Vellamor.so" >&2; exit 1; }
-export E2E_PICTURE=edit-saved.png E2E_PICK="80 126" E2E_SETTLE=2
+export E2E_PICTURE=edit-saved.png E2E_PICK="80 126" E2E_SETTLE=2 E2E_PICKED=readGridXml
 # The first row's id cell (a title cell is edited in place); the editor opens
 # inside the window, its title field focused with the text selected, so typing
 # replaces it.

@@ -12,12 +12,19 @@
 #                the fake server's connection, this text after its host
 #                ("id=100"): straight to the login dialog, no folder picked
 #   E2E_PICK     "x y" of the folder clicked after opening the top one
+#   E2E_PICKED   the request that pick leads to ("readGridXml"), waited for
 #   E2E_SETTLE   seconds after the login (and the pick) before the steps
-#   E2E_STEPS    commands run then (they may use wait_window, log_in, wait_log and
-#                log_mark (tests/support/wait-log.sh: the server's log, marked
-#                once the login's window has its tree, or its document's form
-#                with a link "id=..."), $OUT, $SHOT, $PORT, $PROGRAM, $LINK, $WORK)
+#   E2E_STEPS    commands run then (they may use wait_window, wait_focus, log_in,
+#                wait_log and log_mark (tests/support/wait-log.sh: the server's
+#                log, marked once the login's window has its tree, or its
+#                document's form with a link "id=..."), and wait for the state a
+#                step needs, not for a time: wait_until WHAT COMMAND... (a minute),
+#                pixel/colour_is/drawn (what the screen shows), opens COMMAND (a
+#                menu or pop-up it opened), dialog COMMAND and closed (a dialog it
+#                opened, with the keyboard, then gone), changes X Y W H COMMAND
+#                (an area it redrew); $OUT, $SHOT, $PORT, $PROGRAM, $LINK, $WORK)
 #   E2E_OWN_SHOT set: the steps take the photograph themselves
+#                (steps that fail leave the screen as <picture>-failed.png)
 #   E2E_NEEDS    more files of bin/ the walk needs ("DLL/Vellamor.so")
 #   E2E_TOOLS    more commands it needs (skipped without them)
 #   E2E_AFTER    commands run after the walk while the server still runs
@@ -30,7 +37,7 @@
 #   E2E_SCREEN   the virtual screen (default 1100x820x24)
 #   E2E_ENV      more of the program's environment ("QT_FONT_DPI=144")
 #   E2E_WM       a window manager's command, started on the screen before the
-#                program (the screen has none otherwise)
+#                program once it manages the screen (the screen has none otherwise)
 #   E2E_SECOND_SERVER  set: a second fake server with a store of its own
 #                (E2E_SECOND_SEED, else the same seed) and its own stored
 #                connection, the list's second; the steps see its port as
@@ -40,7 +47,7 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
 BUILD="$(cd "${1:?build dir}" && pwd)"
-for tool in Xvfb import xdotool iconv ${E2E_TOOLS:-}; do
+for tool in Xvfb import identify xdotool xprop iconv ${E2E_TOOLS:-}; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }
 done
 BIN="$BUILD/bin"
@@ -53,7 +60,7 @@ SHOT="$OUT/${E2E_PICTURE:-login-window.png}"
 PICK="${E2E_PICK:-70 113}"
 LINKED="${E2E_LINK+yes}"
 SETTLE="${E2E_SETTLE:-$([ -n "$LINKED" ] && echo 3 || echo 1)}"
-rm -f "$SHOT"
+rm -f "$SHOT" "${SHOT%.png}-failed.png"
 
 WORK="$(mktemp -d)"
 SERVER_PID=""
@@ -111,10 +118,11 @@ set -u
 # wait_log ACTION: waits for the server's line of that request, not for a time.
 . "$ROOT/tests/support/wait-log.sh"
 # Waits until a window with that exact name is on the screen (or gone); a
-# minute, as long as wait_log, since a loaded machine is slow, not wrong.
+# minute, as long as wait_log, since a loaded machine is slow, not wrong. A
+# window made and named but not yet mapped is not shown: it takes no focus.
 wait_window() {
   for _ in $(seq 1 600); do
-    if xdotool search --name "^$1\$" >/dev/null 2>&1; then [ "$2" = shown ] && return 0
+    if xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; then [ "$2" = shown ] && return 0
     else [ "$2" = gone ] && return 0; fi
     kill -0 "$pid" 2>/dev/null || { echo "wait_window: the program ended before \"$1\" was $2" >&2; return 1; }
     sleep 0.1
@@ -134,6 +142,79 @@ wait_focus() {
   echo "wait_focus: \"$1\" did not get the focus within 60s" >&2
   return 1
 }
+# Waits until the command succeeds: the state the next step needs (a pixel, a
+# file, a window), not a time; a minute, as long as wait_log. WHAT says what was
+# awaited when it does not come.
+wait_until() {
+  local what="$1" deadline=$((SECONDS + 60))
+  shift
+  while ! "$@" 2>/dev/null; do
+    kill -0 "$pid" 2>/dev/null || { echo "wait_until: the program ended before $what" >&2; return 1; }
+    [ "$SECONDS" -lt "$deadline" ] || { echo "wait_until: $what did not come within 60s" >&2; return 1; }
+    sleep 0.1
+  done
+}
+# The colour of the screen at X Y ("#FFFFFF").
+pixel() {
+  import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | grep -o "#[0-9A-F]\{6\}" | head -1
+}
+colour_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
+# True when the screen's area W x H at X Y shows more than one colour:
+# something (a row's text, a field, an icon) is drawn where it was blank.
+drawn() {
+  local colours
+  colours="$(import -window root -crop "$3x$4+$1+$2" +repage png:- 2>/dev/null | identify -format %k - 2>/dev/null)"
+  [ "${colours:-0}" -gt 1 ]
+}
+# The program's windows now on the screen, its menus and pop-ups among them.
+shown_windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | sort; }
+# True when a window not among BEFORE is shown; a tool tip, which the pointer
+# resting on a control brings in its own time, does not count.
+new_window() {
+  local id
+  for id in $(comm -13 <(printf '%s\n' "$1") <(shown_windows)); do
+    xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP || return 0
+  done
+  return 1
+}
+# Runs the command (a click, a key, a pointer moved onto a submenu) and waits
+# until it opened a window of the program: the keys and clicks that follow go
+# to the menu or pop-up, not to the window beneath it, however long it takes.
+opens() {
+  local before
+  before="$(shown_windows)"
+  "$@" || return 1
+  wait_until "a window opened by \"$*\"" new_window "$before"
+}
+# Runs the command (a click, a key) and waits until a window of the program it
+# opened holds the keyboard: a dialog, which the keys typed next reach. That
+# window is OPENED, for closed.
+dialog() {
+  local before
+  before="$(shown_windows)"
+  "$@" || return 1
+  wait_until "a dialog opened by \"$*\" with the keyboard" focus_in_new "$before"
+}
+focus_in_new() {
+  local focus
+  focus="$(xdotool getwindowfocus 2>/dev/null)" && comm -13 <(printf '%s\n' "$1") <(shown_windows) | grep -qx "$focus" &&
+    OPENED="$focus"
+}
+# Waits until the window dialog opened last is gone from the screen.
+closed() { wait_until "the dialog closed" not_shown "$OPENED"; }
+not_shown() { ! shown_windows | grep -qx "$1"; }
+# A fingerprint of what the screen's area W x H at X Y shows.
+area() { import -window root -crop "$3x$4+$1+$2" +repage rgb:- 2>/dev/null | md5sum; }
+# Runs the command and waits until the screen's area W x H at X Y shows
+# something else: a list filled, a picture redrawn.
+changes() {
+  local x="$1" y="$2" w="$3" h="$4" before
+  shift 4
+  before="$(area "$x" "$y" "$w" "$h")"
+  "$@" || return 1
+  wait_until "the area ${w}x$h+$x+$y changed by \"$*\"" changed_from "$before" "$x" "$y" "$w" "$h"
+}
+changed_from() { [ "$(area "$2" "$3" "$4" "$5")" != "$1" ]; }
 # Logs in at the dialog already on the screen; false when it never goes.
 log_in() {
   wait_focus "Log in to the server" || return 1
@@ -145,13 +226,25 @@ log_in() {
 }
 # The steps, then the photograph unless the steps took it.
 walk() {
-  eval "$STEPS" || return 1
+  eval "$STEPS" || {
+    import -window root "${SHOT%.png}-failed.png"
+    echo "the screen when the walk stopped: ${SHOT%.png}-failed.png" >&2
+    return 1
+  }
   [ -n "$OWN_SHOT" ] || import -window root "$SHOT"
 }
 status=1
 if [ -n "$WM" ]; then
   $WM >"$WORK/wm.out" 2>&1 &
-  sleep 1
+  wm=$!
+  # The program's windows are framed and placed only once the manager runs.
+  for _ in $(seq 1 600); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    kill -0 "$wm" 2>/dev/null || break
+    sleep 0.1
+  done
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" ||
+    { echo "the window manager did not start: $(cat "$WORK/wm.out")" >&2; exit 1; }
 fi
 if [ -n "$LINK" ]; then
   # The link names the stored connection: no list, the login dialog at once.
@@ -171,15 +264,27 @@ else
   if wait_window "Select connection" shown && wait_focus "Select connection"; then
     xdotool key Return
     # The window reads the tree's folders, then builds and paints.
-    if wait_window "Log in to the server" shown && log_in && wait_log readTreeXml; then
-      sleep 1.5
+    # The window reads the tree, then the users, and is ready once both came.
+    if wait_window "Log in to the server" shown && log_in && wait_log readTreeXml readUserList; then
       log_mark
-      # Open the top folder of the tree, as a person would, and pick a folder.
-      xdotool mousemove 9 90 click 1
-      sleep 0.5
-      xdotool mousemove $PICK click 1
-      sleep "$SETTLE"
-      walk && status=0
+      # Open the top folder of the tree, as a person would, once it is drawn,
+      # and pick a folder once its row is drawn: its row is then the chosen
+      # one (the selection's blue at the row's start), and the request the
+      # pick leads to (E2E_PICKED) is heard.
+      read -r pick_x pick_y <<<"$PICK"
+      if wait_until "the tree's top folder drawn" drawn 30 84 60 12; then
+        sleep 0.3
+        xdotool mousemove 9 90 click 1
+        if wait_until "the folder at $PICK drawn" drawn $((pick_x - 15)) $((pick_y - 5)) 30 10; then
+          sleep 0.3
+          xdotool mousemove $PICK click 1
+          if wait_until "the folder at $PICK chosen" colour_is 3 "$pick_y" "#308CC6" &&
+            { [ -z "$PICKED" ] || wait_log "$PICKED"; }; then
+            sleep "$SETTLE"
+            walk && status=0
+          fi
+        fi
+      fi
     fi
   fi
 fi
@@ -196,7 +301,7 @@ if ! env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY \
   QT_QPA_PLATFORM=xcb HOME="$HOME_DIR" TMPDIR="$HOME_DIR/tmp" XDG_RUNTIME_DIR="$HOME_DIR/runtime" \
   XDG_CONFIG_HOME="$HOME_DIR/config" PROGRAM="$PROGRAM" WORK="$WORK" SHOT="$SHOT" PICK="$PICK" SETTLE="$SETTLE" \
   STEPS="${E2E_STEPS:-true}" OUT="$OUT" OWN_SHOT="${E2E_OWN_SHOT:-}" PORT="$PORT" PORT2="$PORT2" QTWEBENGINE_DISABLE_SANDBOX=1 \
-  WM="${E2E_WM:-}" ROOT="$ROOT" SERVER_LOG="$WORK/server.log" \
+  WM="${E2E_WM:-}" ROOT="$ROOT" PICKED="${E2E_PICKED:-}" SERVER_LOG="$WORK/server.log" \
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}new_delete_type_mismatch=0" \
   LINK="${LINKED:+quor://admin@127.0.0.1:$PORT/${E2E_LINK:-}}" \
   ${E2E_ENV:-} bash "$ROOT/tests/support/xscreen.sh" "${E2E_SCREEN:-1100x820x24}" bash "$WORK/run.sh"; then

@@ -10,7 +10,7 @@
 # opened; the Mirevo panel and its "Open" button, which opens that document.
 # Each step is photographed (<build dir>/screenshots/walk-plugins-*.png), the
 # server's requests are checked in order (each step waits for its request in
-# the server's log, wait_log, then a moment for the painting), and after the walk: the browser got
+# the server's log, wait_log, and for what it needs drawn or open), and after the walk: the browser got
 # the manual's page, and the declined update left nothing installed or staged.
 #   tests/QUOR/walk/walk-plugins.sh <build dir>
 # The login itself is tests/Main/frame/login-e2e.sh's.
@@ -75,23 +75,34 @@ export E2E_STEPS='
     done
     [ -n "$address" ] && echo "$address" >"$PROGRAM/update-address" && cp "$U/quor-test-cert.pem" "$PROGRAM/update-ca.pem"
   }
-  xdotool mousemove 56 90 click 3 && shot 1-tree-menu 1 && xdotool key Escape && sleep 0.3 &&
+  # The second connection'\''s tab, the third tab (a document opened), the
+  # first row of a list, the panel'\''s first "Open": drawn where it was blank.
+  tab2() { drawn 225 60 140 10; }
+  tab3() { drawn 420 60 120 10; }
+  blank() { ! drawn "$@"; }
+  opens xdotool mousemove 56 90 click 3 && shot 1-tree-menu 0.5 && xdotool key Escape && sleep 0.3 &&
   prepare && log_mark &&
-  xdotool mousemove 47 8 click 1 && sleep 0.5 && xdotool mousemove 90 30 click 1 &&
-  wait_window "Select connection" shown && xdotool key Return &&
-  wait_window "Program update" shown && shot 2-update-offer 1 && xdotool key Escape &&
-  wait_window "Program update" gone && log_in && wait_log readTreeXml && sleep 1 &&
-  xdotool mousemove 277 8 click 1 && shot 3-help-menu 0.8 &&
+  opens xdotool mousemove 47 8 click 1 && xdotool mousemove 90 30 click 1 &&
+  wait_window "Select connection" shown && wait_focus "Select connection" && xdotool key Return &&
+  wait_window "Program update" shown && wait_focus "Program update" && shot 2-update-offer 1 && xdotool key Escape &&
+  wait_window "Program update" gone && log_in && wait_log readTreeXml &&
+  wait_until "the second connection'\''s tree drawn" tab2 && wait_until "its tree drawn" drawn 30 84 60 12 &&
+  opens xdotool mousemove 277 8 click 1 && shot 3-help-menu 0.5 &&
   xdotool mousemove 325 53 click 1 && wait_window "About QUOR" shown && shot 4-about 3 &&
-  xdotool search --name "^About QUOR\$" windowfocus --sync && xdotool key Escape &&
+  xdotool search --onlyvisible --name "^About QUOR\$" windowfocus --sync && xdotool key Escape &&
   wait_window "About QUOR" gone &&
-  xdotool mousemove 277 8 click 1 && sleep 0.5 && xdotool mousemove 325 29 click 1 && browsed &&
-  xdotool mousemove 9 90 click 1 && sleep 0.5 && xdotool mousemove 98 216 click 1 &&
-  wait_log execPlugin && wait_log execPlugin && shot 5-generic-list 1 &&
-  xdotool mousemove 350 153 click --repeat 2 --delay 120 1 && wait_log execPlugin && shot 6-generic-document 3 &&
-  xdotool key Escape && sleep 1 &&
-  xdotool mousemove 85 288 click 1 && wait_log quorscript && shot 7-mirevo-panel 2 &&
-  xdotool mousemove 426 148 click 1 && wait_log readContentTemplateExt && shot 8-mirevo-open 3 &&
+  opens xdotool mousemove 277 8 click 1 && xdotool mousemove 325 29 click 1 && browsed &&
+  xdotool mousemove 9 90 click 1 && wait_until "the folder Generic list drawn" drawn 83 211 30 10 &&
+  xdotool mousemove 98 216 click 1 &&
+  wait_log execPlugin && wait_log execPlugin && wait_until "the Generic list drawn" drawn 300 147 200 12 &&
+  shot 5-generic-list 1 &&
+  xdotool mousemove 350 153 click --repeat 2 --delay 120 1 && wait_log execPlugin &&
+  wait_until "the row'\''s document open" tab3 && shot 6-generic-document 2 &&
+  xdotool key Escape && wait_until "the row'\''s document closed" blank 420 60 120 10 &&
+  changes 405 140 45 16 xdotool mousemove 85 288 click 1 && wait_log quorscript &&
+  wait_until "the panel'\''s Open drawn" drawn 405 140 45 16 && shot 7-mirevo-panel 1 &&
+  xdotool mousemove 426 148 click 1 && wait_log readContentTemplateExt &&
+  wait_until "the panel'\''s document open" tab3 && shot 8-mirevo-open 2 &&
   xdotool key Escape && wait_log unblock'
 export E2E_EXPECT='*readTreeXml*challenge*login*readTreeXml*execPlugin*execPlugin*execPlugin*quorscript*readContentTemplateExt*unblock*logout*logout*'
 # The manual went to the browser as the documents' page (the window's, not

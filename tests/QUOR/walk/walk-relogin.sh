@@ -19,15 +19,17 @@ BUILD="$(cd "${1:?build dir}" && pwd)"
 rm -f "$BUILD"/screenshots/walk-relogin-*.png
 export E2E_LINK=id=100 E2E_PICTURE=walk-relogin-6-closed.png E2E_NEEDS="DLL/Vellamor.so" E2E_OWN_SHOT=1
 export E2E_TOOLS="python3" E2E_SETTLE=2 E2E_SERVER_LOG=walk-relogin-server.log E2E_SERVER_ARGS="--idle 20"
-# The title field lies at y 170–188 of the editor on the 1100x820 screen. The
-# walk waits until the server has heard nothing for longer than the idle time
-# (the client's keep-alive, every 54 s, may fall into a wait and start it
-# again): only then is the key surely gone. The second user asks the server
+# The title field lies at y 170–188 of the editor on the 1100x820 screen; the
+# editor is open once the window has its tab (its name drawn at 225 60) and
+# the title field (white) fills its place. The walk waits until the server
+# has heard nothing for longer than the idle time (the client's keep-alive,
+# every 54 s, may fall into a wait and start it again): only then is the key
+# surely gone. The second user asks the server
 # itself (server-ask.py, refused: exit 1, the server's words on stderr).
 export E2E_STEPS='
   shot() { sleep "$2"; import -window root "$OUT/walk-relogin-$1.png"; } &&
   white() { [ "$(import -window root -crop 1x1+"$1"+"$2" -depth 8 txt:- | grep -o "#[0-9A-F]\{6\}" | head -1)" = "#FFFFFF" ]; } &&
-  editor() { for _ in $(seq 1 100); do white 900 178 && return 0; sleep 0.2; done; return 1; } &&
+  editor() { drawn 225 60 100 10 && white 900 178; } &&
   ask() { python3 "$ROOT/tests/QUOR/walk/server-ask.py" "$PORT" "$@"; } &&
   kept_out() { ! ask editor editor readContentTemplateExt id=100 >/dev/null 2>"$WORK/other.err" &&
     grep -q "The document is being edited by Administrator (admin)." "$WORK/other.err" ||
@@ -37,7 +39,7 @@ export E2E_STEPS='
   idle_past() { local heard now; heard="$(wc -l <"$SERVER_LOG")";
     for _ in $(seq 1 20); do sleep 22; now="$(wc -l <"$SERVER_LOG")"; [ "$now" = "$heard" ] && return 0; heard="$now"; done;
     echo "the server never went quiet for the idle time" >&2; return 1; } &&
-  editor && sleep 1 && shot 1-opened 0 &&
+  wait_until "the editor drawn" editor && shot 1-opened 1 &&
   xdotool mousemove 300 178 click 1 && xdotool key ctrl+a &&
   xdotool type --delay 30 "Typed before lunch" && xdotool mousemove 600 600 && shot 2-typed 0.5 &&
   idle_past && kept_out && shot 3-key-expired 0 &&
@@ -48,7 +50,7 @@ export E2E_STEPS='
   xdotool mousemove 300 178 click 1 && xdotool key ctrl+a && xdotool type --delay 30 "Saved again" &&
   xdotool key ctrl+s && wait_log writeDocument && xdotool mousemove 600 600 && shot 5-saved-again 1 &&
   title_is "Saved again" && kept_out &&
-  xdotool key ctrl+Return && wait_window "Change status" shown && wait_log unblock && sleep 0.3 &&
+  xdotool key ctrl+Return && wait_window "Change status" shown && wait_log unblock && wait_focus "Change status" &&
   xdotool key Escape && wait_window "Change status" gone && shot 6-closed 1'
 # The form read with its lock; the save meeting the expired key: the login
 # (the write is not repeated under the new key, which the lock does not
