@@ -139,7 +139,12 @@ void CTreeCtrl::dropEvent(QDropEvent* e)
 
 void CTreeCtrl::mousePressEvent(QMouseEvent* e)
 {
+    // A click on the node only marked for the keys chooses it: the current
+    // node does not change, so nothing else would report it.
+    QTreeWidgetItem* marked = currentItem();
     QTreeWidget::mousePressEvent(e);
+    if (e->button() == Qt::LeftButton && marked && itemAt(e->position().toPoint()) == marked && currentItem() == marked)
+        m_view->ChooseMarked(marked);
     if (e->button() == Qt::RightButton) {
         QTreeWidgetItem* item = itemAt(e->position().toPoint());
         // A right click makes the clicked node the selected one, as a left click does.
@@ -184,6 +189,16 @@ void CTreeView::MakeFirstNodeCurrent()
     ++m_silent;
     m_tree->setCurrentItem(m_tree->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
     --m_silent;
+    m_marked = m_tree->currentItem();
+}
+
+void CTreeView::ChooseMarked(QTreeWidgetItem* item)
+{
+    // Only a node still marked and never chosen since: compared, never
+    // followed, as the tree may have been filled anew meanwhile.
+    if (!item || item != m_marked || item != m_tree->currentItem()) return;
+    m_marked = nullptr;
+    OnCurrentChanged(item);
 }
 
 CTreeView::CTreeView(QWidget* parent, bool withTabs) : QWidget(parent)
@@ -262,6 +277,7 @@ QTreeWidgetItem* CTreeView::ItemOf(const DocumentKey& key) const
 void CTreeView::OnCurrentChanged(QTreeWidgetItem* current)
 {
     if (m_silent) return;
+    m_marked = nullptr;
     if (const TreeItem* node = NodeOf(current)) {
         DataStruct d = MakeCommand(u"SelectItem");
         d.key = node->key;

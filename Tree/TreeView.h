@@ -57,6 +57,9 @@ public:
     // Makes the first node the current one without choosing it: nothing is
     // reported and nothing gets selected.
     void MakeFirstNodeCurrent();
+    // A click on the node MakeFirstNodeCurrent marked: it is chosen now, as
+    // a click on any other node would be.
+    void ChooseMarked(QTreeWidgetItem* item);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -79,7 +82,9 @@ private:
     QTabBar* m_tabs = nullptr;
     BusHandle m_handle = 0;
     BusHandle m_owner = 0;
-    int m_silent = 0;     // > 0 while the view changes the tree itself
+    int m_silent = 0;  // > 0 while the view changes the tree itself
+    // The node marked for the keys without being chosen; only compared.
+    QTreeWidgetItem* m_marked = nullptr;
     int m_style[4] = {};  // style words as given; the look does not depend on them
     bool m_emulateControl = false;
     const TreeImageList* m_images = nullptr;

@@ -378,6 +378,24 @@ TEST_F(TreeModule, TakingTheFocusMarksTheFirstFolderWithoutChoosingIt)
     }
 }
 
+// The folder marked for the keys is chosen by a click on it, once, as any
+// other folder is.
+TEST_F(TreeModule, AClickOnTheMarkedFolderChoosesIt)
+{
+    QTreeWidget* tree = ShownFolders();
+    ASSERT_TRUE(tree);
+    tree->setFocus(Qt::TabFocusReason);
+    ASSERT_NE(tree->currentItem(), nullptr);
+    owner.heard.clear();
+    const QPoint site = tree->visualItemRect(tree->currentItem()).center();
+    Click(tree->viewport(), Qt::LeftButton, site);
+    EXPECT_EQ(owner.Commands(), std::vector<QString>{"SelectItem"}) << "the click chose it";
+    EXPECT_EQ(tree->currentItem()->text(0), "Site");
+    Click(tree->viewport(), Qt::LeftButton, site);
+    EXPECT_EQ(owner.Commands(), std::vector<QString>{"SelectItem"}) << "a chosen folder is not chosen again";
+    tree->clearFocus();
+}
+
 // Right after the load no folder is current: every arrow lands on the first
 // folder, and Right opens it as well.
 TEST_F(TreeModule, TheFirstArrowAfterTheLoadLandsOnTheFirstFolder)
