@@ -27,7 +27,7 @@ export E2E_STEPS='
   xdotool type --delay 20 "Welcome again" && shot 6-editor 0.5 &&
   xdotool key ctrl+Return && wait_log writeDocument && wait_window "Change status" shown && sleep 0.3 &&
   xdotool key Escape && shot 7-saved 1.5 &&
-  xdotool mousemove 280 171 click 1 && sleep 0.5 && xdotool mousemove 25 34 click 1 && sleep 3 &&
+  xdotool mousemove 280 171 click 1 && sleep 0.5 && xdotool mousemove 25 34 click 1 && wait_log readContentTemplateParsed && sleep 2 &&
   xdotool type --delay 20 "Fresh news" && shot 8-new-document 0.5 &&
   xdotool key ctrl+Return && wait_log createDocument && wait_window "Change status" shown && sleep 0.3 &&
   xdotool key Escape && sleep 1'
