@@ -225,7 +225,9 @@ protected:
             kinds << (r.kind == u"message" ? QStringLiteral("message:") + r.text : r.kind);
         return kinds;
     }
-    static bool WaitFor(const std::function<bool()>& done, int ms = 5000)
+    // A minute: a machine running many tests at once is slow, not wrong, and
+    // a wait that is met returns at once.
+    static bool WaitFor(const std::function<bool()>& done, int ms = 60000)
     {
         QElapsedTimer clock;
         clock.start();

@@ -145,6 +145,9 @@ TEST_F(MoveRepositoryTest, TheListsDocumentsGoInOneRequestAndTheListReloads)
     ClearRecords();
     folderMoveFlags.clear();
     MoveTo(740, IDCANCEL);
+    // The window may have lost the focus on a loaded machine meanwhile (the
+    // offscreen window deactivated); the command acts on what has it.
+    Focus(list);
     EXPECT_TRUE(frame->OnCommand(CmdDocumentMove));
     EXPECT_EQ(folderMoveFlags, QList<int>{0})
         << "the dialog was shown; focus: "
