@@ -10,13 +10,17 @@
 set -euo pipefail
 WORD="Quagga$RANDOM"
 export E2E_LINK=id=620 E2E_PICTURE=htmlfield-editor.png E2E_NEEDS=DLL/Vellamor.so E2E_OWN_SHOT=1
-export E2E_TOOLS="curl bzip2" E2E_SETTLE=4
-# Into the field's page (the editor's layout on this screen), to its start,
-# then the word; Save is the editor's button.
+export E2E_TOOLS="curl bzip2"
+# Into the field's page once it shows its first line (the editor's layout on
+# this screen), to its start, then the word, which must show on that line
+# before Save (the editor's button); a refused save is made again
+# (htmlfield-save.sh).
 export E2E_STEPS="
-  xdotool mousemove ${FIELD_X:-500} ${FIELD_Y:-420} click 1 && sleep 0.5 && xdotool key ctrl+Home &&
-  xdotool type --delay 30 '$WORD ' && sleep 0.5 && import -window root \"\$SHOT\" &&
-  xdotool mousemove ${SAVE_X:-885} ${SAVE_Y:-749} click 1 && wait_log writeDocument"
+  . '$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/htmlfield-save.sh' &&
+  wait_until 'the field shows its first line' drawn 14 274 400 14 &&
+  xdotool mousemove ${FIELD_X:-500} ${FIELD_Y:-420} click 1 && xdotool key ctrl+Home &&
+  changes 14 274 400 14 xdotool type --delay 30 '$WORD ' && import -window root \"\$SHOT\" &&
+  save_until_written ${SAVE_X:-885} ${SAVE_Y:-749}"
 # The server's copy of the document, read over the wire as a logged-in user.
 export E2E_AFTER="
   python3 '$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../QUOR/walk/server-ask.py' \"\$PORT\" admin admin readDocument id=620 >\"\$WORK/reply\" &&
