@@ -184,7 +184,13 @@ void CGridView::InitGrid(const std::vector<ColumnDef>* defs, int frozen, int ann
 
 void CGridView::SetGridData(const std::vector<GridRow>* newRows)
 {
-    rows = newRows ? *newRows : std::vector<GridRow>();
+    // One copy of the sender's rows, made once the old ones are gone. (A
+    // conditional of the const rows and a fresh vector would be a const
+    // temporary, copied a second time into the rows.)
+    if (newRows != &rows) {
+        std::vector<GridRow>().swap(rows);
+        if (newRows) rows = *newRows;
+    }
     lastKey.Clear();
     // Each row numbers its own cells: a row shorter than the first one is
     // numbered as far as it goes.

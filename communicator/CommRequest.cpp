@@ -551,18 +551,24 @@ void CommRequest::ParseReply(const QByteArray& body)
         // Unpacked straight into the text, so that only the text is held.
         try {
             QStringDecoder decoder(QStringDecoder::Utf8);
+            // Room for the announced length at once: a text grown piece by
+            // piece leaves the room it outgrew behind, resident, beside it.
+            // UTF-8 never makes more UTF-16 units than bytes.
             QString text;
+            text.reserve(qsizetype(rawLength));
             const bool unpacked = CommPacking::UnpackStream(packed, rawLength, [&](const char* data, qsizetype n) {
                 text += decoder.decode(QByteArrayView(data, n));
                 return true;
             });
-            if (unpacked)
+            if (unpacked) {
+                text.squeeze();  // room left by characters of several bytes
                 m_replyText = std::move(text);
-            else
+            } else {
                 error = QStringLiteral(
                             "The server's reply was refused: its payload does not unpack to the "
                             "%1 bytes it announced.")
                             .arg(rawLength);
+            }
         } catch (const std::bad_alloc&) {
             error = QStringLiteral("The server's reply does not fit into memory.");
         }

@@ -1,8 +1,10 @@
 #include "Main/model/admin/LogRecords.h"
 #include "Main/model/DateTimeFormat.h"
 #include "xml/XmlElement.h"
+#include <QSet>
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 Main::LogEventTexts Main::LogEventKeys()
 {
@@ -48,40 +50,170 @@ std::int64_t Main::ReadSeconds(const QString& text)
     return negative ? -std::int64_t(value) : std::int64_t(value);
 }
 
-std::vector<GridRow> Main::LogRows(QString replyText, std::map<QString, QString>& labels)
-{
-    const XmlElement root(replyText);
-    replyText = QString();
-    const int count = root.children.size();
-    const QString kTime = QStringLiteral("time"), kUser = QStringLiteral("userName"), kEvent = QStringLiteral("event"),
-                  kDocument = QStringLiteral("documentName"), kFields = QStringLiteral("fields");
+namespace {
 
-    std::vector<std::int64_t> times(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) times[size_t(i)] = ReadSeconds(root.children[i].ChildText(kTime));
+// A cell's text in storage of its own: a text of a parse is a slice of the
+// parse's shared storage, and one kept slice would keep all of it alive.
+QString Own(const QString& text) { return text.isEmpty() ? QString() : QString(text.constData(), text.size()); }
+
+// The reply's rows: the outer element's children, each a span of the text.
+struct RowSpans {
+    qsizetype contentBegin = 0;   // past the outer element's start tag
+    std::vector<qsizetype> ends;  // past each child's end tag, in order
+};
+
+bool IsNameStart(QChar c) { return c.isLetter() || c == u'_'; }
+
+// The spans of the outer element's children when the text is plainly shaped:
+// white space around one outer element, tags without quotes, comments,
+// declarations or slashes but the closing and self-closing ones. Such a text
+// parses the same one row at a time as in one piece. Anything else (a text
+// cut short, a second outer element, markup the reader takes its own way)
+// answers false, and the reply is parsed whole.
+bool SplitRows(const QString& text, RowSpans& spans)
+{
+    const qsizetype n = text.size();
+    int depth = 0;
+    bool closed = false;
+    qsizetype pos = 0;
+    while (pos < n) {
+        const qsizetype lt = text.indexOf(u'<', pos);
+        if (depth == 0 && !QStringView(text).sliced(pos, (lt < 0 ? n : lt) - pos).trimmed().isEmpty()) return false;
+        if (lt < 0) break;
+        if (closed) return false;
+        const qsizetype gt = text.indexOf(u'>', lt + 1);
+        if (gt < 0) return false;
+        const QStringView tag = QStringView(text).sliced(lt + 1, gt - lt - 1);
+        const bool ending = tag.startsWith(u'/');
+        const bool empty = !ending && tag.endsWith(u'/');
+        const QStringView inner = tag.sliced(ending ? 1 : 0, tag.size() - (ending || empty ? 1 : 0));
+        if (inner.isEmpty() || !IsNameStart(inner.front()) || inner.contains(u'/') || inner.contains(u'"') ||
+            inner.contains(u'\'') || inner.contains(u'<'))
+            return false;
+        if (ending) {
+            if (depth == 0) return false;
+            if (--depth == 1) spans.ends.push_back(gt + 1);
+            closed = depth == 0;
+        } else if (empty) {
+            if (depth == 0) return false;
+            if (depth == 1) spans.ends.push_back(gt + 1);
+        } else if (++depth == 1) {
+            spans.contentBegin = gt + 1;
+        }
+        pos = gt + 1;
+    }
+    return closed;
+}
+
+// Rows [first, last) of the spans, in an outer element of their own.
+QString RowsText(const QString& text, const RowSpans& spans, size_t first, size_t last)
+{
+    const qsizetype begin = first == 0 ? spans.contentBegin : spans.ends[first - 1];
+    QString piece;
+    piece.reserve(spans.ends[last - 1] - begin + 7);
+    piece.append(u"<r>").append(QStringView(text).sliced(begin, spans.ends[last - 1] - begin)).append(u"</r>");
+    return piece;
+}
+
+// Makes the rows of the reply's entries: cells of their own storage, the
+// user names and event labels shared by the rows that repeat them.
+class RowMaker {
+public:
+    RowMaker(std::vector<GridRow>& rows, std::vector<std::int64_t>& times, std::map<QString, QString>& labels)
+        : m_rows(rows), m_times(times), m_labels(labels)
+    {
+        m_format.SetFormat(QStringLiteral("%dd/%mm/%yy %hh:%ii:%ss"));
+    }
+
+    void Make(size_t index, const XmlElement& e)
+    {
+        GridRow row(5);
+        const std::int64_t time = Main::ReadSeconds(e.ChildText(u"time"));
+        m_times[index] = time;
+        m_format.SetTime(time);
+        row[0].text = m_format.Format();
+        const QString user = e.ChildText(u"userName");
+        auto known = m_users.constFind(user);
+        if (known == m_users.cend()) known = m_users.insert(Own(user));
+        row[1].text = *known;
+        const QString event = e.ChildText(u"event");
+        auto label = m_labels.find(event);
+        if (label == m_labels.end()) label = m_labels.emplace(Own(event), QString()).first;
+        row[2].text = label->second;
+        const QString document = e.ChildText(u"documentName");
+        row[3].text = document.isEmpty() ? row[1].text : Own(document);
+        row[4].text = Own(e.ChildText(u"fields"));
+        m_rows[index] = std::move(row);
+    }
+
+private:
+    std::vector<GridRow>& m_rows;
+    std::vector<std::int64_t>& m_times;
+    std::map<QString, QString>& m_labels;
+    DateTimeFormat m_format;
+    QSet<QString> m_users;
+};
+
+}  // namespace
+
+std::vector<GridRow> Main::LogRows(QString replyText, std::map<QString, QString>& labels, qsizetype chunkChars)
+{
+    std::vector<GridRow> rows;
+    std::vector<std::int64_t> times;
+    RowSpans spans;
+    // A reply the reader refuses has no rows, in pieces or whole.
+    if (!XmlElement::Check(replyText)) return rows;
+    if (chunkChars > 0 && SplitRows(replyText, spans)) {
+        // Pieces of about chunkChars, from the last row back, so that the
+        // text read so far can be let go of while the rows are made.
+        std::vector<std::pair<size_t, size_t>> pieces;
+        for (size_t last = spans.ends.size(); last > 0;) {
+            size_t first = last - 1;
+            while (first > 0 && spans.ends[last - 1] - spans.ends[first - 1] < chunkChars) --first;
+            pieces.emplace_back(first, last);
+            last = first;
+        }
+        // Each piece must read as it does inside the whole reply; the first
+        // that would not (too large on its own) has the reply read whole.
+        bool whole = false;
+        for (const auto& [first, last] : pieces)
+            if (!XmlElement::Check(RowsText(replyText, spans, first, last))) {
+                whole = true;
+                break;
+            }
+        if (!whole) {
+            rows.resize(spans.ends.size());
+            times.resize(spans.ends.size());
+            RowMaker maker(rows, times, labels);
+            // Only a text no one else holds is cut; a shared one would be copied.
+            const bool cut = replyText.isDetached();
+            for (const auto& [first, last] : pieces) {
+                const XmlElement part(RowsText(replyText, spans, first, last));
+                for (size_t i = first; i < last && int(i - first) < part.children.size(); ++i)
+                    maker.Make(i, part.children[int(i - first)]);
+                if (cut) {
+                    replyText.truncate(first == 0 ? spans.contentBegin : spans.ends[first - 1]);
+                    replyText.squeeze();
+                }
+            }
+        }
+    }
+    if (rows.empty()) {
+        const XmlElement root(replyText);
+        replyText = QString();
+        const size_t count = size_t(root.children.size());
+        rows.resize(count);
+        times.resize(count);
+        RowMaker maker(rows, times, labels);
+        for (size_t i = 0; i < count; ++i) maker.Make(i, root.children[int(i)]);
+    }
+    replyText = QString();
+
+    // The time's sort value: its rank among the reply's times.
     std::vector<std::int64_t> order = times;
     std::sort(order.begin(), order.end());
     order.erase(std::unique(order.begin(), order.end()), order.end());
-
-    DateTimeFormat format;
-    format.SetFormat(QStringLiteral("%dd/%mm/%yy %hh:%ii:%ss"));
-    std::vector<GridRow> rows;
-    rows.reserve(size_t(count));
-    for (int i = 0; i < count; ++i) {
-        const XmlElement& e = root.children[i];
-        GridRow row(5);
-        format.SetTime(times[size_t(i)]);
-        row[0].text = format.Format();
-        row[0].sortValue =
-            std::int32_t(std::lower_bound(order.begin(), order.end(), times[size_t(i)]) - order.begin()) + 1;
-        row[1].text = e.ChildText(kUser);
-        const QString event = e.ChildText(kEvent);
-        auto label = labels.find(event);
-        if (label == labels.end()) label = labels.emplace(event, QString()).first;
-        row[2].text = label->second;
-        const QString document = e.ChildText(kDocument);
-        row[3].text = document.isEmpty() ? row[1].text : document;
-        row[4].text = e.ChildText(kFields);
-        rows.push_back(std::move(row));
-    }
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i][0].sortValue = std::int32_t(std::lower_bound(order.begin(), order.end(), times[i]) - order.begin()) + 1;
     return rows;
 }

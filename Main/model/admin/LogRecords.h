@@ -31,8 +31,13 @@ std::int64_t ReadSeconds(const QString& text);
 // names missing from labels are added with an empty label. The time cell's
 // sort value orders the rows by the time itself (its rank among the
 // reply's times, so 64-bit times order too); the others sort by text. The
-// text is let go of once it is parsed: a caller that moves it in does not
-// hold a large reply beside its rows.
-std::vector<GridRow> LogRows(QString replyText, std::map<QString, QString>& labels);
+// cells hold texts of their own, the repeated user names and labels shared.
+// A plainly shaped reply is read chunkChars of rows at a time (0: whole),
+// from its end back, and a text moved in is let go of as it is read: a large
+// reply is never held beside all of its rows, nor as a whole parsed tree.
+// The rows are the same either way.
+inline constexpr qsizetype kLogRowsChunk = 65536;
+std::vector<GridRow> LogRows(QString replyText, std::map<QString, QString>& labels,
+                             qsizetype chunkChars = kLogRowsChunk);
 
 }  // namespace Main

@@ -352,6 +352,74 @@ TEST(LogRecords, SecondsAndLabelsOfHostileReplies)
     EXPECT_EQ(Main::LogQueryText({}), QStringLiteral("<root><fromTime>0</fromTime><toTime>0</toTime></root>"));
 }
 
+// A reply is read a few rows at a time where its shape allows it, else
+// whole; the rows and labels must be the same either way, and a text the
+// caller still holds stays as it was.
+TEST(LogRecords, RowsReadInPiecesAreTheRowsOfTheWholeReply)
+{
+    const QString row = QStringLiteral(
+        "<row><time>%1</time><userName>%2</userName><event>%3</event>"
+        "<documentName>%4</documentName><fields>%5</fields></row>");
+    QString plain;
+    for (int i = 0; i < 30; ++i)
+        plain += row.arg(1700000000 + (i * 7) % 11)
+                     .arg(i % 3 ? QStringLiteral("u%1").arg(i % 4) : QString())
+                     .arg(i % 2 ? QStringLiteral("documentRead") : QStringLiteral("odd%1").arg(i % 5))
+                     .arg(i % 4 ? QStringLiteral("Doc &amp; %1 &lt;x&gt;").arg(i) : QString())
+                     .arg(QStringLiteral("id=%1").arg(i));
+    // One row whose nesting copies its texts more than a piece of its own
+    // size may, beside one large row that keeps the whole reply within bounds.
+    QString deep;
+    for (int i = 0; i < 20; ++i) deep += QStringLiteral("<n>") + QString(1000, u'x');
+    for (int i = 0; i < 20; ++i) deep += QStringLiteral("</n>");
+    const QString padding = row.arg(5).arg(u"p").arg(u"e").arg(u"d").arg(QString(100000, u'y'));
+
+    struct Case {
+        const char* name;
+        QString text;
+    } const cases[] = {
+        {"plain rows, entities, empty and missing cells", u"<root>"_s + plain + u"</root>"_s},
+        {"white space around and between", u"\n <root>\n"_s + plain + u"\n text \n</root>\n "_s},
+        {"rows with no content and unchecked end names", u"<root><row/><row><time>7</x></row><e /></root>"_s},
+        {"a comment opens an element that never closes",
+         u"<root>"_s + row.arg(1).arg(u"a").arg(u"b").arg(u"c").arg(u"d") + u"<!-- c -->"_s + plain + u"</root>"_s},
+        {"a declaration first", u"<?xml version=\"1.0\"?><root>"_s + plain + u"</root>"_s},
+        {"quoted attributes holding '>'", u"<root><row a=\"x>y\"><time>3</time></row>"_s + plain + u"</root>"_s},
+        {"cut short", u"<root>"_s + plain + u"<row><time>9</time>"_s},
+        {"a second outer element", u"<root>"_s + plain + u"</root><root>"_s + plain + u"</root>"_s},
+        {"text before the outer element", u"x<root>"_s + plain + u"</root>"_s},
+        {"a row too large to read alone",
+         u"<root>"_s + padding + u"<row><fields>"_s + deep + u"</fields></row>"_s + plain + u"</root>"_s},
+        {"refused as too deep", u"<root>"_s + QString(u"<a>"_s).repeated(300) + u"</root>"_s},
+        {"no rows", u"<root></root>"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<QString, QString> wholeLabels, pieceLabels;
+        const std::vector<GridRow> whole = Main::LogRows(c.text, wholeLabels, 0);
+        const QString held = c.text;
+        const std::vector<GridRow> pieces = Main::LogRows(held, pieceLabels, 1);
+        EXPECT_EQ(held, c.text);
+        EXPECT_EQ(pieceLabels, wholeLabels);
+        ASSERT_EQ(pieces.size(), whole.size());
+        for (size_t r = 0; r < whole.size(); ++r) {
+            ASSERT_EQ(pieces[r].size(), whole[r].size());
+            for (size_t i = 0; i < whole[r].size(); ++i) {
+                EXPECT_EQ(pieces[r][i].text, whole[r][i].text) << r << ':' << i;
+                EXPECT_EQ(pieces[r][i].sortValue, whole[r][i].sortValue) << r << ':' << i;
+            }
+        }
+        // Moved in, the text goes as it is read; the rows are the same.
+        std::map<QString, QString> movedLabels;
+        QString moved = c.text;
+        moved.detach();
+        const std::vector<GridRow> fromMoved = Main::LogRows(std::move(moved), movedLabels, 1);
+        ASSERT_EQ(fromMoved.size(), whole.size());
+        for (size_t r = 0; r < whole.size(); ++r)
+            for (size_t i = 0; i < whole[r].size(); ++i) EXPECT_EQ(fromMoved[r][i].text, whole[r][i].text);
+    }
+}
+
 // The view with rows as a person sees it; saved as log-view.png when
 // QUOR_SHOT_DIR names a folder (tests/support/screenshot.sh runs it under Xvfb).
 TEST_F(LogViewTest, APictureOfTheViewWithRows)
