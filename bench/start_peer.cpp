@@ -19,8 +19,8 @@ QT_END_NAMESPACE
 int main(int argc, char** argv)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    QOpenGLContext placeHolder;
-    qt_gl_set_global_share_context(&placeHolder);
+    auto* placeHolder = new QOpenGLContext;
+    qt_gl_set_global_share_context(placeHolder);
     QApplication app(argc, argv);
     ExitWhenShown::InstallIfAsked();
     // Naming the engine keeps its libraries needed ones of this program (the linker drops libraries
@@ -32,5 +32,6 @@ int main(int argc, char** argv)
     window.show();
     const int code = app.exec();
     qt_gl_set_global_share_context(nullptr);
+    delete placeHolder;  // before the application goes
     return code;
 }
