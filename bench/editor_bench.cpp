@@ -3,11 +3,14 @@
 // controls made, laid out and painted once (each iteration replaces the
 // controls of the one before, as a reload does).
 //
-// Its peer is a bare form of the same widgets: per field a bold QLabel over a
-// QPlainTextEdit holding the value, at the places the view gives them, those
-// of the second tab hidden, on a page that replaces the one before in the
-// same 1000 × 700 window, painted once. BM_EditorAgainstBareForm times both
-// in one run, alternating, and reports the medians and their ratio.
+// Its peer is a bare form of the same widgets doing the same work: per field
+// of the shown tab a bold QLabel over a QPlainTextEdit holding the value, at
+// the places the view gives them, on a page that replaces the one before in
+// the same 1000 × 700 window, painted once. The view makes a multi-line edit
+// only when its field first shows, so for a field of the hidden second tab
+// it makes the label and keeps the value; so does the peer.
+// BM_EditorAgainstBareForm times both in one run, alternating, and reports
+// the medians and their ratio.
 #include "QUOR/HostBus.h"
 #include "Vellamor/VellamorApp.h"
 #include "Vellamor/controls/TEdit.h"
@@ -116,6 +119,7 @@ public:
     [[gnu::noinline]] void Load()
     {
         delete m_page;
+        m_kept.clear();
         m_page = new QWidget;
         m_page->setFont(m_normal);
         m_page->setGeometry(m_client->rect());
@@ -128,13 +132,16 @@ public:
             auto* label = new QLabel(QStringLiteral("Field number %1").arg(i), m_page);
             label->setFont(m_bold);
             label->setGeometry(x + 4, y + 2, std::max(0, w - 9), m_labelHeight);
-            auto* edit = new QPlainTextEdit(m_page);
-            edit->setPlainText(QStringLiteral("The value of field %1").arg(i));
-            edit->setGeometry(x + 4, y + m_labelHeight + 1, std::max(0, w - 9), std::max(0, h + 3 - m_lineHeight));
+            QString value = QStringLiteral("The value of field %1").arg(i);
             if (!shown) {
+                // Its edit is made when its tab first shows.
                 label->hide();
-                edit->hide();
+                m_kept.push_back(std::move(value));
+                continue;
             }
+            auto* edit = new QPlainTextEdit(m_page);
+            edit->setPlainText(value);
+            edit->setGeometry(x + 4, y + m_labelHeight + 1, std::max(0, w - 9), std::max(0, h + 3 - m_lineHeight));
         }
         m_page->setParent(m_client);
         m_page->show();
@@ -147,6 +154,8 @@ private:
     QWidget m_window;
     QWidget* m_client = nullptr;
     QWidget* m_page = nullptr;
+    // The values of the hidden tab's fields, for edits not made yet.
+    std::vector<QString> m_kept;
     QFont m_normal;
     QFont m_bold;
     int m_width = 0;

@@ -84,6 +84,15 @@ void CTEdit::OnCreateWindow()
     resizeEvent(nullptr);
 }
 
+bool CTEdit::event(QEvent* event)
+{
+    // Placed on a surface that is not shown yet (a template being loaded), the
+    // field makes its deferred edit now: made once the surface shows, every
+    // edit would queue its layout and scroll bar updates behind all the others.
+    if (event->type() == QEvent::ShowToParent && m_windows && !isVisible()) m_edit->Editor();
+    return CTControl::event(event);
+}
+
 void CTEdit::resizeEvent(QResizeEvent*)
 {
     if (!m_windows) return;

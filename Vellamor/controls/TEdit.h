@@ -45,6 +45,7 @@ protected:
     double DefaultWidth() const override { return 1000.0; }
     void OnCreateWindow() override;
 
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -243,8 +243,13 @@ int CContentView::LoadTemplate(const XmlElement* tmpl)
     ClearControls();
     QHash<QString, int> tabOf;
     const int count = tmpl->ChildCount();
+    // The records by name, the first of each name as Find gives it: a search
+    // per record would make a large template's load quadratic.
+    QHash<QString, const XmlElement*> byName;
+    byName.reserve(count);
+    for (int j = count - 1; j >= 0; --j) byName.insert(tmpl->children[j].name, &tmpl->children[j]);
     for (int i = 0; i < count; ++i) {
-        const XmlElement* found = tmpl->Find(QString::number(i));
+        const XmlElement* found = byName.value(QString::number(i));
         if (!found || found->ChildCount() == 0) continue;
         XmlElement record = *found;
         if (record.ChildText(QStringLiteral("access")) == QLatin1String("0")) continue;

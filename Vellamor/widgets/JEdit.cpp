@@ -261,7 +261,10 @@ void CJEdit::MakeTextEditor()
     if (!m_keptText.isEmpty()) m_text->setPlainText(std::exchange(m_keptText, QString()));
     m_text->document()->setModified(m_keptModified);
     PlaceEditor();
-    if (isVisible()) m_text->show();
+    // Shown with the field, as an edit made with it is. Made while a window
+    // around is still hidden, it shows with that window and asks nothing of
+    // the layout on the way.
+    if (!isHidden()) m_text->show();
 }
 
 QWidget* CJEdit::MadeEditor() const

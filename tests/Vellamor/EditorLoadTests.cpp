@@ -74,6 +74,17 @@ TEST_F(EditorLoad, RecordsAreReadByNumberAndWrittenFromZeroInTabOrder)
                                     {"5", ControlRecord({{"type", "1"}, {"code", "b"}})}})),
               1);
     EXPECT_EQ(view->controls.size(), 1u);
+
+    // Children out of order are read in the order of their numbers; of two
+    // with one number the first counts.
+    ASSERT_EQ(Load(*view, Template({{"2", ControlRecord({{"type", "1"}, {"code", "c"}})},
+                                    {"1", ControlRecord({{"type", "1"}, {"code", "b"}})},
+                                    {"0", ControlRecord({{"type", "1"}, {"code", "a"}})},
+                                    {"1", ControlRecord({{"type", "1"}, {"code", "again"}})}})),
+              1);
+    QStringList codes;
+    for (const CTControl* c : view->controls) codes << c->code;
+    EXPECT_EQ(codes, (QStringList{"a", "b", "c"}));
 }
 
 TEST_F(EditorLoad, WrittenRecordsKeepTheFormatsOrderAndNumbers)
@@ -429,6 +440,12 @@ TEST_F(EditorLoad, TextFieldsOfATabNotShownMakeTheirEditsWhenItFirstShows)
     auto edit = [&](const char* code) { return static_cast<CTEdit*>(ControlOf(*view, QString::fromLatin1(code))); };
     EXPECT_NE(edit("a")->Edit()->MadeEditor(), nullptr);
     EXPECT_NE(edit("b")->Edit()->MadeEditor(), nullptr);
+    // Made before the surface showed, the edit of the shown tab shows with it.
+    QPlainTextEdit* a = edit("a")->Edit()->TextEdit();
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->isVisible());
+    EXPECT_EQ(a->geometry(), edit("a")->Edit()->rect());
+    EXPECT_EQ(a->toPlainText(), QStringLiteral("value of a"));
     for (const char* code : {"c", "d"}) {
         SCOPED_TRACE(code);
         EXPECT_EQ(edit(code)->Edit()->MadeEditor(), nullptr);
