@@ -11,14 +11,14 @@ set -euo pipefail
 WORD="Quagga$RANDOM"
 export E2E_LINK=id=620 E2E_PICTURE=htmlfield-editor.png E2E_NEEDS=DLL/Vellamor.so E2E_OWN_SHOT=1
 export E2E_TOOLS="curl bzip2"
-# Into the field's page once it shows its first line and takes the caret
-# (the editor's layout on this screen), to its start, then the word, which
+# Into the field's page once it shows its first line, to its start once it
+# takes the caret (the editor's layout on this screen), then the word, which
 # must be drawn whole (the line's rest moved right of the caret) before Save,
 # the editor's button; a refused save is made again (htmlfield-steps.sh).
 export E2E_STEPS="
   . '$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/htmlfield-steps.sh' &&
   wait_until 'the field shows its first line' drawn 14 274 400 14 &&
-  caret_into_field ${FIELD_X:-500} ${FIELD_Y:-420} && xdotool key ctrl+Home &&
+  caret_into_field ${FIELD_X:-500} ${FIELD_Y:-420} &&
   changes 300 274 300 14 xdotool type --delay 30 '$WORD ' &&
   wait_until 'the typed word drawn whole' settled 300 274 300 14 && import -window root \"\$SHOT\" &&
   save_until_written ${SAVE_X:-885} ${SAVE_Y:-749}"

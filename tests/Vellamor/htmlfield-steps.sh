@@ -2,21 +2,31 @@
 # htmlfield-e2e.sh's steps (they use the walk's wait_until, drawn, area,
 # log_line_of and wait_log).
 
-# A click into the field's page at X Y until the caret is in its text, which
-# the toolbar's "Format" box shows by naming the paragraph's format: a page
-# drawn by a loaded machine may take clicks before it takes the caret.
+# A click into the field's page at X Y and Ctrl+Home until the caret is at the
+# start of its text, which the toolbar's "Format" box shows by naming the first
+# paragraph's format: a page drawn by a loaded machine may take clicks before
+# it takes the caret.
 caret_into_field() {
   local try
   for try in 1 2 3 4 5 6; do
     xdotool mousemove "$1" "$2" click 1
+    xdotool key ctrl+Home
     for _ in $(seq 1 50); do
-      drawn 66 250 60 12 && return 0
+      dark_text 66 250 60 12 && return 0
       sleep 0.2
     done
     echo "the click into the field placed no caret (try $try): clicked again" >&2
   done
   echo "the field's page never took the caret" >&2
   return 1
+}
+
+# True when the screen's area W x H at X Y holds dark pixels, a text's: the
+# box's face is a light gradient of many colours, so "drawn" says nothing there.
+dark_text() {
+  local least
+  least="$(import -window root -crop "$3x$4+$1+$2" +repage -colorspace Gray -format '%[fx:minima]' info: 2>/dev/null)"
+  awk -v v="${least:-1}" 'BEGIN { exit !(v < 0.5) }'
 }
 
 # True once the screen's area W x H at X Y shows the same for a second: the
