@@ -5,6 +5,7 @@
 #include "xcontrols/web/BridgePage.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QVariant>
 #include <functional>
 #include <gtest/gtest.h>
@@ -54,14 +55,25 @@ inline QVariant Eval(QWebEnginePage* page, const QString& code)
     return result.value_or(QVariant());
 }
 
-// Waits until the page's body holds text.
-inline bool PageHolds(QWebEnginePage* page, const QString& text)
+// Waits until the body of the page that page() names holds text. A reload
+// may replace the page while the wait runs events: page() is asked again
+// each time, and a page gone is no answer.
+inline bool PageHolds(const std::function<QWebEnginePage*()>& page, const QString& text)
 {
     return WaitFor([&] {
+        QWebEnginePage* now = page();
+        if (!now) return false;
         const std::optional<QVariant> body =
-            BridgePage::Evaluate(page, QStringLiteral("document.body ? document.body.innerHTML : ''"), 2000);
+            BridgePage::Evaluate(now, QStringLiteral("document.body ? document.body.innerHTML : ''"), 2000);
         return body && body->toString().contains(text);
     });
+}
+
+// Waits until the page's body holds text; false once the page is gone.
+inline bool PageHolds(QWebEnginePage* page, const QString& text)
+{
+    const QPointer<QWebEnginePage> held(page);
+    return PageHolds([&]() -> QWebEnginePage* { return held.data(); }, text);
 }
 
 }  // namespace MirevoTesting

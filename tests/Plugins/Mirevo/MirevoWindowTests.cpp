@@ -99,6 +99,12 @@ protected:
         return control ? control->page() : nullptr;
     }
     static bool Shown(QWebEnginePage* page, const QString& text) { return page && PageHolds(page, text); }
+    // The view's panel page, looked up again while the wait runs: a reload
+    // puts a new page in the panel.
+    static bool Shown(CMainPluginView* view, const QString& text)
+    {
+        return view && PageHolds([view] { return PanelPage(view); }, text);
+    }
 
     std::vector<std::unique_ptr<CChildFrame>> windows;
     std::unique_ptr<TestServer::FakeServer> serverB;
@@ -212,7 +218,7 @@ TEST_F(MirevoWindowTest, RefreshShowsTheFolderAgainWithoutAskingTheWindow)
     CMainPluginView* view = ShowFolder(frame, kMirevoFolder);
     ASSERT_NE(view, nullptr);
     QPointer<QWidget> first = view->PluginWindow();
-    ASSERT_TRUE(Shown(PanelPage(view), QStringLiteral("Price list")));
+    ASSERT_TRUE(Shown(view, QStringLiteral("Price list")));
     server.WithStore([](TestServer::ServerStore& s) {
         for (XmlElement& d : s.Root().Child(QStringLiteral("documents")).children)
             if (d.Find(QStringLiteral("id"))->text == u"692")
@@ -223,7 +229,7 @@ TEST_F(MirevoWindowTest, RefreshShowsTheFolderAgainWithoutAskingTheWindow)
     // back to the test (the page's own script has "ok" at once; test_mirevo_plugin).
     PanelPage(view)->runJavaScript(QStringLiteral("quor.Refresh()"));
     ASSERT_TRUE(MirevoTesting::WaitFor([&] { return view->PluginWindow() && view->PluginWindow() != first.data(); }));
-    EXPECT_TRUE(Shown(PanelPage(view), QStringLiteral("New prices")));
+    EXPECT_TRUE(Shown(view, QStringLiteral("New prices")));
     EXPECT_EQ(Scripts(server).size(), 1);
     EXPECT_TRUE(Scripts(server).value(0).startsWith(kPrefix));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -293,7 +299,7 @@ TEST_F(MirevoWindowTest, APageFloodingTheWindowRaisesOneBoxAndNoReloadLoop)
     server.ClearLog();
     page->runJavaScript(QStringLiteral("for (var i = 0; i < 30; ++i) quor.RefreshGrid();"));
     ASSERT_TRUE(MirevoTesting::WaitFor([&] { return !Scripts(server).isEmpty(); }, 60000)) << "no reload";
-    ASSERT_TRUE(Shown(PanelPage(view), QStringLiteral("flood")));
+    ASSERT_TRUE(Shown(view, QStringLiteral("flood")));
     MirevoTesting::WaitFor([] { return false; }, 3000);
     EXPECT_EQ(Scripts(server).size(), 1);
 
@@ -350,11 +356,11 @@ TEST_F(MirevoWindowTest, TwoWindowsOnTwoServersShareOnePanelAndEachPageReachesIt
     CMainPluginView* viewA = ShowFolder(windowA, kMirevoFolder);
     ASSERT_NE(viewA, nullptr);
     QPointer<QWidget> panelA = viewA->PluginWindow();
-    ASSERT_TRUE(Shown(PanelPage(viewA), QStringLiteral("A")));
+    ASSERT_TRUE(Shown(viewA, QStringLiteral("A")));
 
     CMainPluginView* viewB = ShowFolder(windowB, kMirevoFolder);
     ASSERT_NE(viewB, nullptr);
-    ASSERT_TRUE(Shown(PanelPage(viewB), QStringLiteral("B")));
+    ASSERT_TRUE(Shown(viewB, QStringLiteral("B")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(panelA.isNull()) << "the second CreateView closed the first panel";
     EXPECT_EQ(viewA->PluginWindow(), nullptr);
