@@ -32,6 +32,23 @@ export E2E_STEPS='
   row_menu() { xdotool mousemove 280 "$1" click 1 && sleep 0.3 && opens xdotool click 3; }
   repository() { row_menu "$1" && opens xdotool mousemove 350 $(($1 + 277)) &&
     xdotool mousemove 500 $(($1 + 277)) && sleep 0.3 && xdotool mousemove 650 $(($1 + $2)) click 1; }
+  # Types TEXT over the whole of the line field at X Y (180 x 14 around it),
+  # again until the field shows it changed: a dialog that a loaded machine
+  # is still setting up may take the click before its field takes the keys.
+  type_over() {
+    local try before
+    for try in 1 2 3; do
+      xdotool mousemove "$1" "$2" click 1 && xdotool key ctrl+a && sleep 0.5
+      before="$(area $(($1 - 90)) $(($2 - 7)) 180 14)"
+      xdotool type --delay 10 "$3"
+      for _ in $(seq 1 50); do
+        changed_from "$before" $(($1 - 90)) $(($2 - 7)) 180 14 && return 0
+        sleep 0.2
+      done
+      echo "the field at $1 $2 did not take the keys (try $try): typed again" >&2
+    done
+    return 1
+  }
   listed &&
   xdotool mousemove 280 171 click 1 && sleep 0.5 && dialog xdotool key Delete && shot 1-delete-dialog 0.5 &&
   xdotool key Return && wait_log deleteDocument && closed && shot 2-deleted 1 &&
@@ -58,8 +75,9 @@ export E2E_STEPS='
   dialog xdotool mousemove 570 484 click 1 && shot 12-repository-get 0.5 &&
   xdotool key Return && wait_log restoreDocuments && wait_until "the restore dialog closed" not_shown "$restore" &&
   xdotool mousemove 280 153 click 1 && sleep 0.3 && opens xdotool mousemove 116 8 click 1 &&
-  dialog xdotool key Up Return && sleep 0.5 && xdotool mousemove 521 371 click 1 && xdotool key ctrl+a &&
-  xdotool type --delay 10 "$WORK/walk-documents.pdf" && shot 13-print-dialog 1.5 &&
+  dialog xdotool key Up Return &&
+  wait_until "the print dialog'\''s output file shown" drawn 431 364 180 14 &&
+  type_over 521 371 "$WORK/walk-documents.pdf" && shot 13-print-dialog 1 &&
   xdotool key Return && closed && wait_until "the PDF written" test -s "$WORK/walk-documents.pdf" && shot 14-printed 1 &&
   xdotool mousemove 280 153 click 1 && sleep 0.5'
 # A request to the fake server while it runs, as a logged-in user: the
