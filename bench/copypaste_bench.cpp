@@ -114,7 +114,7 @@ struct Setup {
             auto* made = static_cast<CChildFrame*>(CChildFrame::Create(nullptr, nullptr));
             if (!made) {
                 error = "a window did not log in:";
-                for (const ModalRequest& r : ModalSeam::Shown()) error += " " + (r.kind + u' ' + r.text).toStdString();
+                for (const ModalRequest& r : ModalSeam::Shown()) error += (u' ' + r.kind + u' ' + r.text).toStdString();
                 frameA.reset();
                 return;
             }
