@@ -227,12 +227,6 @@ void RunAway(const std::function<void()>& work, const WaitHooks& hooks)
     worker.join();
 }
 
-void WaitUntil(const std::function<bool()>& done, const WaitHooks& hooks)
-{
-    QEventLoop loop;
-    WaitOnGui(done, hooks, loop);
-}
-
 void Pause(std::chrono::milliseconds duration)
 {
     if (!RunsAway()) {

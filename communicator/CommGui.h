@@ -49,10 +49,6 @@ struct WaitHooks {
 void RunAway(const std::function<void()>& work, const WaitHooks& hooks = {});
 // Whether RunAway on this thread hands its work to a thread of its own.
 bool RunsAway();
-// Waits on the GUI thread as RunAway does until done() holds, for work that
-// the GUI thread's own events drive (socket notifiers, timers): nothing is
-// handed to another thread. Only where RunsAway() holds.
-void WaitUntil(const std::function<bool()>& done, const WaitHooks& hooks = {});
 
 // Lets the given time pass: on the GUI thread of a widget application in
 // the same kind of wait (painting and timers go on, input waits); elsewhere

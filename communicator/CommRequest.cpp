@@ -4,18 +4,14 @@
 #include "communicator/CommText.h"
 #include "bus/CommRecords.h"
 #include <QFile>
-#include <QSocketNotifier>
 #include <QStringDecoder>
-#include <QTimer>
 #include <QtGlobal>
 #include <curl/curl.h>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <limits>
-#include <map>
 #include <mutex>
-#include <vector>
 
 namespace {
 std::atomic<int> g_defaultLowSpeedTime{120};
@@ -75,146 +71,6 @@ int ProgressCallback(void* data, curl_off_t dlTotal, curl_off_t dlNow, curl_off_
         return 1;  // aborts the transfer
     }
 }
-
-// A transfer the GUI thread drives from the wait it is in anyway: libcurl's
-// sockets and timer become socket notifiers and a timer of that thread, so
-// the reply wakes the waiting GUI thread itself. A thread of its own for
-// each transfer costs a start and a hand-back: two more wake-ups a request,
-// each made late on a machine busy beyond its cores.
-class LoopTransfer {
-public:
-    LoopTransfer(CURLM* multi, CURL* easy, const ConnectionProgress::Transfer& transfer)
-        : m_multi(multi), m_easy(easy), m_transfer(transfer)
-    {
-        m_timer.setSingleShot(true);
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Act(CURL_SOCKET_TIMEOUT, 0); });
-        curl_multi_setopt(m_multi, CURLMOPT_SOCKETFUNCTION, &LoopTransfer::OnSocket);
-        curl_multi_setopt(m_multi, CURLMOPT_SOCKETDATA, this);
-        curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, &LoopTransfer::OnTimer);
-        curl_multi_setopt(m_multi, CURLMOPT_TIMERDATA, this);
-    }
-    ~LoopTransfer()
-    {
-        // Taking the handle out tells which sockets it leaves (they go from
-        // the notifiers); its connection stays for the next transfer.
-        if (m_added) curl_multi_remove_handle(m_multi, m_easy);
-        curl_multi_setopt(m_multi, CURLMOPT_SOCKETFUNCTION, nullptr);
-        curl_multi_setopt(m_multi, CURLMOPT_SOCKETDATA, nullptr);
-        curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, nullptr);
-        curl_multi_setopt(m_multi, CURLMOPT_TIMERDATA, nullptr);
-    }
-    LoopTransfer(const LoopTransfer&) = delete;
-    LoopTransfer& operator=(const LoopTransfer&) = delete;
-
-    // False when libcurl would not take the transfer (nothing was sent).
-    // The request goes out at once, before the wait.
-    bool Start()
-    {
-        m_added = curl_multi_add_handle(m_multi, m_easy) == CURLM_OK;
-        if (m_added) Act(CURL_SOCKET_TIMEOUT, 0);
-        return m_added;
-    }
-
-    CURLcode Run(const CommGui::WaitHooks& hooks)
-    {
-        CommGui::WaitHooks own = hooks;
-        own.tick = [this, &hooks] {
-            // A Cancel press aborts at once, not only when libcurl next
-            // reports progress (about once a second while nothing arrives).
-            if (!m_done && m_transfer.progress && m_transfer.progress->CancelMark() != m_transfer.cancelMark) {
-                m_done = true;
-                m_result = CURLE_ABORTED_BY_CALLBACK;
-            }
-            if (hooks.tick) hooks.tick();
-        };
-        CommGui::WaitUntil([this] { return m_done; }, own);
-        return m_result;
-    }
-
-private:
-    struct Notifiers {
-        std::unique_ptr<QSocketNotifier> read, write;
-    };
-
-    static int OnSocket(CURL*, curl_socket_t socket, int what, void* self, void*) noexcept
-    {
-        try {
-            static_cast<LoopTransfer*>(self)->Follow(socket, what);
-            return 0;
-        } catch (...) {
-            return -1;  // libcurl fails the transfers on that socket
-        }
-    }
-    static int OnTimer(CURLM*, long timeoutMs, void* self) noexcept
-    {
-        auto* t = static_cast<LoopTransfer*>(self);
-        if (timeoutMs < 0)
-            t->m_timer.stop();
-        else
-            t->m_timer.start(int(std::min<long>(timeoutMs, std::numeric_limits<int>::max())));
-        return 0;
-    }
-
-    // Called from inside libcurl, possibly from a notifier's own signal: a
-    // notifier no longer wanted is switched off and kept until the end.
-    void Follow(curl_socket_t socket, int what)
-    {
-        auto it = m_watches.find(socket);
-        if (what == CURL_POLL_REMOVE) {
-            if (it != m_watches.end()) {
-                Retire(it->second);
-                m_watches.erase(it);
-            }
-            return;
-        }
-        Notifiers& w = m_watches[socket];
-        const auto want = [&](std::unique_ptr<QSocketNotifier>& n, QSocketNotifier::Type type, bool on, int event) {
-            if (!on) {
-                if (n) n->setEnabled(false);
-                return;
-            }
-            if (!n) {
-                n = std::make_unique<QSocketNotifier>(qintptr(socket), type);
-                QObject::connect(n.get(), &QSocketNotifier::activated, [this, socket, event] { Act(socket, event); });
-            }
-            n->setEnabled(true);
-        };
-        want(w.read, QSocketNotifier::Read, what == CURL_POLL_IN || what == CURL_POLL_INOUT, CURL_CSELECT_IN);
-        want(w.write, QSocketNotifier::Write, what == CURL_POLL_OUT || what == CURL_POLL_INOUT, CURL_CSELECT_OUT);
-    }
-    void Retire(Notifiers& w)
-    {
-        for (std::unique_ptr<QSocketNotifier>* n : {&w.read, &w.write})
-            if (*n) {
-                (*n)->setEnabled(false);
-                m_retired.push_back(std::move(*n));
-            }
-    }
-
-    void Act(curl_socket_t socket, int events)
-    {
-        if (m_done) return;
-        int running = 0;
-        curl_multi_socket_action(m_multi, socket, events, &running);
-        int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(m_multi, &left))
-            if (message->msg == CURLMSG_DONE && message->easy_handle == m_easy) {
-                m_result = message->data.result;
-                m_done = true;
-            }
-    }
-
-    CURLM* m_multi;
-    CURL* m_easy;
-    const ConnectionProgress::Transfer& m_transfer;
-    bool m_added = false;
-    bool m_done = false;
-    CURLcode m_result = CURLE_OK;
-    QTimer m_timer;
-    std::map<curl_socket_t, Notifiers> m_watches;
-    std::vector<std::unique_ptr<QSocketNotifier>> m_retired;
-};
 
 bool HasLineBreak(const QString& s) { return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r')); }
 
@@ -290,7 +146,6 @@ CommRequest& CommRequest::operator=(CommRequest&& o) noexcept
         Release();
         CopySettingsAndReply(o);
         m_curl = std::exchange(o.m_curl, nullptr);
-        m_multi = std::exchange(o.m_multi, nullptr);
         m_errorBuffer = std::move(o.m_errorBuffer);
         m_body = std::move(o.m_body);
         m_statusLine = std::move(o.m_statusLine);
@@ -311,8 +166,6 @@ void CommRequest::Release()
 {
     if (m_curl) curl_easy_cleanup(m_curl);
     m_curl = nullptr;
-    if (m_multi) curl_multi_cleanup(m_multi);
-    m_multi = nullptr;
     m_errorBuffer.reset();
     m_body.clear();
     m_statusLine.clear();
@@ -497,18 +350,7 @@ QByteArray CommRequest::PerformTransfer(const QByteArray& body, const QString& e
     CommGui::WaitHooks hooks;
     hooks.tick = [this] { ConnectionProgress::Relay(m_transfer); };
     hooks.userInput = [this] { return ConnectionProgress::WindowShowing(m_transfer); };
-    bool driven = false;
-    if (CommGui::RunsAway()) {
-        if (!m_multi) m_multi = curl_multi_init();
-        if (m_multi) {
-            LoopTransfer transfer(m_multi, h, m_transfer);
-            if (transfer.Start()) {
-                rc = transfer.Run(hooks);
-                driven = true;
-            }
-        }
-    }
-    if (!driven) CommGui::RunAway([&] { rc = curl_easy_perform(h); }, hooks);
+    CommGui::RunAway([&] { rc = curl_easy_perform(h); }, hooks);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(headers);
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, nullptr);

@@ -11,7 +11,6 @@
 #include <memory>
 
 typedef void CURL;
-typedef void CURLM;
 
 // The text of one request: the "action=" line and further key=value lines.
 // A key or value holding CR or LF would forge lines of its own, so it is
@@ -149,9 +148,6 @@ private:
     void CopySettingsAndReply(const CommRequest& o);
 
     CURL* m_curl = nullptr;
-    // The GUI thread's transfers run through it, so their connections are
-    // kept between them (made at the first one).
-    CURLM* m_multi = nullptr;
     QByteArray m_url;
     QByteArray m_proxyHost;
     QByteArray m_proxyCredentials;

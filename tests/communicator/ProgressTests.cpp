@@ -280,9 +280,6 @@ TEST_F(ProgressTest, ATrickledLoginShowsTheWindowAndItsCancelEndsIt)
     EXPECT_TRUE(pressed) << "the window came up for a small, slow transfer";
     EXPECT_EQ(o.value, -1);
     EXPECT_EQ(o.statusText, QStringLiteral("The transfer was cancelled."));
-    // The cancel may end the transfer before a slow server has read the
-    // request it was sent.
-    ASSERT_TRUE(server.WaitForRequests(1, 30000));
     EXPECT_EQ(Actions(), QStringList{"challenge"}) << "not asked again";
     EXPECT_TRUE(Dialogs().isEmpty());
     EXPECT_EQ(Window(), nullptr) << "the window the transfer opened closed with it";

@@ -355,44 +355,6 @@ TEST_F(WaitTest, ATimerInsideTheWaitCannotReEnterTheHalfDoneCommand)
     EXPECT_EQ(app->FindSession(h), nullptr);
 }
 
-// The GUI thread runs its exchanges from its own wait: one after another
-// they keep their connection, and one that a timer sends inside another's
-// wait goes over a connection of its own and ends first, each reply reaching
-// its own caller.
-TEST_F(WaitTest, TheGuiThreadsRequestsKeepTheirConnectionAndOneInsideAWaitEndsFirst)
-{
-    LogIn(h);
-    server.ClearLog();
-    for (const QString text : {"one", "two", "three"}) {
-        SCOPED_TRACE(text.toStdString());
-        QString reply;
-        EXPECT_EQ(session->RunExchangeAction(RequestText("echo"), text, reply).GetStatus(), 1);
-        EXPECT_EQ(reply, text);
-    }
-    const auto inRow = server.Log();
-    ASSERT_EQ(inRow.size(), 3u);
-    EXPECT_EQ(inRow[0].remotePort, inRow[1].remotePort);
-    EXPECT_EQ(inRow[1].remotePort, inRow[2].remotePort);
-
-    server.ClearLog();
-    server.SetActionDelay("echo", 400);
-    std::optional<int> innerStatus;
-    QString innerReply;
-    QTimer::singleShot(50, &window, [&] {
-        innerStatus = session->RunReadAction(RequestText("readProfile"), 0, innerReply, false).GetStatus();
-    });
-    QString reply;
-    const CommRequest outer = session->RunExchangeAction(RequestText("echo"), "outer", reply);
-    EXPECT_EQ(outer.GetStatus(), 1);
-    EXPECT_EQ(reply, "outer");
-    ASSERT_TRUE(innerStatus.has_value()) << "the timer ran inside the wait";
-    EXPECT_EQ(*innerStatus, 1);
-    EXPECT_NE(innerReply, "outer");
-    const auto nested = server.Log();
-    ASSERT_EQ(nested.size(), 2u);
-    EXPECT_NE(nested[0].remotePort, nested[1].remotePort);
-}
-
 // Windows close their sessions from their destructors: the logout then
 // waits as a plain call, delivering no event to a window half torn down.
 TEST_F(WaitTest, ClosingASessionLogsOutWithoutTakingEvents)
