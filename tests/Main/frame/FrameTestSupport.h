@@ -327,11 +327,18 @@ protected:
         HostBus::BusSend(frame->OwnHandle(), &d, nullptr);
         ASSERT_TRUE(WaitFor([&] { return ListsIdle(*frame); }));
     }
+    // The focus on w: a widget not shown yet, or a window that a busy machine
+    // has not activated yet, takes it on a later try, so the wait asks again.
     void Focus(QWidget* w)
     {
         ASSERT_TRUE(w);
-        w->setFocus();
-        ASSERT_TRUE(WaitFor([&] { return Main::HoldsFocus(w) && ListsIdle(*frame); }));
+        ASSERT_TRUE(WaitFor([&] {
+            if (!Main::HoldsFocus(w)) {
+                if (!w->window()->isActiveWindow()) QApplication::setActiveWindow(w->window());
+                w->setFocus();
+            }
+            return Main::HoldsFocus(w) && ListsIdle(*frame);
+        }));
     }
     // A list of keys the test chooses in place of the folder's, focused.
     ChosenDocuments* Choose(std::vector<DocumentKey> keys)
