@@ -359,12 +359,12 @@ void CTreeView::PasteControls()
     m_byKey.reserve(m_items.size());
     m_shown = m_items;
     // With two nodes of one key the key names the later one.
-    std::unordered_map<DocumentKey, int, DocumentKeyHash, DocumentKeySame> positions;
-    positions.reserve(m_shown.size());
-    for (size_t i = 0; i < m_shown.size(); ++i) positions.insert_or_assign(m_shown[i].key, int(i));
+    m_positions.clear();
+    m_positions.reserve(m_shown.size());
+    for (size_t i = 0; i < m_shown.size(); ++i) m_positions.insert_or_assign(m_shown[i].key, int(i));
     std::vector<int> parentOf(m_shown.size(), -1);
     for (size_t i = 0; i < m_shown.size(); ++i)
-        if (const auto it = positions.find(m_shown[i].parent); it != positions.end()) parentOf[i] = it->second;
+        if (const auto it = m_positions.find(m_shown[i].parent); it != m_positions.end()) parentOf[i] = it->second;
     const TreeShape::Shape shape = TreeShape::Build(parentOf);
 
     std::vector<QTreeWidgetItem*> made(m_shown.size(), nullptr);

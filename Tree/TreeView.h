@@ -3,10 +3,10 @@
 // the bus by its own sub-handle, with a tree control inside and, for the
 // splitter kind, a row of tabs below it.
 #include "bus/Catcher.h"
+#include "bus/DocumentKeyMap.h"
 #include "bus/TreeRecords.h"
 #include <QTreeWidget>
 #include <QWidget>
-#include <unordered_map>
 
 class QTabBar;
 class CTreeView;
@@ -90,7 +90,10 @@ private:
     const TreeImageList* m_images = nullptr;
     TreeItemList m_items;  // the last "SetTreeData"
     TreeItemList m_shown;  // the nodes the tree was built from
-    std::unordered_map<DocumentKey, QTreeWidgetItem*, DocumentKeyHash, DocumentKeySame> m_byKey;
+    DocumentKeyMap<QTreeWidgetItem*> m_byKey;
+    // Each node's position in m_shown (the later of two nodes of one key):
+    // kept between builds, so a rebuild of the same size allocates nothing.
+    DocumentKeyMap<int> m_positions;
     int m_builds = 0;  // counts rebuilds: an item from before a change is gone
     TreeSplitterData m_splitter;
 };

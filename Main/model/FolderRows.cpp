@@ -1,6 +1,7 @@
 #include "Main/model/FolderRows.h"
 #include "Main/model/connections/ConnectionRecords.h"
 #include "Main/model/FileHelpers.h"
+#include <iterator>
 #include <unordered_map>
 
 namespace {
@@ -171,6 +172,11 @@ Main::FolderList Main::BuildFolderNodes(const XmlElement& rows, int rootFlag, in
     std::unordered_map<int, DocumentKey> keyById;
     keyById.reserve(size_t(serverRows > 0 ? serverRows : 0));
     std::vector<std::pair<size_t, int>> parentIds;  // position in the list, parent id
+    // Rows come in the order of their ids as a rule, and the rights hold the
+    // folders of the last feed: the entry after the last one written is
+    // where the next goes, and the map is not searched from its top.
+    FolderRights::iterator rightsAt;
+    if (sources.folderRights) rightsAt = sources.folderRights->begin();
 
     for (int i = 0; i < rows.ChildCount(); ++i) {
         const XmlElement& row = rows.children[i];
@@ -209,7 +215,8 @@ Main::FolderList Main::BuildFolderNodes(const XmlElement& rows, int rootFlag, in
             Main::SplitInts(QStringLiteral(","), f.subtypes->text, node.subtypes);
         node.hasLinks = !node.links.isEmpty() || type.hasLinks ? 1 : 0;
         node.path = TextOf(f.path);
-        if (viewIndex == -1 && sources.folderRights) (*sources.folderRights)[ServerKey(id)] = IntOf(f.access);
+        if (viewIndex == -1 && sources.folderRights)
+            rightsAt = std::next(sources.folderRights->insert_or_assign(rightsAt, ServerKey(id), IntOf(f.access)));
         node.image = imageNumber < 2 ? IndexIn(sources.imageIndexByType, typeId)
                                      : IndexIn(sources.imageIndexByImage, imageNumber);
         node.selectedImage = node.image;
@@ -231,6 +238,8 @@ Main::FolderList Main::BuildFolderNodes(const XmlElement& rows, int rootFlag, in
         request.AddChild(settings);
         const std::optional<QString> answer =
             sources.pluginTree ? sources.pluginTree(treeIndex, request.ToString()) : std::nullopt;
+        // What the plug-in did meanwhile is its own: only the end of the rights stays sure.
+        if (sources.folderRights) rightsAt = sources.folderRights->end();
         if (!answer) continue;
         const XmlElement grafted(*answer);
         for (const XmlElement& child : grafted.children) {

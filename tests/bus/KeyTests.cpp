@@ -1,6 +1,9 @@
 #include "bus/DocumentKey.h"
+#include "bus/DocumentKeyMap.h"
 #include <gtest/gtest.h>
 #include <cstring>
+#include <map>
+#include <tuple>
 
 namespace {
 DocumentKey K(int id, int source, int extra = 0, int id2 = 0, int source2 = -1, int extra2 = 0)
@@ -108,3 +111,56 @@ TEST(PluginDataStructTest, LongCommandNamesAreCutAt64Units)
     EXPECT_EQ(p.Command(), QString(64, 'c'));
 }
 }  // namespace
+
+// The index map against std::map over many keys: keys that differ in any one
+// of the six words stay apart, a key given twice keeps the later value, the
+// array grows past its first size and a cleared map is empty yet refills.
+TEST(DocumentKeyMapTest, AgreesWithAnOrderedMapThroughGrowthClearAndRefill)
+{
+    const auto keyOf = [](int n) {
+        DocumentKey k;
+        k.id = n / 6;
+        k.source = n % 6 == 1 ? 3 : -1;
+        k.extra = n % 6 == 2 ? 1 : 0;
+        k.id2 = n % 6 == 3 ? 7 : 0;
+        k.source2 = n % 6 == 4 ? 0 : -1;
+        k.extra2 = n % 6 == 5 ? 2 : 0;
+        return k;
+    };
+    const auto less = [](const DocumentKey& a, const DocumentKey& b) {
+        return std::tie(a.id, a.source, a.extra, a.id2, a.source2, a.extra2) <
+               std::tie(b.id, b.source, b.extra, b.id2, b.source2, b.extra2);
+    };
+    DocumentKeyMap<int> map;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        std::map<DocumentKey, int, decltype(less)> expected(less);
+        if (round == 1) map.reserve(100);  // smaller than what comes: it still grows
+        for (int n = 0; n < 3000; ++n) {
+            const int slot = (n * 7919) % 2000;  // some keys twice
+            map.insert_or_assign(keyOf(slot), n);
+            expected[keyOf(slot)] = n;
+        }
+        ASSERT_EQ(map.size(), expected.size());
+        for (int slot = 0; slot < 2100; ++slot) {
+            const auto it = map.find(keyOf(slot));
+            const auto want = expected.find(keyOf(slot));
+            if (want == expected.end()) {
+                EXPECT_EQ(it, map.end()) << slot;
+                EXPECT_EQ(map.count(keyOf(slot)), 0u) << slot;
+            } else {
+                ASSERT_NE(it, map.end()) << slot;
+                EXPECT_EQ(it->second, want->second) << slot;
+            }
+        }
+        map.clear();
+        EXPECT_TRUE(map.empty());
+        EXPECT_EQ(map.find(keyOf(1)), map.end());
+    }
+    map[keyOf(4)] = 9;
+    DocumentKeyMap<int> moved = std::move(map);
+    ASSERT_NE(moved.find(keyOf(4)), moved.end());
+    EXPECT_EQ(moved.find(keyOf(4))->second, 9);
+    map = moved;  // a moved-from map takes values again
+    EXPECT_EQ(map.size(), 1u);
+}

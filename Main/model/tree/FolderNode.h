@@ -1,6 +1,7 @@
 #pragma once
 // One node of a connection window's folder list, and the maps keyed by node.
 #include "bus/DocumentKey.h"
+#include "bus/DocumentKeyMap.h"
 #include "bus/TreeItem.h"
 #include "xml/XmlElement.h"
 #include <QList>
@@ -20,7 +21,7 @@ struct DocumentKeyLess {
 };
 
 // Node key -> position in the folder list (looked up only, never walked in order).
-using FolderIndex = std::unordered_map<DocumentKey, int, DocumentKeyHash, DocumentKeySame>;
+using FolderIndex = DocumentKeyMap<int>;
 // Folder key -> access flags (0x10 create, 0x2000 delete the folder, …).
 using FolderRights = std::map<DocumentKey, int, DocumentKeyLess>;
 
