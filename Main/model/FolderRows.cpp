@@ -161,6 +161,15 @@ Main::FolderList Main::BuildFolderNodes(const XmlElement& rows, int rootFlag, in
                                         const FolderRowSources& sources)
 {
     FolderList built;
+    BuildFolderNodes(rows, rootFlag, serverRows, sources, built);
+    return built;
+}
+
+void Main::BuildFolderNodes(const XmlElement& rows, int rootFlag, int serverRows, const FolderRowSources& sources,
+                            FolderList& built)
+{
+    built.folders.clear();
+    built.index.clear();
     built.folders.reserve(size_t(rows.ChildCount()));
     built.index.reserve(size_t(rows.ChildCount()));
     TypeSettings types(sources.documentType);
@@ -259,19 +268,24 @@ Main::FolderList Main::BuildFolderNodes(const XmlElement& rows, int rootFlag, in
         const auto parent = keyById.find(parentId);
         if (parent != keyById.end()) built.folders[position].parent = parent->second;
     }
-    return built;
 }
 
 TreeItemList Main::FilteredFolderItems(const std::vector<FolderNode>& folders, const QString& filter)
 {
     TreeItemList items;
+    FilteredFolderItems(folders, filter, items);
+    return items;
+}
+
+void Main::FilteredFolderItems(const std::vector<FolderNode>& folders, const QString& filter, TreeItemList& items)
+{
+    items.clear();
     items.reserve(folders.size());
     if (filter.isEmpty()) {
         for (const FolderNode& n : folders) items.push_back(n);
-        return items;
+        return;
     }
     const std::vector<FilterPair> pairs = ParseFilter(filter);
     for (const FolderNode& n : folders)
         if (Matches(pairs, n.path)) items.push_back(n);
-    return items;
 }

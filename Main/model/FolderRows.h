@@ -50,9 +50,15 @@ struct FolderList {
 // plug-in gets that plug-in's sub-tree below it. A folder no plug-in views
 // has its "access" entered in the folder rights.
 FolderList BuildFolderNodes(const XmlElement& rows, int rootFlag, int serverRows, const FolderRowSources& sources);
+// The same into built, emptied first: a list built again into the memory of
+// one before it takes no fresh memory from the system.
+void BuildFolderNodes(const XmlElement& rows, int rootFlag, int serverRows, const FolderRowSources& sources,
+                      FolderList& built);
 
 // The items of folders whose paths the filter lets through, in list order
 // (every folder for an empty filter). The filter is a comma list of paths;
 // "p.*" takes p and every path below it, "p.$" only p.
 TreeItemList FilteredFolderItems(const std::vector<FolderNode>& folders, const QString& filter);
+// The same into items, emptied first.
+void FilteredFolderItems(const std::vector<FolderNode>& folders, const QString& filter, TreeItemList& items);
 }  // namespace Main

@@ -88,9 +88,11 @@ void FolderTreeFeed::LoadFolderTree()
         }
         const int serverRows = rows.ChildCount();
         AddPluginRoots(rows, rootFlag);
-        Main::FolderList built = BuildNodes(rows, rootFlag, serverRows);
-        m_folders = std::move(built.folders);
-        m_index = std::move(built.index);
+        BuildNodes(rows, rootFlag, serverRows, m_spare);
+        m_folders.swap(m_spare.folders);
+        m_index.swap(m_spare.index);
+        m_spare.folders.clear();
+        m_spare.index.clear();
     }
 
     FillTree(m_sources.tree, QString());
@@ -136,7 +138,7 @@ void FolderTreeFeed::AddPluginRoots(XmlElement& rows, int rootFlag) const
     }
 }
 
-Main::FolderList FolderTreeFeed::BuildNodes(const XmlElement& rows, int rootFlag, int serverRows) const
+void FolderTreeFeed::BuildNodes(const XmlElement& rows, int rootFlag, int serverRows, Main::FolderList& into) const
 {
     Main::FolderRowSources sources;
     sources.imageIndexByImage = m_sources.imageIndexByImage;
@@ -149,7 +151,7 @@ Main::FolderList FolderTreeFeed::BuildNodes(const XmlElement& rows, int rootFlag
             return CallPlugin(*host, index, QStringLiteral("GetTree"), request);
         };
     }
-    return Main::BuildFolderNodes(rows, rootFlag, serverRows, sources);
+    Main::BuildFolderNodes(rows, rootFlag, serverRows, sources, into);
 }
 
 TreeItemList FolderTreeFeed::FilteredItems(const QString& filter) const
@@ -159,12 +161,18 @@ TreeItemList FolderTreeFeed::FilteredItems(const QString& filter) const
 
 void FolderTreeFeed::FillTree(BusHandle tree, const QString& filter) const
 {
-    TreeItemList items = FilteredItems(filter);
+    // The view copies the items at once; the list's memory is kept for the
+    // next fill (one asked for while the view answers takes fresh memory).
+    TreeItemList items;
+    items.swap(m_handed);
+    Main::FilteredFolderItems(m_folders, filter, items);
     DataStruct d = MakeCommand(u"SetTreeData");
     d.payload = &items;
     Bus::Send(tree, &d, nullptr);
     d.SetCommand(u"PasteControls");
     Bus::Send(tree, &d, nullptr);
+    items.clear();
+    m_handed.swap(items);
 }
 
 const FolderNode* FolderTreeFeed::FindNode(const DocumentKey& key) const

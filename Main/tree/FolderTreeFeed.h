@@ -88,9 +88,15 @@ private:
     bool ReadServerRows(XmlElement& rows, int rootFlag, QString& failure) const;
     void AddPluginRoots(XmlElement& rows, int rootFlag) const;
     // serverRows: how many of the rows came from the server (plug-ins' rows follow).
-    Main::FolderList BuildNodes(const XmlElement& rows, int rootFlag, int serverRows) const;
+    void BuildNodes(const XmlElement& rows, int rootFlag, int serverRows, Main::FolderList& into) const;
 
     FolderFeedSources m_sources;
     std::vector<FolderNode> m_folders;
     FolderIndex m_index;
+    // The memory of the list before the last feed, emptied: the next feed
+    // builds into it. A large tree read again then takes no fresh pages,
+    // which the system would clear and map on every refresh.
+    Main::FolderList m_spare;
+    // The same for the items handed to a tree view (emptied after each hand-over).
+    mutable TreeItemList m_handed;
 };

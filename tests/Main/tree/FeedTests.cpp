@@ -277,6 +277,35 @@ TEST_F(FeedTest, TheWaitCursorShowsWhileTheTreeIsReadButNotOverTheErrorBox)
     EXPECT_EQ(ListedIds(), std::vector<int>({1}));
 }
 
+// Each feed builds into the memory of the list before the last one: what a
+// feed finds is its own rows only, whether the tree shrank or grew.
+TEST_F(FeedTest, EachFeedHoldsItsOwnRowsOnly)
+{
+    struct Feed {
+        int from, to;  // ids of the rows
+    };
+    const Feed feeds[] = {{1, 40}, {30, 35}, {1, 2}, {100, 400}, {5, 6}};
+    for (const Feed& f : feeds) {
+        SCOPED_TRACE(f.from);
+        QString rows;
+        std::vector<int> ids;
+        for (int id = f.from; id <= f.to; ++id) {
+            rows += QStringLiteral("<row><id>%1</id><name>n%1</name><grid>%1</grid></row>").arg(id);
+            ids.push_back(id);
+        }
+        LoadRows(rows);
+        EXPECT_EQ(ListedIds(), ids);
+        ASSERT_EQ(tree.items.size(), ids.size());
+        EXPECT_EQ(tree.items.back().name, QStringLiteral("n%1").arg(f.to));
+        for (const int id : {1, 2, 5, 6, 30, 35, 40, 100, 400}) {
+            const bool listed = id >= f.from && id <= f.to;
+            EXPECT_EQ(feed.IsKnownNode(ServerKey(id)), listed) << id;
+            EXPECT_EQ(feed.GetGridId(ServerKey(id)), listed ? id : 0) << id;
+        }
+        feed.SetGridId(ServerKey(f.from), -1);  // changed in this list only
+    }
+}
+
 TEST_F(FeedTest, WithoutASessionTheListEmptiesAndNothingIsAsked)
 {
     LoadRows(QStringLiteral("<row><id>1</id></row>"));
