@@ -8,6 +8,7 @@
 #include "Main/plugins/PluginHost.h"
 #include "Main/tree/TreeState.h"
 #include <QGuiApplication>
+#include <utility>
 
 namespace {
 const QString kName = QStringLiteral("_name");
@@ -88,11 +89,15 @@ void FolderTreeFeed::LoadFolderTree()
         }
         const int serverRows = rows.ChildCount();
         AddPluginRoots(rows, rootFlag);
-        BuildNodes(rows, rootFlag, serverRows, m_spare);
-        m_folders.swap(m_spare.folders);
-        m_index.swap(m_spare.index);
-        m_spare.folders.clear();
-        m_spare.index.clear();
+        // Taken out while it is filled: a feed the plug-ins start meanwhile
+        // builds into fresh memory.
+        Main::FolderList built = std::exchange(m_spare, Main::FolderList());
+        BuildNodes(rows, rootFlag, serverRows, built);
+        m_folders.swap(built.folders);
+        m_index.swap(built.index);
+        built.folders.clear();
+        built.index.clear();
+        m_spare = std::move(built);
     }
 
     FillTree(m_sources.tree, QString());
