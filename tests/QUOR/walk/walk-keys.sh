@@ -28,11 +28,14 @@ rm -f "$BUILD"/screenshots/walk-keys-*.png
 export E2E_STEPS='
   shot() { sleep "${2:-0.5}"; import -window root "$OUT/walk-keys-$1.png"; }
   keys() { for k in "$@"; do xdotool key "$k"; sleep 0.25; done; }
+  # The editor shown with its first field, the title, holding the focus
+  # (its frame drawn in the focus colour): what is typed next goes there.
+  editing() { wait_until "the title field focused" colour_is 300 221 "#26709E"; }
   # The tree holds the focus after the login: the top folder, opened, then News.
   keys Home Right && sleep 1 && keys Down Down && shot 1-news 2 &&
   # Tab: the list, then its search box.
   keys Tab Tab && xdotool type --delay 30 "News 0%" && keys Return && shot 2-searched 2 &&
-  keys shift+Tab Down Down Return && wait_log readContentTemplateExt && shot 3-document 3 &&
+  keys shift+Tab Down Down Return && wait_log readContentTemplateExt && editing && shot 3-document 1 &&
   xdotool type --delay 20 "News item 04 edited by keys" && shot 4-edited &&
   keys ctrl+s && wait_log writeDocument && shot 5-saved 1 &&
   # Three fields, then "Save", "Save and close", "Save, publish and close", "Close".
@@ -62,7 +65,7 @@ export E2E_STEPS='
   keys shift+Tab shift+Tab shift+Tab && shot 15-properties-7-ok &&
   keys space && wait_log writeDocument && wait_window "Document properties \(207\)" gone && sleep 1 &&
   # The program ended with an unsaved title: asked once, Escape keeps all.
-  keys $nine Return && wait_log readContentTemplateExt && sleep 3 &&
+  keys $nine Return && wait_log readContentTemplateExt && editing && sleep 0.5 &&
   xdotool type --delay 20 "News item 09 ended by keys" && shot 16-exit-1-typed &&
   keys F10 x && wait_window "Closing the document" shown && shot 16-exit-2-asked 0.5 &&
   keys Escape && wait_window "Closing the document" gone && shot 16-exit-3-kept 1 &&
