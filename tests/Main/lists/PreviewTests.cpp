@@ -78,6 +78,11 @@ private:
 
 class PreviewTest : public ListTest {
 protected:
+    // How long a script in the page may take to answer: a page's process on
+    // a busy machine answered one only after several seconds, and a shorter
+    // bound made a wait for its state run out while the page was fine. The
+    // answer ends the wait as soon as it comes.
+    static constexpr int kAnswerMs = 30000;
     void SetUp() override
     {
         ListTest::SetUp();
@@ -347,8 +352,9 @@ protected:
         page->Navigate(asked);
         EXPECT_TRUE(WaitFor(
             [&] {
-                const auto ready = BridgePage::Evaluate(
-                    page->WebControl()->page(), QStringLiteral("document.baseURI + ' ' + document.readyState"), 2000);
+                const auto ready =
+                    BridgePage::Evaluate(page->WebControl()->page(),
+                                         QStringLiteral("document.baseURI + ' ' + document.readyState"), kAnswerMs);
                 return ready && ready->toString() == own.toString(QUrl::FullyEncoded) + QStringLiteral(" complete");
             },
             waitMs));
@@ -362,7 +368,7 @@ protected:
             QStringLiteral("(function(){var r=document.getElementById('%1').getBoundingClientRect();"
                            "return Math.round(r.left+r.width/2)+','+Math.round(r.top+r.height/2);})()")
                 .arg(QLatin1String(id)),
-            2000);
+            kAnswerMs);
         const QStringList at = rect ? rect->toString().split(u',') : QStringList();
         return at.size() == 2 ? QPoint(at[0].toInt(), at[1].toInt()) : QPoint(-1, -1);
     }
@@ -493,7 +499,7 @@ TEST_F(PreviewLinkTest, NothingThePageCanReadHoldsTheKey)
     ASSERT_NE(page, nullptr);
     QWebEnginePage* shown = page->WebControl()->page();
     auto read = [&](const QString& code) {
-        return BridgePage::Evaluate(shown, code, 5000).value_or(QVariant()).toString();
+        return BridgePage::Evaluate(shown, code, kAnswerMs).value_or(QVariant()).toString();
     };
     ASSERT_TRUE(
         WaitFor([&] { return !read(QStringLiteral("document.getElementById('framed').textContent")).isEmpty(); }));
@@ -559,7 +565,7 @@ TEST_F(PreviewLinkTest, ALongPreviewKeepsTheServersAddressesAndNoKey)
     ASSERT_NE(page, nullptr);
     QWebEnginePage* shown = page->WebControl()->page();
     const auto read = [&](const QString& code) {
-        return BridgePage::Evaluate(shown, code, 5000).value_or(QVariant()).toString();
+        return BridgePage::Evaluate(shown, code, kAnswerMs).value_or(QVariant()).toString();
     };
     EXPECT_EQ(read(QStringLiteral("document.baseURI")), own.toString(QUrl::FullyEncoded));
     EXPECT_EQ(read(QStringLiteral("document.compatMode")), QStringLiteral("CSS1Compat"));
@@ -616,12 +622,13 @@ TEST_F(PreviewLinkTest, EnterOnTheFocusedLinkOpensItOnceAndEnterElsewhereNothing
     page->WebControl()->setFocus();
     // Enter in the text field: no link has the focus.
     BridgePage::Evaluate(page->WebControl()->page(), QStringLiteral("document.getElementById('field').focus(), 1"),
-                         2000);
+                         kAnswerMs);
     QTest::keyClick(surface, Qt::Key_Return);
     QTest::qWait(1000);
     EXPECT_TRUE(opened.isEmpty()) << opened.value(0).toString().toStdString();
     // Enter on the link: that link, once, without the key.
-    BridgePage::Evaluate(page->WebControl()->page(), QStringLiteral("document.getElementById('out').focus(), 1"), 2000);
+    BridgePage::Evaluate(page->WebControl()->page(), QStringLiteral("document.getElementById('out').focus(), 1"),
+                         kAnswerMs);
     QTest::keyClick(surface, Qt::Key_Return);
     ASSERT_TRUE(WaitFor([&] { return !opened.isEmpty(); }, 3000));
     QTest::qWait(500);
