@@ -14,13 +14,18 @@
 #   QUOR_SUITES_LIST      the ctest file of its suites, written here
 #   QUOR_SUITES_TIMEOUT   seconds a suite may take to start, and as many more
 #                         for each six of its cases
+#   QUOR_SUITES_SETTINGS  the file that sets these: the list is written again
+#                         when it or this script changed (a new environment)
 if(NOT EXISTS "${QUOR_SUITES_PROGRAM}")
   # Fails when run, as a missing program should.
   add_test("${QUOR_SUITES_NAME}_NOT_BUILT" "${QUOR_SUITES_NAME}_NOT_BUILT")
   return()
 endif()
 
-if(NOT EXISTS "${QUOR_SUITES_LIST}" OR "${QUOR_SUITES_PROGRAM}" IS_NEWER_THAN "${QUOR_SUITES_LIST}")
+if(NOT EXISTS "${QUOR_SUITES_LIST}"
+   OR "${QUOR_SUITES_PROGRAM}" IS_NEWER_THAN "${QUOR_SUITES_LIST}"
+   OR "${QUOR_SUITES_SETTINGS}" IS_NEWER_THAN "${QUOR_SUITES_LIST}"
+   OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${QUOR_SUITES_LIST}")
   execute_process(
     COMMAND ${QUOR_SUITES_LAUNCHER} "${QUOR_SUITES_PROGRAM}" --gtest_list_tests
     OUTPUT_VARIABLE listing
