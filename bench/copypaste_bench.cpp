@@ -2,9 +2,13 @@
 // server B, both fake servers answering every request 5 ms late: the login
 // on A, 200 reads, the logout, the conflict script on B and 200 creates, each
 // a request of the built Communicator (bin/DLL/communicator.so); the windows
-// with the built Tree and Grid modules. Aim: under 1.5 times the sum of the
-// latencies ("ratio"); the run at 0 ms shows the client's and the fake
-// server's own share.
+// with the built Tree and Grid modules. The fake servers run in this process,
+// so the time also holds their own work (taking each request apart,
+// answering it from the store, packing the reply), which a real server does
+// on its own machine: the peer is the sum of the latencies and of that
+// work's CPU time ("server_ms"). Aim: under 1.5 times the peer ("ratio"; against the
+// latencies alone: "ratio_to_latencies"). The run at 0 ms shows the client's
+// and the fake servers' own share.
 #include "bus/BusApi.h"
 #include "Main/model/connections/ConnectionRecords.h"
 #include "Main/frame/ChildFrame.h"
@@ -153,7 +157,7 @@ void BM_Paste200DocumentsFromAnotherServer(benchmark::State& state)
     const int latencyMs = int(state.range(0));
     std::vector<DocumentKey> keys;
     for (int d = 0; d < kDocuments; ++d) keys.push_back(ServerKey(20000 + d));
-    double ratio = 0;
+    double ratio = 0, toLatencies = 0, serverMs = 0;
     int requests = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -179,15 +183,23 @@ void BM_Paste200DocumentsFromAnotherServer(benchmark::State& state)
 
         state.PauseTiming();
         requests = 0;
-        for (const TestServer::FakeServer* s : {&setup.a, &setup.b})
+        double serverNs = 0;
+        for (const TestServer::FakeServer* s : {&setup.a, &setup.b}) {
             for (const TestServer::LoggedRequest& r : s->Log()) requests += r.Action() != u"keepAlive";
-        ratio = latencyMs > 0 ? double(elapsed) / (double(requests) * latencyMs * 1e6) : 0;
+            serverNs += double(s->HandlingTime().count());
+        }
+        const double latenciesNs = double(requests) * latencyMs * 1e6;
+        serverMs = serverNs / 1e6;
+        ratio = double(elapsed) / (latenciesNs + serverNs);
+        toLatencies = latencyMs > 0 ? double(elapsed) / latenciesNs : 0;
         setup.a.SetLatency(0);
         setup.b.SetLatency(0);
         state.ResumeTiming();
     }
     state.counters["requests"] = requests;
     state.counters["ratio"] = ratio;
+    state.counters["ratio_to_latencies"] = toLatencies;
+    state.counters["server_ms"] = serverMs;
     // The windows go while the application and the modules are there.
     if (latencyMs == 0) {
         setup.frameA.reset();

@@ -17,8 +17,20 @@
 #include <set>
 #include <atomic>
 #include <thread>
+#include <time.h>
 
 namespace TestServer {
+
+namespace {
+
+std::int64_t ThreadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+}  // namespace
 
 QByteArray LoggedRequest::Header(const QByteArray& name) const
 {
@@ -60,8 +72,9 @@ struct FakeServer::Impl {
     std::set<QString> expiredKeys;
     std::map<QString, std::chrono::steady_clock::time_point> lastUse;  // live key → its last request
     int idleMs = 30 * 60 * 1000;
-    int latencyMs = 0;                     // added to every answer of the script path
-    std::map<QString, int> actionDelayMs;  // added to every answer of that action
+    int latencyMs = 0;                        // added to every answer of the script path
+    std::atomic<std::int64_t> handlingNs{0};  // see HandlingTime()
+    std::map<QString, int> actionDelayMs;     // added to every answer of that action
     bool announceUdp = true;
     UdpReceiver udp;
     std::map<QString, QString> keyLogin;      // session key → login
@@ -217,6 +230,13 @@ bool FakeServer::Impl::IsPreviewPath(const QByteArray& target) const
 
 void FakeServer::Impl::Handle(const httplib::Request& req, const std::string& body, httplib::Response& res)
 {
+    // The handler's own CPU time, counted on every way out: the latency and
+    // the stalls it waits out cost none.
+    struct Handling {
+        std::atomic<std::int64_t>& total;
+        const std::int64_t start = ThreadCpuNs();
+        ~Handling() { total += ThreadCpuNs() - start; }
+    } handling{handlingNs};
     LoggedRequest entry;
     entry.method = QByteArray::fromStdString(req.method);
     entry.path = QByteArray::fromStdString(req.target.empty() ? req.path : req.target);
@@ -637,7 +657,10 @@ void FakeServer::ClearLog()
 {
     std::lock_guard l(d->lock);
     d->log.clear();
+    d->handlingNs = 0;
 }
+
+std::chrono::nanoseconds FakeServer::HandlingTime() const { return std::chrono::nanoseconds(d->handlingNs.load()); }
 
 void FakeServer::WithStore(const std::function<void(ServerStore&)>& fn)
 {

@@ -11,6 +11,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -147,6 +148,12 @@ public:
     LoggedRequest LastRequest() const;
     int RequestCount() const;
     void ClearLog();
+    // The CPU time the server's handlers spent on the requests since the
+    // last ClearLog(): taking each apart, answering it from the store and
+    // packing the reply (the latency and stalls it was told to add cost
+    // none). A benchmark whose server runs in its own process takes this as
+    // the server's share of its time.
+    std::chrono::nanoseconds HandlingTime() const;
 
     // The content; lock it with the server's lock while the server runs.
     void WithStore(const std::function<void(ServerStore&)>& fn);

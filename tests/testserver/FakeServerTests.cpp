@@ -196,6 +196,20 @@ TEST_F(FakeServerTest, TheTreeIsReadByVersionWithTheFoldersFields)
     EXPECT_EQ(field("Document types", "access"), "16");
 }
 
+// The benchmarks take the server's handling time as its share of a run:
+// it holds the work on each request, never the latency it was told to add.
+TEST_F(FakeServerTest, HandlingTimeCountsTheWorkNotTheLatency)
+{
+    server.SetLatency(300);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Post(server.Url(), "action=readTreeXml").http, 200);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5 * 300));
+    EXPECT_GT(server.HandlingTime().count(), 0);
+    EXPECT_LT(server.HandlingTime(), std::chrono::milliseconds(300)) << "no request's wait is counted";
+    server.ClearLog();
+    EXPECT_EQ(server.HandlingTime().count(), 0);
+}
+
 TEST_F(FakeServerTest, ProfileIsKeptAndUnknownActionsRefused)
 {
     const QByteArray profile = QStringLiteral("<profile>Ж</profile>").toUtf8();
