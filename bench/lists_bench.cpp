@@ -6,7 +6,7 @@
 //  - cached: the same from the session's reply cache (a revisit).
 #include "bus/BusApi.h"
 #include "Main/lists/GridContainer.h"
-#include "Main/model/lists/ReplyRows.h"
+#include "bus/PageRows.h"
 #include "bench/wire_session.h"
 #include "QUOR/HostBus.h"
 #include <QImage>
@@ -139,7 +139,7 @@ void BM_MillionRowReplyResidentSize(benchmark::State& state)
         reply.detach();
         const long before = WireBench::StatusKb("VmRSS:");
         WireBench::ResetPeak();
-        Main::CapReplyRows(reply, CGridContainer::kPageSize);
+        Bus::CapReplyRows(reply, CGridContainer::kPageSize);
         list.ApplyData(XmlElement(reply));
         peak = WireBench::StatusKb("VmHWM:") - before;
         grown = WireBench::StatusKb("VmRSS:") - before;
