@@ -536,6 +536,21 @@ void CommRequest::ParseHead(const QByteArray& headBytes, Head& head)
     }
 }
 
+namespace {
+// The room the unpacked bytes of a reply kept as UTF-8 are made in. A large
+// reply's reader lets go of it piece by piece while it makes what it keeps
+// (rows); room made inside the allocator's heap, below those, would stay
+// resident once freed. Room of this size or more is mapped apart from the
+// heap (the allocator's largest threshold), and its untouched pages cost
+// nothing, so every page of it goes back as it shrinks or goes.
+constexpr qsizetype kLargeReplyBytes = qsizetype(1) << 20;
+constexpr qsizetype kRoomApartFromTheHeap = qsizetype(32) << 20;
+qsizetype ReplyBytesRoom(qint64 rawLength)
+{
+    return rawLength >= kLargeReplyBytes ? std::max(qsizetype(rawLength), kRoomApartFromTheHeap) : qsizetype(rawLength);
+}
+}  // namespace
+
 void CommRequest::ParseReply(const QByteArray& body)
 {
     m_head.clear();
@@ -580,7 +595,7 @@ void CommRequest::ParseReply(const QByteArray& body)
             QString text;
             QByteArray bytes;
             if (m_replyAsUtf8)
-                bytes.reserve(qsizetype(rawLength));
+                bytes.reserve(ReplyBytesRoom(rawLength));
             else
                 text.reserve(qsizetype(rawLength));
             const bool unpacked = CommPacking::UnpackStream(packed, rawLength, [&](const char* data, qsizetype n) {

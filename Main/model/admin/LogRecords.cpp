@@ -2,6 +2,7 @@
 #include "Main/model/DateTimeFormat.h"
 #include "xml/XmlElement.h"
 #include <QSet>
+#include <QStringDecoder>
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -67,10 +68,19 @@ struct RowSpans {
 // byte of a character of several bytes is.
 qsizetype Find(const QString& text, char ch, qsizetype from) { return text.indexOf(QLatin1Char(ch), from); }
 qsizetype Find(const QByteArray& bytes, char ch, qsizetype from) { return bytes.indexOf(ch, from); }
-QString Decoded(const QString& text, qsizetype from, qsizetype count) { return text.sliced(from, count); }
 QString Decoded(const QByteArray& bytes, qsizetype from, qsizetype count)
 {
     return QString::fromUtf8(bytes.constData() + from, count);
+}
+// Writes text[from, from + count) decoded at out; answers the end.
+QChar* DecodeInto(const QString& text, qsizetype from, qsizetype count, QChar* out)
+{
+    return std::copy_n(text.constData() + from, count, out);
+}
+QChar* DecodeInto(const QByteArray& bytes, qsizetype from, qsizetype count, QChar* out)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    return decoder.appendToBuffer(out, QByteArrayView(bytes.constData() + from, count));
 }
 // The length of the character starting at i of UTF-8 bytes (1 for a byte
 // that starts none).
@@ -159,7 +169,15 @@ template <class Text>
 QString RowsText(const Text& text, const RowSpans& spans, size_t first, size_t last)
 {
     const qsizetype begin = first == 0 ? spans.contentBegin : spans.ends[first - 1];
-    return QStringLiteral("<r>") + Decoded(text, begin, spans.ends[last - 1] - begin) + QStringLiteral("</r>");
+    const qsizetype count = spans.ends[last - 1] - begin;
+    // One piece of storage: UTF-8 never makes more UTF-16 units than bytes.
+    static constexpr QStringView open = u"<r>", close = u"</r>";
+    QString piece(open.size() + count + close.size(), Qt::Uninitialized);
+    QChar* out = std::copy(open.begin(), open.end(), piece.data());
+    out = DecodeInto(text, begin, count, out);
+    out = std::copy(close.begin(), close.end(), out);
+    piece.truncate(out - piece.constData());
+    return piece;
 }
 
 // Makes the rows of the reply's entries: cells of their own storage, the
