@@ -6,7 +6,7 @@
 //  - cached: the same from the session's reply cache (a revisit).
 #include "bus/BusApi.h"
 #include "Main/lists/GridContainer.h"
-#include "Main/model/lists/ReplyRows.h"
+#include "bus/PageRows.h"
 #include "bench/wire_session.h"
 #include "QUOR/HostBus.h"
 #include <QImage>
@@ -139,7 +139,7 @@ void BM_MillionRowReplyResidentSize(benchmark::State& state)
         reply.detach();
         const long before = WireBench::StatusKb("VmRSS:");
         WireBench::ResetPeak();
-        Main::CapReplyRows(reply, CGridContainer::kPageSize);
+        Bus::CapReplyRows(reply, CGridContainer::kPageSize);
         list.ApplyData(XmlElement(reply));
         peak = WireBench::StatusKb("VmHWM:") - before;
         grown = WireBench::StatusKb("VmRSS:") - before;
@@ -152,8 +152,9 @@ void BM_MillionRowReplyResidentSize(benchmark::State& state)
 BENCHMARK(BM_MillionRowReplyResidentSize)->Arg(10000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The same hostile page from the wire: the fake server sends the million
-// rows packed, the built Communicator unpacks and decodes them, the list's
-// worker cuts the page and parses it, the list takes the rows. The resident
+// rows packed, the built Communicator unpacks them and, as the list's worker
+// asks for one page, cuts the rows past it from the bytes and decodes the
+// rest; the worker parses it, the list takes the rows. The resident
 // size is measured from before the request to the peak on the way, against
 // the reply's unpacked bytes (the aim: under twice those).
 void BM_MillionRowReplyFromTheWire(benchmark::State& state)

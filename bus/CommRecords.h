@@ -1,6 +1,7 @@
 #pragma once
 // Records that other modules hand to the Communicator over the bus, and the
 // status codes every caller of a session command sees.
+#include <QByteArray>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +57,25 @@ struct LoginBoundRequest {
     std::int32_t logins = 0;
 };
 static_assert(offsetof(LoginBoundRequest, logins) == 2 * sizeof(void*), "LoginBoundRequest layout");
+
+// What "ReadGrid" keeps of a page when its `context` points to one (null: the
+// whole reply): at most maxRows children of the reply element's "data"
+// (Bus::CapReplyRows), cut from the reply's UTF-8 bytes before its text is
+// made, so a page of far more rows than asked is never held as text;
+// cutRows is written, how many rows went. The record belongs to the caller.
+struct GridPageCap {
+    std::int64_t maxRows = 0;
+    std::int64_t cutRows = 0;
+};
+
+// "ReadLogs" with `context` pointing to one: a successful reply's UTF-8 bytes
+// as they came go to bytes and the payload string is left empty (a failure
+// still writes its message there), so that a log of many entries is never
+// held as text, twice its bytes, while its reader makes its rows. The record
+// belongs to the caller.
+struct Utf8Reply {
+    QByteArray bytes;
+};
 
 // The integer value of a reply's "status" as callers see it.
 namespace CommStatus {

@@ -8,6 +8,7 @@
 #include <QtGlobal>
 #include <curl/curl.h>
 #include <algorithm>
+#include <utility>
 #include <atomic>
 #include <cstring>
 #include <limits>
@@ -160,6 +161,17 @@ void CommRequest::DropReply()
     m_body = QByteArray();
     m_replyText = QString();
     m_rawBytes = QByteArray();
+    m_replyUtf8 = QByteArray();
+}
+
+QByteArray CommRequest::TakeReplyUtf8()
+{
+    m_body = QByteArray();
+    m_rawBytes = QByteArray();
+    QByteArray bytes = std::exchange(m_replyUtf8, QByteArray());
+    // The head goes from the front in place: nobody else holds the bytes now.
+    bytes.remove(0, std::exchange(m_replyUtf8From, 0));
+    return bytes;
 }
 
 void CommRequest::Release()
@@ -172,6 +184,7 @@ void CommRequest::Release()
     m_head.clear();
     m_replyText.clear();
     m_rawBytes.clear();
+    m_replyUtf8.clear();
     m_error.clear();
 }
 
@@ -468,6 +481,7 @@ void CommRequest::FailWith(const QString& message)
     m_head.clear();
     m_replyText = message;
     m_rawBytes.clear();
+    m_replyUtf8.clear();
     m_error = message;
 }
 
@@ -522,10 +536,27 @@ void CommRequest::ParseHead(const QByteArray& headBytes, Head& head)
     }
 }
 
+namespace {
+// The room the unpacked bytes of a reply kept as UTF-8 are made in. A large
+// reply's reader lets go of it piece by piece while it makes what it keeps
+// (rows); room made inside the allocator's heap, below those, would stay
+// resident once freed. Room of this size or more is mapped apart from the
+// heap (the allocator's largest threshold), and its untouched pages cost
+// nothing, so every page of it goes back as it shrinks or goes.
+constexpr qsizetype kLargeReplyBytes = qsizetype(1) << 20;
+constexpr qsizetype kRoomApartFromTheHeap = qsizetype(32) << 20;
+qsizetype ReplyBytesRoom(qint64 rawLength)
+{
+    return rawLength >= kLargeReplyBytes ? std::max(qsizetype(rawLength), kRoomApartFromTheHeap) : qsizetype(rawLength);
+}
+}  // namespace
+
 void CommRequest::ParseReply(const QByteArray& body)
 {
     m_head.clear();
     m_replyText.clear();
+    m_replyUtf8.clear();
+    m_replyUtf8From = 0;
     m_error.clear();
     const qsizetype split = body.indexOf("\n\n");
     const QByteArray headBytes = split < 0 ? body : body.left(split);
@@ -535,7 +566,13 @@ void CommRequest::ParseReply(const QByteArray& body)
     if (packedLength <= 0) {
         // Not packed: the text as it came, decoded from the body in place.
         const qsizetype start = split < 0 ? 0 : split + 2;
-        m_replyText = CommText::FromUtf8(body.constData() + start, body.size() - start);
+        if (m_replyAsUtf8) {
+            // The body itself; the head is cut off when the bytes are taken.
+            m_replyUtf8 = body;
+            m_replyUtf8From = start;
+        } else {
+            m_replyText = CommText::FromUtf8(body.constData() + start, body.size() - start);
+        }
         return;
     }
     const qint64 rawLength = LeadingInt(GetValue(QStringLiteral("raw-length")));
@@ -548,19 +585,29 @@ void CommRequest::ParseReply(const QByteArray& body)
                     .arg(packed.size())
                     .arg(rawLength);
     } else {
-        // Unpacked straight into the text, so that only the text is held.
+        // Unpacked straight into the text (or the bytes kept), so that only
+        // it is held.
         try {
             QStringDecoder decoder(QStringDecoder::Utf8);
             // Room for the announced length at once: a text grown piece by
             // piece leaves the room it outgrew behind, resident, beside it.
             // UTF-8 never makes more UTF-16 units than bytes.
             QString text;
-            text.reserve(qsizetype(rawLength));
+            QByteArray bytes;
+            if (m_replyAsUtf8)
+                bytes.reserve(ReplyBytesRoom(rawLength));
+            else
+                text.reserve(qsizetype(rawLength));
             const bool unpacked = CommPacking::UnpackStream(packed, rawLength, [&](const char* data, qsizetype n) {
-                text += decoder.decode(QByteArrayView(data, n));
+                if (m_replyAsUtf8)
+                    bytes.append(data, n);
+                else
+                    text += decoder.decode(QByteArrayView(data, n));
                 return true;
             });
-            if (unpacked) {
+            if (unpacked && m_replyAsUtf8) {
+                m_replyUtf8 = std::move(bytes);
+            } else if (unpacked) {
                 text.squeeze();  // room left by characters of several bytes
                 m_replyText = std::move(text);
             } else {

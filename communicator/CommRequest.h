@@ -96,6 +96,15 @@ public:
     // for a reply its reader refuses.
     void Refuse(const QString& message);
     QString GetReplyText() const { return m_replyText; }
+    // Whether the next exchanges keep a successful reply as the UTF-8 bytes
+    // that came (unpacked), for TakeReplyUtf8, instead of making its text:
+    // a reader that keeps only part of a large reply need never hold all of
+    // it as text. GetReplyText is then empty unless the exchange failed.
+    void SetReplyAsUtf8(bool bytes) { m_replyAsUtf8 = bytes; }
+    // The reply's UTF-8 bytes kept so, handed over: the request keeps no
+    // copy of them (nor of the body they came in), so that the caller's are
+    // the only ones.
+    QByteArray TakeReplyUtf8();
     QByteArray GetReplyBytes() const { return m_rawBytes; }
     const Head& GetHead() const { return m_head; }
     // Lets go of the last reply's bytes and text; the head, the settings and
@@ -169,6 +178,9 @@ private:
 
     Head m_head;
     QString m_replyText;
+    bool m_replyAsUtf8 = false;
+    QByteArray m_replyUtf8;         // the body, or the unpacked payload
+    qsizetype m_replyUtf8From = 0;  // where the reply starts in it
     QByteArray m_rawBytes;
     QString m_error;
     bool m_cancelled = false;

@@ -304,7 +304,7 @@ private:
 void CommSession::SetUserInterface(UserInterface* ui) { g_ui = ui; }
 
 CommRequest CommSession::Execute(const RequestText& text, const QByteArray& payload, QString* reply, bool quiet,
-                                 const QString& key)
+                                 const QString& key, QByteArray* utf8)
 {
     if (!m_pool.IsOpen()) return CommRequest();
     WaitCursor cursor(!quiet);
@@ -324,11 +324,15 @@ CommRequest CommSession::Execute(const RequestText& text, const QByteArray& payl
         slot->configured = true;
     }
     CommRequest& request = slot->request;
+    request.SetReplyAsUtf8(utf8 != nullptr);
     request.SendRequestText(text, payload, key, Parent(), true);
+    request.SetReplyAsUtf8(false);
 
+    const int status = request.GetStatus();
+    const bool succeeded = status == CommStatus::Success || status == CommStatus::SuccessWithData;
+    if (utf8) *utf8 = succeeded ? request.TakeReplyUtf8() : QByteArray();
     if (reply) {
-        const int status = request.GetStatus();
-        if (status == CommStatus::Success || status == CommStatus::SuccessWithData) {
+        if (succeeded) {
             *reply = request.GetReplyText();
         } else {
             *reply = request.GetValue(QStringLiteral("status-verbose"));
@@ -468,15 +472,42 @@ CommRequest CommSession::RunReadAction(RequestText text, int id, QString& reply,
     });
 }
 
+namespace {
+// A reply the XML reader would refuse is a failure with the reason.
+bool RefusedUnreadable(CommRequest& r, bool readable, const QString& why)
+{
+    if (readable) return false;
+    r.Refuse(QStringLiteral("The server's reply was refused. ") + why);
+    return true;
+}
+
+bool Succeeded(const CommRequest& r)
+{
+    const int status = r.GetStatus();
+    return status == CommStatus::Success || status == CommStatus::SuccessWithData;
+}
+}  // namespace
+
 CommRequest CommSession::RunXmlReadAction(RequestText text, int id, QString& reply)
 {
     CommRequest r = RunReadAction(std::move(text), id, reply, false);
-    const int status = r.GetStatus();
     QString why;
-    if ((status == CommStatus::Success || status == CommStatus::SuccessWithData) && !XmlElement::Check(reply, &why)) {
-        r.Refuse(QStringLiteral("The server's reply was refused. ") + why);
-        reply = r.Message();
+    if (Succeeded(r) && RefusedUnreadable(r, XmlElement::Check(reply, &why), why)) reply = r.Message();
+    return r;
+}
+
+CommRequest CommSession::RunXmlReadUtf8Action(RequestText text, int id, QByteArray& utf8, QString& message)
+{
+    if (id != 0) text.Add(QStringLiteral("id"), id);
+    CommRequest r =
+        RunWithLogin([&](const QString& key) { return Execute(text, QByteArray(), nullptr, false, key, &utf8); });
+    QString why;
+    if (Succeeded(r) && !RefusedUnreadable(r, XmlElement::CheckUtf8(utf8, &why), why)) {
+        message.clear();
+        return r;
     }
+    utf8 = QByteArray();
+    message = r.Message();
     return r;
 }
 
@@ -503,10 +534,11 @@ CommRequest CommSession::RunUploadAction(RequestText text, int& id, const QByteA
     });
 }
 
-CommRequest CommSession::RunExchangeAction(const RequestText& text, const QString& data, QString& reply)
+CommRequest CommSession::RunExchangeAction(const RequestText& text, const QString& data, QString& reply,
+                                           QByteArray* utf8)
 {
     const QByteArray payload = CommText::ToUtf8(data);
-    return RunWithLogin([&](const QString& key) { return Execute(text, payload, &reply, false, key); });
+    return RunWithLogin([&](const QString& key) { return Execute(text, payload, &reply, false, key, utf8); });
 }
 
 CommRequest CommSession::RunScriptAction(const QString& script, QString& reply)

@@ -77,9 +77,17 @@ public:
     // refuse (nested too deep) fails like a malformed one, with the reason as
     // its message, so no reader takes it for empty data.
     CommRequest RunXmlReadAction(RequestText text, int id, QString& reply);
+    // The same read with the reply kept as the UTF-8 bytes that came, checked
+    // as they are (XmlElement::CheckUtf8): for a reader that keeps only part
+    // of a large reply, which then never exists here as a whole text. On
+    // failure utf8 is empty and message holds the message.
+    CommRequest RunXmlReadUtf8Action(RequestText text, int id, QByteArray& utf8, QString& message);
     CommRequest RunWriteAction(RequestText text, int& id, QString& data);
     CommRequest RunUploadAction(RequestText text, int& id, const QByteArray& bytes);
-    CommRequest RunExchangeAction(const RequestText& text, const QString& data, QString& reply);
+    // utf8 (when given) gets a successful reply as its UTF-8 bytes; reply
+    // then holds only a failure's message.
+    CommRequest RunExchangeAction(const RequestText& text, const QString& data, QString& reply,
+                                  QByteArray* utf8 = nullptr);
     // A template script: one request, no automatic login and no repeat for
     // its own -3 (a script may write; only its caller knows whether it may
     // run again). The key it found expired is marked so: the session's next
@@ -189,8 +197,10 @@ private:
     std::pair<QString, quint64> KeyAndGeneration() const;
     // The login this thread's requests of the session are bound to, if any.
     std::optional<int> BoundLogins() const;
+    // utf8 (when given) gets a successful reply as its UTF-8 bytes, and
+    // reply then only a failure's message.
     CommRequest Execute(const RequestText& text, const QByteArray& payload, QString* reply, bool quiet,
-                        const QString& key);
+                        const QString& key, QByteArray* utf8 = nullptr);
     void FeedbackLoop(const CommThread::Control& control);
     void Notify(const char16_t* command) const;
 

@@ -1,6 +1,7 @@
 #include "communicator/ServerActions.h"
 #include "communicator/CommApp.h"
 #include "bus/BusReply.h"
+#include "bus/PageRows.h"
 #include "bus/WholeReply.h"
 #include "communicator/CommLogin.h"
 #include "communicator/CommText.h"
@@ -8,6 +9,7 @@
 #include <QHash>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace ServerActions {
 namespace {
@@ -381,10 +383,34 @@ void ReadGrid(CommSession& s, const QString& action, const DataStruct& in, void*
         for (const XmlElement& child : parsed.children) t.Add(child.name, child.text);
     }
     QString text;
-    const CommRequest r = s.RunXmlReadAction(t, in.value, text);
+    // A page: its rows past those asked for are cut from the reply's bytes
+    // before the text is made, so that a reply of far more rows is never
+    // held as text (twice its bytes) at all.
+    auto* const page = reinterpret_cast<GridPageCap*>(in.context);
+    QByteArray utf8;
+    const CommRequest r =
+        page ? s.RunXmlReadUtf8Action(t, in.value, utf8, text) : s.RunXmlReadAction(t, in.value, text);
+    if (page) {
+        page->cutRows = Bus::CapReplyRows(utf8, page->maxRows);
+        if (page->cutRows > 0) utf8.squeeze();  // the room of the rows cut goes back first
+        if (!utf8.isEmpty()) text = CommText::FromUtf8(std::exchange(utf8, QByteArray()));
+    }
     Bus::SetPayloadText(in, text);
     DataStruct reply = Reply(in);
     reply.value = Succeeded(r.GetStatus()) ? 1 : -1;
+    Bus::CopyReply(reply, out);
+}
+
+// An exchange; with a Utf8Reply the reply is handed over as its bytes.
+void ReadLogs(CommSession& s, const QString& action, const DataStruct& in, void* out)
+{
+    QString text;
+    auto* const bytes = reinterpret_cast<Utf8Reply*>(in.context);
+    const CommRequest r =
+        s.RunExchangeAction(RequestText(action), Bus::PayloadText(in), text, bytes ? &bytes->bytes : nullptr);
+    Bus::SetPayloadText(in, text);
+    DataStruct reply = Reply(in);
+    reply.value = r.GetStatus();
     Bus::CopyReply(reply, out);
 }
 
@@ -550,7 +576,7 @@ const Entry kTable[] = {
     // Exchange commands.
     {u"ReadContentTemplateParsed", Helper::Exchange, u"readContentTemplateParsed", 0, &IdAlways, nullptr},
     {u"PublishDocumentList",    Helper::Exchange, u"publishDocumentList",     0, &NotifyModeLines, nullptr},
-    {u"ReadLogs",               Helper::Exchange, u"readLogs",                0, nullptr, nullptr},
+    {u"ReadLogs",               Helper::Custom,   u"readLogs",                0, nullptr, &ReadLogs},
 };
 // clang-format on
 

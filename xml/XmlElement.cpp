@@ -22,14 +22,6 @@ namespace {
 
 inline bool isSpace(QChar c) { return c.isSpace(); }
 
-// Where a tag or attribute name that goes on at `from` ends: at the first '>',
-// `other` or white space, or at the end of the text.
-inline qsizetype nameEnd(const QChar* p, qsizetype from, qsizetype n, char16_t other)
-{
-    while (from < n && p[from] != u'>' && p[from] != other && !isSpace(p[from])) ++from;
-    return from;
-}
-
 // The first ch in p[from, n), or n. Tags are mostly a few characters apart:
 // those are looked at one by one, longer runs eight characters a step, all
 // inline.
@@ -870,60 +862,150 @@ namespace {
 // whatever the input; a text past the caps is refused, never cut.
 enum class Walk { Done, TooDeep, TooLarge };
 
-template <class Sink>
-Walk walk(QStringView all, Sink& sink)
+// The reader's own text: UTF-16, positions are its units.
+class Utf16Chars {
+public:
+    explicit Utf16Chars(QStringView all) : m_p(all.data()), m_n(all.size()) {}
+    qsizetype size() const { return m_n; }
+    char16_t at(qsizetype i) const { return m_p[i].unicode(); }
+    // The length of the white space character at i, 0 when there is none.
+    qsizetype spaceAt(qsizetype i) const { return isSpace(m_p[i]) ? 1 : 0; }
+    qsizetype find(qsizetype from, char16_t ch) const { return findChar(m_p, from, m_n, ch); }
+    QStringView view(qsizetype from, qsizetype count) const { return QStringView(m_p + from, count); }
+    // UTF-16 units before i; the walk asks in increasing order.
+    qsizetype units(qsizetype i) { return i; }
+    qsizetype totalUnits() const { return m_n; }
+
+private:
+    const QChar* m_p;
+    qsizetype m_n;
+};
+
+// A text as the UTF-8 bytes that came, read only to be checked: the walk
+// decides on the same characters as in its decoded text (markup is ASCII, and
+// no byte of a character of several bytes is), white space of several bytes
+// included, and counts the copies in UTF-16 units, so that the answer is the
+// decoded text's. Its views are empty.
+class Utf8Chars {
+public:
+    explicit Utf8Chars(QByteArrayView all) : m_p(reinterpret_cast<const uchar*>(all.data())), m_n(all.size())
+    {
+        m_total = unitsIn(0, m_n);
+    }
+    qsizetype size() const { return m_n; }
+    char16_t at(qsizetype i) const { return m_p[i]; }
+    qsizetype spaceAt(qsizetype i) const
+    {
+        const uchar b = m_p[i];
+        if (b < 0x80) return QChar::isSpace(char32_t(b)) ? 1 : 0;
+        // U+0085 and U+00A0; the others above are three bytes long.
+        if (b == 0xC2) return i + 1 < m_n && (m_p[i + 1] == 0x85 || m_p[i + 1] == 0xA0) ? 2 : 0;
+        if (b < 0xE1 || b > 0xE3 || i + 2 >= m_n) return 0;
+        const uchar c1 = m_p[i + 1], c2 = m_p[i + 2];
+        if ((c1 & 0xC0) != 0x80 || (c2 & 0xC0) != 0x80) return 0;
+        return QChar::isSpace(char32_t((b & 0x0F) << 12 | (c1 & 0x3F) << 6 | (c2 & 0x3F))) ? 3 : 0;
+    }
+    qsizetype find(qsizetype from, char16_t ch) const
+    {
+        if (from >= m_n) return m_n;
+        const void* hit = std::memchr(m_p + from, int(ch), size_t(m_n - from));
+        return hit ? static_cast<const uchar*>(hit) - m_p : m_n;
+    }
+    QStringView view(qsizetype, qsizetype) const { return {}; }
+    qsizetype units(qsizetype i)
+    {
+        if (i < m_at) m_at = m_unitsAt = 0;
+        m_unitsAt += unitsIn(m_at, i);
+        m_at = i;
+        return m_unitsAt;
+    }
+    qsizetype totalUnits() const { return m_total; }
+
+private:
+    // Every byte that starts a character is a unit, one of four bytes two.
+    qsizetype unitsIn(qsizetype from, qsizetype to) const
+    {
+        qsizetype units = 0;
+        for (qsizetype i = from; i < to; ++i) units += ((m_p[i] & 0xC0) != 0x80) + (m_p[i] >= 0xF0);
+        return units;
+    }
+
+    const uchar* m_p;
+    qsizetype m_n;
+    qsizetype m_total = 0;
+    qsizetype m_at = 0, m_unitsAt = 0;
+};
+
+template <class Chars, class Sink>
+Walk walk(Chars t, Sink& sink)
 {
-    const QChar* p = all.data();
-    const qsizetype n = all.size();
-    const qsizetype copyBudget = qsizetype(XmlElement::kTextCopies) * n + (qsizetype(1) << 16);
+    const qsizetype n = t.size();
+    const qsizetype copyBudget = qsizetype(XmlElement::kTextCopies) * t.totalUnits() + (qsizetype(1) << 16);
     qsizetype copied = 0;
-    std::vector<qsizetype> stack;  // content start of each open element
+    // The content start of each open element, in UTF-16 units (the text's
+    // own positions for a UTF-16 text).
+    std::vector<qsizetype> stack;
     stack.reserve(16);
     const auto full = [&stack] { return stack.size() >= size_t(XmlElement::kMaxDepth); };
     auto skipPastGt = [&](qsizetype from) {
-        const qsizetype gt = findChar(p, from, n, u'>');
+        const qsizetype gt = t.find(from, u'>');
         return gt < n ? gt + 1 : n;
+    };
+    auto skipSpaces = [&](qsizetype from) {
+        while (from < n)
+            if (const qsizetype len = t.spaceAt(from))
+                from += len;
+            else
+                break;
+        return from;
+    };
+    // Where a tag or attribute name that goes on at `from` ends: at the first
+    // '>', `other` or white space, or at the end of the text.
+    auto nameEnd = [&](qsizetype from, char16_t other) {
+        while (from < n && t.at(from) != u'>' && t.at(from) != other && !t.spaceAt(from)) ++from;
+        return from;
     };
 
     qsizetype i = 0;
     while (i < n) {
         // Seek the next tag.
-        const qsizetype lt = findChar(p, i, n, u'<');
+        const qsizetype lt = t.find(i, u'<');
         if (lt == n) break;
         sink.clearPending();
         i = lt + 1;
 
         // tag start
-        while (i < n && isSpace(p[i])) ++i;
+        i = skipSpaces(i);
         if (i >= n) break;
-        if (p[i] == u'>') {  // "<>": nobody writes it; skipped
+        if (t.at(i) == u'>') {  // "<>": nobody writes it; skipped
             ++i;
             continue;
         }
-        if (p[i] == u'/') {
+        if (t.at(i) == u'/') {
             if (stack.empty()) {
                 sink.closeNothing();
                 break;
             }
             const qsizetype start = stack.back();
             stack.pop_back();
-            copied += lt - start;
+            const qsizetype end = t.units(lt);
+            copied += end - start;
             if (copied > copyBudget) return Walk::TooLarge;
-            sink.close(all.sliced(start, lt - start));
+            sink.close(t.view(start, end - start));
             i = skipPastGt(i + 1);
             continue;
         }
 
         // name
         const qsizetype nameStart = i;
-        i = nameEnd(p, i + 1, n, u'/');
+        i = nameEnd(i + 1, u'/');
         if (i >= n) break;
-        const QStringView tagName(p + nameStart, i - nameStart);
-        if (p[i] == u'>' || p[i] == u'/') {
+        const QStringView tagName = t.view(nameStart, i - nameStart);
+        if (t.at(i) == u'>' || t.at(i) == u'/') {
             if (full()) return Walk::TooDeep;
-            if (p[i] == u'>') {
+            if (t.at(i) == u'>') {
                 const bool outermost = stack.empty();
-                stack.push_back(++i);
+                stack.push_back(t.units(++i));
                 sink.open(tagName, outermost, i);
             } else {
                 sink.openAndClose(tagName, stack.empty());
@@ -931,7 +1013,7 @@ Walk walk(QStringView all, Sink& sink)
             }
             continue;
         }
-        ++i;  // whitespace ends the name
+        i += t.spaceAt(i);  // white space ends the name
 
         // attributes: after the name or after a value
         bool ended = false;   // the text ran out inside the tag
@@ -940,42 +1022,42 @@ Walk walk(QStringView all, Sink& sink)
         // Whether the tag stops where the scan is: the text ran out, or '>'.
         auto stops = [&] {
             ended = i >= n;
-            opened = !ended && p[i] == u'>';
+            opened = !ended && t.at(i) == u'>';
             return ended || opened;
         };
         while (!opened && !closed) {
-            while (i < n && isSpace(p[i])) ++i;
+            i = skipSpaces(i);
             if (stops()) break;
-            if (p[i] == u'/') {
+            if (t.at(i) == u'/') {
                 closed = true;
                 break;
             }
 
             // attribute name: its first character belongs to it, whatever it is
             const qsizetype attrStart = i;
-            i = nameEnd(p, i + 1, n, u'=');
+            i = nameEnd(i + 1, u'=');
             if (stops()) break;  // a name without a value is dropped
-            const QStringView attrName(p + attrStart, i - attrStart);
-            if (p[i] != u'=') {
+            const QStringView attrName = t.view(attrStart, i - attrStart);
+            if (t.at(i) != u'=') {
                 // after the attribute name: everything but '=' and '>' is skipped
-                while (i < n && p[i] != u'=' && p[i] != u'>') ++i;
+                while (i < n && t.at(i) != u'=' && t.at(i) != u'>') ++i;
                 if (stops()) break;
             }
             ++i;  // '='
             // before the value: an unquoted value is skipped up to a quote
-            while (i < n && p[i] != u'"' && p[i] != u'\'' && p[i] != u'>') ++i;
+            while (i < n && t.at(i) != u'"' && t.at(i) != u'\'' && t.at(i) != u'>') ++i;
             if (stops()) break;
-            const QChar quote = p[i++];
+            const char16_t quote = t.at(i++);
             const qsizetype valueStart = i;
-            while (i < n && p[i] != quote) ++i;
-            sink.attribute(attrName, all.sliced(valueStart, i - valueStart));
+            while (i < n && t.at(i) != quote) ++i;
+            sink.attribute(attrName, t.view(valueStart, i - valueStart));
             if (i < n) ++i;  // the closing quote
         }
         if (ended) break;
         if (full()) return Walk::TooDeep;
         if (opened) {
             const bool outermost = stack.empty();
-            stack.push_back(++i);
+            stack.push_back(t.units(++i));
             sink.open(tagName, outermost, i);
         } else {
             sink.openAndClose(tagName, stack.empty());
@@ -1339,7 +1421,13 @@ bool refused(Walk result, QString* error)
 bool XmlElement::Check(QStringView text, QString* error)
 {
     CheckSink sink;
-    return !refused(walk(text, sink), error);
+    return !refused(walk(Utf16Chars(text), sink), error);
+}
+
+bool XmlElement::CheckUtf8(QByteArrayView bytes, QString* error)
+{
+    CheckSink sink;
+    return !refused(walk(Utf8Chars(bytes), sink), error);
 }
 
 bool XmlElement::Parse(const QString& input, QString* error)
@@ -1352,7 +1440,7 @@ bool XmlElement::Parse(const QString& input, QString* error)
     children.clear();
     attributes.clear();
     XmlDetail::Builder sink(*this, src);
-    const Walk result = walk(src, sink);
+    const Walk result = walk(Utf16Chars(src), sink);
     if (refused(result, error)) {
         children.clear();
         attributes.clear();

@@ -4,6 +4,7 @@
 // system's formats (server replies, stored settings, language files), so they
 // are kept exactly, quirks included.
 #include <QAnyStringView>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -156,6 +157,9 @@ public:
     // Whether Parse would take the text, without building or copying
     // anything: for texts read elsewhere that must not be held if refused.
     static bool Check(QStringView text, QString* error = nullptr);
+    // Check of a text given as its UTF-8 bytes, without decoding them: the
+    // answer Check gives for the decoded text (for well-formed UTF-8).
+    static bool CheckUtf8(QByteArrayView bytes, QString* error = nullptr);
     static QString TooDeepMessage();
     static QString TooLargeMessage();
     QString ToString() const;

@@ -2,9 +2,11 @@
 #include "bus/HelpPages.h"
 #include "Main/MainBus.h"
 #include "Main/dialogs/DialogRequest.h"
+#include "bus/CommRecords.h"
 #include <QComboBox>
 #include <QDateTime>
 #include <QDateTimeEdit>
+#include <utility>
 
 namespace {
 constexpr int kGroupId = 1141;
@@ -142,19 +144,23 @@ void CLogView::ReadLogs()
     if (const QDateTimeEdit* from = Picker(this, kFromId)) query.fromTime = from->dateTime().toSecsSinceEpoch();
     if (const QDateTimeEdit* to = Picker(this, kToId)) query.toTime = to->dateTime().toSecsSinceEpoch();
 
+    // The reply comes as its UTF-8 bytes, made into text a piece at a time
+    // as the rows are made: never held whole as text, twice its bytes.
+    Utf8Reply bytes;
     Main::DialogRequest r;
     r.session = sessionHandle;
     r.command = QStringLiteral("ReadLogs");
+    r.context = reinterpret_cast<std::intptr_t>(&bytes);
     r.text = Main::LogQueryText(query);
     r.errorKey = QStringLiteral("error_logs_get");
     Main::DialogReply reply = r.Run(this);
     if (!reply.ok) return;  // the grid keeps its rows
-    // A log may hold a great many entries: the old rows, the reply text and
-    // a copy of the rows for the grid (which copies them itself) are not
-    // kept beside the new rows.
+    // A log may hold a great many entries: the old rows, the reply and a
+    // copy of the rows for the grid (which copies them itself) are not kept
+    // beside the new rows.
     m_rows.clear();
     m_rows.shrink_to_fit();
-    m_rows = Main::LogRows(std::move(reply.text), eventTexts);
+    m_rows = Main::LogRowsUtf8(std::exchange(bytes.bytes, QByteArray()), eventTexts);
     GridCommand(u"SetGridData", 0, 0, &m_rows);
     GridCommand(u"Resort");
 }

@@ -5,6 +5,7 @@
 #include "Main/MainBus.h"
 #include "Main/server/ServerScripts.h"
 #include "bus/BusGlue.h"
+#include "bus/CommRecords.h"
 #include "xcontrols/web/HTML.h"
 #include <QApplication>
 #include <QCoreApplication>
@@ -588,8 +589,14 @@ CGridContainer::PageReply CGridContainer::ReadPage(BusHandle session, int folder
         root.Merge(request);
         text = root.ToString();
     }
+    // A page holds at most the rows asked for; the header's request asks
+    // for none (said only of pages). The session cuts them from the reply
+    // before it makes the text.
+    GridPageCap cap;
+    cap.maxRows = header ? 0 : kPageSize;
     DataStruct ask = MakeCommand(u"ReadGrid");
     ask.value = folderId;
+    ask.context = reinterpret_cast<std::intptr_t>(&cap);
     ask.payload = &text;
     DataStruct reply = ask;
     reply.value = 0;
@@ -601,13 +608,7 @@ CGridContainer::PageReply CGridContainer::ReadPage(BusHandle session, int folder
         if (!sent || reply.value != 1) page.error = std::move(text);
         return page;
     }
-    // A page holds at most the rows asked for; the header's request asks
-    // for none (said only of pages). The text is the only copy of the reply
-    // by now, so the cut is made in place, and the room it frees goes back
-    // before the parse.
-    const qsizetype cut = Main::CapReplyRows(text, header ? 0 : kPageSize);
-    if (!header) page.cutRows = cut;
-    if (cut > 0) text.squeeze();
+    if (!header) page.cutRows = qsizetype(cap.cutRows);
     page.parsed = XmlElement(text);
     return page;
 }

@@ -3,6 +3,8 @@
 #include "tests/communicator/CommFixture.h"
 #include "communicator/CommLogin.h"
 #include "communicator/ServerActions.h"
+#include "bus/CommRecords.h"
+#include "bus/PageRows.h"
 #include <optional>
 #include "tests/support/TestSupport.h"
 #include <QFile>
@@ -309,6 +311,67 @@ TEST_F(ServerActionTest, AReplysTextIsTheCallersAlone)
         EXPECT_EQ(text, QString::fromUtf8(rows));
         EXPECT_TRUE(text.isDetached()) << "the session still holds the reply";
     }
+}
+
+// A list page read with a cap is cut from the reply's UTF-8 bytes before any
+// text is made: the text is the one the whole reply's text gives cut to the
+// page, whatever characters the rows hold and wherever they lie, and a reply
+// the XML reader would refuse is refused though what it hides lies past the
+// page.
+TEST_F(ServerActionTest, APageIsCutFromTheReplysBytesAsFromItsText)
+{
+    QByteArray rows;
+    for (int i = 0; i < 6; ++i)
+        rows += "<row><_id>" + QByteArray::number(i) + "</_id><title>Отчёт \xF0\x9F\x98\x80 " + QByteArray::number(i) +
+                "\xC2\xA0</title></row>";
+    const QByteArray head = "<root><total>6</total><data\xC2\xA0>";
+    const QByteArray tail = "</data><more>ещё</more></root>";
+    const QByteArray deep = QByteArray("<a>").repeated(100000) + QByteArray("</a>").repeated(100000);
+    struct Case {
+        const char* name;
+        QByteArray reply;
+        bool packed;
+        std::int64_t maxRows;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"rows past the page, packed", head + rows + tail, true, 4, false},
+        {"rows past the page, as it came", head + rows + tail, false, 4, false},
+        {"no row kept (a header)", head + rows + tail, true, 0, false},
+        {"fewer rows than the page", head + rows + tail, true, 500, false},
+        {"malformed UTF-8 in a kept row and in a cut one",
+         head + "<row>\xE2\x82</row><row>\xFF\xC0<x/></row>" + rows + tail, true, 1, false},
+        {"cut short: left whole", head + rows, true, 2, false},
+        {"nested too deep past the page", head + rows + "<row>" + deep + "</row>" + tail, true, 2, true},
+        {"nested too deep past the page, as it came", head + rows + "<row>" + deep + "</row>" + tail, false, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.Enqueue(c.packed ? ReplyPlan::Data(c.reply) : ReplyPlan::Raw("status=1\n\n" + c.reply));
+        GridPageCap page;
+        page.maxRows = c.maxRows;
+        page.cutRows = -1;
+        QString text;
+        const DataStruct out = Send({u"ReadGrid", 5, 0, reinterpret_cast<std::intptr_t>(&page)}, text);
+        if (c.refused) {
+            EXPECT_EQ(out.value, -1);
+            EXPECT_TRUE(text.contains(QStringLiteral("nested more than 256 levels deep"))) << text.toStdString();
+            EXPECT_LT(text.size(), 200) << "the message, nothing that arrived";
+            EXPECT_EQ(page.cutRows, 0);
+            continue;
+        }
+        QString expected = QString::fromUtf8(c.reply);
+        const qsizetype cut = Bus::CapReplyRows(expected, c.maxRows);
+        EXPECT_EQ(out.value, 1);
+        EXPECT_EQ(text, expected);
+        EXPECT_EQ(page.cutRows, cut);
+        EXPECT_TRUE(text.isDetached()) << "the session still holds the reply";
+    }
+    // Without a cap the whole reply comes as text, as before.
+    server.Enqueue(ReplyPlan::Data(head + rows + tail));
+    QString text;
+    EXPECT_EQ(Send({u"ReadGrid", 5}, text).value, 1);
+    EXPECT_EQ(text, QString::fromUtf8(head + rows + tail));
 }
 
 TEST_F(ServerActionTest, CommandsThatLeaveOutAloneAndMoveDocumentsMessage)

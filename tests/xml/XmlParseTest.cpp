@@ -356,6 +356,8 @@ TEST_P(XmlDepthTable, ParsedOrRefusedWithinBoundedMemory)
     QString checked;
     EXPECT_EQ(XmlElement::Check(input, &checked), parsed) << "Check agrees with Parse";
     EXPECT_EQ(checked, error);
+    EXPECT_EQ(XmlElement::CheckUtf8(input.toUtf8(), &checked), parsed) << "so does the check of its UTF-8 bytes";
+    EXPECT_EQ(checked, error);
     if (parsed) {
         EXPECT_TRUE(error.isEmpty());
         int levels = 1;
@@ -416,6 +418,44 @@ TEST(XmlParse, DepthLimitCountsEveryKindOfStartTag)
         EXPECT_EQ(e.Parse(c.input, &error), c.accepted);
         EXPECT_EQ(error.isEmpty(), c.accepted);
         EXPECT_EQ(XmlElement::Check(c.input), c.accepted);
+    }
+}
+
+// A reply checked as the UTF-8 bytes that came gets the answer its text
+// gets: the same tags (white space of several bytes ends a name and may open
+// a closing tag), and the copies counted in characters, not bytes, against
+// the same limit, near which texts of two- and four-byte characters lie.
+TEST(XmlParse, TheUtf8CheckAnswersAsTheCheckOfTheText)
+{
+    const int limit = XmlElement::kMaxDepth;
+    // Levels closed around a text of `count` times `unit`: the copies grow
+    // with the levels, past the limit between 8 and 9 levels at these sizes.
+    const auto around = [](int levels, const QString& unit, int count) {
+        return QStringLiteral("<a>").repeated(levels) + unit.repeated(count) + QStringLiteral("</a>").repeated(levels);
+    };
+    const struct {
+        const char* label;
+        QString input;
+        bool accepted;
+    } cases[] = {
+        {"no-break space closing", QStringLiteral("<a>").repeated(limit) + QStringLiteral("<\u00A0/a>x<b/>"), true},
+        {"ideographic space before a self-close",
+         QStringLiteral("<a>").repeated(limit - 1) + QStringLiteral("<b\u3000/>"), true},
+        {"line separator ending a name past the limit", QStringLiteral("<a\u2028x='1'>").repeated(limit + 1), false},
+        {"a name of letters of several bytes past the limit", QStringLiteral("<\u044F\u044F>").repeated(limit + 1),
+         false},
+        {"two-byte text within the copies", around(9, QStringLiteral("\u044F"), 50000), true},
+        {"two-byte text past the copies", around(9, QStringLiteral("\u044F"), 80000), false},
+        {"four-byte text within the copies", around(9, QStringLiteral("\U0001F600"), 25000), true},
+        {"four-byte text past the copies", around(9, QStringLiteral("\U0001F600"), 40000), false},
+        {"quotes holding markup and spaces", QStringLiteral("<a x=\"<\u00A0/a>\">").repeated(limit + 1), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QString text, bytes;
+        EXPECT_EQ(XmlElement::Check(c.input, &text), c.accepted);
+        EXPECT_EQ(XmlElement::CheckUtf8(c.input.toUtf8(), &bytes), c.accepted);
+        EXPECT_EQ(bytes, text);
     }
 }
 

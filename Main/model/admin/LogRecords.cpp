@@ -2,6 +2,7 @@
 #include "Main/model/DateTimeFormat.h"
 #include "xml/XmlElement.h"
 #include <QSet>
+#include <QStringDecoder>
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -56,13 +57,69 @@ namespace {
 // parse's shared storage, and one kept slice would keep all of it alive.
 QString Own(const QString& text) { return text.isEmpty() ? QString() : QString(text.constData(), text.size()); }
 
-// The reply's rows: the outer element's children, each a span of the text.
+// The reply's rows: the outer element's children, each a span of the text
+// (of the UTF-8 bytes, for a reply read so).
 struct RowSpans {
     qsizetype contentBegin = 0;   // past the outer element's start tag
     std::vector<qsizetype> ends;  // past each child's end tag, in order
 };
 
-bool IsNameStart(QChar c) { return c.isLetter() || c == u'_'; }
+// What the split reads of a text or of UTF-8 bytes; markup is ASCII, and no
+// byte of a character of several bytes is.
+qsizetype Find(const QString& text, char ch, qsizetype from) { return text.indexOf(QLatin1Char(ch), from); }
+qsizetype Find(const QByteArray& bytes, char ch, qsizetype from) { return bytes.indexOf(ch, from); }
+QString Decoded(const QByteArray& bytes, qsizetype from, qsizetype count)
+{
+    return QString::fromUtf8(bytes.constData() + from, count);
+}
+// Writes text[from, from + count) decoded at out; answers the end.
+QChar* DecodeInto(const QString& text, qsizetype from, qsizetype count, QChar* out)
+{
+    return std::copy_n(text.constData() + from, count, out);
+}
+QChar* DecodeInto(const QByteArray& bytes, qsizetype from, qsizetype count, QChar* out)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    return decoder.appendToBuffer(out, QByteArrayView(bytes.constData() + from, count));
+}
+// The length of the character starting at i of UTF-8 bytes (1 for a byte
+// that starts none).
+qsizetype CharLength(const QByteArray& bytes, qsizetype i)
+{
+    const uchar b = uchar(bytes[i]);
+    return std::min(bytes.size() - i, qsizetype(b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1));
+}
+bool Blank(const QString& text, qsizetype from, qsizetype to)
+{
+    return QStringView(text).sliced(from, to - from).trimmed().isEmpty();
+}
+bool Blank(const QByteArray& bytes, qsizetype from, qsizetype to)
+{
+    // Character by character: a long run is never decoded at once.
+    for (qsizetype i = from; i < to;) {
+        const qsizetype length = std::min(CharLength(bytes, i), to - i);
+        for (const QChar c : Decoded(bytes, i, length))
+            if (!c.isSpace()) return false;
+        i += length;
+    }
+    return true;
+}
+bool StartsName(const QString& text, qsizetype i) { return text[i].isLetter() || text[i] == u'_'; }
+bool StartsName(const QByteArray& bytes, qsizetype i)
+{
+    const QString c = Decoded(bytes, i, CharLength(bytes, i));
+    return !c.isEmpty() && (c.front().isLetter() || c.front() == u'_');
+}
+bool Checked(const QString& text) { return XmlElement::Check(text); }
+bool Checked(const QByteArray& bytes) { return XmlElement::CheckUtf8(bytes); }
+// The reply's text, let go of by the caller's variable.
+QString TakeText(QString& text) { return std::exchange(text, QString()); }
+QString TakeText(QByteArray& bytes)
+{
+    QString text = QString::fromUtf8(bytes);
+    bytes = QByteArray();
+    return text;
+}
 
 // The spans of the outer element's children when the text is plainly shaped:
 // white space around one outer element, tags without quotes, comments,
@@ -70,26 +127,28 @@ bool IsNameStart(QChar c) { return c.isLetter() || c == u'_'; }
 // parses the same one row at a time as in one piece. Anything else (a text
 // cut short, a second outer element, markup the reader takes its own way)
 // answers false, and the reply is parsed whole.
-bool SplitRows(const QString& text, RowSpans& spans)
+template <class Text>
+bool SplitRows(const Text& text, RowSpans& spans)
 {
     const qsizetype n = text.size();
     int depth = 0;
     bool closed = false;
     qsizetype pos = 0;
     while (pos < n) {
-        const qsizetype lt = text.indexOf(u'<', pos);
-        if (depth == 0 && !QStringView(text).sliced(pos, (lt < 0 ? n : lt) - pos).trimmed().isEmpty()) return false;
+        const qsizetype lt = Find(text, '<', pos);
+        if (depth == 0 && !Blank(text, pos, lt < 0 ? n : lt)) return false;
         if (lt < 0) break;
         if (closed) return false;
-        const qsizetype gt = text.indexOf(u'>', lt + 1);
+        const qsizetype gt = Find(text, '>', lt + 1);
         if (gt < 0) return false;
-        const QStringView tag = QStringView(text).sliced(lt + 1, gt - lt - 1);
-        const bool ending = tag.startsWith(u'/');
-        const bool empty = !ending && tag.endsWith(u'/');
-        const QStringView inner = tag.sliced(ending ? 1 : 0, tag.size() - (ending || empty ? 1 : 0));
-        if (inner.isEmpty() || !IsNameStart(inner.front()) || inner.contains(u'/') || inner.contains(u'"') ||
-            inner.contains(u'\'') || inner.contains(u'<'))
-            return false;
+        const bool ending = text[lt + 1] == u'/';
+        const bool empty = !ending && gt - lt > 1 && text[gt - 1] == u'/';
+        // The name and attributes: the tag without "<", ">" and its slash.
+        const qsizetype innerBegin = lt + 1 + (ending ? 1 : 0);
+        const qsizetype innerEnd = gt - (empty ? 1 : 0);
+        if (innerEnd <= innerBegin || !StartsName(text, innerBegin)) return false;
+        for (qsizetype i = innerBegin; i < innerEnd; ++i)
+            if (text[i] == u'/' || text[i] == u'"' || text[i] == u'\'' || text[i] == u'<') return false;
         if (ending) {
             if (depth == 0) return false;
             if (--depth == 1) spans.ends.push_back(gt + 1);
@@ -106,12 +165,18 @@ bool SplitRows(const QString& text, RowSpans& spans)
 }
 
 // Rows [first, last) of the spans, in an outer element of their own.
-QString RowsText(const QString& text, const RowSpans& spans, size_t first, size_t last)
+template <class Text>
+QString RowsText(const Text& text, const RowSpans& spans, size_t first, size_t last)
 {
     const qsizetype begin = first == 0 ? spans.contentBegin : spans.ends[first - 1];
-    QString piece;
-    piece.reserve(spans.ends[last - 1] - begin + 7);
-    piece.append(u"<r>").append(QStringView(text).sliced(begin, spans.ends[last - 1] - begin)).append(u"</r>");
+    const qsizetype count = spans.ends[last - 1] - begin;
+    // One piece of storage: UTF-8 never makes more UTF-16 units than bytes.
+    static constexpr QStringView open = u"<r>", close = u"</r>";
+    QString piece(open.size() + count + close.size(), Qt::Uninitialized);
+    QChar* out = std::copy(open.begin(), open.end(), piece.data());
+    out = DecodeInto(text, begin, count, out);
+    out = std::copy(close.begin(), close.end(), out);
+    piece.truncate(out - piece.constData());
     return piece;
 }
 
@@ -156,13 +221,16 @@ private:
 
 }  // namespace
 
-std::vector<GridRow> Main::LogRows(QString replyText, std::map<QString, QString>& labels, qsizetype chunkChars)
+namespace {
+
+template <class Text>
+std::vector<GridRow> Rows(Text replyText, std::map<QString, QString>& labels, qsizetype chunkChars)
 {
     std::vector<GridRow> rows;
     std::vector<std::int64_t> times;
     RowSpans spans;
     // A reply the reader refuses has no rows, in pieces or whole.
-    if (!XmlElement::Check(replyText)) return rows;
+    if (!Checked(replyText)) return rows;
     if (chunkChars > 0 && SplitRows(replyText, spans)) {
         // Pieces of about chunkChars, from the last row back, so that the
         // text read so far can be let go of while the rows are made.
@@ -199,15 +267,14 @@ std::vector<GridRow> Main::LogRows(QString replyText, std::map<QString, QString>
         }
     }
     if (rows.empty()) {
-        const XmlElement root(replyText);
-        replyText = QString();
+        const XmlElement root(TakeText(replyText));
         const size_t count = size_t(root.children.size());
         rows.resize(count);
         times.resize(count);
         RowMaker maker(rows, times, labels);
         for (size_t i = 0; i < count; ++i) maker.Make(i, root.children[int(i)]);
     }
-    replyText = QString();
+    replyText = Text();
 
     // The time's sort value: its rank among the reply's times.
     std::vector<std::int64_t> order = times;
@@ -216,4 +283,16 @@ std::vector<GridRow> Main::LogRows(QString replyText, std::map<QString, QString>
     for (size_t i = 0; i < rows.size(); ++i)
         rows[i][0].sortValue = std::int32_t(std::lower_bound(order.begin(), order.end(), times[i]) - order.begin()) + 1;
     return rows;
+}
+
+}  // namespace
+
+std::vector<GridRow> Main::LogRows(QString replyText, std::map<QString, QString>& labels, qsizetype chunkChars)
+{
+    return Rows(std::move(replyText), labels, chunkChars);
+}
+
+std::vector<GridRow> Main::LogRowsUtf8(QByteArray utf8Reply, std::map<QString, QString>& labels, qsizetype chunkBytes)
+{
+    return Rows(std::move(utf8Reply), labels, chunkBytes);
 }

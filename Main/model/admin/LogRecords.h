@@ -2,6 +2,7 @@
 // The audit log as the log view asks for it and shows it: the query of
 // "ReadLogs", the events it knows, and the reply's entries as grid rows.
 #include "bus/GridCells.h"
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <map>
@@ -39,5 +40,9 @@ std::int64_t ReadSeconds(const QString& text);
 inline constexpr qsizetype kLogRowsChunk = 65536;
 std::vector<GridRow> LogRows(QString replyText, std::map<QString, QString>& labels,
                              qsizetype chunkChars = kLogRowsChunk);
+// The same rows from the reply's UTF-8 bytes as they came, pieces of about
+// chunkBytes decoded one at a time: the whole reply is never held as text.
+std::vector<GridRow> LogRowsUtf8(QByteArray utf8Reply, std::map<QString, QString>& labels,
+                                 qsizetype chunkBytes = kLogRowsChunk);
 
 }  // namespace Main

@@ -1,9 +1,9 @@
 #pragma once
-// A list reply kept to what was asked. The server is asked for one page of
-// rows; a reply that holds more (a faulty or hostile server) would be parsed
-// and kept whole, for as long as the list lives. The rows past the page are
-// cut from the reply's text before it is parsed, without a copy of it.
-#include <QString>
+// What a list takes of a reply: the rows past the page are cut before the
+// reply is parsed (Bus::CapReplyRows, by the Communicator as it reads a page);
+// of what is left, at most these columns of a header and characters of a
+// cell are taken.
+#include <QtGlobal>
 
 namespace Main {
 
@@ -11,11 +11,5 @@ namespace Main {
 // shows of one cell.
 inline constexpr int kMaxListColumns = 256;
 inline constexpr qsizetype kMaxCellChars = 65536;
-
-// Keeps at most maxRows children of the reply element's "data" child in text
-// (the rest of the reply as it was) and answers how many were cut. A text
-// without such a "data", or one not well formed enough to find its end, is
-// left alone.
-qsizetype CapReplyRows(QString& text, qsizetype maxRows);
 
 }  // namespace Main

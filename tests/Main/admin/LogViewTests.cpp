@@ -392,31 +392,49 @@ TEST(LogRecords, RowsReadInPiecesAreTheRowsOfTheWholeReply)
          u"<root>"_s + padding + u"<row><fields>"_s + deep + u"</fields></row>"_s + plain + u"</root>"_s},
         {"refused as too deep", u"<root>"_s + QString(u"<a>"_s).repeated(300) + u"</root>"_s},
         {"no rows", u"<root></root>"_s},
+        // In UTF-8 these take several bytes: the pieces of the bytes must
+        // read as the text does.
+        {"characters of several bytes, white space of them around", u"\u00A0<root>\u3000"_s +
+                                                                        row.arg(1)
+                                                                            .arg(u"\u0438\u0432\u0430\u043D"_s)
+                                                                            .arg(u"documentRead"_s)
+                                                                            .arg(u"\U0001F600 \u0434\u043E\u043A"_s)
+                                                                            .arg(u"id=\u2028"_s) +
+                                                                        plain + u"\u2029</root>\u00A0"_s},
+        {"a name starting with a letter of several bytes",
+         u"<root><\u0440\u044F\u0434><time>5</time></\u0440\u044F\u0434>"_s + plain + u"</root>"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::map<QString, QString> wholeLabels, pieceLabels;
         const std::vector<GridRow> whole = Main::LogRows(c.text, wholeLabels, 0);
+        const auto expectSame = [&whole](const std::vector<GridRow>& rows) {
+            ASSERT_EQ(rows.size(), whole.size());
+            for (size_t r = 0; r < whole.size(); ++r) {
+                ASSERT_EQ(rows[r].size(), whole[r].size());
+                for (size_t i = 0; i < whole[r].size(); ++i) {
+                    EXPECT_EQ(rows[r][i].text, whole[r][i].text) << r << ':' << i;
+                    EXPECT_EQ(rows[r][i].sortValue, whole[r][i].sortValue) << r << ':' << i;
+                }
+            }
+        };
         const QString held = c.text;
         const std::vector<GridRow> pieces = Main::LogRows(held, pieceLabels, 1);
         EXPECT_EQ(held, c.text);
         EXPECT_EQ(pieceLabels, wholeLabels);
-        ASSERT_EQ(pieces.size(), whole.size());
-        for (size_t r = 0; r < whole.size(); ++r) {
-            ASSERT_EQ(pieces[r].size(), whole[r].size());
-            for (size_t i = 0; i < whole[r].size(); ++i) {
-                EXPECT_EQ(pieces[r][i].text, whole[r][i].text) << r << ':' << i;
-                EXPECT_EQ(pieces[r][i].sortValue, whole[r][i].sortValue) << r << ':' << i;
-            }
-        }
+        expectSame(pieces);
         // Moved in, the text goes as it is read; the rows are the same.
         std::map<QString, QString> movedLabels;
         QString moved = c.text;
         moved.detach();
-        const std::vector<GridRow> fromMoved = Main::LogRows(std::move(moved), movedLabels, 1);
-        ASSERT_EQ(fromMoved.size(), whole.size());
-        for (size_t r = 0; r < whole.size(); ++r)
-            for (size_t i = 0; i < whole[r].size(); ++i) EXPECT_EQ(fromMoved[r][i].text, whole[r][i].text);
+        expectSame(Main::LogRows(std::move(moved), movedLabels, 1));
+        // From the UTF-8 bytes as the view takes them, whole and in pieces.
+        for (const qsizetype chunk : {qsizetype(0), qsizetype(1), Main::kLogRowsChunk}) {
+            SCOPED_TRACE(chunk);
+            std::map<QString, QString> bytesLabels;
+            expectSame(Main::LogRowsUtf8(c.text.toUtf8(), bytesLabels, chunk));
+            EXPECT_EQ(bytesLabels, wholeLabels);
+        }
     }
 }
 

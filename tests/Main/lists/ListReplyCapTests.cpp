@@ -1,9 +1,10 @@
-// A list keeps at most the rows it asked for: the reply's text is cut before
-// it is parsed (rows past the page, whatever markup they hold), a hostile
-// server's page of many rows shows the first page and says so once, and the
-// columns and cells a list takes are capped.
+// A list keeps at most the rows it asked for: the reply is cut before it is
+// parsed, from its UTF-8 bytes as from its text (rows past the page, whatever
+// markup they hold), a hostile server's page of many rows shows the first
+// page and says so once, and the columns and cells a list takes are capped.
 #include "tests/Main/lists/ListTestSupport.h"
 #include "Main/model/lists/ReplyRows.h"
+#include "bus/PageRows.h"
 
 using namespace ListTesting;
 
@@ -44,12 +45,25 @@ TEST(ReplyRows, RowsPastTheLimitAreCutFromTheText)
         {"cut short: left alone", head + DataRows(3), 1, head + DataRows(3), 0},
         {"a tag cut short: left alone", head + DataRows(3) + QStringLiteral("<row a=\"x"), 1,
          head + DataRows(3) + QStringLiteral("<row a=\"x"), 0},
+        // Characters of several bytes in the UTF-8 form: white space after
+        // the name, in quotes and in the rows on both sides of the cut.
+        {"characters of several bytes",
+         QStringLiteral("<root><data\u00A0a='\u044F>'><row>\u044F\U0001F600</row><row a=\"\u2028>\"/>"
+                        "<row>\u3000</row></data></root>"),
+         1, QStringLiteral("<root><data\u00A0a='\u044F>'><row>\u044F\U0001F600</row></data></root>"), 2},
+        {"a name going on in a character of several bytes is not data",
+         QStringLiteral("<root><data\u044F>") + DataRows(3) + QStringLiteral("</data\u044F></root>"), 1,
+         QStringLiteral("<root><data\u044F>") + DataRows(3) + QStringLiteral("</data\u044F></root>"), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QString text = c.text;
-        EXPECT_EQ(Main::CapReplyRows(text, c.limit), c.cut);
+        EXPECT_EQ(Bus::CapReplyRows(text, c.limit), c.cut);
         EXPECT_EQ(text, c.expected);
+        // The same cut from the UTF-8 bytes, where the Communicator makes it.
+        QByteArray bytes = c.text.toUtf8();
+        EXPECT_EQ(Bus::CapReplyRows(bytes, c.limit), c.cut);
+        EXPECT_EQ(QString::fromUtf8(bytes), c.expected);
     }
 }
 
