@@ -630,7 +630,7 @@ bool CTHTML::OnCommand(int id, int notifyCode, QWidget*)
     if (designMode) return true;
     if (id == CHtmlCtrl::kPageReady) {
         // The browser took its own snapshot of the new page already.
-        DecorateAnchors();
+        m_links.DecorateNewPage();
         m_formats.OnPageReady();
         return true;
     }

@@ -213,20 +213,22 @@ void HtmlFieldFormats::ScheduleBoxUpdate()
     if (m_boxUpdateQueued || m_field.Designing() || !m_field.Browser()) return;
     m_boxUpdateQueued = true;
     QTimer::singleShot(0, &m_timers, [this] {
-        // Asking the page runs the event loop: an update asked for meanwhile
-        // comes after this one instead of inside it.
         m_boxUpdateQueued = false;
-        if (m_updatingBoxes) {
-            m_boxesAgain = true;
-            return;
-        }
         if (m_field.SourceShown() || !m_field.PageWritten()) return;
-        m_updatingBoxes = true;
-        // Both boxes show the same moment of the page.
-        const std::optional<EditFormats::Current> current = GetCurrentElement();
-        ShowFormat(current);
-        ShowStyle(current);
-        m_updatingBoxes = false;
-        if (std::exchange(m_boxesAgain, false)) ScheduleBoxUpdate();
+        // A page still loading is not asked: its caret is not there yet, and
+        // its page ready updates the boxes.
+        if (m_field.PageLoading()) return;
+        // Asked without waiting: a wait here would run inside whatever else
+        // waits for the page (a read of the value), and the event loop may
+        // not deliver the page's answer there until a timer wakes it. The
+        // answer to the latest question is shown, both boxes from it.
+        const quint64 asked = ++m_boxQuestion;
+        EditFormats::AskCurrentElement(
+            m_field.Browser()->Page(),
+            [this, asked, alive = QPointer<QObject>(&m_timers)](const std::optional<EditFormats::Current>& current) {
+                if (!alive || asked != m_boxQuestion || m_field.SourceShown()) return;
+                ShowFormat(current);
+                ShowStyle(current);
+            });
     });
 }

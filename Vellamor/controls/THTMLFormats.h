@@ -75,8 +75,7 @@ private:
     bool m_sheetToRead = false;  // a page with a style sheet path was written
     bool m_styleBusy = false;    // the sheet is being read
     bool m_boxUpdateQueued = false;
-    bool m_updatingBoxes = false;
-    bool m_boxesAgain = false;  // asked for while updating
+    quint64 m_boxQuestion = 0;  // the latest question for the boxes
     std::unique_ptr<QObject> m_caretWatcher;
     QPointer<QWidget> m_caretKeys;  // the page's widget it watches
 };

@@ -14,6 +14,9 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
 #include <utility>
 
 namespace HtmlFieldLook {
@@ -272,22 +275,46 @@ void HtmlFieldLinks::KeepModifiedState(const std::function<bool()>& change)
     if (change() && !wasModified) m_field.Browser()->SetModified(false);
 }
 
-void HtmlFieldLinks::DecorateAnchors()
+namespace {
+// The named anchors without the anchor style: counted, or given it (apply).
+QString DecorationScript(bool apply)
+{
+    return QStringLiteral(
+               "(function (style, apply) {"
+               "  var n = 0;"
+               "  Array.prototype.forEach.call(document.anchors, function (a) {"
+               "    if (a.getAttribute('href') || a.getAttribute('style') === style) return;"
+               "    ++n; if (apply) a.setAttribute('style', style);"
+               "  });"
+               "  return n; })(") +
+           EditElements::Literal(HtmlFieldLinks::AnchorStyle()) +
+           (apply ? QStringLiteral(",true)") : QStringLiteral(",false)"));
+}
+}  // namespace
+
+bool HtmlFieldLinks::CanDecorate() const
 {
     // A page under way is decorated when it is ready (command 200).
-    if (m_field.Designing() || !m_field.Browser() || !m_field.PageWritten() || m_field.PageLoading()) return;
-    const QString script = QStringLiteral(
-                               "(function (style, apply) {"
-                               "  var n = 0;"
-                               "  Array.prototype.forEach.call(document.anchors, function (a) {"
-                               "    if (a.getAttribute('href') || a.getAttribute('style') === style) return;"
-                               "    ++n; if (apply) a.setAttribute('style', style);"
-                               "  });"
-                               "  return n; })(") +
-                           EditElements::Literal(AnchorStyle()) + u',';
+    return !m_field.Designing() && m_field.Browser() && m_field.PageWritten() && !m_field.PageLoading();
+}
+
+void HtmlFieldLinks::DecorateAnchors()
+{
+    if (!CanDecorate()) return;
     // Asked first: most pages have nothing to decorate.
-    if (m_field.Browser()->Run(script + QStringLiteral("false)")).value_or(0).toInt() == 0) return;
-    KeepModifiedState([&] { return m_field.Browser()->Run(script + QStringLiteral("true)")).value_or(0).toInt() > 0; });
+    if (m_field.Browser()->Run(DecorationScript(false)).value_or(0).toInt() == 0) return;
+    KeepModifiedState([&] { return m_field.Browser()->Run(DecorationScript(true)).value_or(0).toInt() > 0; });
+}
+
+void HtmlFieldLinks::DecorateNewPage()
+{
+    if (!CanDecorate()) return;
+    EditWorld::Ask(m_field.Browser()->Page(), DecorationScript(false),
+                   [this, field = QPointer<QWidget>(m_field.DialogParent())](const QVariant& count) {
+                       if (!field || count.toInt() == 0) return;
+                       // Decorated once the engine is done with its answer.
+                       QTimer::singleShot(0, field, [this] { DecorateAnchors(); });
+                   });
 }
 
 void HtmlFieldLinks::FixAnchorLinks()

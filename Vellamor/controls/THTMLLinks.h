@@ -41,6 +41,12 @@ public:
     static Opener SetOpener(Opener opener);
     // Named anchors get the anchor style (without changing the modified state).
     void DecorateAnchors();
+    // The same for a page just ready, which is asked without waiting: only a
+    // page that has anchors to decorate is decorated, once its answer came.
+    // A wait there would run inside whatever else waits for the page (a read
+    // of the value), where the event loop may not deliver the page's answer
+    // until a timer wakes it.
+    void DecorateNewPage();
     // In-page links made absolute against the page's base become "#name" again.
     void FixAnchorLinks();
     // The page's base: the connection's scheme, host and port, no slash at the end.
@@ -54,6 +60,8 @@ public:
     void RemoveElementAttribute(int element, const QString& name);
 
 private:
+    // There is a page, loaded, to decorate.
+    bool CanDecorate() const;
     // Runs change, which answers whether it changed the page, keeping the
     // page unmodified when it was.
     void KeepModifiedState(const std::function<bool()>& change);

@@ -32,19 +32,34 @@ const QString kCurrent = QStringLiteral(
 QString Functions() { return kCurrent.arg(EditWorld::HandleTable()); }
 
 bool IsTrue(const std::optional<QVariant>& v) { return v && v->typeId() == QMetaType::Bool && v->toBool(); }
+
+QString CurrentCode()
+{
+    return QStringLiteral("(function () {\n") + Functions() +
+           QStringLiteral(
+               "var c = current(); if (!c) return null;"
+               " var cls = c.el.getAttribute('class');"
+               " return [keep(c.el), String(c.el.tagName),"
+               " cls === null ? '' : String(cls), !!c.range]; })()");
+}
+
+std::optional<Current> ReadCurrent(const QVariant& found)
+{
+    const QVariantList list = found.toList();
+    if (list.size() != 4 || list[0].toInt() <= 0) return std::nullopt;
+    return Current{list[0].toInt(), list[1].toString(), list[2].toString(), list[3].toBool()};
+}
 }  // namespace
 
 std::optional<Current> CurrentElement(QWebEnginePage* page)
 {
-    const std::optional<QVariant> found =
-        EditWorld::Run(page, QStringLiteral("(function () {\n") + Functions() +
-                                 QStringLiteral("var c = current(); if (!c) return null;"
-                                                " var cls = c.el.getAttribute('class');"
-                                                " return [keep(c.el), String(c.el.tagName),"
-                                                " cls === null ? '' : String(cls), !!c.range]; })()"));
-    const QVariantList list = found.value_or(QVariant()).toList();
-    if (list.size() != 4 || list[0].toInt() <= 0) return std::nullopt;
-    return Current{list[0].toInt(), list[1].toString(), list[2].toString(), list[3].toBool()};
+    return ReadCurrent(EditWorld::Run(page, CurrentCode()).value_or(QVariant()));
+}
+
+void AskCurrentElement(QWebEnginePage* page, std::function<void(const std::optional<Current>&)> answer)
+{
+    EditWorld::Ask(page, CurrentCode(),
+                   [answer = std::move(answer)](const QVariant& found) { answer(ReadCurrent(found)); });
 }
 
 bool ApplyFormat(QWebEnginePage* page, const QString& tag)

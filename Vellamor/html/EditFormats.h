@@ -4,6 +4,7 @@
 // into a paragraph or a heading, and giving the selection or an element a
 // class of the page's style sheet.
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QWebEnginePage;
@@ -19,6 +20,8 @@ struct Current {
 // text range), else the element holding the whole range; nullopt without a
 // selection.
 std::optional<Current> CurrentElement(QWebEnginePage* page);
+// The same, asked without waiting (EditWorld::Ask).
+void AskCurrentElement(QWebEnginePage* page, std::function<void(const std::optional<Current>&)> answer);
 
 // Turns the selection's block into tag ("P", "H1" ... "H6"): a paragraph or
 // heading holding the selection becomes one of tag with the same content

@@ -18,6 +18,12 @@ std::optional<QVariant> Run(QWebEnginePage* page, const QString& code, int waitM
     return BridgePage::Evaluate(page, code, QWebEngineScript::ApplicationWorld, waitMs);
 }
 
+void Ask(QWebEnginePage* page, const QString& code, std::function<void(const QVariant&)> answer)
+{
+    if (!page) return;
+    page->runJavaScript(code, QWebEngineScript::ApplicationWorld, std::move(answer));
+}
+
 std::optional<QString> BodyHtml(QWebEnginePage* page)
 {
     const std::optional<QVariant> html = Run(page, QStringLiteral("document.body ? document.body.innerHTML : null"));

@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 class QWebEnginePage;
@@ -20,6 +21,12 @@ inline constexpr int kWaitMs = 5000;
 // loop runs without user input): its value, nullopt when none came (no page,
 // no answer in time). The page of a hidden view may answer only after seconds.
 std::optional<QVariant> Run(QWebEnginePage* page, const QString& code, int waitMs = kWaitMs);
+
+// Runs code in page's application world without waiting: answer gets its
+// value when the page replies, on the GUI thread (never once the page is gone).
+// For questions whose answer only updates what is shown: nothing waits, so
+// nothing else waits behind it either.
+void Ask(QWebEnginePage* page, const QString& code, std::function<void(const QVariant&)> answer);
 
 // The BODY's inner HTML; nullopt when the document has no BODY or did not answer.
 std::optional<QString> BodyHtml(QWebEnginePage* page);

@@ -91,12 +91,12 @@ void CHtmlCtrl::ReleaseStoredPage()
 void CHtmlCtrl::ShowHtml(const QString& html)
 {
     ReleaseStoredPage();
-    const QByteArray utf8 = html.toUtf8();
-    if (PageScheme::FitsDataUrl(utf8)) {
-        m_page->setHtml(html, m_base);
-        return;
-    }
-    m_stored = PageScheme::Store(m_page->profile(), m_base, utf8);
+    // Every page goes through the page scheme, in this view's origin, short
+    // ones too: setHtml would make a percent-encoded data URL of it, up to
+    // three times its size, which the browser copies and parses as a URL on
+    // the GUI thread before the page even starts (a few hundred milliseconds
+    // for a megabyte), while the scheme hands the engine the bytes as they are.
+    m_stored = PageScheme::Store(m_page->profile(), m_base, html.toUtf8());
     m_page->load(m_stored);
 }
 

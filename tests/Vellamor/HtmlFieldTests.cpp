@@ -149,6 +149,9 @@ TEST_F(HtmlField, PageWrittenForAValue)
         {"class left empty",  u"<p>a</p>"_qs,                          u"!!"_qs,  u"<p>a</p>"_qs,           QString(),  u"<p>a</p>"_qs},
         {"keeps - and _",     u"<p>a</p>"_qs,                          u"x-1_Y"_qs, u"<p>a</p>"_qs,         u"x-1_Y"_qs, u"<p>a</p>"_qs},
         {"space only",        u"<p>&nbsp;</p>"_qs,                     u""_qs,    u"<p>&nbsp;</p>"_qs,      QString(),  u""_qs},
+        // A short page goes through the page scheme too, in UTF-8.
+        {"letters and references", u"<p>\u0436\u0443\u043a &amp; &lt;b&gt;</p>"_qs, u""_qs,
+         u"<p>\u0436\u0443\u043a &amp; &lt;b&gt;</p>"_qs, QString(), u"<p>\u0436\u0443\u043a &amp; &lt;b&gt;</p>"_qs},
     };
     // clang-format on
     for (const Case& c : cases) {

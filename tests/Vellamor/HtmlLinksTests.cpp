@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <deque>
 #include <memory>
+#include <algorithm>
 
 namespace {
 using HtmlTest::AppEval;
@@ -405,8 +406,17 @@ protected:
         field->setGeometry(0, 0, 680, 300);
         field->show();
         ASSERT_TRUE(field->WaitLoaded());
-        // The page's own decoration comes with command 200.
-        HtmlTest::Spin(50);
+        // The page's own decoration comes after command 200, without a wait
+        // of the field: every named anchor has the anchor style then.
+        ASSERT_TRUE(HtmlTest::WaitFor([&] {
+            const QVariantList styles =
+                Eval(
+                    u"Array.prototype.filter.call(document.anchors, function (a) { return !a.getAttribute('href'); })"
+                    ".map(function (a) { return a.getAttribute('style'); })"_qs)
+                    .toList();
+            return std::all_of(styles.begin(), styles.end(),
+                               [](const QVariant& s) { return s.toString() == HtmlFieldLinks::AnchorStyle(); });
+        }));
     }
     QVariant Eval(const QString& code) { return AppEval(field->Browser()->Page(), code); }
     QString Body() { return Eval(u"document.body.innerHTML"_qs).toString(); }
