@@ -47,20 +47,20 @@ bool LoadBy(QWebEnginePage* page, const std::function<void()>& start)
 {
     QSignalSpy spy(page, &QWebEnginePage::loadFinished);
     start();
-    if (!spy.wait(20000)) return false;
+    if (!spy.wait(60000)) return false;
     return spy.takeFirst().value(0).toBool();
 }
 
 QVariant MainEval(QWebEnginePage* page, const QString& code)
 {
-    const std::optional<QVariant> result = BridgePage::Evaluate(page, code, 10000);
+    const std::optional<QVariant> result = BridgePage::Evaluate(page, code, 30000);
     EXPECT_TRUE(result.has_value()) << "no answer to: " << code.toStdString();
     return result.value_or(QVariant());
 }
 
 QVariant AppEval(QWebEnginePage* page, const QString& code)
 {
-    const std::optional<QVariant> result = BridgePage::Evaluate(page, code, QWebEngineScript::ApplicationWorld, 10000);
+    const std::optional<QVariant> result = BridgePage::Evaluate(page, code, QWebEngineScript::ApplicationWorld, 30000);
     EXPECT_TRUE(result.has_value()) << "no answer to: " << code.toStdString();
     return result.value_or(QVariant());
 }

@@ -43,10 +43,12 @@ public:
 namespace HtmlTest {
 void Spin(int ms);
 // Waits until cond holds or ms pass.
-bool WaitFor(const std::function<bool()>& cond, int ms = 10000);
+bool WaitFor(const std::function<bool()>& cond, int ms = 30000);
 // Runs start, then waits for page's load to finish; its success.
 bool LoadBy(QWebEnginePage* page, const std::function<void()>& start);
-// Main-world and application-world results, ten seconds at most.
+// Main-world and application-world results, thirty seconds at most: each
+// ends as soon as the page answers, and a busy machine can hold a
+// sanitized page for longer than ten.
 QVariant MainEval(QWebEnginePage* page, const QString& code);
 QVariant AppEval(QWebEnginePage* page, const QString& code);
 // The rectangle of the first element matching selector, in view pixels.

@@ -67,7 +67,7 @@ protected:
                                                               {{"fullscreen", fullScreen}})}});
         if (Load(*view, tmpl) != 1) return nullptr;
         auto* field = dynamic_cast<CTHtmlCtrl*>(view->controls.at(0));
-        if (field) field->callWaitMs = 10000;
+        if (field) field->callWaitMs = 30000;
         return field;
     }
     // Writes page as the field's new page and waits for it.
@@ -194,7 +194,7 @@ TEST_F(HtmlView, AValueGivenWhileThePageIsStillLoadingReachesItOnceLoaded)
     field->callWaitMs = 0;
     field->SetValueQuiet(page);
     field->SetValue(u"Kept by the page"_s);
-    field->callWaitMs = 10000;
+    field->callWaitMs = 30000;
     ASSERT_TRUE(WaitFor([&] { return !field->Loading(); }));
     EXPECT_TRUE(WaitFor([&] { return Eval(field, u"given.join('|')"_s) == QVariant(u"Kept by the page"_s); }))
         << Eval(field, u"given.join('|')"_s).toString().toStdString();
@@ -207,7 +207,7 @@ TEST_F(HtmlView, AValueGivenWhileThePageIsStillLoadingReachesItOnceLoaded)
     field->SetValueQuiet(page);
     field->SetValue(u"for the old page"_s);
     field->SetValueQuiet(page);
-    field->callWaitMs = 10000;
+    field->callWaitMs = 30000;
     ASSERT_TRUE(WaitFor([&] { return !field->Loading(); }));
     Spin(200);
     EXPECT_EQ(Eval(field, u"given.join('|')"_s), QVariant(u""_s));
@@ -526,7 +526,7 @@ TEST_F(HtmlView, APageFunctionThatDoesNotAnswerGivesUpAfterTheBound)
     field->SetCaption(u"Still here"_s);
     EXPECT_EQ(field->Label()->text(), u"Still here"_s);
     ASSERT_TRUE(WaitFor([&] { return owner.Count("ExecuteCommand") == 1; }));
-    field->callWaitMs = 10000;
+    field->callWaitMs = 30000;
     field->GetValue(value);
     EXPECT_EQ(value, u"fine"_s);
 }
