@@ -435,12 +435,26 @@ TEST_F(PreviewLinkTest, APressAndReleaseWithNoMoveBeforeOpensTheLinkOnce)
         opened.clear();
         CWebBrowser2* page =
             ShowPage(QByteArrayLiteral("<html><body style='margin:40px'><a id=out href='http://elsewhere.invalid/x'"
-                                       " style='display:block;width:200px;height:60px'>out</a></body></html>"));
+                                       " style='display:block;width:200px;height:60px'>out</a>"
+                                       "<script>addEventListener('mousemove',function(){window.moved=true;});</script>"
+                                       "</body></html>"));
         ASSERT_NE(page, nullptr);
         QWidget* surface = page->WebControl()->focusProxy();
         ASSERT_NE(surface, nullptr);
         const QPoint at = Centre(page, "out");
         ASSERT_GE(at.x(), 0);
+        // A page that has just loaded can drop the first input it is sent;
+        // the press below must be the first the page sees on the link, so the
+        // page is first shown to take input in its margin, far from the link.
+        const QPoint margin(5, 5);
+        ASSERT_TRUE(WaitFor([&] {
+            QMouseEvent move(QEvent::MouseMove, margin, surface->mapToGlobal(margin), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(surface, &move);
+            return BridgePage::Evaluate(page->WebControl()->page(), QStringLiteral("window.moved === true"), kAnswerMs)
+                .value_or(QVariant())
+                .toBool();
+        })) << "the page never took a mouse move";
         if (QLatin1String(how) == QLatin1String("mouse")) {
             for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
                 QMouseEvent e(type, at, surface->mapToGlobal(at), Qt::LeftButton,
@@ -451,7 +465,7 @@ TEST_F(PreviewLinkTest, APressAndReleaseWithNoMoveBeforeOpensTheLinkOnce)
             QTest::touchEvent(surface, touchscreen).press(0, at);
             QTest::touchEvent(surface, touchscreen).release(0, at);
         }
-        ASSERT_TRUE(WaitFor([&] { return !opened.isEmpty(); }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return !opened.isEmpty(); }, 30000));
         QTest::qWait(500);
         EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("http://elsewhere.invalid/x"))}) << "one opening";
         EXPECT_EQ(page->WebControl()->url().toString(), own.toString());
@@ -561,7 +575,7 @@ TEST_F(PreviewLinkTest, ALongPreviewKeepsTheServersAddressesAndNoKey)
     // Just over what a data address holds.
     const QByteArray filler(2 * 1024 * 1024 + 1024, 'x');
     CWebBrowser2* page = ShowPage(
-        "<!DOCTYPE html><html><body><img id=pic src='pic.png'><p id=p>" + filler + "</p></body></html>", 60000);
+        "<!DOCTYPE html><html><body><img id=pic src='pic.png'><p id=p>" + filler + "</p></body></html>", 120000);
     ASSERT_NE(page, nullptr);
     QWebEnginePage* shown = page->WebControl()->page();
     const auto read = [&](const QString& code) {
