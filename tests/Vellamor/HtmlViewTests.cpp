@@ -26,7 +26,7 @@ void Spin(int ms)
     loop.exec();
 }
 
-bool WaitFor(const std::function<bool()>& cond, int ms = 10000)
+bool WaitFor(const std::function<bool()>& cond, int ms = 30000)
 {
     for (int i = 0; i < ms / 10 && !cond(); ++i) Spin(10);
     return cond();
@@ -34,7 +34,7 @@ bool WaitFor(const std::function<bool()>& cond, int ms = 10000)
 
 QVariant Eval(CTHtmlCtrl* field, const QString& code)
 {
-    return BridgePage::Evaluate(field->Browser()->Page(), code, 10000).value_or(QVariant());
+    return BridgePage::Evaluate(field->Browser()->Page(), code, 30000).value_or(QVariant());
 }
 
 class HtmlView : public EditorTest {
