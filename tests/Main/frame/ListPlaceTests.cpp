@@ -191,7 +191,15 @@ TEST_F(ListPlaceTest, EveryReloadKeepsTheRowsTheUserPicked)
         c.reload();
         ASSERT_TRUE(ReadAgain(reads)) << Actions().join(u' ').toStdString();
         EXPECT_EQ(PickedIn(List()), c.expected);
-        EXPECT_TRUE(WaitFor([&] { return Main::HoldsFocus(List()); })) << "the keys still go to the list";
+        EXPECT_TRUE(WaitFor([&] {
+            // The wait's progress window can show and close within one slow
+            // request; its activation then reaches the offscreen platform after
+            // it is gone, and no window is left active. A window manager hands
+            // the activation back to the window: so does the test, and the
+            // window's own focus must still be in the list.
+            if (!QApplication::activeWindow()) QApplication::setActiveWindow(frame.get());
+            return Main::HoldsFocus(List());
+        })) << "the keys still go to the list";
         EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
     }
 }
