@@ -1,5 +1,6 @@
 // Applying a client update: files Main staged in the private temporary folder
 // replace module files while no connection window is open, all or nothing.
+#include "tests/support/TestSupport.h"
 #include "QUOR/HostBus.h"
 #include "QUOR/MainFrame.h"
 #include "QUOR/QUORApp.h"
@@ -90,20 +91,9 @@ protected:
     }
     int Windows() const { return int(HostTest::ReadLines(log).filter(QStringLiteral(" window")).size()); }
     // Runs the event loop (the frame's timer) until done.
-    static bool Until(const std::function<bool()>& done)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-    }
+    static bool Until(const std::function<bool()>& done) { return TestSupport::WaitUntil(done, 10000); }
     // Some ticks of the frame's timer.
-    static void Ticks(int n)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < n * 20) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    static void Ticks(int n) { TestSupport::ServeEventsFor(n * 20); }
 
     QString folder;
     QString log;

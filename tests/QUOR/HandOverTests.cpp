@@ -1,4 +1,5 @@
 // The running instance's end of the link hand-over and the second instance's offer.
+#include "tests/support/TestSupport.h"
 #include "QUOR/HandOver.h"
 #include "tests/QUOR/HostFixture.h"
 #include <QCoreApplication>
@@ -30,9 +31,9 @@ auto WhileServing(F client)
         result = client();
         done = true;
     });
-    QElapsedTimer timer;
-    timer.start();
-    while (!done && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // Served until the client is through: its thread is joined next, and a
+    // client still waiting for the server then waits for nobody.
+    TestSupport::WaitUntil([&] { return done.load(); }, 120000);
     t.join();
     return result;
 }
@@ -337,7 +338,7 @@ TEST_P(HandOverLoss, TheServerListensAgain)
     QElapsedTimer t;
     t.start();
     while (!handedOver && t.elapsed() < 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        TestSupport::ServeEventsFor(10);
         handedOver = WhileServing([&] { return HandOver::Offer(QStringLiteral("<root></root>"), 200); });
     }
     EXPECT_TRUE(handedOver);
@@ -372,9 +373,7 @@ TEST_F(HandOverTest, AnotherLiveInstanceThatTookThePlaceKeepsIt)
     CHandOverServer second(Decider());
     ASSERT_TRUE(second.Listen());
     // Some rounds of the first one's watch.
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 200) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    TestSupport::ServeEventsFor(200);
     EXPECT_TRUE(WhileServing([&] { return HandOver::Offer(QStringLiteral("<root></root>")); }));
     EXPECT_EQ(calls, 1);
 }

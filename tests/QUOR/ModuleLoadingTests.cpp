@@ -1,5 +1,6 @@
 // Loading the libraries of the folder "DLL", starting Main, the new
 // connection window, the end of the program and the unloading.
+#include "tests/support/TestSupport.h"
 #include "QUOR/HostBus.h"
 #include "tests/QUOR/HostFixture.h"
 #include "QUOR/MainFrame.h"
@@ -234,10 +235,7 @@ TEST_F(ModuleTest, TheMainWindowShowsBeforeTheModulesLoad)
     EXPECT_EQ(HostBus::BusFind(u"Main"), 0u);
     EXPECT_TRUE(Events().isEmpty());
 
-    QElapsedTimer t;
-    t.start();
-    while (frame->MdiClient()->subWindowList().isEmpty() && t.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    TestSupport::WaitUntil([&] { return !frame->MdiClient()->subWindowList().isEmpty(); }, 10000);
     EXPECT_EQ(app->LoadedModules().size(), 1u);
     EXPECT_NE(HostBus::BusFind(u"Main"), 0u);
     EXPECT_EQ(app->TranslateText(QStringLiteral("Main"), QStringLiteral("a")), QStringLiteral("module text"));

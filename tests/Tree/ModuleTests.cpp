@@ -1,6 +1,7 @@
 // The built module (bin/DLL/Tree.so) under the host's bus operations, driven
 // the way the connection window drives its folder tree: factory, sub-handle,
 // owner, data, and the notifications coming back.
+#include "tests/support/TestSupport.h"
 #include "bus/BusApi.h"
 #include "Tree/TreeShape.h"
 #include "xcontrols/ModalSeam.h"
@@ -239,9 +240,7 @@ protected:
     {
         frame->show();
         QApplication::setActiveWindow(frame.get());
-        for (int i = 0; i < 100 && !frame->isActiveWindow(); ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return frame->isActiveWindow();
+        return TestSupport::WaitUntil([&] { return frame->isActiveWindow(); }, 5000);
     }
     // A view of the demo folders in the shown, active frame: its tree
     // control (null when any step failed).

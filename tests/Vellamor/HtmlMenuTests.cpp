@@ -414,10 +414,10 @@ public:
     {
         view->activateWindow();
         field->FocusEditor();
-        ASSERT_TRUE(WaitFor([&] { return field->Browser()->focusProxy()->hasFocus(); }, 3000));
+        ASSERT_TRUE(WaitFor([&] { return field->Browser()->focusProxy()->hasFocus(); }, 30000));
         // The page takes the focus after the widget, and puts a caret in its
         // text when it does: a selection removed before then comes back.
-        ASSERT_TRUE(WaitFor([&] { return Eval(u"document.hasFocus()"_qs).toBool(); }, 3000));
+        ASSERT_TRUE(WaitFor([&] { return Eval(u"document.hasFocus()"_qs).toBool(); }, 30000));
     }
 };
 
@@ -503,7 +503,7 @@ TEST_F(HtmlPaste, OnlyTextIsLeftToThePage)
         else
             Eval(u"getSelection().removeAllRanges()"_qs);
         field->Paste();
-        EXPECT_TRUE(WaitFor([&] { return Body() == c.body; }, 3000)) << Body().toStdString();
+        EXPECT_TRUE(WaitFor([&] { return Body() == c.body; }, 30000)) << Body().toStdString();
         EXPECT_EQ(field->IsModified(), 1);
     }
 }
@@ -544,7 +544,7 @@ TEST_F(HtmlPaste, KeysAndMenuPasteThroughTheField)
         Offer("<i onclick=\"x()\">in</i><script>x()</script>", u"plain"_qs);
         CaretInParagraph();
         c.paste(*this);
-        EXPECT_TRUE(WaitFor([&] { return Body().contains(u"<i>in</i>"_qs); }, 3000)) << Body().toStdString();
+        EXPECT_TRUE(WaitFor([&] { return Body().contains(u"<i>in</i>"_qs); }, 30000)) << Body().toStdString();
         EXPECT_FALSE(Body().contains(u"script"_qs));
         EXPECT_FALSE(Body().contains(u"plain"_qs)) << "the page's own paste did not run";
     }

@@ -1,6 +1,7 @@
 // The two HTML kinds placed without a record on a real view through their
 // real property dialogs: what the author enters reaches the field; Cancel
 // makes none.
+#include "tests/support/TestSupport.h"
 #include "Vellamor/controls/THTML.h"
 #include "Vellamor/controls/THtmlCtrl.h"
 #include "Vellamor/properties/PropertiesDialogs.h"
@@ -60,10 +61,9 @@ bool PagesLoaded(const CContentView& view)
         if (auto* field = dynamic_cast<CTHTML*>(c))
             if (!field->WaitLoaded()) return false;
         if (auto* page = dynamic_cast<CTHtmlCtrl*>(c))
-            while (page->Loading()) {
-                if (clock.elapsed() > 60000) return false;
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            }
+            if (!TestSupport::WaitUntil([&] { return !page->Loading(); },
+                                        int(std::max<qint64>(0, 60000 - clock.elapsed()))))
+                return false;
     }
     QCoreApplication::processEvents();
     return true;

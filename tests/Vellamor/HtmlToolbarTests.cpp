@@ -470,7 +470,7 @@ TEST_F(HtmlToolbar, CopyAndCutMarkModified)
         field->FocusEditor();
         Select(u"hello"_qs, 0, 5);
         EXPECT_TRUE(field->OnCommand(c.id, 0, nullptr));
-        EXPECT_TRUE(HtmlTest::WaitFor([&] { return Text() == c.text; }, 3000)) << Text().toStdString();
+        EXPECT_TRUE(HtmlTest::WaitFor([&] { return Text() == c.text; }, 30000)) << Text().toStdString();
         EXPECT_EQ(field->IsModified(), 1);
     }
 }

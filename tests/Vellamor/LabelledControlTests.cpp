@@ -1,5 +1,6 @@
 // What the kinds with a label of their own share, and the snapping of the
 // kinds that grow by whole lines: each kind made as the view makes it.
+#include "tests/support/TestSupport.h"
 #include "Vellamor/controls/TButton.h"
 #include "Vellamor/controls/TCheckBox.h"
 #include "Vellamor/controls/TColorControl.h"
@@ -99,10 +100,7 @@ void SetText(QWidget* w, const QString& text)
 bool WaitActive(QWidget& window)
 {
     window.activateWindow();
-    QElapsedTimer clock;
-    clock.start();
-    while (!window.isActiveWindow() && clock.elapsed() < 5000) QApplication::processEvents();
-    return window.isActiveWindow();
+    return TestSupport::WaitUntil([&] { return window.isActiveWindow(); }, 5000);
 }
 
 // The focus road of each kind: the control given the focus (by the mouse)

@@ -2,6 +2,7 @@
 // A fake content server on a free port of 127.0.0.1 for each test, and the
 // bus as the host sets it up, with a listener standing in for a parent window.
 // Wire and session code only: no widgets, no module object.
+#include "tests/support/TestSupport.h"
 #include "bus/BusGlue.h"
 #include "bus/CommRecords.h"
 #include "communicator/CommRequest.h"
@@ -77,14 +78,7 @@ protected:
     // Runs the GUI thread's queued calls until done() or the time is up.
     static bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000)
     {
-        QElapsedTimer t;
-        t.start();
-        while (!done()) {
-            if (t.elapsed() > timeoutMs) return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return TestSupport::WaitUntil(done, timeoutMs);
     }
 
     FakeServer server;

@@ -1,7 +1,10 @@
 #include "tests/support/TestSupport.h"
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <memory>
 #include <vector>
 
@@ -21,5 +24,26 @@ QString ReadSourceFile(const QString& relative)
     QFile f(QDir(SourceDir()).filePath(relative));
     if (!f.open(QIODevice::ReadOnly)) return QString();
     return QString::fromUtf8(f.readAll());
+}
+
+bool WaitUntil(const std::function<bool()>& done, int ms)
+{
+    if (done()) return true;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(5);
+    tick.start();
+    while (clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        if (done()) return true;
+    }
+    return done();
+}
+
+void ServeEventsFor(int ms)
+{
+    WaitUntil([] { return false; }, ms);
 }
 }  // namespace TestSupport

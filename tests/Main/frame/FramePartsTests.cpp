@@ -1,6 +1,7 @@
 // The smaller parts of a connection window composed as the window composes
 // them, but with no window at all: each answers from its own state through
 // the rows it registered.
+#include "tests/support/TestSupport.h"
 #include "bus/ServerWait.h"
 #include "Main/model/connections/ConnectionRecords.h"
 #include "Main/frame/parts/ConnectionSession.h"
@@ -212,21 +213,17 @@ TEST_F(FrameParts, AListRefreshReloadsTheSelectedFolderOnlyWhileAListShowsItAndO
     QCoreApplication::processEvents();
     EXPECT_EQ(refreshes, 0) << "the list still waits for its rows: the reload waits too";
     panes.loading = false;
-    QElapsedTimer clock;
-    clock.start();
-    while (refreshes == 0 && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    TestSupport::WaitUntil([&] { return refreshes != 0; }, 5000);
     EXPECT_EQ(refreshes, 1) << "the list has loaded: one reload";
 
     // A command of the window still waiting for the server (its requests run
     // timers and posted calls meanwhile) holds the reload the same way.
     ServerWait::Enter();
     RunRow(table, Stage::FrameList, pushed, nullptr);
-    clock.restart();
-    while (clock.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    TestSupport::ServeEventsFor(300);
     EXPECT_EQ(refreshes, 1) << "a command waits for the server: the reload waits too";
     ServerWait::Leave();
-    clock.restart();
-    while (refreshes == 1 && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    TestSupport::WaitUntil([&] { return refreshes != 1; }, 5000);
     EXPECT_EQ(refreshes, 2) << "the wait is over: one reload";
 
     selection.folder = ServerKey(13);

@@ -1,6 +1,7 @@
 // The connection window's own small rules, without a server: where a cell's
 // picture comes from, and how downloads are dealt to the fetch queues (the
 // folder rights of a user record: tests/Main/model).
+#include "tests/support/TestSupport.h"
 #include "Main/frame/ChildFrame.h"
 #include "tests/Main/MainTestSupport.h"
 #include "Main/images/ModuleLock.h"
@@ -209,11 +210,8 @@ TEST_F(FramePictures, AMissIsFetchedOnceInTheBackgroundAndThenDrawn)
     auto frame = std::make_unique<CChildFrame>();
     const QString url = Url("/pictures/red.png");
     const QImage* image = nullptr;
-    QElapsedTimer clock;
-    clock.start();
     // The grid asks again at every paint until the picture is there.
-    while (!(image = frame->Pictures().RequestImage(url, 0xFFFFFF)) && clock.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    TestSupport::WaitUntil([&] { return (image = frame->Pictures().RequestImage(url, 0xFFFFFF)) != nullptr; }, 10000);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->size(), QSize(6, 4));
     EXPECT_EQ(image->pixelColor(0, 0), QColor(Qt::red));

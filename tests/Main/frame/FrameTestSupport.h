@@ -227,13 +227,7 @@ protected:
     }
     // A minute: a machine running many tests at once is slow, not wrong, and
     // a wait that is met returns at once.
-    static bool WaitFor(const std::function<bool()>& done, int ms = 60000)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return done();
-    }
+    static bool WaitFor(const std::function<bool()>& done, int ms = 60000) { return TestSupport::WaitUntil(done, ms); }
     // No list of the window is loading: neither the folder's list nor the
     // lower pane's, which follow the list's current document (a list taking
     // the focus reports its row, and the lower pane starts reading then).

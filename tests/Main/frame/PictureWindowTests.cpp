@@ -260,11 +260,14 @@ TEST_F(GalleryWindow, AHundredChangedDocumentsInASecondReloadTheListAtMostTwiceW
     QWidget* typing = frame->Tree().View();
     typing->setFocus();
     ASSERT_TRUE(WaitFor([&] { return Main::HoldsFocus(typing); }));
-    SlowLists(300);
+    constexpr int kListMs = 300;
+    SlowLists(kListMs);
     const int before = Requests(QStringLiteral("readGridXml"), kGallery);
 
-    // The hundred should come within a second; a loaded machine may spread
-    // them wider, and each further second may then bring one more reload.
+    // Changes that come while the list loads wait as one reload after it. The
+    // hundred should come well within a list's load, so at most two reloads;
+    // a loaded machine may spread them wider, and each further load's time
+    // may then bring one more.
     QElapsedTimer burst;
     burst.start();
     std::thread pusher([&] {
@@ -274,7 +277,7 @@ TEST_F(GalleryWindow, AHundredChangedDocumentsInASecondReloadTheListAtMostTwiceW
                      .arg(1000 + i));
     });
     ASSERT_TRUE(WaitFor([&] { return system->Trays().size() == 100u; }, 60000));
-    const int allowed = 2 + int(burst.elapsed() / 1000);
+    const int allowed = 2 + int(burst.elapsed() / kListMs);
     pusher.join();
     ASSERT_TRUE(WaitFor([&] { return Requests(QStringLiteral("readGridXml"), kGallery) > before; }));
     ASSERT_TRUE(Loaded());

@@ -1,6 +1,7 @@
 // The panes of a logged-in window against the fake server: what the layout
 // builds, which list a folder gets, how selections in the tree schedule the
 // list and switch the lower pane, and the tree's tabs.
+#include "tests/support/TestSupport.h"
 #include "bus/ServerWait.h"
 #include "tests/Main/frame/FrameTestSupport.h"
 #include "Main/lists/PreviewPane.h"
@@ -160,9 +161,7 @@ TEST_F(WindowPaneTest, AListsPauseEndingInsideAServerWaitLoadsItAfterTheWait)
     CDocumentContainer* initial = List();
     ServerWait::Enter();
     SelectFromTree(ServerKey(3));
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 4 * FrameTree::kListDelayMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    TestSupport::ServeEventsFor(4 * FrameTree::kListDelayMs);
     EXPECT_TRUE(frame->Tree().ListTimerPending());
     EXPECT_EQ(List(), initial) << "nothing is shown inside the wait";
     ServerWait::Leave();

@@ -110,7 +110,7 @@ protected:
                            r.Value(QStringLiteral("fields"));
         return out;
     }
-    bool Loaded(CGridContainer* list, int ms = 10000)
+    bool Loaded(CGridContainer* list, int ms = 60000)
     {
         return WaitFor([&] { return !list->Loading() && list->RunningWorkers() == 0 && !list->HasPendingRequest(); },
                        ms) &&

@@ -417,7 +417,7 @@ TEST_F(PreviewLinkTest, APageLinkToAnotherHostOpensInTheDesktopBrowserWithoutThe
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->WebControl()->contextMenuPolicy(), Qt::NoContextMenu);
     ASSERT_TRUE(Click(page, "out"));
-    ASSERT_TRUE(WaitFor([&] { return !opened.isEmpty(); }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return !opened.isEmpty(); }, 30000));
     QTest::qWait(500);
     ASSERT_EQ(opened.size(), 1) << "one click opens one address";
     EXPECT_EQ(opened[0], QUrl(QStringLiteral("http://elsewhere.invalid/x?_action=preview&id=100&keep=1")));
@@ -644,7 +644,7 @@ TEST_F(PreviewLinkTest, EnterOnTheFocusedLinkOpensItOnceAndEnterElsewhereNothing
     BridgePage::Evaluate(page->WebControl()->page(), QStringLiteral("document.getElementById('out').focus(), 1"),
                          kAnswerMs);
     QTest::keyClick(surface, Qt::Key_Return);
-    ASSERT_TRUE(WaitFor([&] { return !opened.isEmpty(); }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return !opened.isEmpty(); }, 30000));
     QTest::qWait(500);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], QUrl(QStringLiteral("http://elsewhere.invalid/k?_action=preview&id=100")));

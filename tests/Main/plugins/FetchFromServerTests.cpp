@@ -1,6 +1,7 @@
 // The file fetch queues end to end: the built Communicator module loaded over
 // the host bus, fetching plain files from the fake server, and the requester
 // storing what comes back in an ImageCache the way a connection window does.
+#include "tests/support/TestSupport.h"
 #include "tests/Main/plugins/FetchTestSupport.h"
 #include "testserver/FakeServer.h"
 #include "Main/images/ImageCache.h"
@@ -89,10 +90,7 @@ protected:
     bool ServeUntil(size_t n, std::vector<FileFetchQueue*> which)
     {
         FetchWorkers workers(std::move(which), 1, 1ms);
-        QElapsedTimer clock;
-        clock.start();
-        while (requester.Results().size() < n && clock.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        TestSupport::WaitUntil([&] { return requester.Results().size() >= n; }, 10000);
         workers.Stop();
         return requester.Results().size() == n;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // What the Mirevo tests share: one exchange with a plug-in entry, waiting
 // for a page, and running script in it.
+#include "tests/support/TestSupport.h"
 #include "bus/PluginApi.h"
 #include "xcontrols/web/BridgePage.h"
 #include <QCoreApplication>
@@ -39,13 +40,7 @@ inline Exchange Send(const std::function<int(PluginDataStruct*, PluginDataStruct
     return e;
 }
 
-inline bool WaitFor(const std::function<bool()>& done, int ms = 10000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
+inline bool WaitFor(const std::function<bool()>& done, int ms = 10000) { return TestSupport::WaitUntil(done, ms); }
 
 // The value of code run in the page's own world; invalid when none came.
 inline QVariant Eval(QWebEnginePage* page, const QString& code)

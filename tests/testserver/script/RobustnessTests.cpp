@@ -165,15 +165,13 @@ TEST(ScriptRobustness, CyclicStoreEnds)
     EXPECT_TRUE(r.text.contains(QStringLiteral("stopped after 10000 steps"))) << r.text.toStdString();
 }
 
-// The default limits hold a large but sane script well inside a second, and
-// end a runaway one.
+// The default limits let a large but sane script finish, and end a runaway
+// one by its count of steps (whatever the machine's speed).
 TEST(ScriptRobustness, DefaultLimitsEndRunawayScripts)
 {
     Seeded s;
     QString data;
     for (int i = 0; i < 2000; ++i) data += QStringLiteral("%1,").arg(i);
-    QElapsedTimer timer;
-    timer.start();
     const ScriptResult big = s.Run(
         QStringLiteral("<foreach name=i data='%1'><foreach name=x path='site.*'><foreach[x]._id></foreach></foreach>")
             .arg(data));
@@ -183,7 +181,6 @@ TEST(ScriptRobustness, DefaultLimitsEndRunawayScripts)
                                            .arg(data));
     EXPECT_EQ(runaway.status, -1);
     EXPECT_TRUE(runaway.text.contains(QStringLiteral("stopped after 2000000 steps"))) << runaway.text.toStdString();
-    EXPECT_LT(timer.elapsed(), 30000);
 }
 
 }  // namespace
