@@ -6,11 +6,9 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QThread>
-#include <QTimer>
 #include <QTimerEvent>
 #include <algorithm>
 #include <climits>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -245,9 +243,6 @@ void ProgressPump::Service()
 void ProgressPump::Open(ConnectionProgress& owner)
 {
     owner.m_resetRequested = false;
-    // A window opened again right after it closed keeps the window to go back
-    // to: the user's window is not the active one in between.
-    if (!m_focusReturn) m_focusReturn = std::make_unique<FocusReturn>();
     m_dialog = new CConnectionProgressDialog(*this);
     m_workerWait = owner.WaitingParent() != 0;
     if (m_workerWait) {
@@ -274,12 +269,6 @@ void ProgressPump::Close()
     m_dialog = nullptr;
     dialog->DestroyWindow();
     delete dialog;
-    // The activation is given back once the window system's news of the
-    // closed window (and of its activation, when that was still on its way)
-    // has been taken in.
-    QTimer::singleShot(0, this, [this] {
-        if (!m_dialog) m_focusReturn.reset();
-    });
     SetPollInterval(ConnectionProgress::CurrentIntervals().poll);
 }
 

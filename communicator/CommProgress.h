@@ -5,10 +5,8 @@
 // ConnectionProgress, which a GUI timer reads (a second UI thread is not
 // possible with Qt).
 #include "communicator/ConnectionProgress.h"
-#include "xcontrols/FocusReturn.h"
 #include "xcontrols/XDialog.h"
 #include <QPointer>
-#include <memory>
 
 class QProgressBar;
 class ProgressPump;
@@ -91,9 +89,6 @@ private:
     std::chrono::milliseconds m_pollInterval{0};
     QPointer<CConnectionProgressDialog> m_dialog;
     QPointer<QWidget> m_host;  // the connection window a worker's wait shows in
-    // The window the user worked in before a window of its own showed: it
-    // gets the activation back when the window closes.
-    std::unique_ptr<FocusReturn> m_focusReturn;
     bool m_workerWait = false;
 };
 

@@ -1,5 +1,4 @@
 #include "xcontrols/ModalSeam.h"
-#include "xcontrols/FocusReturn.h"
 #include "xcontrols/ScreenFit.h"
 #include "xcontrols/PageCall.h"
 #include "xcontrols/SeamState.h"
@@ -120,6 +119,31 @@ int Ask(ModalRequest& r)
     g_seam.Keep(kept);
     return result;
 }
+
+// A modal window that closes leaves the activation to the window manager.
+// Where none hands it back (a bare X server, the offscreen platform) the
+// window that was active before stays inactive with no focus widget, and
+// the keys typed next reach none of its widgets: an editor's Ctrl+Enter
+// right after its script dialog did nothing. That window gets the
+// activation back, and with it its focus widget.
+class FocusReturn {
+public:
+    FocusReturn() : m_window(QApplication::activeWindow()), m_focus(QApplication::focusWidget()) {}
+    ~FocusReturn()
+    {
+        const QWidget* now = QApplication::activeWindow();
+        if ((now && now->isVisible()) || !m_window || !m_window->isVisible()) return;
+        m_window->activateWindow();
+        if (m_focus && m_focus->window() == m_window && m_focus->isVisible())
+            m_focus->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    FocusReturn(const FocusReturn&) = delete;
+    FocusReturn& operator=(const FocusReturn&) = delete;
+
+private:
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_focus;
+};
 
 int RealMessageBox(QWidget* parent, const QString& text, const QString& caption, unsigned style)
 {

@@ -2,9 +2,7 @@
 // requests, the cycling bar, the watchdog, large transfers with their
 // percentage, the parent's progress notifications and cancelling.
 #include "tests/communicator/CommFixture.h"
-#include <QApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -105,41 +103,6 @@ TEST_F(ProgressTest, AShowRequestOpensACyclingWindowThatClosesItselfWithoutNews)
     EXPECT_EQ(Window()->Bar()->maximum(), 20);
     EXPECT_EQ(Window()->Bar()->value(), 0);
     Command(u"HideConnectionProgress");
-}
-
-// The window takes the activation while it shows. Where no window manager
-// hands it back when it closes (a bare X server, the offscreen platform), the
-// window the user typed in gets it back, with its focus; unless another
-// window has taken it meanwhile.
-TEST_F(ProgressTest, ClosingGivesTheActivationBackToTheWindowTheUserWorkedIn)
-{
-    for (const bool movedOn : {false, true}) {
-        SCOPED_TRACE(movedOn ? "another window took the activation" : "the user waited");
-        QWidget worked;
-        auto* edit = new QLineEdit(&worked);
-        worked.show();
-        QApplication::setActiveWindow(&worked);
-        edit->setFocus();
-        ASSERT_TRUE(PumpUntil([&] { return edit->hasFocus(); }, 5000));
-        QWidget elsewhere;
-        Command(u"ShowConnectionProgress");
-        ASSERT_TRUE(PumpUntil([&] { return Window() != nullptr && Window()->isActiveWindow(); }, 5000));
-        if (movedOn) {
-            elsewhere.show();
-            QApplication::setActiveWindow(&elsewhere);
-            ASSERT_TRUE(PumpUntil([&] { return elsewhere.isActiveWindow(); }, 5000));
-        }
-        Command(u"HideConnectionProgress");
-        ASSERT_EQ(Window(), nullptr);
-        PumpUntil([] { return false; }, 50);
-        if (movedOn) {
-            EXPECT_TRUE(elsewhere.isActiveWindow());
-            EXPECT_FALSE(worked.isActiveWindow());
-        } else {
-            EXPECT_TRUE(PumpUntil([&] { return worked.isActiveWindow() && edit->hasFocus(); }, 5000))
-                << "the keys go nowhere";
-        }
-    }
 }
 
 TEST_F(ProgressTest, HideClosesAtOnceAndDropsARequestNotYetTakenUp)

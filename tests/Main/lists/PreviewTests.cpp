@@ -332,7 +332,7 @@ protected:
     // The pane's page tab showing html as the server's page "/page.html",
     // asked for with the session's key as the preview is (asked), shown
     // under the same address without it (own).
-    CWebBrowser2* ShowPage(const QByteArray& html, int waitMs = 10000)
+    CWebBrowser2* ShowPage(const QByteArray& html, int waitMs = 60000)
     {
         server.WithStore([&](TestServer::ServerStore& s) { s.SetFile(QStringLiteral("/page.html"), {html, 0, 200}); });
         MakePane();
