@@ -9,6 +9,7 @@
 #include "xcontrols/ModalSeam.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <memory>
 
 namespace {
