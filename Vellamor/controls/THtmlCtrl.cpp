@@ -94,6 +94,14 @@ void CTHtmlCtrl::OnCreateWindow()
     });
     connect(m_browser->Page(), &QWebEnginePage::loadFinished, this, [this] {
         m_openLoads = std::max(0, m_openLoads - 1);
+        if (m_pageQueued && m_openLoads == 0)
+            // Out of the engine's own report, as any other write of a page.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_pageQueued && m_openLoads == 0) ShowPage();
+                },
+                Qt::QueuedConnection);
         if (m_pendingValue && !Loading())
             // After the engine is done reporting the load: the call waits for
             // the page's answer, and this slot is the engine's.
@@ -110,6 +118,7 @@ void CTHtmlCtrl::OnCreateWindow()
     connect(m_browser, &CWebBrowser2::pageEnded, this, [this] {
         m_awaitingLoad = false;
         m_openLoads = 0;
+        m_pageQueued = false;
     });
     // Loaded again, the page is written anew and gets the value kept.
     m_browser->SetReloader([this] {
@@ -225,8 +234,22 @@ void CTHtmlCtrl::WritePage(const QString& text)
 {
     m_pageText = text;
     m_pendingValue.reset();
+    // The engine reports the pages written while one still loads as that one
+    // load, with no start of their own: the field would wait for a start that
+    // never comes, and then read nothing from the page the user types in. So
+    // a page waits for the one before to be through.
+    if (m_openLoads > 0) {
+        m_pageQueued = true;
+        return;
+    }
+    ShowPage();
+}
+
+void CTHtmlCtrl::ShowPage()
+{
+    m_pageQueued = false;
     m_awaitingLoad = true;
-    m_browser->ShowHTML(PageText(text, host));
+    m_browser->ShowHTML(PageText(m_pageText, host));
     // The designer's own Cut / Copy / Paste menu serves the page's right clicks.
     m_designer.Attach(m_browser->View());
     m_designer.SetOwner(this);

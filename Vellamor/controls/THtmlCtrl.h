@@ -105,7 +105,7 @@ public:
     // True while the page's process has ended and it was not loaded again.
     bool PageEnded() const;
     // True while a page written is still loading.
-    bool Loading() const { return m_awaitingLoad || m_openLoads > 0; }
+    bool Loading() const { return m_awaitingLoad || m_openLoads > 0 || m_pageQueued; }
 
     // How long a page function may take (and a load, before a call).
     int callWaitMs = 5000;
@@ -128,6 +128,7 @@ protected:
 private:
     bool WaitForLoad();
     void WritePage(const QString& text);
+    void ShowPage();
     void DeliverPendingValue();
 
     CJStatic* m_label = nullptr;
@@ -141,6 +142,7 @@ private:
     COLORREF m_backColour = kBackColour;
     bool m_awaitingLoad = false;
     int m_openLoads = 0;
+    bool m_pageQueued = false;  // m_pageText waits for the load before it
     // A value the page was still too busy loading to take: handed over once
     // its load is through (a new page drops it).
     std::optional<QString> m_pendingValue;

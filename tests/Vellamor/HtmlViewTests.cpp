@@ -213,6 +213,28 @@ TEST_F(HtmlView, AValueGivenWhileThePageIsStillLoadingReachesItOnceLoaded)
     EXPECT_EQ(Eval(field, u"given.join('|')"_s), QVariant(u""_s));
 }
 
+TEST_F(HtmlView, APageWrittenWhileTheOneBeforeStillLoadsIsTheOneTheFieldReads)
+{
+    // The engine reports one load for pages written while one still loads: the
+    // field must neither wait for a start that never comes (and then give the
+    // stored value for what the user typed) nor read the page before.
+    CTHtmlCtrl* field = Open(QString());
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(WaitFor([&] { return !field->Loading(); }));
+    bool started = false;
+    QObject::connect(field->Browser()->Page(), &QWebEnginePage::loadStarted, field, [&] { started = true; });
+    field->SetValueQuiet(
+        u"<script>var t = Date.now(); while (Date.now() - t < 500) {}"
+        " function GetValue() { return 'from the page before'; }</script>"_s);
+    ASSERT_TRUE(WaitFor([&] { return started; }));
+    ASSERT_TRUE(field->Loading());
+    field->SetValueQuiet(u"<script>function GetValue() { return 'typed'; }</script>"_s);
+    ASSERT_TRUE(WaitFor([&] { return !field->Loading(); }));
+    QString value;
+    field->GetValue(value);
+    EXPECT_EQ(value, u"typed"_s);
+}
+
 // ---------------------------------------------------------------- a page that dies
 
 TEST_F(HtmlView, AFieldWhosePageProcessIsKilledKeepsItsLastValueAndSaysSo)
