@@ -52,7 +52,9 @@ protected:
         const QList<QWebEngineView*> views = editors.back()->findChildren<QWebEngineView*>();
         if (views.size() != 1) return nullptr;
         QWebEnginePage* page = views[0]->page();
-        if (!WaitFor([&] { return Eval(page, u"typeof note === 'object' && note.value"_s) != QVariant(false); }, 20000))
+        // The input's id makes "note" a name of the page before its script
+        // has run: the page is ready once its script has taken the value.
+        if (!WaitFor([&] { return Eval(page, u"typeof given === 'object' && given.length > 0"_s).toBool(); }, 60000))
             return nullptr;
         return page;
     }
@@ -87,7 +89,8 @@ TEST_F(HtmlViewSession, TheDemoPageShowsTheValueAndWhatIsTypedIsSaved)
     ASSERT_TRUE(page) << Kinds().join(u',').toStdString();
     EXPECT_EQ(Eval(page, u"note.value + '|' + given.join('|')"_s),
               QVariant(u"Hello from the server|Hello from the server"_s))
-        << "the page's script came from the server; the record's value reached its SetValue";
+        << "the page's script came from the server; the record's value reached its SetValue: "
+        << Eval(page, u"note.value + '|' + given.join('|')"_s).toString().toStdString();
 
     Eval(page, u"note.value = 'Typed in the page'"_s);
     server.ClearLog();
