@@ -209,10 +209,7 @@ void CHandOverServer::OnNewConnection()
         auto* timer = new QTimer(s);
         timer->setObjectName(QStringLiteral("idle"));
         timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, s, [s] {
-            s->abort();
-            s->deleteLater();
-        });
+        connect(timer, &QTimer::timeout, this, [this, s] { OnDeadline(s); });
         timer->start(m_idleTimeout);
         connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
         connect(s, &QObject::destroyed, this,
@@ -263,6 +260,29 @@ void CHandOverServer::OnReadyRead(QLocalSocket* s)
     if (!self || !guard) return;
     if (Peer* still = Find(s)) still->deciding = false;
     Answer(s, accepted);
+}
+
+void CHandOverServer::OnDeadline(QLocalSocket* s)
+{
+    // The deadline runs on this program's clock. When the program was too busy
+    // to read, what the peer sent in time already waits here: it is taken, as
+    // far as it has come and never beyond the request, before the peer is judged.
+    // Past its answer the peer is only cut.
+    if (const Peer* p = Find(s); p && !p->answered) {
+        QPointer<QLocalSocket> guard(s);
+        QPointer<CHandOverServer> self(this);
+        while (s->waitForReadyRead(0)) {
+            // Reading may complete the request, and deciding it may end the
+            // socket or even this server.
+            if (!self || !guard) return;
+            p = Find(s);
+            if (!p) break;
+            if (p->answered) return;
+        }
+        if (!guard) return;
+    }
+    s->abort();
+    s->deleteLater();
 }
 
 void CHandOverServer::Answer(QLocalSocket* s, bool accepted)

@@ -39,7 +39,8 @@ bool Offer(const QString& text, int connectTimeoutMs = 2000, int answerTimeoutMs
 // Any program of the user can connect, so the server keeps itself usable:
 // at most MaxPeers connections are held (past that the oldest one that is not
 // being decided is dropped), a peer that has not sent its whole request
-// within the idle time-out is dropped, a peer's bytes are read in bounded
+// within the idle time-out is dropped (what it sent in time counts, though
+// this program read it late), a peer's bytes are read in bounded
 // chunks and never beyond its announced length, and when the listening socket
 // is lost (a server error closes it, or its file is removed) the server
 // listens again — unless another live instance answers at the path by then.
@@ -84,6 +85,7 @@ private:
     };
     void OnNewConnection();
     void OnReadyRead(QLocalSocket* socket);
+    void OnDeadline(QLocalSocket* socket);
     void Answer(QLocalSocket* socket, bool accepted);
     Peer* Find(QLocalSocket* socket);
     void Watch();

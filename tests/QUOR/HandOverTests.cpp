@@ -225,6 +225,53 @@ TEST_F(HandOverTest, PeersThatSendNothingOrOnlyPartAreDroppedAfterTheTimeOut)
     EXPECT_EQ(server.PeerCount(), 0);
 }
 
+struct LateCase {
+    const char* name;
+    qint64 textBytes;
+};
+void PrintTo(const LateCase& c, std::ostream* os) { *os << c.name; }
+
+class HandOverLate : public HandOverTest, public ::testing::WithParamInterface<LateCase> {};
+
+// The running instance may be busy when a peer's time is up: a request the
+// peer sent in time is answered even though it is read only after the deadline.
+TEST_P(HandOverLate, ARequestSentInTimeIsAnsweredThoughReadAfterTheDeadline)
+{
+    const LateCase& c = GetParam();
+    CHandOverServer server(Decider());
+    server.SetIdleTimeout(std::chrono::milliseconds(100));
+    ASSERT_TRUE(server.Listen());
+    RawPeer peer(server.Path());
+    ASSERT_TRUE(peer.connected);
+    // Accepted: the peer's time runs from here.
+    ASSERT_TRUE(TestSupport::WaitUntil([&] { return server.PeerCount() == 1; }, 10000));
+    const QByteArray text(c.textBytes, 'a');
+    std::atomic<bool> sent{false};
+    std::atomic<char> reply{0};
+    std::thread t([&] {
+        peer.SendHeader(quint32(text.size()));
+        peer.Send(text);
+        sent = true;
+        reply = peer.Reply();
+    });
+    // Busy, serving nothing, until the whole request is in the socket and the time is up.
+    QElapsedTimer busy;
+    busy.start();
+    while (!sent && busy.elapsed() < 10000) QThread::msleep(5);
+    QThread::msleep(300);
+    TestSupport::WaitUntil([&] { return reply.load() != 0; }, 30000);
+    t.join();
+    EXPECT_EQ(reply.load(), '1');
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(received.size(), text.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HandOverLate,
+                         ::testing::Values(LateCase{"WithinOneChunk", 100},
+                                           // Taken over several reads, all after the deadline.
+                                           LateCase{"OverSeveralChunks", 2 * CHandOverServer::ReadChunkBytes}),
+                         [](const ::testing::TestParamInfo<LateCase>& i) { return std::string(i.param.name); });
+
 TEST_F(HandOverTest, PastThePeerLimitTheOldestWaitingPeersGoAndAnOfferStillArrives)
 {
     CHandOverServer server(Decider());
@@ -288,11 +335,15 @@ TEST_P(HandOverFlood, APeerIsReadNoFurtherThanItsRequest)
     const FloodCase& c = GetParam();
     CHandOverServer server(Decider());
     ASSERT_TRUE(server.Listen());
+    // Made before connecting: filling 64 MB takes seconds on a loaded machine,
+    // and a peer that stops after its header for that long is one the server
+    // rightly drops unanswered.
+    const QByteArray flood(c.sent, 'a');
     const auto [reply, sent] = WhileServing([&] {
         RawPeer peer(server.Path());
         if (!peer.connected) return std::pair<char, qint64>('C', 0);
         peer.SendHeader(c.announced);
-        const qint64 n = peer.Send(QByteArray(c.sent, 'a'));
+        const qint64 n = peer.Send(flood);
         return std::pair<char, qint64>(peer.Reply(), n);
     });
     EXPECT_EQ(reply, c.reply);
