@@ -9,6 +9,7 @@
 #include "tests/support/WebRtcProbe.h"
 #include "xcontrols/ModalSeam.h"
 #include "xcontrols/web/BridgePage.h"
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <csignal>
@@ -67,7 +68,13 @@ protected:
                                                               {{"fullscreen", fullScreen}})}});
         if (Load(*view, tmpl) != 1) return nullptr;
         auto* field = dynamic_cast<CTHtmlCtrl*>(view->controls.at(0));
-        if (field) field->callWaitMs = 30000;
+        if (!field) return nullptr;
+        field->callWaitMs = 30000;
+        // Loaded, and the record's value handed to the page: on a loaded
+        // machine the load outlasts the field's own wait, and the value
+        // follows the load.
+        if (!WaitFor([&] { return !field->Loading(); })) return nullptr;
+        QCoreApplication::processEvents();
         return field;
     }
     // Writes page as the field's new page and waits for it.
