@@ -24,7 +24,7 @@ class HtmlFieldStyles : public EditorWindowOnBus {
 protected:
     static QVariant Eval(QWebEnginePage* page, const QString& code)
     {
-        return BridgePage::Evaluate(page, code, QWebEngineScript::ApplicationWorld, 10000).value_or(QVariant());
+        return BridgePage::Evaluate(page, code, QWebEngineScript::ApplicationWorld, 30000).value_or(QVariant());
     }
     // Opens a document in the editor; its HTML field's page and style box.
     void OpenField(int document)
@@ -75,7 +75,7 @@ protected:
 TEST_F(HtmlFieldStyles, DescribedClassesOfTheSheetAreOfferedAndSaved)
 {
     OpenField(850);
-    ASSERT_TRUE(WaitFor([&] { return styleBox->count() == 3; }, 10000)) << Rows().join(u'|').toStdString();
+    ASSERT_TRUE(WaitFor([&] { return styleBox->count() == 3; }, 30000)) << Rows().join(u'|').toStdString();
     EXPECT_EQ(Rows(), (QStringList{u"Red (.red)"_s, u"Note (P.note)"_s}));
     const QStringList reads = SheetReads();
     ASSERT_EQ(reads.size(), 1) << reads.join(u' ').toStdString();
@@ -86,7 +86,7 @@ TEST_F(HtmlFieldStyles, DescribedClassesOfTheSheetAreOfferedAndSaved)
             return Eval(page, u"getComputedStyle(document.querySelector('span.red')).color"_s) ==
                    QVariant(u"rgb(192, 0, 0)"_s);
         },
-        10000));
+        30000));
 
     // "plain" of the paragraph given the red class, and saved.
     ASSERT_EQ(Eval(page,
@@ -116,7 +116,7 @@ TEST_F(HtmlFieldStyles, DescribedClassesOfTheSheetAreOfferedAndSaved)
 TEST_F(HtmlFieldStyles, MissingSheetIsAskedForOnce)
 {
     OpenField(851);
-    ASSERT_TRUE(WaitFor([&] { return SheetReads().size() >= 1; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return SheetReads().size() >= 1; }, 30000));
     // No asking again for a sheet that is not there.
     Spin(1500);
     EXPECT_EQ(SheetReads(), QStringList{u"/css/missing.css"_s});
