@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QtEndian>
 #include <arpa/inet.h>
+#include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -70,7 +71,27 @@ QString KeyOf(const QUrl& origin)
     return Key(origin.host(QUrl::FullyEncoded), quint16(origin.port()));
 }
 
+// Whether the peer of socket has ended the connection: its end (or a reset)
+// waits in the socket, unread.
+bool EndWaiting(const QTcpSocket* socket)
+{
+    char byte = 0;
+    const ssize_t got = ::recv(int(socket->socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
+
 // One client connection: the SOCKS handshake, then the bytes both ways.
+//
+// The server's connection is made when the client names it, so that the
+// client learns whether it can be reached, but the client speaks only after
+// the answer has gone through the relay and through the engine, each of which
+// a loaded machine may hold back for seconds. A server that gives up a
+// connection on which no request came within its idle time has then closed it
+// before the request arrives, and the engine, which takes the connection for a
+// new one, does not send its request again: a page's frame or picture is
+// lost. So a server connection that ended before anything passed either way
+// is made again, once, for the client's first bytes: to both ends the new
+// connection is the same as the old.
 class Tunnel : public QObject {
 public:
     Tunnel(QTcpSocket* client, QObject* parent) : QObject(parent), m_client(client)
@@ -88,10 +109,7 @@ public:
 private:
     void OnClientData()
     {
-        if (m_open) {
-            Pump(m_client, m_server);
-            return;
-        }
+        if (m_open) return ToServer();
         if (m_connecting) return;  // the rest waits in the socket until the server answers
         m_in += m_client->read(kHandshakeMax - m_in.size());
         if (m_in.size() >= kHandshakeMax) return Drop();
@@ -145,35 +163,92 @@ private:
         }
         if (host.isEmpty() || !Allows(host, port)) return Refuse(kNotAllowed);
         m_handshake.stop();
+        m_host = host;
+        m_port = port;
+        ConnectServer();
+    }
+
+    void ConnectServer()
+    {
         m_connecting = true;
         m_server = new QTcpSocket(this);
         m_server->setReadBufferSize(kChunk);
         connect(m_server, &QTcpSocket::connected, this, &Tunnel::OnServerConnected);
         connect(m_server, &QTcpSocket::readyRead, this, [this] { Pump(m_server, m_client); });
         connect(m_server, &QTcpSocket::bytesWritten, this, [this] { Pump(m_client, m_server); });
-        connect(m_server, &QTcpSocket::disconnected, this, &Tunnel::OnClosed);
+        connect(m_server, &QTcpSocket::disconnected, this, &Tunnel::OnServerClosed);
         connect(m_server, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
-            if (m_open) return;  // the end of an open tunnel is its disconnection
-            Refuse(error == QAbstractSocket::ConnectionRefusedError ? kRefused : kHostUnreachable);
+            if (!m_open)
+                Refuse(error == QAbstractSocket::ConnectionRefusedError ? kRefused : kHostUnreachable);
+            else if (m_connecting)
+                Drop();  // the connection made again failed; an open one ends by its disconnection
         });
-        m_server->connectToHost(host, port);
+        m_server->connectToHost(m_host, m_port);
     }
 
     void OnServerConnected()
     {
         m_connecting = false;
-        m_open = true;
-        m_client->write(Answer(kSucceeded));
-        // What the client sent after its request goes first.
-        if (!m_in.isEmpty()) m_server->write(std::exchange(m_in, {}));
+        if (!m_open) {
+            m_open = true;
+            m_client->write(Answer(kSucceeded));
+            // What the client sent after its request goes first.
+            if (!m_in.isEmpty()) {
+                m_server->write(std::exchange(m_in, {}));
+                m_passed = true;
+            }
+        }
         Pump(m_client, m_server);
+    }
+
+    // The client's bytes go to the server, over a new connection when the
+    // server has ended one that nothing passed over yet (its end may still
+    // wait unread when the relay takes the client's bytes first).
+    void ToServer()
+    {
+        if (!m_passed && !m_connecting && !m_closing && m_client->bytesAvailable() > 0 &&
+            (!m_server || EndWaiting(m_server)))
+            return Reconnect();
+        Pump(m_client, m_server);
+    }
+
+    void Reconnect()
+    {
+        if (m_renewed) return OnClosed();  // once only: this server does not want the client
+        m_renewed = true;
+        ForgetServer();
+        ConnectServer();
+    }
+
+    void ForgetServer()
+    {
+        if (!m_server) return;
+        m_server->disconnect(this);
+        m_server->abort();
+        m_server->deleteLater();
+        m_server = nullptr;
+    }
+
+    void OnServerClosed()
+    {
+        // Nothing passed: the client may still speak; it then gets a new connection.
+        if (m_open && !m_passed && !m_renewed && !m_dropped && !m_closing &&
+            m_client->state() == QAbstractSocket::ConnectedState) {
+            ForgetServer();
+            if (m_client->bytesAvailable() > 0) Reconnect();
+            return;
+        }
+        OnClosed();
     }
 
     // Moves what from holds to to, as long as to is not holding too much unsent.
     void Pump(QTcpSocket* from, QTcpSocket* to)
     {
-        if (!m_open || !from || !to) return;
-        while (from->bytesAvailable() > 0 && to->bytesToWrite() < kHighWater) to->write(from->read(kChunk));
+        if (!m_open || m_connecting || !from || !to) return;
+        while (from->bytesAvailable() > 0 && to->bytesToWrite() < kHighWater) {
+            to->write(from->read(kChunk));
+            m_passed = true;
+        }
         if (m_closing) Finish();
     }
 
@@ -193,12 +268,12 @@ private:
     {
         for (QTcpSocket* s : {m_client, m_server}) {
             QTcpSocket* other = s == m_client ? m_server : m_client;
-            if (s->state() != QAbstractSocket::ConnectedState) continue;
-            if (other->bytesAvailable() > 0) return;  // still draining into s
+            if (!s || s->state() != QAbstractSocket::ConnectedState) continue;
+            if (other && other->bytesAvailable() > 0) return;  // still draining into s
             s->disconnectFromHost();
         }
         if (m_client->state() == QAbstractSocket::UnconnectedState &&
-            m_server->state() == QAbstractSocket::UnconnectedState)
+            (!m_server || m_server->state() == QAbstractSocket::UnconnectedState))
             deleteLater();
     }
 
@@ -223,6 +298,8 @@ private:
 
     QTcpSocket* m_client;
     QTcpSocket* m_server = nullptr;
+    QString m_host;
+    quint16 m_port = 0;
     QByteArray m_in;
     QTimer m_handshake;
     bool m_greeted = false;
@@ -230,6 +307,8 @@ private:
     bool m_open = false;
     bool m_closing = false;
     bool m_dropped = false;
+    bool m_passed = false;   // a byte went to the server or came from it
+    bool m_renewed = false;  // the server's connection was made again
 };
 
 void StopServing()

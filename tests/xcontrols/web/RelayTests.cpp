@@ -13,7 +13,7 @@
 namespace {
 
 // A target that counts the connections reaching it and echoes, or sends
-// what it is given and closes.
+// what it is given and closes, or hangs up as a server does.
 class Target : public QTcpServer {
 public:
     Target()
@@ -22,6 +22,17 @@ public:
         connect(this, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* s = nextPendingConnection()) {
                 ++connections;
+                if (connections <= hangUps) {
+                    s->disconnectFromHost();
+                    continue;
+                }
+                if (hangUpAfterRequest) {
+                    connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                        received += s->readAll();
+                        s->disconnectFromHost();
+                    });
+                    continue;
+                }
                 if (!send.isEmpty()) {
                     s->write(send);
                     s->disconnectFromHost();
@@ -34,6 +45,12 @@ public:
     QUrl Origin() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(serverPort())); }
     int connections = 0;
     QByteArray send;  // when set: sent to each connection, which then closes
+    // The first hangUps connections are closed as they come, before anything
+    // passed (a server whose wait for a request ran out).
+    int hangUps = 0;
+    // Each connection is closed when the first bytes came, with no answer.
+    bool hangUpAfterRequest = false;
+    QByteArray received;
 };
 
 // A client of the relay, as the engine is one.
@@ -206,6 +223,56 @@ TEST_F(RelayTest, CarriesAWholeLargeReplyAndItsEnd)
     EXPECT_TRUE(client.Closed(30000)) << "the server's end reaches the client";
     EXPECT_EQ(client.in.size(), 12 + server.send.size());
     EXPECT_TRUE(client.in.endsWith("xend"));
+}
+
+// The relay connects to the server when the client names it, but the client's
+// request comes only after the answer went through the relay and the engine,
+// which a loaded machine can hold back longer than a server waits on a
+// connection that brought no request. The engine, for which the connection is
+// new, would not send the request again (a page's frame went missing): a
+// connection the server ended before anything passed is made again for the
+// client's first bytes, once. What the server had is never sent twice.
+TEST_F(RelayTest, AServerConnectionEndedBeforeAnythingPassedIsMadeAgainOnce)
+{
+    const struct {
+        const char* what;
+        int hangUps;
+        bool hangUpAfterRequest;
+        int pauseMs;  // between the server's hang-up and the client's request
+        QByteArray echoed;
+        int connections;
+    } cases[] = {
+        {"the client speaks as the server hangs up", 1, false, 0, "ping", 2},
+        {"the client speaks well after", 1, false, 500, "ping", 2},
+        {"a server that hangs up on every connection", 1000, false, 0, "", 2},
+        {"a server that had the request and hung up", 0, true, 0, "", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Target server;
+        server.hangUps = c.hangUps;
+        server.hangUpAfterRequest = c.hangUpAfterRequest;
+        Allow(server.Origin());
+        Socks client;
+        ASSERT_TRUE(client.Connect());
+        client.Send(kGreeting + ConnectByAddress(server.serverPort()));
+        ASSERT_EQ(client.Read(12).mid(2, 2), QByteArray("\x05\x00", 2)) << "the server was reached";
+        if (c.hangUps > 0) {
+            ASSERT_TRUE(WaitFor([&] { return server.connections == 1; })) << "the server hung up";
+        }
+        Spin(c.pauseMs);
+        client.Send("ping");
+        if (c.echoed.isEmpty()) {
+            EXPECT_TRUE(client.Closed()) << "the server's end reaches the client";
+        } else {
+            EXPECT_EQ(client.Read(12 + c.echoed.size()).mid(12), c.echoed);
+        }
+        QTest::qWait(50);
+        EXPECT_EQ(server.connections, c.connections);
+        if (c.hangUpAfterRequest) {
+            EXPECT_EQ(server.received, QByteArray("ping"));
+        }
+    }
 }
 
 // A page's own server loads through the relay; a connection the page opens
