@@ -145,6 +145,12 @@ bool UserClicks::Matches(const QUrl& url) const
 UserClicks::Verdict UserClicks::Take(const QUrl& url)
 {
     if (!Fresh()) return Verdict::NotClicked;
+    // A page can start navigations of its own as it takes the gesture (its
+    // click handler setting location again and again); they reach the
+    // program one by one ahead of the link's own, and on a loaded machine
+    // their run alone outlasts kClickMs. While they keep coming the gesture
+    // stays fresh: its window counts from the last of them.
+    m_time.start();
     if (Matches(url)) {
         m_done = false;  // one navigation per gesture
         m_waiting.clear();

@@ -10,9 +10,10 @@
 // fast click) counts like any other.
 //
 // A navigation of the page's main frame to a url is the user's when url is
-// the link of the last gesture, at most kClickMs after it, and only once per
-// gesture. The page's answer may come after the navigation: it is then
-// decided when the answer comes (decided()).
+// the link of the last gesture, at most kClickMs after it (or after the
+// navigation before it, when the page navigated on its own in between), and
+// only once per gesture. The page's answer may come after the navigation: it
+// is then decided when the answer comes (decided()).
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
@@ -25,7 +26,8 @@ class QWebEngineView;
 class UserClicks : public QObject {
     Q_OBJECT
 public:
-    // How long after the gesture its navigation may come.
+    // How long after the gesture, or after the page's last navigation since
+    // it, the gesture's navigation may come.
     static constexpr int kClickMs = 1500;
     // How many different addresses wait for the page's answer.
     static constexpr int kWaitingMax = 16;

@@ -406,23 +406,38 @@ protected:
 TEST_F(PreviewLinkTest, APageLinkToAnotherHostOpensInTheDesktopBrowserWithoutTheKey)
 {
     // The link carries the page's own query, the session key with it; the
-    // page's click handler also tries to navigate again and again.
-    CWebBrowser2* page = ShowPage(QByteArrayLiteral(
-        "<html><head><title>t</title></head><body style='margin:40px'>"
-        "<a id=out href='#'>out</a>"
-        "<script>document.getElementById('out').href='http://elsewhere.invalid/x'+location.search+'&keep=1';"
-        "document.getElementById('out').addEventListener('click',function(){"
-        "for(var i=0;i<30;++i)location.href='http://elsewhere.invalid/x'+location.search;});</script>"
-        "</body></html>"));
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->WebControl()->contextMenuPolicy(), Qt::NoContextMenu);
-    ASSERT_TRUE(Click(page, "out"));
-    ASSERT_TRUE(WaitFor([&] { return !opened.isEmpty(); }, 30000));
-    QTest::qWait(500);
-    ASSERT_EQ(opened.size(), 1) << "one click opens one address";
-    EXPECT_EQ(opened[0], QUrl(QStringLiteral("http://elsewhere.invalid/x?_action=preview&id=100&keep=1")));
-    EXPECT_FALSE(opened[0].toString().contains(key));
-    EXPECT_EQ(page->WebControl()->url().toString(), own.toString()) << "the pane stays on the server's page";
+    // page's click handler also navigates by itself, and the link's own
+    // navigation comes after all of that.
+    const struct {
+        const char* name;
+        const char* onClick;
+    } cases[] = {
+        {"again and again at once", "for(var i=0;i<30;++i)location.href='http://elsewhere.invalid/x'+location.search;"},
+        // Each step well within the click window, the whole run well past it.
+        {"now and then for longer than the click window",
+         "for(var i=0;i<6;++i){location.href='http://elsewhere.invalid/x'+location.search;"
+         "for(var t=Date.now();Date.now()-t<400;);}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        opened.clear();
+        CWebBrowser2* page = ShowPage(
+            QByteArray(
+                "<html><head><title>t</title></head><body style='margin:40px'>"
+                "<a id=out href='#'>out</a>"
+                "<script>document.getElementById('out').href='http://elsewhere.invalid/x'+location.search+'&keep=1';"
+                "document.getElementById('out').addEventListener('click',function(){") +
+            c.onClick + "});</script></body></html>");
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->WebControl()->contextMenuPolicy(), Qt::NoContextMenu);
+        ASSERT_TRUE(Click(page, "out"));
+        ASSERT_TRUE(WaitFor([&] { return !opened.isEmpty(); }, 30000));
+        QTest::qWait(500);
+        ASSERT_EQ(opened.size(), 1) << "one click opens one address";
+        EXPECT_EQ(opened[0], QUrl(QStringLiteral("http://elsewhere.invalid/x?_action=preview&id=100&keep=1")));
+        EXPECT_FALSE(opened[0].toString().contains(key));
+        EXPECT_EQ(page->WebControl()->url().toString(), own.toString()) << "the pane stays on the server's page";
+    }
 }
 
 // A link followed with nothing before it (a fast click or a tap): the view
