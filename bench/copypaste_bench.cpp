@@ -149,7 +149,9 @@ struct Setup {
 
 void BM_Paste200DocumentsFromAnotherServer(benchmark::State& state)
 {
-    static Setup setup;
+    // Never destroyed: at the process's exit its windows would go after the
+    // application object and after the frame caches they drop on the way.
+    static Setup& setup = *new Setup();
     if (!setup.error.empty()) {
         state.SkipWithError(setup.error.c_str());
         return;
