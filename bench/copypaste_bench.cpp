@@ -9,6 +9,13 @@
 // work's CPU time ("server_ms"). Aim: under 1.5 times the peer ("ratio"; against the
 // latencies alone: "ratio_to_latencies"). The run at 0 ms shows the client's
 // and the fake servers' own share.
+//
+// Under load: QUOR_BENCH_CLIENT_CPUS="4,5" keeps the client (the GUI thread
+// and the threads it starts for its transfers) on those cores, once the fake
+// servers' threads are running wherever the process may run. Busy loops on
+// the client's cores then load the client alone, as another build would on a
+// user's machine, while the servers, which a user's machine does not run, keep
+// their own cores.
 #include "bus/BusApi.h"
 #include "Main/model/connections/ConnectionRecords.h"
 #include "Main/frame/ChildFrame.h"
@@ -25,6 +32,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
+#include <pthread.h>
+#include <sched.h>
 
 namespace {
 
@@ -147,6 +156,24 @@ struct Setup {
     std::string error;
 };
 
+// The calling thread, and the threads it starts from now on, onto the cores
+// QUOR_BENCH_CLIENT_CPUS names ("4,5"); false when it names none or they
+// cannot be used.
+bool PinClientThread()
+{
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    int count = 0;
+    for (const QString& cpu : qEnvironmentVariable("QUOR_BENCH_CLIENT_CPUS").split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int n = cpu.trimmed().toInt(&ok);
+        if (!ok || n < 0 || n >= CPU_SETSIZE) return false;
+        CPU_SET(n, &cpus);
+        ++count;
+    }
+    return count > 0 && pthread_setaffinity_np(pthread_self(), sizeof cpus, &cpus) == 0;
+}
+
 void BM_Paste200DocumentsFromAnotherServer(benchmark::State& state)
 {
     // Never destroyed: at the process's exit its windows would go after the
@@ -156,6 +183,7 @@ void BM_Paste200DocumentsFromAnotherServer(benchmark::State& state)
         state.SkipWithError(setup.error.c_str());
         return;
     }
+    static const bool clientPinned = PinClientThread();
     const int latencyMs = int(state.range(0));
     std::vector<DocumentKey> keys;
     for (int d = 0; d < kDocuments; ++d) keys.push_back(ServerKey(20000 + d));
@@ -202,6 +230,7 @@ void BM_Paste200DocumentsFromAnotherServer(benchmark::State& state)
     state.counters["ratio"] = ratio;
     state.counters["ratio_to_latencies"] = toLatencies;
     state.counters["server_ms"] = serverMs;
+    state.counters["client_pinned"] = clientPinned ? 1 : 0;
     // The windows go while the application and the modules are there.
     if (latencyMs == 0) {
         setup.frameA.reset();
