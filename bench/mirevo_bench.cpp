@@ -69,7 +69,10 @@ bool ShowFolder(int folder)
     data.Set(QStringLiteral("folderId"), QString::number(folder));
     QEventLoop loop;
     bool loaded = false;
-    QObject::connect(panel->Bridge(), &QWebEnginePage::loadFinished, &loop, [&](bool ok) {
+    BridgePage* page = panel->Bridge();
+    // The folder's page: a page going on from the panel before first drops its document.
+    QObject::connect(page, &QWebEnginePage::loadFinished, &loop, [&, page](bool ok) {
+        if (!PageScheme::SameOrigin(page->url(), page->BaseUrl())) return;
         loaded = ok;
         loop.quit();
     });

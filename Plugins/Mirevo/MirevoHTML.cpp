@@ -51,13 +51,19 @@ QString ToMaster(const PluginSide::MasterValues& master, const QString& command,
 
 // The plug-in has no bus: the panel's texts come through Main, from the
 // plug-in's own language file.
-CMirevoHTML::CMirevoHTML(QWidget* parent, const PluginSide::MasterValues& master)
+CMirevoHTML::CMirevoHTML(QWidget* parent, const PluginSide::MasterValues& master, BridgePage* page)
     : CWebBrowser2(parent, new PanelView,
                    [master](const QString& key) { return ToMaster(master, QStringLiteral("Translate"), key); }),
       m_master(master)
 {
     auto* view = static_cast<PanelView*>(WebControl());
-    m_page = new BridgePage(this, view);
+    if (page) {
+        page->setParent(view);
+        page->Renew(this);
+        m_page = page;
+    } else {
+        m_page = new BridgePage(this, view);
+    }
     SetPage(m_page);
     // The tokens of picked files belong to the document they were given to.
     connect(m_page, &GuardedPage::documentStarting, this, [this] { m_pickedTokens.clear(); });
@@ -71,10 +77,26 @@ CMirevoHTML::CMirevoHTML(QWidget* parent, const PluginSide::MasterValues& master
 CMirevoHTML::~CMirevoHTML()
 {
     // The page lives until the control goes, after this object's members.
-    m_page->DetachExternal();
+    if (m_page) m_page->DetachExternal();
 }
 
-void CMirevoHTML::ShowHTML(const QString& html) { m_page->ShowHtml(html); }
+BridgePage* CMirevoHTML::TakePage()
+{
+    if (!m_page || PageEnded() || m_page->Answering()) return nullptr;
+    BridgePage* page = m_page;
+    m_page = nullptr;
+    // Nothing of this panel hears the page any more, nor answers it.
+    page->disconnect(this);
+    page->DetachExternal();
+    page->setParent(nullptr);
+    m_pickedTokens.clear();
+    return page;
+}
+
+void CMirevoHTML::ShowHTML(const QString& html)
+{
+    if (m_page) m_page->ShowHtml(html);
+}
 
 QStringList CMirevoHTML::MethodNames() const
 {
@@ -100,7 +122,8 @@ std::optional<QString> CMirevoHTML::CallMethod(int id, const QStringList& args)
     // one (which replaces it), merges into that one.
     const bool reload = function == u"Refresh" || function == u"RefreshGrid";
     if (reload) {
-        if (m_page->MergesReload(function) || (m_reloadAsked.isValid() && m_reloadAsked.elapsed() < kReloadMergeMs))
+        if ((m_page && m_page->MergesReload(function)) ||
+            (m_reloadAsked.isValid() && m_reloadAsked.elapsed() < kReloadMergeMs))
             return QStringLiteral("ok");
         m_reloadAsked.start();
     }
@@ -128,6 +151,7 @@ std::optional<QString> CMirevoHTML::CallMethod(int id, const QStringList& args)
 
 void CMirevoHTML::OnContextMenu(QPoint pos)
 {
+    if (!m_page) return;
     // Widget pixels to the page's CSS pixels.
     const qreal zoom = WebControl()->zoomFactor() > 0 ? WebControl()->zoomFactor() : 1.0;
     const QPointF at = QPointF(pos) / zoom;
@@ -154,7 +178,7 @@ void CMirevoHTML::RunContextMenu(const QString& tag, const QPoint& pos)
     MenuSeam::AddItem(&menu, kPaste, QStringLiteral("Вставить"), field);
     QPointer<CMirevoHTML> self(this);
     const int chosen = MenuSeam::Track(&menu, WebControl()->mapToGlobal(pos));
-    if (!self) return;  // the panel went while the menu was open
+    if (!self || !m_page) return;  // the panel, or its page, went while the menu was open
     switch (chosen) {
     case kCut: m_page->triggerAction(QWebEnginePage::Cut); break;
     case kCopy: m_page->triggerAction(QWebEnginePage::Copy); break;

@@ -32,8 +32,15 @@ public:
     static constexpr int kReloadMergeMs = 2000;
 
     // master: where the page's calls go (the values of the window that asked for the panel).
-    CMirevoHTML(QWidget* parent, const PluginSide::MasterValues& master);
+    // page: a page another panel gave up (TakePage) to go on in its page process, started over
+    // for this panel; null makes a new one.
+    CMirevoHTML(QWidget* parent, const PluginSide::MasterValues& master, BridgePage* page = nullptr);
     ~CMirevoHTML() override;
+
+    // Gives up the panel's page for a next panel of the same window and server, which so needs
+    // no page process of its own; the panel is closing and shows nothing more. Null when the
+    // page cannot go on: its process ended, or it waits for the answer to one of its calls.
+    BridgePage* TakePage();
 
     // Shows html as the panel's page (the bridge's way: its own origin, long pages through the page scheme).
     void ShowHTML(const QString& html);
@@ -54,7 +61,7 @@ private:
     void OnContextMenu(QPoint pos);
     QString SendToMaster(const QString& text) const;
 
-    BridgePage* m_page;
+    BridgePage* m_page;  // null once given up
     PluginSide::MasterValues m_master;
     QSet<QString> m_pickedTokens;  // what "SelectFile" answered the current document
     QElapsedTimer m_reloadAsked;   // since the page last asked for a reload (that replaces the panel)

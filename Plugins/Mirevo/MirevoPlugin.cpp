@@ -3,6 +3,7 @@
 #include "Plugins/Mirevo/MirevoHTML.h"
 #include "Plugins/Mirevo/MirevoProperties.h"
 #include "xcontrols/ModalSeam.h"
+#include "xcontrols/web/BridgePage.h"
 #include <QApplication>
 #include <QPointer>
 
@@ -43,32 +44,50 @@ int Configure(const XmlElement& settings, PluginDataStruct* answer)
     return 1;
 }
 
-void ClosePanel()
+// Closes the panel; its page, when next is a panel of the same window and
+// server, goes on in it (see CMirevoHTML::TakePage): its page process is
+// started already. Pages of different servers never share a process.
+BridgePage* ClosePanel(const PluginSide::MasterValues* next = nullptr, const QUrl& nextServer = QUrl())
 {
-    if (!g_panel) return;
+    if (!g_panel) return nullptr;
     CMirevoHTML* old = g_panel;
     g_panel = nullptr;
+    BridgePage* page = nullptr;
+    const PluginSide::MasterValues& was = old->Master();
+    if (next && was.master == next->master && was.hostId == next->hostId && was.pluginNumber == next->pluginNumber &&
+        old->Page() && !old->Page()->Server().isEmpty() && old->Page()->Server() == nextServer)
+        page = old->TakePage();
     old->close();
     old->deleteLater();
+    return page;
 }
 
 int CreateView(const PluginDataStruct& request, PluginDataStruct* answer)
 {
-    // A new panel always replaces the one before, whichever window showed it.
-    ClosePanel();
     QWidget* parent = LiveWidget(request.hwnd);
-    if (!parent) return 1;
-    // The panel's pages reach the window that asks now: the master values
-    // are those Main's host announced before this call.
-    auto* panel = new CMirevoHTML(parent, PluginSide::Master());
+    if (!parent) {
+        // A new panel always replaces the one before, whichever window showed it.
+        ClosePanel();
+        return 1;
+    }
+    // The panel's pages reach the window that asks now (the master values
+    // Main's host announced before this call), and that window's server only.
+    const PluginSide::MasterValues master = PluginSide::Master();
+    const QString host = PluginSide::MasterCommand(QStringLiteral("ExecuteCommand"),
+                                                   QStringLiteral("<root><function>GetHost</function></root>"));
+    BridgePage* page = ClosePanel(&master, PageGuard::ServerOrigin(host));
+    // Main may have closed the window while it answered.
+    parent = LiveWidget(request.hwnd);
+    if (!parent) {
+        delete page;
+        return 1;
+    }
+    auto* panel = new CMirevoHTML(parent, master, page);
     g_panel = panel;
     panel->setGeometry(QRect());  // Main sizes it
     panel->show();
-    // The pages may reach the connection's server and nothing else.
-    const QString host = PluginSide::MasterCommand(QStringLiteral("ExecuteCommand"),
-                                                   QStringLiteral("<root><function>GetHost</function></root>"));
-    if (g_panel == panel) panel->SetServer(host);
-    if (answer && g_panel) answer->hwnd = static_cast<QWidget*>(g_panel.data());
+    panel->SetServer(host);
+    if (answer) answer->hwnd = static_cast<QWidget*>(panel);
     return 1;
 }
 

@@ -10,15 +10,19 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
+#include <QWebEngineHistory>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineView>
 #include <memory>
+#include <utility>
 
 namespace {
 // Every bridge request starts with this; the rest of the marker is the page's secret.
 const QString kMarkerPrefix = QStringLiteral("quor-bridge:");
+const QString kBridgeScript = QStringLiteral("quor-bridge");
+const QString kNameScript = QStringLiteral("quor-fresh-name");
 
 QString Json(const QJsonValue& value)
 {
@@ -35,12 +39,29 @@ QWebEngineScript BridgeScript(const QString& marker, const QStringList& methods)
     source.replace(QStringLiteral("@MARKER@"), marker);  // hexadecimal: safe inside the quotes
     source.replace(QStringLiteral("@METHODS@"), Json(QJsonArray::fromStringList(methods)));
     QWebEngineScript script;
-    script.setName(QStringLiteral("quor-bridge"));
+    script.setName(kBridgeScript);
     script.setSourceCode(source);
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(false);
     return script;
+}
+
+// Runs before the page's own scripts: the name a document before left is gone.
+QWebEngineScript FreshNameScript()
+{
+    QWebEngineScript script;
+    script.setName(kNameScript);
+    script.setSourceCode(QStringLiteral("window.name = '';"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(false);
+    return script;
+}
+
+void RemoveScripts(QWebEngineScriptCollection& scripts, const QString& name)
+{
+    for (const QWebEngineScript& old : scripts.find(name)) scripts.remove(old);
 }
 }  // namespace
 
@@ -51,13 +72,58 @@ BridgePage::BridgePage(PageExternal* external, QObject* parent)
       m_base(PageScheme::NewBaseUrl())
 {
     scripts().insert(BridgeScript(m_marker, external ? external->MethodNames() : QStringList()));
-    connect(this, &QWebEnginePage::loadStarted, this, [this] { m_loading = true; });
-    connect(this, &QWebEnginePage::loadFinished, this, [this] { m_loading = false; });
+    connect(this, &QWebEnginePage::loadStarted, this, [this] {
+        m_loading = true;
+        if (m_blank == Blank::Asked) m_blank = Blank::Loading;
+    });
+    connect(this, &QWebEnginePage::loadFinished, this, [this] {
+        m_loading = false;
+        if (m_clearsName && OwnDocument(url())) EndRenewal();
+        if (m_blank == Blank::Loading) {
+            m_blank = Blank::None;
+            if (const std::function<void()> show = std::exchange(m_afterBlank, {})) show();
+        }
+    });
+    connect(this, &QWebEnginePage::urlChanged, this, [this](const QUrl& committed) {
+        if (!m_clearsHistory) return;
+        history()->clear();
+        if (OwnDocument(committed)) m_clearsHistory = false;
+    });
     if (QWebEngineUrlScheme::schemeByName(PageScheme::Name()).name().isEmpty())
         qWarning("WebBridgeEarlyInit() was not called before the application: long pages cannot be shown");
 }
 
 BridgePage::~BridgePage() { ReleaseStoredPage(); }
+
+void BridgePage::Renew(PageExternal* external)
+{
+    m_external = external;
+    m_marker = kMarkerPrefix + PageScheme::RandomToken();
+    m_base = PageScheme::NewBaseUrl();
+    m_trusted.clear();
+    ReleaseStoredPage();
+    RemoveScripts(scripts(), kBridgeScript);
+    scripts().insert(BridgeScript(m_marker, external ? external->MethodNames() : QStringList()));
+    RemoveScripts(scripts(), kNameScript);
+    scripts().insert(FreshNameScript());
+    m_clearsHistory = true;
+    m_clearsName = true;
+    setZoomFactor(1.0);
+    m_blank = Blank::Asked;
+    m_afterBlank = {};
+    load(QUrl(QStringLiteral("about:blank")));
+}
+
+bool BridgePage::OwnDocument(const QUrl& url) const
+{
+    return !m_trusted.isEmpty() && PageScheme::SameOrigin(url, m_trusted);
+}
+
+void BridgePage::EndRenewal()
+{
+    m_clearsName = false;
+    RemoveScripts(scripts(), kNameScript);
+}
 
 void BridgePage::ReleaseStoredPage()
 {
@@ -68,6 +134,12 @@ void BridgePage::ReleaseStoredPage()
 
 void BridgePage::ShowHtml(const QString& html)
 {
+    if (m_blank == Blank::Loading) {
+        m_afterBlank = [this, html] { ShowHtml(html); };
+        return;
+    }
+    m_blank = Blank::None;
+    m_afterBlank = {};
     m_trusted = PageScheme::OriginOf(m_base);
     ReleaseStoredPage();
     const QByteArray utf8 = html.toUtf8();
@@ -81,6 +153,12 @@ void BridgePage::ShowHtml(const QString& html)
 
 void BridgePage::Navigate(const QUrl& url)
 {
+    if (m_blank == Blank::Loading) {
+        m_afterBlank = [this, url] { Navigate(url); };
+        return;
+    }
+    m_blank = Blank::None;
+    m_afterBlank = {};
     m_trusted = PageScheme::OriginOf(url);
     ReleaseStoredPage();
     load(url);
@@ -177,7 +255,9 @@ bool BridgePage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg
     if (msg != m_marker || !PageScheme::SameOrigin(securityOrigin, m_trusted)) return false;
     // A page calling in a loop raises each of the program's boxes once (see ModalSeam::PageCall).
     const ModalSeam::PageCall call;
+    ++m_answering;
     *result = Answer(defaultValue);
+    --m_answering;
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "xcontrols/web/PageGuard.h"
 #include <QUrl>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 class PageExternal;
@@ -50,6 +51,19 @@ public:
     }
     // Drops the answering object (its owner is going away); calls then answer nothing.
     void DetachExternal() { m_external = nullptr; }
+    // Whether the page waits for the answer to one of its calls.
+    bool Answering() const { return m_answering > 0; }
+    // Starts the page over for a new owner (external), as a page made anew
+    // would start, but in the page process it has: a new page process is the
+    // larger part of a new page's first document on a busy machine. The
+    // document shown goes at once (about:blank); the page gets a new origin
+    // and marker, so nothing the documents before kept for their origin is
+    // seen and their bridge cannot reach the new owner; the history is
+    // emptied when the owner's first document arrives, the zoom is set back,
+    // and that document finds window.name empty (a browsing context keeps the
+    // name across documents). The process stays, so the caller gives the page
+    // only to a window of the same server. Not while Answering().
+    void Renew(PageExternal* external);
 
     // Calls the page's global function with text arguments and waits at most
     // waitMs for its result: the function's value (invalid for undefined);
@@ -79,6 +93,9 @@ private:
     // The answer to one bridge request ("" nothing, "s" + text).
     QString Answer(const QString& request);
     void ReleaseStoredPage();
+    // Whether url is a document the program loaded (of the trusted origin, or the shown HTML).
+    bool OwnDocument(const QUrl& url) const;
+    void EndRenewal();
 
     PageExternal* m_external;
     QString m_marker;
@@ -86,4 +103,13 @@ private:
     QUrl m_trusted;  // the origin whose main-frame documents get the bridge
     QUrl m_stored;   // the page kept for the scheme, if any
     bool m_loading = false;
+    int m_answering = 0;
+    // After Renew: the history is cleared at each commit until the owner's first document commits,
+    // and window.name is emptied for each new document until that one has loaded.
+    bool m_clearsHistory = false;
+    bool m_clearsName = false;
+    // The emptying load Renew starts: a document shown while it loads waits for its end, as
+    // the engine would report the two loads as one and end it with the first.
+    enum class Blank { None, Asked, Loading } m_blank = Blank::None;
+    std::function<void()> m_afterBlank;
 };

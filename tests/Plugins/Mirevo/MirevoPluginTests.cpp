@@ -10,11 +10,14 @@
 #include "xcontrols/ModalSeam.h"
 #include "xcontrols/XDialog.h"
 #include "xcontrols/XWin.h"
+#include "xcontrols/web/PageScheme.h"
 #include "xml/XmlElement.h"
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWebEngineHistory>
 #include <QWebEngineView>
+#include <csignal>
 #include <deque>
 #include <map>
 #include <memory>
@@ -37,6 +40,8 @@ struct MasterStandIn {
     std::deque<QString> pages;
     std::map<QString, QString> functions = {{QStringLiteral("GetHost"), QStringLiteral("127.0.0.1:9")},
                                             {QStringLiteral("OpenDocument"), QStringLiteral("ok")}};
+    // What Main does while it answers a page's call of the function (as "ChangeFolder" shows another folder).
+    std::map<QString, std::function<void()>> during;
 
     std::vector<Call> Named(const QString& command) const
     {
@@ -69,7 +74,9 @@ int StandInMaster(int host, int number, PluginDataStruct* in, PluginDataStruct* 
     } else if (command == u"ExecuteCommand") {
         const XmlElement call(text);
         const XmlElement* function = call.Find(QStringLiteral("function"));
-        const auto it = g_master->functions.find(function ? function->text : QString());
+        const QString name = function ? function->text : QString();
+        if (const auto act = g_master->during.find(name); act != g_master->during.end()) act->second();
+        const auto it = g_master->functions.find(name);
         if (it != g_master->functions.end()) answer = it->second;
     }
     out->SetText(answer);
@@ -129,16 +136,21 @@ protected:
         if (panel) panel->setGeometry(0, 0, parent->width(), parent->height());
         return panel;
     }
-    // "ShowData" with page as the server's answer; waits until it is shown.
+    // "ShowData" with page as the server's answer; waits until it is shown
+    // (a page going on from the panel before loads an empty document first).
     void ShowPage(CMirevoHTML* panel, const QString& page)
     {
         master.pages.push_back(page);
-        QSignalSpy loaded(panel->Bridge(), &QWebEnginePage::loadFinished);
+        BridgePage* bridge = panel->Bridge();
+        bool loaded = false;
+        QObject context;
+        QObject::connect(bridge, &QWebEnginePage::loadFinished, &context,
+                         [&] { loaded = loaded || PageScheme::SameOrigin(bridge->url(), bridge->BaseUrl()); });
         EXPECT_EQ(Ask(QStringLiteral("ShowData"),
                       QStringLiteral("<data><code>X</code><id>12</id><folderId>12</folderId></data>"))
                       .result,
                   1);
-        EXPECT_TRUE(loaded.wait(20000));
+        EXPECT_TRUE(WaitFor([&] { return loaded; }, 20000));
     }
 
     MasterStandIn master;
@@ -346,6 +358,190 @@ TEST_F(MirevoTest, ANewPanelReplacesTheOneBeforeAndABadWindowGetsNone)
     view.reset();
     EXPECT_EQ(Mirevo::Panel(), nullptr);
     EXPECT_EQ(Ask(QStringLiteral("ShowData"), QStringLiteral("<data><id>12</id></data>")).result, 0);
+}
+
+// ---------------------------------------------------------------- the page going on in the next panel
+
+// The folder before leaves all it can in its page: a script variable, the
+// window's name (set again as the document goes), both storages, a history
+// entry and a zoom.
+const char kOldFolder[] =
+    "<p id='old'>old folder</p><script>window.left = 'old'; window.name = 'old name';"
+    " sessionStorage.setItem('k', 'old'); localStorage.setItem('k', 'old'); history.pushState({}, '', '#moved');"
+    " addEventListener('pagehide', function () { window.name = 'set on leaving'; });</script>";
+// What the next folder's page finds as its first script runs.
+const char kNewFolder[] =
+    "<p id='new'>new folder</p><script>window.found = [String(window.left), window.name,"
+    " String(sessionStorage.getItem('k')), String(localStorage.getItem('k'))].join('|');</script>";
+
+TEST_F(MirevoTest, ThePageGoesOnInTheNextPanelOfItsWindowAndServerWithNothingOfTheFolderBefore)
+{
+    CMirevoHTML* first = CreateIn(view.get());
+    ASSERT_NE(first, nullptr);
+    ShowPage(first, QString::fromLatin1(kOldFolder));
+    ASSERT_EQ(Eval(first->Bridge(), QStringLiteral("window.name")).toString(), QStringLiteral("old name"));
+    first->Bridge()->setZoomFactor(1.5);
+    const QPointer<BridgePage> page(first->Bridge());
+    const qint64 process = page->renderProcessPid();
+    const QUrl oldBase = page->BaseUrl();
+    ASSERT_GT(process, 0);
+    const QPointer<CMirevoHTML> firstGuard(first);
+
+    CMirevoHTML* second = CreateIn(view.get(), 13);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->Bridge(), page.data()) << "the page goes on in the next panel";
+    // Before its own folder comes, the panel shows nothing of the one before.
+    EXPECT_TRUE(WaitFor([&] { return page->url() == QUrl(QStringLiteral("about:blank")) && !page->Loading(); }));
+    EXPECT_EQ(Eval(page, QStringLiteral("document.body ? document.body.innerHTML : ''")).toString(), QString());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(firstGuard.isNull());
+    ASSERT_FALSE(page.isNull());
+
+    ShowPage(second, QString::fromLatin1(kNewFolder));
+    EXPECT_EQ(page->renderProcessPid(), process) << "no new page process";
+    EXPECT_NE(page->BaseUrl(), oldBase) << "a new origin";
+    EXPECT_EQ(Eval(page, QStringLiteral("[document.getElementById('new').textContent,"
+                                        " String(document.getElementById('old'))].join('|')"))
+                  .toString(),
+              QStringLiteral("new folder|null"));
+    EXPECT_EQ(Eval(page, QStringLiteral("window.found")).toString(), QStringLiteral("undefined||null|null"));
+    EXPECT_TRUE(WaitFor([&] { return Eval(page, QStringLiteral("history.length")).toInt() == 1; }));
+    EXPECT_FALSE(page->history()->canGoBack());
+    EXPECT_EQ(page->zoomFactor(), 1.0);
+
+    // The page answers the new panel, for its window.
+    master.calls.clear();
+    EXPECT_EQ(Eval(page, QStringLiteral("quor.GetHost()")).toString(), QStringLiteral("127.0.0.1:9"));
+    ASSERT_EQ(master.PageCalls().size(), 0u);
+    ASSERT_EQ(master.calls.size(), 1u);
+    EXPECT_EQ(master.calls[0].host, 7);
+
+    // Only the panel's first document finds the name emptied: the documents
+    // after keep what the ones before set, as in a panel of its own.
+    Eval(page, QStringLiteral("window.name = 'kept'"));
+    ShowPage(second, QStringLiteral("<script>window.found = window.name;</script>"));
+    EXPECT_EQ(Eval(page, QStringLiteral("window.found")).toString(), QStringLiteral("kept"));
+}
+
+TEST_F(MirevoTest, AFolderThatComesWhileThePageEmptiesIsShownAndItsReloadAsksMerge)
+{
+    CMirevoHTML* first = CreateIn(view.get());
+    ASSERT_NE(first, nullptr);
+    ShowPage(first, QStringLiteral("<p>before</p>"));
+    BridgePage* page = first->Bridge();
+    CMirevoHTML* second = CreateIn(view.get(), 13);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(second->Bridge(), page);
+    // The folder's answer arrives as the page starts to drop the document before.
+    master.pages.push_back(
+        QStringLiteral("<p id='shown'>next</p><script>quor.RefreshGrid(); quor.Refresh();</script>"));
+    bool asked = false;
+    bool loaded = false;
+    QObject context;
+    QObject::connect(page, &QWebEnginePage::loadStarted, &context, [&] {
+        if (asked) return;
+        asked = true;
+        Ask(QStringLiteral("ShowData"), QStringLiteral("<data><code>X</code><id>13</id></data>"));
+    });
+    QObject::connect(page, &QWebEnginePage::loadFinished, &context,
+                     [&] { loaded = loaded || PageScheme::SameOrigin(page->url(), page->BaseUrl()); });
+    ASSERT_TRUE(WaitFor([&] { return loaded; }, 20000));
+    EXPECT_EQ(Eval(page, QStringLiteral("document.getElementById('shown').textContent")).toString(),
+              QStringLiteral("next"));
+    // Its asks for a reload while it loaded merged into that load.
+    WaitFor([] { return false; }, 500);
+    EXPECT_TRUE(view->commands.isEmpty());
+    for (const auto& c : master.PageCalls()) EXPECT_FALSE(c.text.contains(u"Refresh")) << c.text.toStdString();
+}
+
+TEST_F(MirevoTest, APageGoesOnOnlyInAPanelOfTheSameWindowAndServer)
+{
+    struct Row {
+        const char* label;
+        // Makes the next panel, in the way the row names; true when it was made.
+        std::function<bool(CMirevoHTML* first)> next;
+    };
+    const auto create = [this](QWidget* in) { return CreateIn(in, 13) != nullptr; };
+    const Row rows[] = {
+        {"another server",
+         [&](CMirevoHTML*) {
+             master.functions[QStringLiteral("GetHost")] = QStringLiteral("127.0.0.1:10");
+             return create(view.get());
+         }},
+        {"another window on the same server",
+         [&](CMirevoHTML*) {
+             PluginSide::SetMasterPointer(&StandInMaster, 8, 3);
+             otherView = std::make_unique<ViewStandIn>();
+             otherView->resize(300, 200);
+             otherView->show();
+             return create(otherView.get());
+         }},
+        {"the page waits for the answer to its call",
+         [&](CMirevoHTML* first) {
+             bool made = false;
+             master.during[QStringLiteral("ChangeFolder")] = [&] { made = create(view.get()); };
+             Eval(first->Bridge(), QStringLiteral("quor.ChangeFolder('13')"));
+             master.during.clear();
+             return made;
+         }},
+        {"the page's process ended",
+         [&](CMirevoHTML* first) {
+             const qint64 pid = first->Bridge()->renderProcessPid();
+             if (pid <= 0 || ::kill(pid_t(pid), SIGKILL) != 0) return false;
+             if (!WaitFor([&] { return first->PageEnded(); })) return false;
+             return create(view.get());
+         }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.label);
+        PluginSide::SetMasterPointer(&StandInMaster, 7, 2);
+        master.functions[QStringLiteral("GetHost")] = QStringLiteral("127.0.0.1:9");
+        CMirevoHTML* first = CreateIn(view.get());
+        ASSERT_NE(first, nullptr);
+        ShowPage(first, QString::fromLatin1(kOldFolder));
+        const QPointer<BridgePage> page(first->Bridge());
+        const qint64 process = page->renderProcessPid();
+        ASSERT_GT(process, 0);
+
+        ASSERT_TRUE(r.next(first));
+        CMirevoHTML* second = Mirevo::Panel();
+        ASSERT_NE(second, nullptr);
+        EXPECT_NE(second->Bridge(), page.data());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(page.isNull()) << "the page went with its panel";
+        ShowPage(second, QString::fromLatin1(kNewFolder));
+        EXPECT_NE(second->Bridge()->renderProcessPid(), process);
+        EXPECT_EQ(Eval(second->Bridge(), QStringLiteral("window.found")).toString(),
+                  QStringLiteral("undefined||null|null"));
+        otherView.reset();
+    }
+}
+
+TEST_F(MirevoTest, NoPageIsKeptOnceItsPanelWentWithoutANext)
+{
+    struct Row {
+        const char* label;
+        std::function<void()> end;
+    };
+    const Row rows[] = {
+        {"the window went", [this] { view.reset(); }},
+        {"a panel was asked for no window",
+         [this] { Ask(QStringLiteral("CreateView"), QStringLiteral("<root><id>12</id></root>")); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.label);
+        view = std::make_unique<ViewStandIn>();
+        view->resize(600, 400);
+        view->show();
+        CMirevoHTML* panel = CreateIn(view.get());
+        ASSERT_NE(panel, nullptr);
+        ShowPage(panel, QStringLiteral("<p>shown</p>"));
+        const QPointer<BridgePage> page(panel->Bridge());
+        r.end();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(page.isNull());
+        EXPECT_EQ(Mirevo::Panel(), nullptr);
+    }
 }
 
 // ---------------------------------------------------------------- settings
