@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace CommGui {
@@ -206,25 +207,132 @@ StayBlocked::~StayBlocked()
     if (m_onGui) --g_stayBlocked;
 }
 
+namespace {
+// The threads RunAway hands its work to. A thread is kept for the next work
+// rather than made for each: a new thread waits for its first turn on busy
+// cores far longer than a waiting one that is woken (on two cores loaded by
+// a build, about 1.5 ms against 0.2 ms: each request of a long chain paid
+// it). A work asked for while the others run (a timer inside a wait sends
+// a request) gets a thread of its own, which is kept as well.
+class Workers {
+public:
+    // One piece of work and its end: `done` is set, under the lock, only
+    // once the worker has woken the loop, so the waiting side, which reads
+    // it under the same lock, never lets the loop go while it is used.
+    struct Job {
+        const std::function<void()>* work = nullptr;
+        QEventLoop* loop = nullptr;
+        std::mutex lock;
+        bool done = false;
+        bool Done()
+        {
+            std::lock_guard l(lock);
+            return done;
+        }
+    };
+
+    ~Workers()
+    {
+        // The module may be unloaded: no thread of it may outlive its code.
+        // Only idle threads remain here (RunAway waits for its work), except
+        // at an exit from inside a wait, where a busy thread is let go with
+        // the process.
+        std::vector<std::unique_ptr<Thread>> idle;
+        {
+            std::lock_guard l(m_lock);
+            m_stopping = true;
+            for (auto& t : m_threads) {
+                if (!t->busy) {
+                    idle.push_back(std::move(t));
+                } else {
+                    t->thread.detach();
+                    [[maybe_unused]] Thread* stillUsed = t.release();  // by its thread
+                }
+            }
+            m_threads.clear();
+        }
+        m_changed.notify_all();
+        for (auto& t : idle) t->thread.join();
+    }
+
+    void Run(Job& job)
+    {
+        {
+            std::lock_guard l(m_lock);
+            Thread* idle = nullptr;
+            for (auto& t : m_threads)
+                if (!t->busy) {
+                    idle = t.get();
+                    break;
+                }
+            if (!idle) {
+                m_threads.push_back(std::make_unique<Thread>());
+                idle = m_threads.back().get();
+                idle->thread = std::thread([this, idle] { Serve(*idle); });
+            }
+            idle->busy = true;
+            idle->job = &job;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    struct Thread {
+        std::thread thread;
+        bool busy = false;   // under m_lock
+        Job* job = nullptr;  // under m_lock
+    };
+
+    void Serve(Thread& self)
+    {
+        std::unique_lock l(m_lock);
+        for (;;) {
+            m_changed.wait(l, [&] { return self.job != nullptr || m_stopping; });
+            if (!self.job) return;
+            Job* job = std::exchange(self.job, nullptr);
+            l.unlock();
+            (*job->work)();
+            // Free for the next work before the waiting side learns of the
+            // end: a chain of requests finds this thread again, not a new one.
+            l.lock();
+            self.busy = false;
+            l.unlock();
+            {
+                std::lock_guard ended(job->lock);
+                job->loop->wakeUp();
+                job->done = true;
+            }
+            l.lock();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<std::unique_ptr<Thread>> m_threads;
+    bool m_stopping = false;
+};
+
+Workers& TheWorkers()
+{
+    static Workers workers;
+    return workers;
+}
+}  // namespace
+
 void RunAway(const std::function<void()>& work, const WaitHooks& hooks)
 {
     if (!RunsAway()) {
         work();
         return;
     }
+    // The worker wakes the loop when it is done. A wake-up rather than a
+    // queued call: nothing is made on the worker that the GUI thread would free.
     QEventLoop loop;
-    std::atomic<bool> finished{false};
-    // The worker wakes the loop when it is done; the loop object lives until
-    // the worker has been joined, so the wake-up never meets a dead object.
-    // A wake-up rather than a queued call: nothing is made on the worker that
-    // the GUI thread would free.
-    std::thread worker([&] {
-        work();
-        finished = true;
-        loop.wakeUp();
-    });
-    WaitOnGui([&] { return finished.load(); }, hooks, loop);
-    worker.join();
+    Workers::Job job;
+    job.work = &work;
+    job.loop = &loop;
+    TheWorkers().Run(job);
+    WaitOnGui([&] { return job.Done(); }, hooks, loop);
 }
 
 void Pause(std::chrono::milliseconds duration)

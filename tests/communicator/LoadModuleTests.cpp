@@ -43,11 +43,25 @@ TEST(CommunicatorModule, LoadsRegistersAndServesASession)
     EXPECT_EQ(HostBus::BusSend(session, &getHost, nullptr), 1);
     EXPECT_EQ(host, server.Host());
 
+    // A request of the GUI thread: its transfer runs on a thread of the
+    // module, which is still there when the module is let go.
+    const QString script = QStringLiteral("version");
+    QString scriptReply;
+    ScriptParams scriptParams;
+    scriptParams.script = &script;
+    scriptParams.reply = &scriptReply;
+    DataStruct run = MakeCommand(u"ExecuteScript");
+    run.value = int(sizeof scriptParams);
+    run.payload = &scriptParams;
+    HostBus::BusSend(session, &run, nullptr);
+    EXPECT_GE(server.RequestCount(), 1);
+    const int requestsBeforeClose = server.RequestCount();
+
     DataStruct close = MakeCommand(u"CloseSession");
     close.value = 0;  // log out
     EXPECT_EQ(HostBus::BusSend(session, &close, &reply), 1);
     EXPECT_EQ(reply.value, 1);
-    ASSERT_EQ(server.RequestCount(), 1);
+    ASSERT_EQ(server.RequestCount(), requestsBeforeClose + 1);
     EXPECT_EQ(server.LastRequest().body, QByteArray("action=logout"));
 
     DataStruct exit = MakeCommand(u"Exit");

@@ -355,6 +355,38 @@ TEST_F(WaitTest, ATimerInsideTheWaitCannotReEnterTheHalfDoneCommand)
     EXPECT_EQ(app->FindSession(h), nullptr);
 }
 
+// A timer inside a wait may send a request of its own (a list shown by its
+// timer): it is answered while the first still waits, and the first's answer
+// is its own. Chains of such waits run one after another too.
+TEST_F(WaitTest, ARequestSentByATimerInsideAnotherRequestsWaitIsAnsweredAndEachGetsItsOwnReply)
+{
+    server.SetLatency(150);
+    for (int round = 0; round < 3; ++round) {
+        std::optional<CommRequest> inner;
+        QString innerReply;
+        bool innerEndedFirst = false;
+        QTimer::singleShot(30, &window, [&] {
+            inner = session->RunExchangeAction(RequestText("echo"), QStringLiteral("inner %1").arg(round), innerReply);
+            innerEndedFirst = true;
+        });
+        QString outerReply;
+        const CommRequest outer =
+            session->RunExchangeAction(RequestText("echo"), QStringLiteral("outer %1").arg(round), outerReply);
+        EXPECT_EQ(outer.GetStatus(), 1);
+        EXPECT_EQ(outerReply, QStringLiteral("outer %1").arg(round));
+        ASSERT_TRUE(inner.has_value()) << "the timer's request ran inside the wait";
+        EXPECT_TRUE(innerEndedFirst);
+        EXPECT_EQ(inner->GetStatus(), 1);
+        EXPECT_EQ(innerReply, QStringLiteral("inner %1").arg(round));
+    }
+    server.SetLatency(0);
+    for (int i = 0; i < 50; ++i) {
+        QString reply;
+        ASSERT_EQ(session->RunExchangeAction(RequestText("echo"), QString::number(i), reply).GetStatus(), 1);
+        ASSERT_EQ(reply, QString::number(i));
+    }
+}
+
 // Windows close their sessions from their destructors: the logout then
 // waits as a plain call, delivering no event to a window half torn down.
 TEST_F(WaitTest, ClosingASessionLogsOutWithoutTakingEvents)
