@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <climits>
+#include <iterator>
 
 namespace {
 CTControl* OwnerOf(JScriptDispatchEx* self) { return static_cast<CTControl*>(self); }
@@ -111,27 +112,54 @@ TabBounds CTControl::UnionOfTab(const std::vector<CTControl*>& controls, int tab
 
 void CTControl::ReadRecord(const XmlElement& record, QString& value)
 {
-    code = record.ChildText("code");
-    data = record.ChildText("data");
-    dataParsed = record.ChildText("data_parsed");
-    value = record.ChildText("value");
-    description = record.ChildText("description");
-    acl = record.ChildText("acl");
-    const QString accessText = record.ChildText("access");
+    // One pass over the record's fields, the first of each name counting as
+    // ChildText and Find take it; a field that is missing reads as empty. A
+    // search per name would walk the record fifteen times for every control.
+    QString accessText, xText, yText, widthText, heightText, multilanguageText, tabText;
+    const struct {
+        QLatin1StringView name;
+        QString* text;
+    } fields[] = {
+        {QLatin1StringView("code"), &code},
+        {QLatin1StringView("data"), &data},
+        {QLatin1StringView("data_parsed"), &dataParsed},
+        {QLatin1StringView("value"), &value},
+        {QLatin1StringView("description"), &description},
+        {QLatin1StringView("acl"), &acl},
+        {QLatin1StringView("access"), &accessText},
+        {QLatin1StringView("x"), &xText},
+        {QLatin1StringView("y"), &yText},
+        {QLatin1StringView("width"), &widthText},
+        {QLatin1StringView("height"), &heightText},
+        {QLatin1StringView("multilanguage"), &multilanguageText},
+        {QLatin1StringView("lang"), &lang},
+        {QLatin1StringView("tab_id"), &tabText},
+    };
+    constexpr size_t kFields = std::size(fields);
+    bool seen[kFields] = {};
+    for (const auto& f : fields) *f.text = QString();
+    const XmlElement* extraRecord = nullptr;
+    for (const XmlElement& child : record.children) {
+        if (child.name == QLatin1StringView("extra")) {
+            if (!extraRecord) extraRecord = &child;
+            continue;
+        }
+        for (size_t i = 0; i < kFields; ++i) {
+            if (seen[i] || child.name != fields[i].name) continue;
+            *fields[i].text = child.text;
+            seen[i] = true;
+            break;
+        }
+    }
     access = accessText.isEmpty() ? 3 : TemplateNumbers::ReadInt(accessText);
-    QString xText = record.ChildText("x");
     if (CommaInX()) xText.replace(QLatin1Char(','), QLatin1Char('.'));
     x = TemplateNumbers::ReadDecimal(xText);
-    y = TemplateNumbers::ReadInt(record.ChildText("y"));
-    width = TemplateNumbers::ReadDecimal(record.ChildText("width"));
-    height = TemplateNumbers::ReadInt(record.ChildText("height"));
-    multilanguage = TemplateNumbers::ReadInt(record.ChildText("multilanguage"));
-    lang = record.ChildText("lang");
-    tabId = TemplateNumbers::ReadInt(record.ChildText("tab_id"));
-    if (const XmlElement* e = record.Find(QStringLiteral("extra")))
-        extra = *e;
-    else
-        extra = XmlElement();
+    y = TemplateNumbers::ReadInt(yText);
+    width = TemplateNumbers::ReadDecimal(widthText);
+    height = TemplateNumbers::ReadInt(heightText);
+    multilanguage = TemplateNumbers::ReadInt(multilanguageText);
+    tabId = TemplateNumbers::ReadInt(tabText);
+    extra = extraRecord ? *extraRecord : XmlElement();
 }
 
 int CTControl::Create(const XmlElement* record, int i, QWidget* parentWindow)

@@ -13,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 CTEdit::CTEdit() { index = 0; }
 
@@ -53,11 +55,34 @@ void CTEdit::SetFonts(const QFont* normal, const QFont* bold)
 
 void CTEdit::OnCreateWindow()
 {
+    if (view) view->windowIndex.insert(this, index);
+    m_windows = false;
+    m_waiting = view && height > HeightForLines(1);
+    m_keptCaption = description;
+    if (!m_waiting) MakeWindows();
+}
+
+bool CTEdit::Ready()
+{
+    if (m_waiting) MakeWindows();
+    return m_windows;
+}
+
+void CTEdit::MakeWindows()
+{
+    m_windows = true;
+    const bool late = std::exchange(m_waiting, false);
+    // Made late, the label and the edit come last in the focus chain: they go
+    // right after the field, where they came when made with it. setTabOrder
+    // looks back from both widgets to the nearest one that takes the focus;
+    // as in CJEdit::MakeTextEditor, the widgets around take it for the call.
+    QWidget* last = late ? window()->previousInFocusChain() : nullptr;
+
     // Both parts are made inside the control and take their fonts before
     // they have children, so no font change has to travel down a widget tree.
     m_label = new CJStatic(this);
     if (m_bold) m_label->setFont(*m_bold);
-    m_label->Create(description, WS_CHILD | WS_VISIBLE, QRect(), this, 0);
+    m_label->Create(m_keptCaption, WS_CHILD | WS_VISIBLE, QRect(), this, 0);
     m_label->SetBackColor(m_backColour);
 
     std::uint32_t style = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
@@ -75,13 +100,45 @@ void CTEdit::OnCreateWindow()
     XWin::SetExStyle(m_edit, WS_EX_CLIENTEDGE);
     if (QLineEdit* line = m_edit->LineEdit()) line->setMaxLength(kMaxText);
     m_edit->FilterEditor(this);
-    m_windows = true;
     if (view) {
-        view->windowIndex.insert(this, index);
         view->windowIndex.insert(m_edit, index);
         view->windowIndex.insert(m_label, index);
     }
-    resizeEvent(nullptr);
+    if (late) {
+        std::vector<std::pair<QWidget*, Qt::FocusPolicy>> policies;
+        for (QWidget* w : {previousInFocusChain(), static_cast<QWidget*>(this), last, static_cast<QWidget*>(m_label),
+                           static_cast<QWidget*>(m_edit)})
+            if (w && !w->focusProxy() && !(w->focusPolicy() & Qt::TabFocus)) {
+                policies.emplace_back(w, w->focusPolicy());
+                w->setFocusPolicy(Qt::TabFocus);
+            }
+        QWidget::setTabOrder(this, m_label);
+        QWidget::setTabOrder(m_label, m_edit);
+        for (const auto& [w, policy] : policies) w->setFocusPolicy(policy);
+        m_edit->SetWindowText(std::exchange(m_keptValue, QString()));
+        m_edit->SetModify(m_keptModified);
+    }
+    PlaceWindows();
+}
+
+CJEdit* CTEdit::Edit() const
+{
+    const_cast<CTEdit*>(this)->Ready();
+    return m_edit;
+}
+
+CJStatic* CTEdit::Label() const
+{
+    const_cast<CTEdit*>(this)->Ready();
+    return m_label;
+}
+
+void CTEdit::setVisible(bool visible)
+{
+    // The windows come before the field shows: shown with it, the edit makes
+    // its own inner edit in its place after them.
+    if (visible) Ready();
+    CTControl::setVisible(visible);
 }
 
 bool CTEdit::event(QEvent* event)
@@ -89,11 +146,13 @@ bool CTEdit::event(QEvent* event)
     // Placed on a surface that is not shown yet (a template being loaded), the
     // field makes its deferred edit now: made once the surface shows, every
     // edit would queue its layout and scroll bar updates behind all the others.
-    if (event->type() == QEvent::ShowToParent && m_windows && !isVisible()) m_edit->Editor();
+    if (event->type() == QEvent::ShowToParent && Ready() && !isVisible()) m_edit->Editor();
     return CTControl::event(event);
 }
 
-void CTEdit::resizeEvent(QResizeEvent*)
+void CTEdit::resizeEvent(QResizeEvent*) { PlaceWindows(); }
+
+void CTEdit::PlaceWindows()
 {
     if (!m_windows) return;
     const int cx = QWidget::width();
@@ -107,7 +166,7 @@ void CTEdit::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
     if (view) view->currentControl = index;
-    if (!m_windows) return;
+    if (!Ready()) return;
     m_edit->Editor()->setFocus(Qt::OtherFocusReason);
     if (QLineEdit* line = m_edit->LineEdit())
         line->selectAll();
@@ -128,12 +187,17 @@ bool CTEdit::eventFilter(QObject* watched, QEvent* event)
 
 void CTEdit::SetCaption(QString text)
 {
-    if (m_windows) m_label->setText(text);
+    if (m_windows)
+        m_label->setText(text);
+    else
+        m_keptCaption = text;
 }
 
 void CTEdit::GetValue(QString& out)
 {
-    const QString text = m_windows ? m_edit->GetWindowText() : QString();
+    // The text as the edit gives it back (a multi-line one keeps its line
+    // breaks as a text document does), so the windows are made first.
+    const QString text = Ready() ? m_edit->GetWindowText() : QString();
     if (!IsPassword()) {
         out = text;
         return;
@@ -144,6 +208,11 @@ void CTEdit::GetValue(QString& out)
 
 int CTEdit::SetValue(const QString& value)
 {
+    if (m_waiting) {
+        m_keptValue = value;
+        m_keptModified = false;
+        return 1;
+    }
     if (!m_windows) return 0;
     m_edit->SetWindowText(value);
     m_edit->SetModify(false);
@@ -152,7 +221,7 @@ int CTEdit::SetValue(const QString& value)
 
 int CTEdit::CanClose(int)
 {
-    if (!IsPassword() || !m_windows) return 1;
+    if (!IsPassword() || !Ready()) return 1;
     QString error;
     if (AnsiText::ToAnsi(m_edit->GetWindowText(), &error)) return 1;
     ModalSeam::MessageBox(
@@ -163,11 +232,18 @@ int CTEdit::CanClose(int)
 
 void CTEdit::SnapHeight(int&, int& h) { SnapToLines(h); }
 
-int CTEdit::IsModified() { return m_windows ? (m_edit->GetModify() ? 1 : 0) : 1; }
+int CTEdit::IsModified()
+{
+    if (m_waiting) return m_keptModified ? 1 : 0;
+    return m_windows ? (m_edit->GetModify() ? 1 : 0) : 1;
+}
 
 void CTEdit::SetModified(int flag)
 {
-    if (m_windows) m_edit->SetModify(flag != 0);
+    if (m_waiting)
+        m_keptModified = flag != 0;
+    else if (m_windows)
+        m_edit->SetModify(flag != 0);
 }
 
 void CTEdit::SetBackColor(COLORREF colour)
@@ -178,6 +254,7 @@ void CTEdit::SetBackColor(COLORREF colour)
 
 void CTEdit::Undo()
 {
+    // A field not shown yet has nothing to undo (a new edit has no history).
     if (!m_windows) return;
     if (QLineEdit* line = m_edit->LineEdit())
         line->undo();

@@ -30,9 +30,14 @@ public:
     void SetBackColor(COLORREF colour) override;
     void Undo() override;
 
-    CJEdit* Edit() const { return m_edit; }
-    CJStatic* Label() const { return m_label; }
+    // The field's windows; asking for them makes those of a field not shown
+    // yet (see MakeWindows).
+    CJEdit* Edit() const;
+    CJStatic* Label() const;
+    // Whether the label and the edit exist yet (never makes them).
+    bool WindowsMade() const { return m_windows; }
     bool IsPassword() const;
+    void setVisible(bool visible) override;
 
     // The label's pixel height (from the fonts); the text lines below it are
     // lineHeight high.
@@ -51,10 +56,25 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Makes the label and the edit of a field that waits for them, in the
+    // focus chain where they would have been, with what was kept for them.
+    void MakeWindows();
+    // Whether the windows exist, making those of a waiting field.
+    bool Ready();
+    void PlaceWindows();
+
     CJEdit* m_edit = nullptr;
     CJStatic* m_label = nullptr;
     const QFont* m_normal = nullptr;
     const QFont* m_bold = nullptr;
     bool m_windows = false;
+    // A multi-line field in a view makes its label and edit only when it
+    // first shows or something needs them: the fields of a tab not shown
+    // cost one window each. Until then it keeps its caption, value and
+    // modified state.
+    bool m_waiting = false;
+    QString m_keptCaption;
+    QString m_keptValue;
+    bool m_keptModified = false;
     COLORREF m_backColour = kBackColour;
 };

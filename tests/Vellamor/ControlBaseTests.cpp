@@ -91,6 +91,27 @@ TEST(ControlRecord, EveryChildLandsInItsMemberAndTheValueIsShown)
     EXPECT_EQ(c->extra.Value(QStringLiteral("isPassword")), "0");
 }
 
+TEST(ControlRecord, TheFirstOfARepeatedChildCountsAndOthersAreIgnored)
+{
+    XmlElement r = Record({{"y", "10"}, {"note", "x"}, {"code", "first"}, {"y", "99"}, {"code", "second"}});
+    for (const char* isPassword : {"1", "0"}) {
+        XmlElement extra;
+        extra.SetName(QStringLiteral("extra"));
+        extra.Add(QStringLiteral("isPassword"), QString::fromLatin1(isPassword));
+        r.AddChild(extra);
+    }
+    FakeView view;
+    auto* c = static_cast<CTTestKind*>(view.Add(new CTTestKind, &r));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->code, "first");
+    EXPECT_EQ(c->y, 10);
+    EXPECT_EQ(c->extra.Value(QStringLiteral("isPassword")), "1");
+    // The fields the record leaves out read as empty.
+    EXPECT_TRUE(c->description.isEmpty() && c->data.isEmpty() && c->lang.isEmpty());
+    EXPECT_EQ(c->access, 3);
+    EXPECT_EQ(c->tabId, 0);
+}
+
 TEST(ControlRecord, NoExtraGivesAnEmptyOneAndEmptyProperties)
 {
     XmlElement r = Record({{"code", "a"}});

@@ -7,11 +7,13 @@
 #include "xcontrols/XTabCtrl.h"
 #include "Vellamor/controls/TEdit.h"
 #include "Vellamor/widgets/JEdit.h"
+#include "Vellamor/widgets/JStatic.h"
 #include "tests/Vellamor/EditorFixture.h"
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <algorithm>
+#include <utility>
 
 namespace {
 const QString kNone = QStringLiteral("<none>");
@@ -481,4 +483,72 @@ TEST_F(EditorLoad, TextFieldsOfATabNotShownMakeTheirEditsWhenItFirstShows)
     c->setFocus();
     view->Editing().FocusNextControl();
     EXPECT_EQ(QApplication::focusWidget(), d);
+}
+
+TEST_F(EditorLoad, AMultiLineFieldOfATabNotShownMakesItsLabelAndEditWhenItFirstShows)
+{
+    auto view = MakeView();
+    view->show();
+    auto field = [](const char* code, const char* tab, int y, int height) {
+        return ControlRecord({{"type", "1"},
+                              {"code", QString::fromLatin1(code)},
+                              {"description", QStringLiteral("Field ") + QString::fromLatin1(code)},
+                              {"tab", QString::fromLatin1(tab)},
+                              {"y", QString::number(y)},
+                              {"height", QString::number(height)},
+                              {"value", QStringLiteral("value of ") + QString::fromLatin1(code)}});
+    };
+    // "b" and "e" are one line high: their windows are made at once, on either tab.
+    ASSERT_EQ(Load(*view, Template({{"0", field("a", "A", 0, 80)},
+                                    {"1", field("b", "A", 90, 30)},
+                                    {"2", field("c", "B", 0, 80)},
+                                    {"3", field("d", "B", 90, 80)},
+                                    {"4", field("e", "B", 180, 30)}})),
+              1);
+    QCoreApplication::processEvents();
+    auto edit = [&](const char* code) { return static_cast<CTEdit*>(ControlOf(*view, QString::fromLatin1(code))); };
+    for (const auto& [code, made] : {std::pair{"a", true}, {"b", true}, {"c", false}, {"d", false}, {"e", true}}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(edit(code)->WindowsMade(), made);
+        EXPECT_EQ(edit(code)->findChildren<QWidget*>().isEmpty(), !made);
+    }
+    // What the waiting fields are given they keep, without making their windows.
+    edit("c")->SetCaption(QStringLiteral("Caption set while hidden"));
+    edit("c")->SetBackColor(RGB(1, 2, 3));
+    edit("d")->SetValue(QStringLiteral("set while hidden"));
+    edit("d")->SetModified(1);
+    EXPECT_EQ(edit("c")->IsModified(), 0);
+    EXPECT_EQ(edit("d")->IsModified(), 1);
+    EXPECT_FALSE(edit("c")->WindowsMade() || edit("d")->WindowsMade());
+
+    view->SelectTab(1);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(edit("c")->WindowsMade() && edit("d")->WindowsMade());
+    EXPECT_EQ(edit("c")->Label()->text(), QStringLiteral("Caption set while hidden"));
+    EXPECT_EQ(edit("c")->Label()->BackColor(), RGB(1, 2, 3));
+    EXPECT_EQ(edit("d")->Label()->text(), QStringLiteral("Field d"));
+    EXPECT_EQ(edit("d")->Edit()->TextEdit()->toPlainText(), QStringLiteral("set while hidden"));
+    EXPECT_EQ(edit("d")->IsModified(), 1);
+    QString value;
+    edit("c")->GetValue(value);
+    EXPECT_EQ(value, QStringLiteral("value of c"));
+    // Placed as the windows of a field of the same size made at once.
+    EXPECT_EQ(edit("c")->Label()->geometry(), edit("a")->Label()->geometry());
+    EXPECT_EQ(edit("c")->Edit()->geometry(), edit("a")->Edit()->geometry());
+    EXPECT_TRUE(edit("c")->Label()->isVisible() && edit("c")->Edit()->TextEdit()->isVisible());
+    // The view finds the field from its windows.
+    EXPECT_EQ(view->windowIndex.value(edit("d")->Edit(), -1), edit("d")->index);
+    EXPECT_EQ(view->windowIndex.value(edit("d")->Label(), -1), edit("d")->index);
+
+    // The focus chain holds each field's windows after it, field by field, as
+    // when they are made with it.
+    std::vector<QWidget*> expected;
+    for (const char* code : {"a", "b", "c", "d", "e"}) {
+        CTEdit* f = edit(code);
+        expected.insert(expected.end(), {f, f->Label(), f->Edit(), f->Edit()->Editor()});
+    }
+    std::vector<QWidget*> order;
+    for (QWidget* w = view->nextInFocusChain(); w != view.get(); w = w->nextInFocusChain())
+        if (std::find(expected.begin(), expected.end(), w) != expected.end()) order.push_back(w);
+    EXPECT_EQ(order, expected);
 }
