@@ -4,8 +4,10 @@
 #include <QtAlgorithms>
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -293,14 +295,14 @@ public:
         if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
     }
     bool soleRef() const noexcept { return m_refs.load(std::memory_order_acquire) == 1; }
-    // A new empty element stored here; its child list knows it is resident.
-    XmlElement* newElement()
+    // A new element stored here, with that name and nothing else; its child
+    // list knows it is resident.
+    XmlElement* newElement(QString&& name)
     {
         if (!m_last || m_last->used == m_last->cap) addElementBlock();
         XmlElement* e = elements(m_last) + m_last->used;
-        new (e) XmlElement(XmlElement::Blank{});
+        new (e) XmlElement(XmlElement::Blank{}, std::move(name));
         ++m_last->used;
-        e->children.m_resident = true;
         return e;
     }
     std::uintptr_t* newItems(size_t n);
@@ -951,8 +953,11 @@ Walk walk(Chars t, Sink& sink)
         const qsizetype gt = t.find(from, u'>');
         return gt < n ? gt + 1 : n;
     };
+    // '!' to '~' and DEL are no white space: most characters are told so at
+    // once.
+    auto printable = [&](qsizetype at) { return char16_t(t.at(at) - u'!') < 0x5F; };
     auto skipSpaces = [&](qsizetype from) {
-        while (from < n)
+        while (from < n && !printable(from))
             if (const qsizetype len = t.spaceAt(from))
                 from += len;
             else
@@ -962,7 +967,11 @@ Walk walk(Chars t, Sink& sink)
     // Where a tag or attribute name that goes on at `from` ends: at the first
     // '>', `other` or white space, or at the end of the text.
     auto nameEnd = [&](qsizetype from, char16_t other) {
-        while (from < n && t.at(from) != u'>' && t.at(from) != other && !t.spaceAt(from)) ++from;
+        for (; from < n; ++from) {
+            const char16_t c = t.at(from);
+            if (c == u'>' || c == other) break;
+            if (!printable(from) && t.spaceAt(from)) break;
+        }
         return from;
     };
 
@@ -1094,8 +1103,17 @@ public:
     TextPool(const TextPool&) = delete;
     TextPool& operator=(const TextPool&) = delete;
 
+    // A chunk's characters and what the parse counts of its references.
+    struct Chunk {
+        StringData* header;
+        char16_t* data;
+        qsizetype cap;
+        qsizetype used;
+        int reserved;
+        int handed;
+    };
     struct Slice {
-        int chunk;
+        Chunk* chunk;  // stays where it is while the parse runs
         const char16_t* chars;
         qsizetype size;
     };
@@ -1108,8 +1126,7 @@ public:
     {
         const qsizetype n = raw.size();
         if (!n) return raw.toString();
-        const int c = room(n + 1);
-        Chunk& k = m_chunks[size_t(c)];
+        Chunk& k = room(n + 1);
         char16_t* out = k.data + k.used;
         const qsizetype w = decodeInto(raw, true, reinterpret_cast<QChar*>(out), [raw](qsizetype from) {
             const qsizetype amp = raw.indexOf(u'&', from);
@@ -1117,23 +1134,22 @@ public:
         });
         out[w] = u'\0';
         k.used += w + 1;
-        return slice({c, out, w});
+        return slice({&k, out, w});
     }
     // raw copied as it is.
     Slice put(QStringView raw)
     {
         const qsizetype n = raw.size();
-        const int c = room(n + 1);
-        Chunk& k = m_chunks[size_t(c)];
+        Chunk& k = room(n + 1);
         char16_t* out = k.data + k.used;
         std::memcpy(out, raw.data(), size_t(n) * sizeof(QChar));
         out[n] = u'\0';
         k.used += n + 1;
-        return {c, out, n};
+        return {&k, out, n};
     }
     QString slice(const Slice& s)
     {
-        Chunk& k = m_chunks[size_t(s.chunk)];
+        Chunk& k = *s.chunk;
         if (k.handed == k.reserved) {
             k.header->ref_.fetchAndAddRelaxed(kBatch);
             k.reserved += kBatch;
@@ -1143,13 +1159,13 @@ public:
     }
     // A chunk of cap characters that the caller fills itself, handed out
     // through slice() like the others; never used for put().
-    std::pair<int, char16_t*> own(qsizetype cap)
+    std::pair<Chunk*, char16_t*> own(qsizetype cap)
     {
         auto [header, data] = StringData::allocate(cap);
         if (!header) throw std::bad_alloc();
-        m_chunks.push_back({header, data, cap, cap, 0, 0});
+        Chunk& k = m_chunks.emplace_back(Chunk{header, data, cap, cap, 0, 0});
         m_arena->addChunk(header);
-        return {int(m_chunks.size()) - 1, data};
+        return {&k, data};
     }
     // Gives back what was not handed out, and the pool's own reference.
     void settle()
@@ -1163,37 +1179,30 @@ private:
     static constexpr qsizetype kFirstChunk = 256;
     static constexpr qsizetype kOwnChunk = 4096;  // a text this long gets a chunk of its own
 
-    struct Chunk {
-        StringData* header;
-        char16_t* data;
-        qsizetype cap;
-        qsizetype used;
-        int reserved;
-        int handed;
-    };
-
     // The chunk to write n more characters to.
-    int room(qsizetype n)
+    Chunk& room(qsizetype n)
     {
-        if (m_current >= 0) {
-            const Chunk& k = m_chunks[size_t(m_current)];
-            if (k.cap - k.used >= n) return m_current;
-        }
+        if (m_current && m_current->cap - m_current->used >= n) return *m_current;
+        return newChunk(n);
+    }
+    // A new chunk for n more characters: the next current one, or one of its
+    // own for a long text.
+    Q_NEVER_INLINE Chunk& newChunk(qsizetype n)
+    {
         const bool own = n >= kOwnChunk;
         const qsizetype cap = own ? n : std::max(m_nextCap, n);
         if (!own) m_nextCap = std::min(m_nextCap * 2, kMaxChunk);
         auto [header, data] = cap == kMaxChunk ? fullChunk() : StringData::allocate(cap);
         if (!header) throw std::bad_alloc();
-        m_chunks.push_back({header, data, cap, 0, 0, 0});
+        Chunk& k = m_chunks.emplace_back(Chunk{header, data, cap, 0, 0, 0});
         m_arena->addChunk(header);
-        const int c = int(m_chunks.size()) - 1;
-        if (!own) m_current = c;
-        return c;
+        if (!own) m_current = &k;
+        return k;
     }
 
     XmlArena* m_arena;
-    std::vector<Chunk> m_chunks;
-    int m_current = -1;
+    std::deque<Chunk> m_chunks;  // a slice points to its chunk's entry
+    Chunk* m_current = nullptr;
     qsizetype m_nextCap = kFirstChunk;
 };
 
@@ -1202,28 +1211,64 @@ private:
 class NameCache {
 public:
     explicit NameCache(TextPool& pool) : m_pool(pool) {}
-    QString get(QStringView v)
+    Q_ALWAYS_INLINE QString get(QStringView v)
     {
-        if (v.size() > kMaxLength) return m_pool.slice(m_pool.put(v));
-        size_t h = size_t(v.size());
-        for (QChar c : v) h = h * 31 + c.unicode();
-        TextPool::Slice& slot = m_slots[(h ^ (h >> 9)) & (kSlots - 1)];
-        if (slot.chunk < 0 || slot.size != v.size() || !std::equal(v.begin(), v.end(), slot.chars))
-            slot = m_pool.put(v);
-        return m_pool.slice(slot);
+        if (v.size() > kMaxLength) return stored(v);
+        const Key key = keyOf(v);
+        Slot& slot = m_slots[key.slot()];
+        if (!slot.name.chunk || !(slot.key == key) ||
+            (v.size() > 8 && !std::equal(v.begin(), v.end(), slot.name.chars)))
+            store(slot, key, v);
+        return m_pool.slice(slot.name);
     }
 
 private:
     static constexpr qsizetype kMaxLength = 32;
     static constexpr size_t kSlots = 256;
-    TextPool& m_pool;
-    TextPool::Slice m_slots[kSlots] = {};
-    struct Init {
-        Init(TextPool::Slice* s)
+
+    // A name's length with its first and last four characters (two, of a
+    // name of two or three; its one, of a name of one), read a word at a time:
+    // a name of up to eight characters is known by it entirely.
+    struct Key {
+        std::uint64_t head = 0, tail = 0;
+        qsizetype size = 0;
+        bool operator==(const Key&) const = default;
+        size_t slot() const
         {
-            for (size_t i = 0; i < kSlots; ++i) s[i].chunk = -1;
+            const std::uint64_t h =
+                (head ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ std::uint64_t(size)) * 0x9E3779B97F4A7C15ull;
+            return size_t(h >> 56) & (kSlots - 1);
         }
-    } m_init{m_slots};
+    };
+    static Key keyOf(QStringView v)
+    {
+        const char16_t* p = v.utf16();
+        const qsizetype n = v.size();
+        Key k;
+        k.size = n;
+        if (n >= 4) {
+            std::memcpy(&k.head, p, 8);
+            std::memcpy(&k.tail, p + n - 4, 8);
+        } else if (n >= 2) {
+            std::uint32_t head, tail;
+            std::memcpy(&head, p, 4);
+            std::memcpy(&tail, p + n - 2, 4);
+            k.head = head;
+            k.tail = tail;
+        } else if (n == 1) {
+            k.head = p[0];
+        }
+        return k;
+    }
+    struct Slot {
+        Key key;
+        TextPool::Slice name{nullptr, nullptr, 0};
+    };
+    Q_NEVER_INLINE QString stored(QStringView v) { return m_pool.slice(m_pool.put(v)); }
+    Q_NEVER_INLINE void store(Slot& slot, const Key& key, QStringView v) { slot = {key, m_pool.put(v)}; }
+
+    TextPool& m_pool;
+    Slot m_slots[kSlots];
 };
 
 }  // namespace XmlDetail
@@ -1270,6 +1315,12 @@ public:
                 const qsizetype decodedEnd = decodeTo(end);
                 e->text = m_pool.text(m_decoded + decodedStart, decodedEnd - decodedStart);
             }
+            // The outermost element's text follows the walk closely, while
+            // what it copies was just read and is still in the cache. Past a
+            // large element it waits as before (what lies that far back is
+            // no longer in the cache), so a text refused for the copies of
+            // its levels is never decoded.
+            if (const qsizetype behind = end - m_raw; behind >= kDecodeBehind && behind <= kDecodeAtMost) decodeTo(end);
             return;
         }
         const qsizetype decodedEnd = decodeTo(end);
@@ -1311,6 +1362,8 @@ public:
     }
 
 private:
+    static constexpr qsizetype kDecodeBehind = 4096;  // characters
+    static constexpr qsizetype kDecodeAtMost = 65536;
     struct Open {
         XmlElement* e;
         size_t firstChild;       // in m_scratch
@@ -1359,9 +1412,8 @@ private:
             m_root.children.clear();
             m_root.attributes = std::move(m_pending);
         } else {
-            e = m_arena->newElement();
+            e = m_arena->newElement(m_names.get(tagName));
             m_scratch.push_back(reinterpret_cast<std::uintptr_t>(e));
-            e->name = m_names.get(tagName);
             if (!m_pending.empty()) e->attributes = std::move(m_pending);
         }
         m_pending.clear();
@@ -1391,7 +1443,7 @@ private:
     // goes: every text is a piece of it.
     char16_t* m_decoded = nullptr;
     qsizetype m_decodedCap = -1;  // enough for all the outermost elements' content
-    int m_decodedChunk = -1;
+    TextPool::Chunk* m_decodedChunk = nullptr;
     qsizetype m_decodedSize = 0;
     qsizetype m_raw = 0;       // the input is decoded up to here
     qsizetype m_nextAmp = -1;  // see nextAmp()

@@ -83,7 +83,11 @@ public:
 
 private:
     friend class XmlArena;
+    friend class XmlElement;
     friend class XmlDetail::Builder;
+    // The list of an element stored in an arena, made in one go.
+    struct Resident {};
+    explicit XmlChildren(Resident) : m_resident(true) {}
     static XmlElement* at(std::uintptr_t item) { return reinterpret_cast<XmlElement*>(item & ~std::uintptr_t(1)); }
     void release() noexcept;
     void forget() noexcept;
@@ -169,5 +173,6 @@ public:
 private:
     friend class XmlArena;
     struct Blank {};
-    explicit XmlElement(Blank) {}  // an element the reader names itself
+    // An element the reader stores in its arena, named as it is made.
+    XmlElement(Blank, QString&& elementName) : name(std::move(elementName)), children(XmlChildren::Resident{}) {}
 };

@@ -59,8 +59,18 @@ const ParseCase kBasics[] = {
      R"(GridHeaderData"<12>a</12><3x y='1'/>"{12"a",3x[y=1]""})"},
     {"DottedNameIsJustAName", "<a.b>t</a.b>", R"(a.b"t")"},
     {"NonAsciiNamesAndText", "<größe wert='ü'>ß😀</größe>", R"(größe[wert=ü]"ß😀")"},
-    // Names are handed out from a small cache; these two share a slot.
+    // Names are handed out from a small cache, which knows a name by its
+    // length and its first and last four characters (two, of a shorter
+    // one): names that differ only in between, in one character, or in
+    // length stay distinct.
     {"SimilarNamesStayDistinct", "<r><axb/><ayb/><axb/></r>", R"(r"<axb/><ayb/><axb/>"{axb"",ayb"",axb""})"},
+    {"LongNamesDifferingInTheMiddle", "<r><abcdXfghi/><abcdYfghi/><abcdXfghi/></r>",
+     R"(r"<abcdXfghi/><abcdYfghi/><abcdXfghi/>"{abcdXfghi"",abcdYfghi"",abcdXfghi""})"},
+    {"NamesOfEveryShortLength", "<r><a/><b/><ab/><ac/><abc/><abd/><abcd/><abce/><abcdefgh/><abcdefgX/><a/></r>",
+     R"(r"<a/><b/><ab/><ac/><abc/><abd/><abcd/><abce/><abcdefgh/><abcdefgX/><a/>"{a"",b"",ab"",ac"",abc"",abd"",abcd"",abce"",abcdefgh"",abcdefgX"",a""})"},
+    {"NamesWithSameEndsOfOtherLengths", "<r><abcabc/><abcabcabc/><abcabc/></r>",
+     R"(r"<abcabc/><abcabcabc/><abcabc/>"{abcabc"",abcabcabc"",abcabc""})"},
+    {"NamesOfNonAsciiCharacters", "<r><ж/><ё/><жж/><жё/></r>", R"(r"<ж/><ё/><жж/><жё/>"{ж"",ё"",жж"",жё""})"},
 };
 // clang-format on
 INSTANTIATE_TEST_SUITE_P(Basics, XmlParseTable, testing::ValuesIn(kBasics), CaseName<ParseCase>);
@@ -86,6 +96,11 @@ INSTANTIATE_TEST_SUITE_P(Attributes, XmlParseTable, testing::ValuesIn(kAttribute
 // clang-format off
 const ParseCase kWhitespace[] = {
     {"AsciiSpacesInTags", "< a\n\tx = \"1\"\r\n>t</a >", R"(a[x=1]"t")"},
+    // Only white space ends a name: other control characters, DEL and
+    // characters past ASCII belong to it; white space past ASCII ends it.
+    {"ControlCharactersAndDelInNames", "<r><a\x01\x1f\x7f>t</a\x01></r>", "r\"<a\x01\x1f\x7f>t</a\x01>\"{a\x01\x1f\x7f\"t\"}"},
+    {"UnicodeSpacesEndNames", "<a\u0085x='1'><b\u2003/></a>", "a[x=1]\"<b\u2003/>\"{b\"\"}"},
+    {"SpacesBeforeName", "<\u00a0\t a>t</a>", R"(a"t")"},
     {"UnicodeSpacesSeparateAttributes", "<a\u00a0x='1'\u3000y='2'>t</a>", R"(a[x=1,y=2]"t")"},
     {"TextWhitespaceKept", "<a> t\n</a>", "a\" t\n\""},
 };
@@ -150,6 +165,83 @@ TEST(XmlParse, ParseOfOwnOrChildTextIsSafe)
     e.Parse(e.children[0].text);  // the child goes while its text is read
     EXPECT_EQ(Dump(e), R"(c"1")");
 }
+
+// The outermost element's text is decoded as the walk goes, a few thousand
+// characters behind it, and the texts of elements with entities are copied
+// from it: in documents longer than that step, with entities near and far
+// apart, at every level, every element's text is its content decoded.
+struct LongDocumentCase {
+    const char* label;
+    int groups;       // children of the root, each holding rows
+    int rows;         // per group
+    int fieldLength;  // characters of plain text per field
+    int entityEvery;  // rows; 0: none
+};
+void PrintTo(const LongDocumentCase& c, std::ostream* os) { *os << c.label; }
+
+class XmlLongDocumentTable : public testing::TestWithParam<LongDocumentCase> {};
+
+TEST_P(XmlLongDocumentTable, EveryTextIsItsContentDecoded)
+{
+    const LongDocumentCase& c = GetParam();
+    // Each element's raw content as written, in the order the elements close.
+    std::vector<QString> raw;
+    auto element = [&raw](const QString& name, const QString& content) {
+        raw.push_back(content);
+        return "<" + name + ">" + content + "</" + name + ">";
+    };
+    int row = 0;
+    QString groups;
+    for (int g = 0; g < c.groups; ++g) {
+        QString rows;
+        for (int r = 0; r < c.rows; ++r, ++row) {
+            const bool entity = c.entityEvery && row % c.entityEvery == 0;
+            QString plain(c.fieldLength, QChar(u'a' + row % 26));
+            QString fields = element("f1", entity ? plain + "&lt;&amp;" : plain);
+            fields += element("f2", QString::number(row));
+            fields += element("f3", entity ? "&quot;" + plain : plain);
+            rows += element("row", fields);
+        }
+        groups += element("g", rows);
+    }
+    const QString doc = "<r>" + groups + "</r>";
+    raw.push_back(groups);
+
+    XmlElement root;
+    ASSERT_TRUE(root.Parse(doc));
+    // The same order: each field, its row after them, each group after its
+    // rows, the root last.
+    std::vector<const XmlElement*> parsed;
+    for (const XmlElement& g : root.children) {
+        for (const XmlElement& r : g.children) {
+            for (const XmlElement& f : r.children) parsed.push_back(&f);
+            parsed.push_back(&r);
+        }
+        parsed.push_back(&g);
+    }
+    parsed.push_back(&root);
+    ASSERT_EQ(parsed.size(), raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) {
+        QString expected = raw[i];
+        XmlElement::DecodeEntities(expected);
+        ASSERT_EQ(parsed[i]->text, expected) << "element " << i << " of " << raw.size();
+        ASSERT_EQ(parsed[i]->text.utf16()[parsed[i]->text.size()], u'\0') << "element " << i;
+    }
+}
+
+// clang-format off
+const LongDocumentCase kLongDocuments[] = {
+    {"NoEntities", 1, 400, 20, 0},
+    {"EntitiesInEveryRow", 1, 400, 20, 1},
+    {"EntitiesFarApart", 1, 400, 20, 97},
+    {"OneEntityAtTheStart", 1, 400, 20, 100000},
+    {"LongFieldsFewRows", 1, 12, 3000, 5},
+    {"GroupsLongerThanTheStep", 6, 150, 30, 41},
+    {"ManySmallGroups", 200, 3, 10, 7},
+};
+// clang-format on
+INSTANTIATE_TEST_SUITE_P(LongDocuments, XmlLongDocumentTable, testing::ValuesIn(kLongDocuments),
+                         CaseName<LongDocumentCase>);
 
 // ------------------------------------------------------------ entities
 
