@@ -2,6 +2,7 @@
 #include "bus/BusGlue.h"
 #include "bus/BusReply.h"
 #include "xcontrols/ModalSeam.h"
+#include "xcontrols/XTranslation.h"
 #include <QAction>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -92,13 +93,15 @@ CTextEditFrame::CTextEditFrame(QWidget* parent) : QWidget(parent)
     layout->addWidget(bar);
     layout->addWidget(m_view, 1);
 
-    m_save = new QAction(QStringLiteral("Save"), this);
+    // The texts come from the module's language file, through "System".
+    const XTranslation texts = XThisModule();
+    m_save = new QAction(texts.Translate(QStringLiteral("save")), this);
     m_save->setShortcut(QKeySequence::Save);
     m_save->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(m_save, &QAction::triggered, this, [this] { Save(); });
     // Offered only once the owner allows it: a template edited on its own has
     // no document to publish.
-    m_publish = new QAction(QStringLiteral("Publish"), this);
+    m_publish = new QAction(texts.Translate(QStringLiteral("publish")), this);
     m_publish->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     m_publish->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     m_publish->setVisible(false);
@@ -173,7 +176,7 @@ void CTextEditFrame::closeEvent(QCloseEvent* e)
 {
     if (!m_exitReported && m_owner && m_view->document()->isModified()) {
         const int answer =
-            ModalSeam::MessageBox(this, QStringLiteral("The template has changed. Save it?"),
+            ModalSeam::MessageBox(this, XThisModule().Translate(QStringLiteral("template_changed_save")),
                                   windowTitle().trimmed().isEmpty() ? QStringLiteral("QUOR") : windowTitle().trimmed(),
                                   MB_YESNOCANCEL | MB_ICONQUESTION);
         // A save the server refused keeps the window, and the text with it.

@@ -6,8 +6,11 @@
 #include "bus/ChildFrameInfo.h"
 #include "QUOR/HostBus.h"
 #include "xcontrols/ModalSeam.h"
+#include "xml/XmlElement.h"
 #include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -367,6 +370,73 @@ TEST_F(TextEditModule, CloseAsksForAModifiedTextAndReportsTheExit)
         sub->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(frame.isNull());
+    }
+}
+
+// The module's texts in one language of its installed language file, as
+// "System" hands them out: keyed by the asking module's name.
+struct LanguageSystem : ListenCom {
+    LanguageSystem() : ListenCom(QStringLiteral("System")) {}
+    void Use(const XmlElement& file, const QString& language)
+    {
+        known.clear();
+        if (const XmlElement* texts = file.Find(language))
+            if (const XmlElement* own = texts->Find(QStringLiteral("TextEdit")))
+                for (const XmlElement& text : own->children) known.insert(text.name, text.text);
+    }
+    int OnBusCommand(BusHandle, const DataStruct* in, void*) override
+    {
+        if (!in->Is(u"Translate") || !in->payload || !in->context) return 0;
+        const QString& module = *reinterpret_cast<const QString*>(in->context);
+        auto* text = static_cast<QString*>(in->payload);
+        asked.push_back(module + u'|' + *text);
+        if (module == u"TextEdit" && known.contains(*text)) *text = known.value(*text);
+        return 1;
+    }
+    QHash<QString, QString> known;
+    QStringList asked;
+};
+
+// Every text the window shows comes from the module's language file, in
+// both languages: the buttons, and the question when a changed template closes.
+TEST_F(TextEditModule, ItsTextsComeFromItsLanguageFileInEachLanguage)
+{
+    QFile file(QByteArray(TEXTEDIT_TEST_BIN_DIR) + "/DLL/TextEdit.lang");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    XmlElement languages;
+    ASSERT_TRUE(languages.Parse(text));
+    LanguageSystem system;
+    HostBus::BusRegister(u"System", &system);
+
+    // clang-format off
+    struct Case { QString language; QString save; QString publish; QString question; };
+    const Case cases[] = {
+        {"ru", "Сохранить", "Опубликовать", "Шаблон изменён. Сохранить его?"},
+        {"en", "Save",      "Publish",      "The template has changed. Save it?"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language.toStdString());
+        system.Use(languages, c.language);
+        system.asked.clear();
+        const BusHandle editor = MakeEditor(QStringLiteral("t"));
+        ASSERT_NE(editor, 0u);
+        QAction* save = ActionWithKey(frame, QKeySequence::Save);
+        QAction* publish = ActionWithKey(frame, QKeySequence(Qt::CTRL | Qt::Key_P));
+        ASSERT_TRUE(save && publish);
+        EXPECT_EQ(save->text(), c.save);
+        EXPECT_EQ(publish->text(), c.publish);
+        Type(Edit(), QStringLiteral("m"));
+        asked.clear();
+        answer = IDNO;
+        sub->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(asked, QStringList{c.question});
+        EXPECT_EQ(system.asked.size(), 3);
+        for (const QString& a : system.asked) EXPECT_TRUE(a.startsWith(u"TextEdit|")) << a.toStdString();
     }
 }
 
