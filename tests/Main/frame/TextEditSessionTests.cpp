@@ -440,6 +440,12 @@ TEST_F(TextEditSessionTest, ScreenshotOfADesignTemplateInTheTextEditor)
 {
     const QString out = qEnvironmentVariable("QUOR_TEXTEDIT_SCREENSHOT");
     if (out.isEmpty()) GTEST_SKIP() << "QUOR_TEXTEDIT_SCREENSHOT names no file";
+    // The editor's texts in English, as the host gives them from the module's language file.
+    system->translate = [](const QString& context, QString& text) {
+        if (context != u"TextEdit") return;
+        if (text == u"save") text = QStringLiteral("Save");
+        if (text == u"publish") text = QStringLiteral("Publish");
+    };
     OpenWindow();
     ASSERT_TRUE(Editors().Open(600, Req()));
     const TextEditSessions::Session* s = Only();
