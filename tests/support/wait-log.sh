@@ -33,6 +33,7 @@ wait_log() {
     done
     if [ -z "$missing" ]; then
       LOG_MARK="$last"
+      ! declare -F trace >/dev/null || trace "the server heard $*"
       return 0
     fi
     if [ "$SECONDS" -ge "$deadline" ]; then

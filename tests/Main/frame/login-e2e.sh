@@ -115,6 +115,10 @@ printf '[locale]\nlanguage=en\n' >"$HOME_DIR/config/QUOR Solutions/QUOR.conf"
 
 cat >"$WORK/run.sh" <<'INNER'
 set -u
+# Each wait that ends says so on stderr with the seconds since the start: when
+# a loaded machine makes a walk run out of its time, its output shows the step
+# that took it.
+trace() { echo "walk +${SECONDS}s: $*" >&2; }
 # wait_log ACTION: waits for the server's line of that request, not for a time.
 . "$ROOT/tests/support/wait-log.sh"
 # Waits until a window with that exact name is on the screen (or gone); a
@@ -122,8 +126,8 @@ set -u
 # window made and named but not yet mapped is not shown: it takes no focus.
 wait_window() {
   for _ in $(seq 1 600); do
-    if xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; then [ "$2" = shown ] && return 0
-    else [ "$2" = gone ] && return 0; fi
+    if xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; then [ "$2" = shown ] && trace "\"$1\" shown" && return 0
+    else [ "$2" = gone ] && trace "\"$1\" gone" && return 0; fi
     kill -0 "$pid" 2>/dev/null || { echo "wait_window: the program ended before \"$1\" was $2" >&2; return 1; }
     sleep 0.1
   done
@@ -135,7 +139,7 @@ wait_window() {
 # loaded machine can be seconds between the two.
 wait_focus() {
   for _ in $(seq 1 600); do
-    [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "$1" ] && return 0
+    [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "$1" ] && trace "\"$1\" has the focus" && return 0
     kill -0 "$pid" 2>/dev/null || { echo "wait_focus: the program ended before \"$1\" had the focus" >&2; return 1; }
     sleep 0.1
   done
@@ -153,6 +157,7 @@ wait_until() {
     [ "$SECONDS" -lt "$deadline" ] || { echo "wait_until: $what did not come within 60s" >&2; return 1; }
     sleep 0.1
   done
+  trace "$what"
 }
 # The colour of the screen at X Y ("#FFFFFF").
 pixel() {
