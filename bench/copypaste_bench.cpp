@@ -11,11 +11,8 @@
 // and the fake servers' own share.
 //
 // Under load: QUOR_BENCH_CLIENT_CPUS="4,5" keeps the client (the GUI thread
-// and the threads it starts for its transfers) on those cores, once the fake
-// servers' threads are running wherever the process may run. Busy loops on
-// the client's cores then load the client alone, as another build would on a
-// user's machine, while the servers, which a user's machine does not run, keep
-// their own cores.
+// and the threads it starts for its transfers) on those cores (client_cpus.h).
+#include "bench/client_cpus.h"
 #include "bus/BusApi.h"
 #include "Main/model/connections/ConnectionRecords.h"
 #include "Main/frame/ChildFrame.h"
@@ -32,8 +29,6 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
-#include <pthread.h>
-#include <sched.h>
 
 namespace {
 
@@ -155,24 +150,6 @@ struct Setup {
     std::unique_ptr<CChildFrame> frameA, frameB;
     std::string error;
 };
-
-// The calling thread, and the threads it starts from now on, onto the cores
-// QUOR_BENCH_CLIENT_CPUS names ("4,5"); false when it names none or they
-// cannot be used.
-bool PinClientThread()
-{
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    int count = 0;
-    for (const QString& cpu : qEnvironmentVariable("QUOR_BENCH_CLIENT_CPUS").split(u',', Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const int n = cpu.trimmed().toInt(&ok);
-        if (!ok || n < 0 || n >= CPU_SETSIZE) return false;
-        CPU_SET(n, &cpus);
-        ++count;
-    }
-    return count > 0 && pthread_setaffinity_np(pthread_self(), sizeof cpus, &cpus) == 0;
-}
 
 void BM_Paste200DocumentsFromAnotherServer(benchmark::State& state)
 {

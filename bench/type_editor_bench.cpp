@@ -7,7 +7,13 @@
 // time to the sum of the latencies (with three requests the libraries'
 // reply, not the latency, makes most of the time), and "gui_gap_ms", the
 // longest the window went without a turn of its event loop while the editor
-// opened (a 2 ms heartbeat on the GUI thread; aim: under 100 ms).
+// opened (a 2 ms heartbeat on the GUI thread; aim: under 100 ms). The fake
+// server runs in this process, so its own work on the libraries' script counts
+// in the time: "server_ms" is that work's CPU time an opening, and
+// "ratio_to_work" the time over the latencies and that work together.
+// Under load: QUOR_BENCH_CLIENT_CPUS="4,5" keeps the client on those cores
+// (client_cpus.h).
+#include "bench/client_cpus.h"
 #include "Main/dialogs/DocumentTypeEdit.h"
 #include "QUOR/HostBus.h"
 #include "bus/BusApi.h"
@@ -109,10 +115,11 @@ void BM_OpenTypeEditorWith2000Libraries(benchmark::State& state)
         state.SkipWithError("no session or no record");
         return;
     }
+    static const bool clientPinned = PinClientThread();
     const int latencyMs = int(state.range(0));
     setup.server.SetLatency(latencyMs);
     ModalSeam::SetResponder([](ModalRequest&) { return int(IDCANCEL); });
-    qint64 elapsedNs = 0;
+    qint64 elapsedNs = 0, serverNs = 0;
     int requests = 0;
     size_t libraries = 0;
     // The heartbeat: the longest gap between two turns of the GUI thread's
@@ -142,6 +149,7 @@ void BM_OpenTypeEditorWith2000Libraries(benchmark::State& state)
         heartbeat.stop();
         elapsedNs += clock.nsecsElapsed();
         requests += setup.server.RequestCount();
+        serverNs += setup.server.HandlingTime().count();
         libraries = editor.Page()->links.libraries.size();
     }
     ModalSeam::SetResponder({});
@@ -150,6 +158,9 @@ void BM_OpenTypeEditorWith2000Libraries(benchmark::State& state)
     state.counters["requests"] = double(requests) / double(state.iterations());
     state.counters["libraries"] = double(libraries);
     state.counters["ratio"] = latencyNs > 0 ? double(elapsedNs) / latencyNs : 0;
+    state.counters["server_ms"] = double(serverNs) / 1e6 / double(state.iterations());
+    state.counters["ratio_to_work"] = double(elapsedNs) / (latencyNs + double(serverNs));
+    state.counters["client_pinned"] = clientPinned ? 1 : 0;
     state.counters["gui_gap_ms"] = double(longestGap) / 1e6;
 }
 BENCHMARK(BM_OpenTypeEditorWith2000Libraries)

@@ -439,6 +439,22 @@ QByteArray CommRequest::BuildRequestBody(const RequestText& text, const QByteArr
     return out;
 }
 
+namespace {
+// Unpacking and decoding a reply take their time by its unpacked length, not
+// by the bytes that came: a few packed kilobytes can unpack to megabytes, too
+// long for the GUI thread to stand still.
+bool ReadingTakesTime(const QByteArray& received)
+{
+    if (received.size() > ConnectionProgress::kLargeTransfer) return true;
+    const qsizetype split = received.indexOf("\n\n");
+    if (split < 0) return false;
+    CommRequest::Head head;
+    CommRequest::ParseHead(QByteArray::fromRawData(received.constData(), split), head);
+    const auto raw = head.find(QStringLiteral("raw-length"));
+    return raw != head.end() && CommRequest::LeadingInt(raw->second) > ConnectionProgress::kLargeTransfer;
+}
+}  // namespace
+
 int CommRequest::SendRequestText(const RequestText& text, const QByteArray& payload, const QString& sessionKey,
                                  BusHandle parent, bool showProgress)
 {
@@ -468,7 +484,7 @@ int CommRequest::SendRequestText(const RequestText& text, const QByteArray& payl
     const QByteArray received = PerformTransfer(body, QString(), parent, showProgress);
     if (Failed())
         FailWith(m_error);
-    else if (received.size() > ConnectionProgress::kLargeTransfer)
+    else if (ReadingTakesTime(received))
         CommGui::RunAway([&] { ParseReply(received); });
     else
         ParseReply(received);

@@ -160,6 +160,34 @@ TEST_F(WaitTest, TimersRunAndTheWindowPaintsWhileASlowRequestWaits)
     EXPECT_GT(window.paintsDuringRequest, 0);
 }
 
+// A reply of a few packed kilobytes can unpack to megabytes: the timers go on
+// while it unpacks, as they do while it is carried, and the text is whole.
+TEST_F(WaitTest, TimersRunWhileASmallPackedReplyUnpacksToMegabytes)
+{
+    ASSERT_EQ(Login(h, "editor", "s3cret").value, 1);
+    // A kilobyte of text again and again: bzip2 keeps 12 MB of it in a few
+    // kilobytes, and undoing that takes a good part of a second.
+    QByteArray unit;
+    for (int i = 0; i < 1024; ++i) unit += char('a' + (i * 7919) % 26);
+    const QByteArray raw = unit.repeated(12 * 1024);
+    // Packed here, not by the server while the request waits.
+    const QByteArray body = TestServer::BuildReplyBody(ReplyPlan::Data(raw));
+    ASSERT_LT(body.size(), ConnectionProgress::kLargeTransfer) << "a reply small on the wire";
+    int ticksDuringRequest = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(5);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] { ticksDuringRequest += window.requestUnderWay; });
+    heartbeat.start();
+
+    server.Enqueue(ReplyPlan::Raw(body));
+    QString reply;
+    const CommRequest r = Requesting([&] { return session->RunExchangeAction(RequestText("echo"), "x", reply); });
+    EXPECT_EQ(r.GetStatus(), 1);
+    EXPECT_EQ(reply.size(), raw.size());
+    EXPECT_TRUE(reply.toLatin1() == raw);
+    EXPECT_GT(ticksDuringRequest, 15) << "the heartbeat went on while the reply was unpacked";
+}
+
 // Keys and clicks given while the request waits are held in the window
 // system's queue and handled, in order, once it has returned: nothing the
 // user typed is lost, and no command starts inside the one under way.
