@@ -52,7 +52,7 @@ int Whole(double v) { return int(std::clamp(v, double(INT_MIN / 2), double(INT_M
 int Sum(int a, int b) { return int(std::clamp<long long>(static_cast<long long>(a) + b, INT_MIN / 2, INT_MAX / 2)); }
 }  // namespace
 
-CTControl::CTControl()
+CTControl::CTControl(QWidget* surface) : QWidget(surface)
 {
     // The script members every kind has; the handlers find the control from
     // the script object (JScriptDispatchEx is this object's second base).
@@ -179,7 +179,7 @@ int CTControl::Create(const XmlElement* record, int i, QWidget* parentWindow)
     }
     index = i;
     // The control's own window: hidden until the view's layout places it.
-    setParent(parentWindow);
+    if (parentWidget() != parentWindow) setParent(parentWindow);
     hide();
     XWin::SetId(this, kFirstWindowId + index);
     XWin::SetStyle(this, WS_CHILD);

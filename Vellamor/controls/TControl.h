@@ -51,7 +51,9 @@ public:
     static constexpr int kFirstWindowId = 8192;
     static constexpr COLORREF kBackColour = 0xE0E0E0;
 
-    CTControl();
+    // A control made with the surface it will lie on as its parent is never
+    // a window on the way there (Create takes any other parent it is given).
+    explicit CTControl(QWidget* surface = nullptr);
     ~CTControl() override;
 
     // Builds the control from its record, or without one from its kind's

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-CTEdit::CTEdit() { index = 0; }
+CTEdit::CTEdit(QWidget* surface) : CTControl(surface) { index = 0; }
 
 bool CTEdit::IsPassword() const
 {

@@ -15,7 +15,7 @@ public:
     static constexpr int kEditId = 99;
     static constexpr int kMaxText = 4096000;
 
-    CTEdit();
+    explicit CTEdit(QWidget* surface = nullptr);
 
     void SetFonts(const QFont* normal, const QFont* bold) override;
     void SetCaption(QString text) override;

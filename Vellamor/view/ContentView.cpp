@@ -358,9 +358,13 @@ int CContentView::AddControl(int type, const XmlElement* record)
 {
     if (type < CT_EDIT || type > CT_COLOR) return 1;
     const int index = int(controls.size());
+    QWidget* onto = container ? container->Client() : this;
     CTControl* c = nullptr;
     if (const KindFactory make = g_kinds[size_t(type)]) c = make();
-    if (!c && type == CT_EDIT) c = new CTEdit;
+    // The text field, the kind a template holds most of, is made on its
+    // surface: made as a window and moved there it would set up its font and
+    // palette twice.
+    if (!c && type == CT_EDIT) c = new CTEdit(onto);
     if (!c && type == CT_TIME) c = new CTTimeCtrl;
     if (!c && type == CT_LISTBOX) c = new CTListBox;
     if (!c && type == CT_COMBOBOX) c = new CTComboBox;
@@ -385,7 +389,7 @@ int CContentView::AddControl(int type, const XmlElement* record)
     c->SetFonts(&fonts[3], &fonts[4]);
     if (auto* time = dynamic_cast<CTTimeCtrl*>(c))
         time->dateField->SetTimeZone(capabilities.ChildText(QStringLiteral("time_zone")));
-    if (!c->Create(record, index, container ? container->Client() : this)) {
+    if (!c->Create(record, index, onto)) {
         delete c;
         return 1;
     }

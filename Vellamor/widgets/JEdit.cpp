@@ -67,6 +67,7 @@ protected:
     {
         QLineEdit::paintEvent(event);
         if (echoMode() != QLineEdit::Normal) return;  // a password is never sent anywhere
+        if (m_owner->SpellChecker() == 0) return;     // nothing is ever refused
         QStyleOptionFrame opt;
         initStyleOption(&opt);
         const QRect area =
@@ -121,6 +122,8 @@ protected:
     void paintEvent(QPaintEvent* event) override
     {
         QPlainTextEdit::paintEvent(event);
+        // Without a checker no word is refused: the visible lines need no walk.
+        if (m_owner->SpellChecker() == 0) return;
         QWidget* vp = viewport();
         const int margin = int(document()->documentMargin());
         const QRect area(margin, 0, std::max(0, vp->width() - 2 * margin), vp->height());

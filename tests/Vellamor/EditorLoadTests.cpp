@@ -1,7 +1,9 @@
 // Loading a content template into the editor view and writing it back: tabs,
 // numbering, numbers, kept records, access levels, defaults of a new
-// document, script dependencies and the collapse of hidden controls.
+// document, script dependencies, the collapse of hidden controls and the
+// order of the controls on their surface.
 #include "Vellamor/controls/TControl.h"
+#include "Vellamor/view/Container.h"
 #include "Vellamor/view/TPlaceholder.h"
 #include "Vellamor/view/TemplateRecords.h"
 #include "xcontrols/XTabCtrl.h"
@@ -551,4 +553,48 @@ TEST_F(EditorLoad, AMultiLineFieldOfATabNotShownMakesItsLabelAndEditWhenItFirstS
     for (QWidget* w = view->nextInFocusChain(); w != view.get(); w = w->nextInFocusChain())
         if (std::find(expected.begin(), expected.end(), w) != expected.end()) order.push_back(w);
     EXPECT_EQ(order, expected);
+}
+
+TEST_F(EditorLoad, ControlsOfEveryKindLieOnTheSurfaceInTheOrderOfTheirRecords)
+{
+    // Text fields are made on the surface, the other kinds made apart and
+    // moved there: both end in the record's order on the surface and in the
+    // focus chain, the order in which Tab walks them.
+    auto view = MakeView();
+    view->show();
+    auto control = [](const char* type, const char* code, int y) {
+        return ControlRecord({{"type", QString::fromLatin1(type)},
+                              {"code", QString::fromLatin1(code)},
+                              {"description", QString::fromLatin1(code)},
+                              {"y", QString::number(y)},
+                              {"height", QStringLiteral("30")}});
+    };
+    ASSERT_EQ(Load(*view, Template({{"0", control("4", "box", 0)},
+                                    {"1", control("1", "one line", 40)},
+                                    {"2", control("13", "static", 80)},
+                                    {"3", control("1", "another", 120)},
+                                    {"4", control("4", "last box", 160)}})),
+              1);
+    QCoreApplication::processEvents();
+    QWidget* surface = view->container->Client();
+    ASSERT_EQ(view->controls.size(), 5u);
+    std::vector<QWidget*> expected;
+    for (CTControl* c : view->controls) {
+        SCOPED_TRACE(c->code.toStdString());
+        EXPECT_EQ(c->parentWidget(), surface);
+        EXPECT_FALSE(c->isWindow());
+        EXPECT_TRUE(c->isVisible());
+        expected.push_back(c);
+    }
+    EXPECT_EQ(static_cast<CTControl*>(expected[1])->type, int(CT_EDIT));
+    EXPECT_EQ(static_cast<CTControl*>(expected[2])->type, int(CT_STATIC));
+    std::vector<QWidget*> stacked;
+    for (QObject* child : surface->children())
+        if (std::find(expected.begin(), expected.end(), child) != expected.end())
+            stacked.push_back(static_cast<QWidget*>(child));
+    EXPECT_EQ(stacked, expected);
+    std::vector<QWidget*> chain;
+    for (QWidget* w = view->nextInFocusChain(); w != view.get(); w = w->nextInFocusChain())
+        if (std::find(expected.begin(), expected.end(), w) != expected.end()) chain.push_back(w);
+    EXPECT_EQ(chain, expected);
 }
