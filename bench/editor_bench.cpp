@@ -8,7 +8,10 @@
 // the places the view gives them, on a page that replaces the one before in
 // the same 1000 × 700 window, painted once. The view makes a multi-line edit
 // only when its field first shows, so for a field of the hidden second tab
-// it makes the label and keeps the value; so does the peer.
+// it makes the label and keeps the value; so does the peer. Like the view,
+// the peer shows a strip of the template's two tabs, made anew for each
+// template, and a vertical scroll bar set to the height of the shown tab's
+// fields, at the places of the view's.
 // BM_EditorAgainstBareForm times both in one run, alternating, and reports
 // the medians and their ratio.
 #include "QUOR/HostBus.h"
@@ -16,10 +19,13 @@
 #include "Vellamor/controls/TEdit.h"
 #include "Vellamor/view/Container.h"
 #include "Vellamor/view/ContentView.h"
+#include "xcontrols/XTabCtrl.h"
 #include "bus/BusGlue.h"
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTabBar>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -107,6 +113,14 @@ public:
         m_client = new QWidget(&m_window);
         m_client->setGeometry(view.container->Client()->geometry().translated(view.container->pos()));
         m_client->show();
+        m_tabs = new QTabBar(&m_window);
+        const QWidget* viewTabs = view.tabStrip->Tabs();
+        m_tabs->setGeometry(QRect(viewTabs->mapTo(&view, QPoint()), viewTabs->size()));
+        m_tabs->show();
+        QScrollBar* viewBar = view.container->ScrollBar();
+        m_bar = new QScrollBar(Qt::Vertical, &m_window);
+        m_bar->setGeometry(QRect(viewBar->mapTo(&view, QPoint()), viewBar->size()));
+        m_bar->show();
         m_normal = view.fonts[3];
         m_bold = view.fonts[4];
         m_width = m_client->width() - 2;
@@ -123,6 +137,10 @@ public:
         m_page = new QWidget;
         m_page->setFont(m_normal);
         m_page->setGeometry(m_client->rect());
+        while (m_tabs->count() > 0) m_tabs->removeTab(0);
+        m_tabs->addTab(XTabCtrl::ShapeCaption(QStringLiteral("Main")));
+        m_tabs->addTab(XTabCtrl::ShapeCaption(QStringLiteral("More")));
+        int bottom = 0;
         for (int i = 0; i < m_n; ++i) {
             const int x = i % 2 ? m_width / 2 : 0;
             const int w = std::min(m_width / 2, m_width - x);
@@ -142,7 +160,13 @@ public:
             auto* edit = new QPlainTextEdit(m_page);
             edit->setPlainText(value);
             edit->setGeometry(x + 4, y + m_labelHeight + 1, std::max(0, w - 9), std::max(0, h + 3 - m_lineHeight));
+            bottom = std::max(bottom, y + h);
         }
+        const int page = m_client->height();
+        m_bar->setRange(0, std::max(0, bottom - page));
+        m_bar->setPageStep(std::max(1, page));
+        m_bar->setEnabled(bottom > page);
+        m_bar->setValue(0);
         m_page->setParent(m_client);
         m_page->show();
         m_window.repaint();
@@ -154,6 +178,8 @@ private:
     QWidget m_window;
     QWidget* m_client = nullptr;
     QWidget* m_page = nullptr;
+    QTabBar* m_tabs = nullptr;
+    QScrollBar* m_bar = nullptr;
     // The values of the hidden tab's fields, for edits not made yet.
     std::vector<QString> m_kept;
     QFont m_normal;
