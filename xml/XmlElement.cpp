@@ -25,14 +25,23 @@ namespace {
 inline bool isSpace(QChar c) { return c.isSpace(); }
 
 // The first ch in p[from, n), or n. Tags are mostly a few characters apart:
-// those are looked at one by one, longer runs eight characters a step, all
-// inline.
+// those are looked at one by one, longer runs 32 and then eight characters a
+// step, all inline.
 inline qsizetype findChar(const QChar* p, qsizetype from, qsizetype n, char16_t ch)
 {
     for (const qsizetype near = std::min(n, from + 8); from < near; ++from)
         if (p[from] == ch) return from;
 #if defined(__SSE2__)
     const __m128i needle = _mm_set1_epi16(short(ch));
+    // A far one (the next '&', the end of a long text): 32 characters a step.
+    for (; from + 32 <= n; from += 32) {
+        const auto* q = reinterpret_cast<const __m128i*>(p + from);
+        const __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(q), needle);
+        const __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(q + 1), needle);
+        const __m128i c = _mm_cmpeq_epi16(_mm_loadu_si128(q + 2), needle);
+        const __m128i d = _mm_cmpeq_epi16(_mm_loadu_si128(q + 3), needle);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)))) break;
+    }
     for (; from + 8 <= n; from += 8) {
         const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
         if (const int hits = _mm_movemask_epi8(_mm_cmpeq_epi16(chars, needle)))
@@ -976,6 +985,33 @@ Walk walk(Chars t, Sink& sink)
     };
 
     qsizetype i = 0;
+    // Opens the element whose start tag ended just before `from`, where its
+    // content starts. Most elements hold only text: when the next tag closes
+    // it, the element is handed over whole and the walk goes on past that
+    // tag, without keeping it open. False: the text is refused. Inline, so
+    // that the walk's state stays in registers (as a call it costs more than
+    // it saves).
+    auto open = [&](QStringView tagName, qsizetype from) __attribute__((always_inline))
+    {
+        const bool outermost = stack.empty();
+        const qsizetype start = t.units(from);
+        i = from;
+        if (!outermost) {
+            const qsizetype lt = t.find(from, u'<');
+            const qsizetype slash = lt < n ? skipSpaces(lt + 1) : n;
+            if (slash < n && t.at(slash) == u'/') {
+                const qsizetype end = t.units(lt);
+                copied += end - start;
+                if (copied > copyBudget) return false;
+                sink.leaf(tagName, from, t.view(start, end - start));
+                i = skipPastGt(slash + 1);
+                return true;
+            }
+        }
+        stack.push_back(start);
+        sink.open(tagName, outermost, from);
+        return true;
+    };
     while (i < n) {
         // Seek the next tag.
         const qsizetype lt = t.find(i, u'<');
@@ -1013,9 +1049,7 @@ Walk walk(Chars t, Sink& sink)
         if (t.at(i) == u'>' || t.at(i) == u'/') {
             if (full()) return Walk::TooDeep;
             if (t.at(i) == u'>') {
-                const bool outermost = stack.empty();
-                stack.push_back(t.units(++i));
-                sink.open(tagName, outermost, i);
+                if (!open(tagName, i + 1)) return Walk::TooLarge;
             } else {
                 sink.openAndClose(tagName, stack.empty());
                 i = skipPastGt(i + 1);
@@ -1065,9 +1099,7 @@ Walk walk(Chars t, Sink& sink)
         if (ended) break;
         if (full()) return Walk::TooDeep;
         if (opened) {
-            const bool outermost = stack.empty();
-            stack.push_back(t.units(++i));
-            sink.open(tagName, outermost, i);
+            if (!open(tagName, i + 1)) return Walk::TooLarge;
         } else {
             sink.openAndClose(tagName, stack.empty());
             i = skipPastGt(i + 1);
@@ -1082,6 +1114,7 @@ struct CheckSink {
     void closeNothing() {}
     void close(QStringView) {}
     void open(QStringView, bool, qsizetype) {}
+    void leaf(QStringView, qsizetype, QStringView) {}
     void openAndClose(QStringView, bool) {}
     void attribute(QStringView, QStringView) {}
 };
@@ -1329,23 +1362,26 @@ public:
         m_decodedSize = decodedEnd + 1;
         e->text = n ? m_pool.slice({m_decodedChunk, m_decoded + decodedStart, n}) : QString();
     }
+    // An element holding only text, opened and closed in one step: what
+    // open() and close() would do. Where its content holds no '&' and is not
+    // decoded yet, its text is copied from the input at once, with nothing
+    // kept open.
+    void leaf(QStringView tagName, qsizetype contentStart, QStringView content)
+    {
+        XmlElement* e = start(tagName, false);
+        const qsizetype end = contentStart + content.size();
+        if (m_raw > contentStart || nextAmp() < end) {
+            keepOpen(e, false, contentStart);
+            close(content);
+            return;
+        }
+        e->text = m_pool.text(reinterpret_cast<const char16_t*>(content.utf16()), content.size());
+        if (const qsizetype behind = end - m_raw; behind >= kDecodeBehind && behind <= kDecodeAtMost) decodeTo(end);
+    }
     // contentStart: where the element's content begins in the input.
     void open(QStringView tagName, bool outermost, qsizetype contentStart)
     {
-        XmlElement* e = start(tagName, outermost);
-        qsizetype decodedStart;
-        if (outermost) {
-            // What lies outside the outermost elements is nobody's text.
-            if (m_decodedCap < 0) m_decodedCap = m_src.size() - contentStart + 1;
-            m_raw = contentStart;
-            decodedStart = m_decodedSize;
-        } else if (nextAmp() >= contentStart) {
-            // Nothing shrinks up to here: the decoded place follows.
-            decodedStart = m_decodedSize + (contentStart - m_raw);
-        } else {
-            decodedStart = decodeTo(contentStart);
-        }
-        m_open.push_back({e, m_scratch.size(), decodedStart});
+        keepOpen(start(tagName, outermost), outermost, contentStart);
     }
     void openAndClose(QStringView tagName, bool outermost) { start(tagName, outermost)->text.clear(); }
     void attribute(QStringView attrName, QStringView rawValue)
@@ -1369,6 +1405,25 @@ private:
         size_t firstChild;       // in m_scratch
         qsizetype decodedStart;  // where its text begins in m_decoded
     };
+
+    // e stays open with its content from contentStart: where its text will
+    // begin in the decoded document is noted now.
+    void keepOpen(XmlElement* e, bool outermost, qsizetype contentStart)
+    {
+        qsizetype decodedStart;
+        if (outermost) {
+            // What lies outside the outermost elements is nobody's text.
+            if (m_decodedCap < 0) m_decodedCap = m_src.size() - contentStart + 1;
+            m_raw = contentStart;
+            decodedStart = m_decodedSize;
+        } else if (nextAmp() >= contentStart) {
+            // Nothing shrinks up to here: the decoded place follows.
+            decodedStart = m_decodedSize + (contentStart - m_raw);
+        } else {
+            decodedStart = decodeTo(contentStart);
+        }
+        m_open.push_back({e, m_scratch.size(), decodedStart});
+    }
 
     // Decodes the input up to raw (a position just after a '>' or at a '<',
     // which no entity spans, so the pieces decode as the whole would) onto

@@ -128,6 +128,27 @@ const ParseCase kStructure[] = {
 // clang-format on
 INSTANTIATE_TEST_SUITE_P(Structure, XmlParseTable, testing::ValuesIn(kStructure), CaseName<ParseCase>);
 
+// Most elements hold only text and are read in one step once their closing
+// tag is seen; these rows are the ways that step can end or be left.
+// clang-format off
+const ParseCase kTextOnlyChildren[] = {
+    {"ClosingTagWithSpacesBeforeSlash", "<r><a>t< \t/a><b>u</b></r>", "r\"<a>t< \t/a><b>u</b>\"{a\"t\",b\"u\"}"},
+    {"EmptyTagInsideText", "<r><a>x<>y</a></r>", R"(r"<a>x<>y</a>"{a"x<>y"})"},
+    {"EmptyText", "<r><a></a><b>1</b></r>", R"(r"<a></a><b>1</b>"{a"",b"1"})"},
+    {"WithAttributes", "<r><a x='1'>t</a><b y='&amp;'>u</b></r>", R"(r"<a x='1'>t</a><b y='&'>u</b>"{a[x=1]"t",b[y=&]"u"})"},
+    {"EntityAtEitherEnd", "<r><a>x&amp;</a><b>&lt;y</b><c>z</c></r>", R"(r"<a>x&</a><b><y</b><c>z</c>"{a"x&",b"<y",c"z"})"},
+    {"AfterANestedSibling", "<r><a><b>1</b></a><c>2</c></r>", R"(r"<a><b>1</b></a><c>2</c>"{a"<b>1</b>"{b"1"},c"2"})"},
+    {"BetweenSelfClosedSiblings", "<r><a/>t<b>u</b><c/></r>", R"(r"<a/>t<b>u</b><c/>"{a"",b"u",c""})"},
+    {"LongTextsBeforeAFarEntity", "<r><a>0123456789012345678901234567890123456789</a><b>0123456789012345678901234567890123456789&amp;</b></r>",
+     R"(r"<a>0123456789012345678901234567890123456789</a><b>0123456789012345678901234567890123456789&</b>"{a"0123456789012345678901234567890123456789",b"0123456789012345678901234567890123456789&"})"},
+    {"ClosingTagCutShort", "<r><a>t</a", R"(r"old"{a"t"})"},
+    {"TextEndsAfterLessThan", "<r><a>t<  ", R"(r"old"{a""})"},
+    {"TextEndsInsideText", "<r><a>t", R"(r"old"{a""})"},
+    {"OutermostHoldingOnlyText", "<a>t&amp;u</a>", R"(a"t&u")"},
+};
+// clang-format on
+INSTANTIATE_TEST_SUITE_P(TextOnlyChildren, XmlParseTable, testing::ValuesIn(kTextOnlyChildren), CaseName<ParseCase>);
+
 // clang-format off
 const ParseCase kTextEntities[] = {
     {"DecodedInOnePass", "<a>&lt;&amp;lt;</a>", R"(a"<&lt;")"},
@@ -486,6 +507,47 @@ const DepthCase kDepths[] = {
     {"FewLevelsAroundLargeText", 4, true, 4 << 20, Outcome::Parsed, kLargeBound},
 };
 INSTANTIATE_TEST_SUITE_P(Depth, XmlDepthTable, testing::ValuesIn(kDepths), CaseName<DepthCase>);
+
+// An element holding only text copies it once more, as any closed element
+// does: the text of the last element closed below tips the copies over the
+// limit, and left open (not closed, so not copied) it does not.
+TEST(XmlParse, TextOnlyElementsCountTowardTheCopies)
+{
+    const qsizetype levels = 100, inner = 2000;
+    // Closing the levels copies inner characters and the tags below, level by level.
+    const qsizetype copiesBefore = levels * inner + 7 * levels * (levels - 1) / 2;
+    // The text of "<r>", the levels, "<b>", tail characters and "</b>" is
+    // 10 + 7 * levels + inner + tail long; the copies may reach kTextCopies
+    // times that plus 64 Ki. Refused closed, taken open (4 characters less):
+    const qsizetype spare = copiesBefore - XmlElement::kTextCopies * (7 * levels + inner) - 65536;
+    const qsizetype lowest = (spare - 48) / 8 + 1, highest = (spare - 80 + 6) / 7 - 1;
+    ASSERT_LT(lowest, highest);
+    const qsizetype tail = (lowest + highest) / 2;
+    const QString start = "<r>" + QStringLiteral("<a>").repeated(levels) + QString(inner, u'y') +
+                          QStringLiteral("</a>").repeated(levels) + "<b>" + QString(tail, u'z');
+    const struct {
+        const char* label;
+        QString input;
+        bool accepted;
+    } cases[] = {
+        {"closed: copied", start + "</b>", false},
+        {"left open", start, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        XmlElement e;
+        QString error;
+        EXPECT_EQ(e.Parse(c.input, &error), c.accepted);
+        EXPECT_EQ(error, c.accepted ? QString() : XmlElement::TooLargeMessage());
+        EXPECT_EQ(XmlElement::Check(c.input), c.accepted);
+        EXPECT_EQ(XmlElement::CheckUtf8(c.input.toUtf8()), c.accepted);
+        if (c.accepted) {
+            ASSERT_EQ(e.ChildCount(), 2);
+            EXPECT_EQ(e.children[1].name, "b");
+            EXPECT_TRUE(e.children[1].text.isNull());
+        }
+    }
+}
 
 // A self-closed element past the limit is nesting too; elements left open
 // count as well.
