@@ -1248,11 +1248,16 @@ public:
     {
         if (v.size() > kMaxLength) return stored(v);
         const Key key = keyOf(v);
-        Slot& slot = m_slots[key.slot()];
-        if (!slot.name.chunk || !(slot.key == key) ||
-            (v.size() > 8 && !std::equal(v.begin(), v.end(), slot.name.chars)))
-            store(slot, key, v);
-        return m_pool.slice(slot.name);
+        // Names come in the same order row after row: the slot that followed
+        // the last name's the time before is tried first, without a hash.
+        Slot* slot = m_last->next;
+        if (!slot || !holds(*slot, key, v)) {
+            slot = &m_slots[key.slot()];
+            if (!holds(*slot, key, v)) store(*slot, key, v);
+            m_last->next = slot;
+        }
+        m_last = slot;
+        return m_pool.slice(slot->name);
     }
 
 private:
@@ -1296,12 +1301,23 @@ private:
     struct Slot {
         Key key;
         TextPool::Slice name{nullptr, nullptr, 0};
+        Slot* next = nullptr;  // the slot of the name that came after this one last
     };
+    static bool holds(const Slot& slot, const Key& key, QStringView v)
+    {
+        return slot.name.chunk && slot.key == key && (v.size() <= 8 || std::equal(v.begin(), v.end(), slot.name.chars));
+    }
     Q_NEVER_INLINE QString stored(QStringView v) { return m_pool.slice(m_pool.put(v)); }
-    Q_NEVER_INLINE void store(Slot& slot, const Key& key, QStringView v) { slot = {key, m_pool.put(v)}; }
+    Q_NEVER_INLINE void store(Slot& slot, const Key& key, QStringView v)
+    {
+        slot.key = key;
+        slot.name = m_pool.put(v);
+    }
 
     TextPool& m_pool;
     Slot m_slots[kSlots];
+    Slot m_first;  // before the first name
+    Slot* m_last = &m_first;
 };
 
 }  // namespace XmlDetail

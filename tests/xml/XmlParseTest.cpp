@@ -71,6 +71,15 @@ const ParseCase kBasics[] = {
     {"NamesWithSameEndsOfOtherLengths", "<r><abcabc/><abcabcabc/><abcabc/></r>",
      R"(r"<abcabc/><abcabcabc/><abcabc/>"{abcabc"",abcabcabc"",abcabc""})"},
     {"NamesOfNonAsciiCharacters", "<r><ж/><ё/><жж/><жё/></r>", R"(r"<ж/><ё/><жж/><жё/>"{ж"",ё"",жж"",жё""})"},
+    // The cache tries first the name that came after the last one the time
+    // before: names in a changed order, and long names told apart only in
+    // the middle, after the same name.
+    {"NamesInAChangedOrder", "<r><a/><b/><a/><c/><a/><b/><b/><a/></r>",
+     R"(r"<a/><b/><a/><c/><a/><b/><b/><a/>"{a"",b"",a"",c"",a"",b"",b"",a""})"},
+    {"LongNamesAfterTheSameName", "<r><x/><abcdXfghi/><x/><abcdYfghi/><x/><abcdXfghi/></r>",
+     R"(r"<x/><abcdXfghi/><x/><abcdYfghi/><x/><abcdXfghi/>"{x"",abcdXfghi"",x"",abcdYfghi"",x"",abcdXfghi""})"},
+    {"AttributeNamesInTurnWithTagNames", "<r><a a='1'/><a b='2'/><b a='3'/></r>",
+     R"(r"<a a='1'/><a b='2'/><b a='3'/>"{a[a=1]"",a[b=2]"",b[a=3]""})"},
 };
 // clang-format on
 INSTANTIATE_TEST_SUITE_P(Basics, XmlParseTable, testing::ValuesIn(kBasics), CaseName<ParseCase>);
