@@ -7,6 +7,7 @@
 #include "Vellamor/widgets/JStatic.h"
 #include "bus/AnsiText.h"
 #include "xcontrols/ModalSeam.h"
+#include "xcontrols/WinStyles.h"
 #include "xcontrols/XWin.h"
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -17,6 +18,8 @@
 #include <vector>
 
 CTEdit::CTEdit(QWidget* surface) : CTControl(surface) { index = 0; }
+
+CTEdit::~CTEdit() = default;
 
 bool CTEdit::IsPassword() const
 {
@@ -75,56 +78,58 @@ void CTEdit::MakeWindows()
     // Made late, the label and the edit come last in the focus chain: they go
     // right after the field, where they came when made with it. setTabOrder
     // looks back from both widgets to the nearest one that takes the focus;
-    // as in CJEdit::MakeTextEditor, the widgets around take it for the call.
+    // as in JEditCore::MakeTextEditor, the widgets around take it for the call.
     QWidget* last = late ? window()->previousInFocusChain() : nullptr;
 
-    // Both parts are made inside the control and take their fonts before
-    // they have children, so no font change has to travel down a widget tree.
+    // The label is made inside the control and takes its font before it has
+    // children, so no font change has to travel down a widget tree.
     m_label = new CJStatic(this);
     if (m_bold) m_label->setFont(*m_bold);
     m_label->Create(m_keptCaption, WS_CHILD | WS_VISIBLE, QRect(), this, 0);
     m_label->SetBackColor(m_backColour);
 
-    std::uint32_t style = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-    if (height > HeightForLines(1))
-        style |= WS_VSCROLL | ES_MULTILINE | ES_WANTRETURN;
-    else
-        style |= ES_AUTOHSCROLL;
+    std::uint32_t style = 0;
+    if (height > HeightForLines(1)) style |= ES_MULTILINE;
     if (IsPassword()) style |= ES_PASSWORD;
-    m_edit = new CJEdit(this);
-    if (m_normal) m_edit->setFont(*m_normal);
+    // The inner edit is a child of the field: no holder window around it.
+    m_edit = std::make_unique<JEditCore>(this);
+    m_edit->focusAfter = m_label;
+    m_edit->made = [this](QWidget* editor) {
+        if (m_normal) editor->setFont(*m_normal);
+        XWin::SetId(editor, kEditId);
+        XWin::SetExStyle(editor, WS_EX_CLIENTEDGE);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setMaxLength(kMaxText);
+        if (view) view->windowIndex.insert(editor, index);
+    };
     // A multi-line edit is made when the field first shows: the fields of
     // the tabs not shown cost little.
-    m_edit->deferEditor = 1;
-    m_edit->Create(style, QRect(), this, kEditId);
-    XWin::SetExStyle(m_edit, WS_EX_CLIENTEDGE);
-    if (QLineEdit* line = m_edit->LineEdit()) line->setMaxLength(kMaxText);
+    m_edit->Create(style, true);
     m_edit->FilterEditor(this);
-    if (view) {
-        view->windowIndex.insert(m_edit, index);
-        view->windowIndex.insert(m_label, index);
-    }
+    if (view) view->windowIndex.insert(m_label, index);
     if (late) {
+        QWidget* editor = m_edit->MadeEditor();
         std::vector<std::pair<QWidget*, Qt::FocusPolicy>> policies;
-        for (QWidget* w : {previousInFocusChain(), static_cast<QWidget*>(this), last, static_cast<QWidget*>(m_label),
-                           static_cast<QWidget*>(m_edit)})
+        for (QWidget* w :
+             {previousInFocusChain(), static_cast<QWidget*>(this), last, static_cast<QWidget*>(m_label), editor})
             if (w && !w->focusProxy() && !(w->focusPolicy() & Qt::TabFocus)) {
                 policies.emplace_back(w, w->focusPolicy());
                 w->setFocusPolicy(Qt::TabFocus);
             }
         QWidget::setTabOrder(this, m_label);
-        QWidget::setTabOrder(m_label, m_edit);
+        if (editor) QWidget::setTabOrder(m_label, editor);
         for (const auto& [w, policy] : policies) w->setFocusPolicy(policy);
         m_edit->SetWindowText(std::exchange(m_keptValue, QString()));
         m_edit->SetModify(m_keptModified);
     }
+    // Shown with the field; a deferred one shows when it is made.
+    if (QWidget* editor = m_edit->MadeEditor()) editor->show();
     PlaceWindows();
 }
 
-CJEdit* CTEdit::Edit() const
+JEditCore* CTEdit::Edit() const
 {
     const_cast<CTEdit*>(this)->Ready();
-    return m_edit;
+    return m_edit.get();
 }
 
 CJStatic* CTEdit::Label() const
@@ -147,6 +152,8 @@ bool CTEdit::event(QEvent* event)
     // field makes its deferred edit now: made once the surface shows, every
     // edit would queue its layout and scroll bar updates behind all the others.
     if (event->type() == QEvent::ShowToParent && Ready() && !isVisible()) m_edit->Editor();
+    // Shown with the surface, it makes it as it shows.
+    if (event->type() == QEvent::Show && m_windows && m_edit->Deferred()) m_edit->MakeTextEditor();
     return CTControl::event(event);
 }
 
@@ -158,7 +165,7 @@ void CTEdit::PlaceWindows()
     const int cx = QWidget::width();
     const int cy = QWidget::height();
     m_label->setGeometry(marginX, marginY, std::max(0, cx - 9), labelHeight);
-    m_edit->setGeometry(marginX, labelHeight + 1, std::max(0, cx - 9), std::max(0, cy + 1 + marginY - lineHeight));
+    m_edit->Place(QRect(marginX, labelHeight + 1, std::max(0, cx - 9), std::max(0, cy + 1 + marginY - lineHeight)));
     update();
 }
 
@@ -176,10 +183,11 @@ void CTEdit::focusInEvent(QFocusEvent* event)
 
 bool CTEdit::eventFilter(QObject* watched, QEvent* event)
 {
-    // The edit's own focus reaches us through our filter on it; its keys come
-    // through the edit's parent-first rule (watched = the CJEdit).
+    // The edit's own focus and keys reach us through our filter on it, before
+    // the edit's own filter sees the keys.
     if (m_windows && watched == m_edit->MadeEditor()) {
         if (event->type() == QEvent::FocusIn && view) view->currentControl = index;
+        if (event->type() == QEvent::KeyPress) return CTControl::eventFilter(watched, event);
         return false;
     }
     return CTControl::eventFilter(watched, event);

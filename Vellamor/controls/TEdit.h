@@ -6,8 +6,10 @@
 // view asks whether the field may be saved, never digested in an altered form.
 #include "Vellamor/controls/TControl.h"
 
-class CJEdit;
+#include <memory>
+
 class CJStatic;
+class JEditCore;
 
 class CTEdit : public CTControl {
     Q_OBJECT
@@ -16,6 +18,7 @@ public:
     static constexpr int kMaxText = 4096000;
 
     explicit CTEdit(QWidget* surface = nullptr);
+    ~CTEdit() override;
 
     void SetFonts(const QFont* normal, const QFont* bold) override;
     void SetCaption(QString text) override;
@@ -30,9 +33,10 @@ public:
     void SetBackColor(COLORREF colour) override;
     void Undo() override;
 
-    // The field's windows; asking for them makes those of a field not shown
-    // yet (see MakeWindows).
-    CJEdit* Edit() const;
+    // The field's label and edit; asking for them makes those of a field not
+    // shown yet (see MakeWindows). The edit's inner QLineEdit or
+    // QPlainTextEdit is a child of the field itself, with no window around it.
+    JEditCore* Edit() const;
     CJStatic* Label() const;
     // Whether the label and the edit exist yet (never makes them).
     bool WindowsMade() const { return m_windows; }
@@ -63,7 +67,7 @@ private:
     bool Ready();
     void PlaceWindows();
 
-    CJEdit* m_edit = nullptr;
+    std::unique_ptr<JEditCore> m_edit;
     CJStatic* m_label = nullptr;
     const QFont* m_normal = nullptr;
     const QFont* m_bold = nullptr;

@@ -60,7 +60,7 @@ std::vector<std::pair<int, int>> Split(QStringView line)
 // The one-line edit: paints the underlines over its own painting.
 class JLineEditor : public QLineEdit {
 public:
-    JLineEditor(CJEdit* owner) : QLineEdit(owner), m_owner(owner) {}
+    JLineEditor(JEditCore* owner, QWidget* parent) : QLineEdit(parent), m_owner(owner) {}
 
 protected:
     void paintEvent(QPaintEvent* event) override
@@ -109,14 +109,14 @@ protected:
     }
 
 private:
-    CJEdit* m_owner;
+    JEditCore* m_owner;
 };
 
 // The multi-line edit: checks the lines from the first visible one down to the
 // first one below the viewport.
 class JTextEditor : public QPlainTextEdit {
 public:
-    JTextEditor(CJEdit* owner) : QPlainTextEdit(owner), m_owner(owner) {}
+    JTextEditor(JEditCore* owner, QWidget* parent) : QPlainTextEdit(parent), m_owner(owner) {}
 
 protected:
     void paintEvent(QPaintEvent* event) override
@@ -177,86 +177,72 @@ protected:
     }
 
 private:
-    CJEdit* m_owner;
+    JEditCore* m_owner;
 };
 
 namespace {
 // The edits alive (GUI thread only): a word the user adds to the dictionary
 // is asked again in each of them.
-std::set<CJEdit*>& LiveEdits()
+std::set<JEditCore*>& LiveEdits()
 {
-    static std::set<CJEdit*> edits;
+    static std::set<JEditCore*> edits;
     return edits;
 }
 }  // namespace
 
-CJEdit::CJEdit(QWidget* parent) : QWidget(parent), m_checker(Bus::Find(QStringLiteral("Spellcheck")))
+JEditCore::JEditCore(QWidget* host) : m_host(host), m_checker(Bus::Find(QStringLiteral("Spellcheck")))
 {
-    XWin::SetClassName(this, QStringLiteral("Edit"));
     LiveEdits().insert(this);
 }
 
-CJEdit::~CJEdit() { LiveEdits().erase(this); }
+JEditCore::~JEditCore() { LiveEdits().erase(this); }
 
-void CJEdit::Create(std::uint32_t style, const QRect& rect, QWidget* parent, int id)
+void JEditCore::Create(std::uint32_t style, bool defer)
 {
-    if (parentWidget() != parent) setParent(parent);
-    XWin::SetStyle(this, style);
-    XWin::SetId(this, id);
-    // No layout: a layout would post a request per field and place the edit
-    // only once events run, after its text was first laid out at the
-    // default size. The edit takes the field's rectangle at once instead.
-    QWidget* editor = nullptr;
     m_style = style;
-    if ((style & ES_MULTILINE) && deferEditor) {
+    if ((style & ES_MULTILINE) && defer) {
         m_deferred = true;
-        setGeometry(rect);
-        setVisible((style & WS_VISIBLE) != 0);
         return;
     }
+    QWidget* editor = nullptr;
     if (style & ES_MULTILINE) {
-        m_text = new JTextEditor(this);
+        m_text = new JTextEditor(this, m_host);
         m_text->setReadOnly(style & ES_READONLY);
         editor = m_text;
     } else {
-        m_line = new JLineEditor(this);
+        m_line = new JLineEditor(this, m_host);
         m_line->setReadOnly(style & ES_READONLY);
         if (style & ES_PASSWORD) m_line->setEchoMode(QLineEdit::Password);
         editor = m_line;
     }
-    setFocusProxy(editor);
+    if (made) made(editor);
     editor->installEventFilter(this);
-    setGeometry(rect);
     PlaceEditor();
-    setVisible((style & WS_VISIBLE) != 0);
 }
 
-void CJEdit::resizeEvent(QResizeEvent*) { PlaceEditor(); }
-
-void CJEdit::showEvent(QShowEvent*)
-{
-    if (m_deferred) MakeTextEditor();
-}
-
-void CJEdit::MakeTextEditor()
+void JEditCore::MakeTextEditor()
 {
     m_deferred = false;
     // Made now, the edit comes last in the focus chain: it goes right after
-    // the field, where it came when made with it. Qt's setTabOrder looks back
-    // from both widgets to the nearest one that takes the focus; the widgets
-    // just before them take it for the call, so it never walks the window.
-    QWidget* last = window()->previousInFocusChain();
-    m_text = new JTextEditor(this);
+    // focusAfter, where it came when made with its field. Qt's setTabOrder
+    // looks back from both widgets to the nearest one that takes the focus;
+    // the widgets just before them take it for the call, so it never walks
+    // the window.
+    QWidget* after = focusAfter ? focusAfter : m_host;
+    QWidget* last = m_host->window()->previousInFocusChain();
+    m_text = new JTextEditor(this, m_host);
     m_text->setReadOnly(m_style & ES_READONLY);
     std::vector<std::pair<QWidget*, Qt::FocusPolicy>> policies;
-    for (QWidget* w : {previousInFocusChain(), last, static_cast<QWidget*>(this)})
+    for (QWidget* w : {after->previousInFocusChain(), last, after})
         if (w && !w->focusProxy() && !(w->focusPolicy() & Qt::TabFocus)) {
             policies.emplace_back(w, w->focusPolicy());
             w->setFocusPolicy(Qt::TabFocus);
         }
-    QWidget::setTabOrder(this, m_text);
+    QWidget::setTabOrder(after, m_text);
     for (const auto& [w, policy] : policies) w->setFocusPolicy(policy);
-    setFocusProxy(m_text);
+    // Told after its place in the chain is set: a focus proxy set on a
+    // widget before would move the chain's walk.
+    if (made) made(m_text);
     m_text->installEventFilter(this);
     for (const QPointer<QObject>& filter : m_filters)
         if (filter) m_text->installEventFilter(filter);
@@ -264,25 +250,25 @@ void CJEdit::MakeTextEditor()
     if (!m_keptText.isEmpty()) m_text->setPlainText(std::exchange(m_keptText, QString()));
     m_text->document()->setModified(m_keptModified);
     PlaceEditor();
-    // Shown with the field, as an edit made with it is. Made while a window
+    // Shown with the host, as an edit made with it is. Made while a window
     // around is still hidden, it shows with that window and asks nothing of
     // the layout on the way.
-    if (!isHidden()) m_text->show();
+    if (!m_host->isHidden()) m_text->show();
 }
 
-QWidget* CJEdit::MadeEditor() const
+QWidget* JEditCore::MadeEditor() const
 {
     if (m_text) return m_text;
     return m_line;
 }
 
-QPlainTextEdit* CJEdit::TextEdit() const
+QPlainTextEdit* JEditCore::TextEdit() const
 {
-    if (m_deferred) const_cast<CJEdit*>(this)->MakeTextEditor();
+    if (m_deferred) const_cast<JEditCore*>(this)->MakeTextEditor();
     return m_text;
 }
 
-void CJEdit::FilterEditor(QObject* filter)
+void JEditCore::FilterEditor(QObject* filter)
 {
     if (QWidget* editor = MadeEditor())
         editor->installEventFilter(filter);
@@ -290,27 +276,33 @@ void CJEdit::FilterEditor(QObject* filter)
         m_filters.push_back(filter);
 }
 
-void CJEdit::PlaceEditor()
+void JEditCore::Place(const QRect& area)
+{
+    m_area = area;
+    PlaceEditor();
+}
+
+void JEditCore::PlaceEditor()
 {
     if (m_text) {
-        m_text->setGeometry(rect());
+        m_text->setGeometry(m_area);
     } else if (m_line) {
         const int natural = m_line->sizeHint().height();
-        const int h = height();
+        const int h = m_area.height();
         if (h > natural)
-            m_line->setGeometry(0, (h - natural) / 2, width(), natural);
+            m_line->setGeometry(m_area.x(), m_area.y() + (h - natural) / 2, m_area.width(), natural);
         else
-            m_line->setGeometry(rect());
+            m_line->setGeometry(m_area);
     }
 }
 
-QWidget* CJEdit::Editor() const
+QWidget* JEditCore::Editor() const
 {
     if (QPlainTextEdit* text = TextEdit()) return text;
     return m_line;
 }
 
-QString CJEdit::GetWindowText() const
+QString JEditCore::GetWindowText() const
 {
     if (m_deferred) {
         // The text as the edit would give it back (its line breaks and
@@ -323,7 +315,7 @@ QString CJEdit::GetWindowText() const
     return m_line ? m_line->text() : QString();
 }
 
-void CJEdit::SetWindowText(const QString& text)
+void JEditCore::SetWindowText(const QString& text)
 {
     if (m_deferred) {
         // As setPlainText does: the new text is the unmodified one.
@@ -336,14 +328,14 @@ void CJEdit::SetWindowText(const QString& text)
     }
 }
 
-bool CJEdit::GetModify() const
+bool JEditCore::GetModify() const
 {
     if (m_deferred) return m_keptModified;
     if (m_text) return m_text->document()->isModified();
     return m_line && m_line->isModified();
 }
 
-void CJEdit::SetModify(bool modified)
+void JEditCore::SetModify(bool modified)
 {
     if (m_deferred)
         m_keptModified = modified;
@@ -353,11 +345,11 @@ void CJEdit::SetModify(bool modified)
         m_line->setModified(modified);
 }
 
-bool CJEdit::eventFilter(QObject* watched, QEvent* event)
+bool JEditCore::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != MadeEditor() || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    if (watched != MadeEditor() || event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    if (JWidgets::ParentFirst(this, this, event)) return true;
+    if (keysFirst && keysFirst(event)) return true;
     if (key->key() == Qt::Key_A && (key->modifiers() & Qt::ControlModifier)) {
         if (m_text) {
             m_text->selectAll();
@@ -371,7 +363,38 @@ bool CJEdit::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-bool CJEdit::IsRefused(const QString& word)
+CJEdit::CJEdit(QWidget* parent) : QWidget(parent), m_core(this), acceptEnter(m_core.acceptEnter)
+{
+    XWin::SetClassName(this, QStringLiteral("Edit"));
+    // Keys go to the parent's filter first, as the holder's own.
+    m_core.keysFirst = [this](QEvent* event) { return JWidgets::ParentFirst(this, this, event); };
+    m_core.made = [this](QWidget* editor) { setFocusProxy(editor); };
+}
+
+CJEdit::~CJEdit() = default;
+
+void CJEdit::Create(std::uint32_t style, const QRect& rect, QWidget* parent, int id)
+{
+    if (parentWidget() != parent) setParent(parent);
+    XWin::SetStyle(this, style);
+    XWin::SetId(this, id);
+    // No layout: a layout would post a request per field and place the edit
+    // only once events run, after its text was first laid out at the
+    // default size. The edit takes the field's rectangle at once instead.
+    setGeometry(rect);
+    m_core.Place(this->rect());
+    m_core.Create(style, deferEditor != 0);
+    setVisible((style & WS_VISIBLE) != 0);
+}
+
+void CJEdit::resizeEvent(QResizeEvent*) { m_core.Place(rect()); }
+
+void CJEdit::showEvent(QShowEvent*)
+{
+    if (m_core.Deferred()) m_core.MakeTextEditor();
+}
+
+bool JEditCore::IsRefused(const QString& word)
 {
     if (m_checker == 0 || m_known.count(word)) return false;
     if (m_unknown.count(word)) return true;
@@ -389,7 +412,7 @@ bool CJEdit::IsRefused(const QString& word)
     return true;
 }
 
-void CJEdit::ContextMenu(QMenu* menu, const QString& line, int lineStart, int position, const QPoint& at)
+void JEditCore::ContextMenu(QMenu* menu, const QString& line, int lineStart, int position, const QPoint& at)
 {
     // The word around the position: the one it lies in or just after.
     QString word;
@@ -447,7 +470,7 @@ void CJEdit::ContextMenu(QMenu* menu, const QString& line, int lineStart, int po
         AddToDictionary(word);
 }
 
-void CJEdit::ReplaceText(int from, int length, const QString& text)
+void JEditCore::ReplaceText(int from, int length, const QString& text)
 {
     if (m_text) {
         QTextCursor c(m_text->document());
@@ -461,7 +484,7 @@ void CJEdit::ReplaceText(int from, int length, const QString& text)
     }
 }
 
-void CJEdit::AddToDictionary(const QString& word)
+void JEditCore::AddToDictionary(const QString& word)
 {
     SpellAddition addition;
     addition.word = word;
@@ -471,7 +494,7 @@ void CJEdit::AddToDictionary(const QString& word)
     DataStruct answer = Bus::FreshReply();
     if (Bus::Send(m_checker, &ask, &answer) == 1 && answer.value == 1) {
         // The checker knows it now: every edit asks again about the words it refused.
-        for (CJEdit* edit : LiveEdits()) {
+        for (JEditCore* edit : LiveEdits()) {
             edit->m_unknown.clear();
             if (edit->m_text) edit->m_text->viewport()->update();
             if (edit->m_line) edit->m_line->update();
@@ -481,11 +504,11 @@ void CJEdit::AddToDictionary(const QString& word)
     const XTranslation texts = XThisModule();
     QString text = texts.Translate(QStringLiteral("spell_add_failed"));
     if (!addition.error.isEmpty()) text += QStringLiteral("\n\n") + addition.error;
-    ModalSeam::MessageBox(this, text, QStringLiteral("QUOR"), MB_OK | MB_ICONWARNING);
+    ModalSeam::MessageBox(m_host, text, QStringLiteral("QUOR"), MB_OK | MB_ICONWARNING);
 }
 
-void CJEdit::UnderlineLine(std::vector<JEditWords::Zigzag>& zigzags, QStringView line, const QFontMetrics& fm,
-                           const std::function<QPoint(int)>& topLeftOf, const QRect& text, int bottom)
+void JEditCore::UnderlineLine(std::vector<JEditWords::Zigzag>& zigzags, QStringView line, const QFontMetrics& fm,
+                              const std::function<QPoint(int)>& topLeftOf, const QRect& text, int bottom)
 {
     if (m_checker == 0) return;
     for (const auto& [start, length] : JEditWords::Split(line)) {

@@ -3,8 +3,8 @@
 // ES_MULTILINE. Words of the visible lines that the outside module
 // "Spellcheck" refuses are underlined with a red zigzag, each distinct word
 // (case-sensitive) asked once per edit with the bus command "Check". A
-// password field is never checked. Keys go to the parent's eventFilter
-// first (true consumes them); Ctrl+A selects everything; Enter is swallowed
+// password field is never checked. Keys go first to the owner's keysFirst
+// (for a CJEdit, its parent's eventFilter; true consumes them); Ctrl+A selects everything; Enter is swallowed
 // while acceptEnter is 0. The field's own change notification does not reach
 // the window it sits in (owners ask the edit whether it was modified).
 // Right-clicking a refused word puts the checker's suggestions (choosing one
@@ -48,31 +48,43 @@ void AddZigzag(std::vector<Zigzag>& zigzags, int x, int width, int y, const QRec
 void PaintZigzags(QPainter& p, const std::vector<Zigzag>& zigzags);
 }  // namespace JEditWords
 
-class CJEdit : public QWidget {
-    Q_OBJECT
+// The spell-checked edit itself, made inside a host widget: the inner
+// QLineEdit or QPlainTextEdit, its spelling underline and context menu, its
+// keys, its text and modified state. CJEdit holds one in a widget of its own;
+// a text field of the editor holds one directly, so the inner edit is a child
+// of the field.
+class JEditCore : public QObject {
 public:
     // Looks up "Spellcheck" once: a checker registered later is not seen.
-    // Made with its parent, the field never passes through being a window.
-    explicit CJEdit(QWidget* parent = nullptr);
-    ~CJEdit() override;
-    // Makes the field a child of parent at rect with the edit style bits
-    // (ES_MULTILINE, ES_PASSWORD, ES_READONLY, WS_VISIBLE) and id.
-    void Create(std::uint32_t style, const QRect& rect, QWidget* parent, int id);
+    // host: the inner edit's parent.
+    explicit JEditCore(QWidget* host);
+    ~JEditCore() override;
+    JEditCore(const JEditCore&) = delete;
+    JEditCore& operator=(const JEditCore&) = delete;
 
-    // The inner edit (one of the two is set after Create; asking for a
-    // deferred one makes it).
+    // Makes the inner edit for the edit style bits (ES_MULTILINE,
+    // ES_PASSWORD, ES_READONLY); with defer, a multi-line one is made only
+    // when asked for (see MakeTextEditor), keeping its text and modified
+    // state until then.
+    void Create(std::uint32_t style, bool defer);
+    // The inner edit's area in the host: a one-line edit taller than its
+    // natural height keeps that height, centred.
+    void Place(const QRect& area);
+    QRect Area() const { return m_area; }
+
     QLineEdit* LineEdit() const { return m_line; }
+    // The multi-line edit (asking for a deferred one makes it).
     QPlainTextEdit* TextEdit() const;
     QWidget* Editor() const;
     // The inner edit if it is made already (never makes it).
     QWidget* MadeEditor() const;
-    // 1 before Create: a multi-line field makes its inner edit only when it
-    // is first shown or asked for, keeping its text and modified state until
-    // then (a field on a tab not yet shown costs little). Its place in the
-    // focus chain is the one it would have had.
-    int deferEditor = 0;
+    // Whether a multi-line edit waits to be made.
+    bool Deferred() const { return m_deferred; }
+    // Makes a deferred multi-line edit now; it goes in the focus chain right
+    // after focusAfter, and is shown unless the host is hidden.
+    void MakeTextEditor();
     // Installs filter on the inner edit, now or when it is made (after the
-    // field's own, so it sees the events first).
+    // edit's own, so it sees the events first).
     void FilterEditor(QObject* filter);
     QString GetWindowText() const;
     void SetWindowText(const QString& text);
@@ -86,6 +98,13 @@ public:
 
     // 1 after construction; 0 swallows Enter.
     int acceptEnter = 1;
+    // Asked first about each key the inner edit is given (true consumes it).
+    std::function<bool(QEvent*)> keysFirst;
+    // Told of the inner edit when it is made (a deferred one once it has its
+    // place in the focus chain), before it has its text and geometry.
+    std::function<void(QWidget*)> made;
+    // The widget a deferred edit follows in the focus chain (the host unless set).
+    QWidget* focusAfter = nullptr;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -93,12 +112,6 @@ public:
     // suggestions from kSuggestionItem on, then "Add to dictionary".
     static constexpr int kSuggestionItem = 0x7A00;
     static constexpr int kAddWordItem = 0x7AFF;
-
-protected:
-    // The inner edit fills the field; a one-line edit taller than its
-    // natural height keeps that height, centred.
-    void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     friend class JLineEditor;
@@ -115,11 +128,11 @@ private:
     // at `lineStart` of the text; acts on the spelling item chosen.
     void ContextMenu(QMenu* menu, const QString& line, int lineStart, int position, const QPoint& at);
     void PlaceEditor();
-    // Makes the deferred multi-line edit with what was kept for it.
-    void MakeTextEditor();
     void ReplaceText(int from, int length, const QString& text);
     void AddToDictionary(const QString& word);
 
+    QWidget* m_host;
+    QRect m_area;
     std::set<QString> m_known;
     std::set<QString> m_unknown;
     BusHandle m_checker = 0;
@@ -131,4 +144,56 @@ private:
     QString m_keptText;
     bool m_keptModified = false;
     std::vector<QPointer<QObject>> m_filters;
+};
+
+class CJEdit : public QWidget {
+    Q_OBJECT
+    // First, so that acceptEnter can name its part of it.
+    JEditCore m_core;
+
+public:
+    // Looks up "Spellcheck" once: a checker registered later is not seen.
+    // Made with its parent, the field never passes through being a window.
+    explicit CJEdit(QWidget* parent = nullptr);
+    ~CJEdit() override;
+    // Makes the field a child of parent at rect with the edit style bits
+    // (ES_MULTILINE, ES_PASSWORD, ES_READONLY, WS_VISIBLE) and id.
+    void Create(std::uint32_t style, const QRect& rect, QWidget* parent, int id);
+
+    // The inner edit (one of the two is set after Create; asking for a
+    // deferred one makes it).
+    QLineEdit* LineEdit() const { return m_core.LineEdit(); }
+    QPlainTextEdit* TextEdit() const { return m_core.TextEdit(); }
+    QWidget* Editor() const { return m_core.Editor(); }
+    // The inner edit if it is made already (never makes it).
+    QWidget* MadeEditor() const { return m_core.MadeEditor(); }
+    // 1 before Create: a multi-line field makes its inner edit only when it
+    // is first shown or asked for, keeping its text and modified state until
+    // then (a field on a tab not yet shown costs little). Its place in the
+    // focus chain is the one it would have had.
+    int deferEditor = 0;
+    // Installs filter on the inner edit, now or when it is made (after the
+    // field's own, so it sees the events first).
+    void FilterEditor(QObject* filter) { m_core.FilterEditor(filter); }
+    QString GetWindowText() const { return m_core.GetWindowText(); }
+    void SetWindowText(const QString& text) { m_core.SetWindowText(text); }
+    // Whether the text was changed since the last SetModify(false).
+    bool GetModify() const { return m_core.GetModify(); }
+    void SetModify(bool modified) { m_core.SetModify(modified); }
+
+    BusHandle SpellChecker() const { return m_core.SpellChecker(); }
+    const std::set<QString>& KnownWords() const { return m_core.KnownWords(); }
+    const std::set<QString>& UnknownWords() const { return m_core.UnknownWords(); }
+
+    // 1 after construction; 0 swallows Enter.
+    int& acceptEnter;
+
+    static constexpr int kSuggestionItem = JEditCore::kSuggestionItem;
+    static constexpr int kAddWordItem = JEditCore::kAddWordItem;
+
+protected:
+    // The inner edit fills the field; a one-line edit taller than its
+    // natural height keeps that height, centred.
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 };

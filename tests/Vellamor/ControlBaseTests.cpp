@@ -222,7 +222,7 @@ TEST(ControlWindow, TheFieldEntersItsWindowsAndFocusSetsTheCurrentControl)
     view.Add(new CTTestKind, &r);
     auto* edit = static_cast<CTEdit*>(view.Add(new CTEdit, &r));
     EXPECT_EQ(view.windowIndex.value(edit, -1), 1);
-    EXPECT_EQ(view.windowIndex.value(static_cast<const QWidget*>(edit->Edit()), -1), 1);
+    EXPECT_EQ(view.windowIndex.value(static_cast<const QWidget*>(edit->Edit()->Editor()), -1), 1);
     EXPECT_EQ(view.windowIndex.value(static_cast<const QWidget*>(edit->Label()), -1), 1);
     QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
     QCoreApplication::sendEvent(edit->Edit()->Editor(), &in);

@@ -448,7 +448,7 @@ TEST_F(EditorLoad, TextFieldsOfATabNotShownMakeTheirEditsWhenItFirstShows)
     QPlainTextEdit* a = edit("a")->Edit()->TextEdit();
     ASSERT_NE(a, nullptr);
     EXPECT_TRUE(a->isVisible());
-    EXPECT_EQ(a->geometry(), edit("a")->Edit()->rect());
+    EXPECT_EQ(a->geometry(), edit("a")->Edit()->Area());
     EXPECT_EQ(a->toPlainText(), QStringLiteral("value of a"));
     for (const char* code : {"c", "d"}) {
         SCOPED_TRACE(code);
@@ -536,10 +536,11 @@ TEST_F(EditorLoad, AMultiLineFieldOfATabNotShownMakesItsLabelAndEditWhenItFirstS
     EXPECT_EQ(value, QStringLiteral("value of c"));
     // Placed as the windows of a field of the same size made at once.
     EXPECT_EQ(edit("c")->Label()->geometry(), edit("a")->Label()->geometry());
-    EXPECT_EQ(edit("c")->Edit()->geometry(), edit("a")->Edit()->geometry());
+    EXPECT_EQ(edit("c")->Edit()->Area(), edit("a")->Edit()->Area());
+    EXPECT_EQ(edit("c")->Edit()->TextEdit()->geometry(), edit("a")->Edit()->TextEdit()->geometry());
     EXPECT_TRUE(edit("c")->Label()->isVisible() && edit("c")->Edit()->TextEdit()->isVisible());
     // The view finds the field from its windows.
-    EXPECT_EQ(view->windowIndex.value(edit("d")->Edit(), -1), edit("d")->index);
+    EXPECT_EQ(view->windowIndex.value(edit("d")->Edit()->Editor(), -1), edit("d")->index);
     EXPECT_EQ(view->windowIndex.value(edit("d")->Label(), -1), edit("d")->index);
 
     // The focus chain holds each field's windows after it, field by field, as
@@ -547,7 +548,8 @@ TEST_F(EditorLoad, AMultiLineFieldOfATabNotShownMakesItsLabelAndEditWhenItFirstS
     std::vector<QWidget*> expected;
     for (const char* code : {"a", "b", "c", "d", "e"}) {
         CTEdit* f = edit(code);
-        expected.insert(expected.end(), {f, f->Label(), f->Edit(), f->Edit()->Editor()});
+        expected.insert(expected.end(), {f, f->Label(), f->Edit()->Editor()});
+        EXPECT_EQ(f->Edit()->Editor()->parentWidget(), f);
     }
     std::vector<QWidget*> order;
     for (QWidget* w = view->nextInFocusChain(); w != view.get(); w = w->nextInFocusChain())

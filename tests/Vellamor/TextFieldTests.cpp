@@ -1,22 +1,40 @@
 // The text field: its heights, one line or several, the modified state, the
-// password digest in the code page, and template numbers under any locale.
+// password digest in the code page, template numbers under any locale, and
+// its edit as the user meets it (spelling underline and suggestions, focus,
+// Ctrl+A, Enter).
 #include "Vellamor/controls/TEdit.h"
 #include "Vellamor/widgets/JEdit.h"
 #include "Vellamor/widgets/JStatic.h"
 #include "Vellamor/controls/TemplateNumbers.h"
 #include "Vellamor/widgets/JEdit.h"
+#include "QUOR/HostBus.h"
 #include "bus/AnsiText.h"
+#include "bus/BusGlue.h"
+#include "tests/Vellamor/TestSpellcheck.h"
+#include "xcontrols/MenuSeam.h"
 #include "tests/Vellamor/ControlFixture.h"
 #include "tests/Vellamor/WidgetsFixture.h"
 #include "xcontrols/ModalSeam.h"
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <clocale>
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
+QString FieldSelection(QWidget* w)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(w)) return line->selectedText();
+    if (auto* text = qobject_cast<QPlainTextEdit*>(w)) return text->textCursor().selectedText();
+    return QString();
+}
+
 // A text field made from a record on a view, its heights fixed at label 14
 // and line 18 before its window is made.
 class TextField : public CTEdit {
@@ -90,15 +108,27 @@ TEST(TextField, OneLineUpToHeightForLinesOneThenSeveral)
     EXPECT_EQ(single->Edit()->TextEdit(), nullptr);
     EXPECT_EQ(single->Edit()->LineEdit()->maxLength(), CTEdit::kMaxText);
     EXPECT_NE(multi->Edit()->TextEdit(), nullptr);
-    EXPECT_EQ(XWin::Id(single->Edit()), CTEdit::kEditId);
-    EXPECT_TRUE(XWin::ExStyle(single->Edit()) & WS_EX_CLIENTEDGE);
+    for (CTEdit* f : {single, multi}) {
+        // The inner edit lies in the field itself, with no window around it.
+        QWidget* editor = f->Edit()->Editor();
+        EXPECT_EQ(editor->parentWidget(), f);
+        EXPECT_EQ(XWin::Id(editor), CTEdit::kEditId);
+        EXPECT_TRUE(XWin::ExStyle(editor) & WS_EX_CLIENTEDGE);
+    }
     EXPECT_EQ(single->Label()->text(), "Field");
     // Label above, the edit below it, once the layout shows the field.
     view.show();
     single->resize(300, one);
     single->show();
     EXPECT_EQ(single->Label()->geometry(), QRect(4, 2, 291, 14));
-    EXPECT_EQ(single->Edit()->geometry(), QRect(4, 15, 291, one + 3 - 18));
+    EXPECT_EQ(single->Edit()->Area(), QRect(4, 15, 291, one + 3 - 18));
+    // The one-line edit fills the area's width, no taller than its natural
+    // height, centred in it.
+    const QRect line = single->Edit()->LineEdit()->geometry();
+    const QRect area = single->Edit()->Area();
+    EXPECT_EQ(line.height(), std::min(area.height(), single->Edit()->LineEdit()->sizeHint().height()));
+    EXPECT_EQ(QRect(line.x(), area.y(), line.width(), area.height()), area);
+    EXPECT_LE(std::abs(line.center().y() - area.center().y()), 1);
 }
 
 TEST(TextField, SetValueIsNoChangeTypingIs)
@@ -249,3 +279,178 @@ TEST(TemplateNumbers, PrefixesOfHostileTexts)
     }
 }
 }  // namespace
+
+namespace {
+// A text field's edit with the tests' "Spellcheck" module on the bus: "known"
+// is known, "wrng" refused with the suggestions "wrong" and "wring".
+class TextFieldSpelling : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        HostBus::BusClearTables();
+        SetPointers(HostBus::BusSend, HostBus::BusRegister, HostBus::BusFind, HostBus::BusAllocateHandle,
+                    HostBus::BusReleaseHandle);
+        checker.known = {"known"};
+        checker.offersMenu = true;
+        checker.suggestions[QStringLiteral("wrng")] = {QStringLiteral("wrong"), QStringLiteral("wring")};
+        HostBus::BusRegister(u"Spellcheck", &checker);
+    }
+    void TearDown() override
+    {
+        MenuSeam::SetResponder({});
+        MenuSeam::ClearShown();
+        HostBus::BusClearTables();
+        if (ListenCom* l = BusModuleListener()) l->moduleHandle = 0;
+        Bus::Install(nullptr, nullptr, nullptr, nullptr, nullptr);
+        Bus::SetOwnHandle(0);
+    }
+    // A shown field of `lines` lines holding text.
+    CTEdit* Shown(FakeView& view, int lines, const QString& text)
+    {
+        view.resize(420, 300);
+        view.show();
+        CTEdit* f = MakeField(view, TextField().HeightForLines(lines));
+        f->SetValue(text);
+        f->resize(380, TextField().HeightForLines(lines));
+        f->show();
+        WidgetTest::Pump();
+        return f;
+    }
+    // The surface the edit paints its text and underline on.
+    static QWidget* Surface(CTEdit* f)
+    {
+        if (QPlainTextEdit* t = f->Edit()->TextEdit()) return t->viewport();
+        return f->Edit()->LineEdit();
+    }
+    // Where character i starts on that surface.
+    static QPoint CharAt(CTEdit* f, int i)
+    {
+        if (QPlainTextEdit* t = f->Edit()->TextEdit()) {
+            QTextCursor c(t->document());
+            c.setPosition(i);
+            return t->cursorRect(c).center();
+        }
+        QLineEdit* l = f->Edit()->LineEdit();
+        for (int x = 0; x < l->width(); ++x)
+            if (l->cursorPositionAt(QPoint(x, l->height() / 2)) >= i) return QPoint(x, l->height() / 2);
+        return QPoint(l->width(), l->height() / 2);
+    }
+
+    TestSpellcheck checker;
+};
+}  // namespace
+
+TEST_F(TextFieldSpelling, RefusedWordsAreUnderlinedAndASuggestionChosenReplacesThem)
+{
+    for (int lines : {1, 3}) {
+        SCOPED_TRACE(lines);
+        FakeView view;
+        CTEdit* f = Shown(view, lines, QStringLiteral("known wrng"));
+        const QImage img = Surface(f)->grab().toImage();
+        EXPECT_EQ(checker.asked, QStringList({"known", "wrng"}));
+        const int wordStart = CharAt(f, 6).x();
+        const int wordEnd = CharAt(f, 10).x();
+        EXPECT_EQ(WidgetTest::CountColour(img, QRect(0, 0, wordStart - 1, img.height()), 0xFF0000), 0);
+        EXPECT_GT(
+            WidgetTest::CountColour(img, QRect(wordStart + 2, 0, wordEnd - wordStart - 4, img.height()), 0xFF0000), 0);
+
+        MenuRequest shown;
+        MenuSeam::SetResponder([&](const MenuRequest& r) {
+            shown = r;
+            return JEditCore::kSuggestionItem + 1;
+        });
+        const QPoint at = CharAt(f, 7) + QPoint(2, 0);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, Surface(f)->mapToGlobal(at));
+        QCoreApplication::sendEvent(Surface(f), &event);
+        MenuSeam::SetResponder({});
+        QStringList offered;
+        bool addWord = false;
+        for (const MenuItem& item : shown.items) {
+            if (item.id >= JEditCore::kSuggestionItem && item.id < JEditCore::kAddWordItem) offered << item.text;
+            if (item.id == JEditCore::kAddWordItem) addWord = true;
+        }
+        EXPECT_EQ(offered, QStringList({"wrong", "wring"}));
+        EXPECT_TRUE(addWord);
+        QString value;
+        f->GetValue(value);
+        EXPECT_EQ(value, QStringLiteral("known wring"));
+        EXPECT_EQ(f->IsModified(), 1);
+        checker.asked.clear();
+    }
+}
+
+TEST_F(TextFieldSpelling, APasswordIsNeitherCheckedNorOffered)
+{
+    FakeView view;
+    view.resize(420, 300);
+    view.show();
+    CTEdit* f = MakeField(view, TextField().HeightForLines(1), "1");
+    f->SetValue(QStringLiteral("wrng"));
+    f->resize(380, TextField().HeightForLines(1));
+    f->show();
+    WidgetTest::Pump();
+    Surface(f)->grab();
+    MenuRequest shown;
+    MenuSeam::SetResponder([&](const MenuRequest& r) {
+        shown = r;
+        return 0;
+    });
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(4, 4), Surface(f)->mapToGlobal(QPoint(4, 4)));
+    QCoreApplication::sendEvent(Surface(f), &event);
+    MenuSeam::SetResponder({});
+    EXPECT_TRUE(checker.asked.isEmpty());
+    for (const MenuItem& item : shown.items) EXPECT_LT(item.id, JEditCore::kSuggestionItem);
+}
+
+// The field's keys and focus reach its edit as the user sees them: the focus
+// given to the field goes on to the edit with its text selected, Ctrl+A
+// selects everything, Enter starts a line in a multi-line field unless the
+// edit swallows it.
+TEST(TextField, FocusSelectAllAndEnter)
+{
+    struct Case {
+        const char* name;
+        int lines;
+        int acceptEnter;
+        QString after;  // the value after Enter at the end
+    };
+    const Case cases[] = {
+        {"one line", 1, 1, QStringLiteral("ab")},
+        {"multi-line, Enter accepted", 3, 1, QStringLiteral("ab\n")},
+        {"multi-line, Enter swallowed", 3, 0, QStringLiteral("ab")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeView view;
+        view.resize(420, 300);
+        view.show();
+        view.activateWindow();
+        CTEdit* f = MakeField(view, TextField().HeightForLines(c.lines));
+        f->SetValue(QStringLiteral("ab"));
+        f->resize(380, TextField().HeightForLines(c.lines));
+        f->show();
+        WidgetTest::Pump();
+        view.currentControl = -1;
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(f, &in);
+        QWidget* editor = f->Edit()->Editor();
+        EXPECT_EQ(view.currentControl, f->index);
+        EXPECT_EQ(FieldSelection(editor), QStringLiteral("ab"));
+        if (QPlainTextEdit* t = f->Edit()->TextEdit())
+            t->moveCursor(QTextCursor::End);
+        else
+            f->Edit()->LineEdit()->end(false);
+        EXPECT_EQ(FieldSelection(editor), QString());
+        WidgetTest::Key(editor, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+        EXPECT_EQ(FieldSelection(editor), QStringLiteral("ab"));
+        if (QPlainTextEdit* t = f->Edit()->TextEdit())
+            t->moveCursor(QTextCursor::End);
+        else
+            f->Edit()->LineEdit()->end(false);
+        f->Edit()->acceptEnter = c.acceptEnter;
+        WidgetTest::Key(editor, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QString value;
+        f->GetValue(value);
+        EXPECT_EQ(value, c.after);
+    }
+}
