@@ -122,10 +122,12 @@ trace() { echo "walk +${SECONDS}s: $*" >&2; }
 # wait_log ACTION: waits for the server's line of that request, not for a time.
 . "$ROOT/tests/support/wait-log.sh"
 # Waits until a window with that exact name is on the screen (or gone); a
-# minute, as long as wait_log, since a loaded machine is slow, not wrong. A
+# minute by the clock, as long as wait_log, since a loaded machine is slow,
+# not wrong (counted in looks, the minute grew with the load). A
 # window made and named but not yet mapped is not shown: it takes no focus.
 wait_window() {
-  for _ in $(seq 1 600); do
+  local deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     if xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; then [ "$2" = shown ] && trace "\"$1\" shown" && return 0
     else [ "$2" = gone ] && trace "\"$1\" gone" && return 0; fi
     kill -0 "$pid" 2>/dev/null || { echo "wait_window: the program ended before \"$1\" was $2" >&2; return 1; }
@@ -138,7 +140,8 @@ wait_window() {
 # pressed while the window is shown but not yet focused goes nowhere, and a
 # loaded machine can be seconds between the two.
 wait_focus() {
-  for _ in $(seq 1 600); do
+  local deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "$1" ] && trace "\"$1\" has the focus" && return 0
     kill -0 "$pid" 2>/dev/null || { echo "wait_focus: the program ended before \"$1\" had the focus" >&2; return 1; }
     sleep 0.1

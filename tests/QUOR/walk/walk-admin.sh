@@ -17,11 +17,14 @@ HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 export E2E_PICTURE=walk-admin-15-connection-list.png E2E_PICK="80 126" E2E_SETTLE=2 E2E_OWN_SHOT=1
 export E2E_TOOLS="python3" E2E_SERVER_LOG=walk-admin-server.log
 # Coordinates are those of the 1100x820 screen the window fills. The menus
-# have no keys of their own: a click opens one, a click takes its item. The
-# dialogs are placed by the program, centred over the window.
+# have no keys of their own: a click opens one, a click takes its item once it
+# is open. The dialogs are placed by the program, centred over the window.
+# Settings are opened in the tree, and the role maps in the list, each waited
+# for on the screen: on a loaded machine a click after a fixed pause took
+# another folder.
 export E2E_STEPS='
   shot() { sleep "$2"; import -window root "$OUT/walk-admin-$1.png"; } &&
-  menu() { xdotool mousemove $1 8 click 1 && sleep 0.6 && xdotool mousemove $2 $3 click 1; } &&
+  menu() { opens xdotool mousemove $1 8 click 1 && xdotool mousemove $2 $3 click 1; } &&
   shot 1-news 0 &&
 
   menu 227 286 29 && wait_window "Users and groups" shown && shot 2-users 0.5 &&
@@ -37,7 +40,7 @@ export E2E_STEPS='
   xdotool key Return && wait_window "Group properties" gone && sleep 0.5 &&
   xdotool key Escape && wait_window "Users and groups" gone &&
 
-  xdotool mousemove 80 126 click 3 && sleep 0.8 && xdotool mousemove 124 316 click 1 &&
+  opens xdotool mousemove 80 126 click 3 && xdotool mousemove 124 316 click 1 &&
   wait_window "Rules" shown && sleep 0.5 && xdotool mousemove 716 226 click 1 && wait_window "Rule" shown && sleep 0.4 &&
   xdotool type --delay 20 "Tell the editors" && xdotool key Tab Down Tab Tab &&
   xdotool type --delay 15 "notify(\"editors\")" && shot 6-rule 0.3 &&
@@ -49,7 +52,8 @@ export E2E_STEPS='
   xdotool mousemove 848 148 click 1 && shot 8-audit-log 1.5 &&
   xdotool key Escape && wait_window "Event log" gone &&
 
-  xdotool mousemove 29 108 click 1 && sleep 0.8 && xdotool mousemove 115 234 click 1 && sleep 1.5 &&
+  changes 60 229 120 10 xdotool mousemove 29 108 click 1 &&
+  changes 258 146 300 14 xdotool mousemove 115 234 click 1 && wait_until "the role maps listed" drawn 258 148 150 10 &&
   xdotool mousemove 320 153 click --repeat 2 --delay 120 1 && wait_window "Role map" shown && sleep 0.8 &&
   xdotool type --delay 20 "Editors and reviewers" && xdotool mousemove 578 253 click 1 && sleep 0.6 &&
   xdotool mousemove 422 276 click 1 && shot 9-role-map 0.5 &&
