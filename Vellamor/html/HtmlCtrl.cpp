@@ -124,8 +124,10 @@ void CHtmlCtrl::OnLoadFinished()
     m_loads->declared = false;
     m_page->runJavaScript(QString::fromLatin1(kBodyCode), QWebEngineScript::ApplicationWorld,
                           [loads = m_loads, serial, self = QPointer<CHtmlCtrl>(this)](const QVariant& body) {
-                              // Gone, closing, or a later document took over.
-                              if (!self || !loads->alive || loads->serial != serial) return;
+                              // Gone, closing, or a later document took over. The page
+                              // answers from its destructor too, while this view is half
+                              // gone: its flag is read first, the pointer only after.
+                              if (!loads->alive || loads->serial != serial || !self) return;
                               // A declaration made meanwhile holds over the load's own.
                               if (!loads->declared && body.typeId() == QMetaType::QString)
                                   self->m_snapshot = body.toString();

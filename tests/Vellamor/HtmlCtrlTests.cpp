@@ -7,6 +7,7 @@
 #include "xcontrols/web/BridgePage.h"
 #include "xcontrols/web/PageGuard.h"
 #include <QWebEngineScript>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEngineSettings>
@@ -157,6 +158,23 @@ TEST_F(HtmlCtrlTest, EachLoadTellsTheWindowAboveThatThePageIsReady)
     }
     EXPECT_EQ(ready.count(), 2);
     EXPECT_FALSE(ctrl->IsModified()) << "the snapshot is of the new page";
+}
+
+// A view closed as its page finishes loading: the page answers the view's
+// question about the loaded document from its destructor, while the view is
+// half gone, and that answer goes nowhere.
+TEST_F(HtmlCtrlTest, AViewClosedAsItsPageFinishesLoadingTakesNoLateAnswer)
+{
+    QPointer<TestHtmlCtrl> view(ctrl);
+    // Connected after the view's own handler, which has asked its question by then.
+    QObject::connect(ctrl->page(), &QWebEnginePage::loadFinished, ctrl, [this] {
+        ctrl->deleteLater();
+        ctrl = nullptr;
+    });
+    ctrl->ShowHtml(QStringLiteral("<body>closing</body>"));
+    ASSERT_TRUE(WaitFor([&] { return view.isNull(); }));
+    QTest::qWait(200);
+    EXPECT_TRUE(window.commands.empty()) << "no page-ready from a view that is gone";
 }
 
 // A long page goes through the page scheme and is still edited with scripts off.
