@@ -1,10 +1,14 @@
 #pragma once
 // The user's own words: a plain UTF-8 file, one word a line, in the user's
 // configuration folder. Read once when the module loads, rewritten whole
-// (atomically) when a word is added. A file that is not a word list — too
-// large, not UTF-8, a line that is no word — is reported on stderr and put
-// aside as "<name>.damaged" (never rewritten), and the list starts empty; a
-// file that cannot be read or put aside is left alone and no word is added.
+// (atomically: a new file beside it renamed over it) when a word is added. It
+// is read and written only as a regular file of the user, never through a
+// link: a link, a FIFO or another user's file where the list belongs is left
+// alone and adding a word is refused with the reason. A file that is not a
+// word list — too large, not UTF-8, a line that is no word — is reported on
+// stderr and put aside as "<name>.damaged" (never rewritten), and the list
+// starts empty; a file that cannot be read or put aside is left alone and no
+// word is added.
 #include <QSet>
 #include <QString>
 #include <QStringList>

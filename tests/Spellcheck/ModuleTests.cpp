@@ -16,7 +16,11 @@
 #include <QStringEncoder>
 #include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <atomic>
+#include <cstdio>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -431,6 +435,80 @@ TEST_F(SpellcheckTest, UserWordsReadFromTheList)
     EXPECT_EQ(Add(u"Thiss"_qs), 1);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(ReadFile(wordList), "Quorish\nfoobar\nThiss\n");
+    EXPECT_EQ(QDir(QFileInfo(wordList).absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{u"QUOR-words.txt"_qs})
+        << "no file of the writing stays behind";
+}
+
+// The list is read and written only as a regular file of the user: a link
+// (there when the module loads, or put there afterwards), a FIFO or another
+// user's file is left as it is and the word is refused with the reason.
+TEST_F(SpellcheckTest, ListThatIsNotTheUsersOwnFileIsRefused)
+{
+    struct ListRow {
+        const char* name;
+        // Puts something where the list belongs; outside is a file elsewhere
+        // holding "Quorish".
+        std::function<bool(const QString& list, const QString& outside)> make;
+        bool afterLoad;  // made after the module read the list
+        bool asRoot;     // only a root test can give a file to another user
+        QString reason;
+    };
+    const auto link = [](const QString& list, const QString& outside) { return QFile::link(outside, list); };
+    // clang-format off
+    const ListRow rows[] = {
+        {"a symbolic link", link, false, false, u"symbolic link"_qs},
+        {"a symbolic link put there after loading", link, true, false, u"symbolic link"_qs},
+        {"a link to nothing", [](const QString& list, const QString& outside) {
+             return QFile::link(outside + u".absent"_qs, list); }, false, false, u"symbolic link"_qs},
+        {"a FIFO", [](const QString& list, const QString&) {
+             return ::mkfifo(QFile::encodeName(list).constData(), 0600) == 0; }, false, false,
+         u"not a regular file"_qs},
+        {"a FIFO put there after loading", [](const QString& list, const QString&) {
+             return ::mkfifo(QFile::encodeName(list).constData(), 0600) == 0; }, true, false,
+         u"not a regular file"_qs},
+        {"another user's file", [](const QString& list, const QString&) {
+             return WriteFile(list, "Quorish\n") && ::chown(QFile::encodeName(list).constData(), 65534, 65534) == 0; },
+         false, true, u"belongs to another user"_qs},
+    };
+    // clang-format on
+    const QString dictionaries = SmallEnglishFolder();
+    for (const ListRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.asRoot && ::geteuid() != 0) {
+            std::printf("skipped \"%s\": not run as root\n", row.name);
+            continue;
+        }
+        SetUp();  // a fresh configuration folder
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(wordList).absolutePath()));
+        const QString outside = TestSupport::ScratchDir() + u"/words.txt"_qs;
+        ASSERT_TRUE(WriteFile(outside, "Quorish\n"));
+        if (!row.afterLoad) {
+            ASSERT_TRUE(row.make(wordList, outside));
+        }
+        testing::internal::CaptureStderr();
+        Load(dictionaries);
+        EXPECT_EQ(Check(u"Quorish"_qs), 0) << "words are not read from it";
+        if (row.afterLoad) {
+            ASSERT_TRUE(row.make(wordList, outside));
+        }
+        QString error;
+        EXPECT_EQ(Add(u"Thiss"_qs, &error), 0);
+        const QString said = QString::fromStdString(testing::internal::GetCapturedStderr());
+        EXPECT_TRUE(error.contains(row.reason)) << error.toStdString();
+        if (!row.afterLoad) {
+            EXPECT_TRUE(said.contains(row.reason)) << said.toStdString();
+        }
+        EXPECT_EQ(Check(u"Thiss"_qs), 0);
+        EXPECT_EQ(ReadFile(outside), "Quorish\n") << "nothing written through a link";
+        EXPECT_FALSE(QFileInfo::exists(outside + u".absent"_qs)) << "no file made where a link points";
+        const QFileInfo list(wordList);
+        EXPECT_TRUE(list.isSymLink() || !list.isFile() || list.ownerId() == 65534) << "the list is left as it was";
+        if (row.asRoot) {
+            EXPECT_EQ(ReadFile(wordList), "Quorish\n");
+        }
+        Unload();
+    }
 }
 
 // A list that is no word list is put aside untouched and a new one begins;
