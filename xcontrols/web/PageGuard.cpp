@@ -1,6 +1,8 @@
 #include "xcontrols/web/PageGuard.h"
+#include "xcontrols/ModalSeam.h"
 #include "xcontrols/web/PageRelay.h"
 #include "xcontrols/web/PageScheme.h"
+#include <QCoreApplication>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +13,7 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
+#include <atomic>
 
 namespace PageGuard {
 QUrl ServerOrigin(const QString& host)
@@ -118,6 +121,28 @@ QWebEngineScript PolicyScript(const QUrl& server)
 }
 
 // Sees every request of one page (the browser calls it on the GUI thread).
+// The server a page may reach: none while the relay has no port, as every
+// connection of the engine then fails anyway and the page is to know it.
+QUrl Reachable(const QUrl& server) { return PageRelay::Failed() ? QUrl() : server; }
+
+// Says once, at the first page, that pages are shown without network access.
+void TellNoNetwork()
+{
+    static std::atomic<bool> told{false};
+    if (told.exchange(true)) return;
+    // Queued: a page is often made inside a handler that should not wait for a box.
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+            ModalSeam::MessageBox(nullptr,
+                                  QStringLiteral("The program could not open the local port through which web "
+                                                 "pages reach the network. Pages are shown without network "
+                                                 "access: what they load from the server stays empty."),
+                                  QStringLiteral("QUOR"), MB_OK | MB_ICONWARNING);
+        },
+        Qt::QueuedConnection);
+}
+
 class Interceptor : public QWebEngineUrlRequestInterceptor {
 public:
     Interceptor(GuardedPage* page, const QUrl* server)
@@ -125,7 +150,7 @@ public:
     {}
     void interceptRequest(QWebEngineUrlRequestInfo& info) override
     {
-        if (PageGuard::Allows(info.requestUrl(), *m_server)) return;
+        if (PageGuard::Allows(info.requestUrl(), Reachable(*m_server))) return;
         info.block(true);
         const QUrl url = info.requestUrl();
         QMetaObject::invokeMethod(
@@ -154,10 +179,11 @@ void GuardedPage::Guard()
     setUrlRequestInterceptor(m_interceptor);
     // A link of a scheme the engine does not know never goes to the desktop's handlers.
     settings()->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
-    scripts().insert(PolicyScript(m_server));
+    scripts().insert(PolicyScript(Reachable(m_server)));
     // Every connection the page makes goes out through the relay, which
     // connects only to the servers its windows name (WebRTC's too).
     PageRelay::Serve();
+    if (PageRelay::Failed()) TellNoNetwork();
     // A certificate the engine refuses is accepted only from the page's own
     // server, and only when its connection trusts that very certificate.
     connect(this, &QWebEnginePage::certificateError, this, [this](const QWebEngineCertificateError& error) {
@@ -184,12 +210,12 @@ void GuardedPage::SetServer(const QString& host)
     m_server = PageGuard::ServerOrigin(host);
     PageRelay::Allow(m_server);
     for (const QWebEngineScript& old : scripts().find(kPolicyScript)) scripts().remove(old);
-    scripts().insert(PolicyScript(m_server));
+    scripts().insert(PolicyScript(Reachable(m_server)));
 }
 
 bool GuardedPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame)
 {
-    if (!PageGuard::AllowsNavigation(url, m_server)) {
+    if (!PageGuard::AllowsNavigation(url, Reachable(m_server))) {
         emit refused(url);
         return false;
     }

@@ -10,7 +10,10 @@
 #include <QTimer>
 #include <QtEndian>
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -35,8 +38,9 @@ enum Reply : char {
     kCommandNotSupported = 7,
     kAddressNotSupported = 8,
 };
-// A client that has not named its destination by then is dropped.
-constexpr int kHandshakeMs = 10000;
+// A client that has not named its destination by then is dropped: the engine
+// sends its greeting and request as soon as it is connected.
+constexpr int kHandshakeMs = 5000;
 // The greeting and the request together are shorter than this.
 constexpr qsizetype kHandshakeMax = 1024;
 // What one side may hold unsent before the relay stops reading the other.
@@ -48,7 +52,10 @@ struct State {
     QHash<QString, int> allowed;  // "host:port" -> windows allowing it
     int listener = -1;
     quint16 port = 0;
+    bool failed = false;  // Open found no port
     QThread* thread = nullptr;
+    std::atomic<int> waiting{0};  // connections in their handshake
+    std::atomic<int> handshakeMs{kHandshakeMs};
 };
 
 State& Shared()
@@ -101,10 +108,12 @@ public:
         connect(m_client, &QTcpSocket::readyRead, this, &Tunnel::OnClientData);
         connect(m_client, &QTcpSocket::bytesWritten, this, [this] { Pump(m_server, m_client); });
         connect(m_client, &QTcpSocket::disconnected, this, &Tunnel::OnClosed);
+        ++Shared().waiting;
         m_handshake.setSingleShot(true);
         connect(&m_handshake, &QTimer::timeout, this, &Tunnel::Drop);
-        m_handshake.start(kHandshakeMs);
+        m_handshake.start(Shared().handshakeMs.load());
     }
+    ~Tunnel() override { EndHandshake(); }
 
 private:
     void OnClientData()
@@ -162,7 +171,7 @@ private:
             host = QString::fromLatin1(address.mid(1));
         }
         if (host.isEmpty() || !Allows(host, port)) return Refuse(kNotAllowed);
-        m_handshake.stop();
+        EndHandshake();
         m_host = host;
         m_port = port;
         ConnectServer();
@@ -283,11 +292,17 @@ private:
         Drop();
     }
 
+    void EndHandshake()
+    {
+        m_handshake.stop();
+        if (std::exchange(m_inHandshake, false)) --Shared().waiting;
+    }
+
     void Drop()
     {
         if (m_dropped) return;
         m_dropped = true;
-        m_handshake.stop();
+        EndHandshake();
         m_open = false;
         m_connecting = false;
         if (m_server) m_server->abort();
@@ -302,6 +317,7 @@ private:
     quint16 m_port = 0;
     QByteArray m_in;
     QTimer m_handshake;
+    bool m_inHandshake = true;
     bool m_greeted = false;
     bool m_connecting = false;
     bool m_open = false;
@@ -310,6 +326,81 @@ private:
     bool m_passed = false;   // a byte went to the server or came from it
     bool m_renewed = false;  // the server's connection was made again
 };
+
+// The hexadecimal digits of text as a number; nullopt when text is empty, too
+// long or holds anything else.
+std::optional<quint32> Hex(QByteArrayView text)
+{
+    if (text.isEmpty() || text.size() > 8) return std::nullopt;
+    quint32 value = 0;
+    for (const char c : text) {
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                 : -1;
+        if (digit < 0) return std::nullopt;
+        value = value << 4 | quint32(digit);
+    }
+    return value;
+}
+
+// "0100007F:C35A" of /proc/net/tcp, or its 32-digit IPv6 form: the address is
+// printed as the kernel holds it, in 32-bit words of this machine's byte
+// order, the port as a number.
+bool ParseEndpoint(QByteArrayView text, QHostAddress* address, quint16* port)
+{
+    const qsizetype colon = text.indexOf(':');
+    if (colon != 8 && colon != 32) return false;
+    const std::optional<quint32> number = Hex(text.sliced(colon + 1));
+    if (!number || text.size() - colon - 1 != 4) return false;
+    quint8 bytes[16];
+    for (qsizetype word = 0; word < colon / 8; ++word) {
+        const std::optional<quint32> value = Hex(text.sliced(word * 8, 8));
+        if (!value) return false;
+        std::memcpy(bytes + word * 4, &*value, 4);
+    }
+    if (colon == 8) {
+        quint32 v4 = 0;
+        std::memcpy(&v4, bytes, 4);
+        address->setAddress(qFromBigEndian(v4));
+    } else {
+        address->setAddress(bytes);
+    }
+    *port = quint16(*number);
+    return true;
+}
+
+// Whose is the socket at the other end of client: looked up among the
+// machine's TCP sockets by its own address and port (the client's peer) and
+// its peer's (the relay's end). nullopt when it is not found.
+std::optional<uint> PeerOwner(const QTcpSocket& client)
+{
+    const QHostAddress from = client.peerAddress();
+    const QHostAddress to = client.localAddress();
+    for (const char* path : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        std::FILE* file = std::fopen(path, "re");
+        if (!file) continue;
+        char* line = nullptr;
+        size_t capacity = 0;
+        std::optional<uint> owner;
+        for (ssize_t n; !owner && (n = ::getline(&line, &capacity, file)) > 0;)
+            owner = ConnectionOwner(QByteArrayView(line, n), from, client.peerPort(), to, client.localPort());
+        std::free(line);
+        std::fclose(file);
+        if (owner) return owner;
+    }
+    return std::nullopt;
+}
+
+// Whether the relay takes client: made by this program's user (another account
+// would reach the page windows' servers through the program), while fewer than
+// kWaitingMax others are in their handshake (silent connections would
+// otherwise hold the program's descriptors). A process of the same user can
+// already read the program's memory, so none of them is told apart.
+bool Admits(const QTcpSocket& client)
+{
+    return Shared().waiting.load() < kWaitingMax && PeerOwner(client) == ::getuid();
+}
 
 void StopServing()
 {
@@ -334,6 +425,7 @@ quint16 Open()
     State& s = Shared();
     QMutexLocker l(&s.lock);
     if (s.listener >= 0) return s.port;
+    s.failed = true;  // until a port is had
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return 0;
     sockaddr_in address{};
@@ -348,7 +440,15 @@ quint16 Open()
     }
     s.listener = fd;
     s.port = ntohs(address.sin_port);
+    s.failed = false;
     return s.port;
+}
+
+bool Failed()
+{
+    State& s = Shared();
+    QMutexLocker l(&s.lock);
+    return s.failed;
 }
 
 quint16 Port()
@@ -368,7 +468,14 @@ void Serve()
         QTcpServer server;
         if (!server.setSocketDescriptor(fd)) return;
         QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {
-            while (QTcpSocket* client = server.nextPendingConnection()) new Tunnel(client, &server);
+            while (QTcpSocket* client = server.nextPendingConnection()) {
+                if (Admits(*client)) {
+                    new Tunnel(client, &server);
+                } else {
+                    client->abort();
+                    delete client;
+                }
+            }
         });
         QEventLoop loop;  // until the thread is told to quit
         loop.exec();
@@ -403,5 +510,48 @@ bool Allows(const QString& host, quint16 port)
     State& s = Shared();
     QMutexLocker l(&s.lock);
     return s.allowed.contains(Key(host, port));
+}
+
+int Waiting() { return Shared().waiting.load(); }
+
+void SetHandshakeTime(int ms) { Shared().handshakeMs = ms > 0 ? ms : kHandshakeMs; }
+
+std::optional<uint> ConnectionOwner(QByteArrayView line, const QHostAddress& from, quint16 fromPort,
+                                    const QHostAddress& to, quint16 toPort)
+{
+    // "sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid …"
+    QByteArrayView fields[8];
+    int count = 0;
+    for (qsizetype i = 0; i < line.size() && count < 8;) {
+        if (line[i] == ' ' || line[i] == '\t' || line[i] == '\n') {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\n') ++end;
+        fields[count++] = line.sliced(i, end - i);
+        i = end;
+    }
+    if (count < 8 || !fields[0].endsWith(':')) return std::nullopt;
+    constexpr QByteArrayView kEstablished("01");
+    if (fields[3] != kEstablished) return std::nullopt;
+    QHostAddress local;
+    QHostAddress remote;
+    quint16 localPort = 0;
+    quint16 remotePort = 0;
+    if (!ParseEndpoint(fields[1], &local, &localPort) || !ParseEndpoint(fields[2], &remote, &remotePort))
+        return std::nullopt;
+    if (localPort != fromPort || remotePort != toPort || !local.isEqual(from, QHostAddress::ConvertV4MappedToIPv4) ||
+        !remote.isEqual(to, QHostAddress::ConvertV4MappedToIPv4))
+        return std::nullopt;
+    const QByteArrayView uid = fields[7];
+    if (uid.isEmpty() || uid.size() > 10) return std::nullopt;
+    quint64 value = 0;
+    for (const char c : uid) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + quint64(c - '0');
+    }
+    if (value > 0xFFFFFFFFu) return std::nullopt;
+    return uint(value);
 }
 }  // namespace PageRelay

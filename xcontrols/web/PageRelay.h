@@ -9,9 +9,15 @@
 // Through a proxy the engine sends WebRTC no UDP at all.
 //
 // The relay serves all page windows of the process alike: a page may reach
-// the server of another open window over TCP, but no other host.
+// the server of another open window over TCP, but no other host. It serves
+// only connections made by the program's own user: another account on the
+// machine reaches nothing through it.
+#include <QByteArrayView>
 #include <QString>
 #include <QUrl>
+#include <optional>
+
+class QHostAddress;
 
 namespace PageRelay {
 // Takes the relay's port on 127.0.0.1 (once per process; later calls answer
@@ -20,6 +26,10 @@ namespace PageRelay {
 quint16 Open();
 // The port Open took; 0 before.
 quint16 Port();
+// Whether Open was asked and could take no port. The pages then get no
+// network at all: the engine is pointed at a proxy nobody serves, and the
+// guarded pages refuse every request but their own scheme's and data URLs.
+bool Failed();
 // Starts serving on a thread of its own, once, after the application exists;
 // nothing without Open. It stops when the application goes.
 void Serve();
@@ -31,4 +41,20 @@ void Forget(const QUrl& origin);
 // Whether the relay lets a connection to host (a name or an address, any
 // case) and port through.
 bool Allows(const QString& host, quint16 port);
+
+// The connections that have not finished their handshake yet: at most
+// kWaitingMax; one more is closed as it comes. One that has not named its
+// destination within the handshake time is closed too.
+constexpr int kWaitingMax = 64;
+int Waiting();
+// The handshake time for connections accepted from now on (5 s unless a test
+// changes it); 0 or less sets it back.
+void SetHandshakeTime(int ms);
+
+// One line of /proc/net/tcp or /proc/net/tcp6: the owner's uid when the line
+// is an established socket whose own end is from:fromPort and whose peer is
+// to:toPort (IPv4 addresses match their IPv4-mapped IPv6 form); nullopt for
+// any other socket, another state, or a line that is not one.
+std::optional<uint> ConnectionOwner(QByteArrayView line, const QHostAddress& from, quint16 fromPort,
+                                    const QHostAddress& to, quint16 toPort);
 }  // namespace PageRelay

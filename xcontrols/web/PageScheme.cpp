@@ -179,8 +179,14 @@ void AddEngineSwitches()
     if (const quint16 port = PageRelay::Open()) {
         flags << "--proxy-server=socks5://127.0.0.1:" + QByteArray::number(port) << "--proxy-bypass-list=<-loopback>";
     } else {
-        // No proxy then: the pages still load, and the loss is said.
-        std::fputs("QUOR: no local port for the pages' relay; pages reach the network directly\n", stderr);
+        // Without the relay the pages get no network rather than a direct one:
+        // the engine is pointed at a proxy on port 1 of loopback, which only a
+        // privileged program may serve, so each of its connections fails (a
+        // fixed proxy is never bypassed for a direct connection), and the
+        // guarded pages refuse every request to a server as well.
+        flags << "--proxy-server=socks5://127.0.0.1:1"
+              << "--proxy-bypass-list=<-loopback>";
+        std::fputs("QUOR: no local port for the pages' relay; web pages are shown without network access\n", stderr);
     }
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.join(' '));
 }

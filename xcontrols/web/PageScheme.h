@@ -15,7 +15,8 @@ class QWebEngineProfile;
 // accepts schemes only then, and the way pages are drawn (in software here)
 // is chosen before the application exists. It registers "quor-page" and
 // "app", sends every connection of the engine through the pages' relay
-// (PageRelay), switches WebRTC's UDP off and, run as root (where the engine's
+// (PageRelay; without its port the pages get no network at all), switches
+// WebRTC's UDP off and, run as root (where the engine's
 // sandbox cannot start), turns the sandbox off and says so once on stderr.
 void WebBridgeEarlyInit();
 

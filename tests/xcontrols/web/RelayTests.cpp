@@ -1,14 +1,26 @@
 // The relay every connection of the pages goes through: it speaks SOCKS5 to
 // the engine and connects only to the servers the page windows name, and a
 // page that tries to open a connection elsewhere (a preconnection, WebRTC's
-// TCP) reaches nothing.
+// TCP) reaches nothing. It serves only the program's own user, and a flood
+// of connections that never speak holds none of the program's descriptors for
+// long. Without its port the pages get no network at all.
 #include "tests/xcontrols/web/WebTestSupport.h"
 #include "xcontrols/web/PageRelay.h"
+#include <QCoreApplication>
 #include <QHostAddress>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QtEndian>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -275,6 +287,169 @@ TEST_F(RelayTest, AServerConnectionEndedBeforeAnythingPassedIsMadeAgainOnce)
     }
 }
 
+// The socket table of the kernel, a line at a time: only an established
+// socket from the client's end to the relay's names the client's owner.
+TEST(RelayPeer, TheOwnerIsReadFromTheClientsOwnSocketLine)
+{
+    if (Q_BYTE_ORDER != Q_LITTLE_ENDIAN) GTEST_SKIP() << "the lines are written as a little-endian kernel prints them";
+    const QHostAddress loopback(QHostAddress::LocalHost);
+    const QHostAddress loopback6(QHostAddress::LocalHostIPv6);
+    // The client's end 127.0.0.1:54321 (D431), the relay's 127.0.0.1:40000 (9C40).
+    const QByteArray tail =
+        " 00000000:00000000 00:00000000 00000000  1000        0 123456 1 0000000000000000 20 4 30 10 -1\n";
+    const struct {
+        const char* what;
+        QByteArray line;
+        QHostAddress from;
+        std::optional<uint> owner;
+    } cases[] = {
+        {"IPv4", "   5: 0100007F:D431 0100007F:9C40 01" + tail, loopback, 1000u},
+        {"another user's", "   5: 0100007F:D431 0100007F:9C40 01 00000000:00000000 00:00000000 00000000 65534 0 9 1\n",
+         loopback, 65534u},
+        {"the largest uid", "   5: 0100007F:D431 0100007F:9C40 01 0:0 0:0 0 4294967295 0 9\n", loopback, 4294967295u},
+        {"lower-case digits", "   5: 0100007f:d431 0100007f:9c40 01" + tail, loopback, 1000u},
+        {"IPv6", "   0: 00000000000000000000000001000000:D431 00000000000000000000000001000000:9C40 01" + tail,
+         loopback6, 1000u},
+        {"IPv4-mapped in tcp6",
+         "   0: 0000000000000000FFFF00000100007F:D431 0000000000000000FFFF00000100007F:9C40 01" + tail, loopback,
+         1000u},
+        {"the relay's own end of it", "   6: 0100007F:9C40 0100007F:D431 01" + tail, loopback, std::nullopt},
+        {"another client port", "   5: 0100007F:D432 0100007F:9C40 01" + tail, loopback, std::nullopt},
+        {"to another port", "   5: 0100007F:D431 0100007F:9C41 01" + tail, loopback, std::nullopt},
+        {"from another address", "   5: 0200007F:D431 0100007F:9C40 01" + tail, loopback, std::nullopt},
+        {"IPv6 that is not the mapped address",
+         "   0: 00000000000000000000000001000000:D431 "
+         "00000000000000000000000001000000:9C40 01" +
+             tail,
+         loopback, std::nullopt},
+        {"listening", "   0: 0100007F:D431 0100007F:9C40 0A" + tail, loopback, std::nullopt},
+        {"closing", "   5: 0100007F:D431 0100007F:9C40 08" + tail, loopback, std::nullopt},
+        {"the heading",
+         "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  "
+         "timeout inode\n",
+         loopback, std::nullopt},
+        {"empty", "", loopback, std::nullopt},
+        {"cut short", "   5: 0100007F:D431 0100007F:9C40 01 00000000:00000000", loopback, std::nullopt},
+        {"no slot", "0100007F:D431 0100007F:9C40 01" + tail, loopback, std::nullopt},
+        {"not hexadecimal", "   5: 0100007G:D431 0100007F:9C40 01" + tail, loopback, std::nullopt},
+        {"an address too short", "   5: 100007F:D431 0100007F:9C40 01" + tail, loopback, std::nullopt},
+        {"a port too long", "   5: 0100007F:0D431 0100007F:9C40 01" + tail, loopback, std::nullopt},
+        {"no port", "   5: 0100007F 0100007F:9C40 01" + tail, loopback, std::nullopt},
+        {"a signed uid", "   5: 0100007F:D431 0100007F:9C40 01 0:0 0:0 0 -1 0 9\n", loopback, std::nullopt},
+        {"a uid too large", "   5: 0100007F:D431 0100007F:9C40 01 0:0 0:0 0 4294967296 0 9\n", loopback, std::nullopt},
+        {"a uid with letters", "   5: 0100007F:D431 0100007F:9C40 01 0:0 0:0 0 10x0 0 9\n", loopback, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QHostAddress to = c.from.protocol() == QAbstractSocket::IPv6Protocol ? loopback6 : loopback;
+        EXPECT_EQ(PageRelay::ConnectionOwner(c.line, c.from, 54321, to, 40000), c.owner) << c.line.constData();
+    }
+}
+
+// A client of the relay in a child process, of uid when given: sends the
+// greeting and reports what came. What the child does is only system calls.
+enum class Greeted { Answered = 0, ClosedUnanswered = 1, NoAnswerInTime = 2, NotStarted = 3 };
+
+Greeted GreetFromChild(std::optional<uid_t> uid)
+{
+    const quint16 port = PageRelay::Port();
+    const pid_t child = ::fork();
+    if (child < 0) return Greeted::NotStarted;
+    if (child == 0) {
+        // The socket is its creator's: the user is changed before it is made.
+        if (uid && (::setgid(*uid) != 0 || ::setuid(*uid) != 0)) ::_exit(int(Greeted::NotStarted));
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        timeval wait{10, 0};
+        if (fd < 0 || ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait)) != 0 ||
+            ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+            ::_exit(int(Greeted::NotStarted));
+        ssize_t sent = ::write(fd, "\x05\x01\x00", 3);
+        (void)sent;
+        char answer[2];
+        const ssize_t got = ::read(fd, answer, sizeof(answer));
+        if (got > 0) ::_exit(int(Greeted::Answered));
+        ::_exit(int(got < 0 && errno == EAGAIN ? Greeted::NoAnswerInTime : Greeted::ClosedUnanswered));
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    return WIFEXITED(status) ? Greeted(WEXITSTATUS(status)) : Greeted::NotStarted;
+}
+
+TEST_F(RelayTest, OnlyTheProgramsOwnUserIsServed)
+{
+    const struct {
+        const char* what;
+        std::optional<uid_t> uid;
+        Greeted greeted;
+    } cases[] = {
+        {"the program's user", std::nullopt, Greeted::Answered},
+        {"another account", uid_t(65534), Greeted::ClosedUnanswered},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.uid && ::geteuid() != 0) {
+            std::printf("skipped \"%s\": only root can be another user\n", c.what);
+            continue;
+        }
+        EXPECT_EQ(int(GreetFromChild(c.uid)), int(c.greeted));
+    }
+    EXPECT_TRUE(WaitFor([] { return PageRelay::Waiting() == 0; }));
+}
+
+// Connections that never speak: those over the cap are closed as they come,
+// the rest when their handshake time runs out; a client that speaks is then
+// served again.
+TEST_F(RelayTest, AFloodOfSilentConnectionsIsDropped)
+{
+    Target server;
+    Allow(server.Origin());
+    const auto open = [](int n) {
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        for (int i = 0; i < n; ++i) {
+            sockets.push_back(std::make_unique<QTcpSocket>());
+            sockets.back()->connectToHost(QHostAddress::LocalHost, PageRelay::Port());
+        }
+        return sockets;
+    };
+    const auto closed = [](const std::vector<std::unique_ptr<QTcpSocket>>& sockets) {
+        int n = 0;
+        for (const auto& socket : sockets) n += socket->state() == QAbstractSocket::UnconnectedState;
+        return n;
+    };
+
+    // Held long enough that only the cap can close them.
+    PageRelay::SetHandshakeTime(60000);
+    constexpr int kOver = 40;
+    std::vector<std::unique_ptr<QTcpSocket>> flood = open(PageRelay::kWaitingMax + kOver);
+    EXPECT_TRUE(WaitFor([&] { return closed(flood) >= kOver && PageRelay::Waiting() == PageRelay::kWaitingMax; }))
+        << closed(flood) << " closed, " << PageRelay::Waiting() << " waiting";
+    Spin(100);
+    EXPECT_EQ(closed(flood), kOver);
+    EXPECT_EQ(PageRelay::Waiting(), PageRelay::kWaitingMax);
+    // Connections the clients end leave their place.
+    flood.clear();
+    EXPECT_TRUE(WaitFor([] { return PageRelay::Waiting() == 0; })) << PageRelay::Waiting() << " waiting";
+
+    PageRelay::SetHandshakeTime(300);
+    flood = open(20);
+    Socks half;
+    ASSERT_TRUE(half.Connect());
+    half.Send(QByteArray("\x05\x01", 2));  // a greeting that never ends
+    EXPECT_TRUE(WaitFor([&] { return closed(flood) == 20; })) << closed(flood) << " closed";
+    EXPECT_TRUE(half.Closed());
+    EXPECT_TRUE(WaitFor([] { return PageRelay::Waiting() == 0; })) << PageRelay::Waiting() << " waiting";
+    PageRelay::SetHandshakeTime(0);
+
+    Socks client;
+    ASSERT_TRUE(client.Connect());
+    client.Send(kGreeting + ConnectByAddress(server.serverPort()) + "ping");
+    EXPECT_EQ(client.Read(16), QByteArray("\x05\x00\x05\x00\x00\x01\x00\x00\x00\x00\x00\x00ping", 16));
+}
+
 // A page's own server loads through the relay; a connection the page opens
 // to another port (a preconnection, WebRTC's TCP to a TURN server) is never made.
 TEST_F(PageTest, APageConnectsToItsServerAndNowhereElse)
@@ -291,6 +466,40 @@ TEST_F(PageTest, APageConnectsToItsServerAndNowhereElse)
     EXPECT_EQ(Eval(QStringLiteral("document.getElementById('p').textContent")).toString(), QStringLiteral("own page"));
     Spin(1500);
     EXPECT_EQ(elsewhere.connections, 0);
+}
+
+// The program started without a port for the relay: its page reaches no server,
+// its own window's neither, and the user is told once; with the relay the same
+// page reaches its server (the program in tests/bin/web_root_start).
+TEST(RelayPort, WithoutItThePagesGetNoNetwork)
+{
+    const struct {
+        const char* what;
+        QStringList arguments;
+        bool reached;
+    } cases[] = {
+        {"with the relay", {}, true},
+        {"no port for the relay", {QStringLiteral("--no-relay-port")}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LocalHttpServer server;
+        QProcess start;
+        start.start(QCoreApplication::applicationDirPath() + QStringLiteral("/web_root_start"),
+                    c.arguments + QStringList{QStringLiteral("--fetch"), QString::number(server.serverPort())});
+        ASSERT_TRUE(WaitFor([&] { return start.state() == QProcess::NotRunning; }, 90000));
+        const QString out = QString::fromUtf8(start.readAllStandardOutput());
+        const QString err = QString::fromUtf8(start.readAllStandardError());
+        EXPECT_EQ(start.exitCode(), 0) << err.toStdString();
+        EXPECT_TRUE(out.contains(c.reached ? QStringLiteral("fetch:reached") : QStringLiteral("fetch:failed")))
+            << out.toStdString();
+        EXPECT_EQ(server.requested.contains(QStringLiteral("/fetched")), c.reached)
+            << server.requested.join(u' ').toStdString();
+        EXPECT_EQ(server.requested.contains(QStringLiteral("/picture")), c.reached)
+            << server.requested.join(u' ').toStdString();
+        EXPECT_EQ(out.count(QStringLiteral("told:")), c.reached ? 0 : 1) << out.toStdString();
+        EXPECT_EQ(err.count(QStringLiteral("without network access")), c.reached ? 0 : 1) << err.toStdString();
+    }
 }
 
 }  // namespace
