@@ -354,4 +354,26 @@ TEST(QuorProcess, TermAndHangUpEndInTheProgramsOwnOrderWithoutWaitingForAnAnswer
         EXPECT_TRUE(Profile(program).contains(QStringLiteral("[CommandBars]"))) << Profile(program).toStdString();
     }
 }
+TEST(QuorProcess, TermWhileABoxRunsItsOwnLoopCancelsTheBoxAndEndsInOrder)
+{
+    Program program;
+    program.Install({"Main", "Communicator", "Grid", "Tree"});
+    // The crash notice: a real box (no responder), shown before the first connection window.
+    program.env.remove(QStringLiteral("QUOR_MODAL_LOG"));
+    program.env.insert(QStringLiteral("QUOR_FIXTURE_WATCH_MODAL"), QStringLiteral("1"));
+    const QString crash = program.env.value(QStringLiteral("XDG_STATE_HOME")) + QStringLiteral("/QUOR/crash");
+    ASSERT_TRUE(QDir().mkpath(crash));
+    QFile(crash + QStringLiteral("/crash-20261214-120000-4242.txt")).open(QIODevice::WriteOnly);
+    QProcess* p = program.Start({});
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(program.WaitFor(p, QStringLiteral("modal QUOR")));
+    ASSERT_EQ(::kill(pid_t(p->processId()), SIGTERM), 0);
+    ASSERT_TRUE(p->waitForFinished(30000));
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0);
+    const QStringList events = program.Events(p);
+    ASSERT_GE(events.size(), kExitOrder.size());
+    EXPECT_EQ(events.mid(events.size() - kExitOrder.size()), kExitOrder) << events.join(u',').toStdString();
+    EXPECT_TRUE(Profile(program).contains(QStringLiteral("[CommandBars]")));
+}
 }  // namespace
