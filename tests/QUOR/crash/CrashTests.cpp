@@ -59,8 +59,12 @@ protected:
         }
         env.push_back("XDG_STATE_HOME=" + (stateHome.isNull() ? state : stateHome).toStdString());
         env.push_back("HOME=" + dir.path().toStdString());
-        // The sanitizers leave the crash signals to the program's own handler.
-        const std::string off = "handle_segv=0:handle_sigbus=0:handle_abort=0:handle_sigill=0:handle_sigfpe=0";
+        // The sanitizers leave the crash signals to the program's own handler, and give no
+        // thread a signal stack of their own: as in a build without them, a thread has one only
+        // when the program gives it one.
+        const std::string off =
+            "handle_segv=0:handle_sigbus=0:handle_abort=0:handle_sigill=0:handle_sigfpe=0:"
+            "use_sigaltstack=0";
         env.push_back("ASAN_OPTIONS=" + off + ":detect_leaks=0");
         env.push_back("UBSAN_OPTIONS=" + off);
         std::vector<char*> envp;
