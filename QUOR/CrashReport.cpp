@@ -22,7 +22,12 @@
 namespace {
 const char kVersion[] = "2.1760";
 constexpr long kBuild = 1760;
-constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
+// Every signal whose default action ends the process with a core: the faults, abort(), the
+// breakpoint trap the web engine's fatal checks end with, and a system call a filter refused.
+constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
+
+// The kernel's code of a SIGSYS from a seccomp filter (the C library's headers do not name it).
+constexpr int kSysSeccomp = 1;
 
 bool g_installed = false;
 std::atomic<int> g_ran{0};  // the first crashing thread takes it
@@ -141,6 +146,8 @@ const char* SignalName(int signal)
     case SIGILL: return "SIGILL";
     case SIGFPE: return "SIGFPE";
     case SIGABRT: return "SIGABRT";
+    case SIGTRAP: return "SIGTRAP";
+    case SIGSYS: return "SIGSYS";
     default: return "an unknown signal";
     }
 }
@@ -153,6 +160,8 @@ const char* SignalText(int signal)
     case SIGILL: return "an Illegal Instruction";
     case SIGFPE: return "an Arithmetic Exception";
     case SIGABRT: return "an Abort";
+    case SIGTRAP: return "a Breakpoint";
+    case SIGSYS: return "a Bad System Call";
     default: return "an Unknown signal";
     }
 }
@@ -200,6 +209,17 @@ const char* CodeText(int signal, int code)
         {FPE_FLTSUB, "FPE_FLTSUB (subscript out of range)"},
     };
     // clang-format on
+    // clang-format off
+    static const Name trap[] = {
+        {TRAP_BRKPT, "TRAP_BRKPT (process breakpoint)"},
+        {TRAP_TRACE, "TRAP_TRACE (process trace trap)"},
+    };
+    // clang-format on
+    // clang-format off
+    static const Name sys[] = {
+        {kSysSeccomp, "SYS_SECCOMP (system call refused by a filter)"},
+    };
+    // clang-format on
     auto find = [code](const Name* table, size_t n) -> const char* {
         for (size_t i = 0; i < n; ++i)
             if (table[i].value == code) return table[i].text;
@@ -216,6 +236,8 @@ const char* CodeText(int signal, int code)
     case SIGBUS: t = find(bus, sizeof bus / sizeof *bus); break;
     case SIGILL: t = find(ill, sizeof ill / sizeof *ill); break;
     case SIGFPE: t = find(fpe, sizeof fpe / sizeof *fpe); break;
+    case SIGTRAP: t = find(trap, sizeof trap / sizeof *trap); break;
+    case SIGSYS: t = find(sys, sizeof sys / sizeof *sys); break;
     default: break;
     }
     return t ? t : "unknown code";
@@ -223,6 +245,9 @@ const char* CodeText(int signal, int code)
 
 // Whether the kernel made the signal from a fault (then si_addr means something).
 bool FromFault(int signal, int code) { return code > 0 && code != SI_KERNEL && signal != SIGABRT; }
+
+// Whether another process or the process itself sent it (kill, raise, sigqueue): codes up to 0.
+bool Sent(int code) { return code <= 0; }
 
 uint64_t InstructionPointer(const void* context)
 {
@@ -544,13 +569,19 @@ void WriteReport(Report& r, const char* fileName, int signal, const siginfo_t* i
     else
         r.Put("Operating system: unknown.\n");
 
-    if (info && FromFault(signal, code)) {
+    if (info && signal == SIGSYS && FromFault(signal, code)) {
+        r.Put("System call ")
+            .Dec(info->si_syscall)
+            .Put(" at ")
+            .Hex(uint64_t(reinterpret_cast<uintptr_t>(info->si_call_addr)))
+            .Put(".\n");
+    } else if (info && FromFault(signal, code)) {
         const uint64_t address = uint64_t(reinterpret_cast<uintptr_t>(info->si_addr));
         if (const char* kind = AccessKind(signal, context))
             r.Put(kind).Put(" location ").Hex(address).Put(" caused a segmentation fault.\n");
         else
             r.Put("Fault address: ").Hex(address).Put(".\n");
-    } else if (info) {
+    } else if (info && Sent(code)) {
         r.Put("Sent by process ").Dec(info->si_pid).Put(", user ").Dec(info->si_uid).Put(".\n");
     }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The crash report: when the program dies of SIGSEGV, SIGBUS, SIGILL, SIGFPE or
-// SIGABRT, a plain-text report for the user (and for whoever the user chooses to
+// The crash report: when the program dies of SIGSEGV, SIGBUS, SIGILL, SIGFPE,
+// SIGABRT, SIGTRAP or SIGSYS, a plain-text report for the user (and for whoever the user chooses to
 // show it) is written into "$XDG_STATE_HOME/QUOR/crash/" (default
 // ~/.local/state), one line on stderr names it, and the signal is raised again
 // with its default action, so the system's core handling (systemd-coredump or
@@ -16,6 +16,8 @@ namespace CrashReport {
 // nothing): an alternate signal stack for this thread, and everything the
 // handler needs read now (program path and name, user, report folder), so the
 // handler itself makes only async-signal-safe calls and never allocates.
+// Threads the program starts take a stack of their own (bus/ThreadSignalStack.h),
+// so an overflow of their stack is reported too.
 void Install();
 bool Installed();
 

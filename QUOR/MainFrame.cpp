@@ -657,6 +657,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     }
     SaveBarState();
     event->accept();
+    emit closed();
 }
 
 bool CMainFrame::CloseSubWindows(bool childWindows)

@@ -152,6 +152,11 @@ public:
     QSystemTrayIcon* TrayIcon() const { return m_tray; }
     bool TrayIconShown() const;
     bool IsHiddenInTray() const { return m_hiddenInTray; }
+    // Back from the notification area, before a close that may ask the user.
+    void RestoreForQuestions()
+    {
+        if (m_hiddenInTray) RestoreFromTray();
+    }
     // What the icon hears. The desktop tells no mouse movement over an icon:
     // a single click stands for it (MouseMove), and it also brings a hidden
     // or minimised window back.
@@ -185,6 +190,9 @@ signals:
     // A timer tick while no connection window is open: the moment a pending
     // client update may be applied.
     void idleWithoutConnections();
+    // The window closed for good (every connection window closed, the bars saved): the
+    // program ends now.
+    void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -6,6 +6,7 @@
 #include "QUOR/HelpIndex.h"
 #include "QUOR/HelpWindow.h"
 #include "QUOR/CrashNotice.h"
+#include "QUOR/EndSignals.h"
 #include "QUOR/HostBus.h"
 #include "QUOR/MainFrame.h"
 #include "xcontrols/ModalSeam.h"
@@ -94,6 +95,7 @@ CQUORApp::CQUORApp() : ListenCom(QStringLiteral("System"))
 
 CQUORApp::~CQUORApp()
 {
+    EndSignals::Uninstall();
     delete m_mainFrame.data();
     UnloadModules();
     TempFolder::Clean();
@@ -132,6 +134,7 @@ bool CQUORApp::InitInstance(const QStringList& arguments)
 
     auto* frame = new CMainFrame(this);
     m_mainFrame = frame;
+    InstallEnds(frame);
     WatchForClientUpdate(frame);
     frame->show();
     AfterFirstShow(frame, [this] { FinishStart(); });

@@ -35,6 +35,20 @@ public:
     bool InitInstance(const QStringList& arguments);
     // End (after the event loop): "Exit" to Main; returns the exit code.
     int ExitInstance();
+    // The program ends only when the main window closes (Exit, its close button) or one of the
+    // ends below, never because some other window closed last (ProgramEnd.cpp).
+    // The end with nobody to ask: SIGTERM or SIGHUP, or a session manager that lets no program
+    // ask. Once the event loop is back at its own level (dialogs and boxes open now are
+    // cancelled), every question is answered so that nothing the user has not confirmed is
+    // written and nobody is waited for, and the main window closes as on Exit: editors give
+    // their documents back, each connection logs out, the settings are written. why goes to
+    // stderr.
+    void EndUnattended(const QString& why);
+    // The desktop's session manager before it logs the user out: with leave to ask, unsaved
+    // editors are asked about as on Exit (false: the user kept the program, the log-out is
+    // cancelled); without it, EndUnattended.
+    bool EndForSessionLogout(bool mayAsk);
+    bool Ending() const { return m_ending; }
     int ExitCode() const { return m_exitCode; }
 
     // Start steps.
@@ -141,4 +155,8 @@ private:
     int m_exitCode = 0;
     std::function<void(int)> m_updateStepHook;
     bool WaitForMain();
+    // The program's own ends (ProgramEnd.cpp).
+    void InstallEnds(CMainFrame* frame);
+    void ContinueUnattendedEnd();
+    bool m_ending = false;
 };

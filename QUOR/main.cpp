@@ -49,6 +49,9 @@ int main(int argc, char** argv)
     // application exists.
     WebBridgeEarlyInit();
     QApplication app(argc, argv);
+    // The program ends through its own order (CQUORApp), never because a box closed last while
+    // the main window is hidden in the notification area.
+    QApplication::setQuitOnLastWindowClosed(false);
     // The desktop matches the windows to quor.desktop (name and icon).
     QGuiApplication::setDesktopFileName(QStringLiteral("quor"));
     QApplication::setWindowIcon(CMainFrame::AppIcon());

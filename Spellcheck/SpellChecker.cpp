@@ -1,4 +1,5 @@
 #include "Spellcheck/SpellChecker.h"
+#include "bus/ThreadSignalStack.h"
 #include "Spellcheck/SpellWords.h"
 #include <QStandardPaths>
 
@@ -26,7 +27,10 @@ void SpellChecker::StartLoading()
     std::lock_guard lock(m_lock);
     if (m_started) return;
     m_started = true;
-    m_loader = std::thread([this] { Load(); });
+    m_loader = std::thread([this] {
+        const ThreadSignalStack signalStack;
+        Load();
+    });
 }
 
 void SpellChecker::Load()

@@ -1,4 +1,5 @@
 #include "communicator/CommGui.h"
+#include "bus/ThreadSignalStack.h"
 #include "bus/ServerWait.h"
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -268,7 +269,10 @@ public:
             if (!idle) {
                 m_threads.push_back(std::make_unique<Thread>());
                 idle = m_threads.back().get();
-                idle->thread = std::thread([this, idle] { Serve(*idle); });
+                idle->thread = std::thread([this, idle] {
+                    const ThreadSignalStack signalStack;
+                    Serve(*idle);
+                });
             }
             idle->busy = true;
             idle->job = &job;

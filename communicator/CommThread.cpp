@@ -1,4 +1,5 @@
 #include "communicator/CommThread.h"
+#include "bus/ThreadSignalStack.h"
 #include <QtGlobal>
 #include <atomic>
 
@@ -38,6 +39,7 @@ bool CommThread::Start(Body body)
     auto state = std::make_shared<Control::State>();
     m_state = state;
     m_thread = std::thread([state, body = std::move(body)] {
+        const ThreadSignalStack signalStack;
         body(Control(state));
         std::lock_guard l(state->lock);
         state->ended = true;

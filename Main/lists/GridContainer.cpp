@@ -1,4 +1,5 @@
 #include "Main/lists/GridContainer.h"
+#include "bus/ThreadSignalStack.h"
 #include "Main/model/DateTimeFormat.h"
 #include "Main/model/lists/ReplyRows.h"
 #include "Main/ErrorBox.h"
@@ -559,6 +560,7 @@ void CGridContainer::StartReadThread(const GridRequest& request)
     w.owner = ownHandle;
     Worker* self = &w;
     w.thread = std::thread([request, self] {
+        const ThreadSignalStack signalStack;
         ReadThread(request);
         WorkerTable& table = Workers();
         std::lock_guard done(table.lock);

@@ -470,6 +470,80 @@ TEST_F(MainWindowTest, ClosingAsksTheEditorsFirstAndStopsAtTheFirstWindowThatSta
     }
 }
 
+TEST_F(MainWindowTest, BeforeTheDesktopLogsOutUnsavedEditorsAreAskedWhenTheSessionLetsTheProgramAsk)
+{
+    struct Case {
+        const char* what;
+        bool mayAsk;
+        bool hiddenInTray;
+        int userAnswer;     // what the person at the screen answers
+        int answerHeard;    // what the editor was told
+        bool logoutGoesOn;  // false: the program stays and the log-out is cancelled
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"asked, the user cancels", true, false, IDCANCEL, IDCANCEL, false},
+        {"asked, the user says no", true, false, IDNO, IDNO, true},
+        {"asked from the notification area", true, true, IDYES, IDYES, true},
+        // Nobody may be asked: the question is answered No, whatever a person would say.
+        {"no leave to ask", false, false, IDCANCEL, IDNO, true},
+    };
+    // clang-format on
+    // The unattended end stays under way: its row is the last.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<QSettings>(CQUORApp::NewProfile())->clear();
+        CMainFrame* frame = Frame();
+        if (c.hiddenInTray) {
+            frame->SetSystemTrayAvailable(true);
+            std::unique_ptr<QSettings>(CQUORApp::NewProfile())->setValue(QStringLiteral("local/minimize"), "on");
+        }
+        frame->show();
+        if (c.hiddenInTray) {
+            frame->setWindowState(Qt::WindowMinimized);
+            ASSERT_TRUE(frame->IsHiddenInTray());
+        }
+        QPointer<TestWindow> connection = Open(QStringLiteral("connection"));
+        auto* editor = new TestWindow;
+        editor->setObjectName(QStringLiteral("editor"));
+        editor->askOnClose = true;
+        ASSERT_TRUE(frame->AddChildWindow(editor));
+        QPointer<TestWindow> editorAlive = editor;
+        TestWindow::closeAsked.clear();
+        TestWindow::answers.clear();
+        bool frameVisibleWhenAsked = false;
+        ModalSeam::SetResponder([&](ModalRequest&) {
+            frameVisibleWhenAsked = frame->isVisible();
+            return c.userAnswer;
+        });
+
+        EXPECT_EQ(app->EndForSessionLogout(c.mayAsk), c.logoutGoesOn);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(app->Ending(), !c.mayAsk);
+        EXPECT_EQ(TestWindow::closeAsked.value(0), QStringLiteral("editor"));
+        EXPECT_EQ(TestWindow::answers, QList<int>{c.answerHeard});
+        if (c.mayAsk) {
+            EXPECT_TRUE(frameVisibleWhenAsked) << "a question is asked over the window";
+        }
+        const QList<ModalRequest> shown = ModalSeam::Shown();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].text, QStringLiteral("Save changes?"));
+        EXPECT_EQ(editorAlive.isNull(), c.logoutGoesOn);
+        EXPECT_EQ(connection.isNull(), c.logoutGoesOn) << "a connection logs out only after its editors";
+        EXPECT_EQ(
+            std::unique_ptr<QSettings>(CQUORApp::NewProfile())->childGroups().contains(QStringLiteral("CommandBars")),
+            c.logoutGoesOn);
+        if (!c.logoutGoesOn) {
+            EXPECT_TRUE(frame->isVisible());
+        }
+        ModalSeam::ClearShown();
+        ModalSeam::SetResponder([](ModalRequest&) { return int(IDOK); });
+        if (editorAlive) editorAlive->askOnClose = false;
+        app->SetMainFrame(nullptr);
+        delete frame;
+    }
+}
+
 TEST_F(MainWindowTest, TheBarLayoutIsSavedAtCloseAndRestoredByTheNextFrame)
 {
     CMainFrame* frame = Frame();

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <memory>
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -285,5 +286,94 @@ TEST(QuorProcess, AtTheNextStartTheProgramTellsOnceWhereTheCrashReportIs)
     ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
     EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("QUOR\t"))) << boxes[0].toStdString();
     EXPECT_TRUE(boxes[0].endsWith(QStringLiteral("\\n") + report)) << boxes[0].toStdString();
+}
+}  // namespace
+
+namespace {
+// The events of a shut-down in order, from "Exit" to Main on.
+const QStringList kExitOrder{
+    QStringLiteral("Exit Communicator"),
+    QStringLiteral("forward Exit Communicator 1"),
+    QStringLiteral("Exit Grid"),
+    QStringLiteral("forward Exit Grid 1"),
+    QStringLiteral("Exit Tree"),
+    QStringLiteral("forward Exit Tree 1"),
+    QStringLiteral("forward Exit System 0"),
+};
+
+QString Profile(const Program& program)
+{
+    QFile f(program.env.value(QStringLiteral("XDG_CONFIG_HOME")) + QStringLiteral("/QUOR Solutions/QUOR.conf"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+TEST(QuorProcess, ABoxWithoutParentClosingWhileTheMainWindowIsHiddenLeavesTheProgramRunning)
+{
+    Program program;
+    program.Install({"Main", "Communicator", "Grid", "Tree"});
+    program.env.insert(QStringLiteral("QUOR_FIXTURE_READY"), QStringLiteral("1"));
+    program.env.insert(QStringLiteral("QUOR_FIXTURE_LONE_BOX"), QStringLiteral("1"));
+    QProcess* p = program.Start({});
+    ASSERT_NE(p, nullptr);
+    // "ready" is logged a poll after the box closed, only if the program still runs then.
+    for (int i = 0; i < 1500 && p->state() == QProcess::Running && !program.Events(p).contains(QStringLiteral("ready"));
+         ++i)
+        p->waitForFinished(20);
+    const QStringList events = program.Events(p);
+    EXPECT_TRUE(events.contains(QStringLiteral("lone box closed"))) << events.join(u',').toStdString();
+    EXPECT_TRUE(events.contains(QStringLiteral("ready"))) << events.join(u',').toStdString();
+    EXPECT_EQ(p->state(), QProcess::Running);
+    EXPECT_FALSE(events.contains(QStringLiteral("forward Exit System 0")));
+    program.Quit();
+    p->waitForFinished(30000);
+    EXPECT_EQ(p->state(), QProcess::NotRunning);
+}
+
+TEST(QuorProcess, TermAndHangUpEndInTheProgramsOwnOrderWithoutWaitingForAnAnswer)
+{
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        Program program;
+        program.Install({"Main", "Communicator", "Grid", "Tree"});
+        program.env.insert(QStringLiteral("QUOR_FIXTURE_ASK_ON_CLOSE"), QStringLiteral("1"));
+        QProcess* p = program.Start({});
+        ASSERT_NE(p, nullptr);
+        ASSERT_TRUE(program.WaitFor(p, QStringLiteral("window")));
+        EXPECT_FALSE(Profile(program).contains(QStringLiteral("[CommandBars]")));
+        ASSERT_EQ(::kill(pid_t(p->processId()), signal), 0);
+        ASSERT_TRUE(p->waitForFinished(30000));
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0);
+        // The unsaved question answered No (nothing written unconfirmed), the window closed,
+        // then the modules told to end; the bars saved in the profile.
+        QStringList expected{QStringLiteral("Init"), QStringLiteral("GetRuntimeClass ChildFrame"),
+                             QStringLiteral("window"), QStringLiteral("asked 7"), QStringLiteral("window closed")};
+        expected << kExitOrder;
+        EXPECT_EQ(program.Events(p), expected);
+        EXPECT_EQ(HostTest::ReadLines(program.modalLog), QStringList{QStringLiteral("connection\tSave changes?")});
+        EXPECT_TRUE(Profile(program).contains(QStringLiteral("[CommandBars]"))) << Profile(program).toStdString();
+    }
+}
+TEST(QuorProcess, TermWhileABoxRunsItsOwnLoopCancelsTheBoxAndEndsInOrder)
+{
+    Program program;
+    program.Install({"Main", "Communicator", "Grid", "Tree"});
+    // The crash notice: a real box (no responder), shown before the first connection window.
+    program.env.remove(QStringLiteral("QUOR_MODAL_LOG"));
+    program.env.insert(QStringLiteral("QUOR_FIXTURE_WATCH_MODAL"), QStringLiteral("1"));
+    const QString crash = program.env.value(QStringLiteral("XDG_STATE_HOME")) + QStringLiteral("/QUOR/crash");
+    ASSERT_TRUE(QDir().mkpath(crash));
+    QFile(crash + QStringLiteral("/crash-20261214-120000-4242.txt")).open(QIODevice::WriteOnly);
+    QProcess* p = program.Start({});
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(program.WaitFor(p, QStringLiteral("modal QUOR")));
+    ASSERT_EQ(::kill(pid_t(p->processId()), SIGTERM), 0);
+    ASSERT_TRUE(p->waitForFinished(30000));
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0);
+    const QStringList events = program.Events(p);
+    ASSERT_GE(events.size(), kExitOrder.size());
+    EXPECT_EQ(events.mid(events.size() - kExitOrder.size()), kExitOrder) << events.join(u',').toStdString();
+    EXPECT_TRUE(Profile(program).contains(QStringLiteral("[CommandBars]")));
 }
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <QWidget>
+#include "xcontrols/ModalSeam.h"
 
 class TestWindow : public QWidget {
     Q_OBJECT
@@ -44,8 +45,11 @@ public:
     QList<QMenu*> menus;       // owned by the window
     bool takes = false;        // takes every link offered
     bool refuseClose = false;  // stays open when asked to close
-    QSet<int> passOn;          // commands left to the frame
-    QSet<int> disabled;        // commands its update switches off
+    // Asks "Save changes?" (yes, no, cancel) when asked to close, as an editor with unsaved
+    // edits does; Cancel keeps it open.
+    bool askOnClose = false;
+    QSet<int> passOn;    // commands left to the frame
+    QSet<int> disabled;  // commands its update switches off
     // Commands its update switches on (the document commands); the frame decides the rest.
     QSet<int> handles{HostCommand::DocumentInsert,
                       HostCommand::FolderInsert,
@@ -67,11 +71,20 @@ public:
     static inline QList<QPair<QString, QString>> offers;
     // Windows asked to close, by name, in order.
     static inline QStringList closeAsked;
+    // The answers to "Save changes?", in order.
+    static inline QList<int> answers;
 
 protected:
     void closeEvent(QCloseEvent* event) override
     {
         closeAsked << objectName();
+        if (askOnClose) {
+            answers << ModalSeam::MessageBox(this, QStringLiteral("Save changes?"), objectName(), MB_YESNOCANCEL);
+            if (answers.last() == IDCANCEL) {
+                event->ignore();
+                return;
+            }
+        }
         if (refuseClose)
             event->ignore();
         else

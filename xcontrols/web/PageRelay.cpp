@@ -1,4 +1,5 @@
 #include "xcontrols/web/PageRelay.h"
+#include "bus/ThreadSignalStack.h"
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QHash>
@@ -465,6 +466,7 @@ void Serve()
     if (s.listener < 0 || s.thread || !QCoreApplication::instance()) return;
     const int fd = s.listener;
     s.thread = QThread::create([fd] {
+        const ThreadSignalStack signalStack;
         QTcpServer server;
         if (!server.setSocketDescriptor(fd)) return;
         QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {

@@ -1,4 +1,5 @@
 #include "Main/frame/parts/PictureDownloads.h"
+#include "bus/ThreadSignalStack.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "bus/GridRecords.h"
 #include "Main/images/ModuleLock.h"
@@ -184,6 +185,7 @@ bool PictureDownloads::WaitForRunningWorkers(int milliseconds)
 void PictureDownloads::WorkerThread(std::shared_ptr<WorkerShared> shared, std::shared_ptr<std::atomic<bool>> done)
 {
     using namespace std::chrono_literals;
+    const ThreadSignalStack signalStack;
     while (shared->stop.load() == 0) {
         int served = 0;
         for (FileFetchQueue& queue : shared->queues) served += queue.ProcessOne();

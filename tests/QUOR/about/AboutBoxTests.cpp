@@ -1,6 +1,7 @@
 // The about box: the program's own page in a browser dialog, its version
 // text, the size the page asks for, its buttons, and a missing page.
 #include "QUOR/AboutBox.h"
+#include "tests/QUOR/about/StartSignals.h"
 #include "QUOR/HostBus.h"
 #include "QUOR/MainFrame.h"
 #include "QUOR/QUORApp.h"
@@ -170,6 +171,18 @@ TEST_F(AboutBoxTest, BeforeAnyConnectionTheVersionAloneAndThePageSizeCentred)
     const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
     EXPECT_LE((seen.centre - screenCentre).manhattanLength(), 2);
     EXPECT_TRUE(seen.error.isEmpty());
+}
+
+TEST_F(AboutBoxTest, TheWebEngineLeavesTheProgramsSignalHandlersInPlace)
+{
+    // The engine runs its browser side in this process: once it has shown a page, the crash
+    // report and the orderly end must still be the ones to take their signals.
+    WritePage(kPage);
+    Respond();
+    AboutBox box(0, folder);
+    EXPECT_EQ(box.DoModal(), IDOK);
+    ASSERT_TRUE(seen.ready);
+    EXPECT_EQ(SignalsTakenSinceStart(), std::vector<int>{});
 }
 
 TEST_F(AboutBoxTest, ThePageEndedMessageIsInTheChosenLanguage)

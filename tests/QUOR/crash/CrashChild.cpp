@@ -3,6 +3,8 @@
 // the crash it prints what the test checks against ("fault 0x…" for the
 // address it touches).
 #include "QUOR/CrashReport.h"
+#include "bus/ThreadSignalStack.h"
+#include <csignal>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -111,6 +113,24 @@ int main(int argc, char** argv)
         g_sink = Divide(7, g_sink);
     } else if (how == "ill") {
         __builtin_trap();
+    } else if (how == "trap") {
+        // What the web engine's fatal checks end with.
+#if defined(__x86_64__)
+        asm volatile("int3");
+#else
+        std::raise(SIGTRAP);
+#endif
+    } else if (how == "raise-trap") {
+        std::raise(SIGTRAP);
+    } else if (how == "sys") {
+        std::raise(SIGSYS);
+    } else if (how == "thread-recursion") {
+        // A worker started as the program starts its threads, overflowing its stack.
+        std::thread worker([] {
+            const ThreadSignalStack signalStack;
+            g_sink = ThreadSignalStack::Present() ? Recurse(0) : -1;
+        });
+        worker.join();
     } else if (how == "bus") {
         BusError();
     } else if (how == "large") {

@@ -2,6 +2,7 @@
 // quor_crash_child as a child process (the sanitizers' own signal handlers off
 // for it), lets it crash, and reads what it left in its private state folder.
 #include "QUOR/CrashReport.h"
+#include "bus/ThreadSignalStack.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -57,8 +59,12 @@ protected:
         }
         env.push_back("XDG_STATE_HOME=" + (stateHome.isNull() ? state : stateHome).toStdString());
         env.push_back("HOME=" + dir.path().toStdString());
-        // The sanitizers leave the crash signals to the program's own handler.
-        const std::string off = "handle_segv=0:handle_sigbus=0:handle_abort=0:handle_sigill=0:handle_sigfpe=0";
+        // The sanitizers leave the crash signals to the program's own handler, and give no
+        // thread a signal stack of their own: as in a build without them, a thread has one only
+        // when the program gives it one.
+        const std::string off =
+            "handle_segv=0:handle_sigbus=0:handle_abort=0:handle_sigill=0:handle_sigfpe=0:"
+            "use_sigaltstack=0";
         env.push_back("ASAN_OPTIONS=" + off + ":detect_leaks=0");
         env.push_back("UBSAN_OPTIONS=" + off);
         std::vector<char*> envp;
@@ -196,13 +202,20 @@ TEST_F(CrashTest, EachCrashSignalIsReportedWithItsCodeAndEndsTheProcessWithIt)
         const char* how;
         int signal;
         const char* text;
+        bool sent;  // raised by the process itself: the report names the sender
     };
     // clang-format off
     const Case cases[] = {
-        {"abort", SIGABRT, "caused an Abort (SIGABRT, SI_TKILL (sent by tkill or raise))"},
-        {"fpe", SIGFPE, "caused an Arithmetic Exception (SIGFPE, FPE_INTDIV (integer divide by zero))"},
-        {"ill", SIGILL, "caused an Illegal Instruction (SIGILL, ILL_ILLOPN (illegal operand))"},
-        {"bus", SIGBUS, "caused a Bus Error (SIGBUS, BUS_ADRERR (nonexistent physical address))"},
+        {"abort", SIGABRT, "caused an Abort (SIGABRT, SI_TKILL (sent by tkill or raise))", true},
+        {"fpe", SIGFPE, "caused an Arithmetic Exception (SIGFPE, FPE_INTDIV (integer divide by zero))", false},
+        {"ill", SIGILL, "caused an Illegal Instruction (SIGILL, ILL_ILLOPN (illegal operand))", false},
+        {"bus", SIGBUS, "caused a Bus Error (SIGBUS, BUS_ADRERR (nonexistent physical address))", false},
+        // The web engine's fatal checks end on a breakpoint instruction.
+#if defined(__x86_64__)
+        {"trap", SIGTRAP, "caused a Breakpoint (SIGTRAP, SI_KERNEL (sent by the kernel))", false},
+#endif
+        {"raise-trap", SIGTRAP, "caused a Breakpoint (SIGTRAP, SI_TKILL (sent by tkill or raise))", true},
+        {"sys", SIGSYS, "caused a Bad System Call (SIGSYS, SI_TKILL (sent by tkill or raise))", true},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -213,9 +226,14 @@ TEST_F(CrashTest, EachCrashSignalIsReportedWithItsCodeAndEndsTheProcessWithIt)
         const QString report = OnlyReport();
         EXPECT_TRUE(report.contains(QString::fromLatin1(c.text))) << report.left(300).toStdString();
         EXPECT_TRUE(report.endsWith(QStringLiteral("] =====\n")));
+        EXPECT_EQ(report.contains(QStringLiteral("Sent by process ")), c.sent) << report.left(900).toStdString();
         if (c.signal == SIGBUS) {
             EXPECT_TRUE(report.contains(QStringLiteral("Fault address: ") + FaultAddress(run)));
         }
+        // The one line on stderr names the signal.
+        EXPECT_TRUE(run.err.contains(QStringLiteral("quor_crash_child: %1; crash report written to ")
+                                         .arg(QString::fromLatin1(sigabbrev_np(c.signal)).prepend(u"SIG"))))
+            << run.err.toStdString();
     }
 }
 
@@ -226,6 +244,70 @@ TEST_F(CrashTest, DeepRecursionIsReportedFromTheAlternateStack)
     const QString report = OnlyReport();
     EXPECT_TRUE(report.contains(QStringLiteral("caused a Segmentation Fault"))) << report.left(300).toStdString();
     EXPECT_TRUE(report.endsWith(QStringLiteral("] =====\n")));
+}
+
+TEST_F(CrashTest, AWorkerThreadOverflowingItsStackIsReportedFromItsOwnSignalStack)
+{
+    const ChildRun run = Crash({"thread-recursion"});
+    EXPECT_EQ(run.signal, SIGSEGV) << run.out.toStdString() << run.err.toStdString();
+    const QString report = OnlyReport();
+    EXPECT_TRUE(report.contains(QStringLiteral("caused a Segmentation Fault"))) << report.left(300).toStdString();
+    EXPECT_TRUE(report.endsWith(QStringLiteral("] =====\n")));
+}
+
+TEST(ThreadSignalStack, AThreadHasItsOwnWhileTheObjectLivesAndNoneAfter)
+{
+    struct Seen {
+        bool before = true, during = false, after = true;
+    } seen;
+    std::thread([&seen] {
+        seen.before = ThreadSignalStack::Present();
+        {
+            const ThreadSignalStack stack;
+            seen.during = ThreadSignalStack::Present();
+            stack_t now{};
+            ::sigaltstack(nullptr, &now);
+            EXPECT_GE(now.ss_size, ThreadSignalStack::kSize);
+        }
+        seen.after = ThreadSignalStack::Present();
+    }).join();
+    // A sanitizer may give each thread a (smaller) stack of its own; none is this large.
+    EXPECT_FALSE(seen.before);
+    EXPECT_TRUE(seen.during);
+    EXPECT_FALSE(seen.after);
+}
+
+TEST(ThreadSignalStack, AStackAlreadyLargeEnoughIsKeptAndOneTooSmallComesBack)
+{
+    std::thread([] {
+        struct Case {
+            const char* name;
+            size_t size;
+            bool replaced;
+        };
+        const Case cases[] = {{"too small", 64 * 1024, true}, {"large enough", 512 * 1024, false}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::vector<char> own(c.size);
+            stack_t mine{};
+            mine.ss_sp = own.data();
+            mine.ss_size = own.size();
+            ASSERT_EQ(::sigaltstack(&mine, nullptr), 0);
+            {
+                const ThreadSignalStack stack;
+                stack_t now{};
+                ::sigaltstack(nullptr, &now);
+                EXPECT_EQ(now.ss_sp != own.data(), c.replaced);
+            }
+            stack_t back{};
+            ::sigaltstack(nullptr, &back);
+            EXPECT_EQ(back.ss_sp, own.data());
+            EXPECT_EQ(back.ss_size, own.size());
+            stack_t off{};
+            off.ss_flags = SS_DISABLE;
+            ::sigaltstack(&off, nullptr);
+        }
+    }).join();
 }
 
 TEST_F(CrashTest, TwoThreadsCrashingTogetherGiveOneReport)
