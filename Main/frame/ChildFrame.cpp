@@ -41,7 +41,7 @@ CChildFrame::CChildFrame(FrameHost* host)
       m_openInsert(m_services, m_view, m_documents, m_editors, m_properties, m_mediaBlocks, m_windowCommands),
       m_deletePublish(m_services, m_view, m_openInsert, m_editors),
       m_navigation(m_services, m_openInsert),
-      m_moveStatus(m_services, m_view, m_treeData, m_commands),
+      m_moveStatus(m_services, m_view, m_treeData),
       m_repository(m_services, m_view),
       m_copyPaste(m_services, m_view, m_documents, m_openInsert, m_clipboard),
       m_print(m_services, m_focus),

@@ -140,6 +140,9 @@ public:
     // A selection (forced or not) shown in the preview while the lower pane
     // holds it; forgotten otherwise.
     virtual void FollowSelection(bool force, const DocumentKey& document) = 0;
+    // The folders were read again: the list's header takes the shown
+    // folder's name as the tree has it now (a rename shows at once).
+    virtual void FoldersReread() = 0;
 
     virtual ~ListPanes() = default;
 };

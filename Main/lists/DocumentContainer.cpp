@@ -117,6 +117,11 @@ void CDocumentContainer::SetFolder(const DocumentKey& key, const XmlElement& fol
 int CDocumentContainer::Reload(int flag)
 {
     SetFolder(folderKey, XmlElement(folderElement), flag);
+    return AnnounceCurrentDocument();
+}
+
+int CDocumentContainer::AnnounceCurrentDocument()
+{
     DataStruct select = MakeCommand(u"SelectItem");
     select.handle = gridHandle;
     select.key = GetCurrentDocument();

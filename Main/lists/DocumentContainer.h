@@ -71,6 +71,9 @@ public:
     int OnBusCommand(BusHandle handle, const DataStruct* in, void* out) override;
 
 protected:
+    // "SelectItem" (forced) to the owner with the current document; the
+    // result of that send.
+    int AnnounceCurrentDocument();
     explicit CDocumentContainer(Kind kind, QWidget* parent = nullptr);
     // Makes the inner grid view of the module "Grid" (a child of this
     // window), takes its handle and makes this container its parent object.

@@ -447,6 +447,13 @@ void CGridContainer::KeepPlaceFor(const DocumentKey& key)
 
 void CGridContainer::ApplyPlace() { CDocumentContainer::SetPlace(std::exchange(m_place, GridPlace())); }
 
+int CGridContainer::Reload(int flag)
+{
+    SetFolder(folderKey, XmlElement(folderElement), flag);
+    if (m_loading || m_hasPending) return 1;
+    return AnnounceCurrentDocument();
+}
+
 void CGridContainer::SetFolder(const DocumentKey& key, const XmlElement& folder, int flag)
 {
     m_lastFlag = flag;

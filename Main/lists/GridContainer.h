@@ -75,6 +75,12 @@ public:
     GridPlace GetPlace() const override;
     int SetPlace(const GridPlace& place) override;
     void SetFolder(const DocumentKey& key, const XmlElement& folder, int flag) override;
+    // Rows on their way report the row the list stands on once they arrive
+    // (the place kept, or the row after a document that went): the current
+    // document is announced then, not also now, so that the preview and the
+    // document behind it are not read twice. A list filled at once announces
+    // it at once.
+    int Reload(int flag) override;
     virtual void Load(const DocumentKey& key, const XmlElement& folder, int reloadFlag, int writeFilterPage);
 
     // The data request of the current page; applied from the cache or sent.

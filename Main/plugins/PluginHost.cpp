@@ -200,12 +200,15 @@ PluginHost::Reply PluginHost::Ask(int index, const QString& command, const QStri
 
 int PluginHost::Answer(int pluginNumber, PluginDataStruct* in, PluginDataStruct* out) const
 {
-    // The caller learns what the window answered.
     return m_answer ? m_answer(pluginNumber, in, out) : 0;
 }
 
 extern "C" int ExecuteMasterCommand(int hostId, int pluginNumber, PluginDataStruct* in, PluginDataStruct* out)
 {
     const PluginHost* host = PluginHost::Find(hostId);
-    return host ? host->Answer(pluginNumber, in, out) : 0;
+    if (!host) return 0;
+    // Plug-ins read 0 as "the window is gone" and stop calling back; how the
+    // command itself went shows in the answer's text only.
+    host->Answer(pluginNumber, in, out);
+    return 1;
 }

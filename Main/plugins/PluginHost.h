@@ -70,7 +70,8 @@ public:
 
     // The host registered under hostId; null when none (its window is gone).
     static PluginHost* Find(int hostId);
-    // A plug-in's call back, handed to what answers them; 0 without an answer.
+    // A plug-in's call back, handed to what answers them: what it answered,
+    // 0 without an answer. ExecuteMasterCommand does not pass this on.
     int Answer(int pluginNumber, PluginDataStruct* in, PluginDataStruct* out) const;
 
 private:
@@ -97,7 +98,8 @@ private:
     CommandHandler m_answer;
 };
 
-// Main's function for the plug-ins. 0 when no host has that id; otherwise the
-// host's answer.
+// Main's function for the plug-ins. 0 when no host has that id (its window is
+// gone); otherwise 1, whatever the window answered: the command's outcome is
+// in out's text.
 extern "C" __attribute__((visibility("default"))) int ExecuteMasterCommand(int hostId, int pluginNumber,
                                                                            PluginDataStruct* in, PluginDataStruct* out);

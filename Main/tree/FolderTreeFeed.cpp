@@ -248,5 +248,5 @@ void FolderTreeFeed::SaveTreeState() const
     const DocumentKeyList expanded = AskKeys(m_sources.tree, u"GetExpandedItems", &answered);
     // A window whose tree never came up has nothing to say about this connection.
     if (!answered) return;
-    Main::StoreTreeState(m_sources.connectionId, Main::TreeStateText(expanded));
+    Main::StoreTreeState(Main::TreeStateText(expanded));
 }

@@ -34,7 +34,8 @@ struct FolderFeedSources {
     QWidget* window = nullptr;             // parent of the error box
     // Empties the session's document cache; every feed starts with it.
     std::function<void()> dropDocumentCache;
-    // The saved connection the window logged in with: its tree state is kept apart.
+    // The saved connection the window logged in with: picks its tree state out
+    // of the per-connection form earlier versions saved.
     QString connectionId;
 };
 
@@ -76,11 +77,11 @@ public:
     const std::vector<FolderNode>& Folders() const { return m_folders; }
     const FolderIndex& Index() const { return m_index; }
 
-    // Layout: expands the folders saved for this connection and answers the
+    // Layout: expands the saved folders and answers the
     // node the tree then reports selected first (the window runs its
     // selection handler for it); nullopt when nothing was saved or selected.
     std::optional<DocumentKey> RestoreTreeState() const;
-    // Destruction: saves the expanded server folders for this connection.
+    // Destruction: saves the expanded server folders (the last window's stay).
     void SaveTreeState() const;
 
 private:

@@ -8,40 +8,24 @@
 namespace {
 const QString kConnection = QStringLiteral("connection");
 const QString kId = QStringLiteral("id");
-
-// The stored states; an empty "treeState" element when nothing usable is stored.
-XmlElement StoredStates()
-{
-    XmlElement states(Main::LocalDataGetValue(LocalDataStore::kLocalData, kTreeStateKey));
-    if (states.name != kTreeStateKey) {
-        states = XmlElement();
-        states.SetName(kTreeStateKey);
-    }
-    return states;
-}
 }  // namespace
 
 QString Main::LoadTreeState(const QString& connectionId)
 {
-    const XmlElement states = StoredStates();
+    const QString stored = Main::LocalDataGetValue(LocalDataStore::kLocalData, kTreeStateKey);
+    if (!stored.startsWith(u'<')) return stored;
+    // The per-connection form of earlier versions; anything else in markup
+    // is no list of ids.
+    const XmlElement states(stored);
+    if (states.name != kTreeStateKey) return QString();
     for (const XmlElement& c : states.children)
         if (c.name == kConnection && c.GetAttribute(kId) == connectionId) return c.text;
     return QString();
 }
 
-void Main::StoreTreeState(const QString& connectionId, const QString& ids)
+void Main::StoreTreeState(const QString& ids)
 {
-    XmlElement states = StoredStates();
-    states.children.removeIf(
-        [&](const XmlElement& c) { return c.name == kConnection && c.GetAttribute(kId) == connectionId; });
-    if (!ids.isEmpty()) {
-        XmlElement entry;
-        entry.SetName(kConnection);
-        entry.SetAttribute(kId, connectionId);
-        entry.text = ids;
-        states.AddChild(entry);
-    }
-    Main::LocalDataSetValue(LocalDataStore::kLocalData, kTreeStateKey, states.ToString());
+    Main::LocalDataSetValue(LocalDataStore::kLocalData, kTreeStateKey, ids);
 }
 
 DocumentKeyList Main::TreeStateKeys(const QString& ids)

@@ -1,22 +1,24 @@
 #pragma once
-// Which tree folders were expanded when a connection window closed, kept in
-// the workstation's settings ("LocalData", key "treeState") for each saved
-// connection on its own: folder ids of one server mean nothing on another.
+// Which tree folders were expanded when the last connection window closed,
+// kept in the workstation's settings ("LocalData", key "treeState") as the
+// folder ids joined by ",". One value for the whole program: the window
+// closed last decides it, and the next window opens those folders.
 //
-// Stored form: <treeState><connection id="GUID">5,7</connection>…</treeState>.
-// Any other text (the single list older programs shared by all servers) is
-// read as no state at all and replaced at the next save.
+// Earlier versions of this program kept one list per saved connection:
+// <treeState><connection id="GUID">5,7</connection>…</treeState>. Such a
+// value is still read (the list of the window's own connection) until the
+// next save replaces it with the plain list.
 #include "bus/DocumentKey.h"
 #include <QString>
 
 inline const QString kTreeStateKey = QStringLiteral("treeState");
 
 namespace Main {
-// The ids saved for the connection, comma-separated; empty when none.
+// The saved ids, comma-separated; empty when none. connectionId picks the
+// list out of the per-connection form earlier versions wrote.
 QString LoadTreeState(const QString& connectionId);
-// Saves ids for the connection (an empty text drops its entry); the other
-// connections keep theirs.
-void StoreTreeState(const QString& connectionId, const QString& ids);
+// Saves ids (empty: no folder was open) in place of whatever was saved.
+void StoreTreeState(const QString& ids);
 
 // Every non-empty piece of the comma list as a server folder key.
 DocumentKeyList TreeStateKeys(const QString& ids);

@@ -109,15 +109,11 @@ void FrameCopyPaste::Register(FrameCommandTable& table)
 
 CDocumentContainer* FrameCopyPaste::PasteTarget(DocumentKey& target) const
 {
-    // Into the focused list's folder, or with the tree focused into its
-    // selected folder, whose list is the window's current one.
+    // Only into the folder a focused list shows: with the tree focused the
+    // user sees no list that the documents would land in.
     if (CDocumentContainer* list = FocusedContainer()) {
         target = list->FolderKey();
         return list;
-    }
-    if (m_selection.TreeFocused()) {
-        target = m_selection.SelectedFolder();
-        return m_selection.CurrentList();
     }
     target = DocumentKey();
     return nullptr;

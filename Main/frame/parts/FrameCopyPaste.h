@@ -72,7 +72,8 @@ public:
     // documents of another connection or local files.
     bool CanPaste() const;
     void OnPasteSpecial();
-    // Where a paste goes (target set; the list to reload, may be null).
+    // The focused list a paste goes into, target set to its folder; null and
+    // an empty target when no list has the focus.
     CDocumentContainer* PasteTarget(DocumentKey& target) const;
     // A status text and true when there is nothing to paste or nowhere to paste it.
     bool SayWhyNotPasted(bool canPaste, const DocumentKey& target) const;

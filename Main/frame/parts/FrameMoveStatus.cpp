@@ -41,9 +41,8 @@ QString IdsText(const std::vector<DocumentKey>& keys)
 int DocumentOf(const DataStruct& in) { return in.key.id != 0 ? in.key.id : in.value; }
 }  // namespace
 
-FrameMoveStatus::FrameMoveStatus(const FrameServices& services, const FrameView& view, const FrameTreeData& treeData,
-                                 FrameCommandTable& table)
-    : FrameDocumentPart(services, view), m_catalogues(services.catalogues), m_treeData(treeData), m_table(table)
+FrameMoveStatus::FrameMoveStatus(const FrameServices& services, const FrameView& view, const FrameTreeData& treeData)
+    : FrameDocumentPart(services, view), m_catalogues(services.catalogues), m_treeData(treeData)
 {}
 
 void FrameMoveStatus::Register(FrameCommandTable& table)
@@ -122,9 +121,12 @@ bool FrameMoveStatus::OnDocumentMove()
     else
         Main::ShowStatusCount(m_context.window, QStringLiteral("status_documents_moved"), int(moved.size()));
 
-    // Refused or not: the window shows what the server holds now.
+    // Refused or not: the window shows what the server holds now. The tree
+    // alone is read again here: the window's refresh command would reload
+    // the focused list too, and the list, its current document and the
+    // preview would all be read twice.
     Main::ForgetCachedDocument(Main::FolderDataCache(m_session.Handle()), target);
-    m_table.RunHost(CmdRefreshTree);
+    m_tree.Reload();
     if (CDocumentContainer* list = focusedList ? focusedList.data() : FocusedContainer())
         list->Reload(1);
     else

@@ -18,8 +18,7 @@ class FrameTreeData;
 
 class FrameMoveStatus : private FrameDocumentPart<const SessionInfo> {
 public:
-    FrameMoveStatus(const FrameServices& services, const FrameView& view, const FrameTreeData& treeData,
-                    FrameCommandTable& table);
+    FrameMoveStatus(const FrameServices& services, const FrameView& view, const FrameTreeData& treeData);
 
     // "MoveDocument", "ChangeStatus", "LogView", "RulesView",
     // "UndeleteDocument" (receiver); host: document_move (178).
@@ -41,5 +40,4 @@ private:
 
     ServerCatalogues& m_catalogues;
     const FrameTreeData& m_treeData;
-    FrameCommandTable& m_table;
 };

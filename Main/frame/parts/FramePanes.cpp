@@ -79,6 +79,7 @@ int FramePanes::ShowFolder(BusHandle sender, const XmlElement& data, int value, 
 {
     if (folder.IsEmpty() || sender != 0 || !m_viewTitle) return 0;
     const FolderNode* node = m_tree.Feed().FindNode(folder);
+    m_shownFolder = folder;
     m_viewTitle->SetTitle(node ? node->name : QString());
 
     // The folder's plug-in settings decide its list; the first role set wins.
@@ -200,6 +201,13 @@ void FramePanes::PreviewDocument(bool force, const DocumentKey& document)
         pane->sessionHandle = m_session.Handle();
         pane->ShowDocument(m_previewSwitchedOn, m_selection.SelectedFolder(), document);
     }
+}
+
+void FramePanes::FoldersReread()
+{
+    // A folder no longer in the tree keeps the name it was shown with.
+    if (!m_viewTitle) return;
+    if (const FolderNode* node = m_tree.Feed().FindNode(m_shownFolder)) m_viewTitle->SetTitle(node->name);
 }
 
 void FramePanes::FolderSelected(bool folderHasLinks)

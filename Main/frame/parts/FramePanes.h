@@ -56,6 +56,7 @@ public:
     // holds it; forgotten otherwise.
     void FollowSelection(bool force, const DocumentKey& document) override;
     void FolderSelected(bool folderHasLinks) override;
+    void FoldersReread() override;
 
     // "RegetGrid"; the host commands Preview, PreviewCurrent, RefreshList.
     void Register(FrameCommandTable& table);
@@ -81,4 +82,5 @@ private:
     bool m_lowerHoldsPreview = false;
     bool m_previewSwitchedOn = false;
     DocumentKey m_previewedDocument;
+    DocumentKey m_shownFolder;  // the tree's key of the folder the list shows
 };

@@ -191,7 +191,11 @@ void FrameTree::RebuildPictures()
 
 int FrameTree::FolderKind(const DocumentKey& folder) const { return m_feed.GetFolderType(folder); }
 
-void FrameTree::Reload() { m_feed.LoadFolderTree(); }
+void FrameTree::Reload()
+{
+    m_feed.LoadFolderTree();
+    m_panes.FoldersReread();
+}
 
 // ---------------------------------------------------------------- the tree's commands
 
@@ -217,7 +221,7 @@ void FrameTree::Register(FrameCommandTable& table)
         return 1;
     });
     table.AddBus(Stage::FrameList, u"RefreshTreeNode", [this](const DataStruct&, void*) {
-        m_feed.LoadFolderTree();
+        Reload();
         return 1;
     });
     // Only in-place edits of the window's own tree are approved.

@@ -5,6 +5,7 @@
 // paste special, the stored list's pass phrase and the login.
 #include "Main/model/connections/ConnectionVault.h"
 #include "Main/dialogs/DocumentDialogs.h"
+#include "Main/frame/Feedback.h"
 #include "Main/frame/HeldKeys.h"
 #include "Main/frame/parts/FrameCopyPaste.h"
 #include "Main/lists/PreviewPane.h"
@@ -15,8 +16,11 @@
 #include "xcontrols/XWin.h"
 #include <QAction>
 #include <QClipboard>
+#include <QKeySequence>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <atomic>
 #include "testserver/TestCertificate.h"
@@ -654,6 +658,84 @@ TEST_F(CopyPasteTest, APluginFolderNeverReadsTheClipboard)
     for (const Written& w : WritesOf(serverB)) what << w.what + u':' + w.record.ChildText("_name");
     EXPECT_EQ(what, QStringList{u"create:Old alpha"_s}) << "the own server objects only";
     EXPECT_EQ(frameB->Clipboard().CopyList().size(), 2u);
+}
+
+// The tree shows folders, not a list the documents would land in: the paste
+// keys there paste nothing from any source, whatever list the window shows.
+TEST_F(CopyPasteTest, WithTheTreeFocusedThePasteKeysPasteNothing)
+{
+    OpenBoth();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(u"one.txt"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.close();
+    QStringList made;
+    EditorCalls editors;
+    editors.openNew = [&](BusHandle, const XmlElement*, const DocumentKey& parent) {
+        made << QString::number(parent.id);
+        return ServerKey(999);
+    };
+    UseEditors(frameB->OpenInsert(), editors);
+
+    struct Source {
+        const char* label;
+        std::function<void()> fill;
+    };
+    const Source sources[] = {
+        {"own copy list",
+         [&] {
+             QGuiApplication::clipboard()->clear();
+             frameB->Clipboard().SetCopyList({ServerKey(710)});
+         }},
+        {"documents of another connection",
+         [&] {
+             CopyInA({ServerKey(700)});
+             frameB->Clipboard().SetCopyList({});
+         }},
+        {"local files",
+         [&] {
+             auto* data = new QMimeData;
+             data->setUrls({QUrl::fromLocalFile(file.fileName())});
+             QGuiApplication::clipboard()->setMimeData(data);
+             frameB->Clipboard().SetCopyList({});
+         }},
+    };
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+        {Qt::Key_V, Qt::ControlModifier},
+        {Qt::Key_Insert, Qt::ShiftModifier},
+        {Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier},
+        {Qt::Key_Insert, Qt::ControlModifier | Qt::ShiftModifier},
+    };
+    for (const Source& source : sources) {
+        for (const auto& [key, modifiers] : keys) {
+            SCOPED_TRACE(source.label);
+            SCOPED_TRACE(QKeySequence(QKeyCombination(modifiers, key)).toString().toStdString());
+            source.fill();
+            const std::vector<DocumentKey> copyList = frameB->Clipboard().CopyList();
+            // Folder 14's list stands in the window; the tree has its node selected.
+            Select(frameB.get(), ServerKey(14));
+            ASSERT_TRUE(frameB->Panes().CurrentList());
+            Focus(frameB.get(), frameB->Tree().View());
+            ASSERT_TRUE(frameB->Selection().TreeFocused());
+            frameB->StatusBar()->clearMessage();
+            Clear();
+            Answer(1);
+            made.clear();
+
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(serverB.Log().empty()) << ActionsOf(serverB).join(u',').toStdString();
+            EXPECT_TRUE(server.Log().empty()) << ActionsOf(server).join(u',').toStdString();
+            EXPECT_TRUE(made.isEmpty());
+            EXPECT_TRUE(ModalSeam::Shown().isEmpty());
+            EXPECT_EQ(frameB->Clipboard().CopyList(), copyList) << "the copy is kept for a list";
+            EXPECT_TRUE(frameB->Selection().TreeFocused());
+            // A key is never greyed: the status bar says why nothing happened.
+            EXPECT_FALSE(Main::StatusText(frameB.get()).isEmpty());
+        }
+    }
 }
 
 // ---------------------------------------------------------------- dropped files

@@ -176,6 +176,61 @@ TEST_F(DocumentTest, APluginsReadDocumentGoesThroughTheReader)
     EXPECT_EQ(errorBoxes, QStringList{QStringLiteral("error_document_get|no such document: 999")});
 }
 
+// A plug-in that hears 0 takes its window for gone: whatever the window made
+// of the command, the call back answers 1 while the window lives.
+TEST_F(DocumentTest, APluginsCallBackAnswersOneWhateverTheWindowMadeOfIt)
+{
+    OpenWindow();
+    LoadPlugins({QStringLiteral("Alpha")});
+    struct Row {
+        const char* command;
+        const char* text;
+        int pluginNumber;  // 9 names no loaded plug-in
+        int windowAnswer;  // what the window's own handler says
+        const char* answerChild;
+        const char* answer;
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"ReadDocument",  "<root><id>100</id></root>", 1, 1, "_name", "Welcome"},
+        {"ExecuteScript", "<root>7</root>",            1, 1, nullptr, "<root>7</root>"},
+        {"ReadProfile",   "",                          9, 0, nullptr, ""},
+        {"Translate",     "some_key",                  9, 0, nullptr, ""},
+        {"NoSuchCommand", "<root/>",                   1, 0, nullptr, ""},
+    };
+    // clang-format on
+    const int host = frame->Plugins().HostId();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.command);
+        const auto call = [&](const std::function<int(PluginDataStruct*, PluginDataStruct*)>& send, QString* text) {
+            PluginDataStruct in{}, out{};
+            in.Prepare(QString::fromLatin1(r.command));
+            in.SetText(QString::fromLatin1(r.text));
+            out.Prepare(QString::fromLatin1(r.command));
+            const int result = send(&in, &out);
+            *text = out.GetText();
+            in.FreeBuffers();
+            out.FreeBuffers();
+            return result;
+        };
+        QString windowText;
+        EXPECT_EQ(call([&](PluginDataStruct* in,
+                           PluginDataStruct* out) { return frame->Plugins().Answer(r.pluginNumber, in, out); },
+                       &windowText),
+                  r.windowAnswer);
+        QString pluginText;
+        EXPECT_EQ(call([&](PluginDataStruct* in,
+                           PluginDataStruct* out) { return ExecuteMasterCommand(host, r.pluginNumber, in, out); },
+                       &pluginText),
+                  1);
+        EXPECT_EQ(pluginText, windowText) << "the answer's text is the window's";
+        const QString answer =
+            r.answerChild ? XmlElement(pluginText).ChildText(QString::fromLatin1(r.answerChild), kMissing) : pluginText;
+        EXPECT_EQ(answer, QString::fromLatin1(r.answer));
+    }
+    EXPECT_TRUE(errorBoxes.isEmpty());
+}
+
 // ---------------------------------------------------------------- writing
 
 TEST_F(DocumentTest, AWriteSendsTheParentsIdAndNoExtensionData)
@@ -452,11 +507,13 @@ TEST_F(DocumentTest, APluginsProfileIsNotWrittenAfterAFailedRead)
         out.FreeBuffers();
         return answer;
     };
+    // The window is there: the plug-in hears 1, and the empty text says the
+    // profile was not read.
     int result = -1;
     EXPECT_EQ(call(QStringLiteral("WriteProfile"), QStringLiteral("<x><box>7</box></x>"), &result), QString());
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result, 1);
     EXPECT_EQ(call(QStringLiteral("ReadProfile"), QString(), &result), QString()) << "no part made from nothing";
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result, 1);
     EXPECT_FALSE(Actions().contains(QStringLiteral("writeProfile")));
 
     frame.reset();  // logout: nothing to send either

@@ -179,6 +179,7 @@ struct ShownList final : ListPanes {
     bool ListLoading() const override { return loading; }
     void FolderSelected(bool) override {}
     void FollowSelection(bool, const DocumentKey&) override {}
+    void FoldersReread() override {}
 };
 struct EmptyList final : CDocumentContainer {
     EmptyList() : CDocumentContainer(Kind::DocumentGrid) {}

@@ -7,10 +7,15 @@
 // to the first row; and what a key would act on is what is highlighted.
 #include "Main/dialogs/DocumentDialogs.h"
 #include "Main/frame/parts/FrameContextMenus.h"
+#include "Main/frame/parts/FrameClipboard.h"
 #include "Main/frame/parts/FrameDeletePublish.h"
+#include "Main/frame/parts/FrameMoveStatus.h"
 #include "Main/frame/ContextMenus.h"
 #include "tests/Main/frame/FrameTestSupport.h"
 #include "xcontrols/MenuSeam.h"
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QAbstractScrollArea>
 #include <QTest>
 #include <algorithm>
@@ -109,6 +114,20 @@ protected:
         return WaitFor([&] { return Reads() > readsBefore && ListsIdle(*frame) && List(); }, 10000);
     }
     int Reads() const { return int(Actions().count(u"readGridXml"_s)); }
+    // The window has stopped asking the server: nothing new in its log for
+    // a while (a page loads in its own process and may ask a moment later).
+    bool Settled()
+    {
+        qsizetype seen = -1;
+        QElapsedTimer quiet;
+        return WaitFor([&] {
+            if (const qsizetype now = qsizetype(server.Log().size()); now != seen) {
+                seen = now;
+                quiet.start();
+            }
+            return ListsIdle(*frame) && quiet.elapsed() >= 300;
+        });
+    }
     int Push(const QString& message)
     {
         DataStruct pushed = MakeCommand(u"CommunicatorMessage");
@@ -223,6 +242,92 @@ TEST_F(ListPlaceTest, ReloadsOneOnAnotherKeepThePlace)
     ASSERT_TRUE(WaitFor([&] { return Reads() >= reads + 2 && ListsIdle(*frame); }, 10000))
         << Actions().join(u' ').toStdString();
     EXPECT_EQ(PickedIn(List()), (Picked{212, {210, 212}}));
+}
+
+// A move and a paste each read the list once: its rows, the current
+// document and the preview of it go out once apiece, not once for the
+// window's refresh and again for the list's own reload.
+TEST_F(ListPlaceTest, AMoveAndAPasteReadTheListTheDocumentAndThePreviewOnce)
+{
+    OpenWindow();
+    frame->resize(1000, 1100);
+    struct Case {
+        const char* name;
+        int picked;
+        std::function<void()> act;
+        int previewed;  // the current document afterwards
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a move of the current document", 205,
+         [this] {
+             ModalSeam::SetResponder([this](ModalRequest& r) {
+                 if (auto* move = dynamic_cast<CMoveDocuments*>(r.dialog)) {
+                     move->target = ServerKey(5);
+                     return int(IDOK);
+                 }
+                 if (auto* box = qobject_cast<CErrorBox*>(r.dialog)) errorBoxes << box->Message() + u'|' + box->Details();
+                 return int(IDOK);
+             });
+             EXPECT_TRUE(frame->MoveStatus().OnDocumentMove());
+         }, 206},
+        {"Ctrl+V of the window's own copy", 201,
+         [this] {
+             AnswerTheDialogs();
+             QGuiApplication::clipboard()->clear();
+             frame->Clipboard().SetCopyList({ServerKey(200)});
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+         }, 201},
+    };
+    // clang-format on
+    const auto previews = [this] {
+        int n = 0;
+        for (const TestServer::LoggedRequest& r : server.Log()) n += r.path.contains("_action=preview");
+        return n;
+    };
+    // Documents read more than once (the preview's own and those of its
+    // link tabs, the paste's copy).
+    const auto readTwice = [this] {
+        QStringList ids, twice;
+        for (const TestServer::LoggedRequest& r : server.Log()) {
+            if (r.Action() != u"readDocument") continue;
+            if (ids.contains(r.Value(u"id"_s))) twice << r.Value(u"id"_s);
+            ids << r.Value(u"id"_s);
+        }
+        return twice;
+    };
+    // What the window asked, in order: actions with their id, pages by address.
+    const auto asked = [this] {
+        QStringList all;
+        for (const TestServer::LoggedRequest& r : server.Log()) {
+            if (r.Action() == u"keepAlive") continue;
+            all << (r.Action().isEmpty() ? QString::fromUtf8(r.path) : r.Action() + u' ' + r.Value(u"id"_s));
+        }
+        return all.join(u", "_s).toStdString();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDocumentContainer* list = Show(kNewsFolder);
+        ASSERT_TRUE(list);
+        if (!frame->Panes().PreviewSwitchedOn()) frame->OnCommand(CChildFrame::CmdPreview);
+        ASSERT_TRUE(frame->Panes().LowerHoldsPreview());
+        Focus(list);
+        Pick(list, {c.picked});
+        ASSERT_TRUE(WaitFor([&] { return previews() > 0 && ListsIdle(*frame); }));
+        ASSERT_TRUE(Settled());
+        ClearRecords();
+
+        c.act();
+        ASSERT_TRUE(WaitFor([&] { return Reads() > 0 && previews() > 0 && ListsIdle(*frame); }, 10000))
+            << Actions().join(u' ').toStdString();
+        ASSERT_TRUE(Settled());
+        EXPECT_EQ(Reads(), 1) << asked();
+        EXPECT_EQ(readTwice(), QStringList()) << asked();
+        EXPECT_EQ(previews(), 1) << asked();
+        EXPECT_EQ(List()->GetCurrentDocument().id, c.previewed);
+        EXPECT_EQ(frame->Panes().PreviewedDocument().id, c.previewed);
+        EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+    }
 }
 
 }  // namespace

@@ -1204,4 +1204,52 @@ TEST_F(PropertiesTest, ASettingsFolderMakesItsNewRecordsInItsOwnDialog)
     }
 }
 
+// The list's header names the folder as the tree has it: a folder renamed in
+// its properties shows its new name over its list at once.
+TEST_F(PropertiesTest, AFolderRenamedInItsPropertiesGivesTheListItsNewName)
+{
+    struct Case {
+        const char* name;
+        int version;
+        const char* dialog;
+        std::function<void(QDialog*, const QString&)> rename;
+    };
+    const Case cases[] = {
+        {"folder sheet, older server", 104, "folder sheet",
+         [](QDialog* d, const QString& name) {
+             auto* sheet = dynamic_cast<CStripePropertiesDlg*>(d);
+             ASSERT_TRUE(sheet);
+             // The sheet makes its pages as it is shown.
+             sheet->show();
+             QCoreApplication::processEvents();
+             sheet->mainPage.SetDlgItemText(CStripePropertiesMain::kName, name);
+         }},
+        {"properties, newer server", 106, "properties",
+         [](QDialog* d, const QString& name) {
+             EXPECT_TRUE(ModalSeam::SetControlText(d, DocumentTypeEdit::kName, name));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenWindowAt(c.version);
+        Select(ServerKey(730));
+        ASSERT_TRUE(frame->Panes().CurrentList());
+        ASSERT_TRUE(frame->Panes().ViewTitle()->Title().startsWith(u"Props"_s));  // as named by the row before
+        Focus(frame->Tree().View());
+        ClearRecords();
+        const QString renamed = u"Props, %1"_s.arg(c.version);
+        Answer([&](QDialog* d) {
+            c.rename(d, renamed);
+            return PressOk(d);
+        });
+        frame->Commands().RunHost(CmdProperties);
+        EXPECT_EQ(shown, QStringList{QString::fromLatin1(c.dialog)});
+        ASSERT_EQ(Stored(730, "_name"), renamed) << "the server has the new name";
+        EXPECT_EQ(frame->Panes().ViewTitle()->Title(), renamed);
+        ASSERT_TRUE(frame->Panes().CurrentList());
+        EXPECT_EQ(frame->Panes().CurrentList()->title, renamed) << "what the list paints";
+        EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+    }
+}
+
 }  // namespace

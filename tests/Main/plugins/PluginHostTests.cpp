@@ -218,7 +218,7 @@ TEST_F(PluginHostTest, CommandsCarryTextBothWays)
 
 // ---------------------------------------------------------------- calls back
 
-TEST_F(PluginHostTest, ExecuteMasterCommandReturnsTheWindowsAnswer)
+TEST_F(PluginHostTest, ExecuteMasterCommandAnswersOneForAKnownHostWhateverTheWindowSaid)
 {
     AddPlugin(QStringLiteral("Alpha"));
     AddPlugin(QStringLiteral("Beta"));
@@ -227,22 +227,45 @@ TEST_F(PluginHostTest, ExecuteMasterCommandReturnsTheWindowsAnswer)
     host.LoadAll(program);
     ASSERT_EQ(host.PluginCount(), 2);
 
-    for (int answer : {0, 1, 7}) {
-        frame.answer = answer;
+    // A plug-in that read the window's 0 as "host gone" would stop calling
+    // back: the outcome of the command is in the answer's text alone.
+    struct Row {
+        const char* command;
+        int windowAnswer;
+    };
+    const Row rows[] = {
+        {"ReloadTree", 1}, {"Refresh", 0}, {"WriteProfile", 0}, {"ReadDocument", 7}, {"NoSuchCommand", 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.command);
+        const QString command = QString::fromLatin1(r.command);
+        frame.answer = r.windowAnswer;
         frame.calls.clear();
-        const Exchange e = Send(host, 1, QStringLiteral("CallMaster"), QStringLiteral("ReloadTree"));
+        // Through the plug-in, as an outside plug-in calls back.
+        const Exchange e = Send(host, 1, QStringLiteral("CallMaster"), command);
         ASSERT_EQ(e.result, 1);
-        EXPECT_EQ(XmlElement(e.text).ChildText(QStringLiteral("result"), kMissing).toInt(), answer);
+        EXPECT_EQ(XmlElement(e.text).ChildText(QStringLiteral("result"), kMissing), QStringLiteral("1"));
         EXPECT_EQ(XmlElement(e.text).ChildText(QStringLiteral("text"), kMissing),
-                  QStringLiteral("answer to ReloadTree"));
+                  QStringLiteral("answer to ") + command);
         ASSERT_EQ(frame.calls.size(), 1u);
         EXPECT_EQ(frame.calls[0].number, 2);  // Beta: index 1
-        EXPECT_EQ(frame.calls[0].command, QStringLiteral("ReloadTree"));
+        EXPECT_EQ(frame.calls[0].command, command);
         EXPECT_EQ(XmlElement(frame.calls[0].text).ChildText(QStringLiteral("from"), kMissing), QStringLiteral("Beta"));
+
+        // And called directly.
+        PluginDataStruct in;
+        PluginDataStruct out;
+        in.Prepare(command);
+        out.Prepare(QString());
+        EXPECT_EQ(ExecuteMasterCommand(host.HostId(), 1, &in, &out), 1);
+        EXPECT_EQ(out.GetText(), QStringLiteral("answer to ") + command);
+        EXPECT_EQ(frame.calls.size(), 2u);
+        in.FreeBuffers();
+        out.FreeBuffers();
     }
 }
 
-TEST_F(PluginHostTest, CallBackWithoutAWindowThatTakesPluginCommandsGivesZero)
+TEST_F(PluginHostTest, CallBackWithoutAWindowThatTakesPluginCommandsIsStillAKnownHost)
 {
     AddPlugin(QStringLiteral("Alpha"));
     QObject window;  // owns the host but answers no plug-in commands
@@ -250,7 +273,8 @@ TEST_F(PluginHostTest, CallBackWithoutAWindowThatTakesPluginCommandsGivesZero)
     host.SetOwner(&window);
     host.LoadAll(program);
     const Exchange e = Send(host, 0, QStringLiteral("CallMaster"), QStringLiteral("Refresh"));
-    EXPECT_EQ(XmlElement(e.text).ChildText(QStringLiteral("result"), kMissing).toInt(), 0);
+    EXPECT_EQ(XmlElement(e.text).ChildText(QStringLiteral("result"), kMissing), QStringLiteral("1"));
+    EXPECT_EQ(XmlElement(e.text).ChildText(QStringLiteral("text"), kMissing), QString()) << "nobody answered";
 
     PluginHost ownerless;
     ownerless.LoadAll(program);
@@ -258,14 +282,15 @@ TEST_F(PluginHostTest, CallBackWithoutAWindowThatTakesPluginCommandsGivesZero)
     PluginDataStruct out;
     in.Prepare(QStringLiteral("Refresh"));
     out.Prepare(QString());
-    EXPECT_EQ(ExecuteMasterCommand(ownerless.HostId(), 1, &in, &out), 0);
+    EXPECT_EQ(ExecuteMasterCommand(ownerless.HostId(), 1, &in, &out), 1);
+    EXPECT_EQ(out.GetText(), QString());
 }
 
 TEST_F(PluginHostTest, HostIdsReachTheirWindowUntilItIsGone)
 {
     FrameStandIn first;
     FrameStandIn second;
-    first.answer = 11;
+    first.answer = 0;  // what the window says is no sign of life
     second.answer = 22;
     auto host1 = std::make_unique<PluginHost>(first.Answers());
     host1->LoadAll(program);  // no Plugins folder: nothing loaded, still registered
@@ -277,18 +302,22 @@ TEST_F(PluginHostTest, HostIdsReachTheirWindowUntilItIsGone)
     PluginDataStruct out;
     in.Prepare(QStringLiteral("Refresh"));
     out.Prepare(QString());
-    EXPECT_EQ(ExecuteMasterCommand(host1->HostId(), 1, &in, &out), 11);
+    EXPECT_EQ(ExecuteMasterCommand(host1->HostId(), 1, &in, &out), 1);
     out.FreeBuffers();
-    EXPECT_EQ(ExecuteMasterCommand(host2.HostId(), 1, &in, &out), 22);
+    EXPECT_EQ(first.calls.size(), 1u);
+    EXPECT_EQ(ExecuteMasterCommand(host2.HostId(), 1, &in, &out), 1);
     out.FreeBuffers();
+    EXPECT_EQ(second.calls.size(), 1u);
 
     const int gone = host1->HostId();
     host1.reset();
     EXPECT_EQ(ExecuteMasterCommand(gone, 1, &in, &out), 0);
     EXPECT_EQ(first.calls.size(), 1u);
     EXPECT_EQ(ExecuteMasterCommand(host2.HostId() + 100, 1, &in, &out), 0);
-    EXPECT_EQ(ExecuteMasterCommand(host2.HostId(), 1, &in, &out), 22);
+    EXPECT_EQ(second.calls.size(), 1u);
+    EXPECT_EQ(ExecuteMasterCommand(host2.HostId(), 1, &in, &out), 1);
     out.FreeBuffers();
+    EXPECT_EQ(second.calls.size(), 2u);
 }
 
 TEST_F(PluginHostTest, AHostBuiltButNeverLoadedTakesNoCalls)

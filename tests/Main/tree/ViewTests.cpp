@@ -4,6 +4,7 @@
 // leaves for the next window of the same connection.
 #include "bus/ChildFrameInfo.h"
 #include "tests/Main/tree/ServerFeedFixture.h"
+#include "Main/LocalDataStore.h"
 #include "Main/tree/TreeState.h"
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -112,24 +113,22 @@ TEST_F(ViewTest, TheViewShowsTheFoldersAndKeepsWhatWasOpenAcrossARefresh)
     EXPECT_EQ(control->currentItem()->text(0), "About");
 }
 
-TEST_F(ViewTest, TheNextWindowOfTheConnectionOpensTheFoldersTheLastOneHadOpen)
+TEST_F(ViewTest, TheNextWindowOpensTheFoldersTheLastOneHadOpen)
 {
-    Main::StoreTreeState(QStringLiteral("conn-b"), QStringLiteral("1010"));
     Connect(102);
     BusHandle view = MakeView();
     Load();
     QTreeWidget* control = Control(view);
     ASSERT_NE(control, nullptr);
-    EXPECT_FALSE(feed.RestoreTreeState().has_value()) << "nothing saved for this connection yet";
+    EXPECT_FALSE(feed.RestoreTreeState().has_value()) << "nothing saved yet";
     EXPECT_TRUE(Expanded(control).isEmpty());
 
     Item(control, "Site")->setExpanded(true);
     Item(control, "Settings")->setExpanded(true);
     feed.SaveTreeState();
-    EXPECT_EQ(Main::LoadTreeState(QStringLiteral("conn-a")), QStringLiteral("1000,1"));
-    EXPECT_EQ(Main::LoadTreeState(QStringLiteral("conn-b")), QStringLiteral("1010")) << "other connections keep theirs";
+    EXPECT_EQ(Main::LocalDataGetValue(LocalDataStore::kLocalData, kTreeStateKey), QStringLiteral("1000,1"));
 
-    // A new window of the same connection: new view, new feed.
+    // A new window: new view, new feed.
     view = MakeView();
     control = Control(view);
     FolderTreeFeed next;
