@@ -32,7 +32,7 @@ constexpr ColumnShape kColumns[] = {
 };
 // clang-format on
 
-constexpr size_t kEventColumn = 2;
+constexpr size_t kTimeColumn = 0, kEventColumn = 2;
 
 QDateTimeEdit* Picker(const XDialog* dialog, int id) { return dialog->Item<QDateTimeEdit>(id); }
 
@@ -166,8 +166,10 @@ bool CLogView::OnInitDialog()
         }
         GridCommand(u"InitGrid", 0, 100, &columns);
         // The widths suit one language's captions and event names; another's
-        // may need more: the event column shows the longest label whole.
+        // may need more: the event column shows the longest label whole, and
+        // what it takes from the others leaves a whole date and time.
         std::vector<QStringList> texts(std::size(kColumns));
+        texts[kTimeColumn] << QStringLiteral("00/00/00 00:00:00");
         for (const auto& [name, label] : eventTexts) texts[kEventColumn] << label;
         GridCommand(u"FitCaptions", 0, 0, &texts);
         std::vector<GridRow> none;

@@ -369,7 +369,8 @@ TEST_F(LogViewTest, AReadKeepsAtMostTheBoundAndSaysThatTheRestWereLeftOut)
 }
 
 // The labels are sized for English: each event name the program knows, in
-// Russian as the language file has it, shows whole in its cell.
+// Russian as the language file has it, shows whole in its cell, and the
+// room the event column takes leaves the time whole too.
 TEST_F(LogViewTest, TheEventColumnShowsEveryRussianEventNameWhole)
 {
     const QMap<QString, QString> russian = MainLangTexts("ru");
@@ -377,19 +378,23 @@ TEST_F(LogViewTest, TheEventColumnShowsEveryRussianEventNameWhole)
     for (auto it = russian.begin(); it != russian.end(); ++it) system->translations[it.key()] = it.value();
     QStringList labels;
     for (const auto& [name, key] : Main::LogEventKeys()) labels << russian.value(key);
-    QRect cell;
+    QRect time, event;
+    QString timeText;
     onLog = [&](CLogView* v) {
         v->resize(780, 520);
         QCoreApplication::processEvents();
-        DataStruct ask = MakeCommand(u"GetCellRect");
-        ask.value = 2;
-        ask.value2 = 0;
-        ask.payload = &cell;
-        Bus::Send(v->GridHandle(), &ask, nullptr);
+        for (auto [column, cell] : {std::pair{0, &time}, std::pair{2, &event}}) {
+            DataStruct ask = MakeCommand(u"GetCellRect");
+            ask.value = column;
+            ask.value2 = 0;
+            ask.payload = cell;
+            Bus::Send(v->GridHandle(), &ask, nullptr);
+        }
+        if (!v->Rows().empty()) timeText = v->Rows()[0][0].text;
         return ModalSeam::PressButton(v, IDOK);
     };
     Run();
-    ASSERT_FALSE(cell.isEmpty());
+    ASSERT_FALSE(event.isEmpty());
     // A plain cell's text: the application's font at 13 pixels, from 6
     // pixels in to the pixel before the cell's right edge.
     QFont font = QApplication::font();
@@ -398,8 +403,10 @@ TEST_F(LogViewTest, TheEventColumnShowsEveryRussianEventNameWhole)
     for (const QString& label : labels) {
         SCOPED_TRACE(label.toStdString());
         ASSERT_FALSE(label.isEmpty());
-        EXPECT_GE(cell.width() - 7, metrics.horizontalAdvance(label));
+        EXPECT_GE(event.width() - 7, metrics.horizontalAdvance(label));
     }
+    ASSERT_FALSE(timeText.isEmpty()) << "the session's own login";
+    EXPECT_GE(time.width() - 7, metrics.horizontalAdvance(timeText)) << timeText.toStdString();
 }
 
 TEST_F(LogViewTest, GridEditsAreRefusedAndOnlyTheOwnGridIsAnswered)
