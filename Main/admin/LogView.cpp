@@ -5,6 +5,7 @@
 #include "Main/dialogs/DialogRequest.h"
 #include "bus/CommRecords.h"
 #include "bus/PageRows.h"
+#include "bus/ServerWait.h"
 #include "bus/WholeReply.h"
 #include "xml/XmlElement.h"
 #include <QComboBox>
@@ -85,16 +86,19 @@ LogRead ReadLog(BusHandle session, const QString& query, qsizetype maxRows, std:
 // Runs work on a thread of its own while the GUI thread waits in a local
 // loop: it paints and runs its timers and what workers hand it (a login the
 // session asks for among them), but user input stays queued until the work
-// has ended, so no command starts inside the read.
+// has ended, so no command starts inside the read; and the window's timers
+// see a command waiting for the server, as in the session's own wait.
 void RunOffGuiThread(const std::function<void()>& work)
 {
     QEventLoop loop;
+    ServerWait::Enter();
     std::thread worker([&] {
         work();
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker.join();
+    ServerWait::Leave();
 }
 }  // namespace
 
