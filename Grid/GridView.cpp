@@ -4,7 +4,9 @@
 #include "bus/BusGlue.h"
 #include "Grid/GridMessages.h"
 #include "Grid/GridSort.h"
+#include "bus/DisplayText.h"
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
@@ -276,18 +278,27 @@ void CGridView::Stretch()
     stretching = 0;
 }
 
-void CGridView::FitCaptions()
+int CGridView::CellWidthFor(const QString& text) const
 {
-    // A fixed dialog's columns are sized for one language's captions: in
-    // another a caption would be cut, so such a column grows to fit it, and
-    // what it grows is taken back from columns wider than their captions
-    // need, as far as the grid would otherwise scroll sideways.
+    // As a cell places its text: from 6 pixels in to the pixel before its edge.
+    return 6 + QFontMetrics(StyleFont(kFontNormal)).horizontalAdvance(Bus::DisplayText(text)) + 1;
+}
+
+void CGridView::FitCaptions(const std::vector<QStringList>* texts)
+{
+    // A fixed dialog's columns are sized for one language's captions (and
+    // the texts a column is known to hold): in another a caption or a text
+    // would be cut, so such a column grows to fit it, and what it grows is
+    // taken back from columns wider than they need, as far as the grid
+    // would otherwise scroll sideways.
     const int n = std::min({GetColumnCount(), int(columnWidths.size()), int(columnDefs.size())});
     std::vector<int> need(size_t(std::max(0, n)));
     int added = 0, sum = 0;
     for (int i = 0; i < n; ++i) {
         const size_t k = size_t(i);
         need[k] = HeaderWidthFor(columnDefs[k].caption);
+        if (texts && k < texts->size())
+            for (const QString& text : (*texts)[k]) need[k] = std::max(need[k], CellWidthFor(text));
         if (columnWidths[k] < need[k]) {
             added += need[k] - columnWidths[k];
             columnWidths[k] = need[k];
@@ -515,7 +526,7 @@ int CGridView::RunViewCommand(DataStruct& d, bool& writeReply)
     } else if (d.Is(u"Stretch")) {
         Stretch();
     } else if (d.Is(u"FitCaptions")) {
-        FitCaptions();
+        FitCaptions(static_cast<const std::vector<QStringList>*>(d.payload));
     } else if (d.Is(u"StretchMode")) {
         stretchMode = d.value != 0;
     } else if (d.Is(u"SetGridElement")) {

@@ -15,6 +15,7 @@
 #include "bus/GridRecords.h"
 #include "Grid/XGridView.h"
 #include <QFont>
+#include <QStringList>
 #include <vector>
 
 class CGridView : public CXGridView, public CCatcher {
@@ -42,8 +43,11 @@ public:
     void Resort();
     void SetSort(int column, int descending);
     void Stretch();
-    // "FitCaptions": every column at least as wide as its caption needs.
-    void FitCaptions();
+    // "FitCaptions": every column at least as wide as its caption needs and,
+    // given texts per column, as each of its texts needs in a plain cell.
+    void FitCaptions(const std::vector<QStringList>* texts = nullptr);
+    // The width at which a plain cell shows text whole.
+    int CellWidthFor(const QString& text) const;
     void SearchText(const QString& text, int fromNext);
     int SetCurrentDocument(const DocumentKey& key);
     // The user's place in the rows, and the place stood on again in new

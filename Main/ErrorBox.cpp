@@ -56,3 +56,9 @@ void Main::ShowErrorBox(QWidget* parent, const QString& messageKey, const QStrin
     box.SetText(Main::GetTranslation(messageKey), details);
     box.DoModal();
 }
+
+void Main::ShowRowsLeftOut(QWidget* parent, qint64 sent, qint64 shown)
+{
+    ModalSeam::MessageBox(parent, Main::GetTranslation(QStringLiteral("list_reply_cut")).arg(sent).arg(shown),
+                          Main::GetTranslation(QStringLiteral("error")), MB_OK | MB_ICONWARNING);
+}

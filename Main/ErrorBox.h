@@ -37,4 +37,7 @@ namespace Main {
 // Shows the box for a failed request, modally through the modal seam:
 // the translation of messageKey above details.
 void ShowErrorBox(QWidget* parent, const QString& messageKey, const QString& details);
+// Says that a reply held more rows than are shown: sent rows came, the
+// first shown of them are listed and the rest were left out.
+void ShowRowsLeftOut(QWidget* parent, qint64 sent, qint64 shown);
 }  // namespace Main

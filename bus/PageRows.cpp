@@ -70,11 +70,11 @@ bool IsNameEnd(const Text& text, qsizetype i)
 }
 
 template <class Text>
-qsizetype Cap(Text& text, qsizetype maxRows)
+qsizetype Cap(Text& text, qsizetype maxRows, Bus::RowsIn in)
 {
     const qsizetype n = text.size();
     int depth = 0;           // elements open before pos
-    int dataLevel = -1;      // depth inside "data"; -1 until it opened
+    int dataLevel = -1;      // depth inside the rows' element; -1 until it opened
     qsizetype rows = 0;      // rows of "data" ended so far
     qsizetype cutFrom = -1;  // past the last row kept
     qsizetype pos = 0;
@@ -91,7 +91,7 @@ qsizetype Cap(Text& text, qsizetype maxRows)
             if (dataLevel >= 0 && depth == dataLevel) {
                 if (++rows == maxRows) cutFrom = end;
             } else if (dataLevel >= 0 && depth < dataLevel) {
-                // The end of "data": the rows past the page go.
+                // The end of the rows' element: the rows past the bound go.
                 if (cutFrom < 0 || rows <= maxRows) return 0;
                 text.remove(cutFrom, pos - cutFrom);
                 return rows - std::max<qsizetype>(maxRows, 0);
@@ -100,7 +100,10 @@ qsizetype Cap(Text& text, qsizetype maxRows)
             continue;
         }
         const bool empty = CharAt(text, end - 2) == u'/';
-        if (dataLevel < 0 && depth == 1 && At(text, pos, "<data") && IsNameEnd(text, pos + 5)) {
+        const bool opensRows = in == Bus::RowsIn::ReplyElement
+                                   ? depth == 0
+                                   : depth == 1 && At(text, pos, "<data") && IsNameEnd(text, pos + 5);
+        if (dataLevel < 0 && opensRows) {
             if (empty) return 0;
             dataLevel = depth + 1;
             if (maxRows <= 0) cutFrom = end;
@@ -115,6 +118,6 @@ qsizetype Cap(Text& text, qsizetype maxRows)
 
 }  // namespace
 
-qsizetype Bus::CapReplyRows(QString& text, qsizetype maxRows) { return Cap(text, maxRows); }
+qsizetype Bus::CapReplyRows(QString& text, qsizetype maxRows, RowsIn in) { return Cap(text, maxRows, in); }
 
-qsizetype Bus::CapReplyRows(QByteArray& utf8, qsizetype maxRows) { return Cap(utf8, maxRows); }
+qsizetype Bus::CapReplyRows(QByteArray& utf8, qsizetype maxRows, RowsIn in) { return Cap(utf8, maxRows, in); }

@@ -1,11 +1,21 @@
 #include "Main/admin/LogView.h"
 #include "bus/HelpPages.h"
+#include "Main/ErrorBox.h"
 #include "Main/MainBus.h"
 #include "Main/dialogs/DialogRequest.h"
 #include "bus/CommRecords.h"
+#include "bus/PageRows.h"
+#include "bus/ServerWait.h"
+#include "bus/WholeReply.h"
+#include "xml/XmlElement.h"
 #include <QComboBox>
 #include <QDateTime>
 #include <QDateTimeEdit>
+#include <QEventLoop>
+#include <QStringList>
+#include <functional>
+#include <iterator>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -23,7 +33,73 @@ constexpr ColumnShape kColumns[] = {
 };
 // clang-format on
 
+constexpr size_t kTimeColumn = 0, kEventColumn = 2;
+
 QDateTimeEdit* Picker(const XDialog* dialog, int id) { return dialog->Item<QDateTimeEdit>(id); }
+
+// What a read of the log brings back.
+struct LogRead {
+    bool ok = false;
+    QString error;  // the server's text, or why its reply was refused
+    std::vector<GridRow> rows;
+    qsizetype leftOut = 0;  // entries of the reply past those kept
+};
+
+// The read itself, away from the GUI thread: the reply's bytes are cut to
+// maxRows entries in place before anything is made of them (the room of the
+// rest goes back at once) and made into rows, let go of as they are read. A
+// reply that is not one whole element, or that the reader refuses, is a
+// failure, never the entries it got as far as. labels gains the unknown
+// event names.
+LogRead ReadLog(BusHandle session, const QString& query, qsizetype maxRows, std::map<QString, QString>& labels)
+{
+    LogRead read;
+    Utf8Reply bytes;
+    Main::DialogRequest r;
+    r.session = session;
+    r.command = QStringLiteral("ReadLogs");
+    r.context = reinterpret_cast<std::intptr_t>(&bytes);
+    r.text = query;
+    const Main::DialogReply reply = r.Run(nullptr);  // no errorKey: the box is the GUI thread's
+    if (!reply.ok) {
+        read.error = reply.text;
+        return read;
+    }
+    // The reader takes what it can of a broken text: a reply that is not one
+    // whole element would show the entries it got as far as as the log.
+    if (!Bus::IsWholeElement(bytes.bytes)) {
+        read.error = QStringLiteral("The server's reply was cut short.");
+        return read;
+    }
+    read.leftOut = Bus::CapReplyRows(bytes.bytes, maxRows, Bus::RowsIn::ReplyElement);
+    if (read.leftOut > 0) bytes.bytes.squeeze();
+    QString why;
+    if (!XmlElement::CheckUtf8(bytes.bytes, &why)) {
+        read.error = QStringLiteral("The server's reply was refused. ") + why;
+        return read;
+    }
+    read.rows = Main::LogRowsUtf8(std::exchange(bytes.bytes, QByteArray()), labels);
+    read.ok = true;
+    return read;
+}
+
+// Runs work on a thread of its own while the GUI thread waits in a local
+// loop: it paints and runs its timers and what workers hand it (a login the
+// session asks for among them), but user input stays queued until the work
+// has ended, so no command starts inside the read; and the window's timers
+// see a command waiting for the server, as in the session's own wait.
+void RunOffGuiThread(const std::function<void()>& work)
+{
+    QEventLoop loop;
+    ServerWait::Enter();
+    std::thread worker([&] {
+        work();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    ServerWait::Leave();
+}
 }  // namespace
 
 XDialogTemplate CLogView::Description()
@@ -93,8 +169,13 @@ bool CLogView::OnInitDialog()
             columns.push_back(def);
         }
         GridCommand(u"InitGrid", 0, 100, &columns);
-        // The widths suit one language's captions; another's may need more.
-        GridCommand(u"FitCaptions", 0, 0, nullptr);
+        // The widths suit one language's captions and event names; another's
+        // may need more: the event column shows the longest label whole, and
+        // what it takes from the others leaves a whole date and time.
+        std::vector<QStringList> texts(std::size(kColumns));
+        texts[kTimeColumn] << QStringLiteral("00/00/00 00:00:00");
+        for (const auto& [name, label] : eventTexts) texts[kEventColumn] << label;
+        GridCommand(u"FitCaptions", 0, 0, &texts);
         std::vector<GridRow> none;
         GridCommand(u"SetGridData", 0, 0, &none);
         GridCommand(u"SelectRow", 1);
@@ -144,25 +225,23 @@ void CLogView::ReadLogs()
     if (const QDateTimeEdit* from = Picker(this, kFromId)) query.fromTime = from->dateTime().toSecsSinceEpoch();
     if (const QDateTimeEdit* to = Picker(this, kToId)) query.toTime = to->dateTime().toSecsSinceEpoch();
 
-    // The reply comes as its UTF-8 bytes, made into text a piece at a time
-    // as the rows are made: never held whole as text, twice its bytes.
-    Utf8Reply bytes;
-    Main::DialogRequest r;
-    r.session = sessionHandle;
-    r.command = QStringLiteral("ReadLogs");
-    r.context = reinterpret_cast<std::intptr_t>(&bytes);
-    r.text = Main::LogQueryText(query);
-    r.errorKey = QStringLiteral("error_logs_get");
-    Main::DialogReply reply = r.Run(this);
-    if (!reply.ok) return;  // the grid keeps its rows
-    // A log may hold a great many entries: the old rows, the reply and a
-    // copy of the rows for the grid (which copies them itself) are not kept
-    // beside the new rows.
+    // A log may hold a great many entries: the reply is never held as text,
+    // and only maxRows of them are made into rows.
+    std::map<QString, QString> labels = eventTexts;
+    LogRead read;
+    const QString text = Main::LogQueryText(query);
+    RunOffGuiThread([&] { read = ReadLog(sessionHandle, text, maxRows, labels); });
+    if (!read.ok) {
+        Main::ShowErrorBox(this, QStringLiteral("error_logs_get"), read.error);
+        return;  // the grid keeps its rows
+    }
+    eventTexts = std::move(labels);
     m_rows.clear();
     m_rows.shrink_to_fit();
-    m_rows = Main::LogRowsUtf8(std::exchange(bytes.bytes, QByteArray()), eventTexts);
+    m_rows = std::move(read.rows);
     GridCommand(u"SetGridData", 0, 0, &m_rows);
     GridCommand(u"Resort");
+    if (read.leftOut > 0) Main::ShowRowsLeftOut(this, qint64(m_rows.size()) + read.leftOut, qint64(m_rows.size()));
 }
 
 bool CLogView::OnCommand(int id, int code, QWidget* control)

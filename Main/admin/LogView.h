@@ -29,6 +29,12 @@ public:
     void SetUsers(const UserListMap& all, QWidget* window = nullptr);
     const UserListMap& Users() const { return users; }
 
+    // The most entries a read keeps, in the reply's order: a range holding
+    // more shows these and says that the rest were left out (a reply is
+    // never kept whole beside the rows it makes). Tests set fewer.
+    static constexpr qsizetype kMaxRows = 10000;
+    qsizetype maxRows = kMaxRows;
+
     // The rows last handed to the grid, and the grid view's handle.
     const std::vector<GridRow>& Rows() const { return m_rows; }
     BusHandle GridHandle() const { return m_grid.Handle(); }
@@ -37,7 +43,9 @@ public:
     int OnBusCommand(BusHandle handle, const DataStruct* in, void* out) override;
     bool OnCommand(int id, int code, QWidget* control) override;
 
-    // Runs the query of the current filters and fills the grid.
+    // Runs the query of the current filters and fills the grid. The reply
+    // is read, cut to maxRows and made into rows on a thread of its own
+    // while the window goes on painting; user input waits until it ends.
     void ReadLogs();
 
 protected:

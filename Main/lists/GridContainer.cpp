@@ -656,9 +656,7 @@ void CGridContainer::TellRowsCut(qsizetype cut)
 {
     // Once per list: every page of a faulty server would say it again.
     if (std::exchange(m_toldRowsCut, true)) return;
-    ModalSeam::MessageBox(
-        this, Main::GetTranslation(QStringLiteral("list_reply_cut")).arg(qint64(cut) + kPageSize).arg(kPageSize),
-        Main::GetTranslation(QStringLiteral("error")), MB_OK | MB_ICONWARNING);
+    Main::ShowRowsLeftOut(this, qint64(cut) + kPageSize, kPageSize);
 }
 
 void CGridContainer::EndLoading()

@@ -9,6 +9,7 @@
 #include "QUOR/HostBus.h"
 #include "tests/Grid/ViewFixture.h"
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -571,6 +572,25 @@ TEST_F(ViewTest, FitCaptionsWidensNarrowColumnsAtTheCostOfWideOnes)
     const std::vector<int> before{view->GetColumnWidth(0, 0), view->GetColumnWidth(1, 0)};
     Send(u"FitCaptions", [](DataStruct&) {});
     EXPECT_EQ((std::vector<int>{view->GetColumnWidth(0, 0), view->GetColumnWidth(1, 0)}), before);
+}
+
+// Given the texts a column is known to hold (a dialog's fixed labels in the
+// user's language), "FitCaptions" widens it until each shows whole in a
+// plain cell, and takes that back from the wide column as for a caption.
+TEST_F(ViewTest, FitCaptionsWithTextsWidensAColumnToItsLongestText)
+{
+    const QString longText = QStringLiteral("Удаление пользователя из группы");
+    Init({MakeColumn(40, "Id"), MakeColumn(60, "Event"), MakeColumn(300, "Properties")});
+    const std::vector<QStringList> texts{{}, {QStringLiteral("Вход"), longText}};
+    Send(u"FitCaptions", [&](DataStruct& d) { d.payload = const_cast<std::vector<QStringList>*>(&texts); });
+    const int width = view->GetColumnWidth(1, 0);
+    EXPECT_EQ(width, view->CellWidthFor(longText));
+    // A plain cell's text: the application's font at 13 pixels, from 6
+    // pixels in to the pixel before the cell's right edge.
+    QFont font = QApplication::font();
+    font.setPixelSize(13);
+    EXPECT_GE(width - 7, QFontMetrics(font).horizontalAdvance(longText));
+    EXPECT_LT(view->GetColumnWidth(2, 0), 300);
 }
 
 // ---------------------------------------------------------------- mouse, focus and tooltips

@@ -4,9 +4,14 @@
 #include "Main/admin/LogView.h"
 #include "tests/support/ShotReport.h"
 #include "Main/MainBus.h"
+#include "bus/PageRows.h"
 #include "testserver/ServerRulesLogs.h"
+#include "tests/Main/dialogs/LangTexts.h"
 #include "tests/Main/frame/FrameTestSupport.h"
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QDateTimeEdit>
 #include <QTest>
 #include <QImage>
@@ -66,9 +71,11 @@ protected:
         FrameOnBus::TearDown();
     }
 
-    void Run(std::optional<int> document = std::nullopt, const UserListMap& users = {})
+    void Run(std::optional<int> document = std::nullopt, const UserListMap& users = {},
+             qsizetype maxRows = CLogView::kMaxRows)
     {
         CLogView view(frame.get());
+        view.maxRows = maxRows;
         view.sessionHandle = frame->Session().Handle();
         view.SetUsers(users, frame.get());
         view.documentId = document;
@@ -98,6 +105,17 @@ protected:
     std::unique_ptr<CChildFrame> frame;
     std::function<int(CLogView*)> onLog;
 };
+
+// A "readLogs" reply of n entries in reply order, entry i's fields "entry i".
+QByteArray LogReply(int n)
+{
+    QByteArray reply = "<root>";
+    for (int i = 0; i < n; ++i)
+        reply += "<row><time>" + QByteArray::number(1700000000 + i) +
+                 "</time><userName>admin</userName><event>userLogin</event><documentName/><fields>entry " +
+                 QByteArray::number(i) + "</fields></row>";
+    return reply + "</root>";
+}
 
 QStringList ChildNames(const XmlElement& e)
 {
@@ -296,6 +314,101 @@ TEST_F(LogViewTest, ARefusalKeepsTheRowsAndShowsTheServersText)
     EXPECT_EQ(errorBoxes, QStringList{"error_logs_get|log busy"});
 }
 
+// A read keeps at most the view's bound of entries, the first in the reply's
+// order, and says how many came; a reply cut short is a failure however many
+// entries it got as far as, beyond the bound too, and the rows before stay.
+TEST_F(LogViewTest, AReadKeepsAtMostTheBoundAndSaysThatTheRestWereLeftOut)
+{
+    system->translations[QStringLiteral("list_reply_cut")] = QStringLiteral("%1 rows, %2 shown");
+    constexpr qsizetype kBound = 5;
+    const QByteArray many = LogReply(40);
+    struct Case {
+        const char* name;
+        TestServer::ReplyPlan plan;
+        int rows;  // -1: a failure, the rows before stay
+        QStringList messages;
+    } const cases[] = {
+        {"below the bound", TestServer::ReplyPlan::Data(LogReply(4)), 4, {}},
+        {"at the bound", TestServer::ReplyPlan::Data(LogReply(5)), 5, {}},
+        {"one above the bound", TestServer::ReplyPlan::Data(LogReply(6)), 5, {"6 rows, 5 shown"}},
+        {"far above the bound", TestServer::ReplyPlan::Data(LogReply(1000)), 5, {"1000 rows, 5 shown"}},
+        {"no entries", TestServer::ReplyPlan::Data("<root/>"), 0, {}},
+        {"cut short past the bound", TestServer::ReplyPlan::Data(many.left(many.size() / 2)), -1, {}},
+        {"cut short within the bound", TestServer::ReplyPlan::Data(LogReply(3).chopped(12)), -1, {}},
+        {"an outer element that never ends", TestServer::ReplyPlan::Data(many.chopped(7)), -1, {}},
+        {"a transfer cut short", TestServer::ReplyPlan::Cut(TestServer::ReplyPlan::Data(many), 60), -1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        errorBoxes.clear();
+        std::vector<GridRow> before, after;
+        QStringList messages;
+        onLog = [&](CLogView* v) {
+            before = v->Rows();
+            ModalSeam::ClearShown();
+            server.EnqueueFor(QStringLiteral("readLogs"), c.plan);
+            ModalSeam::PressButton(v, CLogView::kRetrieveId);
+            for (const ModalRequest& r : ModalSeam::Shown())
+                if (r.kind == u"message") messages << r.text;
+            after = v->Rows();
+            return ModalSeam::PressButton(v, IDOK);
+        };
+        Run(std::nullopt, {}, kBound);
+        EXPECT_EQ(messages, c.messages);
+        if (c.rows < 0) {
+            ASSERT_EQ(errorBoxes.size(), 1);
+            EXPECT_TRUE(errorBoxes[0].startsWith(u"error_logs_get|"_s)) << errorBoxes[0].toStdString();
+            ASSERT_EQ(after.size(), before.size());
+            for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i][4].text, before[i][4].text);
+            continue;
+        }
+        EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u'\n').toStdString();
+        ASSERT_EQ(after.size(), size_t(c.rows));
+        for (int i = 0; i < c.rows; ++i) EXPECT_EQ(after[size_t(i)][4].text, u"entry %1"_s.arg(i));
+    }
+}
+
+// The labels are sized for English: each event name the program knows, in
+// Russian as the language file has it, shows whole in its cell, and the
+// room the event column takes leaves the time whole too.
+TEST_F(LogViewTest, TheEventColumnShowsEveryRussianEventNameWhole)
+{
+    const QMap<QString, QString> russian = MainLangTexts("ru");
+    ASSERT_FALSE(russian.isEmpty());
+    for (auto it = russian.begin(); it != russian.end(); ++it) system->translations[it.key()] = it.value();
+    QStringList labels;
+    for (const auto& [name, key] : Main::LogEventKeys()) labels << russian.value(key);
+    QRect time, event;
+    QString timeText;
+    onLog = [&](CLogView* v) {
+        v->resize(780, 520);
+        QCoreApplication::processEvents();
+        for (auto [column, cell] : {std::pair{0, &time}, std::pair{2, &event}}) {
+            DataStruct ask = MakeCommand(u"GetCellRect");
+            ask.value = column;
+            ask.value2 = 0;
+            ask.payload = cell;
+            Bus::Send(v->GridHandle(), &ask, nullptr);
+        }
+        if (!v->Rows().empty()) timeText = v->Rows()[0][0].text;
+        return ModalSeam::PressButton(v, IDOK);
+    };
+    Run();
+    ASSERT_FALSE(event.isEmpty());
+    // A plain cell's text: the application's font at 13 pixels, from 6
+    // pixels in to the pixel before the cell's right edge.
+    QFont font = QApplication::font();
+    font.setPixelSize(13);
+    const QFontMetrics metrics(font);
+    for (const QString& label : labels) {
+        SCOPED_TRACE(label.toStdString());
+        ASSERT_FALSE(label.isEmpty());
+        EXPECT_GE(event.width() - 7, metrics.horizontalAdvance(label));
+    }
+    ASSERT_FALSE(timeText.isEmpty()) << "the session's own login";
+    EXPECT_GE(time.width() - 7, metrics.horizontalAdvance(timeText)) << timeText.toStdString();
+}
+
 TEST_F(LogViewTest, GridEditsAreRefusedAndOnlyTheOwnGridIsAnswered)
 {
     int fromGrid = -1, fromOther = -1, value = -1;
@@ -350,6 +463,47 @@ TEST(LogRecords, SecondsAndLabelsOfHostileReplies)
     EXPECT_EQ(rows[0][0].sortValue, rows[1][0].sortValue);  // both read as 0
     EXPECT_TRUE(labels.count(QStringLiteral("new")));
     EXPECT_EQ(Main::LogQueryText({}), QStringLiteral("<root><fromTime>0</fromTime><toTime>0</toTime></root>"));
+}
+
+// The log's entries are the reply element's own children: those past the
+// bound are cut from the text or the bytes before anything is parsed, the
+// rest of the reply as it came; a reply whose end cannot be found is left
+// alone (the reader refuses it whole).
+TEST(LogRecords, EntriesPastTheBoundAreCutFromTheReply)
+{
+    const QString rows = u"<row><time>1</time></row><e/><row a=\"x>y\"><![CDATA[</row>]]></row>"_s;
+    struct Case {
+        const char* name;
+        QString text;
+        qsizetype bound;
+        QString expected;
+        qsizetype cut;
+    } const cases[] = {
+        {"below the bound", u"<root>"_s + rows + u"</root>"_s, 4, u"<root>"_s + rows + u"</root>"_s, 0},
+        {"at the bound", u"<root>"_s + rows + u"</root>"_s, 3, u"<root>"_s + rows + u"</root>"_s, 0},
+        {"above the bound", u"<?xml version=\"1.0\"?><root><!-- c -->"_s + rows + u"</root>\n"_s, 1,
+         u"<?xml version=\"1.0\"?><root><!-- c --><row><time>1</time></row></root>\n"_s, 2},
+        {"an empty row counts", u"<root>"_s + rows + u"</root>"_s, 2, u"<root><row><time>1</time></row><e/></root>"_s,
+         1},
+        {"a bound of none", u"<root>"_s + rows + u"</root>"_s, 0, u"<root></root>"_s, 3},
+        {"characters of several bytes",
+         u"<\u043A\u043E\u0440\u0435\u043D\u044C>"_s + rows + u"<r>\u3000</r>"_s +
+             u"</\u043A\u043E\u0440\u0435\u043D\u044C>"_s,
+         1, u"<\u043A\u043E\u0440\u0435\u043D\u044C><row><time>1</time></row></\u043A\u043E\u0440\u0435\u043D\u044C>"_s,
+         3},
+        {"an empty reply element", u"<root/>"_s, 1, u"<root/>"_s, 0},
+        {"cut short", u"<root>"_s + rows + rows, 1, u"<root>"_s + rows + rows, 0},
+        {"a tag cut short", u"<root>"_s + rows + u"<row a=\"x"_s, 1, u"<root>"_s + rows + u"<row a=\"x"_s, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString text = c.text;
+        EXPECT_EQ(Bus::CapReplyRows(text, c.bound, Bus::RowsIn::ReplyElement), c.cut);
+        EXPECT_EQ(text, c.expected);
+        QByteArray bytes = c.text.toUtf8();
+        EXPECT_EQ(Bus::CapReplyRows(bytes, c.bound, Bus::RowsIn::ReplyElement), c.cut);
+        EXPECT_EQ(QString::fromUtf8(bytes), c.expected);
+    }
 }
 
 // A reply is read a few rows at a time where its shape allows it, else

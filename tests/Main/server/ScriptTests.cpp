@@ -1,6 +1,7 @@
 // Sending template scripts and reading replies: escaping of values, the
 // error box of a refused script, and the reading rules of reply rows.
 #include "tests/Main/server/ServerTestSupport.h"
+#include "bus/WholeReply.h"
 
 namespace {
 
@@ -59,11 +60,18 @@ TEST(ReplyReading, OnlyAWholeElementIsAWholeReply)
         {u"not xml",                                    false},
         {u"<?xml version=\"1.0\"",                      false},
         {u"<!-- x --><root></root>",                    false},
+        {u"<?xml?>x<root></root>",                      false},
+        {u"<root/>x",                                   false},
+        {u"<root/>  ",                                  true},
+        {u"\u3000<\u043A\u043E\u0440></\u043A\u043E\u0440>\u00A0", true},
+        {u"<root/>\u3000",                              true},
     };
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
         EXPECT_EQ(Main::IsWholeReply(QString::fromUtf16(c.text)), c.whole);
+        // From the UTF-8 bytes, as a reply too large to be made into text is checked.
+        EXPECT_EQ(Bus::IsWholeElement(QString::fromUtf16(c.text).toUtf8()), c.whole);
     }
 }
 
