@@ -58,7 +58,7 @@ public:
     // whole; of a larger one the branches nearest the roots are filled (a
     // branch wholly or not at all) and the others when they are expanded or
     // a command reaches a node in them.
-    static constexpr std::size_t kItemsAtOnce = 10000;
+    static constexpr std::size_t kItemsAtOnce = 2000;
 
     // Reports of the control, sent to the owner.
     void ReportRightClick(QTreeWidgetItem* item, const QPoint& globalPoint);

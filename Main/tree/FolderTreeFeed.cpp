@@ -99,18 +99,26 @@ void FolderTreeFeed::LoadFolderTree()
     const std::map<int, int> byImage =
         m_sources.imageIndexByImage ? *m_sources.imageIndexByImage : std::map<int, int>();
     const std::map<int, int> byType = m_sources.imageIndexByType ? *m_sources.imageIndexByType : std::map<int, int>();
+    TreeItemList items = std::exchange(m_handed, TreeItemList());
     bool read = false;
     QString failure;
     CommGui::RunAway([&] {
-        XmlElement rows;
-        read = ReadServerRows(rows, rootFlag, failure);
-        if (!read) return;
-        const int serverRows = rows.ChildCount();
-        OnGui([&] { AddPluginRoots(rows, rootFlag); });
-        BuildNodes(rows, rootFlag, serverRows, {&byImage, &byType, m_sources.folderRights ? &rights : nullptr}, built);
+        {
+            XmlElement rows;
+            read = ReadServerRows(rows, rootFlag, failure);
+            if (!read) return;
+            const int serverRows = rows.ChildCount();
+            OnGui([&] { AddPluginRoots(rows, rootFlag); });
+            BuildNodes(rows, rootFlag, serverRows, {&byImage, &byType, m_sources.folderRights ? &rights : nullptr},
+                       built);
+        }
+        // The items the view is fed, a copy of every node, once the parsed
+        // reply has gone.
+        Main::FilteredFolderItems(built.folders, QString(), items);
     });
     if (!read) {
         m_spare = std::move(built);
+        m_handed = std::move(items);
         // The box is no busy moment. The tree the user sees and the list
         // behind it stay alike: both keep what they had.
         wait.End();
@@ -124,7 +132,7 @@ void FolderTreeFeed::LoadFolderTree()
     built.index.clear();
     m_spare = std::move(built);
 
-    FillTree(m_sources.tree, QString());
+    Hand(m_sources.tree, items);
     SendKeys(m_sources.tree, u"SetExpandedItems", expanded);
     SendKeys(m_sources.tree, u"SelectNodesById", selected);
 }
@@ -210,11 +218,16 @@ TreeItemList FolderTreeFeed::FilteredItems(const QString& filter) const
 
 void FolderTreeFeed::FillTree(BusHandle tree, const QString& filter) const
 {
-    // The view copies the items at once; the list's memory is kept for the
-    // next fill (one asked for while the view answers takes fresh memory).
-    TreeItemList items;
-    items.swap(m_handed);
+    // The list's memory is kept for the next fill (one asked for while the
+    // view answers takes fresh memory).
+    TreeItemList items = std::exchange(m_handed, TreeItemList());
     Main::FilteredFolderItems(m_folders, filter, items);
+    Hand(tree, items);
+}
+
+void FolderTreeFeed::Hand(BusHandle tree, TreeItemList& items) const
+{
+    // The view copies the items at once.
     DataStruct d = MakeCommand(u"SetTreeData");
     d.payload = &items;
     Bus::Send(tree, &d, nullptr);

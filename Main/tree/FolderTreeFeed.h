@@ -101,6 +101,9 @@ private:
     void BuildNodes(const XmlElement& rows, int rootFlag, int serverRows, const BuildTargets& targets,
                     Main::FolderList& into) const;
 
+    // "SetTreeData" and "PasteControls" with items; their memory is kept for the next hand-over.
+    void Hand(BusHandle tree, TreeItemList& items) const;
+
     FolderFeedSources m_sources;
     std::vector<FolderNode> m_folders;
     FolderIndex m_index;

@@ -167,7 +167,7 @@ struct TickGatedSession : SessionStandIn {
     bool offGuiThread = false;
 };
 
-// Three sections of forty branches of a hundred folders: more than the view
+// Three sections of forty branches of twenty folders: more than the view
 // makes at once, so the last branches are made as they open.
 QString LargeTreeReply()
 {
@@ -184,12 +184,12 @@ QString LargeTreeReply()
         for (int branch = 0; branch < 40; ++branch) {
             const int branchId = section * 1000 + branch;
             row(branchId, section);
-            for (int leaf = 0; leaf < 100; ++leaf) row(branchId * 1000 + leaf, branchId);
+            for (int leaf = 0; leaf < 20; ++leaf) row(branchId * 1000 + leaf, branchId);
         }
     }
     return text + QStringLiteral("</root>");
 }
-constexpr size_t kLargeTreeFolders = 3 + 3 * 40 + 3 * 40 * 100;
+constexpr size_t kLargeTreeFolders = 3 + 3 * 40 + 3 * 40 * 20;
 
 class LargeTreeTest : public FeedFixture {
 protected:
@@ -277,7 +277,7 @@ TEST_F(LargeTreeTest, WhatIsOpenAndSelectedStaysAcrossARefreshAndTheNextWindow)
     ASSERT_NE(view, 0u);
     Load();
     const DocumentKey lastBranch = ServerKey(3039);
-    const DocumentKey deepFolder = ServerKey(3039 * 1000 + 99);
+    const DocumentKey deepFolder = ServerKey(3039 * 1000 + 19);
     Tell(view, u"SetExpandedItems", {ServerKey(3), lastBranch, ServerKey(1), ServerKey(1000)});
     Tell(view, u"SelectNodesById", {deepFolder});
     const std::vector<int> expanded{1, 1000, 3, 3039};  // as the tree lists them, parents first
