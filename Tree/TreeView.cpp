@@ -2,6 +2,7 @@
 #include "bus/DisplayText.h"
 #include "bus/BusGlue.h"
 #include "Tree/TreeShape.h"
+#include "bus/CommGui.h"
 #include "xcontrols/ModalSeam.h"
 #include <QCoreApplication>
 #include <QDataStream>
@@ -15,6 +16,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -417,47 +419,78 @@ void CTreeView::ApplyIcon(QTreeWidgetItem* item, const TreeItem& node)
 // or would close a loop becomes a root. Keys compare by all six words; with
 // two nodes of one key the key names the later one. Of a large tree the
 // branches nearest the roots are made now and the others as they open.
+namespace {
+// Where every node of a build goes: worked out from the nodes alone, so that
+// a large tree's is worked out beside the GUI thread while the view still
+// shows, and answers for, the tree before.
+struct Layout {
+    TreeItemList nodes;
+    DocumentKeyMap<int> positions;  // the later of two nodes of one key
+    std::vector<int> parent;
+    std::vector<bool> inView;
+    std::vector<int> firstChild;  // each node's children in list order
+    std::vector<int> children;
+    std::vector<int> roots;
+    std::size_t hidden = 0;
+};
+
+void LayOut(Layout& l)
+{
+    const size_t n = l.nodes.size();
+    l.positions.reserve(n);
+    for (size_t i = 0; i < n; ++i) l.positions.insert_or_assign(l.nodes[i].key, int(i));
+    std::vector<int> parentOf(n, -1);
+    for (size_t i = 0; i < n; ++i)
+        if (const auto it = l.positions.find(l.nodes[i].parent); it != l.positions.end()) parentOf[i] = it->second;
+    TreeShape::Shape shape = TreeShape::Build(parentOf);
+    l.parent = std::move(shape.parent);
+    l.inView = std::move(shape.shown);
+    l.hidden = shape.hidden;
+    // The nodes past the depth cap are left out.
+    l.firstChild.assign(n + 1, 0);
+    for (size_t i = 0; i < n; ++i) {
+        if (!l.inView[i]) continue;
+        if (l.parent[i] >= 0)
+            ++l.firstChild[size_t(l.parent[i]) + 1];
+        else
+            l.roots.push_back(int(i));
+    }
+    for (size_t i = 0; i < n; ++i) l.firstChild[i + 1] += l.firstChild[i];
+    l.children.assign(size_t(l.firstChild[n]), 0);
+    std::vector<int> next(l.firstChild.begin(), l.firstChild.end() - 1);
+    for (size_t i = 0; i < n; ++i)
+        if (l.inView[i] && l.parent[i] >= 0) l.children[size_t(next[size_t(l.parent[i])]++)] = int(i);
+}
+}  // namespace
+
 void CTreeView::PasteControls()
 {
+    // The nodes are taken, not copied: a large tree is held once. A build
+    // with no new "SetTreeData" makes the same nodes again.
+    Layout layout;
+    if (m_itemsNew) {
+        layout.nodes = std::exchange(m_items, TreeItemList());
+        m_itemsNew = false;
+    } else {
+        layout.nodes = m_shown;
+    }
+    if (layout.nodes.size() > kItemsAtOnce)
+        CommGui::RunAway([&layout] { LayOut(layout); });
+    else
+        LayOut(layout);
+
     ++m_silent;
     ++m_builds;
     m_tree->clear();
     m_icons.clear();
-    // The nodes are taken, not copied: a large tree is held once. A build
-    // with no new "SetTreeData" makes the same nodes again.
-    if (m_itemsNew) {
-        m_shown = std::move(m_items);
-        m_items = TreeItemList();
-        m_itemsNew = false;
-    }
-    const size_t n = m_shown.size();
-    m_positions.clear();
-    m_positions.reserve(n);
-    for (size_t i = 0; i < n; ++i) m_positions.insert_or_assign(m_shown[i].key, int(i));
-    std::vector<int> parentOf(n, -1);
-    for (size_t i = 0; i < n; ++i)
-        if (const auto it = m_positions.find(m_shown[i].parent); it != m_positions.end()) parentOf[i] = it->second;
-    TreeShape::Shape shape = TreeShape::Build(parentOf);
-    m_parent = std::move(shape.parent);
-    m_inView = std::move(shape.shown);
-
-    // Each node's children in list order, the nodes past the depth cap left out.
-    m_firstChild.assign(n + 1, 0);
-    std::vector<int> order;  // the roots, then the nodes whose items the build makes
-    for (size_t i = 0; i < n; ++i) {
-        if (!m_inView[i]) continue;
-        if (m_parent[i] >= 0)
-            ++m_firstChild[size_t(m_parent[i]) + 1];
-        else
-            order.push_back(int(i));
-    }
-    for (size_t i = 0; i < n; ++i) m_firstChild[i + 1] += m_firstChild[i];
-    m_children.assign(size_t(m_firstChild[n]), 0);
-    {
-        std::vector<int> next(m_firstChild.begin(), m_firstChild.end() - 1);
-        for (size_t i = 0; i < n; ++i)
-            if (m_inView[i] && m_parent[i] >= 0) m_children[size_t(next[size_t(m_parent[i])]++)] = int(i);
-    }
+    const size_t n = layout.nodes.size();
+    m_shown.swap(layout.nodes);
+    m_positions.swap(layout.positions);
+    m_parent.swap(layout.parent);
+    m_inView.swap(layout.inView);
+    m_firstChild.swap(layout.firstChild);
+    m_children.swap(layout.children);
+    std::vector<int> order = std::move(layout.roots);  // then the nodes whose items the build makes
     m_made.assign(n, nullptr);
 
     // The roots, then whole branches level by level while they fit the
@@ -483,13 +516,13 @@ void CTreeView::PasteControls()
     }
     m_tree->setCurrentItem(nullptr);
     --m_silent;
-    if (shape.hidden > 0) {
+    if (layout.hidden > 0) {
         // Said after the build, once the owner's command has returned.
         const QString text = QStringLiteral(
                                  "The folder tree is deeper than %1 levels; the %2 folders below that "
                                  "level are not shown.")
                                  .arg(TreeShape::kMaxDepth)
-                                 .arg(shape.hidden);
+                                 .arg(layout.hidden);
         QMetaObject::invokeMethod(
             this, [this, text] { ModalSeam::MessageBox(this, text, QStringLiteral("QUOR"), MB_OK | MB_ICONWARNING); },
             Qt::QueuedConnection);
@@ -614,10 +647,14 @@ int CTreeView::OnBusCommand(BusHandle, const DataStruct* in, void* out)
         SetSplitterData(tabs ? *tabs : TreeSplitterData());
     } else if (d.Is(u"SetTreeData")) {
         const auto* items = static_cast<const TreeItemList*>(d.payload);
-        if (items)
-            m_items = *items;
-        else
-            m_items.clear();
+        // A large list is copied beside the GUI thread, which paints and runs
+        // its timers meanwhile; the sender waits for the answer as ever.
+        TreeItemList copy;
+        if (items && items->size() > kItemsAtOnce)
+            CommGui::RunAway([&copy, items] { copy = *items; });
+        else if (items)
+            copy = *items;
+        m_items = std::move(copy);
         m_itemsNew = true;
     } else if (d.Is(u"PasteControls")) {
         PasteControls();
