@@ -2,6 +2,7 @@
 #include "bus/DisplayText.h"
 #include "bus/BusGlue.h"
 #include "Tree/TreeShape.h"
+#include "bus/CommGui.h"
 #include "xcontrols/ModalSeam.h"
 #include <QCoreApplication>
 #include <QDataStream>
@@ -15,6 +16,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -229,6 +231,13 @@ CTreeView::CTreeView(QWidget* parent, bool withTabs) : QWidget(parent)
     }
     connect(m_tree, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem*) { OnCurrentChanged(current); });
+    // A branch left to be filled on expansion is filled as it opens, by the
+    // user or by a command.
+    connect(m_tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+        bool ok = false;
+        const int node = item->data(0, kNodeRole).toInt(&ok);
+        if (ok) FillChildren(node);
+    });
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
         if (const TreeItem* node = NodeOf(item)) {
             DataStruct d = MakeCommand(u"NotifyDblClick");
@@ -268,10 +277,60 @@ const TreeItem* CTreeView::NodeOf(const QTreeWidgetItem* item) const
     return ok && index >= 0 && size_t(index) < m_shown.size() ? &m_shown[size_t(index)] : nullptr;
 }
 
-QTreeWidgetItem* CTreeView::ItemOf(const DocumentKey& key) const
+int CTreeView::PositionOf(const DocumentKey& key) const
 {
-    const auto it = m_byKey.find(key);
-    return it == m_byKey.end() ? nullptr : it->second;
+    const auto it = m_positions.find(key);
+    return it == m_positions.end() ? -1 : it->second;
+}
+
+QTreeWidgetItem* CTreeView::ItemOf(const DocumentKey& key)
+{
+    const int node = PositionOf(key);
+    return node >= 0 && m_inView[size_t(node)] ? Reach(node) : nullptr;
+}
+
+QTreeWidgetItem* CTreeView::Reach(int node)
+{
+    if (QTreeWidgetItem* made = m_made[size_t(node)]) return made;
+    // Up to the nearest ancestor with an item (a root always has one), then
+    // down again, filling each branch on the way.
+    std::vector<int> way;
+    for (int up = m_parent[size_t(node)]; up >= 0 && !m_made[size_t(up)]; up = m_parent[size_t(up)]) way.push_back(up);
+    const int top = way.empty() ? m_parent[size_t(node)] : m_parent[size_t(way.back())];
+    if (top >= 0) FillChildren(top);
+    for (auto it = way.rbegin(); it != way.rend(); ++it) FillChildren(*it);
+    return m_made[size_t(node)];
+}
+
+QTreeWidgetItem* CTreeView::MakeItem(int node)
+{
+    const TreeItem& n = m_shown[size_t(node)];
+    auto* item = new QTreeWidgetItem;
+    item->setText(0, Bus::DisplayText(n.name));
+    item->setData(0, kNodeRole, node);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled |
+                   Qt::ItemIsDropEnabled);
+    ApplyIcon(item, n);
+    // A branch not filled yet still shows that it can be opened.
+    if (m_firstChild[size_t(node) + 1] > m_firstChild[size_t(node)])
+        item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    m_made[size_t(node)] = item;
+    return item;
+}
+
+void CTreeView::FillChildren(int node)
+{
+    QTreeWidgetItem* item = m_made[size_t(node)];
+    const int from = m_firstChild[size_t(node)];
+    const int to = m_firstChild[size_t(node) + 1];
+    if (!item || from == to || item->childCount() > 0) return;
+    QList<QTreeWidgetItem*> children;
+    children.reserve(to - from);
+    for (int c = from; c < to; ++c) children.push_back(MakeItem(m_children[size_t(c)]));
+    ++m_silent;
+    item->addChildren(children);
+    item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    --m_silent;
 }
 
 void CTreeView::OnCurrentChanged(QTreeWidgetItem* current)
@@ -333,71 +392,137 @@ bool CTreeView::ReportEdit(QTreeWidgetItem* item, const QString& text)
     return true;
 }
 
-void CTreeView::ApplyIcon(QTreeWidgetItem* item, const TreeItem& node) const
+void CTreeView::ApplyIcon(QTreeWidgetItem* item, const TreeItem& node)
 {
-    QIcon icon;
     const auto pixmap = [this](int index) {
         return m_images && index >= 0 && index < m_images->size() ? m_images->at(index) : QPixmap();
     };
     const QPixmap normal = pixmap(node.image);
     const QPixmap selected = pixmap(node.selectedImage);
-    if (!normal.isNull()) icon.addPixmap(normal, QIcon::Normal);
-    if (!selected.isNull()) icon.addPixmap(selected, QIcon::Selected);
-    item->setIcon(0, icon);
+    // An icon of its own for every item would be a few hundred bytes each
+    // (its engine and its list of pictures): items showing the same two
+    // pictures share one. The owner may change a picture in its list: a
+    // changed one has a new cache key.
+    const std::pair<qint64, qint64> pair(normal.cacheKey(), selected.cacheKey());
+    auto it = m_icons.find(pair);
+    if (it == m_icons.end()) {
+        QIcon icon;
+        if (!normal.isNull()) icon.addPixmap(normal, QIcon::Normal);
+        if (!selected.isNull()) icon.addPixmap(selected, QIcon::Selected);
+        it = m_icons.emplace(pair, icon).first;
+    }
+    item->setIcon(0, it->second);
 }
 
 // Builds the tree from the last "SetTreeData". Nodes keep the order of the
 // list under their parents; a node whose parent is not in the list, is itself,
 // or would close a loop becomes a root. Keys compare by all six words; with
-// two nodes of one key the key names the later one.
+// two nodes of one key the key names the later one. Of a large tree the
+// branches nearest the roots are made now and the others as they open.
+namespace {
+// Where every node of a build goes: worked out from the nodes alone, so that
+// a large tree's is worked out beside the GUI thread while the view still
+// shows, and answers for, the tree before.
+struct Layout {
+    TreeItemList nodes;
+    DocumentKeyMap<int> positions;  // the later of two nodes of one key
+    std::vector<int> parent;
+    std::vector<bool> inView;
+    std::vector<int> firstChild;  // each node's children in list order
+    std::vector<int> children;
+    std::vector<int> roots;
+    std::size_t hidden = 0;
+};
+
+void LayOut(Layout& l)
+{
+    const size_t n = l.nodes.size();
+    l.positions.reserve(n);
+    for (size_t i = 0; i < n; ++i) l.positions.insert_or_assign(l.nodes[i].key, int(i));
+    std::vector<int> parentOf(n, -1);
+    for (size_t i = 0; i < n; ++i)
+        if (const auto it = l.positions.find(l.nodes[i].parent); it != l.positions.end()) parentOf[i] = it->second;
+    TreeShape::Shape shape = TreeShape::Build(parentOf);
+    l.parent = std::move(shape.parent);
+    l.inView = std::move(shape.shown);
+    l.hidden = shape.hidden;
+    // The nodes past the depth cap are left out.
+    l.firstChild.assign(n + 1, 0);
+    for (size_t i = 0; i < n; ++i) {
+        if (!l.inView[i]) continue;
+        if (l.parent[i] >= 0)
+            ++l.firstChild[size_t(l.parent[i]) + 1];
+        else
+            l.roots.push_back(int(i));
+    }
+    for (size_t i = 0; i < n; ++i) l.firstChild[i + 1] += l.firstChild[i];
+    l.children.assign(size_t(l.firstChild[n]), 0);
+    std::vector<int> next(l.firstChild.begin(), l.firstChild.end() - 1);
+    for (size_t i = 0; i < n; ++i)
+        if (l.inView[i] && l.parent[i] >= 0) l.children[size_t(next[size_t(l.parent[i])]++)] = int(i);
+}
+}  // namespace
+
 void CTreeView::PasteControls()
 {
+    // The nodes are taken, not copied: a large tree is held once. A build
+    // with no new "SetTreeData" makes the same nodes again.
+    Layout layout;
+    if (m_itemsNew) {
+        layout.nodes = std::exchange(m_items, TreeItemList());
+        m_itemsNew = false;
+    } else {
+        layout.nodes = m_shown;
+    }
+    if (layout.nodes.size() > kItemsAtOnce)
+        CommGui::RunAway([&layout] { LayOut(layout); });
+    else
+        LayOut(layout);
+
     ++m_silent;
     ++m_builds;
     m_tree->clear();
-    m_byKey.clear();
-    m_byKey.reserve(m_items.size());
-    m_shown = m_items;
-    // With two nodes of one key the key names the later one.
-    m_positions.clear();
-    m_positions.reserve(m_shown.size());
-    for (size_t i = 0; i < m_shown.size(); ++i) m_positions.insert_or_assign(m_shown[i].key, int(i));
-    std::vector<int> parentOf(m_shown.size(), -1);
-    for (size_t i = 0; i < m_shown.size(); ++i)
-        if (const auto it = m_positions.find(m_shown[i].parent); it != m_positions.end()) parentOf[i] = it->second;
-    const TreeShape::Shape shape = TreeShape::Build(parentOf);
+    m_icons.clear();
+    const size_t n = layout.nodes.size();
+    m_shown.swap(layout.nodes);
+    m_positions.swap(layout.positions);
+    m_parent.swap(layout.parent);
+    m_inView.swap(layout.inView);
+    m_firstChild.swap(layout.firstChild);
+    m_children.swap(layout.children);
+    std::vector<int> order = std::move(layout.roots);  // then the nodes whose items the build makes
+    m_made.assign(n, nullptr);
 
-    std::vector<QTreeWidgetItem*> made(m_shown.size(), nullptr);
-    for (size_t i = 0; i < m_shown.size(); ++i) {
-        if (!shape.shown[i]) continue;
-        auto* item = new QTreeWidgetItem;
-        item->setText(0, Bus::DisplayText(m_shown[i].name));
-        item->setData(0, kNodeRole, int(i));
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled |
-                       Qt::ItemIsDropEnabled);
-        ApplyIcon(item, m_shown[i]);
-        made[i] = item;
-        m_byKey[m_shown[i].key] = item;
+    // The roots, then whole branches level by level while they fit the
+    // number made at once; the first that does not fit ends the build.
+    QList<QTreeWidgetItem*> top;
+    top.reserve(qsizetype(order.size()));
+    for (const int r : order) top.push_back(MakeItem(r));
+    size_t made = order.size();
+    for (size_t at = 0; at < order.size(); ++at) {
+        const int node = order[at];
+        const size_t count = size_t(m_firstChild[size_t(node) + 1] - m_firstChild[size_t(node)]);
+        if (count == 0) continue;
+        if (made + count > kItemsAtOnce) break;
+        made += count;
+        for (int c = m_firstChild[size_t(node)]; c < m_firstChild[size_t(node) + 1]; ++c)
+            order.push_back(m_children[size_t(c)]);
     }
-    QList<QTreeWidgetItem*> roots;
-    for (size_t i = 0; i < m_shown.size(); ++i) {
-        if (!made[i]) continue;
-        const int parent = shape.parent[i];
-        if (parent >= 0)
-            made[size_t(parent)]->addChild(made[i]);
-        else
-            roots.push_back(made[i]);
+    m_tree->addTopLevelItems(top);
+    // Children are added below items already in the tree, parents first.
+    for (size_t at = size_t(top.size()); at < order.size(); ++at) {
+        const int parent = m_parent[size_t(order[at])];
+        FillChildren(parent);
     }
-    m_tree->addTopLevelItems(roots);
     m_tree->setCurrentItem(nullptr);
     --m_silent;
-    if (shape.hidden > 0) {
+    if (layout.hidden > 0) {
         // Said after the build, once the owner's command has returned.
         const QString text = QStringLiteral(
                                  "The folder tree is deeper than %1 levels; the %2 folders below that "
                                  "level are not shown.")
                                  .arg(TreeShape::kMaxDepth)
-                                 .arg(shape.hidden);
+                                 .arg(layout.hidden);
         QMetaObject::invokeMethod(
             this, [this, text] { ModalSeam::MessageBox(this, text, QStringLiteral("QUOR"), MB_OK | MB_ICONWARNING); },
             Qt::QueuedConnection);
@@ -414,6 +539,9 @@ void CTreeView::SetExpanded(const DocumentKeyList& keys)
     for (const DocumentKey& key : keys) {
         QTreeWidgetItem* item = ItemOf(key);
         if (!item) continue;
+        // Filled before it opens: an item opened below a closed one is not
+        // told so by the control.
+        FillChildren(PositionOf(key));
         item->setExpanded(true);
         if (m_emulateControl)
             for (QTreeWidgetItem* up = item->parent(); up; up = up->parent()) up->setExpanded(true);
@@ -511,6 +639,7 @@ int CTreeView::OnBusCommand(BusHandle, const DataStruct* in, void* out)
         --m_silent;
     } else if (d.Is(u"SetImageList")) {
         m_images = static_cast<const TreeImageList*>(d.payload);
+        m_icons.clear();
         for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
             if (const TreeItem* node = NodeOf(*it)) ApplyIcon(*it, *node);
     } else if (d.Is(u"SetSplitterData")) {
@@ -518,10 +647,15 @@ int CTreeView::OnBusCommand(BusHandle, const DataStruct* in, void* out)
         SetSplitterData(tabs ? *tabs : TreeSplitterData());
     } else if (d.Is(u"SetTreeData")) {
         const auto* items = static_cast<const TreeItemList*>(d.payload);
-        if (items)
-            m_items = *items;
-        else
-            m_items.clear();
+        // A large list is copied beside the GUI thread, which paints and runs
+        // its timers meanwhile; the sender waits for the answer as ever.
+        TreeItemList copy;
+        if (items && items->size() > kItemsAtOnce)
+            CommGui::RunAway([&copy, items] { copy = *items; });
+        else if (items)
+            copy = *items;
+        m_items = std::move(copy);
+        m_itemsNew = true;
     } else if (d.Is(u"PasteControls")) {
         PasteControls();
     } else if (d.Is(u"SetExpandedItems")) {
@@ -551,12 +685,13 @@ int CTreeView::OnBusCommand(BusHandle, const DataStruct* in, void* out)
             std::memcpy(out, &reply, sizeof reply);
         }
     } else if (d.Is(u"SetItemImage")) {
-        QTreeWidgetItem* item = ItemOf(d.key);
-        if (!item) return 0;
-        TreeItem& node = m_shown[size_t(item->data(0, kNodeRole).toInt())];
+        // A node whose item is not made yet takes the picture when it is.
+        const int position = PositionOf(d.key);
+        if (position < 0 || !m_inView[size_t(position)]) return 0;
+        TreeItem& node = m_shown[size_t(position)];
         node.image = d.value2;
         node.selectedImage = d.value2;
-        ApplyIcon(item, node);
+        if (QTreeWidgetItem* item = m_made[size_t(position)]) ApplyIcon(item, node);
     } else {
         return 0;
     }

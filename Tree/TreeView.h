@@ -5,8 +5,12 @@
 #include "bus/Catcher.h"
 #include "bus/DocumentKeyMap.h"
 #include "bus/TreeRecords.h"
+#include <QIcon>
 #include <QTreeWidget>
 #include <QWidget>
+#include <map>
+#include <utility>
+#include <vector>
 
 class QTabBar;
 class CTreeView;
@@ -46,7 +50,15 @@ public:
 
     // Node behind a tree item (null for none or a stale item).
     const TreeItem* NodeOf(const QTreeWidgetItem* item) const;
-    QTreeWidgetItem* ItemOf(const DocumentKey& key) const;
+    // The item of the node with that key, made (with the way to it) when its
+    // branch was left to be filled on expansion; null for no shown node.
+    QTreeWidgetItem* ItemOf(const DocumentKey& key);
+
+    // How many items a build makes at once: a tree up to this size is made
+    // whole; of a larger one the branches nearest the roots are filled (a
+    // branch wholly or not at all) and the others when they are expanded or
+    // a command reaches a node in them.
+    static constexpr std::size_t kItemsAtOnce = 2000;
 
     // Reports of the control, sent to the owner.
     void ReportRightClick(QTreeWidgetItem* item, const QPoint& globalPoint);
@@ -67,7 +79,14 @@ protected:
 private:
     int Notify(DataStruct& d, void* out = nullptr);
     void PasteControls();
-    void ApplyIcon(QTreeWidgetItem* item, const TreeItem& node) const;
+    void ApplyIcon(QTreeWidgetItem* item, const TreeItem& node);
+    QTreeWidgetItem* MakeItem(int node);
+    // Makes the items of a node's children, once.
+    void FillChildren(int node);
+    // The node's item, its ancestors' branches filled on the way.
+    QTreeWidgetItem* Reach(int node);
+    // The node's position in m_shown: the later one of two nodes of one key; -1 when none.
+    int PositionOf(const DocumentKey& key) const;
     void SetExpanded(const DocumentKeyList& keys);
     void CollectExpanded(DocumentKeyList& keys) const;
     void CollectSelected(DocumentKeyList& keys) const;
@@ -88,12 +107,23 @@ private:
     int m_style[4] = {};  // style words as given; the look does not depend on them
     bool m_emulateControl = false;
     const TreeImageList* m_images = nullptr;
-    TreeItemList m_items;  // the last "SetTreeData"
+    TreeItemList m_items;  // the last "SetTreeData", until a build takes it
+    bool m_itemsNew = false;
     TreeItemList m_shown;  // the nodes the tree was built from
-    DocumentKeyMap<QTreeWidgetItem*> m_byKey;
     // Each node's position in m_shown (the later of two nodes of one key):
     // kept between builds, so a rebuild of the same size allocates nothing.
     DocumentKeyMap<int> m_positions;
+    // By position in m_shown: the parent (-1 for a root), whether the node is
+    // within the depth cap, its item once made, and its children in list
+    // order (m_children from m_firstChild[i] up to m_firstChild[i + 1]).
+    std::vector<int> m_parent;
+    std::vector<bool> m_inView;
+    std::vector<QTreeWidgetItem*> m_made;
+    std::vector<int> m_firstChild;
+    std::vector<int> m_children;
+    // One icon for each pair of pictures (normal, selected; by their cache
+    // keys): the items showing them share it.
+    std::map<std::pair<qint64, qint64>, QIcon> m_icons;
     int m_builds = 0;  // counts rebuilds: an item from before a change is gone
     TreeSplitterData m_splitter;
 };

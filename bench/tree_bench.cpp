@@ -9,14 +9,23 @@
 // first feed, 1000 for a refresh of a tree the user has been working in).
 #include "bus/BusApi.h"
 #include "bus/ChildFrameInfo.h"
+#include "bus/TreeRecords.h"
 #include "Main/tree/FolderTreeFeed.h"
 #include "QUOR/HostBus.h"
+#include "bench/resident.h"
 #include "xcontrols/ModalSeam.h"
+#include <QElapsedTimer>
+#include <QIcon>
+#include <QColor>
 #include <QCoreApplication>
+#include <QPixmap>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -41,13 +50,14 @@ struct SessionStandIn : ListenCom {
     QString reply;
 };
 
-// A site of ten sections, each with ten branches of a hundred folders, as
-// readTreeXml answers it: every field a folder row has.
-QString TreeReply()
+// A site of ten sections, each with ten branches of a hundred folders (more
+// folders hang a level deeper), as readTreeXml answers it: every field a
+// folder row has.
+QString TreeReply(int folders = kFolders)
 {
     QString text = QStringLiteral("<root>");
-    text.reserve(kFolders * 360);
-    for (int id = 1; id <= kFolders; ++id) {
+    text.reserve(folders * 360);
+    for (int id = 1; id <= folders; ++id) {
         const int parent = id <= 10 ? 0 : id <= 110 ? (id - 11) / 10 + 1 : (id - 111) / 100 + 11;
         const QString path = parent == 0 ? QStringLiteral("site%1").arg(id) : QStringLiteral("site.f%1").arg(id);
         text += QStringLiteral(
@@ -231,5 +241,209 @@ BENCHMARK(BM_FolderChainToView)
     ->Iterations(8)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// ------------------------------------------------ 100 000 folders at login
+//
+// The window's login feed of a 100 000-folder tree against a bare
+// QTreeWidget made from the same reply. Each runs once, alone in a fresh
+// process (--benchmark_filter), in a shown 300 x 700 frame with the same
+// 70 pictures: the resident growth from the prepared reply to the peak on
+// the way ("rss_peak_MB") and to what stays while the tree shows
+// ("rss_kept_MB"; "rss_kept_trimmed_MB" once the allocator has given back
+// the free pages it holds), and the longest the GUI thread went between two ticks
+// of a 2 ms timer ("longest_stall_ms"; the aim is under 100 ms). The peer
+// checks and parses the reply, makes an item with its name and picture for
+// every folder, hangs each below its parent and lets the parsed reply go:
+// the least a tree widget showing these folders does.
+
+constexpr int kPictures = 70;
+
+// The longest gap between two turns of the GUI thread, seen by a timer.
+class Heartbeat {
+public:
+    Heartbeat()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(2);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Beat(); });
+    }
+    void Start()
+    {
+        m_clock.start();
+        m_last = 0;
+        m_longest = 0;
+        m_timer.start();
+    }
+    // Milliseconds, counting the gap up to now.
+    double Stop()
+    {
+        Beat();
+        m_timer.stop();
+        return double(m_longest) / 1e6;
+    }
+
+private:
+    void Beat()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+QList<QPixmap> Pictures()
+{
+    QList<QPixmap> pictures;
+    for (int i = 0; i < kPictures; ++i) {
+        QPixmap p(16, 16);
+        p.fill(QColor::fromHsv(i * 5, 200, 200));
+        pictures.push_back(p);
+    }
+    return pictures;
+}
+
+// A frame shown off the screen, laid out and painted as a window's pane.
+std::unique_ptr<QWidget> ShownFrame()
+{
+    auto frame = std::make_unique<QWidget>();
+    frame->setAttribute(Qt::WA_DontShowOnScreen, true);
+    frame->resize(300, 700);
+    frame->show();
+    QCoreApplication::processEvents();
+    return frame;
+}
+
+void Finish(benchmark::State& state, const Resident::Growth& growth, qsizetype replyChars, double stall, size_t folders)
+{
+    growth.Report(state, replyChars * qsizetype(sizeof(QChar)));
+    state.counters["longest_stall_ms"] = stall;
+    state.counters["folders"] = double(folders);
+}
+
+void BM_LargeTreeAtLogin(benchmark::State& state)
+{
+    SystemStandIn system;
+    void* library = OpenTreeModule(system);
+    if (!library) {
+        state.SkipWithError(dlerror());
+        return;
+    }
+    const int folders = int(state.range(0));
+    SessionStandIn session;
+    session.reply = TreeReply(folders);
+    std::map<int, DocumentTypeTraits> types;
+    for (int t = 0; t < kTypes; ++t)
+        types[100 + t] = {
+            t % 4 == 0 ? QStringLiteral("see_also") : QString(),
+            t % 5 == 0 ? QStringLiteral("<_plugin><view><_name>Nobody</_name><data/></view></_plugin>") : QString()};
+    std::map<int, int> byImage, byType;
+    for (int i = 0; i < 50; ++i) byImage[30 + i] = i;
+    for (int t = 0; t < kTypes; ++t) byType[100 + t] = 50 + t;
+    FolderRights rights;
+    TreeImageList pictures = Pictures();
+
+    auto frame = ShownFrame();
+    const BusHandle treeHandle = MakeTreeView(frame.get(), u"GetRuntimeClassSplitter");
+    QWidget* view = frame->findChild<QTreeWidget*>()->parentWidget();
+    view->resize(frame->size());
+    DataStruct images = MakeCommand(u"SetImageList");
+    images.payload = &pictures;
+    HostBus::BusSend(treeHandle, &images, nullptr);
+
+    FolderFeedSources sources;
+    sources.session = HostBus::BusRegister(u"Session", &session);
+    sources.serverVersion = 106;
+    sources.tree = treeHandle;
+    sources.imageIndexByImage = &byImage;
+    sources.imageIndexByType = &byType;
+    sources.folderRights = &rights;
+    sources.documentType = [&types](int id) -> std::optional<DocumentTypeTraits> {
+        const auto it = types.find(id);
+        return it == types.end() ? std::nullopt : std::optional<DocumentTypeTraits>(it->second);
+    };
+    FolderTreeFeed feed;
+    feed.SetSources(sources);
+
+    Resident::Growth growth;
+    Heartbeat heartbeat;
+    double stall = 0;
+    for (auto _ : state) {
+        growth.Start();
+        heartbeat.Start();
+        feed.LoadFolderTree();
+        QCoreApplication::processEvents();
+        stall = std::max(stall, heartbeat.Stop());
+        growth.End();
+        growth.NoteKeptTrimmed();
+    }
+    Finish(state, growth, session.reply.size(), stall, feed.Folders().size());
+
+    frame.reset();
+    HostBus::BusClearTables();
+    dlclose(library);
+}
+BENCHMARK(BM_LargeTreeAtLogin)->ArgName("folders")->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_LargeTreeBareWidget(benchmark::State& state)
+{
+    const QString reply = TreeReply(int(state.range(0)));
+    const QList<QPixmap> pictures = Pictures();
+    QList<QIcon> icons;
+    for (const QPixmap& p : pictures) icons.push_back(QIcon(p));
+    auto frame = ShownFrame();
+    auto* tree = new QTreeWidget(frame.get());
+    tree->setHeaderHidden(true);
+    tree->setUniformRowHeights(true);
+    tree->setIconSize(QSize(16, 16));
+    tree->resize(frame->size());
+    tree->show();
+    QCoreApplication::processEvents();
+
+    Resident::Growth growth;
+    Heartbeat heartbeat;
+    double stall = 0;
+    size_t folders = 0;
+    for (auto _ : state) {
+        growth.Start();
+        heartbeat.Start();
+        {
+            XmlElement rows;
+            if (!XmlElement::Check(reply) || !rows.Parse(reply)) state.SkipWithError("reply refused");
+            std::unordered_map<int, QTreeWidgetItem*> byId;
+            byId.reserve(size_t(rows.ChildCount()));
+            std::vector<std::pair<QTreeWidgetItem*, int>> made;
+            made.reserve(size_t(rows.ChildCount()));
+            for (const XmlElement& row : rows.children) {
+                auto* item = new QTreeWidgetItem;
+                item->setText(0, row.ChildText(u"name"));
+                const int type = row.ChildText(u"type").toInt();
+                const int image = row.ChildText(u"image").toInt();
+                item->setIcon(0, icons[image < 2 ? 50 + type % kTypes : image - 30]);
+                byId[row.ChildText(u"id").toInt()] = item;
+                made.emplace_back(item, row.ChildText(u"parent").toInt());
+            }
+            QList<QTreeWidgetItem*> roots;
+            for (const auto& [item, parent] : made) {
+                const auto it = byId.find(parent);
+                if (it != byId.end())
+                    it->second->addChild(item);
+                else
+                    roots.push_back(item);
+            }
+            tree->addTopLevelItems(roots);
+            folders = made.size();
+        }
+        QCoreApplication::processEvents();
+        stall = std::max(stall, heartbeat.Stop());
+        growth.End();
+        growth.NoteKeptTrimmed();
+    }
+    Finish(state, growth, reply.size(), stall, folders);
+}
+BENCHMARK(BM_LargeTreeBareWidget)->ArgName("folders")->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

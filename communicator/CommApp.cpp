@@ -1,7 +1,7 @@
 #include "communicator/CommApp.h"
 #include "bus/BusGlue.h"
 #include "bus/BusReply.h"
-#include "communicator/CommGui.h"
+#include "bus/CommGui.h"
 #include "communicator/CommLogin.h"
 #include "communicator/CommText.h"
 #include "bus/ConfigRecords.h"

@@ -1,6 +1,6 @@
 #include "communicator/CommLogin.h"
 #include "bus/BusGlue.h"
-#include "communicator/CommGui.h"
+#include "bus/CommGui.h"
 #include "communicator/CommProgress.h"
 #include "communicator/CommSession.h"
 #include "communicator/CommText.h"

@@ -1,5 +1,5 @@
 #include "communicator/CommProgress.h"
-#include "communicator/CommGui.h"
+#include "bus/CommGui.h"
 #include <QApplication>
 #include <QDateTime>
 #include <QKeyEvent>

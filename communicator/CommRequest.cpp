@@ -1,5 +1,5 @@
 #include "communicator/CommRequest.h"
-#include "communicator/CommGui.h"
+#include "bus/CommGui.h"
 #include "communicator/CommPacking.h"
 #include "communicator/CommText.h"
 #include "bus/CommRecords.h"

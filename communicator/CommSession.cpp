@@ -1,6 +1,6 @@
 #include "communicator/CommSession.h"
 #include "bus/BusGlue.h"
-#include "communicator/CommGui.h"
+#include "bus/CommGui.h"
 #include "communicator/CommText.h"
 #include "communicator/Locked.h"
 #include "xml/XmlElement.h"

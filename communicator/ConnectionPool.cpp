@@ -1,5 +1,5 @@
 #include "communicator/ConnectionPool.h"
-#include "communicator/CommGui.h"
+#include "bus/CommGui.h"
 
 ConnectionPool::Slot* ConnectionPool::Acquire(bool* open)
 {

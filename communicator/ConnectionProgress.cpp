@@ -1,6 +1,6 @@
 #include "communicator/ConnectionProgress.h"
 #include "bus/BusGlue.h"
-#include "communicator/CommGui.h"
+#include "bus/CommGui.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QThread>
@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace {
-std::atomic<long long> g_pollMs{500};
+std::atomic<long long> g_progressPollMs{500};
 std::atomic<long long> g_cycleMs{1000};
 std::atomic<long long> g_watchdogMs{2000};
 std::atomic<long long> g_syncMs{100};
@@ -50,7 +50,7 @@ ProgressGuiSide::~ProgressGuiSide()
 
 void ConnectionProgress::SetIntervals(const Intervals& iv)
 {
-    g_pollMs = iv.poll.count();
+    g_progressPollMs = iv.poll.count();
     g_cycleMs = iv.cycle.count();
     g_watchdogMs = iv.watchdog.count();
     g_syncMs = iv.sync.count();
@@ -60,7 +60,7 @@ void ConnectionProgress::SetIntervals(const Intervals& iv)
 ConnectionProgress::Intervals ConnectionProgress::CurrentIntervals()
 {
     Intervals iv;
-    iv.poll = std::chrono::milliseconds(g_pollMs.load());
+    iv.poll = std::chrono::milliseconds(g_progressPollMs.load());
     iv.cycle = std::chrono::milliseconds(g_cycleMs.load());
     iv.watchdog = std::chrono::milliseconds(g_watchdogMs.load());
     iv.sync = std::chrono::milliseconds(g_syncMs.load());

@@ -7,7 +7,12 @@
 #include "Main/MainBus.h"
 #include "Main/plugins/PluginHost.h"
 #include "Main/tree/TreeState.h"
+#include "bus/CommGui.h"
 #include <QGuiApplication>
+#include <QHash>
+#include <functional>
+#include <map>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -15,7 +20,7 @@ const QString kName = QStringLiteral("_name");
 const QString kRoot = QStringLiteral("root");
 const QString kRow = QStringLiteral("row");
 
-// The whole feed runs on the GUI thread and may wait for the server.
+// The feed waits for the server and for the work beside the GUI thread.
 class WaitCursor {
 public:
     WaitCursor() : m_shown(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
@@ -34,6 +39,13 @@ public:
 private:
     bool m_shown;
 };
+
+// Runs fn on the GUI thread, where the plug-ins and the window's catalogues
+// live, and waits for it: the feed's work beside it asks them this way.
+void OnGui(const std::function<void()>& fn)
+{
+    if (!CommGui::RunOnGui(fn)) fn();  // no widget application: all runs on this thread
+}
 
 // One plug-in command with a text; nullopt when the plug-in did not take it.
 std::optional<QString> CallPlugin(const PluginHost& host, int index, const QString& command, const QString& text)
@@ -75,32 +87,52 @@ void FolderTreeFeed::LoadFolderTree()
         m_index.clear();
         return;
     }
-    {
-        // The parsed reply goes before the view is filled: it is several times
-        // the size of the nodes, and a large tree would hold both.
-        XmlElement rows;
-        QString failure;
-        if (!ReadServerRows(rows, rootFlag, failure)) {
-            // The box is no busy moment. The tree the user sees and the list
-            // behind it stay alike: both keep what they had.
-            wait.End();
-            Main::ShowErrorBox(m_sources.window, QStringLiteral("error_folders_get"), failure);
-            return;
+    // The reply is checked, parsed and made into nodes beside the GUI thread,
+    // which paints and runs its timers meanwhile (user input waits): a tree
+    // of a hundred thousand folders takes a second or more. The parsed reply
+    // goes there too, before the view is fed: it is several times the size
+    // of the nodes, and a large tree would hold both. Built into what the
+    // worker alone touches: the list is taken out (a feed started meanwhile
+    // builds into fresh memory) and the rights are a copy.
+    Main::FolderList built = std::exchange(m_spare, Main::FolderList());
+    FolderRights rights = m_sources.folderRights ? *m_sources.folderRights : FolderRights();
+    const std::map<int, int> byImage =
+        m_sources.imageIndexByImage ? *m_sources.imageIndexByImage : std::map<int, int>();
+    const std::map<int, int> byType = m_sources.imageIndexByType ? *m_sources.imageIndexByType : std::map<int, int>();
+    TreeItemList items = std::exchange(m_handed, TreeItemList());
+    bool read = false;
+    QString failure;
+    CommGui::RunAway([&] {
+        {
+            XmlElement rows;
+            read = ReadServerRows(rows, rootFlag, failure);
+            if (!read) return;
+            const int serverRows = rows.ChildCount();
+            OnGui([&] { AddPluginRoots(rows, rootFlag); });
+            BuildNodes(rows, rootFlag, serverRows, {&byImage, &byType, m_sources.folderRights ? &rights : nullptr},
+                       built);
         }
-        const int serverRows = rows.ChildCount();
-        AddPluginRoots(rows, rootFlag);
-        // Taken out while it is filled: a feed the plug-ins start meanwhile
-        // builds into fresh memory.
-        Main::FolderList built = std::exchange(m_spare, Main::FolderList());
-        BuildNodes(rows, rootFlag, serverRows, built);
-        m_folders.swap(built.folders);
-        m_index.swap(built.index);
-        built.folders.clear();
-        built.index.clear();
+        // The items the view is fed, a copy of every node, once the parsed
+        // reply has gone.
+        Main::FilteredFolderItems(built.folders, QString(), items);
+    });
+    if (!read) {
         m_spare = std::move(built);
+        m_handed = std::move(items);
+        // The box is no busy moment. The tree the user sees and the list
+        // behind it stay alike: both keep what they had.
+        wait.End();
+        Main::ShowErrorBox(m_sources.window, QStringLiteral("error_folders_get"), failure);
+        return;
     }
+    if (m_sources.folderRights) m_sources.folderRights->swap(rights);
+    m_folders.swap(built.folders);
+    m_index.swap(built.index);
+    built.folders.clear();
+    built.index.clear();
+    m_spare = std::move(built);
 
-    FillTree(m_sources.tree, QString());
+    Hand(m_sources.tree, items);
     SendKeys(m_sources.tree, u"SetExpandedItems", expanded);
     SendKeys(m_sources.tree, u"SelectNodesById", selected);
 }
@@ -143,17 +175,37 @@ void FolderTreeFeed::AddPluginRoots(XmlElement& rows, int rootFlag) const
     }
 }
 
-void FolderTreeFeed::BuildNodes(const XmlElement& rows, int rootFlag, int serverRows, Main::FolderList& into) const
+void FolderTreeFeed::BuildNodes(const XmlElement& rows, int rootFlag, int serverRows, const BuildTargets& targets,
+                                Main::FolderList& into) const
 {
     Main::FolderRowSources sources;
-    sources.imageIndexByImage = m_sources.imageIndexByImage;
-    sources.imageIndexByType = m_sources.imageIndexByType;
-    sources.documentType = m_sources.documentType;
-    sources.folderRights = m_sources.folderRights;
+    sources.imageIndexByImage = targets.imageIndexByImage;
+    sources.imageIndexByType = targets.imageIndexByType;
+    sources.folderRights = targets.folderRights;
+    // What the window and the plug-ins answer is asked on the GUI thread:
+    // once a type (the rows' types are looked up once a feed) and once a
+    // plug-in name here.
+    if (const DocumentTypeLookup& lookup = m_sources.documentType) {
+        sources.documentType = [&lookup](int id) {
+            std::optional<DocumentTypeTraits> traits;
+            OnGui([&] { traits = lookup(id); });
+            return traits;
+        };
+    }
     if (const PluginHost* host = m_sources.plugins) {
-        sources.pluginIndex = [host](const QString& name) { return host->FindIndex(name); };
+        auto known = std::make_shared<QHash<QString, int>>();
+        sources.pluginIndex = [host, known](const QString& name) {
+            const auto it = known->constFind(name);
+            if (it != known->constEnd()) return *it;
+            int index = -1;
+            OnGui([&] { index = host->FindIndex(name); });
+            known->insert(name, index);
+            return index;
+        };
         sources.pluginTree = [host](int index, const QString& request) {
-            return CallPlugin(*host, index, QStringLiteral("GetTree"), request);
+            std::optional<QString> answer;
+            OnGui([&] { answer = CallPlugin(*host, index, QStringLiteral("GetTree"), request); });
+            return answer;
         };
     }
     Main::BuildFolderNodes(rows, rootFlag, serverRows, sources, into);
@@ -166,11 +218,16 @@ TreeItemList FolderTreeFeed::FilteredItems(const QString& filter) const
 
 void FolderTreeFeed::FillTree(BusHandle tree, const QString& filter) const
 {
-    // The view copies the items at once; the list's memory is kept for the
-    // next fill (one asked for while the view answers takes fresh memory).
-    TreeItemList items;
-    items.swap(m_handed);
+    // The list's memory is kept for the next fill (one asked for while the
+    // view answers takes fresh memory).
+    TreeItemList items = std::exchange(m_handed, TreeItemList());
     Main::FilteredFolderItems(m_folders, filter, items);
+    Hand(tree, items);
+}
+
+void FolderTreeFeed::Hand(BusHandle tree, TreeItemList& items) const
+{
+    // The view copies the items at once.
     DataStruct d = MakeCommand(u"SetTreeData");
     d.payload = &items;
     Bus::Send(tree, &d, nullptr);

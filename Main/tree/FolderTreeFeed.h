@@ -6,7 +6,8 @@
 //
 // The window owns one feed and hands it what it owns itself (FolderFeedSources)
 // once it knows it: after the login and before its panes are laid out.
-// GUI thread only.
+// GUI thread only; the reply is read and made into nodes beside it while it
+// waits (painting and running timers).
 #include "bus/DataStruct.h"
 #include "Main/model/FolderRows.h"
 #include "Main/model/tree/FolderNode.h"
@@ -88,8 +89,21 @@ private:
     // False with the server's text in failure when the session refused.
     bool ReadServerRows(XmlElement& rows, int rootFlag, QString& failure) const;
     void AddPluginRoots(XmlElement& rows, int rootFlag) const;
-    // serverRows: how many of the rows came from the server (plug-ins' rows follow).
-    void BuildNodes(const XmlElement& rows, int rootFlag, int serverRows, Main::FolderList& into) const;
+    // What building the nodes reads and fills beside the GUI thread: the
+    // feed's own copies, which nothing else touches meanwhile.
+    struct BuildTargets {
+        const std::map<int, int>* imageIndexByImage = nullptr;
+        const std::map<int, int>* imageIndexByType = nullptr;
+        FolderRights* folderRights = nullptr;
+    };
+    // serverRows: how many of the rows came from the server (plug-ins' rows
+    // follow). Runs on any thread; the plug-ins and the window are asked on
+    // the GUI thread.
+    void BuildNodes(const XmlElement& rows, int rootFlag, int serverRows, const BuildTargets& targets,
+                    Main::FolderList& into) const;
+
+    // "SetTreeData" and "PasteControls" with items; their memory is kept for the next hand-over.
+    void Hand(BusHandle tree, TreeItemList& items) const;
 
     FolderFeedSources m_sources;
     std::vector<FolderNode> m_folders;

@@ -4,6 +4,7 @@
 #include "tests/support/TestSupport.h"
 #include "bus/BusApi.h"
 #include "Tree/TreeShape.h"
+#include "Tree/TreeView.h"
 #include "xcontrols/ModalSeam.h"
 #include "bus/ChildFrameInfo.h"
 #include "QUOR/HostBus.h"
@@ -923,4 +924,132 @@ TEST_F(TreeModule, TheFolderDialogsSequence)
     EXPECT_EQ(colour(tree->topLevelItem(1)), QColor(Qt::blue));
     EXPECT_EQ(SendKey(view, u"SetItemImage", Key(200), 3), 1);
     EXPECT_EQ(colour(tree->topLevelItem(1)), QColor(Qt::yellow));
+}
+
+// ------------------------------------------------------------ large trees
+
+namespace {
+
+// The tree as it shows with every branch opened: captions, each with its
+// children in brackets; roots apart by blanks, from the root `from` on.
+QString Opened(QTreeWidgetItem* item)
+{
+    item->setExpanded(true);
+    QString s = item->text(0);
+    if (!item->childCount()) return s;
+    QStringList children;
+    for (int i = 0; i < item->childCount(); ++i) children << Opened(item->child(i));
+    return s + u'(' + children.join(u',') + u')';
+}
+QString Opened(QTreeWidget* tree, int from)
+{
+    QStringList roots;
+    for (int i = from; i < tree->topLevelItemCount(); ++i) roots << Opened(tree->topLevelItem(i));
+    return roots.join(u' ');
+}
+int ItemsMade(QTreeWidget* tree)
+{
+    int n = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) ++n;
+    return n;
+}
+
+// A root listed first with as many children as a build makes items at once,
+// followed by items: the branches of items are left to be made as they open.
+TreeItemList AfterAFullBranch(const TreeItemList& items)
+{
+    TreeItemList all{Node(900000, 0, "Filler")};
+    for (int i = 1; i <= int(CTreeView::kItemsAtOnce); ++i) all.push_back(Node(900000 + i, 900000, "f"));
+    all.insert(all.end(), items.begin(), items.end());
+    return all;
+}
+
+}  // namespace
+
+// A branch made as it opens holds what it holds when the whole tree is made
+// at once: the same nodes in the same order, the same roots for orphans and
+// loops, and the later of two nodes of one key as the parent its key names.
+TEST_F(TreeModule, ABranchMadeAsItOpensHoldsWhatItHoldsWhenMadeAtOnce)
+{
+    TreeItemList chain;
+    for (int i = 1; i <= 5; ++i) chain.push_back(Node(i, i - 1, QString::number(i)));
+    struct Case {
+        const char* what;
+        TreeItemList items;
+        QString shape;
+    };
+    const Case cases[] = {
+        {"nested, an orphan", Folders(), "Site(News,Docs(Manuals)) Settings Orphan"},
+        {"a parent listed after its child",
+         {Node(10, 11, "Child"), Node(11, 0, "Parent"), Node(12, 11, "Second")},
+         "Parent(Child,Second)"},
+        {"a loop, a node its own parent", {Node(20, 21, "A"), Node(21, 20, "B"), Node(30, 30, "Self")}, "B(A) Self"},
+        {"two nodes of one key",
+         {Node(1, 0, "Root"), Node(2, 1, "First"), Node(2, 1, "Second"), Node(3, 2, "Below")},
+         "Root(First,Second(Below))"},
+        {"a chain", chain, "1(2(3(4(5))))"},
+    };
+    const BusHandle view = MakeView(u"GetRuntimeClass");
+    QTreeWidget* tree = Control(view);
+    ASSERT_NE(tree, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Feed(view, c.items);
+        EXPECT_EQ(ItemsMade(tree), int(c.items.size())) << "a small tree is made whole";
+        EXPECT_EQ(Opened(tree, 0), c.shape);
+
+        Feed(view, AfterAFullBranch(c.items));
+        EXPECT_LT(ItemsMade(tree), int(c.items.size()) + 1) << "only the roots are made";
+        EXPECT_EQ(Opened(tree, 1), c.shape);
+        EXPECT_TRUE(owner.heard.empty()) << "opening a branch reports nothing";
+    }
+}
+
+// Commands reach nodes in branches not made yet: the way to them is made.
+TEST_F(TreeModule, CommandsReachNodesInBranchesNotMadeYet)
+{
+    const BusHandle view = MakeView(u"GetRuntimeClass");
+    QTreeWidget* tree = Control(view);
+    ASSERT_NE(tree, nullptr);
+    TreeImageList images;
+    for (QColor c : {Qt::red, Qt::green, Qt::blue}) {
+        QPixmap p(16, 16);
+        p.fill(c);
+        images.push_back(p);
+    }
+    EXPECT_EQ(Send(view, u"SetImageList", &images), 1);
+    const TreeItemList folders{Node(1, 0, "Site", 1), Node(2, 1, "News", 1),     Node(3, 2, "Archive", 1),
+                               Node(4, 3, "2019", 1), Node(5, 0, "Settings", 1), Node(6, 5, "Local", 1)};
+    Feed(view, AfterAFullBranch(folders));
+    QTreeWidgetItem* site = tree->topLevelItem(1);
+    ASSERT_EQ(site->text(0), "Site");
+    EXPECT_EQ(site->childCount(), 0);
+    EXPECT_EQ(site->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator) << "it still shows it can open";
+
+    EXPECT_EQ(SendKey(view, u"SelectNodeById", Key(4)), 1);
+    ASSERT_EQ(owner.Commands(), std::vector<QString>{"SelectItem"});
+    EXPECT_EQ(owner.heard[0].key.id, 4);
+    ASSERT_NE(tree->currentItem(), nullptr);
+    EXPECT_EQ(tree->currentItem()->text(0), "2019");
+    EXPECT_EQ(Ids(Get(view, u"GetSelectedNodesId")), (std::vector<int>{4}));
+
+    DocumentKeyList expand{Key(3), Key(1), Key(5)};
+    EXPECT_EQ(Send(view, u"SetExpandedItems", &expand), 1);
+    EXPECT_EQ(Ids(Get(view, u"GetExpandedItems")), (std::vector<int>{1, 3, 5}));
+    QTreeWidgetItem* settings = tree->topLevelItem(2);
+    ASSERT_EQ(settings->childCount(), 1) << "a branch opened by the command is made";
+    EXPECT_EQ(settings->child(0)->text(0), "Local");
+
+    // A picture given to a node not made yet shows when it is made.
+    Feed(view, AfterAFullBranch(folders));
+    EXPECT_EQ(SendKey(view, u"SetItemImage", Key(6), 2), 1);
+    EXPECT_EQ(SendKey(view, u"SetItemImage", Key(404), 2), 0);
+    tree->topLevelItem(2)->setExpanded(true);
+    ASSERT_EQ(tree->topLevelItem(2)->childCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(2)->child(0)->icon(0).pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::blue));
+    EXPECT_EQ(tree->topLevelItem(2)->icon(0).pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::green));
+
+    // A build with no new data makes the same nodes again.
+    EXPECT_EQ(Send(view, u"PasteControls"), 1);
+    EXPECT_EQ(Opened(tree, 1), "Site(News(Archive(2019))) Settings(Local)");
 }

@@ -1,7 +1,8 @@
 #pragma once
-// What requests need of the GUI thread: handing calls to it, and waiting on
-// it without starving the calls that workers hand to it. Qt Core only: the
-// widgets that use it live in the module.
+// What requests and other long work need of the GUI thread: handing calls to
+// it, and waiting on it without starving the calls that workers hand to it.
+// Qt Core only, one copy per process: the waits of every module nest and
+// count together. The widgets that use it live in the modules.
 #include <chrono>
 #include <functional>
 #include <mutex>

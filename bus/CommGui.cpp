@@ -1,4 +1,4 @@
-#include "communicator/CommGui.h"
+#include "bus/CommGui.h"
 #include "bus/ThreadSignalStack.h"
 #include "bus/ServerWait.h"
 #include <QAbstractEventDispatcher>
@@ -234,7 +234,7 @@ public:
 
     ~Workers()
     {
-        // The module may be unloaded: no thread of it may outlive its code.
+        // At the end of the process no thread may outlive this library's code.
         // Only idle threads remain here (RunAway waits for its work), except
         // at an exit from inside a wait, where a busy thread is let go with
         // the process.
