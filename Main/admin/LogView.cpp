@@ -5,17 +5,15 @@
 #include "Main/dialogs/DialogRequest.h"
 #include "bus/CommRecords.h"
 #include "bus/PageRows.h"
-#include "bus/ServerWait.h"
+#include "bus/CommGui.h"
 #include "bus/WholeReply.h"
 #include "xml/XmlElement.h"
 #include <QComboBox>
 #include <QDateTime>
 #include <QDateTimeEdit>
-#include <QEventLoop>
 #include <QStringList>
 #include <functional>
 #include <iterator>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -83,23 +81,6 @@ LogRead ReadLog(BusHandle session, const QString& query, qsizetype maxRows, std:
     return read;
 }
 
-// Runs work on a thread of its own while the GUI thread waits in a local
-// loop: it paints and runs its timers and what workers hand it (a login the
-// session asks for among them), but user input stays queued until the work
-// has ended, so no command starts inside the read; and the window's timers
-// see a command waiting for the server, as in the session's own wait.
-void RunOffGuiThread(const std::function<void()>& work)
-{
-    QEventLoop loop;
-    ServerWait::Enter();
-    std::thread worker([&] {
-        work();
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker.join();
-    ServerWait::Leave();
-}
 }  // namespace
 
 XDialogTemplate CLogView::Description()
@@ -230,7 +211,9 @@ void CLogView::ReadLogs()
     std::map<QString, QString> labels = eventTexts;
     LogRead read;
     const QString text = Main::LogQueryText(query);
-    RunOffGuiThread([&] { read = ReadLog(sessionHandle, text, maxRows, labels); });
+    // Beside the GUI thread: the reply can be many megabytes to check, cut and parse; the
+    // window paints meanwhile and takes no command until the read has ended.
+    CommGui::RunAway([&] { read = ReadLog(sessionHandle, text, maxRows, labels); });
     if (!read.ok) {
         Main::ShowErrorBox(this, QStringLiteral("error_logs_get"), read.error);
         return;  // the grid keeps its rows
