@@ -111,7 +111,7 @@ QList<QPushButton*> PushButtons(const QWidget* window)
     return buttons;
 }
 
-// The described default push button of dialog itself, not of a page in it.
+// The described default push button of the dialog itself, not of a page in it.
 QPushButton* DescribedDefault(const QWidget* dialog)
 {
     for (QPushButton* b : dialog->findChildren<QPushButton*>())
