@@ -23,8 +23,11 @@ void XButton::PreCreateWindow(std::uint32_t& style) { style |= BS_OWNERDRAW; }
 bool XButton::Create(const QString& text, std::uint32_t style, const QRect& rect, QWidget* parent, int id)
 {
     if (IsAttached()) return false;
+    const bool isDefault = (style & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
     PreCreateWindow(style);
     auto* b = new QPushButton(text, parent);
+    b->setAutoDefault(false);
+    XWin::SetDescribedDefault(b, isDefault);
     XWin::SetClassName(b, QStringLiteral("Button"));
     XWin::SetId(b, id);
     XWin::SetStyle(b, style | WS_CHILD);

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
 
@@ -92,6 +93,34 @@ qsizetype StopOf(const QList<QWidget*>& stops, const QWidget* focus)
     for (qsizetype i = 0; i < stops.size(); ++i)
         if (stops[i]->isAncestorOf(focus) && (found < 0 || stops[found]->isAncestorOf(stops[i]))) found = i;
     return found;
+}
+
+bool IsReturn(const QKeyEvent* key)
+{
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+    const Qt::KeyboardModifiers mods = key->modifiers();
+    return mods == Qt::NoModifier || (mods == Qt::KeypadModifier && key->key() == Qt::Key_Enter);
+}
+
+// The push buttons of a dialog's window, its pages' too.
+QList<QPushButton*> PushButtons(const QWidget* window)
+{
+    QList<QPushButton*> buttons;
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        if (b->window() == window) buttons << b;
+    return buttons;
+}
+
+// The described default push button of the dialog itself, not of a page in it.
+QPushButton* DescribedDefault(const QWidget* dialog)
+{
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (XWin::IsDescribedDefault(b) && b->isVisibleTo(dialog)) {
+            const QWidget* owner = b->parentWidget();
+            while (owner && owner != dialog && !qobject_cast<const QDialog*>(owner)) owner = owner->parentWidget();
+            if (owner == dialog) return b;
+        }
+    return nullptr;
 }
 }  // namespace
 
@@ -256,6 +285,8 @@ XDialog::XDialog(QWidget* parent, XTranslation translation) : QDialog(parent), m
 
 XDialog::~XDialog()
 {
+    // A dialog destroyed while shown sees no hide of its own.
+    disconnect(qApp, &QApplication::focusChanged, this, &XDialog::FollowFocus);
     m_pageKeys.reset();
     ReleaseControls();
 }
@@ -284,9 +315,13 @@ void XDialog::EnsureInitialized()
     EnsureWindow();
     m_initialized = true;
     // Controls of a dialog laid out in code take part in the notifications
-    // once they have an id.
+    // once they have an id; a push button it made the default is its
+    // described default.
     for (QWidget* w : findChildren<QWidget*>())
         if (XWin::Id(w) != 0) XWin::WireNotifications(w);
+    if (!m_description)
+        for (QPushButton* b : findChildren<QPushButton*>())
+            if (b->isDefault() && !b->property(XWin::kDefaultProperty).isValid()) XWin::SetDescribedDefault(b, true);
     OnInitDialog();
 }
 
@@ -523,6 +558,8 @@ void XDialog::showEvent(QShowEvent* event)
             if (const QList<QWidget*> stops = TabStops(); !stops.isEmpty()) stops.front()->setFocus(Qt::TabFocusReason);
         },
         Qt::QueuedConnection);
+    connect(qApp, &QApplication::focusChanged, this, &XDialog::FollowFocus, Qt::UniqueConnection);
+    FollowFocus();
     if (!m_pageKeys) {
         m_pageKeys = std::make_unique<XDialogPageKeys>(this);
         qApp->installEventFilter(m_pageKeys.get());
@@ -532,6 +569,7 @@ void XDialog::showEvent(QShowEvent* event)
 void XDialog::hideEvent(QHideEvent* event)
 {
     m_pageKeys.reset();
+    disconnect(qApp, &QApplication::focusChanged, this, &XDialog::FollowFocus);
     QDialog::hideEvent(event);
 }
 
@@ -609,5 +647,58 @@ void XDialog::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         return;
     }
+    if (IsReturn(event)) {
+        event->accept();
+        PressReturn();
+        return;
+    }
     QDialog::keyPressEvent(event);
+}
+
+QPushButton* XDialog::ReturnButton() const
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->window() != this) focus = nullptr;
+    if (auto* pushed = qobject_cast<QPushButton*>(focus)) return pushed;
+    // The innermost page around the focus that describes a default, then
+    // the pages around it, then the dialog.
+    for (QWidget* w = focus ? focus->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (w == this) break;
+        if (qobject_cast<QDialog*>(w))
+            if (QPushButton* b = DescribedDefault(w)) return b;
+    }
+    if (QPushButton* b = DescribedDefault(this)) return b;
+    return qobject_cast<QPushButton*>(GetDlgItem(IDOK));
+}
+
+void XDialog::PressReturn()
+{
+    if (QPushButton* b = ReturnButton()) {
+        // A default that is greyed or hidden presses nothing, as a click
+        // on it would not either.
+        if (b->isEnabled() && b->isVisibleTo(this)) b->click();
+        return;
+    }
+    OnCommand(IDOK, BN_CLICKED, nullptr);
+}
+
+void XDialog::FollowFocus()
+{
+    // Qt lends the default to the last focused push button and keeps it
+    // there once the focus has moved on; here a button is the default only
+    // while it has the focus, else the described one is. Looked at once the
+    // change is over: the focus also moves while a page or a control is
+    // being destroyed, and its dialog must not be walked then.
+    if (!isWindow()) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const QList<QPushButton*> buttons = PushButtons(this);
+            for (QPushButton* b : buttons) b->setAutoDefault(false);
+            QPushButton* current = ReturnButton();
+            for (QPushButton* b : buttons)
+                if (b != current && b->isDefault()) b->setDefault(false);
+            if (current && !current->isDefault()) current->setDefault(true);
+        },
+        Qt::QueuedConnection);
 }

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+class QPushButton;
 class XDialog;
 
 // One run of a dialog's data exchange: controls to members (save = false) or
@@ -130,6 +131,16 @@ public:
     // the new page's first tab stop. False when no strip has two pages.
     bool StepPage(int step);
 
+    // What Return does in the dialog: it presses the push button that has
+    // the focus, else the described default of the innermost dialog (page)
+    // around the focus that has one, else does what the dialog does for OK
+    // (its OK button when it has one). Never a button the focus only
+    // passed over.
+    void PressReturn();
+    // The push button Return would press now; null when it would do the
+    // dialog's OK without a button.
+    QPushButton* ReturnButton() const;
+
 signals:
     void command(int id, int code);
 
@@ -156,6 +167,8 @@ protected:
 
 private:
     void EnsureWindow();
+    // Shows as the default the button Return would press.
+    void FollowFocus();
     void EnsureInitialized();
     void ApplyControlColour(QWidget* child);
 

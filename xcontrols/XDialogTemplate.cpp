@@ -97,7 +97,12 @@ QWidget* MakeButton(const XControlTemplate& c, QWidget* parent)
         } else {
             b->setText(c.text);
         }
-        b->setDefault(type == BS_DEFPUSHBUTTON || type == BS_DEFSPLITBUTTON || type == BS_DEFCOMMANDLINK);
+        const bool isDefault = type == BS_DEFPUSHBUTTON || type == BS_DEFSPLITBUTTON || type == BS_DEFCOMMANDLINK;
+        // The dialog decides which button is the default as the focus moves;
+        // Qt's own choice (the last focused button) would outlive the focus.
+        b->setAutoDefault(false);
+        b->setDefault(isDefault);
+        XWin::SetDescribedDefault(b, isDefault);
         return b;
     }
     }

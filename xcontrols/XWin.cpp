@@ -103,6 +103,13 @@ void SetClassName(QWidget* w, const QString& className)
     if (w) w->setProperty(kClassProperty, className);
 }
 
+bool IsDescribedDefault(const QWidget* w) { return w && w->property(kDefaultProperty).toBool(); }
+
+void SetDescribedDefault(QWidget* w, bool isDefault)
+{
+    if (w) w->setProperty(kDefaultProperty, isDefault);
+}
+
 int Id(const QWidget* w) { return w ? w->property(kIdProperty).toInt() : 0; }
 
 void SetId(QWidget* w, int id)

@@ -20,6 +20,7 @@ inline constexpr char kIdProperty[] = "winId";
 inline constexpr char kStyleProperty[] = "winStyle";
 inline constexpr char kExStyleProperty[] = "winExStyle";
 inline constexpr char kTextProperty[] = "winText";
+inline constexpr char kDefaultProperty[] = "winDefault";
 
 // The window class name: the described one, else one derived from the Qt
 // type ("Button" for push buttons, check boxes, radio buttons and group
@@ -39,6 +40,13 @@ void SetStyle(QWidget* w, std::uint32_t style);
 void ModifyStyle(QWidget* w, std::uint32_t remove, std::uint32_t add);
 std::uint32_t ExStyle(const QWidget* w);
 void SetExStyle(QWidget* w, std::uint32_t exStyle);
+
+// A push button described as its dialog's default (BS_DEFPUSHBUTTON): the
+// one Return presses while the focus stands on no push button. Kept apart
+// from the style bits, whose button type an owner-drawn button overwrites
+// and which follow where the focus lends the default.
+bool IsDescribedDefault(const QWidget* w);
+void SetDescribedDefault(QWidget* w, bool isDefault);
 
 // The window text: a dialog's caption, a button's or label's text, a group
 // box's title, an edit field's or combo box's edit text. Picture statics

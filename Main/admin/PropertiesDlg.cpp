@@ -6,6 +6,7 @@
 #include "Main/dialogs/DialogRequest.h"
 #include "bus/BusGlue.h"
 #include <QEvent>
+#include <QKeyEvent>
 #include <QListWidget>
 
 using namespace Main;
@@ -65,21 +66,47 @@ bool CPropertiesUsers::OnInitDialog()
     for (int id : {kUsersId, kGroupsId})
         if (auto* list = Item<QListWidget>(id)) {
             list->viewport()->installEventFilter(this);
-            list->installEventFilter(this);  // the focus arriving by key
+            list->installEventFilter(this);  // keys typed inside the list
         }
     SetActiveList(kUsersId);
     return false;
 }
 
+namespace {
+
+// A key typed in a list that picks in it (an arrow, a letter, Space …), not
+// one that passes through it on the way elsewhere or ends the dialog.
+bool PicksInList(const QKeyEvent* key)
+{
+    switch (key->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+    case Qt::Key_Menu:
+    case Qt::Key_F1: return false;
+    default: return !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    }
+}
+
+}  // namespace
+
 bool CPropertiesUsers::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonPress) {
+    // The buttons act on the list the user last picked in, by a press on it
+    // or a key typed in it; the focus passing through a list by Tab changes
+    // neither which list that is nor what either one has selected.
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    const bool key = event->type() == QEvent::KeyPress && PicksInList(static_cast<QKeyEvent*>(event));
+    if (press || key)
         for (int id : {kUsersId, kGroupsId})
-            if (auto* list = Item<QListWidget>(id); list && watched == list->viewport()) SetActiveList(id);
-    } else if (event->type() == QEvent::FocusIn) {
-        for (int id : {kUsersId, kGroupsId})
-            if (auto* list = Item<QListWidget>(id); list && watched == list && id != activeList) SetActiveList(id);
-    }
+            if (auto* list = Item<QListWidget>(id); list && watched == (press ? list->viewport() : list))
+                if (press || id != activeList) SetActiveList(id);
     return XDialog::eventFilter(watched, event);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The administration sheet: the server's users and groups in two lists, with
-// Add, Delete and Properties for the list last clicked. Editing opens the
-// user and group sheet on servers from version 100 on, the single-window
-// dialogs below it. The lists the logged-in user has no right to change
+// Add, Delete and Properties for the list the user last picked in (a click
+// on it or a key typed in it; Tab passing through changes nothing). Editing
+// opens the user and group sheet on servers from version 100 on, the
+// single-window dialogs below it. The lists the logged-in user has no right to change
 // (rights bit 1 for users, 2 for groups) are disabled.
 #include "Main/model/admin/AdminRecords.h"
 #include "Main/dialogs/PropertiesTabCtrl.h"

@@ -145,8 +145,9 @@ int ContentEditing::GetFocusedControlIndex() const
 }
 
 // Tab walks the current tab's fields in reading order and then the shown
-// command buttons in their order ("save", "save_and_close",
-// "save_publish_and_close", "close"), and starts over; Shift+Tab walks back.
+// command buttons as they stand, left to right (the row is laid out from its
+// right edge, so that is not the order they are made in), and starts over;
+// Shift+Tab walks back.
 void ContentEditing::FocusNextControl() { FocusStep(true); }
 
 void ContentEditing::FocusPreviousControl() { FocusStep(false); }
@@ -158,6 +159,9 @@ void ContentEditing::FocusStep(bool forward)
     std::vector<QWidget*> shown;
     for (QWidget* b : m_form.CommandButtons())
         if (b && b->isVisibleTo(view) && b->isEnabled()) shown.push_back(b);
+    std::stable_sort(shown.begin(), shown.end(), [](const QWidget* a, const QWidget* b) {
+        return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+    });
     const QWidget* focus = FocusIn(view);
     const auto onButton = std::find_if(shown.begin(), shown.end(), [focus](const QWidget* b) {
         return focus && (b == focus || b->isAncestorOf(focus));

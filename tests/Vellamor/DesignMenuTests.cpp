@@ -890,15 +890,16 @@ TEST_F(EditorKeysTest, TabWalksTheTabsFieldsInReadingOrderThenTheButtonsAndWraps
     const struct { int key; Qt::KeyboardModifiers mods; const char* focused; } steps[] = {
         {Qt::Key_Tab, Qt::NoModifier, "b"},
         {Qt::Key_Tab, Qt::NoModifier, "c"},
-        {Qt::Key_Tab, Qt::NoModifier, "save"},       // the buttons after the last field
-        {Qt::Key_Tab, Qt::NoModifier, "save_and_close"},
+        // The buttons after the last field, as they stand from left to right.
         {Qt::Key_Tab, Qt::NoModifier, "save_publish_and_close"},
+        {Qt::Key_Tab, Qt::NoModifier, "save_and_close"},
+        {Qt::Key_Tab, Qt::NoModifier, "save"},
         {Qt::Key_Tab, Qt::NoModifier, "close"},
         {Qt::Key_Tab, Qt::NoModifier, "a"},          // wraps to the start
         {Qt::Key_Backtab, Qt::ShiftModifier, "close"},  // and back round
-        {Qt::Key_Backtab, Qt::ShiftModifier, "save_publish_and_close"},
-        {Qt::Key_Backtab, Qt::ShiftModifier, "save_and_close"},
         {Qt::Key_Backtab, Qt::ShiftModifier, "save"},
+        {Qt::Key_Backtab, Qt::ShiftModifier, "save_and_close"},
+        {Qt::Key_Backtab, Qt::ShiftModifier, "save_publish_and_close"},
         {Qt::Key_Backtab, Qt::ShiftModifier, "c"},
         {Qt::Key_Backtab, Qt::ShiftModifier, "b"},
     };
@@ -909,12 +910,21 @@ TEST_F(EditorKeysTest, TabWalksTheTabsFieldsInReadingOrderThenTheButtonsAndWraps
         EXPECT_EQ(FocusedName(), s.focused);
     }
 
+    // Each button stands left of the one Tab goes to next.
+    for (const int id : {CContentView::kSavePublishAndClose, CContentView::kSaveAndClose, CContentView::kSave}) {
+        frame->view->Button(id)->setFocus();
+        const int left = frame->view->Button(id)->mapToGlobal(QPoint()).x();
+        Press(Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_GT(QApplication::focusWidget()->mapToGlobal(QPoint()).x(), left) << FocusedName().toStdString();
+    }
+
     // A hidden button is passed by (a page of its own buttons hides them all: the fields wrap).
-    frame->view->Button(CContentView::kSavePublishAndClose)->hide();
+    frame->view->Button(CContentView::kSave)->hide();
     frame->view->Button(CContentView::kSaveAndClose)->setFocus();
     Press(Qt::Key_Tab);
     EXPECT_EQ(FocusedName(), "close");
-    for (const int id : {CContentView::kSave, CContentView::kSaveAndClose, CContentView::kClose})
+    for (const int id : {CContentView::kSavePublishAndClose, CContentView::kSaveAndClose, CContentView::kClose})
         frame->view->Button(id)->hide();
     ControlOf(*frame->view, QStringLiteral("c"))->setFocus();
     Press(Qt::Key_Tab);

@@ -1,5 +1,7 @@
 // Every dialog template of the editor, in Russian and in English: each text
-// fits its control as the dialog is built (tests/support/TemplateTextFit.h).
+// fits its control as the dialog is built (tests/support/TemplateTextFit.h);
+// Return presses only the default or OK after the focus passed over the
+// other buttons (tests/support/ReturnKeyCheck.h).
 #include "Vellamor/controls/ResizeImageDlg.h"
 #include "Vellamor/controls/SelectCharacter.h"
 #include "Vellamor/controls/TableProperties.h"
@@ -11,13 +13,15 @@
 #include "Vellamor/properties/PropertiesDialogs.h"
 #include "Vellamor/properties/PropertiesGridControl.h"
 #include "Vellamor/properties/PropertiesScripts.h"
+#include "tests/support/ReturnKeyCheck.h"
 #include "tests/support/TemplateTextFit.h"
 #include <functional>
 #include <gtest/gtest.h>
 
-TEST(TemplateTextFit, EveryTextOfTheEditorsDialogsFitsItsControlInBothLanguages)
+namespace {
+std::vector<TemplateTextFit::NamedTemplate> EditorDialogs()
 {
-    const std::vector<TemplateTextFit::NamedTemplate> dialogs = {
+    return {
         {"ResizeImageDlg", ResizeImageDlg::Description},
         {"CSelectCharacter", CSelectCharacter::Description},
         {"CTableProperties", CTableProperties::Description},
@@ -44,9 +48,23 @@ TEST(TemplateTextFit, EveryTextOfTheEditorsDialogsFitsItsControlInBothLanguages)
         {"PropertiesGridControlDialog", PropertiesGridControlDialog::Description},
         {"CPropertiesScripts", CPropertiesScripts::Description},
     };
+}
+}  // namespace
+
+TEST(TemplateTextFit, EveryTextOfTheEditorsDialogsFitsItsControlInBothLanguages)
+{
+    const std::vector<TemplateTextFit::NamedTemplate> dialogs = EditorDialogs();
     const QString lang = QStringLiteral(VELLAMOR_SOURCE_DIR) + QStringLiteral("/Vellamor/Vellamor.lang");
     const QStringList problems = TemplateTextFit::ProblemsInBothLanguages(dialogs, [&](const QString& language) {
         return TemplateTextFit::LangTexts(lang, language, QStringLiteral("Vellamor"));
     });
     EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
+
+TEST(ReturnKey, InEachOfTheEditorsDialogsPressesOnlyTheDefaultOrOkAfterTheFocusPassedOverTheButtons)
+{
+    int checked = 0;
+    const QStringList problems = ReturnKeyCheck::Problems(EditorDialogs(), &checked);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+    EXPECT_GT(checked, 0);
 }

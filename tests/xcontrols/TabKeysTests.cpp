@@ -6,9 +6,11 @@
 #include "tests/xcontrols/XcTestUtil.h"
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStyleOption>
 #include <QTest>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -241,6 +243,103 @@ TEST(XcFirstFocus, ADialogOpensWithItsFocusOnAControl)
         ShowActive(&d);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
         EXPECT_EQ(QApplication::focusWidget(), d.GetDlgItem(c.shown));
+    }
+}
+// Return presses the push button that has the focus, else the described
+// default of the page around the focus, else that of the dialog, else does
+// the dialog's OK — never a button the focus only passed over, whichever
+// Qt would have made the default on the way.
+TEST(XcReturnKey, PressesTheFocusedButtonElseTheDescribedDefaultElseOk)
+{
+    constexpr int kField = 100, kList = 101, kAdd = 110, kDelete = 111, kDefault = 112, kPageField = 200,
+                  kPageButton = 210, kPageDefault = 211;
+    enum class Shape { DefaultBetween, NoDefaultButOk, NoDefaultNoOk, DefaultGreyed, PageWithDefault, PageWithout };
+    struct Case {
+        const char* what;
+        Shape shape;
+        QList<int> passed;  // buttons the focus stood on, in turn
+        int returnIn;       // where Return is pressed
+        QList<int> pressed;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"in a field, the default between others",      Shape::DefaultBetween, {kAdd, kDelete, IDCANCEL}, kField,    {kDefault}},
+        {"in a list, after the focus left Delete",       Shape::DefaultBetween, {kDelete},                 kList,     {kDefault}},
+        {"on a button: that button",                     Shape::DefaultBetween, {kAdd},                    kDelete,   {kDelete}},
+        {"on Cancel: Cancel",                            Shape::DefaultBetween, {kAdd, kDelete},           IDCANCEL,  {IDCANCEL}},
+        {"no default: the OK button",                    Shape::NoDefaultButOk, {kAdd, kDelete, IDCANCEL}, kField,    {IDOK}},
+        {"no default, no OK: the dialog's OK",           Shape::NoDefaultNoOk,  {kAdd, kDelete},           kList,     {IDOK}},
+        {"a greyed default presses nothing",             Shape::DefaultGreyed,  {kAdd, kDelete},           kField,    {}},
+        {"in a page: the page's default",                Shape::PageWithDefault,{kPageButton, kAdd},       kPageField,{kPageDefault}},
+        {"in the dialog beside the page: its own",       Shape::PageWithDefault,{kPageButton, kAdd},       kField,    {kDefault}},
+        {"in a page without one: the dialog's default",  Shape::PageWithout,    {kPageButton, kDelete},    kPageField,{kDefault}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool withDefault = c.shape != Shape::NoDefaultButOk && c.shape != Shape::NoDefaultNoOk;
+        XDialogTemplate t = XT::Dialog(QStringLiteral("RETURN"), QStringLiteral("return"), 260, 170);
+        t.controls = {
+            XT::EditText(kField, 7, 7, 100, 12),
+            XT::ListBox(kList, 7, 24, 100, 40),
+            XT::PushButton(QStringLiteral("add"), kAdd, 7, 150, 40, 14),
+            withDefault ? XT::DefPushButton(QStringLiteral("default"), kDefault, 50, 150, 40, 14,
+                                            c.shape == Shape::DefaultGreyed ? WS_DISABLED : 0)
+                        : XT::PushButton(QStringLiteral("other"), kDefault, 50, 150, 40, 14),
+            XT::PushButton(QStringLiteral("delete"), kDelete, 93, 150, 40, 14),
+        };
+        if (c.shape == Shape::NoDefaultButOk)
+            t.controls << XT::PushButton(QStringLiteral("ok"), IDOK, 136, 150, 40, 14);
+        t.controls << XT::PushButton(QStringLiteral("cancel"), IDCANCEL, 179, 150, 40, 14);
+        XDialog d(t);
+        QList<int> pressed;
+        const auto record = [&pressed](int id, int code) {
+            if (code == int(BN_CLICKED)) pressed << id;
+        };
+        QObject::connect(&d, &XDialog::command, record);
+        std::unique_ptr<XDialog> page;
+        if (c.shape == Shape::PageWithDefault || c.shape == Shape::PageWithout) {
+            XDialogTemplate p = XT::Dialog(QStringLiteral("PAGE"), QString(), 120, 60, XT::kPage);
+            p.rect.moveTo(120, 7);
+            p.controls = {
+                XT::EditText(kPageField, 4, 4, 80, 12),
+                XT::PushButton(QStringLiteral("page"), kPageButton, 4, 30, 40, 14),
+                c.shape == Shape::PageWithDefault
+                    ? XT::DefPushButton(QStringLiteral("page default"), kPageDefault, 50, 30, 40, 14)
+                    : XT::PushButton(QStringLiteral("page other"), kPageDefault, 50, 30, 40, 14),
+            };
+            page = std::make_unique<XDialog>(p, &d);
+            QObject::connect(page.get(), &XDialog::command, record);
+            page->Create(&d);
+            page->show();
+        }
+        const auto item = [&](int id) {
+            QWidget* w = d.GetDlgItem(id);
+            return w || !page ? w : page->GetDlgItem(id);
+        };
+        ShowActive(&d);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        for (int id : c.passed) {
+            item(id)->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            // A button is the default while it has the focus.
+            EXPECT_TRUE(static_cast<QPushButton*>(item(id))->isDefault()) << id;
+        }
+        item(c.returnIn)->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        // The one shown as the default is the one Return presses.
+        QList<int> shownDefault;
+        for (QPushButton* b : d.findChildren<QPushButton*>())
+            if (b->isDefault()) shownDefault << XWin::Id(b);
+        // (none for the dialog's OK without a button, nor for a greyed default)
+        const QList<int> expectedShown = c.shape == Shape::NoDefaultNoOk ? QList<int>{} : c.pressed;
+        if (c.shape != Shape::DefaultGreyed) {
+            EXPECT_EQ(shownDefault, expectedShown);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(pressed, c.pressed);
+        page.reset();
     }
 }
 }  // namespace

@@ -247,6 +247,12 @@ CDocumentContainer* FrameKeys::FocusedList() const
     return nullptr;
 }
 
+bool FrameKeys::InCellEditor() const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && FocusedList() && focus->testAttribute(Qt::WA_InputMethodEnabled) && PaneOf(focus) == Pane::List;
+}
+
 bool FrameKeys::FocusedListWants(int key, int modifiers) const
 {
     const CDocumentContainer* list = FocusedList();
@@ -431,7 +437,10 @@ bool FrameKeys::OnKeyDown(const QKeyEvent& event)
         m_asked.reset();
         return true;
     }
-    if (key == 'A' && (modifiers & ModCtrl)) {
+    // A cell's editor open in the list keeps Ctrl+A for its own text: the
+    // rows selected under it would stay selected after Escape, for the next
+    // Delete to take them all.
+    if (key == 'A' && (modifiers & ModCtrl) && !InCellEditor()) {
         CDocumentContainer* list = FocusedList();
         if (!list) list = m_selection.CurrentList();
         if (list) list->SelectAll();

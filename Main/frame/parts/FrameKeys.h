@@ -3,8 +3,9 @@
 // host's accelerators. The window sees the key events of its panes before
 // they do (an event filter on the application, acting for the focus widget
 // inside the window): Tab switches between tree and list, Ctrl+A selects
-// the focused list's rows, the loaded plug-ins may claim a key, and then the
-// table runs every entry that matches the key and the exact modifier set.
+// the focused list's rows (not while a cell's editor holds the focus), the
+// loaded plug-ins may claim a key, and then the table runs every entry that
+// matches the key and the exact modifier set.
 // While the focus is inside the window, its table's keys and the keys a
 // plug-in claims win over the host's accelerators (ShortcutOverride).
 // Editors of other modules forward their keys with "TranslateAccelerators";
@@ -152,6 +153,9 @@ private:
     void RunOperation(Operation operation);
     // The document list holding the focus; null when none does.
     CDocumentContainer* FocusedList() const;
+    // The focus is in a text field of the list's rows (a cell's editor), not
+    // in its search box.
+    bool InCellEditor() const;
     // Whether the focused list takes the key itself: it says so, or the key
     // goes to a text field inside it (its search box, a cell being edited)
     // and is a field's key or none of the window's table.

@@ -574,9 +574,9 @@ TEST_F(UserSheetTest, DeleteAsksAndTellsWhyTheServerKeptARecord)
     }
 }
 
-// A press on a list (or the focus arriving there) makes it the one the
-// buttons act on, framed and alone showing a selection; a second press
-// changes nothing.
+// A press on a list (or a key typed in it) makes it the one the buttons act
+// on, framed and alone showing a selection; a second press, or the focus
+// only passing in, changes nothing.
 TEST_F(UserSheetTest, APressOnAListMakesItTheOneTheButtonsActOn)
 {
     Login();
@@ -599,9 +599,13 @@ TEST_F(UserSheetTest, APressOnAListMakesItTheOneTheButtonsActOn)
             EXPECT_EQ(Selected(page, CPropertiesUsers::kGroupsId), QStringLiteral("Authors"));
         }
         page->OnDelete();
-        // Back to the users by key (Tab): the groups' selection goes.
+        // The focus passing into the users by key (Tab) changes nothing ...
         QFocusEvent tabbedIn(QEvent::FocusIn, Qt::TabFocusReason);
         QCoreApplication::sendEvent(users, &tabbedIn);
+        EXPECT_EQ(page->activeList, CPropertiesUsers::kGroupsId);
+        EXPECT_EQ(Selected(page, CPropertiesUsers::kGroupsId), QStringLiteral("Authors"));
+        // ... a key typed in them makes them the active list: the groups' selection goes.
+        QTest::keyClick(users, Qt::Key_Down);
         EXPECT_EQ(page->activeList, CPropertiesUsers::kUsersId);
         Select(page, CPropertiesUsers::kUsersId, QStringLiteral("kim"));
         EXPECT_EQ(Selected(page, CPropertiesUsers::kGroupsId), QString());
@@ -610,6 +614,149 @@ TEST_F(UserSheetTest, APressOnAListMakesItTheOneTheButtonsActOn)
     };
     RunSheet();
     EXPECT_EQ(messages, QStringList{"group_delete_confirm"});
+}
+
+// The sheet by keys alone: the list a key picked in is the one the buttons
+// act on, Tab only passes through, and Return presses the button the focus
+// is on. A user and a group are added (their sheets typed into and ended with
+// Return), opened and deleted; Return in a list after the focus passed over
+// the buttons deletes nothing.
+TEST_F(UserSheetTest, ByKeysAloneAUserAndAGroupAreAddedOpenedAndDeleted)
+{
+    Login();
+    messageAnswer = IDOK;
+    QStringList opened;  // the record sheets shown: "user <id>", "group <id>"
+    handlers[kUserSheet] = [&](QDialog* d) {
+        CUserProperties* sheet = Sheet(d);
+        opened << QStringLiteral("%1 %2").arg(sheet->isGroup ? "group" : "user").arg(sheet->recordId);
+        d->show();
+        QApplication::setActiveWindow(d);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        QCoreApplication::processEvents();
+        if (sheet->recordId != 0) return ModalSeam::PressButton(d, IDCANCEL);
+        // A new record: typed from the first field on, ended with Return.
+        const QStringList typed = sheet->isGroup ? QStringList{QStringLiteral("Writers")}
+                                                 : QStringList{QStringLiteral("lee"), QStringLiteral("Lee"),
+                                                               QStringLiteral("l33"), QStringLiteral("l33")};
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+            if (i > 0) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClicks(QApplication::focusWidget(), typed[i]);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        return d->isVisible() ? ModalSeam::PressButton(d, IDCANCEL) : d->result();
+    };
+    QStringList steps;  // what each step left: the focus's id, the active list, the users and groups
+    handlers[kSheet] = [&](QDialog* d) {
+        CPropertiesUsers* page = static_cast<CPropertiesDlg*>(d)->UsersPage();
+        d->show();
+        QApplication::setActiveWindow(d);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        QCoreApplication::processEvents();
+        const auto keys = [](std::initializer_list<std::pair<Qt::Key, Qt::KeyboardModifiers>> presses) {
+            for (const auto& [key, mods] : presses) {
+                QTest::keyClick(QApplication::focusWidget(), key, mods);
+                QCoreApplication::processEvents();
+            }
+        };
+        const std::pair<Qt::Key, Qt::KeyboardModifiers> tab{Qt::Key_Tab, {}}, back{Qt::Key_Backtab, Qt::ShiftModifier},
+            down{Qt::Key_Down, {}}, enter{Qt::Key_Return, {}};
+        const auto focusId = [] { return XWin::Id(QApplication::focusWidget()); };
+        // Back from a dialog the sheet opened: the sheet active again.
+        const auto again = [d] {
+            QApplication::setActiveWindow(d);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+            QCoreApplication::processEvents();
+        };
+        EXPECT_EQ(focusId(), CPropertiesUsers::kUsersId) << "the sheet opens in the users";
+
+        // Down, Down picks a user; over the buttons and back, Return: no delete.
+        keys({down, down});
+        const QString picked = Selected(page, CPropertiesUsers::kUsersId);
+        EXPECT_FALSE(picked.isEmpty());
+        keys({back, back, back, back});
+        EXPECT_EQ(focusId(), CPropertiesUsers::kDeleteId);
+        keys({tab, tab, tab, tab});
+        EXPECT_EQ(focusId(), CPropertiesUsers::kUsersId);
+        EXPECT_EQ(Selected(page, CPropertiesUsers::kUsersId), picked) << "Tab changes no selection";
+        // Return in the list presses no button the focus passed: the sheet's
+        // OK ends it, and nothing is asked.
+        keys({enter});
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u',').toStdString();
+        d->show();
+        QApplication::setActiveWindow(d);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        page->GetDlgItem(CPropertiesUsers::kUsersId)->setFocus(Qt::TabFocusReason);
+
+        // A user added: the users list is the active one, Tab over the groups to Add.
+        keys({tab});
+        EXPECT_EQ(page->activeList, CPropertiesUsers::kUsersId) << "Tab through the groups picks nothing";
+        EXPECT_EQ(Selected(page, CPropertiesUsers::kUsersId), picked);
+        keys({tab});
+        EXPECT_EQ(focusId(), CPropertiesUsers::kAddId);
+        keys({enter});
+        EXPECT_EQ(Selected(page, CPropertiesUsers::kUsersId), QStringLiteral("lee"));
+
+        // Opened: Properties on the user just added.
+        again();
+        page->GetDlgItem(CPropertiesUsers::kAddId)->setFocus(Qt::TabFocusReason);
+        keys({tab, tab});
+        EXPECT_EQ(focusId(), CPropertiesUsers::kPropertiesId);
+        keys({enter});
+
+        // Deleted: kim picked by typing her initial in the users list.
+        again();
+        EXPECT_EQ(focusId(), CPropertiesUsers::kPropertiesId);
+        keys({tab, tab, tab});
+        EXPECT_EQ(focusId(), CPropertiesUsers::kUsersId);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("k"));
+        EXPECT_EQ(Selected(page, CPropertiesUsers::kUsersId), QStringLiteral("kim"));
+        keys({tab, tab, tab});
+        EXPECT_EQ(focusId(), CPropertiesUsers::kDeleteId);
+        keys({enter});
+        steps << Entries(page, CPropertiesUsers::kUsersId).join(u',');
+
+        // The groups: Down in their list picks one and makes it the active list.
+        again();
+        page->GetDlgItem(CPropertiesUsers::kUsersId)->setFocus(Qt::TabFocusReason);
+        keys({tab, down});
+        EXPECT_EQ(page->activeList, CPropertiesUsers::kGroupsId);
+        EXPECT_EQ(Selected(page, CPropertiesUsers::kUsersId), QString()) << "only the active list shows a selection";
+        keys({tab, enter});  // Add
+        EXPECT_EQ(Selected(page, CPropertiesUsers::kGroupsId), QStringLiteral("Writers"));
+        again();
+        page->GetDlgItem(CPropertiesUsers::kAddId)->setFocus(Qt::TabFocusReason);
+        keys({tab, tab, enter});  // Properties
+        again();
+        keys({back, back, back});
+        EXPECT_EQ(focusId(), CPropertiesUsers::kGroupsId);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("a"));
+        EXPECT_EQ(Selected(page, CPropertiesUsers::kGroupsId), QStringLiteral("Authors"));
+        keys({tab, tab, enter});  // Delete
+        steps << Entries(page, CPropertiesUsers::kGroupsId).join(u',');
+        return int(IDCANCEL);
+    };
+    RunSheet();
+    const std::vector<XmlElement> created = Sent("createUser");
+    ASSERT_EQ(created.size(), 2u);
+    EXPECT_EQ(created[0].ChildText("_login", kNone), QStringLiteral("lee"));
+    EXPECT_EQ(created[0].ChildText("_name", kNone), QStringLiteral("Lee"));
+    EXPECT_EQ(created[1].ChildText("_login", kNone), QStringLiteral("Writers"));
+    ASSERT_EQ(opened.size(), 4);
+    EXPECT_EQ(opened[0], QStringLiteral("user 0"));
+    EXPECT_TRUE(opened[1].startsWith(QStringLiteral("user ")) && opened[1] != QStringLiteral("user 0")) << "lee's";
+    EXPECT_EQ(opened[2], QStringLiteral("group 0"));
+    EXPECT_TRUE(opened[3].startsWith(QStringLiteral("group ")) && opened[3] != QStringLiteral("group 0"));
+    EXPECT_EQ(messages, (QStringList{"user_delete_confirm", "group_delete_confirm"}));
+    QStringList deleted;
+    for (const TestServer::LoggedRequest& r : server.Log())
+        if (r.Action() == u"deleteUser") deleted << r.Value(QStringLiteral("id"));
+    EXPECT_EQ(deleted, (QStringList{QString::number(kKim), QString::number(kAuthors)}));
+    ASSERT_EQ(steps.size(), 2);
+    EXPECT_FALSE(steps[0].contains(QStringLiteral("kim")));
+    EXPECT_TRUE(steps[0].contains(QStringLiteral("lee")));
+    EXPECT_FALSE(steps[1].contains(QStringLiteral("Authors")));
+    EXPECT_TRUE(steps[1].contains(QStringLiteral("Writers")));
 }
 
 // Under a virtual X screen (tests/support/screenshot.sh): the administration sheet

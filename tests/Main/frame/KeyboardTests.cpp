@@ -12,11 +12,13 @@
 #include "Main/lists/GridBar.h"
 #include "Main/lists/GridContainer.h"
 #include "xcontrols/MenuSeam.h"
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -456,6 +458,48 @@ TEST_F(KeyboardTest, CtrlASelectsAllRowsOfTheFocusedListAndStillReachesThePlugin
     EXPECT_EQ(KeysAsked(0), QStringLiteral("17,65,97,65,17"));
     EXPECT_EQ(KeysAsked(1), QStringLiteral("17,65,97,65,17"));
     EXPECT_TRUE(ran.empty());
+}
+
+// A cell's editor open in the list keeps Ctrl+A for its own text: the rows
+// selected stay as they were, after Escape too, so that a Delete then takes
+// no more than the user chose.
+TEST_F(KeyboardTest, CtrlAInACellsEditorSelectsItsTextOnlyAndLeavesTheListsRows)
+{
+    auto* list = dynamic_cast<CGridContainer*>(frame->Panes().CurrentList());
+    ASSERT_NE(list, nullptr);
+    auto* view = list->findChild<QAbstractScrollArea*>();
+    ASSERT_NE(view, nullptr);
+    QPointer<QLineEdit> editor;
+    for (int y = 12; y < 70 && !editor; y += 6)
+        for (int x = 5; x < view->viewport()->width() && !editor; x += 12) {
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(x, y));
+            for (QLineEdit* e : view->findChildren<QLineEdit*>())
+                if (e->isVisible() && !e->text().isEmpty()) editor = e;
+        }
+    ASSERT_TRUE(editor) << "no cell opened its editor";
+    Focus(editor);
+    // The ids of the rows selected.
+    const auto selectedNow = [list] {
+        std::vector<DocumentKey> keys;
+        list->GetSelectedDocuments(keys);
+        std::vector<int> ids;
+        for (const DocumentKey& k : keys) ids.push_back(k.id);
+        return ids;
+    };
+    const std::vector<int> before = selectedNow();
+    ASSERT_EQ(before.size(), 1u);
+
+    Press(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(editor->selectedText(), editor->text()) << "the editor's text is selected";
+    EXPECT_EQ(selectedNow(), before);
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(selectedNow(), before) << "after Escape";
+    EXPECT_TRUE(ran.empty());
+
+    // Back in the list itself Ctrl+A selects every row.
+    FocusList();
+    Press(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_GT(selectedNow().size(), 1u);
 }
 
 TEST_F(KeyboardTest, APluginsClaimTakesTheKeyFromTheTableAndEveryPluginIsAsked)
