@@ -5,8 +5,8 @@
 #   python3 server-ask.py PORT LOGIN PASSWORD ACTION [name=value ...] [-- ACTION [name=value ...] ...]
 # Actions after "--" go out in the same session, one after another, as
 # another machine's client works on a document: "payload=TEXT" is sent as the
-# request's payload, and a value "@name" is the line "name" of the previous
-# reply (its "blockId"). The last reply's payload is printed.
+# request's payload, and a value "@name" is the line "name" of the latest
+# reply that had one (the take's "blockId"). The last reply's payload is printed.
 import bz2
 import hashlib
 import sys
@@ -59,19 +59,20 @@ for arg in extra:
         steps.append([])
     else:
         steps[-1].append(arg)
-previous = {}
+heard = {}
 for step in steps:
     name, lines, sent = step[0], [], None
     for arg in step[1:]:
         field, _, value = arg.partition("=")
         if value.startswith("@"):
-            value = previous.get(value[1:], "")
+            value = heard.get(value[1:], "")
         if field == "payload":
             sent = value
         else:
             lines.append(f"{field}={value}")
-    previous, payload = ask([f"action={name}", f"userkey={key}"] + lines, sent)
-    if previous.get("status") not in ("1", "-4"):
-        print(f"{name} refused: {previous.get('status-verbose', previous)}", file=sys.stderr)
+    head, payload = ask([f"action={name}", f"userkey={key}"] + lines, sent)
+    if head.get("status") not in ("1", "-4"):
+        print(f"{name} refused: {head.get('status-verbose', head)}", file=sys.stderr)
         sys.exit(1)
+    heard.update(head)
 print(payload)
