@@ -713,6 +713,9 @@ TEST_F(UserEditTest, ARecordWhosePasswordTheDialogWroteIsSavedAfterANewLogin)
     EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
     EXPECT_EQ(Stored(kRecord).Child(QStringLiteral("fields")).Value(QStringLiteral("fullname")),
               QStringLiteral("Typed after"));
+    EXPECT_NE(Stored(kRecord).Child(QStringLiteral("fields")).Value(QStringLiteral("password")),
+              QStringLiteral("5f4dcc3b5aa765d61d8327deb882cf99"))
+        << "the first save wrote a new password";
 }
 
 TEST_F(UserEditTest, Screenshot)
