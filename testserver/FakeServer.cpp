@@ -529,6 +529,37 @@ void FakeServer::ExpireSession(const QString& key)
     d->expiredKeys.insert(key);
 }
 
+QString FakeServer::OpenSessionFor(const QString& login)
+{
+    std::lock_guard l(d->lock);
+    const QString key = NewServerKey();
+    d->sessionKeys << key;
+    d->liveKeys.insert(key);
+    d->lastUse[key] = std::chrono::steady_clock::now();
+    d->keyLogin[key] = login;
+    return key;
+}
+
+ReplyPlan FakeServer::Act(const QString& key, const QString& action, const QList<QPair<QString, QString>>& lines,
+                          const QByteArray& payload)
+{
+    std::lock_guard l(d->lock);
+    LoggedRequest entry;
+    entry.request.lines = {{QStringLiteral("action"), action}, {QStringLiteral("userkey"), key}};
+    entry.request.lines += lines;
+    entry.request.payload = payload;
+    entry.request.hasPayload = !payload.isEmpty();
+    if (std::optional<ReplyPlan> refusal = d->KeyRefusal(key)) return *refusal;
+    entry.sessionLogin = d->keyLogin[key];
+    entry.keyLive = [impl = d.get()](const QString& k) { return impl->KeyLive(k); };
+    const auto it = d->actions.find(action);
+    if (it == d->actions.end()) return ReplyPlan::Status(-2, QStringLiteral("unknown action \"%1\"").arg(action));
+    AuditNote note = NoteAudit(d->store, entry);
+    ReplyPlan plan = it->second(entry, d->store);
+    WriteAudit(d->store, entry, std::move(note), plan);
+    return plan;
+}
+
 void FakeServer::ExpireAllSessions()
 {
     std::lock_guard l(d->lock);

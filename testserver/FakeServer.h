@@ -114,6 +114,15 @@ public:
     // A key not used for this many milliseconds expires (0: never); 30
     // minutes unless set.
     void SetSessionIdleMs(int ms);
+    // Another session, as from another machine: a fresh live key of the
+    // store's user login (no password asked; listed in SessionKeys()).
+    QString OpenSessionFor(const QString& login);
+    // One action sent under key with these head lines and payload, answered
+    // as a request over the wire would be (the key checked, the store and
+    // its audit log changed) but kept out of the request log, which is the
+    // client's. The session that shares the server with the client under test.
+    ReplyPlan Act(const QString& key, const QString& action, const QList<QPair<QString, QString>>& lines = {},
+                  const QByteArray& payload = {});
 
     // The UDP feedback port on 127.0.0.1: every datagram is recorded with its
     // source. Announced by "challenge" unless switched off.

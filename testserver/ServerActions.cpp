@@ -260,6 +260,9 @@ ReplyPlan ReadDocument(const LoggedRequest& r, ServerStore& s)
             continue;
         record.AddChild(f);
     }
+    // In the recycle bin: the record says so.
+    if (const XmlElement* d = FindDocument(s, id); d && d->ChildText("deleted") == u"1")
+        record.Add(QStringLiteral("_deleted"), QStringLiteral("1"));
     // Someone else edits it: the record all the same, marked as such.
     if (const XmlElement* d = FindDocument(s, id); d && LockedByOther(*d, r)) {
         ReplyPlan p = ReplyPlan::Data(record.ToString().toUtf8(), -4);
@@ -558,10 +561,19 @@ ReplyPlan CopyDocuments(const LoggedRequest& r, ServerStore& s)
     return With(Ok(), QStringLiteral("ids"), created.join(QLatin1Char(',')));
 }
 
-// Taking another's lock away needs the rights bit 32.
+// Where a design edit of an id finds its text (below).
+struct TemplateText {
+    XmlElement* holder = nullptr;
+    QString field;
+};
+TemplateText FindTemplateText(ServerStore& s, int id, bool design);
+
+// Taking another's lock away needs the rights bit 32; a document's, or a
+// template's taken for design.
 ReplyPlan Unblock(const LoggedRequest& r, ServerStore& s)
 {
     XmlElement* d = FindDocument(s, IdOf(r));
+    if (!d) d = FindTemplateText(s, IdOf(r), true).holder;
     if (!d) return NoSuch("document", IdOf(r));
     if (!HasRight(s, r.sessionLogin, 32))
         return Refuse(QStringLiteral("Access denied: you may not unblock documents."));
@@ -747,10 +759,6 @@ XmlElement* FindTemplate(ServerStore& s, int id)
 // settings object naming no template (a media block, a status, a script),
 // its own page template "_dtpl" — what a server gives the text editor when
 // the object has no form.
-struct TemplateText {
-    XmlElement* holder = nullptr;
-    QString field;
-};
 TemplateText FindTemplateText(ServerStore& s, int id, bool design)
 {
     if (XmlElement* t = FindTemplate(s, id)) return {t, QStringLiteral("text")};

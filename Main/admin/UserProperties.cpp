@@ -214,10 +214,27 @@ void CUserProperties::Load()
             if (page) page->setEnabled(false);
         return;
     }
+    m_read = record.ToString();
     aclPage->ParseAcl(record.ChildText("_acl"));
     if (groupPage) groupPage->Load(record);
     if (userPage) userPage->Load(record);
     m_shown = Collect().ToString();
+}
+
+bool CUserProperties::StillAsRead()
+{
+    // The sheet writes every field and holds no lock: while it waited for
+    // the user (the session's key may have ended and a new login begun)
+    // somebody else may have changed the record. It writes only over the
+    // record it showed.
+    XmlElement now;
+    if (!ReadUserRecord(this, sessionHandle, recordId, now, QStringLiteral("error_user_save"))) return false;
+    if (now.ToString() != m_read) {
+        Main::ShowErrorBox(this, QStringLiteral("error_user_save"),
+                           Main::GetTranslation(QStringLiteral("user_changed_meanwhile")));
+        return false;
+    }
+    return true;
 }
 
 XmlElement CUserProperties::Collect() const
@@ -247,6 +264,9 @@ void CUserProperties::OnOK()
         return;
     }
 
+    // Another's change made while the session was away is not written over:
+    // the sheet stays open with what the user entered.
+    if (recordId != 0 && !StillAsRead()) return;
     // The session hands the record back with the password's digest in it:
     // that text is shown nowhere.
     const DialogReply reply = WriteUserRecord(this, sessionHandle, record, recordId == 0, recordId, isGroup != 0);

@@ -96,6 +96,9 @@ protected:
 
 private:
     void Load();
+    // Whether the stored record is still the one the sheet read, read again
+    // (the user is told when not).
+    bool StillAsRead();
     // The record OK writes, from the pages as they stand, unchecked.
     XmlElement Collect() const;
 
@@ -106,5 +109,7 @@ private:
     TabPageList pages;
     XButton okButton, cancelButton;
     bool readFailed = false;
-    QString m_shown;  // the stored record as the sheet would write it untouched
+    QString m_shown;   // the stored record as the sheet would write it untouched
+    QString m_read;    // the stored record as it was read
+    int m_logins = 0;  // the session's logins when it was read
 };

@@ -99,6 +99,7 @@ bool CUserEdit::ReadTemplate(XmlElement& contentTemplate)
     m_lockHeld = ownDocument;
     contentTemplate.Parse(reply.text);
     m_serverCopy = Main::FormSnapshot(contentTemplate);
+    if (ownDocument) Main::ReadPlace(sessionHandle, documentKey.id, m_serverCopy);
     return true;
 }
 
@@ -221,6 +222,7 @@ bool CUserEdit::WriteValues(int documentId, int noCheck, const XmlElement& value
     held.id = documentId;
     held.takeCommand = u"ReadContentTemplateExt";
     held.unchanged = [this](const QString& text) { return m_serverCopy.Same(text); };
+    held.record = [this](const QString& record) { return m_serverCopy.Record(record); };
     const QString written = values.ToString();
     QString reply;
     const Main::LockedWrite done = Main::WriteUnderLock(held, blockId, m_lockWatch, [&](int logins) {

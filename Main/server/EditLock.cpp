@@ -9,13 +9,19 @@
 namespace {
 const QString kNameField = QStringLiteral("_name");
 
-// A value as text; nothing for one with elements inside, which a form may
-// show in another shape than the record that wrote it.
-std::optional<QString> FormValueText(const XmlElement* value)
+const QString kParentField = QStringLiteral("_parent_id");
+const QString kDeletedField = QStringLiteral("_deleted");
+
+// A value as one text to compare: its text, or, for one with elements
+// inside, those elements written out (the same form shows them the same
+// way each time it is read).
+QString ValueText(const XmlElement* value)
 {
     if (!value) return QString();
-    if (value->ChildCount() > 0) return std::nullopt;
-    return value->text;
+    if (value->ChildCount() == 0) return value->text;
+    QString out = value->text;
+    for (const XmlElement& child : value->children) out += child.ToString();
+    return out;
 }
 
 // Fields named with "_" are the server's own (name, type, templates): a form
@@ -67,13 +73,31 @@ Main::LockedWrite::State TakeAnew(const Main::HeldObject& object, int& blockId, 
         watch.changed = true;
         return Main::LockedWrite::Changed;
     }
+    if (object.record) {
+        // Taken: the record is read under the new lock, so nobody changes it
+        // between the read and the write. One that does not come whole is
+        // no proof of anything.
+        QString record;
+        const DataStruct read = Main::SessionRequest(object.session, u"ReadDocument", object.id, 0, record);
+        const Main::CopyState found = Main::ReadSucceeded(read.value) && Main::IsWholeReply(record)
+                                          ? object.record(record)
+                                          : Main::CopyState::Changed;
+        if (found != Main::CopyState::Same) {
+            GiveLockBack(object.session, object.id, blockId);
+            blockId = 0;
+            watch.released = true;
+            watch.changed = true;
+            watch.moved = found == Main::CopyState::Moved;
+            return found == Main::CopyState::Moved ? Main::LockedWrite::Moved : Main::LockedWrite::Changed;
+        }
+    }
     return Main::LockedWrite::Held;
 }
 
 // The holder's lock made the present login's when it is an older one's.
 Main::LockedWrite::State Hold(const Main::HeldObject& object, int& blockId, Main::LockWatch& watch, QString& refusal)
 {
-    if (watch.changed) return Main::LockedWrite::Changed;
+    if (watch.changed) return watch.moved ? Main::LockedWrite::Moved : Main::LockedWrite::Changed;
     if (Main::SessionLogins(object.session) == watch.logins) return Main::LockedWrite::Held;
     return TakeAnew(object, blockId, watch, refusal);
 }
@@ -116,7 +140,13 @@ Main::LockedWrite Main::WriteUnderLock(const HeldObject& object, int& blockId, L
 
 QString Main::LockedWrite::Why() const
 {
-    return state == Changed ? GetTranslation(QStringLiteral("document_changed_meanwhile")) : refusal;
+    switch (state) {
+    case Changed: return GetTranslation(QStringLiteral("document_changed_meanwhile"));
+    case Moved: return GetTranslation(QStringLiteral("document_moved_meanwhile"));
+    case Held:
+    case Refused: break;
+    }
+    return refusal;
 }
 
 Main::FormSnapshot::FormSnapshot(const XmlElement& form)
@@ -124,30 +154,40 @@ Main::FormSnapshot::FormSnapshot(const XmlElement& form)
     if (const XmlElement* name = form.Find(kNameField)) m_name = name->text;
     for (const XmlElement& control : form.children) {
         const QString code = control.ChildText("code");
-        if (IsDocumentsOwnField(code)) m_values.insert(code, FormValueText(control.Find(QStringLiteral("value"))));
+        if (IsDocumentsOwnField(code)) m_shown.insert(code, ValueText(control.Find(QStringLiteral("value"))));
     }
+}
+
+void Main::FormSnapshot::Placed(const XmlElement& record)
+{
+    m_parent = record.ChildText(kParentField);
+    m_deleted = record.ChildText(kDeletedField) == u"1";
+}
+
+void Main::FormSnapshot::PlacedIn(int parent)
+{
+    m_parent = QString::number(parent);
+    m_deleted = false;
 }
 
 void Main::FormSnapshot::Wrote(const XmlElement& record)
 {
     for (const XmlElement& field : record.children) {
-        if (field.name == kNameField)
-            m_name.reset();
-        else if (IsDocumentsOwnField(field.name))
-            m_values.insert(field.name, std::nullopt);
+        if (field.name == kNameField || IsDocumentsOwnField(field.name))
+            m_written.insert(field.name, ValueText(&field));
+        else if (field.name == kParentField && m_parent)
+            m_parent = field.text;  // the holder moved it itself
     }
 }
 
 bool Main::FormSnapshot::Same(const XmlElement& form) const
 {
-    if (m_name && form.ChildText(kNameField) != *m_name) return false;
+    if (m_name && !m_written.contains(kNameField) && form.ChildText(kNameField) != *m_name) return false;
     for (const XmlElement& control : form.children) {
         const QString code = control.ChildText("code");
-        if (!IsDocumentsOwnField(code)) continue;
+        if (!IsDocumentsOwnField(code) || m_written.contains(code)) continue;
         // A control the form did not have when it was read: the document had no value for it.
-        const std::optional<QString> known = m_values.value(code, QString());
-        const std::optional<QString> now = FormValueText(control.Find(QStringLiteral("value")));
-        if (known && now && *now != *known) return false;
+        if (ValueText(control.Find(QStringLiteral("value"))) != m_shown.value(code)) return false;
     }
     return true;
 }
@@ -157,4 +197,28 @@ bool Main::FormSnapshot::Same(const QString& formText) const
     // A form that does not read whole is no proof of anything: taken as changed.
     if (!Main::IsWholeReply(formText)) return false;
     return Same(XmlElement(formText));
+}
+
+Main::CopyState Main::FormSnapshot::Record(const XmlElement& record) const
+{
+    // Deleted into the recycle bin (a server may say so, or move it there).
+    if (record.ChildText(kDeletedField) == u"1" && !m_deleted) return CopyState::Moved;
+    if (m_parent && record.ChildText(kParentField) != *m_parent) return CopyState::Moved;
+    for (auto field = m_written.constBegin(); field != m_written.constEnd(); ++field)
+        if (ValueText(record.Find(field.key())) != field.value()) return CopyState::Changed;
+    return CopyState::Same;
+}
+
+Main::CopyState Main::FormSnapshot::Record(const QString& recordText) const
+{
+    if (!Main::IsWholeReply(recordText)) return CopyState::Changed;
+    return Record(XmlElement(recordText));
+}
+
+void Main::ReadPlace(BusHandle session, int id, FormSnapshot& snapshot)
+{
+    QString record;
+    if (Main::ReadSucceeded(Main::SessionRequest(session, u"ReadDocument", id, 0, record).value) &&
+        Main::IsWholeReply(record))
+        snapshot.Placed(XmlElement(record));
 }

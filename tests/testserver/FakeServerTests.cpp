@@ -309,12 +309,48 @@ TEST_F(FakeServerTest, TheRecycleBinListsWhatWasDeletedUntilItIsRestored)
     };
     ASSERT_TRUE(ids(4).isEmpty());
     ASSERT_TRUE(ids(2).contains("200"));
+    // The record says where the document is: a client that held it can tell.
+    const auto deleted = [this] {
+        const Reply r = Post(server.Url(), "action=readDocument\nid=200");
+        return XmlElement(QString::fromUtf8(r.parsed.payload)).ChildText("_deleted");
+    };
+    EXPECT_EQ(deleted(), "");
     ASSERT_EQ(Post(server.Url(), "action=deleteDocument\ntarget=recyclebin\nid=200").parsed.Value("status"), "1");
     EXPECT_EQ(ids(4), QStringList{"200"});
     EXPECT_FALSE(ids(2).contains("200"));
+    EXPECT_EQ(deleted(), "1");
     ASSERT_EQ(Post(server.Url(), "action=undeleteDocument\nid=200").parsed.Value("status"), "1");
     EXPECT_TRUE(ids(4).isEmpty());
     EXPECT_TRUE(ids(2).contains("200"));
+    EXPECT_EQ(deleted(), "");
+}
+
+// The other hand of a test: another session of a user, whose requests act on
+// the store as over the wire, keys checked, but stay out of the log.
+TEST_F(FakeServerTest, AnotherSessionActsOnTheStoreOutsideTheLog)
+{
+    const QString admin = server.OpenSessionFor("admin");
+    const QString editor = server.OpenSessionFor("editor");
+    EXPECT_TRUE(server.SessionKeys().contains(admin));
+    server.ClearLog();
+    const TestServer::ReplyPlan taken = server.Act(admin, "readDesignTemplate", {{"id", "20"}, {"block", "yes"}});
+    ASSERT_EQ(taken.status, 1);
+    EXPECT_EQ(server.Act(editor, "writeDesignTemplate", {{"id", "20"}}, "<html>editor</html>").status, -2)
+        << "the lock keeps another user out";
+    // An administrator takes any lock off, a design template's too; a user without the right may not.
+    EXPECT_EQ(server.Act(editor, "forceUnblockDocument", {{"id", "20"}}).status, -2);
+    EXPECT_EQ(server.Act(admin, "forceUnblockDocument", {{"id", "20"}}).status, 1);
+    EXPECT_EQ(server.Act(editor, "writeDesignTemplate", {{"id", "20"}}, "<html>editor</html>").status, 1);
+    QString stored;
+    server.WithStore([&](TestServer::ServerStore& s) {
+        for (const XmlElement& t : s.Root().Child("templates").children)
+            if (t.ChildText("id") == u"20") stored = t.ChildText("text");
+    });
+    EXPECT_EQ(stored, "<html>editor</html>");
+    EXPECT_EQ(server.RequestCount(), 0) << "the log is the client's";
+    server.ExpireSession(editor);
+    EXPECT_EQ(server.Act(editor, "readDocument", {{"id", "100"}}).status, -3);
+    EXPECT_EQ(server.Act("made-up", "readDocument", {{"id", "100"}}).status, -3);
 }
 
 TEST_F(FakeServerTest, PlansAnswerInOrderBeforeTheActions)

@@ -164,6 +164,7 @@ BusHandle ContentEditorSessions::StartDocumentEditor(BusHandle refreshTarget, co
     s.blockId = blockId;
     s.lockWatch.logins = logins;
     s.serverCopy = Main::FormSnapshot(tmpl);
+    if (!document.IsEmpty()) Main::ReadPlace(m_session.Handle(), document.id, s.serverCopy);
 
     QString size = QStringLiteral("image16x16");
     DataStruct iconReply = MakeCommand(u"GetDocumentTypeIcon");
@@ -440,6 +441,7 @@ Main::HeldObject ContentEditorSessions::Held(const Session& s) const
     } else {
         held.takeCommand = u"ReadContentTemplateExt";
         held.unchanged = [&s](const QString& text) { return s.serverCopy.Same(text); };
+        held.record = [&s](const QString& record) { return s.serverCopy.Record(record); };
     }
     return held;
 }
@@ -492,6 +494,7 @@ DocumentKey ContentEditorSessions::CreateDocument(Session& s, const XmlElement* 
     s.lockWatch.logins = Main::SessionLogins(m_session.Handle());
     s.blockId = Main::SessionRequest(m_session.Handle(), u"ReadContentTemplateExt", reply.value2, 0, tmpl).value2;
     if (Main::IsWholeReply(tmpl)) s.serverCopy = Main::FormSnapshot(XmlElement(tmpl));
+    s.serverCopy.PlacedIn(s.parentKey.id);
     return s.documentKey;
 }
 

@@ -19,6 +19,8 @@
 
 using namespace FrameTest;
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int kKim = 50;
@@ -319,6 +321,66 @@ TEST_F(UserSheetTest, AGroupIsWrittenWithItsNameAsLoginAndFiveRights)
         }
     EXPECT_GE(recordId, 1);
     EXPECT_EQ(Stored(recordId).ChildText("name", kNone), QStringLiteral("Proofreaders"));
+}
+
+// The sheet left open while the session's key ended: it writes every field
+// of the record, so OK after the new login reads the record again and writes
+// only when it is still the one the sheet showed; else the user is told and
+// the sheet stays open with what was entered.
+TEST_F(UserSheetTest, OkAfterANewLoginNeverWritesOverAnotherSessionsChange)
+{
+    Login();
+    struct Case {
+        const char* what;
+        const char* login;  // who writes meanwhile, as from another machine
+        QString record;     // what they write; empty: nothing
+        bool written;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"the name changed by the same user elsewhere", "admin",  u"<root><_name>Theirs</_name></root>"_s, false},
+        {"the rights changed by the same user elsewhere", "admin", u"<root><_rights>1</_rights></root>"_s,   false},
+        {"another user without the right to",          "editor", u"<root><_name>Theirs</_name></root>"_s, true},
+        {"nothing changed meanwhile",                  "admin",  QString(),                              true},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const XmlElement before = Stored(50);
+        errorBoxes.clear();
+        handlers[kUserSheet] = [&](QDialog* d) {
+            Sheet(d)->UserPage()->SetDlgItemText(CUserPropertiesMain::kNameId, u"Typed"_s);
+            server.ExpireAllSessions();
+            if (!c.record.isEmpty()) {
+                const QString key = server.OpenSessionFor(QString::fromLatin1(c.login));
+                server.Act(key, u"writeUser"_s, {{u"id"_s, u"50"_s}}, c.record.toUtf8());
+            }
+            const int pressed = ModalSeam::PressButton(d, IDOK);
+            if (c.written) return pressed;
+            EXPECT_EQ(pressed, -1) << "the sheet stays open";
+            EXPECT_EQ(Sheet(d)->UserPage()->GetDlgItemText(CUserPropertiesMain::kNameId), u"Typed"_s);
+            return ModalSeam::PressButton(d, IDCANCEL);
+        };
+        const int result = RunUserSheet(50);
+        if (c.written) {
+            EXPECT_EQ(result, IDOK);
+            EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+            EXPECT_EQ(Stored(50).ChildText("name", kNone), u"Typed"_s);
+        } else {
+            EXPECT_EQ(result, IDCANCEL);
+            EXPECT_EQ(errorBoxes, QStringList{u"error_user_save|user_changed_meanwhile"_s});
+            EXPECT_EQ(Stored(50).ChildText("name", kNone),
+                      c.record.contains(u"_name") ? u"Theirs"_s : before.ChildText("name", kNone))
+                << "nothing written over it";
+            EXPECT_EQ(Stored(50).ChildText("rights", kNone),
+                      c.record.contains(u"_rights") ? u"1"_s : before.ChildText("rights", kNone));
+        }
+        // The next case starts from kim as the seed has it.
+        server.WithStore([&](TestServer::ServerStore& s) {
+            for (XmlElement& u : s.Root().Child(u"users"_s).children)
+                if (u.ChildText("id") == u"50") u = before;
+        });
+    }
 }
 
 // OK on a group nobody changed sends nothing (an untouched user: above).

@@ -638,6 +638,86 @@ TEST_F(UserEditTest, ARecordEditedAcrossANewLoginIsTakenAnewOrNotWrittenOver)
     }
 }
 
+// Another session at work on the record while the dialog's key was gone:
+// the dialog wrote the full name before (Save, the dialog still open), then
+// the user types it anew and presses OK. A change to any field is never
+// written over; where nothing changed, or the lock kept the other out, OK
+// writes.
+TEST_F(UserEditTest, ARecordSavedAfterANewLoginNeverWritesOverAnotherSessionsChangeToAnyField)
+{
+    const auto field = [this](const char* code) {
+        return Stored(kRecord).Child(QStringLiteral("fields")).Value(QString::fromLatin1(code));
+    };
+    for (const MeanwhileCase& c : kMeanwhile) {
+        SCOPED_TRACE(c.what);
+        auto d = Make();
+        d->documentKey = Key(kRecord);
+        const QString email = field("email");
+        const int result = Run(*d, [&](CUserEdit& dlg) {
+            Type(Field(dlg, 2), QStringLiteral("Mine before"));
+            EXPECT_TRUE(dlg.Save());
+            server.ExpireAllSessions();
+            const QString payload =
+                c.change == Change::Written        ? QStringLiteral("<root><fullname>Theirs</fullname></root>")
+                : c.change == Change::NeverWritten ? QStringLiteral("<root><email>theirs@x</email></root>")
+                                                   : QString();
+            EXPECT_EQ(OtherSession(server, c.way, QStringLiteral("readContentTemplateExt"), {}, kRecord,
+                                   QStringLiteral("writeDocument"), payload),
+                      c.way != Way::AnotherUser);
+            Type(Field(dlg, 2), QStringLiteral("Mine after"));
+            const int pressed = ModalSeam::PressButton(&dlg, IDOK);
+            if (c.written) return pressed;
+            EXPECT_EQ(pressed, -1) << "the dialog stays open";
+            EXPECT_EQ(Field(dlg, 2)->text(), QStringLiteral("Mine after")) << "the text is kept";
+            return ModalSeam::PressButton(&dlg, IDCANCEL);
+        });
+        if (c.written) {
+            EXPECT_EQ(result, IDOK);
+            EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+            EXPECT_EQ(field("fullname"), QStringLiteral("Mine after"));
+            EXPECT_EQ(field("email"), email);
+        } else {
+            EXPECT_EQ(result, IDCANCEL);
+            EXPECT_EQ(errorBoxes,
+                      QStringList{system->translations.value(QStringLiteral("error_document_save")) + u'|' +
+                                  system->translations.value(QStringLiteral("document_changed_meanwhile"))});
+            EXPECT_EQ(field("fullname"),
+                      c.change == Change::Written ? QStringLiteral("Theirs") : QStringLiteral("Mine before"))
+                << "nothing written over it";
+            EXPECT_EQ(field("email"), c.change == Change::NeverWritten ? QStringLiteral("theirs@x") : email);
+        }
+        EXPECT_EQ(LockOf(kRecord), QString()) << "nothing left locked";
+        // The next case starts from the seed's e-mail address.
+        server.WithStore([](TestServer::ServerStore& s) {
+            for (XmlElement& e : s.Root().Child(QStringLiteral("documents")).children)
+                if (e.Value(QStringLiteral("id")).toInt() == kRecord)
+                    e.Child(QStringLiteral("fields")).Set(QStringLiteral("email"), QStringLiteral("ivan@example.org"));
+        });
+    }
+}
+
+// The password the dialog wrote is never shown by the record's form: a save
+// after a new login with nothing changed meanwhile still goes through.
+TEST_F(UserEditTest, ARecordWhosePasswordTheDialogWroteIsSavedAfterANewLogin)
+{
+    auto d = Make();
+    d->documentKey = Key(kRecord);
+    const int result = Run(*d, [&](CUserEdit& dlg) {
+        Type(Field(dlg, 1), QStringLiteral("new secret"));
+        EXPECT_TRUE(dlg.Save());
+        server.ExpireAllSessions();
+        Type(Field(dlg, 2), QStringLiteral("Typed after"));
+        return ModalSeam::PressButton(&dlg, IDOK);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+    EXPECT_EQ(Stored(kRecord).Child(QStringLiteral("fields")).Value(QStringLiteral("fullname")),
+              QStringLiteral("Typed after"));
+    EXPECT_NE(Stored(kRecord).Child(QStringLiteral("fields")).Value(QStringLiteral("password")),
+              QStringLiteral("5f4dcc3b5aa765d61d8327deb882cf99"))
+        << "the first save wrote a new password";
+}
+
 TEST_F(UserEditTest, Screenshot)
 {
     const QString file = qEnvironmentVariable("QUOR_SHOT_FILE");

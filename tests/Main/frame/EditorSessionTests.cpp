@@ -142,7 +142,10 @@ TEST_F(EditorSessionTest, OpeningADocumentReadsItsFormAndSetsTheEditorUpInOrder)
     WithStandIn();
     OpenWindow();
     EXPECT_EQ(Editors().OpenDocument(Req(), ServerKey(100), DocumentKey()), ContentEditorSessions::Handled);
-    EXPECT_EQ(Actions(), QStringList{QStringLiteral("readContentTemplateExt")});
+    // The form with its lock, then where the document stands, for a new take
+    // after a new login to compare with.
+    EXPECT_EQ(Actions(), (QStringList{QStringLiteral("readContentTemplateExt"), QStringLiteral("readDocument")}));
+    EXPECT_EQ(server.Log().front().Value(QStringLiteral("id")), QStringLiteral("100"));
     EXPECT_EQ(server.Log().back().Value(QStringLiteral("id")), QStringLiteral("100"));
 
     const BusHandle editor = LastEditor();

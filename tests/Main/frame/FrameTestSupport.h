@@ -467,4 +467,61 @@ public:
     std::map<BusHandle, QPointer<StandInEditorFrame>> frames;
     inline static StandInEditors* current = nullptr;
 };
+// ---------------------------------------------------------------- another session meanwhile
+
+// How another session got at an object while the holder's session key was gone.
+enum class Way {
+    SameUserElsewhere,  // the admin at another machine: the ended login's lock is taken over
+    ForcedUnblock,      // the admin at another machine forces the lock off first
+    AnotherUser,        // "editor": the lock of the ended login still keeps them out
+};
+// Which field the other session changed.
+enum class Change { Written, NeverWritten, Nothing };
+struct MeanwhileCase {
+    const char* what;
+    Change change;
+    Way way;
+    bool written;  // the holder's save went through; else refused, its text kept
+};
+// clang-format off
+inline const MeanwhileCase kMeanwhile[] = {
+    {"a field the holder wrote, the same user elsewhere",   Change::Written,      Way::SameUserElsewhere, false},
+    {"a field the holder wrote, a forced unblock",          Change::Written,      Way::ForcedUnblock,     false},
+    {"a field the holder wrote, another user",              Change::Written,      Way::AnotherUser,       true},
+    {"a field it never wrote, the same user elsewhere",     Change::NeverWritten, Way::SameUserElsewhere, false},
+    {"a field it never wrote, a forced unblock",            Change::NeverWritten, Way::ForcedUnblock,     false},
+    {"a field it never wrote, another user",                Change::NeverWritten, Way::AnotherUser,       true},
+    {"nothing, the same user elsewhere",                    Change::Nothing,      Way::SameUserElsewhere, true},
+    {"nothing, a forced unblock",                           Change::Nothing,      Way::ForcedUnblock,     true},
+    {"nothing, another user",                               Change::Nothing,      Way::AnotherUser,       true},
+};
+// clang-format on
+
+// Another session's visit to object id (a document, or a template with
+// takeLines {"block", "yes"}): it takes the object for editing — after
+// forcing the old lock off, for ForcedUnblock —, sends write (none when
+// payload is empty) and gives it back. Whether the server let it in.
+inline bool OtherSession(TestServer::FakeServer& server, Way way, const QString& take,
+                         const QList<QPair<QString, QString>>& takeLines, int id, const QString& write,
+                         const QString& payload)
+{
+    const QPair<QString, QString> idLine{QStringLiteral("id"), QString::number(id)};
+    const QString key =
+        server.OpenSessionFor(way == Way::AnotherUser ? QStringLiteral("editor") : QStringLiteral("admin"));
+    if (way == Way::ForcedUnblock) {
+        EXPECT_EQ(server.Act(key, QStringLiteral("forceUnblockDocument"), {idLine}).status, 1)
+            << "the administrator's unblock";
+    }
+    const TestServer::ReplyPlan taken = server.Act(key, take, QList{idLine} + takeLines);
+    QString lock;
+    for (const auto& [name, value] : taken.head)
+        if (name == u"blockId") lock = value;
+    bool wrote = taken.status == 1;
+    if (!payload.isEmpty()) wrote = server.Act(key, write, {idLine}, payload.toUtf8()).status == 1;
+    if (taken.status == 1) {
+        EXPECT_EQ(server.Act(key, QStringLiteral("unblock"), {idLine, {QStringLiteral("blockId"), lock}}).status, 1);
+    }
+    return wrote;
+}
+
 }  // namespace FrameTest

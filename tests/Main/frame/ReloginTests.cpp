@@ -95,10 +95,11 @@ protected:
     // ended key goes out again: another request's read goes out once more
     // after it and the save is a plain write; a save that met the ended key
     // itself (a write bound to the old login, not repeated by the session)
-    // is written once more.
-    static QStringList SaveAfter(KeyEnd end, const QString& write, const QString& take)
+    // is written once more. A document's take reads its record as well
+    // (take holds both).
+    static QStringList SaveAfter(KeyEnd end, const QString& write, const QStringList& take)
     {
-        const QStringList loggedIn{u"challenge"_s, u"login"_s, u"unblock"_s, take};
+        const QStringList loggedIn = QStringList{u"challenge"_s, u"login"_s, u"unblock"_s} + take;
         if (end == KeyEnd::LoggedInFirst)
             return QStringList{u"readDocument"_s} + loggedIn + QStringList{u"readDocument"_s, write};
         return QStringList{write} + loggedIn + QStringList{write};
@@ -233,7 +234,7 @@ TEST_F(ReloginTest, ADocumentEditedAcrossANewLoginIsTakenAnewAndSaved)
 
         EndKey(c.end, u"writeDocument"_s);
         EXPECT_EQ(Save(editor), 0) << errorBoxes.join(u',').toStdString();
-        EXPECT_EQ(Actions(), SaveAfter(c.end, u"writeDocument"_s, u"readContentTemplateExt"_s))
+        EXPECT_EQ(Actions(), SaveAfter(c.end, u"writeDocument"_s, {u"readContentTemplateExt"_s, u"readDocument"_s}))
             << Actions().join(u' ').toStdString();
         EXPECT_EQ(Logged(u"unblock"_s).Value(u"blockId"_s), QString::number(firstLock))
             << "the old lock is given back by its id";
@@ -307,7 +308,7 @@ TEST_F(ReloginTest, ADocumentAnotherChangedOrHoldsMeanwhileIsNotWrittenOver)
             // The other user gives it back unchanged: the next save takes it and writes.
             OtherHand("documents", 100, QString(), {});
             EXPECT_EQ(Save(editor), 0) << errorBoxes.join(u',').toStdString();
-            EXPECT_EQ(Actions(), (QStringList{u"readContentTemplateExt"_s, u"writeDocument"_s}));
+            EXPECT_EQ(Actions(), (QStringList{u"readContentTemplateExt"_s, u"readDocument"_s, u"writeDocument"_s}));
             EXPECT_EQ(StoredTitle(100), u"Mine"_s);
             EXPECT_EQ(Stored("documents", 100).ChildText("blockKey"), NewestKey());
         } else {
@@ -324,6 +325,129 @@ TEST_F(ReloginTest, ADocumentAnotherChangedOrHoldsMeanwhileIsNotWrittenOver)
         }
         EndEditor(editor, false);
         frame.reset();
+    }
+}
+
+// Another session at work on the document while the window's key was gone:
+// the holder saved its title before, then types more. A change to any
+// field, the written title included, is never written over, whichever way
+// the other got in; where nothing changed (or the lock kept the other out)
+// the save after the new login goes through.
+TEST_F(ReloginTest, ASaveAfterANewLoginNeverWritesOverAnotherSessionsChangeToAnyField)
+{
+    for (const MeanwhileCase& c : kMeanwhile) {
+        SCOPED_TRACE(c.what);
+        auto [editor, title, firstLock] = OpenAndType(u"Mine before"_s);
+        ASSERT_TRUE(title);
+        ASSERT_EQ(Save(editor), 0) << errorBoxes.join(u',').toStdString();
+        const XmlElement before = Stored("documents", 100).Child(u"fields"_s);
+        server.ExpireAllSessions();
+
+        const QString payload = c.change == Change::Written        ? u"<root><title>Theirs</title></root>"_s
+                                : c.change == Change::NeverWritten ? u"<root><author>Theirs</author></root>"_s
+                                                                   : QString();
+        EXPECT_EQ(OtherSession(server, c.way, u"readContentTemplateExt"_s, {}, 100, u"writeDocument"_s, payload),
+                  c.way != Way::AnotherUser);
+        Type(title, u"Mine after"_s);
+        errorBoxes.clear();
+        const int saved = Save(editor);
+        const XmlElement after = Stored("documents", 100).Child(u"fields"_s);
+        if (c.written) {
+            EXPECT_EQ(saved, 0);
+            EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+            EXPECT_EQ(after.ChildText("title"), u"Mine after"_s);
+            EXPECT_EQ(after.ChildText("author"), before.ChildText("author"));
+        } else {
+            EXPECT_NE(saved, 0);
+            EXPECT_EQ(errorBoxes, QStringList{u"error_document_save|document_changed_meanwhile"_s});
+            EXPECT_EQ(after.ChildText("title"), c.change == Change::Written ? u"Theirs"_s : u"Mine before"_s)
+                << "nothing written over it";
+            EXPECT_EQ(after.ChildText("author"), c.change == Change::NeverWritten ? u"Theirs"_s : u"Ann"_s);
+            EXPECT_TRUE(LockKey().isEmpty()) << "no lock kept on the other's version";
+            ASSERT_TRUE(title);
+            EXPECT_TRUE(title->isVisible()) << "the editor stays open";
+            EXPECT_EQ(title->text(), u"Mine after"_s) << "the user's text is kept";
+        }
+        EndEditor(editor, false);
+        frame.reset();
+        // The next case starts from the seed's author.
+        OtherHand("documents", 100, QString(), [](XmlElement& d) { d.Child(u"fields"_s).Set(u"author"_s, u"Ann"_s); });
+    }
+}
+
+// While the key was gone the document went into the recycle bin, to another
+// folder, or away for good. The save neither makes it anew nor writes into
+// it; the user is told and the text stays.
+TEST_F(ReloginTest, ADocumentDeletedOrMovedMeanwhileIsNeitherMadeAnewNorWrittenInto)
+{
+    struct Case {
+        const char* what;
+        const char* action;
+        QList<QPair<QString, QString>> lines;
+        QString payload;
+        QString says;
+    };
+    const Case cases[] = {
+        {"into the recycle bin",
+         "deleteDocument",
+         {{u"id"_s, u"100"_s}, {u"target"_s, u"recyclebin"_s}},
+         QString(),
+         u"error_document_save|document_moved_meanwhile"_s},
+        {"to another folder",
+         "moveDocumentExt",
+         {},
+         u"<root><to>3</to><from>100</from></root>"_s,
+         u"error_document_save|document_moved_meanwhile"_s},
+        {"away for good",
+         "deleteDocument",
+         {{u"id"_s, u"100"_s}},
+         QString(),
+         u"error_document_save|no such document: 100"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto [editor, title, firstLock] = OpenAndType(u"Mine"_s);
+        ASSERT_TRUE(title);
+        server.ExpireAllSessions();
+        // The admin elsewhere takes the document over, gives it back, and moves it.
+        EXPECT_TRUE(
+            OtherSession(server, Way::SameUserElsewhere, u"readContentTemplateExt"_s, {}, 100, QString(), QString()));
+        const QString key = server.SessionKeys().last();
+        EXPECT_EQ(server.Act(key, QString::fromLatin1(c.action), c.lines, c.payload.toUtf8()).status, 1);
+        int documents = 0;
+        server.WithStore([&](TestServer::ServerStore& s) { documents = s.Root().Child(u"documents"_s).ChildCount(); });
+        XmlElement stored = Stored("documents", 100);
+
+        server.ClearLog();
+        EXPECT_NE(Save(editor), 0);
+        EXPECT_EQ(errorBoxes, QStringList{c.says});
+        EXPECT_EQ(Actions().count(u"writeDocument"_s), 1)
+            << "only the write that met the ended key" << Actions().join(u' ').toStdString();
+        EXPECT_FALSE(Actions().contains(u"createDocument"_s));
+        EXPECT_EQ(Stored("documents", 100).Child(u"fields"_s).ChildText("title"),
+                  stored.Child(u"fields"_s).ChildText("title"))
+            << "nothing written into it";
+        int now = 0;
+        server.WithStore([&](TestServer::ServerStore& s) { now = s.Root().Child(u"documents"_s).ChildCount(); });
+        EXPECT_EQ(now, documents) << "nothing made anew";
+        ASSERT_TRUE(title);
+        EXPECT_TRUE(title->isVisible());
+        EXPECT_EQ(title->text(), u"Mine"_s);
+        EXPECT_TRUE(LockKey().isEmpty()) << "no lock kept on it";
+
+        // A second try says the same and writes nothing either.
+        errorBoxes.clear();
+        EXPECT_NE(Save(editor), 0);
+        EXPECT_EQ(errorBoxes, QStringList{c.says});
+        EXPECT_EQ(Stored("documents", 100).Child(u"fields"_s).ChildText("title"),
+                  stored.Child(u"fields"_s).ChildText("title"));
+        EndEditor(editor, false);
+        frame.reset();
+        // Back where it was for the next case.
+        OtherHand("documents", 100, QString(), [](XmlElement& d) {
+            d.RemoveChildren(u"deleted"_s);
+            d.Set(u"parent"_s, u"2"_s);
+        });
     }
 }
 
@@ -360,7 +484,7 @@ TEST_F(ReloginTest, AContentTemplateDesignedAcrossANewLoginIsTakenAnewOrNotWritt
             OtherHand("templates", 21, QString(), [&](XmlElement& t) { t.Set(u"text"_s, before); });
         } else {
             EXPECT_EQ(reply.value, 1) << errorBoxes.join(u',').toStdString();
-            EXPECT_EQ(Actions(), SaveAfter(KeyEnd::Expired, u"writeContentTemplate"_s, u"readContentTemplate"_s))
+            EXPECT_EQ(Actions(), SaveAfter(KeyEnd::Expired, u"writeContentTemplate"_s, {u"readContentTemplate"_s}))
                 << Actions().join(u' ').toStdString();
             EXPECT_EQ(Stored("templates", 21).ChildText("text"), designed.ToString());
             EXPECT_EQ(Stored("templates", 21).ChildText("blockKey"), NewestKey());
@@ -592,7 +716,7 @@ TEST_F(ReloginTest, ADesignTemplateEditedAcrossANewLoginIsTakenAnewAndSaved)
         QAction* save = SaveAction(s);
         ASSERT_TRUE(save);
         save->trigger();
-        EXPECT_EQ(Actions(), SaveAfter(c.end, u"writeDesignTemplate"_s, u"readDesignTemplate"_s))
+        EXPECT_EQ(Actions(), SaveAfter(c.end, u"writeDesignTemplate"_s, {u"readDesignTemplate"_s}))
             << Actions().join(u' ').toStdString();
         EXPECT_EQ(Logged(u"unblock"_s).Value(u"blockId"_s), QString::number(firstLock));
         EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
@@ -610,6 +734,54 @@ TEST_F(ReloginTest, ADesignTemplateEditedAcrossANewLoginIsTakenAnewAndSaved)
         EXPECT_EQ(Actions(), QStringList{u"unblock"_s});
         EXPECT_TRUE(Stored("templates", 110).ChildText("blockId").isEmpty());
         frame.reset();
+    }
+}
+
+// A design template is one text: "a field the holder wrote" is a text it
+// saved before the key ended, "one it never wrote" the text as it opened.
+TEST_F(ReloginTest, ADesignTemplateSavedAfterANewLoginNeverWritesOverAnotherSessionsChange)
+{
+    for (const MeanwhileCase& c : kMeanwhile) {
+        SCOPED_TRACE(c.what);
+        OpenWindow();
+        ASSERT_TRUE(frame->TextEditors().Open(600, 0));
+        ASSERT_EQ(frame->TextEditors().Count(), 1);
+        const BusHandle editor = frame->TextEditors().Handles().front();
+        const TextEditSessions::Session* s = frame->TextEditors().Find(editor);
+        QPlainTextEdit* text = s->window->findChild<QPlainTextEdit*>();
+        ASSERT_TRUE(text);
+        QAction* save = SaveAction(s);
+        ASSERT_TRUE(save);
+        if (c.change != Change::NeverWritten) {
+            text->setPlainText(u"<html>mine before</html>"_s);
+            save->trigger();
+            ASSERT_EQ(Stored("templates", 110).ChildText("text"), u"<html>mine before</html>"_s);
+        }
+        const QString before = Stored("templates", 110).ChildText("text");
+        server.ExpireAllSessions();
+        const QString theirs = c.change == Change::Nothing ? QString() : u"<html>theirs</html>"_s;
+        EXPECT_EQ(OtherSession(server, c.way, u"readDesignTemplate"_s, {{u"block"_s, u"yes"_s}}, 110,
+                               u"writeDesignTemplate"_s, theirs),
+                  c.way != Way::AnotherUser);
+
+        text->setPlainText(u"<html>mine after</html>"_s);
+        text->document()->setModified(true);
+        errorBoxes.clear();
+        save->trigger();
+        if (c.written) {
+            EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+            EXPECT_EQ(Stored("templates", 110).ChildText("text"), u"<html>mine after</html>"_s);
+            EXPECT_FALSE(text->document()->isModified()) << "saved";
+        } else {
+            EXPECT_EQ(errorBoxes, QStringList{u"error_design_template_save|document_changed_meanwhile"_s});
+            EXPECT_EQ(Stored("templates", 110).ChildText("text"), theirs) << "nothing written over it";
+            EXPECT_TRUE(Stored("templates", 110).ChildText("blockId").isEmpty()) << "no lock kept on it";
+            EXPECT_EQ(text->toPlainText(), u"<html>mine after</html>"_s) << "the user's text is kept";
+            EXPECT_TRUE(text->document()->isModified());
+        }
+        EndEditor(editor, true);
+        frame.reset();
+        OtherHand("templates", 110, QString(), [&](XmlElement& t) { t.Set(u"text"_s, before); });
     }
 }
 

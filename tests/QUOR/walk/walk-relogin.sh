@@ -5,10 +5,17 @@
 # link, its title is typed anew, the walk waits past the idle time; meanwhile
 # a second user who opens the document is still told the admin edits it.
 # Ctrl+S: the client meets the expired key, logs in again, gives the old lock
-# back, takes the document anew under the new key and writes it — no error
-# box, and the server holds the new title. The title is typed once more and
-# saved again (a plain write), the second user is still kept out in the
-# admin's name, and the editor is closed (the status left as it is).
+# back, takes the document anew under the new key, finds nothing changed
+# meanwhile and writes it — no error box, and the server holds the new title.
+# The title is typed once more and saved again (a plain write), and the
+# second user is still kept out in the admin's name. Then the walk waits past
+# the idle time again, and the admin at another machine takes the document,
+# writes a new title and gives it back. The title is typed anew and saved:
+# the client logs in again, takes the document anew and finds the other
+# title — nothing is written, a box says why, the server keeps the other
+# title and the editor still shows what was typed. The editor is closed
+# with its Close button, answering No to saving: nothing written, no lock
+# left to give back.
 # Each step is photographed (<build dir>/screenshots/walk-relogin-<n>-<step>.png)
 # and the server's log kept beside them (walk-relogin-server.log).
 #   tests/QUOR/walk/walk-relogin.sh <build dir>
@@ -17,8 +24,8 @@ set -euo pipefail
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 BUILD="$(cd "${1:?build dir}" && pwd)"
 rm -f "$BUILD"/screenshots/walk-relogin-*.png
-export E2E_LINK=id=100 E2E_PICTURE=walk-relogin-6-closed.png E2E_NEEDS="DLL/Vellamor.so" E2E_OWN_SHOT=1
-export E2E_TOOLS="python3" E2E_SETTLE=2 E2E_SERVER_LOG=walk-relogin-server.log E2E_SERVER_ARGS="--idle 20"
+export E2E_LINK=id=100 E2E_PICTURE=walk-relogin-10-closed.png E2E_NEEDS="DLL/Vellamor.so" E2E_OWN_SHOT=1
+export E2E_TOOLS="python3 compare" E2E_SETTLE=2 E2E_SERVER_LOG=walk-relogin-server.log E2E_SERVER_ARGS="--idle 20"
 # The title field lies at y 170–188 of the editor on the 1100x820 screen; the
 # editor is open once the window has its tab (its name drawn at 225 60) and
 # the title field (white) fills its place. The walk waits until the server
@@ -39,24 +46,42 @@ export E2E_STEPS='
   idle_past() { local heard now; heard="$(wc -l <"$SERVER_LOG")";
     for _ in $(seq 1 20); do sleep 22; now="$(wc -l <"$SERVER_LOG")"; [ "$now" = "$heard" ] && return 0; heard="$now"; done;
     echo "the server never went quiet for the idle time" >&2; return 1; } &&
+  title_shown() { import -window root -crop 400x14+14+172 +repage "$WORK/$1.png"; } &&
+  same_title() { [ "$(compare -metric AE -fuzz 20% "$WORK/$1.png" "$WORK/$2.png" null: 2>&1 | cut -d" " -f1)" -lt 40 ] ||
+    { echo "the title field shows something else than was typed" >&2; return 1; }; } &&
   wait_until "the editor drawn" editor && shot 1-opened 1 &&
   xdotool mousemove 300 178 click 1 && xdotool key ctrl+a &&
   xdotool type --delay 30 "Typed before lunch" && xdotool mousemove 600 600 && shot 2-typed 0.5 &&
   idle_past && kept_out && shot 3-key-expired 0 &&
-  xdotool mousemove 300 178 click 1 && xdotool key ctrl+s &&
+  xdotool mousemove 300 178 click 1 && log_mark && xdotool key ctrl+s &&
   wait_log writeDocument && wait_log login && wait_log unblock && wait_log readContentTemplateExt &&
-  wait_log writeDocument && xdotool mousemove 600 600 &&
+  wait_log readDocument && wait_log writeDocument && xdotool mousemove 600 600 &&
   shot 4-saved-after-the-key-expired 1 && title_is "Typed before lunch" &&
   xdotool mousemove 300 178 click 1 && xdotool key ctrl+a && xdotool type --delay 30 "Saved again" &&
   xdotool key ctrl+s && wait_log writeDocument && xdotool mousemove 600 600 && shot 5-saved-again 1 &&
   title_is "Saved again" && kept_out &&
-  xdotool key ctrl+Return && wait_window "Change status" shown && wait_log unblock && wait_focus "Change status" &&
-  xdotool key Escape && wait_window "Change status" gone && shot 6-closed 1'
-# The form read with its lock; the save meeting the expired key: the login
-# (the write is not repeated under the new key, which the lock does not
-# know), the old lock given back, the document taken anew and written; the
-# server asked for the title; the second save, a plain write; the close (saved
-# already: nothing more written) giving the lock back.
-export E2E_EXPECT='challenge login readUser getMessages *readContentTemplateExt*writeDocument challenge login unblock readContentTemplateExt writeDocument challenge login readDocument writeDocument *unblock*'
+  idle_past && ask admin admin readContentTemplateExt id=100 -- writeDocument id=100 \
+    "payload=<root><_id>100</_id><title>Written elsewhere</title></root>" -- unblock id=100 blockId=@blockId >/dev/null &&
+  title_is "Written elsewhere" && shot 6-written-elsewhere 0 &&
+  xdotool mousemove 300 178 click 1 && xdotool key ctrl+a && xdotool type --delay 30 "Typed after lunch" &&
+  xdotool mousemove 600 600 && sleep 0.5 && title_shown typed && log_mark && xdotool key ctrl+s &&
+  wait_log writeDocument && wait_log login && wait_log unblock && wait_log readContentTemplateExt &&
+  wait_log readDocument && wait_log unblock && wait_window Error shown && shot 7-changed-meanwhile 1 &&
+  title_is "Written elsewhere" && xdotool key Return && wait_window Error gone && xdotool mousemove 600 600 &&
+  shot 8-text-kept 1 && title_shown kept && same_title typed kept &&
+  log_mark && xdotool mousemove 975 749 click 1 && wait_window "Closing the document" shown &&
+  shot 9-close-asked 0.5 && xdotool key Tab Return && wait_window "Closing the document" gone &&
+  xdotool mousemove 600 600 && shot 10-closed 1 && title_is "Written elsewhere" &&
+  ! tail -n "+$((LOG_MARK + 1))" "$SERVER_LOG" | grep -qx -e writeDocument -e unblock'
+# The form read with its lock and where the document stands; the save meeting
+# the expired key: the login (the write is not repeated under the new key,
+# which the lock does not know), the old lock given back, the document taken
+# anew (its form and record) and written; the server asked for the title; the
+# second save, a plain write. The other machine's take, write and unblock;
+# the save meeting the expired key again: the login, the old lock given back,
+# the document taken anew, found changed and its new lock given back at once
+# — nothing written; the close writes nothing and has no lock to give back.
+export E2E_EXPECT='challenge login readUser getMessages *readContentTemplateExt readDocument*writeDocument challenge login unblock readContentTemplateExt readDocument writeDocument challenge login readDocument writeDocument *challenge login readContentTemplateExt writeDocument unblock*writeDocument challenge login unblock readContentTemplateExt readDocument unblock*logout*'
+
 export E2E_FAILED="the editor left open past the idle time did not save as the walk expects"
 exec bash "$HERE/../../Main/frame/login-e2e.sh" "$@"
