@@ -1,30 +1,12 @@
 #include "Vellamor/view/Container.h"
+#include "Vellamor/widgets/SharedPalette.h"
 #include "xcontrols/XWin.h"
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QWheelEvent>
-#include <optional>
 
 namespace {
-// The style keeps the pictures of a scroll bar's groove and handle in the
-// program's pixmap cache under a key holding the palette's identity, and a
-// widget's palette is a new one whenever a parent sets its own (the editor's
-// grey): each editor's bar made new pictures that outlived it, about 85 KB a
-// document until the cache was full. Bars of the same colours paint with one
-// palette, so every editor finds the pictures the first one made.
-class SharedPaletteScrollBar : public QScrollBar {
-public:
-    using QScrollBar::QScrollBar;
-
-protected:
-    void initStyleOption(QStyleOptionSlider* option) const override
-    {
-        QScrollBar::initStyleOption(option);
-        static std::optional<QPalette> shared;
-        if (!shared || !(*shared == option->palette)) shared = option->palette;
-        option->palette = *shared;
-    }
-};
+using SharedPaletteScrollBar = SharedPaletteWidget<QScrollBar, QStyleOptionSlider>;
 }  // namespace
 
 CContainer::CContainer(QWidget* parent) : QFrame(parent)
