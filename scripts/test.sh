@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds and runs every test:
-#   0. the C++ files against .clang-format;
+#   0. the C++ files against .clang-format, the files the READMEs name;
 #   1. the whole tree under AddressSanitizer + UndefinedBehaviorSanitizer, the benchmarks
 #      too (built, not run), then each file that the build compiled inside a batch of
 #      others compiled alone; all tests (ctest);
@@ -32,6 +32,9 @@ if ! git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror; th
   echo "the files above do not follow .clang-format: run clang-format -i on them"
   exit 1
 fi
+# Every file a folder README names exists (a moved file leaves no stale name behind).
+echo "== README names"
+python3 scripts/readme-names.py
 export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
 
 # 1. All tests, sanitized. The benchmarks are built with the rest, so that a

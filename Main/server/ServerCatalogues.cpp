@@ -2,6 +2,7 @@
 #include "bus/CommRecords.h"
 #include "Main/ErrorBox.h"
 #include "Main/model/FileHelpers.h"
+#include "Main/model/server/ReadRetry.h"
 #include "Main/MainBus.h"
 #include "Main/server/TypePictures.h"
 #include <array>
@@ -155,14 +156,10 @@ IdNameList ServerCatalogues::GetList(int kind)
     if (listCache.Now() <= listCache.Expiry(kind)) return listCache.Get(kind);
 
     QString reply;
-    int status = SendWithText(m_session, command->sessionCommand, &reply);
-    // A list is only read: after an expired key (the session logs in again
-    // before its next request) it is asked for once more, rather than leave
-    // a dialog with an empty list whose choice would be written.
-    if (status == CommStatus::KeyExpired) {
-        reply.clear();
-        status = SendWithText(m_session, command->sessionCommand, &reply);
-    }
+    // A list is only read: after an expired key it is asked for once more,
+    // rather than leave a dialog with an empty list whose choice would be written.
+    const int status = Main::ReadRetryingExpiredKey(
+        [this, command](QString& text) { return SendWithText(m_session, command->sessionCommand, &text); }, reply);
     const bool fetched = status == CommStatus::Success;
     if (!fetched) Main::ShowErrorBox(m_session.parent, QStringLiteral("error_execute_script"), reply);
     IdNameList list;

@@ -3,6 +3,7 @@
 #include "Main/model/connections/ConnectionRecords.h"
 #include "Main/ErrorBox.h"
 #include "Main/MainBus.h"
+#include "Main/model/server/ReadRetry.h"
 #include <utility>
 
 QString Main::ExecuteServerScript(const ServerSession& session, const QString& script)
@@ -42,10 +43,8 @@ std::optional<QString> Main::TryServerScript(const ServerSession& session, const
 std::optional<QString> Main::ReadServerScript(BusHandle session, const QString& script, QString& why)
 {
     QString reply;
-    int status = RunScriptOnce(session, script, reply);
-    // The session logged in again after the expired key: this script only
-    // reads, so it may run once more under the new one.
-    if (status == CommStatus::KeyExpired) status = RunScriptOnce(session, script, reply);
+    const int status = Main::ReadRetryingExpiredKey(
+        [session, &script](QString& text) { return RunScriptOnce(session, script, text); }, reply);
     if (status == CommStatus::Success && Main::IsWholeReply(reply)) {
         why.clear();
         return reply;

@@ -3,11 +3,13 @@
 #include "Vellamor/controls/ControlHost.h"
 #include "Vellamor/controls/FontHeight.h"
 #include "Vellamor/widgets/JStatic.h"
+#include "Vellamor/widgets/SharedPalette.h"
 #include "xcontrols/ModalSeam.h"
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStyleOptionComboBox>
 #include <algorithm>
 
 CTComboBox::CTComboBox() = default;
@@ -48,7 +50,7 @@ void CTComboBox::OnCreateWindow()
 {
     MakeLabel();
 
-    auto* combo = new QComboBox(this);
+    auto* combo = new SharedPaletteWidget<QComboBox, QStyleOptionComboBox>(this);
     combo->setEditable(true);
     // The dropped list is part of the combo box's eight lines.
     combo->setMaxVisibleItems(7);

@@ -1,7 +1,13 @@
 #include "Vellamor/view/Container.h"
+#include "Vellamor/widgets/SharedPalette.h"
 #include "xcontrols/XWin.h"
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
+
+namespace {
+using SharedPaletteScrollBar = SharedPaletteWidget<QScrollBar, QStyleOptionSlider>;
+}  // namespace
 
 CContainer::CContainer(QWidget* parent) : QFrame(parent)
 {
@@ -18,7 +24,7 @@ CContainer::CContainer(QWidget* parent) : QFrame(parent)
     m_client = new QWidget(this);
     m_client->setPalette(pal);
     m_client->setAutoFillBackground(true);
-    m_bar = new QScrollBar(Qt::Vertical, this);
+    m_bar = new SharedPaletteScrollBar(Qt::Vertical, this);
     m_bar->setSingleStep(30);
     connect(m_bar, &QAbstractSlider::actionTriggered, this,
             [this](int action) { emit scrollRequested(action, m_bar->sliderPosition()); });

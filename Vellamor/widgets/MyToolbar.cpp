@@ -1,10 +1,13 @@
 #include "Vellamor/widgets/MyToolbar.h"
 #include "Vellamor/widgets/JCommand.h"
 #include "Vellamor/widgets/JStatic.h"
+#include "Vellamor/widgets/SharedPalette.h"
 #include "xcontrols/XFonts.h"
 #include "xcontrols/XResources.h"
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QHash>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 #include <map>
 #include <set>
@@ -12,6 +15,21 @@
 namespace {
 constexpr COLORREF kFace = RGB(224, 224, 224);
 constexpr int kDroppedHeight = 206;  // the list's open part, below the box
+
+// A button's picture, made once for the program: an icon's scaled copies are
+// kept in the program's pixmap cache by the picture's identity, so a picture
+// made anew for every editor's toolbar left its copies behind when the editor
+// closed. The pictures are the module's few toolbar bitmaps.
+QPixmap ButtonPicture(const QString& bitmap)
+{
+    // Never destroyed: pictures may not outlive the application object.
+    static auto* made = new QHash<QString, QPixmap>;
+    const auto found = made->constFind(bitmap);
+    if (found != made->cend()) return *found;
+    const QPixmap picture = XResources::WithTransparentColour(XResources::Bitmap(bitmap), QColor(252, 0, 255));
+    made->insert(bitmap, picture);
+    return picture;
+}
 }  // namespace
 
 CMyToolbar::CMyToolbar(QWidget* parent) : QWidget(parent), m_font(XFonts::Font(QStringLiteral("Verdana"), 13, 400)) {}
@@ -31,7 +49,7 @@ void CMyToolbar::AddButton(int id, const QString& bitmap, const QString& toolTip
     pal.setColor(QPalette::Window, face);
     b->setPalette(pal);
     b->setAutoFillBackground(true);
-    const QPixmap picture = XResources::WithTransparentColour(XResources::Bitmap(bitmap), QColor(252, 0, 255));
+    const QPixmap picture = ButtonPicture(bitmap);
     b->setIcon(QIcon(picture));
     b->setIconSize(picture.size());
     if (!toolTip.isEmpty()) b->setToolTip(toolTip);
@@ -54,7 +72,7 @@ void CMyToolbar::AddSeparator()
 
 QComboBox* CMyToolbar::AddComboBox(const QString& label, int id, const QStringList& strings)
 {
-    auto* combo = new QComboBox(this);
+    auto* combo = new SharedPaletteWidget<QComboBox, QStyleOptionComboBox>(this);
     XWin::SetClassName(combo, QStringLiteral("ComboBox"));
     XWin::SetId(combo, id);
     XWin::SetStyle(combo, WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST);

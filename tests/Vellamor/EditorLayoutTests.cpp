@@ -9,7 +9,10 @@
 #include "Vellamor/widgets/MyToolbar.h"
 #include "xcontrols/XTabCtrl.h"
 #include "tests/Vellamor/EditorFixture.h"
+#include <QApplication>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QScrollBar>
 
 namespace {
@@ -160,6 +163,44 @@ TEST_F(EditorLayout, TheScrollRangeFollowsTheContent)
     view->OnSurfaceScroll(CContentView::kPageUp, 0);
     EXPECT_EQ(view->scrollPosition, 0);
     EXPECT_EQ(ControlOf(*view, "a")->geometry().top(), 0);
+}
+
+// The style keeps a scroll bar's pictures in the program's pixmap cache under
+// the palette's identity: the bars of views made one after another must paint
+// with one palette, or every editor opened and closed leaves its pictures behind.
+TEST_F(EditorLayout, ScrollBarsOfEveryViewPaintWithOnePalette)
+{
+    // Records the palette each scroll bar is painted with.
+    class PaletteRecorder : public QProxyStyle {
+    public:
+        PaletteRecorder() : QProxyStyle(QApplication::style()->name()) {}
+        void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                                const QWidget* widget) const override
+        {
+            if (control == CC_ScrollBar) palettes.push_back(option->palette);
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+        }
+        mutable std::vector<QPalette> palettes;
+    };
+    PaletteRecorder style;
+    qint64 firstKey = 0;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        auto view = MakeView(800, 400);
+        QScrollBar* bar = view->container->ScrollBar();
+        bar->setStyle(&style);
+        style.palettes.clear();
+        QImage image(bar->size(), QImage::Format_ARGB32);
+        bar->render(&image);
+        ASSERT_FALSE(style.palettes.empty()) << "the bar was painted";
+        const QPalette& painted = style.palettes.front();
+        if (round == 0) firstKey = painted.cacheKey();
+        EXPECT_EQ(painted.cacheKey(), firstKey);
+        // The colours are still the bar's own: the editor's grey.
+        EXPECT_EQ(painted.color(QPalette::Window), bar->palette().color(QPalette::Window));
+        EXPECT_EQ(painted.color(QPalette::Window), QColor(224, 224, 224));
+        bar->setStyle(nullptr);
+    }
 }
 
 TEST_F(EditorLayout, TabBoundsAndTotalHeight)

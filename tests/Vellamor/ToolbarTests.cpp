@@ -1,9 +1,12 @@
-// The bitmap toolbar: placing in rows and in a column, commands, tool tips.
+// The bitmap toolbar: placing in rows and in a column, commands, tool tips,
+// the pictures and palettes it hands the style; the shared palettes.
 #include "Vellamor/widgets/JStatic.h"
 #include "Vellamor/widgets/MyToolbar.h"
+#include "Vellamor/widgets/SharedPalette.h"
 #include "tests/Vellamor/WidgetsFixture.h"
 #include <QComboBox>
 #include <QFontInfo>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -143,4 +146,59 @@ TEST(MyToolbar, DisableAllLeavesLabelsAndFontIsTheSystemSans)
     EXPECT_EQ(label->font(), bar->Font());
     EXPECT_EQ(label->text(), QStringLiteral("Style"));
     EXPECT_EQ(XWin::Id(label), 0xFFFF);
+}
+
+// The style keeps pictures of painted widgets and icons in the program's
+// pixmap cache under the palette's and the picture's identity: toolbars made
+// one after another (an editor each) must hand it the same ones, or each
+// editor opened and closed leaves its pictures behind.
+TEST(MyToolbar, ToolbarsMadeAgainPaintWithTheSamePicturesAndPalettes)
+{
+    struct Painted {
+        qint64 icon = 0;
+        qint64 comboPalette = 0;
+    };
+    const auto paint = [] {
+        QWidget parent;
+        QPalette grey = parent.palette();
+        grey.setColor(QPalette::Window, QColor(224, 224, 224));
+        parent.setPalette(grey);  // as the editor's view does
+        CMyToolbar* bar = Horizontal(&parent, 300);
+        bar->AddButton(8193, QStringLiteral("IDB_VELLAMOR_DHTML_BOLD"), QStringLiteral("Bold"), false);
+        QComboBox* format = bar->AddComboBox(QStringLiteral("Format"), 8449, {QString(), QStringLiteral("p")});
+        Painted p;
+        p.icon = bar->findChild<QToolButton*>()->icon().pixmap(21, 20).cacheKey();
+        QStyleOptionComboBox option;
+        // What the combo box hands the style is what its paint event fills.
+        struct Peek : QComboBox {
+            static void Fill(const QComboBox* box, QStyleOptionComboBox* o) { (box->*&Peek::initStyleOption)(o); }
+        };
+        Peek::Fill(format, &option);
+        p.comboPalette = option.palette.cacheKey();
+        EXPECT_EQ(option.palette.color(QPalette::Window), QColor(224, 224, 224)) << "the colours stay the bar's";
+        return p;
+    };
+    const Painted first = paint();
+    for (int round = 1; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const Painted again = paint();
+        EXPECT_EQ(again.icon, first.icon);
+        EXPECT_EQ(again.comboPalette, first.comboPalette);
+    }
+}
+
+TEST(SharedPalette, OnePaletteForEachSetOfColoursAndAFewSetsKept)
+{
+    const auto coloured = [](int grey) {
+        QPalette p;
+        p.setColor(QPalette::Window, QColor(grey, grey, grey));
+        return p;
+    };
+    const qint64 grey = SharedPalette::Of(coloured(224)).cacheKey();
+    EXPECT_EQ(SharedPalette::Of(coloured(224)).cacheKey(), grey) << "the same colours: the same palette";
+    EXPECT_NE(SharedPalette::Of(coloured(200)).cacheKey(), grey) << "other colours: another palette";
+    EXPECT_EQ(SharedPalette::Of(coloured(200)).color(QPalette::Window), QColor(200, 200, 200));
+    // Many colour sets later the first one is no longer kept: a new palette for it.
+    for (int g = 0; g < 40; ++g) SharedPalette::Of(coloured(g));
+    EXPECT_NE(SharedPalette::Of(coloured(224)).cacheKey(), grey);
 }
