@@ -77,7 +77,10 @@ export E2E_STEPS='
   keys Right Down && shot 15-menu-7-alt-document &&
   keys Escape Escape && sleep 0.5 &&
   keys ctrl+shift+n && wait_window "Select connection" shown && shot 16-second-connection 1 &&
-  keys Escape && wait_window "Select connection" gone && sleep 0.5 &&
+  keys Escape && wait_window "Select connection" gone &&
+  # The keyboard back in the list (its current row drawn in the focused colour):
+  # on a loaded machine the window manager hands the focus back late.
+  wait_until "the list holding the keyboard again" colour_is 450 240 "#308CC6" &&
   # "News item 09", the ninth row. Its properties by keys: the first focus
   # on "Code", Shift+Tab to the page strip, every page and round to the
   # first, Shift+Tab past the name and Cancel to OK.
