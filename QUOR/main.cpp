@@ -1,5 +1,6 @@
 // The QUOR program: the application, the host object "System", the event loop.
 #include "xcontrols/ModalSeam.h"
+#include "xcontrols/PopupKeys.h"
 #include "xcontrols/ScreenFit.h"
 #include "QUOR/MainFrame.h"
 #include "xcontrols/web/PageScheme.h"
@@ -59,6 +60,8 @@ int main(int argc, char** argv)
     QApplication::setStyle(new CKeyboardStyle(QStyleFactory::create(QApplication::style()->name())));
     // No window opens larger than the screen or outside it.
     ScreenFit::Install();
+    // A key that closes a drop-down or a menu does nothing more in the window beneath.
+    PopupKeys::Install();
     InstallModalLog();
     ExitWhenShown::InstallIfAsked();
     CQUORApp quor;  // freed before the application: modules unloaded, temporary folder emptied

@@ -155,8 +155,7 @@ BusHandle ContentEditorSessions::StartDocumentEditor(BusHandle refreshTarget, co
     if (!editor.handle) return 0;
 
     Session s;
-    s.window = editor.window;
-    s.editorHandle = editor.handle;
+    s.TakeWindow(editor);
     s.documentKey = document;
     s.refreshTarget = refreshTarget;
     s.parentKey = parent;
@@ -338,8 +337,7 @@ bool ContentEditorSessions::EditContentTemplate(bool isTemplate, const DocumentK
         Unblock(s, statuses);
         return true;
     }
-    s.window = editor.window;
-    s.editorHandle = editor.handle;
+    s.TakeWindow(editor);
     m_registry.Add(EditorKind::Content, std::make_unique<Session>(s));
     if (!name.isEmpty()) {
         const QString title = Main::GetTranslation(QStringLiteral("document_template")) + QStringLiteral(" \"") + name +

@@ -54,8 +54,7 @@ int EditorManager::Open(BusHandle refreshTarget, const DocumentKey& documentKey,
     if (!editor.handle) return 1;
 
     auto e = std::make_unique<PluginDocumentEditor>();
-    e->window = editor.window;
-    e->editorHandle = editor.handle;
+    e->TakeWindow(editor);
     e->refreshTarget = refreshTarget;
     e->documentKey = documentKey;
     e->parentKey = parentKey;

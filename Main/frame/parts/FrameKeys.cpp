@@ -126,6 +126,20 @@ bool IsContextMenuKey(int key, int modifiers)
 // The Alt key, its combinations and F10 are the system's keys: the plug-ins
 // hear nothing of them.
 bool IsSystemKey(int key, int modifiers) { return (modifiers & ModAlt) || key == Main::VkF10 || key == Main::VkMenu; }
+
+// Whether widget has the keyboard, or gets it as soon as its window is the
+// active one again. While no window of the program is active — a box has
+// just closed, and the desktop gives the main window back only a moment
+// later, as a Wayland compositor does — a widget given the focus is only
+// marked as its window's focus widget; the window's activation focuses it.
+bool HoldsFocusOfItsWindow(const QWidget* widget)
+{
+    if (Main::HoldsFocus(widget)) return true;
+    const QWidget* window = widget ? widget->window() : nullptr;
+    if (!window || window->isActiveWindow()) return false;
+    const QWidget* marked = window->focusWidget();
+    return marked && (marked == widget || widget->isAncestorOf(marked));
+}
 }  // namespace
 
 // ---------------------------------------------------------------- key codes
@@ -316,7 +330,7 @@ bool FrameKeys::FocusPane(Pane pane)
     } else {
         widget->setFocus(Qt::TabFocusReason);
     }
-    return Main::HoldsFocus(widget);
+    return HoldsFocusOfItsWindow(widget);
 }
 
 bool FrameKeys::FocusNext(bool forward, bool withPreview)
@@ -392,6 +406,21 @@ void FrameKeys::RememberFocus(QWidget* widget)
 
 void FrameKeys::RestoreFocus() { Restore(m_lastFocus, m_lastPane); }
 
+void FrameKeys::ReturnFocus(QWidget* focusBefore)
+{
+    QWidget* window = m_context.window;
+    // A widget of another window (an editor that opened the one that ended)
+    // gets the keyboard back with its own window.
+    if (!window || (focusBefore && focusBefore != window && !window->isAncestorOf(focusBefore))) return;
+    const std::optional<Pane> pane = PaneOf(focusBefore);
+    m_lastFocus = focusBefore;
+    m_lastPane = pane ? pane : Pane::List;
+    // Given back as the window's sub-window becomes the active one again; at
+    // once when it is the active one already (the editor stood elsewhere).
+    const auto* sub = qobject_cast<const QMdiSubWindow*>(window->parentWidget());
+    if (!sub || (sub->windowState() & Qt::WindowActive)) RestoreFocusLater();
+}
+
 void FrameKeys::RestoreFocusLater()
 {
     // What was focused before the activation: the sub-window gives the
@@ -415,7 +444,7 @@ void FrameKeys::Restore(QWidget* last, std::optional<Pane> pane)
     QWidget* window = m_context.window;
     if (last && window && window->isAncestorOf(last) && last->isVisibleTo(window) && last->isEnabled()) {
         last->setFocus(Qt::ActiveWindowFocusReason);
-        if (Main::HoldsFocus(last)) return;
+        if (HoldsFocusOfItsWindow(last)) return;
     }
     if (pane && FocusPane(*pane)) return;
     FocusPane(Pane::Tree);

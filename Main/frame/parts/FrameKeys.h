@@ -133,6 +133,11 @@ public:
     // The same once the sub-window holding the window, just activated, has
     // placed the focus (unless the user went elsewhere meanwhile).
     void RestoreFocusLater();
+    // An editor of the window ended: the focus goes back to where it was when
+    // the editor opened (focusBefore; its pane when it is gone, the list when
+    // that is unknown) as the window comes back. A widget of another window
+    // is left to that window.
+    void ReturnFocus(QWidget* focusBefore);
 
     // Whether the window takes this key before the host's accelerators.
     bool OnShortcutOverride(const QKeyEvent& event);

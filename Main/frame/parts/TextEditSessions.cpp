@@ -115,8 +115,7 @@ bool TextEditSessions::Open(int documentId, BusHandle refreshTarget)
     const BusHandle editor = made.handle;
 
     Session s;
-    s.window = window;
-    s.editorHandle = editor;
+    s.TakeWindow(made);
     s.refreshTarget = refreshTarget;
     s.documentKey.id = templateId;
     s.documentId = documentId;

@@ -22,6 +22,7 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QWidget>
 #include <cstring>
 #include <dlfcn.h>
 #include <functional>
@@ -40,6 +41,12 @@ constexpr int kLoginPassword = 3003;
 struct FrameSystem : SystemWithParameters {
     int OnBusCommand(BusHandle handle, const DataStruct* in, void* out) override
     {
+        // Outside the lock: showing the window asks the bus again.
+        if (in->Is(u"AddChildWindow") && addChildWindow) {
+            const bool taken = addChildWindow(static_cast<QWidget*>(in->payload));
+            if (out) static_cast<DataStruct*>(out)->value = taken ? 1 : 0;
+            return 1;
+        }
         {
             std::lock_guard lock(frameMutex);
             if (in->Is(u"GetRevision")) {
@@ -72,6 +79,10 @@ struct FrameSystem : SystemWithParameters {
     std::mutex frameMutex;
     // When set, "Translate" of a context (a module's or plug-in's name) changes the text in place.
     std::function<void(const QString& context, QString& text)> translate;
+    // When set (on the GUI thread, before the window opens), "AddChildWindow"
+    // hands it the window an editor made, as the host shows one in its
+    // window area; whether it took it. Unset, the editor stands on its own.
+    std::function<bool(QWidget* window)> addChildWindow;
     int revision = 1760;
     int handedBuild = 0;  // the value of the last "ClientUpdate"
     QList<int> serverBuilds;
