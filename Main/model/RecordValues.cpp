@@ -77,35 +77,6 @@ XmlElement Main::WithChangedFields(const XmlElement& record, const XmlElement& c
     return out;
 }
 
-std::vector<Main::FieldClash> Main::ChangedMeanwhile(const XmlElement& read, const XmlElement& fresh,
-                                                     const XmlElement& changed)
-{
-    std::vector<FieldClash> clashes;
-    QSet<QString> seen;
-    for (const XmlElement& field : changed.children) {
-        if (seen.contains(field.name)) continue;
-        seen.insert(field.name);
-        const QStringList now = FieldText(fresh, field.name);
-        if (now == FieldText(read, field.name) || now == FieldText(changed, field.name)) continue;
-        clashes.push_back({field.name, FieldValue(fresh, field.name), FieldValue(changed, field.name)});
-    }
-    return clashes;
-}
-
-QString Main::FieldValue(const XmlElement& record, const QString& field)
-{
-    QString value;
-    for (const XmlElement& child : record.children) {
-        if (child.name != field) continue;
-        if (child.children.empty()) {
-            value += child.text;
-            continue;
-        }
-        for (const XmlElement& inner : child.children) value += inner.ToString();
-    }
-    return value;
-}
-
 bool Main::IsEmptyPasswordValue(const QString& value)
 {
     static const QString emptyDigest =

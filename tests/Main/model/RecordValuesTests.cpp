@@ -1,6 +1,5 @@
-// The values a form gives, written into a record, what a sheet's user
-// changed and what of it somebody else changed meanwhile, and the password
-// value that stands for none.
+// The values a form gives, written into a record, and the password value
+// that stands for none.
 #include "Main/model/RecordValues.h"
 #include <gtest/gtest.h>
 
@@ -71,54 +70,6 @@ TEST(RecordValues, OnlyTheChangedFieldsGoOverTheRecord)
         const XmlElement changed = Main::ChangedFields(XmlElement(c.shown), XmlElement(c.now));
         EXPECT_EQ(changed.ToString(), c.changed);
         EXPECT_EQ(Main::WithChangedFields(XmlElement(read), changed).ToString(), c.written);
-    }
-}
-
-// A sheet's OK after somebody else wrote the record: only a field both
-// changed, the other to a value the user does not write, clashes.
-TEST(RecordValues, AFieldClashesOnlyWhenBothChangedItToDifferentValues)
-{
-    struct Case {
-        const char* name;
-        QString fresh;        // the server's copy at OK
-        QString changed;      // the user's fields
-        QStringList clashes;  // field|theirs|mine
-    };
-    const QString read = u"<root><_name>Filtered</_name><_url>/f/</_url><l><x>1</x></l><p>3</p><p>7</p></root>"_s;
-    // clang-format off
-    const Case cases[] = {
-        {"nobody else wrote", read, u"<root><_url>/g/</_url></root>"_s, {}},
-        {"the other renamed, the user changed the address",
-         u"<root><_name>Renamed</_name><_url>/f/</_url><l><x>1</x></l><p>3</p><p>7</p></root>"_s,
-         u"<root><_url>/g/</_url></root>"_s, {}},
-        {"both renamed, differently",
-         u"<root><_name>Renamed</_name><_url>/f/</_url><l><x>1</x></l><p>3</p><p>7</p></root>"_s,
-         u"<root><_name>Mine</_name><_url>/g/</_url></root>"_s, {u"_name|Renamed|Mine"_s}},
-        {"both renamed alike", u"<root><_name>Mine</_name><_url>/f/</_url><l><x>1</x></l><p>3</p><p>7</p></root>"_s,
-         u"<root><_name>Mine</_name></root>"_s, {}},
-        {"the other removed the field", u"<root><_url>/f/</_url><l><x>1</x></l><p>3</p><p>7</p></root>"_s,
-         u"<root><_name>Mine</_name></root>"_s, {u"_name||Mine"_s}},
-        {"a field of elements, shown as its inner text",
-         u"<root><_name>Filtered</_name><_url>/f/</_url><l><x>2</x></l><p>3</p><p>7</p></root>"_s,
-         u"<root><l><x>5</x></l></root>"_s, {u"l|<x>2</x>|<x>5</x>"_s}},
-        {"a field standing twice, as one",
-         u"<root><_name>Filtered</_name><_url>/f/</_url><l><x>1</x></l><p>3</p></root>"_s,
-         u"<root><p>3</p><p>8</p></root>"_s, {u"p|3|38"_s}},
-        {"a field the record lacked, added by both",
-         u"<root><_name>Filtered</_name><_url>/f/</_url><l><x>1</x></l><p>3</p><p>7</p><n>a</n></root>"_s,
-         u"<root><n>b</n></root>"_s, {u"n|a|b"_s}},
-        {"in the order the user's fields come",
-         u"<root><_name>Renamed</_name><_url>/h/</_url><l><x>1</x></l><p>3</p><p>7</p></root>"_s,
-         u"<root><_url>/g/</_url><_name>Mine</_name></root>"_s, {u"_url|/h/|/g/"_s, u"_name|Renamed|Mine"_s}},
-    };
-    // clang-format on
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QStringList clashes;
-        for (const Main::FieldClash& f :
-             Main::ChangedMeanwhile(XmlElement(read), XmlElement(c.fresh), XmlElement(c.changed)))
-            clashes << f.field + u'|' + f.theirs + u'|' + f.mine;
-        EXPECT_EQ(clashes, c.clashes);
     }
 }
 
