@@ -9,6 +9,7 @@
 #include "tests/support/ShotReport.h"
 #include "testserver/ServerRulesLogs.h"
 #include "tests/Main/frame/FrameTestSupport.h"
+#include "tests/Main/frame/HostileReplies.h"
 #include <QComboBox>
 #include <QImage>
 #include <QListWidget>
@@ -479,6 +480,59 @@ TEST_F(RulesViewTest, TwoPeopleOnOneFoldersRulesLoseNothingUnseen)
         for (const auto& [name, rule] : Stored()) stored.insert(name, rule.Find(QStringLiteral("_script"))->text);
         EXPECT_EQ(stored, c.stored);
         EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+    }
+}
+
+// The rules read again at OK are a reply like any other: one that does not
+// come whole writes nothing, says so and keeps the dialog with its edits; one
+// that is only slow is read.
+TEST_F(RulesViewTest, AHostileReadAtOkWritesNothingAndKeepsTheDialog)
+{
+    for (const HostileReply& hostile : HostileReplies()) {
+        SCOPED_TRACE(hostile.name);
+        server.ClearLog();
+        errorBoxes.clear();
+        XmlElement stored;
+        server.WithStore([&](TestServer::ServerStore& s) {
+            XmlElement& rules = s.Root().Child(QStringLiteral("rules"));
+            rules.children.clear();
+            rules.AddChild(Rule(501, kFolder, "Mail on create", "createDocument", "self", 1, "send &apos;new&apos;"));
+            rules.AddChild(Rule(502, kFolder, "Odd event", "strangeEvent", "childDocument", 0, "odd"));
+            for (const XmlElement& r : rules.children) {
+                XmlElement row = r;
+                row.SetName(QStringLiteral("row"));
+                if (r.ChildText("_document_id") == QString::number(kFolder)) stored.AddChild(row);
+            }
+        });
+        const QString typed = QStringLiteral("Renamed, %1").arg(QLatin1String(hostile.name));
+        onEdit = [&](CRuleEdit* e) {
+            ModalSeam::SetControlText(e, CRuleEdit::kNameId, typed);
+            return ModalSeam::PressButton(e, IDOK);
+        };
+        int firstOk = 0;
+        bool kept = false;
+        onRules = [&](CRulesView* v) {
+            SelectRule(v, QStringLiteral("Odd event"));
+            ModalSeam::PressButton(v, CRulesView::kChangeId);
+            server.EnqueueFor(QStringLiteral("readRules"),
+                              hostile.plan(TestServer::ReplyPlan::Data(stored.ToString().toUtf8())));
+            firstOk = ModalSeam::PressButton(v, IDOK);
+            kept = Listed(v).contains(typed);
+            return firstOk != -1 ? firstOk : ModalSeam::PressButton(v, IDOK);
+        };
+        EXPECT_EQ(Run(), IDOK);
+        EXPECT_TRUE(Stored().count(typed));
+        if (hostile.fails) {
+            EXPECT_EQ(firstOk, -1) << "the dialog stayed";
+            EXPECT_TRUE(kept) << "with the edit";
+            ASSERT_EQ(errorBoxes.size(), 1);
+            EXPECT_TRUE(errorBoxes.front().startsWith(QStringLiteral("error_rules_get|")))
+                << errorBoxes.front().toStdString();
+            EXPECT_EQ(Writes().size(), 1u) << "only the second OK wrote";
+        } else {
+            EXPECT_EQ(firstOk, int(IDOK));
+            EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+        }
     }
 }
 

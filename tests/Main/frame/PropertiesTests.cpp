@@ -1474,4 +1474,43 @@ TEST_F(PropertiesTest, TwoPeopleOnOneRecordLoseNothingUnseen)
     }
 }
 
+// The read at OK is a reader of a server reply like any other: one that does
+// not come whole writes nothing, says so and keeps the sheet with what was
+// typed; one that is only slow is read.
+TEST_F(PropertiesTest, AHostileReadAtOkWritesNothingAndKeepsTheSheet)
+{
+    OpenWindow(106);
+    for (const HostileReply& hostile : HostileReplies()) {
+        SCOPED_TRACE(hostile.name);
+        ClearRecords();
+        bool armed = false;
+        AnswerHostile(server, u"readDocument"_s, hostile.plan, [&](const TestServer::LoggedRequest&) { return armed; });
+        const QString typed = u"/typed/%1.html"_s.arg(QLatin1String(hostile.name));
+        int firstOk = 0;
+        QString kept;
+        Answer([&](QDialog* d) {
+            QWidget* page = dynamic_cast<DocumentTypeEdit*>(d)->Page();
+            XWin::SetText(XWin::DlgItem(page, DocumentTypeEditProperties::kUrl), typed);
+            armed = true;
+            firstOk = PressOk(d);
+            armed = false;
+            kept = XWin::Text(XWin::DlgItem(page, DocumentTypeEditProperties::kUrl));
+            return firstOk != -1 ? firstOk : PressOk(d);  // the next OK reads again, whole
+        });
+        EXPECT_TRUE(frame->Properties().EditFolderProperties(ServerKey(734), ServerKey(730)));
+        EXPECT_EQ(Stored(734, "_url"), typed);
+        if (hostile.fails) {
+            EXPECT_EQ(firstOk, -1) << "the sheet stayed";
+            EXPECT_EQ(kept, typed) << "with what was typed";
+            ASSERT_EQ(errorBoxes.size(), 1);
+            EXPECT_TRUE(errorBoxes.front().startsWith(u"error_document_get|"_s)) << errorBoxes.front().toStdString();
+            EXPECT_EQ(Writes().size(), 1u) << "only the second OK wrote";
+        } else {
+            EXPECT_EQ(firstOk, int(IDOK));
+            EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+        }
+        server.SetAction(u"readDocument"_s, RealAction(u"readDocument"_s));
+    }
+}
+
 }  // namespace
