@@ -6,6 +6,11 @@
 #include "Main/model/ScriptReplies.h"
 #include <QWidget>
 
+namespace {
+// What the conflict box shows in the place of a password.
+const QString kHiddenValue = QStringLiteral("********");
+}  // namespace
+
 std::optional<XmlElement> Main::ReadRecordNow(QWidget* sheet, BusHandle session, int id)
 {
     DialogRequest read(session, QStringLiteral("ReadDocument"), QStringLiteral("error_document_get"));
@@ -37,6 +42,12 @@ Main::SheetStep Main::AskOverConflicts(QWidget* sheet, const FieldDifferences& c
     question.caption = sheet ? sheet->windowTitle() : QString();
     question.message = GetTranslation(QStringLiteral("sheet_changed_meanwhile"));
     question.fields = conflicts;
+    // A password (a publish point's) is named, never shown.
+    for (FieldDifference& field : question.fields)
+        if (field.field == u"password" || field.field == u"_password") {
+            field.server = kHiddenValue;
+            if (field.typed) field.typed = kHiddenValue;
+        }
     question.offerReload = offerReload;
     switch (AskConflict(sheet, question)) {
     case ConflictChoice::Overwrite: return SheetStep::Write;

@@ -1474,6 +1474,42 @@ TEST_F(PropertiesTest, TwoPeopleOnOneRecordLoseNothingUnseen)
     }
 }
 
+// Both changed a publish point's password: the box names the field and shows
+// neither password.
+TEST_F(PropertiesTest, AConflictOverAPasswordShowsNeitherPassword)
+{
+    OpenWindow(106);
+    const QString other = server.OpenSessionFor(u"admin"_s);
+    QStringList boxFields;
+    QStringList boxTexts;
+    ModalSeam::SetResponder([&](ModalRequest& r) {
+        if (KeptErrorBox(r)) return int(IDOK);
+        if (auto* box = dynamic_cast<CConflictBox*>(r.dialog)) {
+            for (const Main::FieldDifference& f : box->fields)
+                boxFields << f.field + u'|' + f.server + u'|' + f.typed.value_or(u"-"_s);
+            boxTexts << box->FieldsText();
+            return int(IDCANCEL);
+        }
+        if (!dynamic_cast<CPublishPointDialog*>(r.dialog)) return int(IDCANCEL);
+        ModalSeam::SetControlText(r.dialog, CPublishPointDialog::kPasswordId, u"typed-secret"_s);
+        EXPECT_EQ(server
+                      .Act(other, u"writeDocument"_s,
+                           {{u"id"_s, u"721"_s}, {u"unblock"_s, u"no"_s}, {u"nocheck"_s, u"yes"_s}},
+                           "<root><password>their-secret</password></root>")
+                      .status,
+                  1);
+        EXPECT_EQ(PressOk(r.dialog), -1);
+        return int(IDCANCEL);
+    });
+    EXPECT_FALSE(frame->Properties().EditPublishPoint(ServerKey(721), ServerKey(1017)));
+    ASSERT_EQ(boxFields.size(), 1);
+    EXPECT_TRUE(boxFields.front().startsWith(u"password|"_s)) << boxFields.front().toStdString();
+    for (const QString& text : boxFields + boxTexts) {
+        EXPECT_FALSE(text.contains(u"secret"_s)) << text.toStdString();
+    }
+    EXPECT_EQ(Stored(721, "password"), u"their-secret"_s);
+}
+
 // The read at OK is a reader of a server reply like any other: one that does
 // not come whole writes nothing, says so and keeps the sheet with what was
 // typed; one that is only slow is read.
