@@ -188,19 +188,25 @@ DocumentKey FrameProperties::RunRecordDialog(XDialog& dialog, const DocumentKey&
             const XmlElement changed = Main::ChangedFields(shown, out);
             // An unchanged OK writes nothing.
             if (changed.ChildCount() == 0) return true;
-            // The dialog held no lock while its user typed: what another
-            // session wrote meanwhile stays, and where both changed a field
-            // the user decides.
-            const std::optional<XmlElement> now = Main::ReadRecordNow(&dialog, m_session.Handle(), key.id);
-            if (!now) return false;
-            Main::SheetWrite checked = Main::CheckSheetChanges(&dialog, read, *now, changed);
-            if (checked.step == Main::SheetStep::Reload) dialog.EndDialog(Main::kReloadSheet);
-            if (checked.step != Main::SheetStep::Write) return false;
-            const XmlElement typed = std::move(out);
-            out = std::move(checked.record);
-            for (const QString& field : always) out.Set(field, typed.ChildText(field));
-            // Moved meanwhile, it is written where it stands now.
-            writeParent = parentOf(*now);
+            if (key.source != -1) {
+                // A plug-in's object is the plug-in's to keep: the changes go
+                // over the record as it was read.
+                out = Main::WithChangedFields(read, changed);
+            } else {
+                // The dialog held no lock while its user typed: what another
+                // session wrote meanwhile stays, and where both changed a
+                // field the user decides.
+                const std::optional<XmlElement> now = Main::ReadRecordNow(&dialog, m_session.Handle(), key.id);
+                if (!now) return false;
+                Main::SheetWrite checked = Main::CheckSheetChanges(&dialog, read, *now, changed);
+                if (checked.step == Main::SheetStep::Reload) dialog.EndDialog(Main::kReloadSheet);
+                if (checked.step != Main::SheetStep::Write) return false;
+                const XmlElement typed = std::move(out);
+                out = std::move(checked.record);
+                for (const QString& field : always) out.Set(field, typed.ChildText(field));
+                // Moved meanwhile, it is written where it stands now.
+                writeParent = parentOf(*now);
+            }
         }
         QString refusal;
         written = m_documents.WriteDocumentXml(out, 0, key, writeParent, &refusal);

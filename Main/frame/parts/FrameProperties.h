@@ -108,8 +108,9 @@ private:
     // refusal is shown over the dialog, which stays open. Of an existing
     // record only the fields the user changed are written: those that differ
     // from record(true), taken once the dialog was filled (its controls taken
-    // into its values), put over the record read again at OK, so that what
-    // another session wrote meanwhile stays (Main::CheckSheetChanges: where
+    // into its values), put over the record read again at OK (a plug-in's
+    // object: over the record as read), so that what another session wrote
+    // meanwhile stays (Main::CheckSheetChanges: where
     // both changed a field the conflict box asks); an unchanged OK writes
     // nothing. The written key; empty after Cancel or when nothing was
     // written; reload, when given, says that the user chose Reload in the
