@@ -85,6 +85,9 @@ public:
     // The editor set up for document with its form tmpl and type.
     virtual void PrepareDocumentEditor(const EditorWindow& editor, const DocumentKey& document, XmlElement& tmpl,
                                        int type) = 0;
+    // The editor's caption for document as it stands now: its name, or what
+    // it is while it has none (made or not yet).
+    virtual void ShowDocumentCaption(QWidget* window, const DocumentKey& document, const QString& name, int type) = 0;
 };
 
 class EditorRegistry {

@@ -38,11 +38,6 @@ void ShowTitle(QWidget* window, const QString& title)
     if (QWidget* sub = EditorRegistry::Closable(window); sub != window) sub->setWindowTitle(Bus::DisplayText(title));
 }
 
-QString DocumentTitle(const QString& name)
-{
-    return Main::GetTranslation(QStringLiteral("document")) + QStringLiteral(" \"") + name + QStringLiteral("\" ");
-}
-
 // Closes the editor once the report that asked for it has been answered.
 void PostClose(QWidget* editor)
 {
@@ -208,27 +203,39 @@ void ContentEditorSessions::PrepareDocumentEditor(const EditorWindow& editor, co
     id.key = document;
     Bus::Send(editor.handle, &id, nullptr);
     LoadForm(editor.handle, tmpl, type);
-    DataStruct askName = MakeCommand(u"GetDocumentTypeName");
-    askName.value = type;
-    DataStruct nameReply = MakeCommand(u"GetDocumentTypeName");
-    m_typeName.clear();
-    nameReply.payload = &m_typeName;
-    Bus::Send(m_context.ownHandle, &askName, &nameReply);
-
-    // A document without a name yet (a new one) is called by its type and
-    // "new", so its tab is never blank.
-    const QString name = tmpl.ChildText("_name");
-    ShowTitle(editor.window, name.isEmpty() ? Main::NewDocumentCaption(m_typeName) : DocumentTitle(name));
+    m_typeName = TypeName(type);
+    ShowDocumentCaption(editor.window, document, tmpl.ChildText("_name"), type);
 
     SendTo(editor.handle, u"SetBitmap", 0, &m_typeBitmap);
     SendTo(editor.handle, u"SetTitle", 0, &m_typeName);
     SendTo(editor.handle, u"SetEditMode", 0);
 }
 
-QString Main::NewDocumentCaption(const QString& typeName)
+QString ContentEditorSessions::TypeName(int type) const
 {
+    DataStruct ask = MakeCommand(u"GetDocumentTypeName");
+    ask.value = type;
+    QString name;
+    DataStruct reply = MakeCommand(u"GetDocumentTypeName");
+    reply.payload = &name;
+    Bus::Send(m_context.ownHandle, &ask, &reply);
+    return name;
+}
+
+void ContentEditorSessions::ShowDocumentCaption(QWidget* window, const DocumentKey& document, const QString& name,
+                                                int type)
+{
+    ShowTitle(window, Main::DocumentCaption(name, name.isEmpty() ? TypeName(type) : QString(), document.id));
+}
+
+QString Main::DocumentCaption(const QString& name, const QString& typeName, int id)
+{
+    if (!name.isEmpty())
+        return Main::GetTranslation(QStringLiteral("document")) + QStringLiteral(" \"") + name + QStringLiteral("\" ");
+    // Never a blank tab: a document without a name is called by what it is.
     const QString type = typeName.isEmpty() ? Main::GetTranslation(QStringLiteral("document")) : typeName;
-    return Main::GetTranslation(QStringLiteral("document_new_caption")).arg(type);
+    if (id == 0) return Main::GetTranslation(QStringLiteral("document_new_caption")).arg(type);
+    return Main::GetTranslation(QStringLiteral("document_id_caption")).arg(type, QString::number(id));
 }
 
 DocumentKey ContentEditorSessions::OpenNewDocumentWithValues(BusHandle refreshTarget, const XmlElement* values,
@@ -491,8 +498,11 @@ DocumentKey ContentEditorSessions::CreateDocument(Session& s, const XmlElement* 
     QString tmpl;
     s.lockWatch.logins = Main::SessionLogins(m_session.Handle());
     s.blockId = Main::SessionRequest(m_session.Handle(), u"ReadContentTemplateExt", reply.value2, 0, tmpl).value2;
-    if (Main::IsWholeReply(tmpl)) s.serverCopy = Main::FormSnapshot(XmlElement(tmpl));
+    const XmlElement made = Main::IsWholeReply(tmpl) ? XmlElement(tmpl) : XmlElement();
+    if (Main::IsWholeReply(tmpl)) s.serverCopy = Main::FormSnapshot(made);
     s.serverCopy.PlacedIn(s.parentKey.id);
+    // The document is new no more: the tab says what the server made of it.
+    ShowDocumentCaption(s.window, s.documentKey, made.ChildText("_name"), s.type);
     return s.documentKey;
 }
 
@@ -546,7 +556,7 @@ int ContentEditorSessions::SaveDocument(BusHandle editor, const XmlElement* valu
     }
     // Named at last (or renamed): the tab says so.
     if (const QString name = values ? values->ChildText("_name") : QString(); !name.isEmpty() && result == 1)
-        ShowTitle(s->window, DocumentTitle(name));
+        ShowDocumentCaption(s->window, s->documentKey, name, s->type);
     Tell(s->refreshTarget, u"Refresh");
     if (created) Tell(s->refreshTarget, u"SelectDocument", s->documentKey);
     return result;

@@ -24,8 +24,10 @@ class ConnectionSession;
 class XmlElement;
 
 namespace Main {
-// The caption of a document that has no name yet: its type and "new".
-QString NewDocumentCaption(const QString& typeName);
+// The caption of a document's editor: a named document by its name; one the
+// server holds without a name by its type and id; one not made yet (id 0)
+// by its type and "new". A type without a name counts as "document".
+QString DocumentCaption(const QString& name, const QString& typeName, int id);
 }  // namespace Main
 
 class ContentEditorSessions : public EditorKindHandler, public DocumentEditorWindows {
@@ -98,6 +100,9 @@ public:
     // caption strip of the type, then editing (not design) mode.
     void PrepareDocumentEditor(const EditorWindow& editor, const DocumentKey& document, XmlElement& tmpl,
                                int type) override;
+    // The caption (Main::DocumentCaption) of the editor window and of the
+    // sub-window holding it, its tab.
+    void ShowDocumentCaption(QWidget* window, const DocumentKey& document, const QString& name, int type) override;
 
     // The lock given back; a document written in the editor offered the
     // statuses the unlock names; publishing asked for at exit done.
@@ -131,6 +136,8 @@ private:
     // The form handed to the editor, and the type's picture for its caption
     // strip asked for (m_typeBitmap).
     void LoadForm(BusHandle editor, XmlElement& tmpl, int type);
+    // The name of the document type, as the window knows it.
+    QString TypeName(int type) const;
     // Sends name with value and payload to handle; the reply record.
     DataStruct SendTo(BusHandle handle, const char16_t* name, int value = 0, void* payload = nullptr) const;
     void Tell(BusHandle target, const char16_t* name, const DocumentKey& key = DocumentKey()) const;
