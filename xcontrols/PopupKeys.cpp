@@ -12,7 +12,10 @@ public:
     using QObject::QObject;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    // Keys reach the web engine's own objects too, whose classes are built
+    // without run-time type information: the undefined-behaviour checker
+    // cannot tell their type and takes any call on them for a bad one.
+    __attribute__((no_sanitize("vptr"))) bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
         if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
