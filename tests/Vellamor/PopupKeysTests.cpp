@@ -88,7 +88,14 @@ protected:
     // The title field's edit, focused.
     static QWidget* Focused(CTControl* field)
     {
+        // The focus reaches a widget only once its window is active, which
+        // a loaded machine's platform may report a little later.
+        field->window()->activateWindow();
         field->setFocus();
+        HtmlTest::WaitFor([field] {
+            const QWidget* focus = QApplication::focusWidget();
+            return focus && (focus == field || field->isAncestorOf(focus));
+        });
         return QApplication::focusWidget();
     }
     QWidget* Title() const { return Focused(ControlOf(view(), QStringLiteral("title"))); }
