@@ -15,6 +15,7 @@
 #include <QFontMetrics>
 #include <QDateTimeEdit>
 #include <QTest>
+#include <QTreeWidget>
 #include <QImage>
 #include <cstdlib>
 #include <ctime>
@@ -406,6 +407,115 @@ TEST_F(LogViewTest, AReadKeepsEveryEntryAndTheGridShowsTheFirstAndTheLast)
         EXPECT_EQ(newestFirst.front(), u"entry %1"_s.arg(c.rows - 1));
         EXPECT_EQ(newestFirst.back(), u"entry 0"_s);
     }
+}
+
+// One rule for bytes that are no UTF-8, in the folder tree as in the log:
+// each shows as U+FFFD, the rest of the name as it came, and the log keeps
+// the entry (it refuses nothing for them). Neither writes a name back, and
+// no request carrying U+FFFD leaves the program (the Communicator's
+// SessionTest.NoTextHoldingAReplacedCharacterIsSent).
+TEST_F(LogViewTest, BytesThatAreNoUtf8ShowAsTheReplacementInTheTreeAndTheLog)
+{
+    constexpr QChar kMark = QChar::ReplacementCharacter;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString shown;
+    } const cases[] = {
+        {"a stray byte", "Re\xFFport", u"Re"_s + kMark + u"port"_s},
+        {"a lone continuation byte", "Re\x80port", u"Re"_s + kMark + u"port"_s},
+        {"an overlong form",
+         "a\xC0\xAF"
+         "b",
+         u"a"_s + kMark + kMark + u"b"_s},
+        {"an encoded surrogate", "x\xED\xA0\x80y", u"x"_s + kMark + kMark + kMark + u"y"_s},
+        {"past U+10FFFF", "\xF4\x90\x80\x80z", QString(4, kMark) + u"z"_s},
+        {"cut short before the markup", "Plan \xE3\x81", u"Plan "_s + kMark + kMark},
+        {"well formed, two and four bytes", "\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82 \xF0\x9F\x98\x80",
+         u"\u041E\u0442\u0447\u0451\u0442 \U0001F600"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        errorBoxes.clear();
+        // The tree: a folder of that name under the root.
+        server.EnqueueFor(QStringLiteral("readTreeXml"),
+                          TestServer::ReplyPlan::Data("<root><row><id>2</id><parent>1</parent><name>" + c.bytes +
+                                                      "</name><path>site</path></row></root>"));
+        frame->Tree().Reload();
+        EXPECT_EQ(frame->Tree().Feed().GetNode(ServerKey(2)).name, c.shown);
+        auto* shown = frame->Tree().View()->findChild<QTreeWidget*>();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !shown->findItems(c.shown, Qt::MatchExactly | Qt::MatchRecursive).isEmpty(); }, 10000))
+            << "the tree view shows the name";
+        // The log: the name as user, document and fields of an entry.
+        std::vector<Row> rows;
+        onLog = [&](CLogView* v) {
+            server.EnqueueFor(
+                QStringLiteral("readLogs"),
+                TestServer::ReplyPlan::Data("<root><row><time>1</time><userName>" + c.bytes +
+                                            "</userName><event>userLogin</event><documentName>" + c.bytes +
+                                            "</documentName><fields>" + c.bytes + "</fields></row></root>"));
+            ModalSeam::PressButton(v, CLogView::kRetrieveId);
+            rows = Cells(v->Entries());
+            return ModalSeam::PressButton(v, IDOK);
+        };
+        Run();
+        EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u'\n').toStdString();
+        ASSERT_EQ(rows.size(), 1u);
+        for (const int column : {1, 3, 4}) EXPECT_EQ(rows[0][size_t(column)].text, c.shown) << column;
+    }
+}
+
+// An entry whose document name is megabytes long is kept whole, and its cell
+// shows the start of the name as the cell of a name of that start alone
+// does (the grid lays out only a cell's start; a text of megabytes laid out
+// whole showed nothing at all).
+TEST_F(LogViewTest, AnEntryOfMegabytesShowsTheStartOfItsNameAsAShortOneDoes)
+{
+    QByteArray huge;
+    for (int i = 0; huge.size() < 3 * 1024 * 1024; ++i)
+        huge += "Report \xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82 " + QByteArray::number(i) + " &amp; ";
+    const QByteArray start = huge.left(300);
+    const auto entry = [](const QByteArray& document) {
+        return "<row><time>1700000000</time><userName>admin</userName><event>documentRead</event><documentName>" +
+               document + "</documentName><fields>id=1</fields></row>";
+    };
+    int rows = 0;
+    QString name;
+    QImage hugeCell, startCell;
+    onLog = [&](CLogView* v) {
+        v->resize(780, 520);
+        server.EnqueueFor(QStringLiteral("readLogs"),
+                          TestServer::ReplyPlan::Data("<root>" + entry(huge) + entry(start) + "</root>"));
+        ModalSeam::PressButton(v, CLogView::kRetrieveId);
+        QCoreApplication::processEvents();
+        rows = v->Entries().RowCount();
+        name = v->Entries().Text(0, 3);
+        auto* area = v->GridFrame()->findChild<QAbstractScrollArea*>();
+        const QImage shot = area->viewport()->grab().toImage();
+        for (auto [row, cell] : {std::pair{0, &hugeCell}, std::pair{1, &startCell}}) {
+            QRect rect;
+            DataStruct ask = MakeCommand(u"GetCellRect");
+            ask.value = 3;
+            ask.value2 = row;
+            ask.payload = &rect;
+            Bus::Send(v->GridHandle(), &ask, nullptr);
+            *cell = shot.copy(rect);
+        }
+        return ModalSeam::PressButton(v, IDOK);
+    };
+    Run();
+    ASSERT_EQ(rows, 2);
+    EXPECT_EQ(name, QString::fromUtf8(huge).replace(u"&amp;"_s, u"&"_s));
+    ASSERT_FALSE(hugeCell.isNull());
+    EXPECT_EQ(hugeCell, startCell);
+    // Not an empty cell: it has the ink of a text.
+    const QRgb background = hugeCell.pixel(hugeCell.width() / 2, 1);
+    int ink = 0;
+    for (int y = 0; y < hugeCell.height(); ++y)
+        for (int x = 0; x < hugeCell.width(); ++x) ink += hugeCell.pixel(x, y) != background;
+    EXPECT_GT(ink, 20);
 }
 
 // The labels are sized for English: each event name the program knows, in
