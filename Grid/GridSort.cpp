@@ -192,7 +192,7 @@ void GridSort::SortRows(std::vector<GridRow>& rows, const SortList& sortList)
     rows.swap(sorted);
 }
 
-std::vector<std::int32_t> GridSort::SortSourceRows(const GridRowSource& source, std::vector<std::int32_t> order,
+std::vector<std::int32_t> GridSort::SortSourceRows(const GridRowSource& source, const std::vector<std::int32_t>& order,
                                                    const SortList& sortList)
 {
     const size_t n = order.size();

@@ -42,6 +42,6 @@ void SortRows(std::vector<GridRow>& rows, const SortList& sortList);
 // source compares the rest of two texts whose keys tie. Reads the source
 // only, so it may run beside the GUI thread.
 inline constexpr qsizetype kKeyChars = 64;
-std::vector<std::int32_t> SortSourceRows(const GridRowSource& source, std::vector<std::int32_t> order,
+std::vector<std::int32_t> SortSourceRows(const GridRowSource& source, const std::vector<std::int32_t>& order,
                                          const SortList& sortList);
 }  // namespace GridSort

@@ -74,11 +74,12 @@ CGridView::~CGridView()
 
 // ---------------------------------------------------------------- helpers
 
-int CGridView::DataRowCount() const { return std::min(m_source ? int(m_order.size()) : int(rows.size()), rowCount); }
+int CGridView::DataRowCount() const { return std::min(m_source ? m_sourceRows : int(rows.size()), rowCount); }
 
 int CGridView::SourceRow(int row) const
 {
-    return m_source && row >= 0 && row < DataRowCount() ? m_order[size_t(row)] : -1;
+    if (!m_source || row < 0 || row >= DataRowCount()) return -1;
+    return m_order.empty() ? row : m_order[size_t(row)];
 }
 
 // A source's rows are no GridRows: they have no keys, no cells to change.
@@ -160,6 +161,7 @@ int CGridView::RowOfDeliveryIndex(int index) const
 {
     if (index < 0) return -1;
     if (m_source) {
+        if (m_order.empty()) return index < DataRowCount() ? index : -1;
         const auto it = std::find(m_order.begin(), m_order.begin() + DataRowCount(), index);
         return it == m_order.begin() + DataRowCount() ? -1 : int(it - m_order.begin());
     }
@@ -173,13 +175,20 @@ void CGridView::SortNow()
     if (!m_source) {
         GridSort::SortRows(rows, sortList);
     } else if (!sortList.empty()) {
-        // The sort reads the source and the order as they stand; the window
-        // paints them meanwhile, and the new order replaces them at the end.
+        // The sort reads the source and the order as they stand, and so does
+        // the window as it paints meanwhile: neither changes until the new
+        // order replaces the old at the end. Nothing of the rows' number is
+        // made or copied on the GUI thread.
         std::vector<std::int32_t> sorted;
-        const auto sort = [&, source = m_source, order = m_order, keys = sortList] {
-            sorted = GridSort::SortSourceRows(*source, order, keys);
+        const auto sort = [&, source = m_source, keys = sortList] {
+            std::vector<std::int32_t> own;
+            if (m_order.empty()) {
+                own.resize(size_t(m_sourceRows));
+                std::iota(own.begin(), own.end(), 0);
+            }
+            sorted = GridSort::SortSourceRows(*source, m_order.empty() ? own : m_order, keys);
         };
-        if (m_order.size() >= kSortBesideFrom)
+        if (size_t(m_sourceRows) >= kSortBesideFrom)
             CommGui::RunAway(sort);
         else
             sort();
@@ -233,6 +242,7 @@ void CGridView::SetGridData(const std::vector<GridRow>* newRows)
         if (newRows) rows = *newRows;
     }
     m_source = nullptr;
+    m_sourceRows = 0;
     std::vector<std::int32_t>().swap(m_order);
     lastKey.Clear();
     // Each row numbers its own cells: a row shorter than the first one is
@@ -253,12 +263,9 @@ void CGridView::SetGridSource(const GridRowSource* source)
     std::vector<GridRow>().swap(rows);
     std::vector<std::int32_t>().swap(m_order);
     m_source = source;
-    if (m_source) {
-        m_order.resize(size_t(std::max(0, m_source->RowCount())));
-        std::iota(m_order.begin(), m_order.end(), 0);
-    }
+    m_sourceRows = m_source ? std::max(0, m_source->RowCount()) : 0;
     lastKey.Clear();
-    SetReportedRowCount(int(m_order.size()));
+    SetReportedRowCount(m_sourceRows);
     SetRowCount(reportedRowCount);
     ClearCurrentAndSelection();
     Repaint();

@@ -147,8 +147,10 @@ private:
 
     BusHandle m_handle = 0;
     std::vector<GridRow> rows;
-    // A source's rows instead: the source row at each data row.
+    // A source's rows instead: how many, and the source row at each data row
+    // once they are sorted (until then none: each row is its own).
     const GridRowSource* m_source = nullptr;
+    int m_sourceRows = 0;
     std::vector<std::int32_t> m_order;
     std::vector<ColumnDef> columnDefs;
     std::vector<int> columnWidths;

@@ -4,7 +4,7 @@
 // with "Resort"; the request itself is the server's time. Then the view
 // opened on a reply from the wire of 10 000, 100 000 and 1 000 000 entries,
 // every one of which it keeps, and on one of two entries, one of them with a
-// document name of 200 MB.
+// document name of 200 MiB.
 #include "Main/admin/LogView.h"
 #include "Main/model/admin/LogRecords.h"
 #include "QUOR/HostBus.h"
@@ -12,6 +12,7 @@
 #include "bus/BusApi.h"
 #include "xcontrols/ModalSeam.h"
 #include "xcontrols/EmbeddedView.h"
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,7 +20,10 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <ctime>
 #include <functional>
+#include <limits>
+#include <utility>
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
@@ -143,7 +147,9 @@ void BM_LogReplyToSortedGrid(benchmark::State& state)
 BENCHMARK(BM_LogReplyToSortedGrid)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A timer every millisecond on the GUI thread: the longest gap between its
-// runs is the longest stall.
+// runs is the longest stall. On a loaded machine a gap is also the time the
+// thread waited for a core; the CPU time the thread spent between two runs
+// is its own work alone.
 class StallClock {
 public:
     StallClock()
@@ -155,13 +161,16 @@ public:
     {
         m_clock.start();
         m_last = 0;
+        m_lastCpu = ThreadCpuNs();
         m_ticker.start(1);
     }
     void Tick()
     {
-        const qint64 now = m_clock.nsecsElapsed();
+        const qint64 now = m_clock.nsecsElapsed(), cpu = ThreadCpuNs();
         m_longest = std::max(m_longest, now - m_last);
+        m_longestWork = std::max(m_longestWork, cpu - m_lastCpu);
         m_last = now;
+        m_lastCpu = cpu;
     }
     void Stop()
     {
@@ -169,11 +178,18 @@ public:
         m_ticker.stop();
     }
     double LongestMs() const { return double(m_longest) / 1e6; }
+    double LongestWorkMs() const { return double(m_longestWork) / 1e6; }
 
 private:
+    static qint64 ThreadCpuNs()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
     QTimer m_ticker;
     QElapsedTimer m_clock;
-    qint64 m_last = 0, m_longest = 0;
+    qint64 m_last = 0, m_longest = 0, m_lastCpu = 0, m_longestWork = 0;
 };
 
 double MsSince(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
@@ -225,9 +241,12 @@ WireBench::Session* Wire(benchmark::State& state)
 // One opening measured: the view shown, sorted by the object column (a text
 // column: the heaviest sort) as the user chose before, the answer read with
 // Retrieve and sorted, then `shown` with the view; the stall clock and the
-// resident growth run from before the view opens until `shown` has done,
-// and the grid's window goes after. Answers how long the read and its sort
-// took.
+// resident growth run from before the view opens until `shown` has done;
+// then what stays is noted, also once the allocator has given back its free
+// pages, beside what the entries hold, and the grid's window goes. Answers
+// how long the read and its sort took.
+qsizetype entriesBytes = 0;  // the most the view's entries held
+
 double MeasuredOpening(WireBench::Session& wire, QWidget& frame, const TestServer::ReplyPlan& answer,
                        StallClock& stalls, WireBench::Growth& growth, const std::function<int(CLogView&)>& shown)
 {
@@ -245,11 +264,12 @@ double MeasuredOpening(WireBench::Session& wire, QWidget& frame, const TestServe
         [&](CLogView& view) {
             loadMs = MsSince(load);
             const int result = shown(view);
-            stalls.Tick();
+            stalls.Stop();
             growth.NoteKept();
+            growth.NoteKeptTrimmed();
+            entriesBytes = std::max(entriesBytes, view.Entries().HeldBytes());
             return result;
         });
-    stalls.Stop();
     growth.End();
     // The grid's window goes with the event loop's next turn, as in the program.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -293,12 +313,34 @@ void BM_LogReplyFromTheWire(benchmark::State& state)
     state.counters["retrieve_ms"] = loadMs;
     state.counters["header_sort_ms"] = sortMs;
     state.counters["longest_stall_ms"] = stalls.LongestMs();
+    state.counters["longest_gui_work_ms"] = stalls.LongestWorkMs();
+    state.counters["entries_MB"] = double(std::exchange(entriesBytes, 0)) / 1e6;
     growth.Report(state, rawSize);
 }
 BENCHMARK(BM_LogReplyFromTheWire)->Arg(10000)->Arg(100000)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// How many pixels of the object cell of a row differ from the cell's
+// background as the grid paints it now: the ink of its text.
+int ObjectCellInk(CLogView& view, int row)
+{
+    QRect rect;
+    DataStruct ask = MakeCommand(u"GetCellRect");
+    ask.value = 3;
+    ask.value2 = row;
+    ask.payload = &rect;
+    HostBus::BusSend(view.GridHandle(), &ask, nullptr);
+    auto* area = view.GridFrame()->findChild<QAbstractScrollArea*>();
+    if (!area || rect.isEmpty()) return 0;
+    const QImage cell = area->viewport()->grab(rect).toImage();
+    const QRgb background = cell.pixel(cell.width() / 2, 1);
+    int ink = 0;
+    for (int y = 0; y < cell.height(); ++y)
+        for (int x = 0; x < cell.width(); ++x) ink += cell.pixel(x, y) != background;
+    return ink;
+}
+
 // One huge entry: a reply of two entries, the second with a document name of
-// 200 MB, from the wire. The peak against the reply, the longest stall while
+// 200 MiB, from the wire. The peak against the reply, the longest stall while
 // it is read and shown, whether the cell shows the start of the name, how
 // long the window takes to paint with it in sight, and how long Escape takes
 // to end the view.
@@ -309,7 +351,7 @@ void BM_LogOneHugeEntry(benchmark::State& state)
     qsizetype rawSize = 0;
     QString start;
     const TestServer::ReplyPlan answer = [&] {
-        const QByteArray raw = HugeReplyUtf8(qsizetype(state.range(0)) * 1000 * 1000);
+        const QByteArray raw = HugeReplyUtf8(qsizetype(state.range(0)) << 20);
         rawSize = raw.size();
         const qsizetype name = raw.lastIndexOf("<documentName>") + 14;
         start = QString::fromUtf8(raw.mid(name, 200)).replace(QStringLiteral("&amp;"), QStringLiteral("&")).left(40);
@@ -319,6 +361,7 @@ void BM_LogOneHugeEntry(benchmark::State& state)
     frame.resize(800, 600);
     double paintMs = 0, escapeMs = 0, loadMs = 0;
     bool startShown = true;
+    int leastInk = std::numeric_limits<int>::max();
     StallClock stalls;
     WireBench::Growth growth;
     for (auto _ : state)
@@ -329,6 +372,7 @@ void BM_LogOneHugeEntry(benchmark::State& state)
                 paint.start();
                 view.repaint();
                 paintMs = std::max(paintMs, MsSince(paint));
+                leastInk = std::min(leastInk, std::min(ObjectCellInk(view, 0), ObjectCellInk(view, 1)));
                 QElapsedTimer escape;
                 escape.start();
                 QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -337,10 +381,13 @@ void BM_LogOneHugeEntry(benchmark::State& state)
                 return int(IDCANCEL);
             }));
     state.counters["start_shown"] = startShown ? 1 : 0;
+    state.counters["object_cell_ink"] = leastInk;
     state.counters["retrieve_ms"] = loadMs;
     state.counters["paint_ms"] = paintMs;
     state.counters["escape_ms"] = escapeMs;
     state.counters["longest_stall_ms"] = stalls.LongestMs();
+    state.counters["longest_gui_work_ms"] = stalls.LongestWorkMs();
+    state.counters["entries_MB"] = double(std::exchange(entriesBytes, 0)) / 1e6;
     growth.Report(state, rawSize);
 }
 BENCHMARK(BM_LogOneHugeEntry)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
