@@ -4,10 +4,12 @@
 // with "Resort"; the request itself is the server's time. Then the view
 // opened on a reply from the wire of 10 000, 100 000 and 1 000 000 entries,
 // every one of which it keeps, and on one of two entries, one of them with a
-// document name of 200 MiB.
+// document name of 200 MiB. QUOR_BENCH_CLIENT_CPUS keeps the client (the GUI
+// thread and the threads it starts) on cores of its own (client_cpus.h).
 #include "Main/admin/LogView.h"
 #include "Main/model/admin/LogRecords.h"
 #include "QUOR/HostBus.h"
+#include "bench/client_cpus.h"
 #include "bench/wire_session.h"
 #include "bus/BusApi.h"
 #include "xcontrols/ModalSeam.h"
@@ -224,6 +226,9 @@ WireBench::Session* Wire(benchmark::State& state)
     static const std::string failure = [] {
         std::string why = OpenGridModule() ? wire.Open(LOGVIEW_BENCH_BIN_DIR, QStringLiteral(LOGVIEW_BENCH_SEED))
                                            : std::string(dlerror());
+        // With QUOR_BENCH_CLIENT_CPUS the client keeps those cores from
+        // here on, the fake server (a user's machine runs none) its own.
+        PinClientThread();
         if (why.empty()) {
             QWidget frame;
             OpenView(wire, frame, WireBench::PackedAnswer("<root></root>"), {}, [](CLogView&) { return int(IDOK); });
