@@ -339,6 +339,31 @@ TEST_F(PaintTest, TextWiderThanItsCellEndsInAnEllipsisInsteadOfBeingCut)
     }
 }
 
+// A cell's text of megabytes is laid out only as far as a cell can show it:
+// the cell looks as it does with the start of the text alone, which is too
+// wide for it too, also when the cut falls inside a character of two units.
+TEST_F(PaintTest, ATextOfMegabytesShowsItsStartAsTheStartAloneDoes)
+{
+    grid->RemoveAllColumns();
+    grid->InsertColumn(0, 300, QStringLiteral("Name"), GridText::kHeaderInsert, GridText::kCellLeft, 0, 0, 0);
+    grid->SetRowCount(2);
+    grid->readOnly = 1;
+    const QString pair = QStringLiteral("\U0001F600");
+    struct Case {
+        const char* name;
+        QString text;
+    } const cases[] = {
+        {"plain words", QStringLiteral("Report on the year ").repeated(400000)},
+        {"a pair across the cut",
+         QString(GridText::kShownChars - 1, u'w') + pair + QStringLiteral("tail").repeated(2000000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<QImage> cells = CellsShowing({c.text, c.text.left(300)});
+        EXPECT_EQ(cells[0], cells[1]);
+    }
+}
+
 // A drop-down cell's arrow box lies over its right end: the text ends in
 // "…" before the box ("Publish…"), never cut by it ("Publishe"). The first
 // row holds the long text, the second what it must look like.
