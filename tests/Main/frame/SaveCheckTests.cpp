@@ -415,6 +415,103 @@ TEST_F(SaveCheckTest, EachWayForwardFromTheDesignTemplatesBoxDoesWhatItSaysAndNo
     Restore();
 }
 
+// ---------------------------------------------------------------- a check that reads nothing whole
+
+// The check's read of the server's copy comes back as no copy: cut short, a
+// record that is not whole, a refusal, a server error page. Nothing is ever
+// written on it; the text stays, and the next save checks again and writes.
+TEST_F(SaveCheckTest, ASaveWhoseCheckReadsNoWholeCopyWritesNothing)
+{
+    const QByteArray record =
+        "<root><_id>100</_id><_name>Welcome</_name><_parent_id>2</_parent_id>"
+        "<title>Welcome</title><author>Ann</author></root>";
+    struct Case {
+        const char* what;
+        TestServer::ReplyPlan plan;
+        bool box;  // told in the conflict box (a copy that proves nothing); else an error box
+    };
+    const Case cases[] = {
+        {"a record not whole", TestServer::ReplyPlan::Data(record.left(60)), true},
+        {"the transfer cut short", TestServer::ReplyPlan::Cut(TestServer::ReplyPlan::Data(record), 30), false},
+        {"refused", TestServer::ReplyPlan::Status(-2, u"Access denied."_s), false},
+        {"an error page", TestServer::ReplyPlan::HttpError(500), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restore();
+        auto [editor, title, firstLock] = OpenAndType(u"Mine"_s);
+        ASSERT_TRUE(title);
+        server.EnqueueFor(u"readDocument"_s, c.plan);
+        ClearBoxes();
+        EXPECT_NE(Save(editor), 0);
+        EXPECT_FALSE(Actions().contains(u"writeDocument"_s)) << Actions().join(u' ').toStdString();
+        EXPECT_EQ(StoredTitle(100), u"Welcome"_s);
+        EXPECT_EQ(conflictBoxes.size(), c.box ? 1 : 0) << conflictBoxes.join(u',').toStdString();
+        EXPECT_EQ(errorBoxes.size(), c.box ? 0 : 1) << errorBoxes.join(u',').toStdString();
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->text(), u"Mine"_s);
+        // The server answers whole again: the next save writes.
+        ClearBoxes();
+        EXPECT_EQ(Save(editor), 0) << errorBoxes.join(u',').toStdString();
+        EXPECT_EQ(StoredTitle(100), u"Mine"_s);
+        EndEditor(editor, false);
+        frame.reset();
+    }
+    Restore();
+}
+
+// The content template designed in the content editor, one text: Overwrite
+// writes the designed text over the other's, Reload takes the server's and
+// writes nothing (the next save then writes at once), Cancel writes nothing.
+TEST_F(SaveCheckTest, EachWayForwardFromTheContentTemplatesBoxDoesWhatItSays)
+{
+    const QString seededForm = Stored("templates", 21).ChildText("text");
+    for (const int answer : {int(CConflictBox::kOverwrite), int(CConflictBox::kReload), int(IDCANCEL)}) {
+        SCOPED_TRACE(answer);
+        OpenWindow();
+        ASSERT_TRUE(frame->Editors().EditContentTemplate(false, ServerKey(100)));
+        const BusHandle editor = frame->Editors().Handles().front();
+        XmlElement designed(seededForm);
+        designed.Set(u"note"_s, u"designed here"_s);
+        const QString theirs = u"<root><0><type>1</type><code>title</code></0><note>theirs</note></root>"_s;
+        DoDeed(server, When::KeyAlive, Deed::OtherField,
+               {21, u"readContentTemplate"_s, {{u"block"_s, u"yes"_s}}, u"writeContentTemplate"_s, theirs, theirs});
+        ClearBoxes();
+        conflictAnswer = answer;
+        const auto save = [&] {
+            DataStruct in = MakeCommand(u"VellamorSaveTemplate");
+            in.handle = editor;
+            in.payload = &designed;
+            DataStruct reply = Bus::FreshReply();
+            HostBus::BusSend(frame->OwnHandle(), &in, &reply);
+            return reply.value;
+        };
+        const int saved = save();
+        EXPECT_EQ(conflictBoxes, QStringList{u"template_changed_meanwhile|="_s + theirs + u'>' + designed.ToString()});
+        const QString stored = Stored("templates", 21).ChildText("text");
+        if (answer == CConflictBox::kOverwrite) {
+            EXPECT_EQ(saved, 1);
+            EXPECT_EQ(stored, designed.ToString());
+        } else {
+            EXPECT_NE(saved, 1);
+            EXPECT_EQ(stored, theirs) << "nothing written";
+            EXPECT_FALSE(Actions().contains(u"writeContentTemplate"_s));
+        }
+        if (answer == CConflictBox::kReload) {
+            EXPECT_EQ(Stored("templates", 21).ChildText("blockKey"), WindowKey()) << "taken again";
+            // The server's template is the editor's now: the next save writes at once.
+            QCoreApplication::processEvents();
+            ClearBoxes();
+            EXPECT_EQ(save(), 1);
+            EXPECT_TRUE(conflictBoxes.isEmpty());
+            EXPECT_EQ(Actions(), (QStringList{u"readContentTemplate"_s, u"writeContentTemplate"_s}));
+        }
+        EndEditor(editor, false);
+        frame.reset();
+        OtherHand("templates", 21, QString(), [&](XmlElement& t) { t.Set(u"text"_s, seededForm); });
+    }
+}
+
 // ---------------------------------------------------------------- line ends
 
 // A multi-line text the server holds with CR LF comes back with CR LF once
