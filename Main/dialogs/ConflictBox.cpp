@@ -36,11 +36,13 @@ QString CConflictBox::FieldsText() const
                              : f.field.isEmpty()     ? Translate(QStringLiteral("conflict_field_text"))
                                                      : f.field;
         lines << Bus::DisplayText(name);
-        lines << QStringLiteral("    ") + Translate(QStringLiteral("conflict_server_value"))
-                                              .arg(Bus::DisplayText(Main::ShortValue(f.server, kShownLength)));
+        const auto shown = [&](const QString& value) {
+            return f.hidden ? Translate(QStringLiteral("conflict_hidden_value"))
+                            : Bus::DisplayText(Main::ShortValue(value, kShownLength));
+        };
+        lines << QStringLiteral("    ") + Translate(QStringLiteral("conflict_server_value")).arg(shown(f.server));
         lines << QStringLiteral("    ") + (f.typed
-                                               ? Translate(QStringLiteral("conflict_typed_value"))
-                                                     .arg(Bus::DisplayText(Main::ShortValue(*f.typed, kShownLength)))
+                                               ? Translate(QStringLiteral("conflict_typed_value")).arg(shown(*f.typed))
                                                : Translate(QStringLiteral("conflict_not_typed")));
     }
     return lines.join(u'\n');
@@ -53,7 +55,14 @@ bool CConflictBox::OnInitDialog()
     if (!caption.isEmpty()) setWindowTitle(caption);
     SetDlgItemText(kMessageId, message);
     SetDlgItemText(kFieldsId, FieldsText());
-    if (QWidget* fieldList = GetDlgItem(kFieldsId); fieldList && fields.isEmpty()) fieldList->hide();
+    if (QWidget* fieldList = GetDlgItem(kFieldsId); fieldList && fields.isEmpty()) {
+        // Nothing to list (a move): the buttons come up under the message.
+        const int gap = fieldList->geometry().bottom() - fieldList->y() + 1;
+        fieldList->hide();
+        for (const int id : {kOverwrite, kReload, int(IDCANCEL)})
+            if (QWidget* button = GetDlgItem(id)) button->move(button->x(), button->y() - gap);
+        setFixedSize(width(), height() - gap);
+    }
     if (QWidget* overwrite = GetDlgItem(kOverwrite); overwrite && !offerOverwrite) overwrite->hide();
     if (QWidget* reload = GetDlgItem(kReload); reload && !offerReload) reload->hide();
     if (QWidget* cancel = GetDlgItem(IDCANCEL)) cancel->setFocus();

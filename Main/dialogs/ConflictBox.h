@@ -5,10 +5,11 @@
 // forward: Overwrite (the typed fields written over the other version),
 // Reload (the server's version in place of the user's, once the user agreed
 // to drop what was typed) or Cancel (nothing written; editing goes on, and
-// the next save checks again). Shown through the modal seam.
+// the next save checks again). A password's values are never shown.
+// Shown through the modal seam.
 //
 //     Main::ConflictQuestion q;
-//     q.caption = Main::GetTranslation("error_document_save");
+//     q.caption = Main::GetTranslation("conflict_caption");
 //     q.message = Main::GetTranslation("document_changed_meanwhile");
 //     q.fields = differences;  // Main::DifferingFields + Main::NoteTyped
 //     switch (Main::AskConflict(parent, q)) { … }

@@ -24,6 +24,7 @@ struct FieldDifference {
     QString label;                 // what the form calls it; empty: the box names it by field
     QString server;                // what the server's copy holds now
     std::optional<QString> typed;  // what the user typed into it; none: left as it was
+    bool hidden = false;           // a password: the box says it differs and shows neither value
 };
 using FieldDifferences = QList<FieldDifference>;
 

@@ -45,8 +45,8 @@ public:
         int saved = 0;          // written at least once in this editor
         int publishAtExit = 0;  // publish when the editor closes
         // What the server held when the editor last knew it: the document's
-        // form values, or the template's text in design mode. A new take of
-        // the lock after a new login compares with it.
+        // form and record, or the template's text in design mode. Every
+        // save's check compares with it.
         Main::FormSnapshot serverCopy;
         QString serverTemplate;
     };
@@ -120,8 +120,12 @@ private:
     // handle; 0 when no editor could be made.
     BusHandle StartDocumentEditor(BusHandle refreshTarget, const DocumentKey& document, const DocumentKey& parent,
                                   XmlElement& tmpl, int type, int blockId, int logins);
-    // The edited object as a new take of its lock after a new login reads it.
+    // The edited object as a save's check and a new take of its lock read it.
     Main::HeldObject Held(const Session& s) const;
+    // The server's copy (taken: a document's form, or the template) in
+    // place of what was typed: known as the editor's copy at once, shown once
+    // the report that asked for it has been answered.
+    void Reload(BusHandle editor, const QString& taken);
 
     int SaveTemplate(BusHandle editor, const XmlElement* tmpl);
     DocumentKey CreateDocument(Session& s, const XmlElement* values);

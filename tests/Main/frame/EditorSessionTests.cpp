@@ -688,7 +688,8 @@ TEST_F(EditorSessionTest, TheBuiltEditorShowsSavesAndGivesTheLockBack)
     saved.value = -1;
     HostBus::BusSend(handle, &save, &saved);
     EXPECT_EQ(saved.value, 0) << "saved";
-    EXPECT_EQ(Actions(), QStringList{u"writeDocument"_s});
+    // The server's copy checked first, then written.
+    EXPECT_EQ(Actions(), (QStringList{u"readDocument"_s, u"writeDocument"_s}));
     EXPECT_EQ(StoredField(100, "title"), u"Edited"_s);
 
     // Closed: the lock goes back with the read's id; the requester hears it.
@@ -841,7 +842,9 @@ TEST_F(EditorSessionTest, ASaveRefusedForAnotherSessionsLockKeepsTheEdit)
     errorBoxes.clear();
     DataStruct save = MakeCommand(u"Save");
     HostBus::BusSend(handle, &save, nullptr);
-    EXPECT_EQ(Actions(), QStringList{u"writeDocument"_s});
+    // The copy read (the other's lock answers it with -4, the record all the
+    // same) is still this editor's: the write goes out and is refused.
+    EXPECT_EQ(Actions(), (QStringList{u"readDocument"_s, u"writeDocument"_s}));
     EXPECT_EQ(errorBoxes, QStringList{u"error_document_save|The document is being edited by Editor (editor)."_s});
     EXPECT_EQ(StoredField(100, "title"), u"Welcome"_s) << "nothing written";
     ASSERT_TRUE(window);
