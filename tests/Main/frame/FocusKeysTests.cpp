@@ -37,6 +37,10 @@ protected:
             acted << u"open %1"_s.arg(key.id);
             return 1;
         };
+        editors.openNew = [this](BusHandle, const XmlElement*, const DocumentKey& parent) {
+            acted << u"new in %1"_s.arg(parent.id);
+            return DocumentKey();
+        };
         UseEditors(frame->OpenInsert(), editors);
         ASSERT_NO_FATAL_FAILURE(Select(kNews));
         frame->OnCommand(CChildFrame::CmdPreview);  // the page tab too
@@ -224,6 +228,7 @@ TEST_F(FocusKeysTest, EachKeyActsOnWhatTheFocusedWidgetShowsOrOnNothing)
         {"Ctrl+A", Qt::Key_A, Ctrl},    {"Delete", Qt::Key_Delete, {}},    {"F2", Qt::Key_F2, {}},
         {"Return", Qt::Key_Return, {}}, {"Ctrl+C", Qt::Key_C, Ctrl},       {"Ctrl+V", Qt::Key_V, Ctrl},
         {"Ctrl+P", Qt::Key_P, Ctrl},    {"Ctrl+Down", Qt::Key_Down, Ctrl}, {"Ctrl+Space", Qt::Key_Space, Ctrl},
+        {"Ctrl+X", Qt::Key_X, Ctrl},    {"Insert", Qt::Key_Insert, {}},
     };
     // What acted, by place and key in the order of the tables above; empty:
     // nothing. "its text": the focused field's text selected.
@@ -232,25 +237,28 @@ TEST_F(FocusKeysTest, EachKeyActsOnWhatTheFocusedWidgetShowsOrOnNothing)
         // the list: its rows (the preview shows its row already)
         {{u"rows 30"_s}, {u"dialog IDD_MAIN_DELETE_DOCUMENT_NEW"_s, u"deleteDocument id=100 [100]"_s},
          {u"dialog 221"_s}, {u"open 100"_s}, {u"copy 100"_s}, {u"createDocument parent=2"_s},
-         {u"publishDocument id=100"_s}, {u"moveDocument"_s}, {}},
-        // its cell's editor: a field's keys are its own (Ctrl+Space sets the
-        // cell again), the rest of the table acts on the cell's row
-        {{u"its text"_s}, {}, {u"dialog 221"_s}, {}, {}, {}, {u"publishDocument id=@"_s}, {}, {u"its text"_s}},
+         {u"publishDocument id=100"_s}, {u"moveDocument"_s}, {}, {}, {u"new in 2"_s}},
+        // its cell's editor: a field's keys are its own (Ctrl+Space and
+        // Insert set the cell again), the rest of the table acts on the cell's row
+        {{u"its text"_s}, {}, {u"dialog 221"_s}, {}, {}, {}, {u"publishDocument id=@"_s}, {}, {u"its text"_s}, {},
+         {u"its text"_s}},
         // its search box: its own keys, the list behind untouched
-        {{u"its text"_s}, {}, {}, {u"rows 0"_s, u"preview 0"_s, u"searched"_s}, {}, {}, {}, {}, {}},
+        {{u"its text"_s}, {}, {}, {u"rows 0"_s, u"preview 0"_s, u"searched"_s}, {}, {}, {}, {}, {}, {}, {}},
         // the tree: its folder
         {{}, {u"dialog message"_s}, {u"dialog 221"_s}, {u"dialog IDD_MAIN_ERROR_EXTENDED"_s}, {}, {},
-         {u"publishDocument id=2"_s}, {}, {u"preview rows 0"_s, u"preview 2"_s}},
+         {u"publishDocument id=2"_s}, {}, {u"preview rows 0"_s, u"preview 2"_s}, {}, {u"new in 2"_s}},
         // the preview pane: the list it shows
         {{u"preview rows 2"_s}, {u"dialog IDD_MAIN_DELETE_DOCUMENT_NEW"_s, u"deleteDocument id=400 [400]"_s},
          {u"dialog 221"_s}, {u"open 400"_s}, {u"copy 400"_s}, {u"createDocument parent=70"_s},
-         {u"publishDocument id=400"_s}, {u"moveDocument"_s}, {u"preview rows 0"_s, u"preview 400"_s}},
+         {u"publishDocument id=400"_s}, {u"moveDocument"_s}, {u"preview rows 0"_s, u"preview 400"_s}, {},
+         {u"new in 70"_s}},
         // a preview list: its rows
         {{u"preview rows 2"_s}, {u"dialog IDD_MAIN_DELETE_DOCUMENT_NEW"_s, u"deleteDocument id=400 [400]"_s},
          {u"dialog 221"_s}, {u"open 400"_s}, {u"copy 400"_s}, {u"createDocument parent=70"_s},
-         {u"publishDocument id=400"_s}, {u"moveDocument"_s}, {u"preview rows 0"_s, u"preview 400"_s}},
+         {u"publishDocument id=400"_s}, {u"moveDocument"_s}, {u"preview rows 0"_s, u"preview 400"_s}, {},
+         {u"new in 70"_s}},
         // the preview's page: nothing of the window's
-        {{}, {}, {}, {}, {}, {}, {}, {}, {}},
+        {{}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}},
     };
     // clang-format on
     for (size_t p = 0; p < std::size(places); ++p) {
