@@ -132,7 +132,9 @@ bool CLogView::OnInitDialog()
         }
 
     if (m_grid.Create(QStringLiteral("Grid"), u"GetRuntimeClassView", this, kGridPlace, this)) {
-        m_grid.Frame()->setFocus();
+        // The keyboard starts in the grid itself, not in the frame around it,
+        // which takes no focus (the dialog would hand it to its first stop).
+        (m_grid.View() ? m_grid.View() : m_grid.Frame())->setFocus();
         std::vector<ColumnDef> columns;
         for (const ColumnShape& c : kColumns) {
             ColumnDef def;

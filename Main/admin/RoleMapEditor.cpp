@@ -137,7 +137,12 @@ bool CRoleMapEditor::OnInitDialog()
 
     Load();
     FillGrid();
-    if (QWidget* view = m_grid.View()) WatchGridKeys(view);
+    if (QWidget* view = m_grid.View()) {
+        WatchGridKeys(view);
+        // Tab reaches the grid where it stands: below the name, above its buttons.
+        if (QWidget* nameEdit = GetDlgItem(kNameId)) QWidget::setTabOrder(nameEdit, view);
+        if (QWidget* add = GetDlgItem(kAddId)) QWidget::setTabOrder(view, add);
+    }
 
     SetDlgItemText(kNameId, name);
     if (!m_loaded) {

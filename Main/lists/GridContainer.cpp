@@ -1218,6 +1218,15 @@ int CGridContainer::ExecuteCommand(const DataStruct* in, void* out)
     return Bus::Send(ownerHandle, in, out);
 }
 
+bool CGridContainer::HoldsRows(const QWidget* w) const
+{
+    if (!CDocumentContainer::HoldsRows(w)) return false;
+    const QWidget* bars[] = {m_find, m_pages, m_filterPage};
+    for (const QWidget* bar : bars)
+        if (bar && (bar == w || bar->isAncestorOf(w))) return false;
+    return true;
+}
+
 bool CGridContainer::HandleSearchKey(QKeyEvent* e)
 {
     // By the key's position where the platform tells it (xcb: 26 is the E

@@ -141,6 +141,7 @@ public:
     int PageCount() const { return m_pageCount; }
     bool Loading() const { return m_loading; }
     CFindControl* SearchBox() const { return m_find; }
+    bool HoldsRows(const QWidget* w) const override;
     CPagesControl* Navigator() const { return m_pages; }
     // Workers of this container still running.
     // What a worker makes of one read of a folder: the session's answer to

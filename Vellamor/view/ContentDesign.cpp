@@ -4,14 +4,18 @@
 #include "Vellamor/view/EditorBus.h"
 #include "Vellamor/widgets/MyToolbar.h"
 #include "xcontrols/WinStyles.h"
+#include "xcontrols/XTabCtrl.h"
 #include "xcontrols/XWin.h"
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 // clang-format off
 const CContentDesign::PaletteRow CContentDesign::kPalette[kPaletteButtons] = {
@@ -499,9 +503,42 @@ void CContentDesign::Filter(bool on)
         qApp->removeEventFilter(this);
 }
 
+bool CContentDesign::OnMenuKey(QObject* watched, QEvent* event)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!m_view.designMode || !m_view.initialised || !focus || watched != focus || !m_view.isAncestorOf(focus))
+        return false;
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        const bool menuKey = (key->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+                             (key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
+        m_menuKeyTaken = false;
+        if (!menuKey) return false;
+    } else {
+        if (static_cast<QContextMenuEvent*>(event)->reason() != QContextMenuEvent::Keyboard) return false;
+        if (std::exchange(m_menuKeyTaken, false)) return true;
+    }
+    // Where a right click would open it: on the current tab of the strip,
+    // inside the focused window of a control.
+    QWidget* pressed = focus;
+    QPoint at(std::min(8, focus->width() / 2), focus->height() / 2);
+    if (const XTabCtrl* strip = m_view.tabStrip; strip && strip->GetSafeHwnd()) {
+        QWidget* window = strip->GetSafeHwnd();
+        if (window == focus || window->isAncestorOf(focus)) {
+            pressed = window;
+            at = strip->GetItemRect(m_view.currentTab).center();
+        }
+    }
+    if (!m_view.Menus().ShowDesignMenu(pressed, at)) return false;
+    m_menuKeyTaken = event->type() == QEvent::KeyPress;
+    return true;
+}
+
 bool CContentDesign::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress || type == QEvent::ContextMenu) return OnMenuKey(watched, event);
     if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease)
         return false;
     if (!m_view.designMode || !m_view.initialised || !watched->isWidgetType()) return false;

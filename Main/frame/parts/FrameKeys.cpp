@@ -256,16 +256,19 @@ bool FrameKeys::AskPlugins(int key) const
 
 CDocumentContainer* FrameKeys::FocusedList() const
 {
-    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
-        if (auto* list = qobject_cast<CDocumentContainer*>(w)) return list;
+    QWidget* focus = QApplication::focusWidget();
+    for (QWidget* w = focus; w; w = w->parentWidget())
+        if (auto* list = qobject_cast<CDocumentContainer*>(w)) return list->HoldsRows(focus) ? list : nullptr;
     return nullptr;
 }
 
 bool FrameKeys::InCellEditor() const
 {
     const QWidget* focus = QApplication::focusWidget();
-    return focus && FocusedList() && focus->testAttribute(Qt::WA_InputMethodEnabled) && PaneOf(focus) == Pane::List;
+    return focus && FocusedList() && focus->testAttribute(Qt::WA_InputMethodEnabled);
 }
+
+bool FrameKeys::TableActsHere() const { return FocusedList() || PaneOf(QApplication::focusWidget()) == Pane::Tree; }
 
 bool FrameKeys::FocusedListWants(int key, int modifiers) const
 {
@@ -466,14 +469,12 @@ bool FrameKeys::OnKeyDown(const QKeyEvent& event)
         m_asked.reset();
         return true;
     }
-    // A cell's editor open in the list keeps Ctrl+A for its own text: the
-    // rows selected under it would stay selected after Escape, for the next
-    // Delete to take them all.
-    if (key == 'A' && (modifiers & ModCtrl) && !InCellEditor()) {
-        CDocumentContainer* list = FocusedList();
-        if (!list) list = m_selection.CurrentList();
-        if (list) list->SelectAll();
-    }
+    // Ctrl+A selects the rows of the list whose rows hold the focus, and of
+    // no other: the search box, the tree or a page keep it for themselves,
+    // and so does a cell's editor for its text. Rows selected behind the
+    // user's back would stay selected for the next Delete to take them all.
+    if (key == 'A' && (modifiers & ModCtrl) && !InCellEditor())
+        if (CDocumentContainer* list = FocusedList()) list->SelectAll();
 
     // The plug-ins first; they may have heard of this press already, before
     // the host's accelerators.
@@ -487,7 +488,11 @@ bool FrameKeys::OnKeyDown(const QKeyEvent& event)
         if (claimed) return true;
     }
 
-    if (!FocusedListWants(key, modifiers) && RunMatching(key, modifiers, false)) return true;
+    // The table acts on the tree's folder or the focused list's rows; from
+    // anywhere else (the search box, the page navigator, the preview's page
+    // or tabs) only the entries that act on no pane run, and the key goes on
+    // to the focused widget.
+    if (!FocusedListWants(key, modifiers) && RunMatching(key, modifiers, !TableActsHere())) return true;
     // Next and previous pane, when no host's accelerator took F6 before.
     if (key == Main::VkF6 && (modifiers & ~ModShift) == 0) {
         FocusNext(modifiers == 0, true);

@@ -582,6 +582,26 @@ TEST_F(LogViewTest, GridEditsAreRefusedAndOnlyTheOwnGridIsAnswered)
     EXPECT_EQ(fromOther, 0);
 }
 
+// The view opens with the keyboard in its grid, not in the first date picker.
+TEST_F(LogViewTest, TheViewOpensWithTheFocusInItsGrid)
+{
+    QString focused;
+    onLog = [&](CLogView* v) {
+        v->show();
+        QApplication::setActiveWindow(v);
+        EXPECT_TRUE(WaitFor([v] { return v->isActiveWindow() && QApplication::focusWidget(); }));
+        QCoreApplication::processEvents();  // the dialog's own look at its first focus
+        const QWidget* f = QApplication::focusWidget();
+        focused = !f ? QStringLiteral("none")
+                  : f == v->GridFrame() || v->GridFrame()->isAncestorOf(f)
+                      ? QStringLiteral("grid")
+                      : QString::fromLatin1(f->metaObject()->className());
+        return ModalSeam::PressButton(v, IDOK);
+    };
+    Run();
+    EXPECT_EQ(focused.toStdString(), "grid");
+}
+
 TEST_F(LogViewTest, AUserWithoutTheLogRightGetsTheServersRefusal)
 {
     server.WithStore([](TestServer::ServerStore& s) {
