@@ -1,4 +1,5 @@
 #include "xcontrols/ScreenFit.h"
+#include "xcontrols/DialogOwner.h"
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
@@ -64,6 +65,8 @@ protected:
         if (!Placed(w) || m_fitting) return false;
         switch (type) {
         case QEvent::Show:
+            // Before the window reaches the screen: the desktop learns its owner with it.
+            DialogOwner::Give(w);
             Apply(w);
             // The frame is known only once the window manager has taken the
             // window: it is fitted again then.
