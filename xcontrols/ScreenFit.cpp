@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <vector>
@@ -69,8 +70,16 @@ protected:
             DialogOwner::Give(w);
             Apply(w);
             // The frame is known only once the window manager has taken the
-            // window: it is fitted again then.
-            if (!Frameless(w) && !Framed(w)) m_awaitingFrame.emplace_back(w);
+            // window: it is fitted again then. An X window manager frames it a
+            // little later and moves it; under Wayland the program draws the
+            // frame itself as the window shows, and nothing moves: it is
+            // looked at again right after the show.
+            if (!Frameless(w) && !Framed(w)) {
+                m_awaitingFrame.emplace_back(w);
+                QTimer::singleShot(0, this, [this, window = QPointer<QWidget>(w)] {
+                    if (window && window->isVisible() && Framed(window) && Forget(window)) Apply(window);
+                });
+            }
             break;
         case QEvent::Hide: Forget(w); break;
         default:
