@@ -237,6 +237,8 @@ private:
     void OnNotificationClicked(int id);
     void OnNotificationClosed(int id);
     void ReleaseOnScreenAction(const QString& action);
+    // The message of a notification that went (or never came), no longer on the screen.
+    std::optional<TrayMessageRecord> TakeNotifiedRecord(int id);
     void OnTrayPopupItemClicked(CTrayPopup* popup, int itemId);
     void OnTrayPopupClosed(CTrayPopup* popup);
     void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);

@@ -210,42 +210,40 @@ void CMainFrame::ReleaseOnScreenAction(const QString& action)
     if (--m_onScreenActions[action] <= 0) m_onScreenActions.remove(action);
 }
 
-void CMainFrame::OnNotificationRefused(int id)
+std::optional<TrayMessageRecord> CMainFrame::TakeNotifiedRecord(int id)
 {
     const auto it = m_notifiedRecords.find(id);
-    if (it == m_notifiedRecords.end()) return;
-    const TrayMessageRecord r = *it;
+    if (it == m_notifiedRecords.end()) return std::nullopt;
+    TrayMessageRecord r = *it;
     m_notifiedRecords.erase(it);
     ReleaseOnScreenAction(r.action);
+    return r;
+}
+
+void CMainFrame::OnNotificationRefused(int id)
+{
     // Nobody shows notifications here: our own popup does, unless the
     // message was marked read meanwhile.
-    if (m_shownTray.count(id)) ShowOwnPopup(r);
+    if (const std::optional<TrayMessageRecord> r = TakeNotifiedRecord(id); r && m_shownTray.count(id)) ShowOwnPopup(*r);
 }
 
 void CMainFrame::OnNotificationClicked(int id)
 {
-    const auto it = m_notifiedRecords.find(id);
-    if (it == m_notifiedRecords.end()) return;
-    TrayMessageRecord r = *it;
-    m_notifiedRecords.erase(it);
-    ReleaseOnScreenAction(r.action);
+    std::optional<TrayMessageRecord> r = TakeNotifiedRecord(id);
+    if (!r) return;
     // As a click on the popup's text: read, the window back from the
     // notification area, and the sender acts on the message.
-    if (m_shownTray.erase(r.id)) SendDelete(r);
+    if (m_shownTray.erase(r->id)) SendDelete(*r);
     if (m_hiddenInTray) RestoreFromTray();
-    SendToSender(r.sender, u"ClickTrayBalloon", &r.action);
+    SendToSender(r->sender, u"ClickTrayBalloon", &r->action);
     RemoveTrayIconWhenUnused();
 }
 
 void CMainFrame::OnNotificationClosed(int id)
 {
-    const auto it = m_notifiedRecords.find(id);
-    if (it == m_notifiedRecords.end()) return;
-    const TrayMessageRecord r = *it;
-    m_notifiedRecords.erase(it);
-    ReleaseOnScreenAction(r.action);
     // Seen and gone (expired or dismissed), as a popup that faded.
-    if (m_shownTray.erase(r.id)) SendDelete(r);
+    const std::optional<TrayMessageRecord> r = TakeNotifiedRecord(id);
+    if (r && m_shownTray.erase(r->id)) SendDelete(*r);
     RemoveTrayIconWhenUnused();
 }
 

@@ -190,17 +190,6 @@ TEST(AboutBoxText, TheSizeThePagesBodyTagDeclares)
     }
 }
 
-TEST_F(AboutBoxTest, TheBoxReachesTheScreenAtThePagesSize)
-{
-    WritePage(kPage);
-    Respond();
-    AboutBox box(0, folder);
-    EXPECT_EQ(box.DoModal(), IDOK);
-    ASSERT_TRUE(seen.ready);
-    EXPECT_EQ(seen.shownAt, QSize(400, 300));
-    EXPECT_EQ(seen.client, QSize(400, 300));
-}
-
 TEST_F(AboutBoxTest, BeforeAnyConnectionTheVersionAloneAndThePageSizeCentred)
 {
     WritePage(kPage);
@@ -210,6 +199,8 @@ TEST_F(AboutBoxTest, BeforeAnyConnectionTheVersionAloneAndThePageSizeCentred)
     ASSERT_TRUE(seen.ready);
     EXPECT_EQ(seen.version, QStringLiteral("2.1760"));
     EXPECT_EQ(seen.caption, QStringLiteral("About QUOR"));
+    // At that size from the moment it reached the screen, before its page loaded.
+    EXPECT_EQ(seen.shownAt, QSize(400, 300));
     EXPECT_EQ(seen.client, QSize(400, 300));
     EXPECT_EQ(seen.browser, QSize(400, 300));
     const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();

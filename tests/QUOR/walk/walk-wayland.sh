@@ -76,11 +76,13 @@ export E2E_STEPS='
   wait_log deleteMessage readContentTemplateExt && shot 3-notification-clicked 2 &&
   keys Escape && wait_log unblock &&
 
-  # No service any more: the pushed message is our popup, held under the
-  # pointer, whole on the screen, and its click opens its document.
-  desktop Leave && log_mark && kill -USR1 "$SERVER_PID" &&
-  wait_until "our popup" eval "our_popup >/dev/null" && read -r px py < <(our_popup) &&
-  xdotool mousemove $((px + 164)) $((py + 37)) &&
+  # No service any more: the pushed message is our popup at the top-right
+  # corner of the main window'"'"'s client area, below its bars, where the
+  # pointer waits for it, so that it stays while the walk looks (on a loaded
+  # machine the looks take longer than a popup shows): whole on the screen,
+  # and its click opens its document.
+  at 853 87 && desktop Leave && log_mark && kill -USR1 "$SERVER_PID" &&
+  wait_until "our popup" eval "our_popup >/dev/null" && [ "$(our_popup)" = "692 80" ] &&
   wait_until "the popup whole on the screen" popup_whole && shot 4-popup &&
   xdotool click 1 && wait_log deleteMessage readContentTemplateExt && xdotool mousemove 512 0 &&
   ! our_popup && shot 5-popup-clicked 2 && keys Escape && wait_log unblock &&
@@ -107,8 +109,9 @@ export E2E_STEPS='
 # given back, the popup'"'"'s the same; then (with the editor'"'"'s checks) a folder
 # listed, two documents opened from it; the logout.
 export E2E_EXPECT='challenge login readUser getMessages *readContentTemplateExt*unblock*readContentTemplateExt*unblock*logout*'
-# The fade never asked the Wayland plug-in for a window opacity, and each
-# message was reported read once.
-export E2E_CHECK='! grep -qi "opacity" "$WORK/quor.out" && test "$(grep -cx deleteMessage "$WORK/server.log")" = 2'
+# The fade never asked the Wayland plug-in for a window opacity, no window
+# asked it for a grab it refuses, and each message was reported read once.
+export E2E_CHECK='! grep -qi -e "opacity" -e "grabbing the mouse" "$WORK/quor.out" &&
+  test "$(grep -cx deleteMessage "$WORK/server.log")" = 2'
 export E2E_FAILED="the walk under Wayland did not reach its end"
 exec bash "$HERE/../../Main/frame/login-e2e.sh" "$@"
