@@ -163,7 +163,6 @@ void CContentDesign::ApplyEditMode()
     Filter(m_view.designMode != 0);
     if (m_view.designMode) return;
     if (capturing) {
-        m_view.releaseMouse();
         if (draggedControl && draggedControl->type == CT_GROUPBOX) DropGroupContents(draggedControl);
         capturing = 0;
         moved = 0;
@@ -285,8 +284,11 @@ void CContentDesign::OnLButtonDown(CTControl* control, QPoint pos)
     moved = 0;
     // The zone stays the one the last hover found; this only shows the cursor.
     HitTest(control, control->mapFrom(&m_view, pos), false);
+    // No explicit grab: while the button is held the platform and Qt send
+    // every move and the release to the window and widget the press went to,
+    // which the filter hands to the view. A grab of a plain window is
+    // refused on Wayland (with a warning) and has nothing to add elsewhere.
     capturing = 1;
-    m_view.grabMouse();
     if (hitZone == 0 && control->type == CT_GROUPBOX) CarryGroupContents(control);
 }
 
@@ -475,7 +477,6 @@ void CContentDesign::TakePlace(CTControl* control) const
 void CContentDesign::OnLButtonUp()
 {
     if (!capturing) return;
-    m_view.releaseMouse();
     CTControl* c = draggedControl.data();
     if (c && c->type == CT_GROUPBOX) DropGroupContents(c);
     if (moved && c) {
@@ -546,7 +547,7 @@ bool CContentDesign::eventFilter(QObject* watched, QEvent* event)
     auto* mouse = static_cast<QMouseEvent*>(event);
 
     if (capturing) {
-        // The view holds the mouse: moves drag, the release ends the drag and
+        // A drag is under way: moves drag, the release ends the drag and
         // still reaches the normal handling.
         if (window != &m_view && !m_view.isAncestorOf(window)) return false;
         const QPoint pos =

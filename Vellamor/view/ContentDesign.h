@@ -62,7 +62,7 @@ public:
     void OnDraw();
 
     // The zone of a point in the control's own coordinates; sets the cursor
-    // unless a drag holds the mouse, and keeps the zone when storing.
+    // unless a drag is under way, and keeps the zone when storing.
     int HitTest(CTControl* control, QPoint point, bool store);
     // Moves or sizes the dragged control for the mouse at (x, y) in the
     // view's coordinates (Ctrl: no snapping; Shift: fill the gap).
