@@ -466,7 +466,7 @@ void ContentEditorSessions::Reload(BusHandle editor, const QString& taken)
             if (now->templateMode == 1)
                 LoadForm(editor, tmpl, now->type);
             else
-                PrepareDocumentEditor({window, editor}, now->documentKey, tmpl, now->type);
+                PrepareDocumentEditor({window, editor, {}}, now->documentKey, tmpl, now->type);
         },
         Qt::QueuedConnection);
 }
