@@ -35,6 +35,9 @@ fi
 # Every file a folder README names exists (a moved file leaves no stale name behind).
 echo "== README names"
 python3 scripts/readme-names.py
+# No file includes a library's header round the wrapper that checks its switches.
+echo "== wrapped headers"
+python3 scripts/wrapped-headers.py
 export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
 
 # 1. All tests, sanitized. The benchmarks are built with the rest, so that a
