@@ -5,7 +5,6 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QMutex>
-#include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
@@ -21,9 +20,14 @@
 #include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
+#include <thread>
 #include <utility>
 
 namespace PageRelay {
@@ -58,15 +62,19 @@ constexpr int kAcceptBatch = 32;
 // When the process has no descriptor left for a connection, accepting rests
 // this long rather than spin on the connection that waits.
 constexpr int kAcceptRestMs = 100;
+// The accepting thread's niceness: below the program's other threads.
+constexpr int kGateNice = 10;
 
 struct State {
     QMutex lock;
     QHash<QString, int> allowed;  // "host:port" -> windows allowing it
     int listener = -1;
     quint16 port = 0;
-    bool failed = false;  // Open found no port
-    QThread* thread = nullptr;
-    std::atomic<int> waiting{0};  // connections in their handshake
+    bool failed = false;          // Open found no port
+    QThread* thread = nullptr;    // serves the connections
+    std::thread gate;             // accepts and checks them
+    int gateStop = -1;            // an event that ends the gate
+    std::atomic<int> waiting{0};  // connections admitted whose handshake has not ended
     std::atomic<int> handshakeMs{kHandshakeMs};
     std::atomic<int> lookup{-1};  // an OwnerLookup, -1 until it is known
 };
@@ -121,7 +129,8 @@ public:
         connect(m_client, &QTcpSocket::readyRead, this, &Tunnel::OnClientData);
         connect(m_client, &QTcpSocket::bytesWritten, this, [this] { Pump(m_server, m_client); });
         connect(m_client, &QTcpSocket::disconnected, this, &Tunnel::OnClosed);
-        ++Shared().waiting;
+        // Its place among the connections in their handshake was taken as it
+        // was admitted (Admits); it gives it back as its handshake ends.
         m_handshake.setSingleShot(true);
         connect(&m_handshake, &QTimer::timeout, this, &Tunnel::Drop);
         m_handshake.start(Shared().handshakeMs.load());
@@ -563,13 +572,13 @@ bool EndOf(const sockaddr_storage& end, QHostAddress* address, quint16* port)
 // Whether the relay takes the connection fd accepted: made by this program's
 // user (another account would reach the page windows' servers through the
 // program), while fewer than kWaitingMax others are in their handshake
-// (silent connections would otherwise hold the program's descriptors). A
-// process of the same user can already read the program's memory, so none of
-// them is told apart. The client's socket is the one whose own end is this
-// connection's peer and whose peer is this connection's own end.
+// (silent connections would otherwise hold the program's descriptors); an
+// admitted connection takes its place among those at once. A process of the
+// same user can already read the program's memory, so none of them is told
+// apart. The client's socket is the one whose own end is this connection's
+// peer and whose peer is this connection's own end.
 bool Admits(int fd)
 {
-    if (Shared().waiting.load() >= kWaitingMax) return false;
     sockaddr_storage peer{};
     sockaddr_storage own{};
     socklen_t peerSize = sizeof(peer);
@@ -581,25 +590,39 @@ bool Admits(int fd)
     QHostAddress to;
     quint16 fromPort = 0;
     quint16 toPort = 0;
-    if (!EndOf(peer, &from, &fromPort) || !EndOf(own, &to, &toPort)) return false;
-    return SocketOwner(OwnerLookupInUse(), from, fromPort, to, toPort) == ::getuid();
+    if (!EndOf(peer, &from, &fromPort) || !EndOf(own, &to, &toPort) ||
+        SocketOwner(OwnerLookupInUse(), from, fromPort, to, toPort) != ::getuid())
+        return false;
+    if (Shared().waiting.fetch_add(1) < kWaitingMax) return true;
+    --Shared().waiting;
+    return false;
+}
+
+// A connection admitted, on the thread that serves them: its tunnel, a child
+// of tunnels.
+void StartTunnel(int client, QObject* tunnels)
+{
+    auto* socket = new QTcpSocket;
+    if (!socket->setSocketDescriptor(client)) {
+        delete socket;
+        ::close(client);
+        --Shared().waiting;
+        return;
+    }
+    new Tunnel(socket, tunnels);
 }
 
 // Takes the connections waiting at the listening socket fd, at most a batch
-// at a time, and starts a tunnel (a child of tunnels) for each one admitted;
-// the others are closed before a byte is read.
-void AcceptWaiting(int fd, QSocketNotifier* incoming, QTimer* rest, QObject* tunnels)
+// at a time, and hands each one admitted to tunnels' thread; the others are
+// closed before a byte is read. False when the process has no descriptor (or
+// memory) for a connection now: it waits in the queue.
+bool AcceptWaiting(int fd, QObject* tunnels)
 {
     for (int i = 0; i < kAcceptBatch; ++i) {
         const int client = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (client < 0) {
             if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO) continue;
-            if (errno != EAGAIN) {  // EWOULDBLOCK is the same number here
-                // No descriptor or memory for it now: the connection waits.
-                incoming->setEnabled(false);
-                rest->start(kAcceptRestMs);
-            }
-            return;
+            return errno == EAGAIN;  // EWOULDBLOCK is the same number here
         }
         if (!Admits(client)) {
             // Reset: a connection turned away leaves no closing connection
@@ -609,29 +632,60 @@ void AcceptWaiting(int fd, QSocketNotifier* incoming, QTimer* rest, QObject* tun
             ::close(client);
             continue;
         }
-        auto* socket = new QTcpSocket;
-        if (!socket->setSocketDescriptor(client)) {
-            delete socket;
-            ::close(client);
-            continue;
-        }
-        new Tunnel(socket, tunnels);
+        QMetaObject::invokeMethod(
+            tunnels, [client, tunnels] { StartTunnel(client, tunnels); }, Qt::QueuedConnection);
     }
+    return true;
+}
+
+// The gate: accepts and checks the connections at the listening socket fd
+// until stop is signalled, then closes fd. Plain system calls: it must go on
+// where the process has no descriptor left, when nothing that needs one could.
+void Gate(int fd, int stop, QObject* tunnels)
+{
+    const ThreadSignalStack signalStack;
+    ::pthread_setname_np(::pthread_self(), "QUOR relay gate");
+    // Below the program's other threads: another account that floods the
+    // relay with connections keeps this thread busy, not the pages.
+    ::setpriority(PRIO_PROCESS, id_t(::gettid()), kGateNice);
+    bool resting = false;
+    for (;;) {
+        // While it rests only the stop is waited for.
+        pollfd waits[2] = {{stop, POLLIN, 0}, {fd, short(resting ? 0 : POLLIN), 0}};
+        const int n = ::poll(waits, 2, resting ? kAcceptRestMs : -1);
+        if (n < 0 && errno != EINTR) break;
+        if (waits[0].revents) break;
+        resting = !resting && waits[1].revents && !AcceptWaiting(fd, tunnels);
+    }
+    ::close(fd);
 }
 
 void StopServing()
 {
     State& s = Shared();
+    std::thread gate;
+    int gateStop = -1;
     QThread* thread = nullptr;
     {
         QMutexLocker l(&s.lock);
+        gate = std::move(s.gate);
+        gateStop = std::exchange(s.gateStop, -1);
         thread = std::exchange(s.thread, nullptr);
     }
-    if (!thread) return;
-    thread->quit();
-    thread->wait();
-    delete thread;
-    // The thread closed the listening socket as it went.
+    // The gate first: it hands connections to the other thread.
+    if (gate.joinable()) {
+        const quint64 one = 1;
+        const ssize_t written = ::write(gateStop, &one, sizeof(one));
+        (void)written;
+        gate.join();
+    }
+    if (gateStop >= 0) ::close(gateStop);
+    if (thread) {
+        thread->quit();
+        thread->wait();
+        delete thread;
+    }
+    // The gate closed the listening socket as it went.
     QMutexLocker l(&s.lock);
     s.listener = -1;
 }
@@ -684,22 +738,23 @@ void Serve()
     QMutexLocker l(&s.lock);
     if (s.listener < 0 || s.thread || !QCoreApplication::instance()) return;
     const int fd = s.listener;
-    s.thread = QThread::create([fd] {
+    // What ends the gate (Gate), which accepts and checks the connections
+    // apart: a flood of them does not hold up the bytes of those served.
+    s.gateStop = ::eventfd(0, EFD_CLOEXEC);
+    if (s.gateStop < 0) return;
+    // The connections' home: made here, handed to the serving thread, which
+    // deletes it (and every tunnel with it) as it ends.
+    auto* tunnels = new QObject;
+    s.thread = QThread::create([tunnels] {
         const ThreadSignalStack signalStack;
-        QObject tunnels;  // every connection served: they go with the thread
-        QSocketNotifier incoming(qintptr(fd), QSocketNotifier::Read);
-        QTimer rest;
-        rest.setSingleShot(true);
-        QObject::connect(&rest, &QTimer::timeout, &incoming, [&incoming] { incoming.setEnabled(true); });
-        QObject::connect(&incoming, &QSocketNotifier::activated, &tunnels,
-                         [&] { AcceptWaiting(fd, &incoming, &rest, &tunnels); });
         QEventLoop loop;  // until the thread is told to quit
         loop.exec();
-        incoming.setEnabled(false);
-        ::close(fd);
+        delete tunnels;
     });
     s.thread->setObjectName(QStringLiteral("QUOR page relay"));
+    tunnels->moveToThread(s.thread);
     s.thread->start();
+    s.gate = std::thread(Gate, fd, s.gateStop, tunnels);
     qAddPostRoutine(StopServing);
 }
 

@@ -7,6 +7,8 @@
 #include "tests/xcontrols/web/WebTestSupport.h"
 #include "xcontrols/web/PageRelay.h"
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QHostAddress>
 #include <QProcess>
 #include <QTcpServer>
@@ -14,10 +16,13 @@
 #include <QTest>
 #include <QtEndian>
 #include <arpa/inet.h>
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <map>
 #include <netinet/in.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -708,6 +713,105 @@ TEST_F(RelayTest, AFloodOfSilentConnectionsIsDropped)
     ASSERT_TRUE(client.Connect());
     client.Send(kGreeting + ConnectByAddress(server.serverPort()) + "ping");
     EXPECT_EQ(client.Read(16), QByteArray("\x05\x00\x05\x00\x00\x01\x00\x00\x00\x00\x00\x00ping", 16));
+}
+
+// How many times a thread of this process has gone to sleep, read without a
+// new descriptor: its status file is opened once, by the thread's name.
+class ThreadSleeps {
+public:
+    explicit ThreadSleeps(const QByteArray& name)
+    {
+        QDir tasks(QStringLiteral("/proc/self/task"));
+        for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+            if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name) continue;
+            m_fd = ::open(QFile::encodeName(tasks.filePath(tid + QStringLiteral("/status"))).constData(),
+                          O_RDONLY | O_CLOEXEC);
+            break;
+        }
+    }
+    ~ThreadSleeps()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    // -1 when there is no such thread.
+    long Now() const
+    {
+        char text[4096];
+        const ssize_t got = m_fd < 0 ? -1 : ::pread(m_fd, text, sizeof(text) - 1, 0);
+        if (got <= 0) return -1;
+        text[got] = 0;
+        const char* line = std::strstr(text, "\nvoluntary_ctxt_switches:");
+        return line ? std::strtol(line + 25, nullptr, 10) : -1;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// The process out of descriptors: every number below the lowered limit taken
+// while the object lives.
+class NoDescriptorsLeft {
+public:
+    NoDescriptorsLeft()
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_limit);
+        int highest = 0;
+        for (const QString& fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System))
+            highest = std::max(highest, fd.toInt());
+        const rlimit lowered{rlim_t(highest + 1), m_limit.rlim_max};
+        m_lowered = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+        for (int fd; m_lowered && (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) m_fillers.push_back(fd);
+    }
+    ~NoDescriptorsLeft()
+    {
+        for (int fd : m_fillers) ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &m_limit);
+    }
+    bool Lowered() const { return m_lowered; }
+
+private:
+    rlimit m_limit{};
+    bool m_lowered = false;
+    std::vector<int> m_fillers;
+};
+
+// A connection that comes while the process has no descriptor for it waits
+// and is served once there is one again: the relay goes on accepting.
+TEST_F(RelayTest, AConnectionThatFindsNoDescriptorIsServedWhenOneIsFree)
+{
+    Target server;
+    Allow(server.Origin());
+    Socks first;
+    ASSERT_TRUE(first.Connect()) << "a connection before, so that the relay runs";
+    first.Send(kGreeting + ConnectByAddress(server.serverPort()) + "ping");
+    ASSERT_EQ(first.Read(16), QByteArray("\x05\x00\x05\x00\x00\x01\x00\x00\x00\x00\x00\x00ping", 16));
+    const ThreadSleeps gate("QUOR relay gate");
+    const long before = gate.Now();
+    ASSERT_GE(before, 0) << "the thread that accepts the relay's connections";
+
+    // The client's socket is made first: the process has none left after.
+    const int late = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(late, 0);
+    const sockaddr_in relay{AF_INET, htons(PageRelay::Port()), {htonl(INADDR_LOOPBACK)}, {}};
+    {
+        NoDescriptorsLeft full;
+        ASSERT_TRUE(full.Lowered());
+        ASSERT_EQ(::connect(late, reinterpret_cast<const sockaddr*>(&relay), sizeof(relay)), 0);
+        // The gate woke for the connection, found no descriptor for it and
+        // went to sleep again.
+        EXPECT_TRUE(WaitFor([&] { return gate.Now() > before; }));
+    }
+    const QByteArray request = kGreeting + ConnectByAddress(server.serverPort()) + "pong";
+    ASSERT_EQ(::write(late, request.constData(), size_t(request.size())), ssize_t(request.size()));
+    QByteArray answer;
+    WaitFor([&] {  // the server echoes on this thread: its events must run
+        char chunk[64];
+        for (ssize_t got; (got = ::recv(late, chunk, sizeof(chunk), MSG_DONTWAIT)) > 0;) answer.append(chunk, got);
+        return answer.size() >= 16;
+    });
+    ::close(late);
+    EXPECT_EQ(answer, QByteArray("\x05\x00\x05\x00\x00\x01\x00\x00\x00\x00\x00\x00pong", 16));
 }
 
 // A page's own server loads through the relay; a connection the page opens
