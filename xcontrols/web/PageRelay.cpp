@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QMutex>
+#include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <linux/inet_diag.h>
 #include <linux/netlink.h>
 #include <linux/sock_diag.h>
@@ -29,6 +31,7 @@
 #include <unistd.h>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace PageRelay {
 namespace {
@@ -70,10 +73,15 @@ struct State {
     QHash<QString, int> allowed;  // "host:port" -> windows allowing it
     int listener = -1;
     quint16 port = 0;
-    bool failed = false;          // Open found no port
-    QThread* thread = nullptr;    // serves the connections
-    std::thread gate;             // accepts and checks them
-    int gateStop = -1;            // an event that ends the gate
+    bool failed = false;        // Open found no port
+    QThread* thread = nullptr;  // serves the connections
+    std::thread gate;           // accepts and checks them
+    int gateStop = -1;          // an event that ends the gate
+    // The connections the gate admitted, for the serving thread, which the
+    // event tells of them.
+    std::mutex admittedLock;
+    std::vector<int> admitted;
+    int admittedEvent = -1;
     std::atomic<int> waiting{0};  // connections admitted whose handshake has not ended
     std::atomic<int> handshakeMs{kHandshakeMs};
     std::atomic<int> lookup{-1};  // an OwnerLookup, -1 until it is known
@@ -598,31 +606,45 @@ bool Admits(int fd)
     return false;
 }
 
-// A connection admitted, on the thread that serves them: its tunnel, a child
-// of tunnels.
-void StartTunnel(int client, QObject* tunnels)
+// The connections the gate admitted, on the thread that serves them: a tunnel
+// for each, a child of tunnels.
+void StartTunnels(QObject* tunnels)
 {
-    auto* socket = new QTcpSocket;
-    if (!socket->setSocketDescriptor(client)) {
-        delete socket;
-        ::close(client);
-        --Shared().waiting;
-        return;
+    State& s = Shared();
+    quint64 count = 0;
+    const ssize_t got = ::read(s.admittedEvent, &count, sizeof(count));
+    (void)got;
+    std::vector<int> clients;
+    {
+        const std::lock_guard<std::mutex> l(s.admittedLock);
+        clients.swap(s.admitted);
     }
-    new Tunnel(socket, tunnels);
+    for (const int client : clients) {
+        auto* socket = new QTcpSocket;
+        if (!socket->setSocketDescriptor(client)) {
+            delete socket;
+            ::close(client);
+            --s.waiting;
+            continue;
+        }
+        new Tunnel(socket, tunnels);
+    }
 }
 
 // Takes the connections waiting at the listening socket fd, at most a batch
-// at a time, and hands each one admitted to tunnels' thread; the others are
-// closed before a byte is read. False when the process has no descriptor (or
-// memory) for a connection now: it waits in the queue.
-bool AcceptWaiting(int fd, QObject* tunnels)
+// at a time, and hands each one admitted to the serving thread; the others
+// are closed before a byte is read. False when the process has no descriptor
+// (or memory) for a connection now: it waits in the queue.
+bool AcceptWaiting(int fd)
 {
+    State& s = Shared();
+    bool handed = false;
     for (int i = 0; i < kAcceptBatch; ++i) {
         const int client = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (client < 0) {
             if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO) continue;
-            return errno == EAGAIN;  // EWOULDBLOCK is the same number here
+            if (errno != EAGAIN) return false;  // EWOULDBLOCK is the same number here
+            break;
         }
         if (!Admits(client)) {
             // Reset: a connection turned away leaves no closing connection
@@ -632,8 +654,14 @@ bool AcceptWaiting(int fd, QObject* tunnels)
             ::close(client);
             continue;
         }
-        QMetaObject::invokeMethod(
-            tunnels, [client, tunnels] { StartTunnel(client, tunnels); }, Qt::QueuedConnection);
+        const std::lock_guard<std::mutex> l(s.admittedLock);
+        s.admitted.push_back(client);
+        handed = true;
+    }
+    if (handed) {
+        const quint64 one = 1;
+        const ssize_t written = ::write(s.admittedEvent, &one, sizeof(one));
+        (void)written;
     }
     return true;
 }
@@ -641,7 +669,7 @@ bool AcceptWaiting(int fd, QObject* tunnels)
 // The gate: accepts and checks the connections at the listening socket fd
 // until stop is signalled, then closes fd. Plain system calls: it must go on
 // where the process has no descriptor left, when nothing that needs one could.
-void Gate(int fd, int stop, QObject* tunnels)
+void Gate(int fd, int stop)
 {
     const ThreadSignalStack signalStack;
     ::pthread_setname_np(::pthread_self(), "QUOR relay gate");
@@ -655,7 +683,7 @@ void Gate(int fd, int stop, QObject* tunnels)
         const int n = ::poll(waits, 2, resting ? kAcceptRestMs : -1);
         if (n < 0 && errno != EINTR) break;
         if (waits[0].revents) break;
-        resting = !resting && waits[1].revents && !AcceptWaiting(fd, tunnels);
+        resting = !resting && waits[1].revents && !AcceptWaiting(fd);
     }
     ::close(fd);
 }
@@ -685,8 +713,11 @@ void StopServing()
         thread->wait();
         delete thread;
     }
+    // What the gate admitted and nobody served.
+    for (const int client : std::exchange(s.admitted, {})) ::close(client);
     // The gate closed the listening socket as it went.
     QMutexLocker l(&s.lock);
+    if (s.admittedEvent >= 0) ::close(std::exchange(s.admittedEvent, -1));
     s.listener = -1;
 }
 }  // namespace
@@ -738,23 +769,28 @@ void Serve()
     QMutexLocker l(&s.lock);
     if (s.listener < 0 || s.thread || !QCoreApplication::instance()) return;
     const int fd = s.listener;
-    // What ends the gate (Gate), which accepts and checks the connections
-    // apart: a flood of them does not hold up the bytes of those served.
+    // The gate (Gate) accepts and checks the connections apart, so that a
+    // flood of them does not hold up the bytes of those served: one event
+    // ends it, the other tells the serving thread of what it admitted.
     s.gateStop = ::eventfd(0, EFD_CLOEXEC);
-    if (s.gateStop < 0) return;
-    // The connections' home: made here, handed to the serving thread, which
-    // deletes it (and every tunnel with it) as it ends.
-    auto* tunnels = new QObject;
-    s.thread = QThread::create([tunnels] {
+    s.admittedEvent = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (s.gateStop < 0 || s.admittedEvent < 0) {
+        for (int* event : {&s.gateStop, &s.admittedEvent})
+            if (*event >= 0) ::close(std::exchange(*event, -1));
+        return;
+    }
+    const int admittedEvent = s.admittedEvent;
+    s.thread = QThread::create([admittedEvent] {
         const ThreadSignalStack signalStack;
+        QObject tunnels;  // every connection served: they go with the thread
+        QSocketNotifier admitted(qintptr(admittedEvent), QSocketNotifier::Read);
+        QObject::connect(&admitted, &QSocketNotifier::activated, &tunnels, [&tunnels] { StartTunnels(&tunnels); });
         QEventLoop loop;  // until the thread is told to quit
         loop.exec();
-        delete tunnels;
     });
     s.thread->setObjectName(QStringLiteral("QUOR page relay"));
-    tunnels->moveToThread(s.thread);
     s.thread->start();
-    s.gate = std::thread(Gate, fd, s.gateStop, tunnels);
+    s.gate = std::thread(Gate, fd, s.gateStop);
     qAddPostRoutine(StopServing);
 }
 

@@ -30,8 +30,9 @@ quint16 Port();
 // network at all: the engine is pointed at a proxy nobody serves, and the
 // guarded pages refuse every request but their own scheme's and data URLs.
 bool Failed();
-// Starts serving on a thread of its own, once, after the application exists;
-// nothing without Open. It stops when the application goes.
+// Starts serving, once, after the application exists; nothing without Open.
+// Connections are accepted and checked on one thread of the relay's own and
+// carried on another. It stops when the application goes.
 void Serve();
 
 // A page window's server (an origin: scheme, host, port) may be reached while
