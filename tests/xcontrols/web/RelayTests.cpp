@@ -586,7 +586,9 @@ TEST(RelayPeer, AmongManyConnectionsEachClientIsFoundAsItsOwn)
     for (const PageRelay::OwnerLookup way : kWays) {
         if (way == PageRelay::OwnerLookup::Kernel && !kernel) continue;
         SCOPED_TRACE(WayName(way));
-        for (size_t i = 0; i < connections.size(); i += 7) {
+        // The table is read through for each lookup: fewer of them.
+        const size_t step = way == PageRelay::OwnerLookup::Kernel ? 7 : 101;
+        for (size_t i = 0; i < connections.size(); i += step) {
             const Sockets::Connection& c = connections[i];
             EXPECT_EQ(PageRelay::SocketOwner(way, c.client.address, c.client.port, c.accepted.address, c.accepted.port),
                       ::getuid())
