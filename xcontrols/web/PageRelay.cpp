@@ -59,8 +59,8 @@ constexpr qsizetype kHandshakeMax = 1024;
 // What one side may hold unsent before the relay stops reading the other.
 constexpr qint64 kChunk = 64 * 1024;
 constexpr qint64 kHighWater = 4 * kChunk;
-// Connections accepted in one pass of the relay's event loop: a flood of them
-// waits its turn with the data of the connections already served.
+// Connections the gate takes in one turn, before it hands those it admitted
+// to the serving thread and looks whether it is to stop.
 constexpr int kAcceptBatch = 32;
 // When the process has no descriptor left for a connection, accepting rests
 // this long rather than spin on the connection that waits.
@@ -639,11 +639,12 @@ bool AcceptWaiting(int fd)
 {
     State& s = Shared();
     bool handed = false;
+    bool room = true;
     for (int i = 0; i < kAcceptBatch; ++i) {
         const int client = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (client < 0) {
             if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO) continue;
-            if (errno != EAGAIN) return false;  // EWOULDBLOCK is the same number here
+            room = errno == EAGAIN;  // EWOULDBLOCK is the same number here
             break;
         }
         if (!Admits(client)) {
@@ -663,7 +664,7 @@ bool AcceptWaiting(int fd)
         const ssize_t written = ::write(s.admittedEvent, &one, sizeof(one));
         (void)written;
     }
-    return true;
+    return room;
 }
 
 // The gate: accepts and checks the connections at the listening socket fd
