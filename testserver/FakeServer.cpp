@@ -8,7 +8,7 @@
 #include "testserver/ServerRulesLogs.h"
 #include "testserver/ServerUserRecords.h"
 #include "testserver/ServerUsers.h"
-#include <httplib.h>
+#include "testserver/HttpLib.h"
 #include <chrono>
 #include <condition_variable>
 #include <deque>
