@@ -74,9 +74,9 @@ TSAN_RUNS=(
   "test_main_lists|ListTest.Closing*"
   "test_spellcheck_module|DebianDictionaries.AnswersTheSameFromManyThreads:SpellcheckTest.WithoutDictionaries*"
   # Beside the GUI thread: the audit log's read and the grid's sort of its
-  # entries, the folder tree's read at
-  # login with the Tree module's copy and layout of a large tree, and the
-  # pages' relay (its gate, its serving thread, the owner lookups).
+  # entries, the folder tree's read at login with the Tree module's copy and
+  # layout of a large tree, and the pages' relay (its gate, its serving
+  # thread, the owner lookups).
   "test_main_admin_dialogs|LogViewTest.ARefusal*:LogViewTest.AReadKeepsEveryEntry*"
   "test_grid|SourceViewTest.*"
   "test_main_tree|LargeTreeTest.*"
