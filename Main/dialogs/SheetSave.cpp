@@ -6,11 +6,6 @@
 #include "Main/model/ScriptReplies.h"
 #include <QWidget>
 
-namespace {
-// What the conflict box shows in the place of a password.
-const QString kHiddenValue = QStringLiteral("********");
-}  // namespace
-
 std::optional<XmlElement> Main::ReadRecordNow(QWidget* sheet, BusHandle session, int id)
 {
     DialogRequest read(session, QStringLiteral("ReadDocument"), QStringLiteral("error_document_get"));
@@ -44,10 +39,7 @@ Main::SheetStep Main::AskOverConflicts(QWidget* sheet, const FieldDifferences& c
     question.fields = conflicts;
     // A password (a publish point's) is named, never shown.
     for (FieldDifference& field : question.fields)
-        if (field.field == u"password" || field.field == u"_password") {
-            field.server = kHiddenValue;
-            if (field.typed) field.typed = kHiddenValue;
-        }
+        if (field.field == u"password" || field.field == u"_password") field.hidden = true;
     question.offerReload = offerReload;
     switch (AskConflict(sheet, question)) {
     case ConflictChoice::Overwrite: return SheetStep::Write;

@@ -57,7 +57,7 @@ SheetWrite CheckSheetChanges(QWidget* sheet, const XmlElement& read, const XmlEl
                              bool offerReload = true);
 
 // The conflict box over conflicts found (Write at once when there are
-// none; a password field's values shown as stars): Overwrite is Write, Reload is Reload once the user agreed to drop
+// none; a password field's values never shown): Overwrite is Write, Reload is Reload once the user agreed to drop
 // the entries (else Stay), Cancel is Stay.
 SheetStep AskOverConflicts(QWidget* sheet, const FieldDifferences& conflicts, bool offerReload = true);
 

@@ -1486,7 +1486,7 @@ TEST_F(PropertiesTest, AConflictOverAPasswordShowsNeitherPassword)
         if (KeptErrorBox(r)) return int(IDOK);
         if (auto* box = dynamic_cast<CConflictBox*>(r.dialog)) {
             for (const Main::FieldDifference& f : box->fields)
-                boxFields << f.field + u'|' + f.server + u'|' + f.typed.value_or(u"-"_s);
+                boxFields << f.field + (f.hidden ? u"|hidden"_s : u"|shown"_s);
             boxTexts << box->FieldsText();
             return int(IDCANCEL);
         }
@@ -1502,9 +1502,9 @@ TEST_F(PropertiesTest, AConflictOverAPasswordShowsNeitherPassword)
         return int(IDCANCEL);
     });
     EXPECT_FALSE(frame->Properties().EditPublishPoint(ServerKey(721), ServerKey(1017)));
-    ASSERT_EQ(boxFields.size(), 1);
-    EXPECT_TRUE(boxFields.front().startsWith(u"password|"_s)) << boxFields.front().toStdString();
-    for (const QString& text : boxFields + boxTexts) {
+    EXPECT_EQ(boxFields, QStringList{u"password|hidden"_s});
+    ASSERT_FALSE(boxTexts.isEmpty());
+    for (const QString& text : boxTexts) {
         EXPECT_FALSE(text.contains(u"secret"_s)) << text.toStdString();
     }
     EXPECT_EQ(Stored(721, "password"), u"their-secret"_s);
