@@ -95,6 +95,29 @@ BridgePage::BridgePage(PageExternal* external, QObject* parent)
 
 BridgePage::~BridgePage() { ReleaseStoredPage(); }
 
+class BridgePage::InCall {
+public:
+    explicit InCall(BridgePage* page) : m_page(page) { ++m_page->m_answering; }
+    ~InCall()
+    {
+        if (--m_page->m_answering == 0 && m_page->m_ownerGone) m_page->deleteLater();
+    }
+    InCall(const InCall&) = delete;
+    InCall& operator=(const InCall&) = delete;
+
+private:
+    BridgePage* m_page;
+};
+
+void BridgePage::OwnerGone()
+{
+    m_external = nullptr;
+    if (m_answering == 0) return;
+    // Out of the view that goes now; deleted once the last call has returned.
+    setParent(nullptr);
+    m_ownerGone = true;
+}
+
 void BridgePage::Renew(PageExternal* external)
 {
     m_external = external;
@@ -239,11 +262,18 @@ QString BridgePage::Answer(const QString& request)
     return out ? QStringLiteral("s") + *out : QString();
 }
 
+QWidget* BridgePage::BoxParent() const
+{
+    const QWebEngineView* view = QWebEngineView::forPage(this);
+    return view ? view->window() : nullptr;
+}
+
 bool BridgePage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
                                   QString* result)
 {
+    const InCall inCall(this);
     if (!msg.startsWith(kMarkerPrefix)) {
-        QInputDialog dialog(QWebEngineView::forPage(this));
+        QInputDialog dialog(BoxParent());
         dialog.setWindowTitle(title());
         dialog.setLabelText(msg);
         dialog.setTextValue(defaultValue);
@@ -255,18 +285,18 @@ bool BridgePage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg
     if (msg != m_marker || !PageScheme::SameOrigin(securityOrigin, m_trusted)) return false;
     // A page calling in a loop raises each of the program's boxes once (see ModalSeam::PageCall).
     const ModalSeam::PageCall call;
-    ++m_answering;
     *result = Answer(defaultValue);
-    --m_answering;
     return true;
 }
 
 void BridgePage::javaScriptAlert(const QUrl&, const QString& msg)
 {
-    ModalSeam::MessageBox(QWebEngineView::forPage(this), msg, title(), MB_OK);
+    const InCall inCall(this);
+    ModalSeam::MessageBox(BoxParent(), msg, title(), MB_OK);
 }
 
 bool BridgePage::javaScriptConfirm(const QUrl&, const QString& msg)
 {
-    return ModalSeam::MessageBox(QWebEngineView::forPage(this), msg, title(), MB_OKCANCEL) == IDOK;
+    const InCall inCall(this);
+    return ModalSeam::MessageBox(BoxParent(), msg, title(), MB_OKCANCEL) == IDOK;
 }
