@@ -8,9 +8,12 @@
 #include "Main/lists/GridContainer.h"
 #include "testserver/ServerActions.h"
 #include "xcontrols/web/HTML.h"
+#include <QApplication>
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
+#include <optional>
 
 using namespace FrameTest;
 
