@@ -749,6 +749,21 @@ void CGridContainer::ReloadFiltered()
     Load(DocumentKey(), XmlElement(), 1, 0);
 }
 
+void CGridContainer::ReloadFilteredLater()
+{
+    HTML* page = FilterPage();
+    if (!page) return;
+    const QPointer<CGridContainer> self(this);
+    const BusHandle handle = ownHandle;
+    page->Page()->CallScriptLater(QStringLiteral("GetWhere"), {}, [self, handle](const QVariant& where) {
+        // Nothing for a list that went or is going (its page answers as it goes).
+        const auto live = LiveContainers().find(handle);
+        if (!self || live == LiveContainers().end() || live->second != self.data()) return;
+        self->whereText = where.typeId() == QMetaType::QString ? where.toString() : QString();
+        self->Load(DocumentKey(), XmlElement(), 1, 0);
+    });
+}
+
 // ---------------------------------------------------------------- applying a reply
 
 void CGridContainer::ApplyData(const XmlElement& reply)
@@ -1222,11 +1237,11 @@ int CGridContainer::ExecuteCommand(const DataStruct* in, void* out)
         return 1;
     }
     if (function == u"Refresh") {
-        // The page's own call runs after it has returned: the page answers
-        // its "GetWhere" only then, and nothing that may replace this list
-        // runs while the page waits inside the call.
+        // The page's own call: the page answers its "GetWhere" only once
+        // the call has returned, so it is asked without waiting, and nothing
+        // that may replace this list runs while the page waits in the call.
         if (const HTML* page = FilterPage(); page && page->Page()->Answering())
-            QMetaObject::invokeMethod(this, &CGridContainer::ReloadFiltered, Qt::QueuedConnection);
+            ReloadFilteredLater();
         else
             ReloadFiltered();
         call->SetText(QStringLiteral("OK"));

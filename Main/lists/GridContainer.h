@@ -196,6 +196,8 @@ private:
     // The list read again under the filter page's where-expression ("GetWhere";
     // none when it gives no text); nothing once the list went meanwhile.
     void ReloadFiltered();
+    // The same once the page answers, without waiting for it.
+    void ReloadFilteredLater();
     HTML* EnsureFilterPage();
     void ShowFilterHtml(const QString& html);
     // The page's "GetWhere" once the page has loaded; nullopt unless it gives

@@ -187,22 +187,43 @@ void BridgePage::Navigate(const QUrl& url)
     load(url);
 }
 
+namespace {
+// The page's global function called with text arguments: name and arguments
+// travel as JSON literals, never as code.
+QString FunctionCall(const QString& function, const QStringList& args)
+{
+    return QStringLiteral(
+               "(function (n, a) {"
+               " var f = window[n];"
+               " if (typeof f !== 'function') return {known: false};"
+               " try { return {known: true, value: f.apply(window, a)}; } catch (e) { return {known: false}; }"
+               "})(%1, %2)")
+        .arg(Json(function), Json(QJsonArray::fromStringList(args)));
+}
+
+QVariant FunctionResult(const QVariant& reply)
+{
+    const QVariantMap answer = reply.toMap();
+    if (!answer.value(QStringLiteral("known")).toBool()) return 0;
+    return answer.value(QStringLiteral("value"));
+}
+}  // namespace
+
 QVariant BridgePage::CallScript(const QString& function, const QStringList& args, int waitMs)
 {
     if (url().isEmpty()) return false;
-    // Name and arguments travel as JSON literals, never as code.
-    const QString code =
-        QStringLiteral(
-            "(function (n, a) {"
-            " var f = window[n];"
-            " if (typeof f !== 'function') return {known: false};"
-            " try { return {known: true, value: f.apply(window, a)}; } catch (e) { return {known: false}; }"
-            "})(%1, %2)")
-            .arg(Json(function), Json(QJsonArray::fromStringList(args)));
+    return FunctionResult(Evaluate(this, FunctionCall(function, args), waitMs).value_or(QVariant()));
+}
 
-    const QVariantMap answer = Evaluate(this, code, waitMs).value_or(QVariant()).toMap();
-    if (!answer.value(QStringLiteral("known")).toBool()) return 0;
-    return answer.value(QStringLiteral("value"));
+void BridgePage::CallScriptLater(const QString& function, const QStringList& args,
+                                 std::function<void(const QVariant&)> answer)
+{
+    if (url().isEmpty()) {
+        answer(false);
+        return;
+    }
+    runJavaScript(FunctionCall(function, args), QWebEngineScript::MainWorld,
+                  [answer = std::move(answer)](const QVariant& reply) { answer(FunctionResult(reply)); });
 }
 
 std::optional<QVariant> BridgePage::Evaluate(QWebEnginePage* page, const QString& code, int waitMs)

@@ -81,6 +81,12 @@ public:
     // the event loop without user input. A call made while the page itself waits
     // for a bridge answer cannot be answered before that and gives 0 after waitMs.
     QVariant CallScript(const QString& function, const QStringList& args, int waitMs = kCallScriptWaitMs);
+    // The same call without waiting: answer gets what CallScript would give
+    // once the page has replied, on the GUI thread; nothing when it never
+    // replies. A call made while the page waits inside one of its own calls
+    // is answered once that call has returned. The page also replies, with
+    // nothing, as it goes: answer checks that what it acts on is still there.
+    void CallScriptLater(const QString& function, const QStringList& args, std::function<void(const QVariant&)> answer);
     // Runs code in page's main world and waits at most waitMs (the event loop
     // runs without user input): the script's value, nullopt when it did not come.
     static std::optional<QVariant> Evaluate(QWebEnginePage* page, const QString& code, int waitMs);
