@@ -218,10 +218,7 @@ QVariant BridgePage::CallScript(const QString& function, const QStringList& args
 void BridgePage::CallScriptLater(const QString& function, const QStringList& args,
                                  std::function<void(const QVariant&)> answer)
 {
-    if (url().isEmpty()) {
-        answer(false);
-        return;
-    }
+    if (url().isEmpty()) return;
     runJavaScript(FunctionCall(function, args), QWebEngineScript::MainWorld,
                   [answer = std::move(answer)](const QVariant& reply) { answer(FunctionResult(reply)); });
 }

@@ -83,7 +83,7 @@ public:
     QVariant CallScript(const QString& function, const QStringList& args, int waitMs = kCallScriptWaitMs);
     // The same call without waiting: answer gets what CallScript would give
     // once the page has replied, on the GUI thread; nothing when it never
-    // replies. A call made while the page waits inside one of its own calls
+    // replies or no page was loaded yet. A call made while the page waits inside one of its own calls
     // is answered once that call has returned. The page also replies, with
     // nothing, as it goes: answer checks that what it acts on is still there.
     void CallScriptLater(const QString& function, const QStringList& args, std::function<void(const QVariant&)> answer);
