@@ -12,9 +12,9 @@
 #     own popup shows it beside the main window, whole on the screen, faded in
 #     without the window opacity the Wayland plug-in refuses; held under the
 #     pointer and clicked, it opens its document and is reported read;
-#   - with QUOR_WALK_WAYLAND_EDITOR=1 (the editor's Wayland mends): Escape on
-#     an open drop-down of the editor closes only the drop-down, and after an
-#     editor opened from the list closes, the keyboard is back in the list;
+#   - Escape on an open drop-down of the editor closes only the drop-down, and
+#     after an editor opened from the list closes, the keyboard is back in the
+#     list (QUOR_WALK_WAYLAND_EDITOR=0 leaves these steps out);
 #   - SIGTERM ends the program in its own order.
 #   tests/QUOR/walk/walk-wayland.sh <build dir>
 #   pictures: <build dir>/screenshots/walk-wayland-<n>-<step>.png
@@ -27,7 +27,7 @@ STANDIN="$BUILD/tests/bin/quor-notification-standin"
 rm -f "$BUILD"/screenshots/walk-wayland-*.png
 export E2E_WAYLAND=1 E2E_LINK= E2E_SCREEN=1024x768x24 E2E_OWN_SHOT=1 E2E_PICTURE=walk-wayland-9-ended.png
 export E2E_TOOLS="dbus-send convert" E2E_NEEDS="DLL/Vellamor.so" E2E_SERVER_LOG=walk-wayland-server.log
-export WALK_EDITOR="${QUOR_WALK_WAYLAND_EDITOR:-}"
+export WALK_EDITOR="${QUOR_WALK_WAYLAND_EDITOR:-1}"
 # The message waiting for the login, and the one the server pushes later.
 message() {
   printf '<message><type>note</type><id>%s</id><text><title>%s</title><text>%s</text><action>%s</action></text></message>' "$@"
@@ -86,7 +86,7 @@ export E2E_STEPS='
   wait_until "the popup whole on the screen" popup_whole && shot 4-popup &&
   xdotool click 1 && wait_log deleteMessage readContentTemplateExt && xdotool mousemove 512 0 &&
   ! our_popup && shot 5-popup-clicked 2 && keys Escape && wait_log unblock &&
-  { [ -z "$WALK_EDITOR" ] || {
+  { [ "$WALK_EDITOR" = 0 ] || {
     # After an editor opened from the list closes, the keyboard is back in
     # the list: Down and Return open the next document, no folder is listed.
     at 97 90 && xdotool click 1 && keys Home Right Down Down && wait_log readGridXml &&
