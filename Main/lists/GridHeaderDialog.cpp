@@ -133,35 +133,30 @@ bool CGridHeaderDlg::OnInitDialog()
 
 void CGridHeaderDlg::ReadTemplate()
 {
-    Main::DialogRequest read;
-    read.session = session;
-    read.command = QStringLiteral("ReadGridHeader");
-    read.value = gridId;
-    read.errorKey = QStringLiteral("error_grid_header_get");
-    const Main::DialogReply reply = read.Run(this);
-    if (!reply.ok) return;  // the page stays empty, and may not be saved
-    GridTemplateData grid = GridTemplate::Read(reply.text);
-    m_known = grid;
-    columns = std::move(grid.columns);
-    filters = std::move(grid.filters);
-    gridFilterScript = grid.filterScript;
+    std::optional<GridTemplateData> grid = ReadServerCopy(QStringLiteral("error_grid_header_get"));
+    if (!grid) return;  // the page stays empty, and may not be saved
+    m_known = *grid;
+    columns = std::move(grid->columns);
+    filters = std::move(grid->filters);
+    gridFilterScript = grid->filterScript;
     m_read = true;
     m_writtenText = TemplateText();
     UpdateData(false);
 }
 
-std::optional<GridTemplateData> CGridHeaderDlg::ReadServerCopy()
+std::optional<GridTemplateData> CGridHeaderDlg::ReadServerCopy(const QString& errorKey)
 {
     Main::DialogRequest read;
     read.session = session;
     read.command = QStringLiteral("ReadGridHeader");
     read.value = gridId;
-    read.errorKey = QStringLiteral("error_grid_template_save");
+    read.errorKey = errorKey;
     const Main::DialogReply reply = read.Run(this);
     if (!reply.ok) return std::nullopt;
-    // Half a template would read as columns another session deleted.
+    // Half a template would read as columns another session deleted, and
+    // written back would delete them.
     if (!Main::IsWholeReply(reply.text)) {
-        Main::ShowErrorBox(this, QStringLiteral("error_grid_template_save"), QString());
+        Main::ShowErrorBox(this, errorKey, QString());
         return std::nullopt;
     }
     return GridTemplate::Read(reply.text);
@@ -471,7 +466,7 @@ bool CGridHeaderDlg::Save()
     // Nothing changed since the read or the last save: nothing is sent.
     if (TemplateText() == m_writtenText) return true;
 
-    const std::optional<GridTemplateData> now = ReadServerCopy();
+    const std::optional<GridTemplateData> now = ReadServerCopy(QStringLiteral("error_grid_template_save"));
     if (!now) return false;  // the editor stays open with the edits
     // Columns compare as they would be written: a server that answers a
     // row's children in another order or form has not changed the column.

@@ -107,8 +107,9 @@ private:
     void SetEditText(int id, const QString& text);
     void EnableItem(int id, bool enable);
 
-    // The template as the server holds it now, or nothing (the reason shown).
-    std::optional<GridTemplateData> ReadServerCopy();
+    // The template as the server holds it now, or nothing (the reason shown
+    // under errorKey; a reply cut short is no template).
+    std::optional<GridTemplateData> ReadServerCopy(const QString& errorKey);
     // The columns of the list anew, the first selected.
     void ShowColumns();
 
