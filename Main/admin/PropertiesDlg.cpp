@@ -4,6 +4,7 @@
 #include "Main/admin/PropertiesUserAdd.h"
 #include "Main/admin/UserProperties.h"
 #include "Main/dialogs/DialogRequest.h"
+#include "Main/dialogs/SheetSave.h"
 #include "bus/BusGlue.h"
 #include <QEvent>
 #include <QKeyEvent>
@@ -171,18 +172,24 @@ int CPropertiesUsers::SelectedId(int listId) const
 std::optional<int> CPropertiesUsers::RunRecordDialog(bool group, int id)
 {
     if (serverVersion < kSheetVersion) {
-        std::unique_ptr<CPropertiesAddBase> dialog;
-        if (group) {
-            dialog = std::make_unique<CPropertiesGroupAdd>(this);
-        } else {
-            auto user = std::make_unique<CPropertiesUserAdd>(this);
-            user->groups = groups;
-            dialog = std::move(user);
+        for (;;) {
+            std::unique_ptr<CPropertiesAddBase> dialog;
+            if (group) {
+                dialog = std::make_unique<CPropertiesGroupAdd>(this);
+            } else {
+                auto user = std::make_unique<CPropertiesUserAdd>(this);
+                user->groups = groups;
+                dialog = std::move(user);
+            }
+            dialog->sessionHandle = sessionHandle;
+            dialog->recordId = id == 0 ? -1 : id;
+            const int result = dialog->DoModal();
+            // Reload from the conflict box: the dialog opens anew over the
+            // server's copy.
+            if (result == Main::kReloadSheet) continue;
+            if (result != IDOK) return std::nullopt;
+            return dialog->recordId;
         }
-        dialog->sessionHandle = sessionHandle;
-        dialog->recordId = id == 0 ? -1 : id;
-        if (dialog->DoModal() != IDOK) return std::nullopt;
-        return dialog->recordId;
     }
     CUserProperties sheet(this);
     sheet.frameHandle = frameHandle;

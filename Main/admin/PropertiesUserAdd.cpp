@@ -3,7 +3,10 @@
 #include "Main/ErrorBox.h"
 #include "Main/MainBus.h"
 #include "Main/dialogs/DialogRequest.h"
+#include "Main/dialogs/SheetSave.h"
+#include "Main/model/RecordValues.h"
 #include "bus/BusReply.h"
+#include <algorithm>
 
 using namespace Main;
 
@@ -110,7 +113,7 @@ bool CPropertiesAddBase::OnInitDialog()
         grid.Send(init);
     }
 
-    if (recordId != -1 && !LoadRecord()) MarkReadFailed();
+    if (recordId != -1 && !LoadRecord(m_read)) MarkReadFailed();
     ReadFolders();
     if (QWidget* field = GetDlgItem(FocusId())) field->setFocus();
     m_shown = Collect().ToString();
@@ -262,6 +265,39 @@ void CPropertiesAddBase::MarkReadFailed()
         if (w != cancel) w->setEnabled(false);
 }
 
+std::optional<XmlElement> CPropertiesAddBase::OverServerCopy(const XmlElement& record)
+{
+    // While the dialog waited for its user another session may have changed
+    // the record: only what this dialog's user changed goes over the
+    // server's copy as it is now.
+    XmlElement now;
+    if (!ReadUserRecord(this, sessionHandle, recordId, now,
+                        group ? QStringLiteral("error_group_save") : QStringLiteral("error_user_save")))
+        return std::nullopt;
+    const XmlElement changed = ChangedFields(XmlElement(m_shown), record);
+    ChangesOverCopy over = PutChangesOverCopy(m_read, now, changed);
+    FieldDifferences conflicts = LabelUserFields(this, std::move(over.conflicts), group);
+    // A group's login is its name written twice: the box names it once.
+    if (group &&
+        std::any_of(conflicts.begin(), conflicts.end(), [](const FieldDifference& f) { return f.field == u"_name"; }))
+        conflicts.removeIf([](const FieldDifference& f) { return f.field == u"_login"; });
+    switch (AskOverConflicts(this, conflicts)) {
+    case SheetStep::Write: break;
+    case SheetStep::Reload:
+        ClearSecrets();
+        EndDialog(kReloadSheet);
+        return std::nullopt;
+    case SheetStep::Stay: return std::nullopt;
+    }
+    // In the dialog's own shape: each field it did not change as the server
+    // holds it now. Nothing else of the server's copy goes back (the server
+    // would take a password's digest there for a new password).
+    XmlElement kept;
+    for (const XmlElement& field : now.children)
+        if (record.Find(field.name) && !changed.Find(field.name)) kept.AddChild(field);
+    return WithChangedFields(record, kept);
+}
+
 void CPropertiesAddBase::OnOK()
 {
     if (readFailed) return;
@@ -276,6 +312,12 @@ void CPropertiesAddBase::OnOK()
         ClearSecrets();
         EndDialog(IDOK);
         return;
+    }
+    // A new record has no server copy to compare with.
+    if (!create) {
+        std::optional<XmlElement> over = OverServerCopy(record);
+        if (!over) return;
+        record = std::move(*over);
     }
     // The session hands the record back with the password's digest in it:
     // that text is shown nowhere.
@@ -323,9 +365,8 @@ void CPropertiesUserAdd::PrepareFields()
     FillGroupList(this, groups);
 }
 
-bool CPropertiesUserAdd::LoadRecord()
+bool CPropertiesUserAdd::LoadRecord(XmlElement& record)
 {
-    XmlElement record;
     if (!ReadUserRecord(this, sessionHandle, recordId, record)) return false;
     rights = ReadAccessListById(record.ChildText("_acl"));
     ShowUserFields(this, record);
@@ -362,9 +403,8 @@ CPropertiesGroupAdd::CPropertiesGroupAdd(QWidget* parent, EmbeddedViewBus bus)
     : CPropertiesAddBase(Description(), parent, true, bus)
 {}
 
-bool CPropertiesGroupAdd::LoadRecord()
+bool CPropertiesGroupAdd::LoadRecord(XmlElement& record)
 {
-    XmlElement record;
     if (!ReadUserRecord(this, sessionHandle, recordId, record, QStringLiteral("error_group_get"))) return false;
     rights = ReadAccessListById(record.ChildText("_acl"));
     SetDlgItemText(kNameId, record.ChildText("_name"));

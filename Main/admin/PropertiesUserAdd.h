@@ -7,7 +7,12 @@
 // As in the newer sheet, passwords are write-only (the edits start empty,
 // both left empty keep the stored one, a new user needs one), a record that
 // could not be read leaves only Cancel, and a refused save keeps the dialog
-// open with its entries.
+// open with its entries. The dialogs hold no lock while their user types:
+// OK on a stored record reads it again and writes only what this dialog's
+// user changed over the server's copy (Main/dialogs/SheetSave); where
+// another session changed the same field the conflict box asks first, and
+// Reload ends the dialog with Main::kReloadSheet for its opener to open it
+// anew over the server's copy.
 #include "Main/model/admin/AdminRecords.h"
 #include "Main/admin/UserFields.h"
 #include "Main/model/server/ServerRecords.h"
@@ -17,6 +22,7 @@
 #include "xcontrols/EmbeddedView.h"
 #include "xcontrols/XButton.h"
 #include "xcontrols/XDialog.h"
+#include <optional>
 #include <vector>
 
 // A folder as the tree reply gives it; the folders below it are those whose
@@ -64,8 +70,9 @@ protected:
 
     // Fills the dialog's own lists before the record is read.
     virtual void PrepareFields() {}
-    // The record's own fields; false when the record could not be read.
-    virtual bool LoadRecord() = 0;
+    // Reads the record into record and shows the dialog's own fields of it;
+    // false when it could not be read.
+    virtual bool LoadRecord(XmlElement& record) = 0;
     // Adds the dialog's fields after "_acl"; false after a refusal shown to the user.
     virtual bool SaveFields(XmlElement& record) = 0;
     // The same fields as they stand, unchecked.
@@ -94,8 +101,14 @@ private:
     std::vector<FolderRow> rows;    // by the row's place as delivered
     std::vector<GridRow> gridRows;  // the cells as last delivered or changed
     bool sorted = false;            // the user sorted the grid: places changed
+    // A stored record's write as the server's copy now allows it: the record
+    // to write (in the dialog's own shape), or nothing when the dialog stays
+    // open or ended for a reload.
+    std::optional<XmlElement> OverServerCopy(const XmlElement& record);
+
     XButton okButton, cancelButton;
-    QString m_shown;  // the stored record as the dialog would write it untouched
+    XmlElement m_read;  // the stored record as read when the dialog opened
+    QString m_shown;    // the stored record as the dialog would write it untouched
 };
 
 class CPropertiesUserAdd : public CPropertiesAddBase, public UserFieldIds {
@@ -108,7 +121,7 @@ public:
 
 protected:
     void PrepareFields() override;
-    bool LoadRecord() override;
+    bool LoadRecord(XmlElement& record) override;
     bool SaveFields(XmlElement& record) override;
     void TakeFields(XmlElement& record) const override;
     void ClearSecrets() override;
@@ -123,7 +136,7 @@ public:
     static XDialogTemplate Description();
 
 protected:
-    bool LoadRecord() override;
+    bool LoadRecord(XmlElement& record) override;
     bool SaveFields(XmlElement& record) override;
     void TakeFields(XmlElement& record) const override;
     int FocusId() const override { return kNameId; }

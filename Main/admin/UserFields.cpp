@@ -105,6 +105,28 @@ void Main::ClearPasswordFields(XDialog* dialog)
         if (auto* e = dialog->Item<QLineEdit>(id)) e->clear();
 }
 
+Main::FieldDifferences Main::LabelUserFields(const XDialog* dialog, FieldDifferences fields, bool group)
+{
+    struct Label {
+        const char* field;
+        const char* key;
+    };
+    // clang-format off
+    static constexpr Label kLabels[] = {
+        {"_login", "user_login"}, {"_name", "user_realname"}, {"_password", "user_main_password"},
+        {"_groups", "groups"}, {"_rights", "user_main_rights"}, {"_acl", "user_tab_access"},
+    };
+    // clang-format on
+    for (FieldDifference& f : fields) {
+        const char* key = group && f.field == u"_name" ? "group_name" : nullptr;
+        for (const Label& l : kLabels)
+            if (!key && f.field == QLatin1String(l.field)) key = l.key;
+        if (key) f.label = dialog->Translate(QString::fromLatin1(key)).remove(u':');
+        f.hidden = f.field == u"_password";
+    }
+    return fields;
+}
+
 bool Main::ReadUserRecord(XDialog* dialog, BusHandle session, int id, XmlElement& record, const QString& errorKey)
 {
     DialogRequest read;

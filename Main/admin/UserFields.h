@@ -5,6 +5,7 @@
 // sheets make. Each dialog keeps its own layout and its own message keys.
 #include "Main/model/admin/AdminRecords.h"
 #include "Main/dialogs/DialogRequest.h"
+#include "Main/model/RecordCompare.h"
 #include "Main/model/server/ServerRecords.h"
 #include "xcontrols/XDialog.h"
 #include "xml/XmlElement.h"
@@ -49,6 +50,11 @@ bool SaveUserFields(XDialog* dialog, XmlElement& record, bool newRecord, const U
 // The same fields as they stand, unchecked: what the dialog would write.
 void TakeUserFields(const XDialog* dialog, XmlElement& record);
 void ClearPasswordFields(XDialog* dialog);
+
+// A save's differences as the conflict box names them: by the dialogs'
+// own labels ("_name" of a group as the group's name), a password's values
+// never shown.
+FieldDifferences LabelUserFields(const XDialog* dialog, FieldDifferences fields, bool group);
 
 // "ReadUser" of the record: false when it could not be read, or came cut short, after the error
 // box of errorKey or, without one, the message "Error executing script: ReadUser".

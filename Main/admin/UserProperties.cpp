@@ -225,24 +225,7 @@ void CUserProperties::Load()
 
 Main::FieldDifferences CUserProperties::Labelled(Main::FieldDifferences fields) const
 {
-    struct Label {
-        const char* field;
-        const char* key;
-    };
-    // clang-format off
-    static constexpr Label kLabels[] = {
-        {"_login", "user_login"}, {"_name", "user_realname"}, {"_password", "user_main_password"},
-        {"_groups", "groups"}, {"_rights", "user_main_rights"}, {"_acl", "user_tab_access"},
-    };
-    // clang-format on
-    for (Main::FieldDifference& f : fields) {
-        const char* key = groupPage && f.field == u"_name" ? "group_name" : nullptr;
-        for (const Label& l : kLabels)
-            if (!key && f.field == QLatin1String(l.field)) key = l.key;
-        if (key) f.label = Translate(QString::fromLatin1(key)).remove(u':');
-        f.hidden = f.field == u"_password";
-    }
-    return fields;
+    return Main::LabelUserFields(this, std::move(fields), groupPage != nullptr);
 }
 
 XmlElement CUserProperties::Collect() const

@@ -4,6 +4,7 @@
 #include "Main/dialogs/DialogRequest.h"
 #include "Main/lists/GridAssignDialog.h"
 #include "Main/lists/GridHeaderDialog.h"
+#include "Main/dialogs/SheetSave.h"
 #include "xml/XmlElement.h"
 #include <QListWidget>
 
@@ -141,13 +142,21 @@ void CGridAssign::ChangeTemplate()
 {
     const int id = SelectedId();
     if (id == 0) return;
-    CGridHeaderDialog editor(this);
-    editor.session = session;
-    editor.gridId = id;
-    editor.templateName = List()->currentItem()->text();
-    editor.page->serverVersion = serverVersion;
     currentTemplate = id;
-    if (editor.DoModal() == IDOK) Fill();
+    const QString name = List()->currentItem()->text();
+    for (;;) {
+        CGridHeaderDialog editor(this);
+        editor.session = session;
+        editor.gridId = id;
+        editor.templateName = name;
+        editor.page->serverVersion = serverVersion;
+        const int result = editor.DoModal();
+        // Reload from the conflict box: the editor opens anew over the
+        // server's copy.
+        if (result == Main::kReloadSheet) continue;
+        if (result == IDOK) Fill();
+        return;
+    }
 }
 
 void CGridAssign::DeleteTemplate()

@@ -1,6 +1,9 @@
 #include "Main/lists/GridHeaderDialog.h"
 #include "Main/MainBus.h"
+#include "Main/ErrorBox.h"
 #include "Main/dialogs/DialogRequest.h"
+#include "Main/dialogs/SheetSave.h"
+#include "Main/model/ScriptReplies.h"
 #include "xcontrols/XTabWindow.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -130,20 +133,46 @@ bool CGridHeaderDlg::OnInitDialog()
 
 void CGridHeaderDlg::ReadTemplate()
 {
+    std::optional<GridTemplateData> grid = ReadServerCopy(QStringLiteral("error_grid_header_get"));
+    if (!grid) return;  // the page stays empty, and may not be saved
+    m_known = *grid;
+    columns = std::move(grid->columns);
+    filters = std::move(grid->filters);
+    gridFilterScript = grid->filterScript;
+    m_read = true;
+    m_writtenText = TemplateText();
+    UpdateData(false);
+}
+
+std::optional<GridTemplateData> CGridHeaderDlg::ReadServerCopy(const QString& errorKey)
+{
     Main::DialogRequest read;
     read.session = session;
     read.command = QStringLiteral("ReadGridHeader");
     read.value = gridId;
-    read.errorKey = QStringLiteral("error_grid_header_get");
+    read.errorKey = errorKey;
     const Main::DialogReply reply = read.Run(this);
-    if (!reply.ok) return;  // the page stays empty, and may not be saved
-    GridTemplateData grid = GridTemplate::Read(reply.text);
-    columns = std::move(grid.columns);
-    filters = std::move(grid.filters);
-    gridFilterScript = grid.filterScript;
-    m_read = true;
-    m_writtenText = TemplateText();
-    UpdateData(false);
+    if (!reply.ok) return std::nullopt;
+    // Half a template would read as columns another session deleted, and
+    // written back would delete them.
+    if (!Main::IsWholeReply(reply.text)) {
+        Main::ShowErrorBox(this, errorKey, QString());
+        return std::nullopt;
+    }
+    return GridTemplate::Read(reply.text);
+}
+
+void CGridHeaderDlg::ShowColumns()
+{
+    QListWidget* list = ColumnList();
+    {
+        const QSignalBlocker quiet(list);
+        list->clear();
+        for (const TemplateColumn& c : columns) list->addItem(c.name);
+    }
+    currentColumn = -1;
+    if (!columns.empty()) SelectAlone(0);
+    RefreshEditors();
 }
 
 QString CGridHeaderDlg::EditText(int id) const
@@ -435,8 +464,53 @@ bool CGridHeaderDlg::Save()
     }
     if (!UpdateData(true)) return false;
     // Nothing changed since the read or the last save: nothing is sent.
+    if (TemplateText() == m_writtenText) return true;
+
+    const std::optional<GridTemplateData> now = ReadServerCopy(QStringLiteral("error_grid_template_save"));
+    if (!now) return false;  // the editor stays open with the edits
+    // Columns compare as they would be written: a server that answers a
+    // row's children in another order or form has not changed the column.
+    const auto written = [this](const std::vector<TemplateColumn>& list) {
+        GridTemplateData only;
+        only.columns = list;
+        return GridTemplate::Write(only, QString(), serverVersion);
+    };
+    const QString knownColumns = written(m_known.columns), theirColumns = written(now->columns);
+    const bool columnsChanged = written(columns) != knownColumns;
+    const bool scriptChanged = gridFilterScript != m_known.filterScript;
+    const auto titles = [](const std::vector<TemplateColumn>& list) {
+        QStringList names;
+        for (const TemplateColumn& c : list) names << c.name;
+        return names.join(QStringLiteral(", "));
+    };
+    Main::FieldDifferences conflicts;
+    if (columnsChanged && theirColumns != knownColumns && theirColumns != written(columns))
+        conflicts.append({QStringLiteral("columns"), Translate(QStringLiteral("grid_list_template_columns")),
+                          titles(now->columns), titles(columns)});
+    if (scriptChanged && now->filterScript != m_known.filterScript && now->filterScript != gridFilterScript)
+        conflicts.append(
+            {QStringLiteral("filter"), Translate(QStringLiteral("filters")), now->filterScript, gridFilterScript});
+    QWidget* editor = parentWidget() ? parentWidget() : this;
+    switch (Main::AskOverConflicts(editor, conflicts)) {
+    case Main::SheetStep::Write: break;
+    case Main::SheetStep::Reload:
+        if (auto* owner = qobject_cast<XDialog*>(parentWidget())) owner->EndDialog(Main::kReloadSheet);
+        return false;
+    case Main::SheetStep::Stay: return false;
+    }
+    // What this user left goes back as the server holds it now; the named
+    // filters, which the editor never changes, always.
+    if (!columnsChanged && theirColumns != knownColumns) {
+        columns = now->columns;
+        ShowColumns();
+    }
+    if (!scriptChanged && gridFilterScript != now->filterScript) {
+        gridFilterScript = now->filterScript;
+        UpdateData(false);
+    }
+    filters = now->filters;
+
     const QString text = TemplateText();
-    if (text == m_writtenText) return true;
     Main::DialogRequest write;
     write.session = session;
     write.command = QStringLiteral("WriteGridHeaderData");
@@ -445,6 +519,7 @@ bool CGridHeaderDlg::Save()
     write.errorKey = QStringLiteral("error_grid_template_save");
     if (!write.Run(this).ok) return false;
     m_writtenText = text;
+    m_known = {columns, filters, gridFilterScript};
     return true;
 }
 

@@ -8,11 +8,20 @@
 // A save the server refuses is reported with its text and the editor stays
 // open with the edits; after a read that failed nothing may be saved, since
 // the page holds no columns and would overwrite the server's template.
+//
+// The editor holds no lock while its user edits, and a save writes the whole
+// template, so each save reads the template again first: the parts this
+// user changed (the columns, the filter script) go over the server's copy,
+// every other part as the server holds it now. Where another session changed
+// a part this user changed too, the conflict box asks (Main/dialogs/
+// SheetSave.h): Overwrite writes, Cancel keeps the edits, Reload ends the
+// editor with Main::kReloadSheet for its opener to open it anew.
 #include "Main/model/lists/GridTemplate.h"
 #include "bus/DataStruct.h"
 #include "xcontrols/XDialog.h"
 #include "xcontrols/XTabCtrl.h"
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QListWidget;
@@ -98,8 +107,15 @@ private:
     void SetEditText(int id, const QString& text);
     void EnableItem(int id, bool enable);
 
+    // The template as the server holds it now, or nothing (the reason shown
+    // under errorKey; a reply cut short is no template).
+    std::optional<GridTemplateData> ReadServerCopy(const QString& errorKey);
+    // The columns of the list anew, the first selected.
+    void ShowColumns();
+
     bool m_read = false;
-    QString m_writtenText;  // the template as read or last written
+    QString m_writtenText;     // the template as read or last written
+    GridTemplateData m_known;  // the same, in parts: what a save compares with
 };
 
 class CGridHeaderDialog : public XDialog {

@@ -2,8 +2,12 @@
 // window (server version 99) with the built Grid module: the folder rows
 // from the tree reply, what a change of a rights cell does to the row, the
 // double click that hands a folder's rights to the folders below it, and
-// the failures: no tree, no record, a refused save.
+// the failures: no tree, no record, a refused save; and two sessions on one
+// record, where OK writes only what its user changed.
+#include "Main/admin/PropertiesDlg.h"
 #include "Main/admin/PropertiesUserAdd.h"
+#include "Main/dialogs/ConflictBox.h"
+#include "Main/dialogs/SheetSave.h"
 #include "tests/Main/frame/FrameTestSupport.h"
 #include <QCryptographicHash>
 #include <QScreen>
@@ -15,6 +19,7 @@ namespace {
 
 const QString kOldUser = QStringLiteral("IDD_MAIN_PROPERTIES_USER");
 const QString kOldGroup = QStringLiteral("IDD_MAIN_PROPERTIES_GROUP");
+const QString kSheet = QStringLiteral("IDD_MAIN_PROPERTIES");
 
 // What the dialogs sent their grid.
 struct GridSent {
@@ -64,6 +69,15 @@ protected:
         server.ClearLog();
         ModalSeam::ClearShown();
         ModalSeam::SetResponder([this](ModalRequest& r) -> int {
+            if (auto* box = qobject_cast<CConflictBox*>(r.dialog)) {
+                // The box's own rule shows no value of a field marked hidden.
+                QStringList fields;
+                for (const Main::FieldDifference& f : box->fields)
+                    fields << f.field + (f.hidden ? QStringLiteral(" hidden") : QString());
+                boxFields << fields.join(u',');
+            }
+            if (int answer = 0; AnsweredConflict(r, answer)) return answer;
+            if (r.kind == kSheet && onSheet) return onSheet(r.dialog);
             if (r.kind == u"message") {
                 messages << r.text;
                 return int(IDOK);
@@ -156,8 +170,43 @@ protected:
     }
 
     std::unique_ptr<CChildFrame> frame;
+    // The administration sheet opens the record dialog as a person does:
+    // the record picked in its list, then Properties.
+    int RunFromSheet(bool group, int id)
+    {
+        onSheet = [group, id](QDialog* d) {
+            CPropertiesUsers* page = static_cast<CPropertiesDlg*>(d)->UsersPage();
+            page->SetActiveList(group ? CPropertiesUsers::kGroupsId : CPropertiesUsers::kUsersId);
+            group ? page->ReadGroups(id) : page->ReadUsers(id);
+            page->OnProperties();
+            return int(IDCANCEL);
+        };
+        CPropertiesDlg sheet(frame.get());
+        sheet.sessionHandle = frame->Session().Handle();
+        sheet.frameHandle = frame->OwnHandle();
+        return sheet.DoModal();
+    }
+    XmlElement Stored(int id)
+    {
+        XmlElement found;
+        server.WithStore([&](TestServer::ServerStore& s) {
+            for (const XmlElement& u : s.Root().Child(QStringLiteral("users")).children)
+                if (u.ChildText("id", kNone) == QString::number(id)) found = u;
+        });
+        return found;
+    }
+    void Restore(const XmlElement& entry)
+    {
+        server.WithStore([&](TestServer::ServerStore& s) {
+            for (XmlElement& u : s.Root().Child(QStringLiteral("users")).children)
+                if (u.ChildText("id") == entry.ChildText("id")) u = entry;
+        });
+    }
+
     std::function<int(CPropertiesAddBase*)> onDialog;
+    std::function<int(QDialog*)> onSheet;
     QStringList messages;
+    QStringList boxFields;  // each conflict box's fields, those never shown marked "hidden"
     int recordId = 0;
 };
 
@@ -401,6 +450,184 @@ TEST_F(OldUserDialogTest, ANewUserNeedsMatchingPasswordsAndARefusedSaveKeepsTheD
     EXPECT_EQ(created[1].ChildText("_password", kNone),
               QString::fromLatin1(QCryptographicHash::hash("l33", QCryptographicHash::Md5).toHex()));
     EXPECT_GE(recordId, 1);
+}
+
+// Two people on one user or group, the second at another machine (A, a
+// second session): A writes while this dialog waits for its user (B), who
+// typed a new name and presses OK. OK reads the record again and writes only
+// what B changed over it, in the dialog's own shape: A's change to another
+// field stays. Where A changed the name too, to another value, B is told in
+// the box, which names both values, and nothing goes over A's name unless B
+// chooses Overwrite; Cancel keeps the dialog open with the entries; Reload
+// (once B agreed to drop them) opens the dialog anew over A's record. Both
+// with B's key still alive and after it ended (a new login at OK).
+TEST_F(OldUserDialogTest, TwoDialogsOnOneRecordKeepBothChangesAndTheSecondIsAskedWhereBothChangedAField)
+{
+    struct Kind {
+        const char* what;
+        bool group;
+        int id, nameId;
+        QString other;  // what A writes into another field
+        const char *otherStored, *otherValue;
+        QStringList shape;  // what B's write carries
+    };
+    const Kind kinds[] = {
+        {"user",
+         false,
+         2,
+         CPropertiesUserAdd::kNameId,
+         QStringLiteral("<root><_groups>11</_groups></root>"),
+         "groups",
+         "11",
+         {"_acl", "_login", "_name", "_groups"}},
+        {"group",
+         true,
+         11,
+         CPropertiesGroupAdd::kNameId,
+         QStringLiteral("<root><_acl>5:1</_acl></root>"),
+         "acl",
+         "5:1",
+         {"_acl", "_name", "_login"}},
+    };
+    struct Case {
+        const char* what;
+        bool other;         // A changes another field
+        const char* their;  // the name A writes; none: A leaves it
+        int answer;         // B's answer to the box
+        int reload;         // B's answer to the question before a reload
+        bool box;
+        const char* name;  // the stored name once B is done
+        bool written;
+    };
+    using B = CConflictBox;
+    // clang-format off
+    const Case cases[] = {
+        {"A another field, B the name: both stay",   true,  nullptr,  IDCANCEL,     IDYES, false, "Typed",  true},
+        {"both the name: B cancels",                 false, "Theirs", IDCANCEL,     IDYES, true,  "Theirs", false},
+        {"both the name: B overwrites",              false, "Theirs", B::kOverwrite, IDYES, true,  "Typed",  true},
+        {"both the name: B reloads",                 false, "Theirs", B::kReload,   IDYES, true,  "Theirs", false},
+        {"both the name: B keeps the entries after all", false, "Theirs", B::kReload, IDNO, true,  "Theirs", false},
+        {"both the name, to the same value",         false, "Typed",  IDCANCEL,     IDYES, false, "Typed",  true},
+        {"nothing changed meanwhile",                false, nullptr,  IDCANCEL,     IDYES, false, "Typed",  true},
+    };
+    // clang-format on
+    for (const Kind& k : kinds)
+        for (const bool relogin : {false, true})
+            for (const Case& c : cases) {
+                SCOPED_TRACE(QStringLiteral("%1, %2: %3")
+                                 .arg(QLatin1String(k.what), relogin ? u"after a new login" : u"key alive",
+                                      QLatin1String(c.what))
+                                 .toStdString());
+                const XmlElement before = Stored(k.id);
+                const QString otherBefore = before.ChildText(k.otherStored, QString());
+                errorBoxes.clear();
+                conflictBoxes.clear();
+                conflictAnswer = c.answer;
+                reloadAnswer = c.reload;
+                int opened = 0;
+                std::vector<XmlElement> writes;
+                onDialog = [&](CPropertiesAddBase* d) {
+                    if (++opened > 1) {
+                        // Opened anew after Reload: A's record, and an OK
+                        // that changes nothing sends nothing.
+                        EXPECT_EQ(d->GetDlgItemText(k.nameId), QStringLiteral("Theirs"));
+                        server.ClearLog();
+                        const int again = ModalSeam::PressButton(d, IDOK);
+                        EXPECT_TRUE(Sent("writeUser").empty()) << "an unchanged OK sends nothing";
+                        return again;
+                    }
+                    d->SetDlgItemText(k.nameId, QStringLiteral("Typed"));
+                    if (relogin) server.ExpireAllSessions();
+                    const QString key = server.OpenSessionFor(QStringLiteral("admin"));
+                    const QString id = QString::number(k.id);
+                    if (c.other) server.Act(key, QStringLiteral("writeUser"), {{"id", id}}, k.other.toUtf8());
+                    if (c.their)
+                        server.Act(key, QStringLiteral("writeUser"), {{"id", id}},
+                                   QStringLiteral("<root><_name>%1</_name></root>").arg(c.their).toUtf8());
+                    server.ClearLog();
+                    const int pressed = ModalSeam::PressButton(d, IDOK);
+                    writes = Sent("writeUser");
+                    if (c.written || pressed == Main::kReloadSheet) return pressed;
+                    EXPECT_EQ(pressed, -1) << "the dialog stays open";
+                    EXPECT_EQ(d->GetDlgItemText(k.nameId), QStringLiteral("Typed")) << "with the entries";
+                    return ModalSeam::PressButton(d, IDCANCEL);
+                };
+                RunFromSheet(k.group, k.id);
+                const bool reloaded = c.answer == B::kReload && c.reload == IDYES;
+                EXPECT_EQ(opened, reloaded ? 2 : 1);
+                EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+                EXPECT_EQ(conflictBoxes, c.box
+                                             ? QStringList{QStringLiteral("sheet_changed_meanwhile|_name=Theirs>Typed")}
+                                             : QStringList())
+                    << "the box names the name once, A's value and B's";
+                EXPECT_EQ(Stored(k.id).ChildText("name", kNone), QString::fromLatin1(c.name));
+                EXPECT_EQ(Stored(k.id).ChildText(k.otherStored, QString()),
+                          c.other ? QString::fromLatin1(k.otherValue) : otherBefore)
+                    << "A's other field stays";
+                ASSERT_EQ(writes.size(), c.written ? 1u : 0u);
+                if (c.written) {
+                    EXPECT_EQ(ChildNames(writes[0]), k.shape);
+                }
+                Restore(before);
+            }
+}
+
+// A password both sessions changed (a server that hands out its digest) is
+// named in the box as a field never shown, neither the digest nor what was typed;
+// the digest read never goes back as a password.
+TEST_F(OldUserDialogTest, APasswordBothChangedIsNamedAndNeverShown)
+{
+    const auto record = [](const char* digest) {
+        return TestServer::ReplyPlan::Data(
+            QStringLiteral("<root><_id>2</_id><_login>editor</_login><_name>Editor</_name>"
+                           "<_password>%1</_password><_groups></_groups>"
+                           "<_acl>1:1</_acl></root>")
+                .arg(QLatin1String(digest))
+                .toUtf8());
+    };
+    const char* kRead = "0123456789abcdef0123456789abcdef";
+    const char* kTheirs = "fedcba9876543210fedcba9876543210";
+    struct Case {
+        const char* what;
+        bool typed;  // B typed a new password
+        int answer;
+        bool box, written;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"both: B cancels",                true,  IDCANCEL,                 true,  false},
+        {"both: B overwrites",             true,  CConflictBox::kOverwrite, true,  true},
+        {"A alone: B's name goes, no password", false, IDCANCEL,           false, true},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxFields.clear();
+        conflictBoxes.clear();
+        conflictAnswer = c.answer;
+        server.EnqueueFor(QStringLiteral("readUser"), record(kRead));
+        server.EnqueueFor(QStringLiteral("readUser"), record(kTheirs));
+        std::vector<XmlElement> writes;
+        onDialog = [&](CPropertiesAddBase* d) {
+            d->SetDlgItemText(CPropertiesUserAdd::kNameId, QStringLiteral("Typed"));
+            if (c.typed) {
+                d->SetDlgItemText(CPropertiesUserAdd::kPasswordId, QStringLiteral("s3cret"));
+                d->SetDlgItemText(CPropertiesUserAdd::kRepeatId, QStringLiteral("s3cret"));
+            }
+            server.ClearLog();
+            const int pressed = ModalSeam::PressButton(d, IDOK);
+            writes = Sent("writeUser");
+            return c.written ? pressed : ModalSeam::PressButton(d, IDCANCEL);
+        };
+        EXPECT_EQ(Run(false, 2), c.written ? IDOK : IDCANCEL);
+        EXPECT_EQ(boxFields, c.box ? QStringList{QStringLiteral("_password hidden")} : QStringList());
+        EXPECT_EQ(conflictBoxes.size(), c.box ? 1 : 0);
+        ASSERT_EQ(writes.size(), c.written ? 1u : 0u);
+        if (!c.written) continue;
+        EXPECT_EQ(writes[0].Find(QStringLiteral("_password")) != nullptr, c.typed);
+        for (const char* digest : {kRead, kTheirs})
+            EXPECT_FALSE(writes[0].ToString().contains(QLatin1String(digest))) << digest;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "Main/lists/GridAssign.h"
 #include "Main/lists/GridAssignDialog.h"
 #include "Main/lists/GridHeaderDialog.h"
+#include "Main/dialogs/ConflictBox.h"
+#include "Main/dialogs/SheetSave.h"
 #include "tests/Main/dialogs/LangTexts.h"
 #include "tests/Main/lists/GridTemplateFixture.h"
 #include "tests/Main/lists/ListTestSupport.h"
@@ -29,6 +31,7 @@ protected:
 
     int Answer(ModalRequest& r)
     {
+        if (int answer = 0; AnsweredConflict(r, answer)) return answer;
         if (r.kind == u"message") {
             messages << r.text + u'|' + r.caption;
             return messageAnswer;
@@ -571,6 +574,101 @@ TEST_F(GridTemplateTest, EnterInAFieldSavesUnderTheShownNameAndKeepsTheEditorOpe
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(Count(QStringLiteral("writeGridHeaderData")), 1);
     EXPECT_EQ(StoredGrid(40, "name"), QStringLiteral("Renamed"));
+}
+
+// ---- two sessions on one template -------------------------------------------
+
+// Two people edit the same template, the second at another machine (A): A
+// saves while this editor (B) is open, then B saves. B's save reads the
+// template again and writes only the parts B changed (the columns, the
+// filter script) over A's copy: A's change to another part stays. Where A
+// changed the same part to something else, B is told in the box, which names
+// the part with both versions, and nothing goes over A's change unless B
+// chooses Overwrite; Cancel keeps the editor open with B's edits; Reload
+// (once B agreed) opens the editor anew over A's template.
+TEST_F(GridTemplateTest, TwoEditorsOnOneTemplateKeepBothChangesAndTheSecondIsAskedWhereBothChangedAPart)
+{
+    enum Part { None, Script, Title0, Title1 };
+    struct Case {
+        const char* what;
+        Part theirs;                  // what A changed
+        Part mine;                    // what B changed
+        int answer;                   // B's answer to the box
+        const char* box;              // what the box said; empty: no box
+        const char *title0, *script;  // stored once B is done
+        int writes;                   // B's writes
+    };
+    using B = CConflictBox;
+    const char* kScript = "<b>f</b>";  // the fixture's filter script
+    // clang-format off
+    const Case cases[] = {
+        {"A the filter script, B a title: both stay",  Script, Title0, IDCANCEL,     "",                                  "Mine",   "theirs", 1},
+        {"A a title, B the filter script: both stay",  Title0, Script, IDCANCEL,     "",                                  "Theirs", "mine",   1},
+        {"both the same title: B cancels",             Title0, Title0, IDCANCEL,     "columns=Theirs, Price, Created, Status, Top, Picture>Mine, Price, Created, Status, Top, Picture", "Theirs", kScript,  0},
+        {"both the same title: B overwrites",          Title0, Title0, B::kOverwrite, "columns=Theirs, Price, Created, Status, Top, Picture>Mine, Price, Created, Status, Top, Picture", "Mine",   kScript,  1},
+        {"both the same title: B reloads",             Title0, Title0, B::kReload,   "columns=Theirs, Price, Created, Status, Top, Picture>Mine, Price, Created, Status, Top, Picture", "Theirs", kScript,  0},
+        {"both the columns, other titles: B is asked", Title1, Title0, IDCANCEL,     "columns=Name, Theirs, Created, Status, Top, Picture>Mine, Price, Created, Status, Top, Picture",  "Name",   kScript,  0},
+        {"both the filter script: B overwrites",       Script, Script, B::kOverwrite, "filter=theirs>mine",               "Name",   "mine",   1},
+        {"nothing changed meanwhile",                  None,   Title0, IDCANCEL,     "",                                  "Mine",   kScript,  1},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.WithStore([](TestServer::ServerStore& s) { s.Root().Child(QStringLiteral("grids")).children.clear(); });
+        AddTemplate(40, 2, QStringLiteral("Prices"), QStringLiteral("1"));
+        conflictBoxes.clear();
+        errors.clear();
+        conflictAnswer = c.answer;
+        int opened = 0, writes = 0;
+        const auto change = [](std::vector<TemplateColumn>& columns, QString& script, Part part, const char* value) {
+            if (part == Script) script = QString::fromLatin1(value).toLower();
+            if (part == Title0) columns[0].name = QString::fromLatin1(value);
+            if (part == Title1) columns[1].name = QString::fromLatin1(value);
+        };
+        onEditor = [&](CGridHeaderDialog& e) {
+            if (++opened > 1) {
+                // Anew after Reload: A's template, B's edits gone.
+                EXPECT_EQ(Page(e).columns[0].name, QStringLiteral("Theirs"));
+                return ModalSeam::PressButton(&e, IDCANCEL);
+            }
+            if (c.theirs != None) {
+                GridTemplateData a = GridTemplate::Read(GridFixture::kAnswered);
+                change(a.columns, a.filterScript, c.theirs, "Theirs");
+                const QString key = server.OpenSessionFor(QStringLiteral("admin"));
+                server.Act(key, QStringLiteral("writeGridHeaderData"), {{QStringLiteral("id"), QStringLiteral("40")}},
+                           GridTemplate::Write(a, QStringLiteral("Prices"), 105).toUtf8());
+            }
+            QString script = Page(e).gridFilterScript;
+            change(Page(e).columns, script, c.mine, "Mine");
+            Page(e).SetDlgItemText(CGridHeaderDlg::kGridFilterScript, script);
+            server.ClearLog();
+            const int pressed = ModalSeam::PressButton(&e, IDOK);
+            writes = Count(QStringLiteral("writeGridHeaderData"));
+            if (c.writes || pressed == Main::kReloadSheet) return pressed;
+            EXPECT_EQ(pressed, -1) << "the editor stays open";
+            EXPECT_EQ(Page(e).columns[0].name, QStringLiteral("Mine")) << "with B's edits";
+            return ModalSeam::PressButton(&e, IDCANCEL);
+        };
+        onAssign = [&](CGridAssign& d) {
+            for (int i = 0; i < d.List()->count(); ++i)
+                if (d.List()->item(i)->data(Qt::UserRole).toInt() == 40) d.List()->setCurrentRow(i);
+            ModalSeam::PressButton(&d, CGridAssign::kChange);
+            return ModalSeam::PressButton(&d, IDCANCEL);
+        };
+        Main::RunGridAssign(session, 2, 40, 105, nullptr);
+        EXPECT_EQ(opened, c.answer == B::kReload ? 2 : 1);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+        // The box names the part once, A's version and B's (by the column titles).
+        EXPECT_EQ(conflictBoxes.join(u';').toStdString(),
+                  *c.box ? "sheet_changed_meanwhile|" + std::string(c.box) : std::string());
+        EXPECT_EQ(writes, c.writes);
+        const GridTemplateData stored = GridTemplate::Read(StoredGrid(40, "header"));
+        ASSERT_FALSE(stored.columns.empty());
+        EXPECT_EQ(stored.columns[0].name, QString::fromLatin1(c.title0));
+        EXPECT_EQ(stored.filterScript, QString::fromLatin1(c.script));
+        EXPECT_EQ(stored.filters.size(), 2u) << "the named filters pass through";
+    }
+    conflictAnswer = IDCANCEL;
 }
 
 // ---- the editor when the server refuses ------------------------------------
