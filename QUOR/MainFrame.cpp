@@ -18,6 +18,7 @@
 #include <QActionGroup>
 #include <QMenuBar>
 #include <QSettings>
+#include "bus/ProfileWrite.h"
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <functional>
@@ -647,6 +648,11 @@ void CMainFrame::AddSubWindow(QWidget* w)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    // A close that came inside a wait for a server ends that wait first.
+    if (m_app && m_app->CloseAfterTheWaits()) {
+        event->ignore();
+        return;
+    }
     // The windows the connections opened (editors) are asked first, each
     // once, and the connection windows after them: the user's Cancel in an
     // editor ends the close there, before any connection has logged out.
@@ -655,6 +661,8 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // The connections log out as their windows go, whatever their servers do.
+    if (m_app) m_app->BeginServerEnd();
     SaveBarState();
     event->accept();
     emit closed();
@@ -813,6 +821,8 @@ void CMainFrame::SaveBarState()
     profile->setValue(QStringLiteral("Layout"), saveState(kBarStateVersion));
     profile->setValue(QStringLiteral("HiddenButtons"), hidden);
     profile->endGroup();
+    ProfileWrite::Sync(*profile);
+    ProfileWrite::SayFailure();
 }
 
 void CMainFrame::LoadBarState()
