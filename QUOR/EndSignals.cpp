@@ -90,11 +90,4 @@ void Uninstall()
     }
     g_onSignal = nullptr;
 }
-
-bool Handles(int signal)
-{
-    for (size_t i = 0; i < kSignalCount; ++i)
-        if (kSignals[i] == signal) return g_taken[i];
-    return false;
-}
 }  // namespace EndSignals

@@ -17,6 +17,4 @@ namespace EndSignals {
 bool Install(QObject* owner, std::function<void(int signal)> onSignal);
 // The signals' actions from before Install back, the pipe closed (the end of a test).
 void Uninstall();
-// The signals Install took (tests).
-bool Handles(int signal);
 }  // namespace EndSignals

@@ -4,6 +4,7 @@
 #include "QUOR/Autostart.h"
 #include "bus/BusGlue.h"
 #include "bus/ChildFrameInfo.h"
+#include "bus/ProfileWrite.h"
 #include "xcontrols/ModalSeam.h"
 #include "QUOR/QUORApp.h"
 #include "xml/XmlElement.h"
@@ -18,7 +19,6 @@
 #include <QActionGroup>
 #include <QMenuBar>
 #include <QSettings>
-#include "bus/ProfileWrite.h"
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <functional>

@@ -148,7 +148,9 @@ bool CQUORApp::CloseAfterTheWaits()
 
 void CQUORApp::CloseWhenTheWaitsHaveEnded()
 {
-    if (ServerWait::Underway()) {
+    // As for an end with nobody to ask: the windows close from the event loop's own level, not
+    // from inside a box the ended wait brought up (the user answers it) or another wait.
+    if (QThread::currentThread()->loopLevel() > 1 || ServerWait::Underway()) {
         QTimer::singleShot(10, this, &CQUORApp::CloseWhenTheWaitsHaveEnded);
         return;
     }

@@ -14,6 +14,7 @@
 #include "QUOR/TempFolder.h"
 #include "QUOR/WindowTranslator.h"
 #include "bus/ProfileWrite.h"
+#include "bus/ServerWait.h"
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -99,6 +100,8 @@ CQUORApp::~CQUORApp()
 {
     EndSignals::Uninstall();
     ProfileWrite::SetReporter({});
+    // A hold on the transfers this object took is not left to the next one.
+    if (m_abandoning) ServerWait::Abandon(false);
     delete m_mainFrame.data();
     UnloadModules();
     TempFolder::Clean();

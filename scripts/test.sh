@@ -69,6 +69,7 @@ TSAN_RUNS=(
   "test_main_lists|ListTest.TwoLists*"
   "test_main_lists|ListTest.AHundred*"
   "test_main_lists|ListTest.Closing*"
+  "test_main_frame_waits|WaitEndTest.EveryWaitForTheServer*"
   "test_spellcheck_module|DebianDictionaries.AnswersTheSameFromManyThreads:SpellcheckTest.WithoutDictionaries*"
 )
 targets=()

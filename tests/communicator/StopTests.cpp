@@ -48,19 +48,6 @@ const char* Name(Stop s)
 }
 const char* Name(Server s) { return s == Server::Stalls ? "a server that stalls" : "a server that never ends"; }
 
-// A connection window on the bus: the window a worker's wait shows in.
-struct Connection : ParentWindow {
-    int OnBusCommand(BusHandle h, const DataStruct* in, void* out) override
-    {
-        if (!in->Is(u"GetCWnd")) return ParentWindow::OnBusCommand(h, in, out);
-        DataStruct reply = Bus::FreshReply();
-        reply.payload = window;
-        Bus::CopyReply(reply, out);
-        return 1;
-    }
-    QWidget* window = nullptr;
-};
-
 class StopTest : public AppTest {
 protected:
     void SetUp() override
@@ -193,7 +180,7 @@ protected:
     }
 
     QWidget connectionWindow;
-    Connection connection;
+    ConnectionParent connection;
     BusHandle connectionHandle = 0;
     BusHandle h = 0;
     std::shared_ptr<CommSession> session;
@@ -236,8 +223,12 @@ TEST_F(StopTest, EveryWaitEndsAtItsCancelItsEscapeAndTheProgramsEndAndTheSession
 TEST_F(StopTest, AKeyTypedBeforeTheWindowOfWorkTheGuiThreadWaitsForShowsWaitsForTheWaitToEnd)
 {
     QWidget typedInto;
+    typedInto.setFocusPolicy(Qt::StrongFocus);
     typedInto.resize(100, 100);
     typedInto.show();
+    typedInto.activateWindow();
+    typedInto.setFocus();
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == &typedInto; }, 5000));
     struct Keys : QObject {
         int escapes = 0;
         bool eventFilter(QObject*, QEvent* e) override
@@ -247,8 +238,11 @@ TEST_F(StopTest, AKeyTypedBeforeTheWindowOfWorkTheGuiThreadWaitsForShowsWaitsFor
         }
     } keys;
     typedInto.installEventFilter(&keys);
+    // The window shows three seconds into a transfer, long after this one has ended: a key
+    // that went to a window it then blocks would be dropped by Qt.
+    ConnectionProgress::SetIntervals(ConnectionProgress::Intervals());
     ReplyPlan slow = ReplyPlan::Status(1);
-    slow.delayMs = 100;  // ends before the window shows
+    slow.delayMs = 100;
     server.EnqueueFor("echo", slow);
     bool typed = false;
     int escapesDuringTheWait = -1;

@@ -252,21 +252,10 @@ TEST_F(WaitTest, CtrlBreakTypedIntoTheWindowOfASlowRequestCancelsIt)
 // (The GUI thread's own request above still holds everything while it waits.)
 TEST_F(WaitTest, AWorkersSlowTransferWaitsInItsOwnWindowAndHoldsNoOtherInput)
 {
-    struct Connection : ParentWindow {
-        int OnBusCommand(BusHandle h, const DataStruct* in, void* out) override
-        {
-            if (!in->Is(u"GetCWnd")) return ParentWindow::OnBusCommand(h, in, out);
-            DataStruct reply = Bus::FreshReply();
-            reply.payload = window;
-            Bus::CopyReply(reply, out);
-            return 1;
-        }
-        QWidget* window = nullptr;
-    };
     QWidget connectionWindow;
     connectionWindow.resize(500, 300);
     connectionWindow.show();
-    Connection connection;
+    ConnectionParent connection;
     connection.window = &connectionWindow;
     const BusHandle connectionHandle = HostBus::BusRegister(u"Connection", &connection);
     ShowSlowTransfersSoon();

@@ -308,8 +308,10 @@ void WaitEndTest::RunTable(bool preview)
                     }
                     EXPECT_TRUE(StoredSettings().contains(kTreeStateKey));
                     EXPECT_FALSE(StoredSettings().contains(u"before the end"_s)) << "the settings written";
+                    // Nothing streams on (the page's own fetch lets go of its connection from
+                    // the event loop).
                     if (kind == Server::NeverEnds) {
-                        EXPECT_TRUE(server.WaitForEndlessStreams(0, 5000));
+                        EXPECT_TRUE(WaitFor([&] { return server.EndlessStreams() == 0; }, 20000));
                     }
                     ServerWait::ForgetEnd();
                 }
