@@ -26,12 +26,19 @@ int QtFlags(int format)
 
 // Text in a rectangle, the way a cell shows it. Cell text does not wrap, so a
 // line wider than the cell ends in "…": clipped instead, a right-aligned
-// number would lose its first digits and read as another number.
+// number would lose its first digits and read as another number. Only the
+// start of a long text is laid out; what goes on past it ends in "…" too.
 void DrawText(QPainter& p, const QRect& r, int format, const QString& text)
 {
     if (text.isEmpty() || r.width() <= 0 || r.height() <= 0) return;
     const QFontMetrics metrics = p.fontMetrics();
-    QStringList lines = Bus::DisplayText(text).split(u'\n');
+    QString shown = text;
+    if (shown.size() > GridText::kShownChars) {
+        // Never half of a surrogate pair.
+        const qsizetype keep = GridText::kShownChars - (shown.at(GridText::kShownChars - 1).isHighSurrogate() ? 1 : 0);
+        shown = text.first(keep) + QChar(0x2026);
+    }
+    QStringList lines = Bus::DisplayText(shown).split(u'\n');
     for (QString& line : lines)
         if (metrics.horizontalAdvance(line) > r.width()) line = metrics.elidedText(line, Qt::ElideRight, r.width());
     p.drawText(r, QtFlags(format), lines.join(u'\n'));

@@ -1,4 +1,5 @@
 #include "Grid/GridSort.h"
+#include "bus/GridSource.h"
 #include <QChar>
 #include <algorithm>
 #include <array>
@@ -123,28 +124,14 @@ bool GridSort::CompareRows(const GridRow& a, const GridRow& b, const SortList& s
     return false;
 }
 
-void GridSort::SortRows(std::vector<GridRow>& rows, const SortList& sortList)
+namespace {
+// Bottom-up merge sort of row numbers: short runs by (guarded) insertion,
+// then merges that take from the right run only when it goes strictly first.
+template <class Before>
+void MergeSort(std::vector<int>& order, Before before)
 {
-    const size_t n = rows.size();
-    if (n < 2 || sortList.empty()) return;
-    const size_t keys = sortList.size();
-    // The keys of every row, folded once.
-    std::vector<KeyCell> cells(n * keys);
-    for (size_t r = 0; r < n; ++r)
-        for (size_t k = 0; k < keys; ++k) cells[r * keys + k] = MakeKeyCell(rows[r], sortList[k].column);
-    auto before = [&](int a, int b) {
-        for (size_t k = 0; k < keys; ++k) {
-            const int order =
-                CompareCells(cells[size_t(a) * keys + k], cells[size_t(b) * keys + k], sortList[k].descending != 0);
-            if (order != 0) return order < 0;
-        }
-        return false;
-    };
-
-    // Bottom-up merge sort of row numbers: short runs by (guarded) insertion,
-    // then merges that take from the right run only when it goes strictly first.
-    std::vector<int> order(n), buffer(n);
-    for (size_t i = 0; i < n; ++i) order[i] = int(i);
+    const size_t n = order.size();
+    std::vector<int> buffer(n);
     constexpr size_t kRun = 16;
     for (size_t start = 0; start < n; start += kRun) {
         const size_t end = std::min(n, start + kRun);
@@ -168,9 +155,102 @@ void GridSort::SortRows(std::vector<GridRow>& rows, const SortList& sortList)
         }
         order.swap(buffer);
     }
+}
+
+// A source's cell as a sort key sees it: its number, and the first units of
+// its folded text (only where a comparison can come to the text).
+struct SourceKeyCell {
+    std::int32_t number = 0;
+    bool cut = false;  // the text goes on past the key
+    QString folded;
+};
+}  // namespace
+
+void GridSort::SortRows(std::vector<GridRow>& rows, const SortList& sortList)
+{
+    const size_t n = rows.size();
+    if (n < 2 || sortList.empty()) return;
+    const size_t keys = sortList.size();
+    // The keys of every row, folded once.
+    std::vector<KeyCell> cells(n * keys);
+    for (size_t r = 0; r < n; ++r)
+        for (size_t k = 0; k < keys; ++k) cells[r * keys + k] = MakeKeyCell(rows[r], sortList[k].column);
+    std::vector<int> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = int(i);
+    MergeSort(order, [&](int a, int b) {
+        for (size_t k = 0; k < keys; ++k) {
+            const int o =
+                CompareCells(cells[size_t(a) * keys + k], cells[size_t(b) * keys + k], sortList[k].descending != 0);
+            if (o != 0) return o < 0;
+        }
+        return false;
+    });
 
     std::vector<GridRow> sorted;
     sorted.reserve(n);
     for (int i : order) sorted.push_back(std::move(rows[size_t(i)]));
     rows.swap(sorted);
+}
+
+std::vector<std::int32_t> GridSort::SortSourceRows(const GridRowSource& source, const std::vector<std::int32_t>& order,
+                                                   const SortList& sortList)
+{
+    const size_t n = order.size();
+    // A key whose column the source does not have ties every two rows.
+    SortList keys;
+    for (const SortKey& key : sortList)
+        if (key.column >= 0 && key.column < source.ColumnCount()) keys.push_back(key);
+    if (n < 2 || keys.empty()) return order;
+
+    // The keys by place in the order as it stands. A comparison comes to the
+    // texts only where a number is 0 or two are alike: a column of distinct
+    // numbers (the time of a log) makes no text at all.
+    std::vector<SourceKeyCell> cells(n * keys.size());
+    for (size_t k = 0; k < keys.size(); ++k) {
+        const int column = keys[k].column;
+        std::vector<std::int32_t> numbers(n);
+        for (size_t i = 0; i < n; ++i)
+            numbers[i] = cells[i * keys.size() + k].number = source.CellSortValue(order[i], column);
+        std::sort(numbers.begin(), numbers.end());
+        const bool anyZero = std::binary_search(numbers.begin(), numbers.end(), 0);
+        std::vector<std::int32_t> repeated;
+        for (size_t i = 1; i < n; ++i)
+            if (numbers[i] == numbers[i - 1] && (repeated.empty() || repeated.back() != numbers[i]))
+                repeated.push_back(numbers[i]);
+        numbers = {};
+        for (size_t i = 0; i < n; ++i) {
+            SourceKeyCell& cell = cells[i * keys.size() + k];
+            if (!anyZero && !std::binary_search(repeated.begin(), repeated.end(), cell.number)) continue;
+            QString text = source.CellText(order[i], column, kKeyChars + 1);
+            cell.cut = text.size() > kKeyChars;
+            if (cell.cut) text.truncate(kKeyChars);
+            cell.folded = FoldText(text);
+        }
+    }
+
+    std::vector<int> places(n);
+    for (size_t i = 0; i < n; ++i) places[i] = int(i);
+    MergeSort(places, [&](int a, int b) {
+        for (size_t k = 0; k < keys.size(); ++k) {
+            const SourceKeyCell& x = cells[size_t(a) * keys.size() + k];
+            const SourceKeyCell& y = cells[size_t(b) * keys.size() + k];
+            int o;
+            if (x.number != 0 && y.number != 0 && x.number != y.number) {
+                o = x.number < y.number ? -1 : 1;
+            } else {
+                o = CompareOrdinal(x.folded, y.folded);
+                // Alike as far as the keys go: a text that ends there comes
+                // first, two that go on are compared whole.
+                if (o == 0 && x.cut != y.cut) o = x.cut ? 1 : -1;
+                if (o == 0 && x.cut)
+                    o = source.CompareCellTexts(order[size_t(a)], order[size_t(b)], keys[k].column, &Fold);
+            }
+            if (keys[k].descending) o = -o;
+            if (o != 0) return o < 0;
+        }
+        return false;
+    });
+    std::vector<std::int32_t> sorted(n);
+    for (size_t i = 0; i < n; ++i) sorted[i] = order[size_t(places[i])];
+    return sorted;
 }

@@ -12,7 +12,10 @@
 // the rows and gives the same result for the same input.
 #include "bus/GridRecords.h"
 #include <QString>
+#include <cstdint>
 #include <vector>
+
+class GridRowSource;
 
 namespace GridSort {
 // The lower-case code unit of c under the fixed folding table (780 code
@@ -32,4 +35,13 @@ bool CompareRows(const GridRow& a, const GridRow& b, const SortList& sortList);
 
 // Sorts the rows by the sort list (stable; nothing happens with an empty list).
 void SortRows(std::vector<GridRow>& rows, const SortList& sortList);
+
+// The rows of a source sorted by the same rule, from their order as it
+// stands (source rows, shown first to last; the result is that order
+// rearranged, stably). Texts are keyed by their first kKeyChars units; the
+// source compares the rest of two texts whose keys tie. Reads the source
+// only, so it may run beside the GUI thread.
+inline constexpr qsizetype kKeyChars = 64;
+std::vector<std::int32_t> SortSourceRows(const GridRowSource& source, const std::vector<std::int32_t>& order,
+                                         const SortList& sortList);
 }  // namespace GridSort

@@ -4,15 +4,23 @@
 #include "bus/BusGlue.h"
 #include "Grid/GridMessages.h"
 #include "Grid/GridSort.h"
+#include "bus/CommGui.h"
 #include "bus/DisplayText.h"
+#include "bus/GridSource.h"
 #include <QApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
+#include <limits>
+#include <numeric>
 #include <unordered_map>
 
 namespace {
+// From this many rows a source is sorted beside the GUI thread, which goes
+// on painting meanwhile (input waits until the rows stand in their order).
+constexpr size_t kSortBesideFrom = 10000;
+
 // What a column of each kind gets: its editor and frame control.
 struct ColumnKind {
     int editorKind;
@@ -66,17 +74,24 @@ CGridView::~CGridView()
 
 // ---------------------------------------------------------------- helpers
 
-int CGridView::DataRowCount() const { return std::min(int(rows.size()), rowCount); }
+int CGridView::DataRowCount() const { return std::min(m_source ? m_sourceRows : int(rows.size()), rowCount); }
 
+int CGridView::SourceRow(int row) const
+{
+    if (!m_source || row < 0 || row >= DataRowCount()) return -1;
+    return m_order.empty() ? row : m_order[size_t(row)];
+}
+
+// A source's rows are no GridRows: they have no keys, no cells to change.
 const GridRow* CGridView::RowAt(int row) const
 {
-    if (row < 0 || row >= DataRowCount() || rows[size_t(row)].empty()) return nullptr;
+    if (m_source || row < 0 || row >= DataRowCount() || rows[size_t(row)].empty()) return nullptr;
     return &rows[size_t(row)];
 }
 
 GridCell* CGridView::CellAt(int column, int row)
 {
-    if (column < 0 || row < 0 || row >= DataRowCount()) return nullptr;
+    if (m_source || column < 0 || row < 0 || row >= DataRowCount()) return nullptr;
     GridRow& r = rows[size_t(row)];
     return size_t(column) < r.size() ? &r[size_t(column)] : nullptr;
 }
@@ -135,9 +150,21 @@ void CGridView::SelectOnly(int row)
     Repaint();
 }
 
+int CGridView::DeliveryIndex(int row) const
+{
+    if (m_source) return SourceRow(row);
+    const GridRow* r = RowAt(row);
+    return r ? (*r)[0].row : -1;
+}
+
 int CGridView::RowOfDeliveryIndex(int index) const
 {
     if (index < 0) return -1;
+    if (m_source) {
+        if (m_order.empty()) return index < DataRowCount() ? index : -1;
+        const auto it = std::find(m_order.begin(), m_order.begin() + DataRowCount(), index);
+        return it == m_order.begin() + DataRowCount() ? -1 : int(it - m_order.begin());
+    }
     for (int r = 0; r < DataRowCount(); ++r)
         if (!rows[size_t(r)].empty() && rows[size_t(r)][0].row == index) return r;
     return -1;
@@ -145,7 +172,28 @@ int CGridView::RowOfDeliveryIndex(int index) const
 
 void CGridView::SortNow()
 {
-    GridSort::SortRows(rows, sortList);
+    if (!m_source) {
+        GridSort::SortRows(rows, sortList);
+    } else if (!sortList.empty()) {
+        // The sort reads the source and the order as they stand, and so does
+        // the window as it paints meanwhile: neither changes until the new
+        // order replaces the old at the end. Nothing of the rows' number is
+        // made or copied on the GUI thread.
+        std::vector<std::int32_t> sorted;
+        const auto sort = [&, source = m_source, keys = sortList] {
+            std::vector<std::int32_t> own;
+            if (m_order.empty()) {
+                own.resize(size_t(m_sourceRows));
+                std::iota(own.begin(), own.end(), 0);
+            }
+            sorted = GridSort::SortSourceRows(*source, m_order.empty() ? own : m_order, keys);
+        };
+        if (size_t(m_sourceRows) >= kSortBesideFrom)
+            CommGui::RunAway(sort);
+        else
+            sort();
+        m_order = std::move(sorted);
+    }
     Repaint();
 }
 
@@ -193,6 +241,9 @@ void CGridView::SetGridData(const std::vector<GridRow>* newRows)
         std::vector<GridRow>().swap(rows);
         if (newRows) rows = *newRows;
     }
+    m_source = nullptr;
+    m_sourceRows = 0;
+    std::vector<std::int32_t>().swap(m_order);
     lastKey.Clear();
     // Each row numbers its own cells: a row shorter than the first one is
     // numbered as far as it goes.
@@ -202,6 +253,19 @@ void CGridView::SetGridData(const std::vector<GridRow>* newRows)
             rows[r][c].column = int(c);
         }
     SetReportedRowCount(int(rows.size()));
+    SetRowCount(reportedRowCount);
+    ClearCurrentAndSelection();
+    Repaint();
+}
+
+void CGridView::SetGridSource(const GridRowSource* source)
+{
+    std::vector<GridRow>().swap(rows);
+    std::vector<std::int32_t>().swap(m_order);
+    m_source = source;
+    m_sourceRows = m_source ? std::max(0, m_source->RowCount()) : 0;
+    lastKey.Clear();
+    SetReportedRowCount(m_sourceRows);
     SetRowCount(reportedRowCount);
     ClearCurrentAndSelection();
     Repaint();
@@ -244,8 +308,7 @@ void CGridView::SetSort(int column, int descending)
 {
     CommitEditor(true);
     ToggleSortColumn(column, 0, descending != 0);
-    const GridRow* current = RowAt(CurrentDataRow());
-    const int delivery = current ? (*current)[0].row : -1;
+    const int delivery = DeliveryIndex(CurrentDataRow());
     SortNow();
     const int r = RowOfDeliveryIndex(delivery);
     if (r >= 0) {
@@ -341,7 +404,10 @@ void CGridView::SearchText(const QString& text, int fromNext)
     for (int step = 0; step < n; ++step) {
         const int r = (start + step) % n;
         const GridCell* cell = CellAt(column, r);
-        if (!cell || cell->text.left(text.size()).compare(text, Qt::CaseInsensitive) != 0) continue;
+        if (!m_source && !cell) continue;
+        const QString head =
+            m_source ? m_source->CellText(SourceRow(r), column, text.size()) : cell->text.left(text.size());
+        if (head.compare(text, Qt::CaseInsensitive) != 0) continue;
         UpdateRowSelection(r + fixedRows);
         SetCurrentCell(column + fixedColumns, r + fixedRows, true);
         Repaint();
@@ -355,7 +421,8 @@ int CGridView::SetCurrentDocument(const DocumentKey& key)
     if (n <= 0) return 0;
     const int column = CurrentDataColumn() + fixedColumns;
     for (int r = 0; r < n; ++r) {
-        if (rows[size_t(r)].empty() || rows[size_t(r)][0].key != key) continue;
+        const GridRow* row = RowAt(r);
+        if (!row || (*row)[0].key != key) continue;
         SetCurrentCell(column, r + fixedRows, false);
         currentRow = anchorRow = r + fixedRows;
         SelectOnly(r);
@@ -444,6 +511,16 @@ void CGridView::CopySelectedDocumentsData()
 {
     QString text;
     for (int r : GetSelectedRows()) {
+        if (m_source) {
+            const int at = SourceRow(r);
+            if (at < 0) continue;
+            QStringList cells;
+            for (int c = 0; c < m_source->ColumnCount(); ++c)
+                cells.push_back(m_source->CellText(at, c, std::numeric_limits<qsizetype>::max()));
+            text += cells.join(QLatin1Char('\t'));
+            text += QLatin1String("\r\n");
+            continue;
+        }
         const GridRow* row = RowAt(r);
         if (!row) continue;
         QStringList cells;
@@ -513,6 +590,9 @@ int CGridView::RunViewCommand(DataStruct& d, bool& writeReply)
     } else if (d.Is(u"SetGridData")) {
         loading = 0;
         SetGridData(static_cast<const std::vector<GridRow>*>(d.payload));
+    } else if (d.Is(u"SetGridSource")) {
+        loading = 0;
+        SetGridSource(static_cast<const GridRowSource*>(d.payload));
     } else if (d.Is(u"ModifyFontStyle")) {
         ModifyFontStyle(d.key, d.value);
     } else if (d.Is(u"SetImageList")) {
@@ -694,6 +774,15 @@ void CGridView::OnRowChanged(int row)
 
 void CGridView::GetCellValue(CellValue& out, int column, int row)
 {
+    if (const int at = SourceRow(row); at >= 0) {
+        // One more unit than a cell shows: the painter marks a text that goes on.
+        out.text = m_source->CellText(at, column, GridText::kShownChars + 1);
+        out.value = m_source->CellSortValue(at, column);
+        cellFormat.background = QColor();
+        cellFormat.textColor = QColor();
+        cellFormat.font = &StyleFont(kFontNormal);
+        return;
+    }
     const GridCell* cell = CellAt(column, row);
     if (!cell) {
         // A row announced before its data: empty, in the plain colours.
@@ -743,8 +832,7 @@ void CGridView::OnColumnWidthChanged(int column, int width)
 void CGridView::OnHeaderClick(int column, int headerRow)
 {
     const DocumentKey key = GetCurrentDocument();
-    const GridRow* current = RowAt(CurrentDataRow());
-    const int delivery = current ? (*current)[0].row : -1;
+    const int delivery = DeliveryIndex(CurrentDataRow());
 
     const auto it =
         std::find_if(sortList.begin(), sortList.end(), [&](const SortKey& k) { return k.column == column; });

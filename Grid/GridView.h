@@ -16,7 +16,10 @@
 #include "Grid/XGridView.h"
 #include <QFont>
 #include <QStringList>
+#include <cstdint>
 #include <vector>
+
+class GridRowSource;
 
 class CGridView : public CXGridView, public CCatcher {
     Q_OBJECT
@@ -37,6 +40,10 @@ public:
     // ---- Operations behind the view commands ------------------------------
     void InitGrid(const std::vector<ColumnDef>* defs, int frozen, int announcedRows);
     void SetGridData(const std::vector<GridRow>* newRows);
+    // "SetGridSource": the rows of a source the owner keeps (bus/GridSource.h),
+    // shown in its order until sorted; null shows none. Replaces the rows
+    // "SetGridData" gave, as they replace it.
+    void SetGridSource(const GridRowSource* source);
     void SetGridElement(const GridCell* cell);
     void ModifyFontStyle(const DocumentKey& key, int style);
     // Sorts by the sort list; the dispatcher reports the current row after.
@@ -72,6 +79,9 @@ public:
     QString TooltipAt(const QPoint& p);
 
     const std::vector<GridRow>& Rows() const { return rows; }
+    const GridRowSource* Source() const { return m_source; }
+    // The source row shown at a data row; -1 without a source or past its rows.
+    int SourceRow(int row) const;
     const std::vector<ColumnDef>& ColumnDefs() const { return columnDefs; }
     const std::vector<int>& ColumnWidths() const { return columnWidths; }
     int ReportedRowCount() const { return reportedRowCount; }
@@ -128,13 +138,20 @@ private:
     // key is not a row move.
     bool MoveSelectedRow(int step);
     void SortNow();
-    // The data row whose first cell was delivered at `index`, or -1.
+    // Where a data row was when the rows were delivered (a source's own row
+    // number), or -1; and the data row delivered at `index`, or -1.
+    int DeliveryIndex(int row) const;
     int RowOfDeliveryIndex(int index) const;
     void SelectOnly(int row);
     void SendRightClick(const QPoint& client, const QPoint& screen);
 
     BusHandle m_handle = 0;
     std::vector<GridRow> rows;
+    // A source's rows instead: how many, and the source row at each data row
+    // once they are sorted (until then none: each row is its own).
+    const GridRowSource* m_source = nullptr;
+    int m_sourceRows = 0;
+    std::vector<std::int32_t> m_order;
     std::vector<ColumnDef> columnDefs;
     std::vector<int> columnWidths;
     int reportedRowCount = 0;

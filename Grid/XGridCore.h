@@ -47,6 +47,9 @@ inline constexpr int kLeft = 0x0, kCentre = 0x1, kRight = 0x2, kVCentre = 0x4, k
 inline constexpr int kCellLeft = 0x804, kCellCentre = 0x805, kCellRight = 0x806;
 inline constexpr int kHeaderInsert = 0x8025;   // what columns are inserted with
 inline constexpr int kHeaderCaption = 0x8024;  // what the header painter uses
+// The most of a cell's text a cell shows: more than the widest cell holds,
+// so that a text of megabytes is never laid out whole to show its start.
+inline constexpr qsizetype kShownChars = 2048;
 }  // namespace GridText
 
 // Frame controls drawn in cells (type, state) and kinds of editors and images.

@@ -1,4 +1,5 @@
 #include "Grid/XGridView.h"
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -71,6 +72,10 @@ void CXGridView::scrollContentsBy(int, int)
 
 void CXGridView::keyPressEvent(QKeyEvent* e)
 {
+    if (LeavesByTab(*e)) {
+        e->accept();
+        return;
+    }
     if (ProcessKeyDown(e->key(), e->modifiers())) {
         e->accept();
         return;
@@ -140,7 +145,49 @@ void CXGridView::wheelEvent(QWheelEvent* e)
 void CXGridView::focusInEvent(QFocusEvent* e)
 {
     QAbstractScrollArea::focusInEvent(e);
+    ShowCurrentCell(e->reason());
     viewport()->update();
+}
+
+void CXGridView::ShowCurrentCell(Qt::FocusReason reason)
+{
+    // Only a grid of a dialog: the connection window and the editor walk
+    // their panes and fields themselves and place their lists' rows.
+    // A click makes the cell it hits current itself.
+    if (!qobject_cast<const QDialog*>(window()) || reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason)
+        return;
+    const int rows = GetRowCount(), cols = GetColumnCount();
+    if (rows < 1 || cols < 1) return;
+    const bool tabbed = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+    const bool hasRow = currentRow >= fixedRows && currentRow < fixedRows + rows;
+    if (hasRow && !tabbed) return;
+    const int row = hasRow ? currentRow : fixedRows;
+    int column = currentColumn;
+    if (tabbed || column < fixedColumns || column >= fixedColumns + cols)
+        column = reason == Qt::BacktabFocusReason ? fixedColumns + cols - 1 : fixedColumns;
+    SetCurrentCell(column, row, true);
+    // The row shown as current is the one selected, unless the user chose rows.
+    if (GetSelectedRows().empty()) {
+        selectedRows[currentRow] = 1;
+        selectionAnchorRow = currentRow;
+    }
+    Repaint();
+}
+
+bool CXGridView::LeavesByTab(const QKeyEvent& e)
+{
+    const int key = e.key();
+    if ((key != Qt::Key_Tab && key != Qt::Key_Backtab) || (e.modifiers() & Qt::ControlModifier)) return false;
+    const bool forward = key == Qt::Key_Tab && !(e.modifiers() & Qt::ShiftModifier);
+    const int rows = GetRowCount(), cols = GetColumnCount();
+    const bool onCell = currentRow >= fixedRows && currentRow < fixedRows + rows && currentColumn >= fixedColumns &&
+                        currentColumn < fixedColumns + cols;
+    if (onCell && (forward ? currentColumn < fixedColumns + cols - 1 : currentColumn > fixedColumns)) return false;
+    // The open edit is kept (or dropped when its cell refuses it) before the
+    // focus goes, from the grid itself, past its editors.
+    CommitEditor(true);
+    setFocus(Qt::OtherFocusReason);
+    return QAbstractScrollArea::focusNextPrevChild(forward);
 }
 
 void CXGridView::focusOutEvent(QFocusEvent* e)
@@ -149,5 +196,5 @@ void CXGridView::focusOutEvent(QFocusEvent* e)
     viewport()->update();
 }
 
-// Tab moves between cells, not out of the grid.
+// Tab moves between cells first: the grid's keys decide when it leaves.
 bool CXGridView::focusNextPrevChild(bool) { return false; }

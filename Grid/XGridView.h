@@ -31,4 +31,13 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     bool focusNextPrevChild(bool next) override;
+
+private:
+    // Tab past the last column, or Shift+Tab before the first, takes the
+    // focus on to the window's next (previous) control: true when it went.
+    bool LeavesByTab(const QKeyEvent& e);
+    // The current cell shown as the keyboard reaches the grid: a grid that
+    // has no current cell gets its first row's; one reached by Tab stands
+    // on its first column (Shift+Tab: its last) with its editor open there.
+    void ShowCurrentCell(Qt::FocusReason reason);
 };

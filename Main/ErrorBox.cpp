@@ -59,6 +59,7 @@ void Main::ShowErrorBox(QWidget* parent, const QString& messageKey, const QStrin
 
 void Main::ShowRowsLeftOut(QWidget* parent, qint64 sent, qint64 shown)
 {
+    // Rows left out are no failure: the rows shown are what was asked for.
     ModalSeam::MessageBox(parent, Main::GetTranslation(QStringLiteral("list_reply_cut")).arg(sent).arg(shown),
-                          Main::GetTranslation(QStringLiteral("error")), MB_OK | MB_ICONWARNING);
+                          Main::GetTranslation(QStringLiteral("notice")), MB_OK | MB_ICONINFORMATION);
 }

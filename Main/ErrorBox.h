@@ -38,6 +38,7 @@ namespace Main {
 // the translation of messageKey above details.
 void ShowErrorBox(QWidget* parent, const QString& messageKey, const QString& details);
 // Says that a reply held more rows than are shown: sent rows came, the
-// first shown of them are listed and the rest were left out.
+// first shown of them are listed and the rest were left out. A notice, not
+// an error: titled "notice".
 void ShowRowsLeftOut(QWidget* parent, qint64 sent, qint64 shown);
 }  // namespace Main

@@ -105,6 +105,26 @@ QSize AboutBox::PageSize(const QString& width, const QString& height)
     return QSize(int(w), int(h));
 }
 
+QSize AboutBox::DeclaredSize(const QString& html)
+{
+    static const QRegularExpression body(QStringLiteral("<body(\\s[^>]*)?>"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch tag = body.match(html);
+    if (!tag.hasMatch()) return QSize();
+    const QString attributes = tag.captured(1);
+    const auto value = [&attributes](const QString& name) {
+        const QRegularExpression attribute(
+            QStringLiteral("(?:^|\\s)") + name + QStringLiteral("\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s\"'>]+))"),
+            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = attribute.match(attributes);
+        if (!m.hasMatch()) return QString();
+        for (int i = 1; i <= 3; ++i)
+            if (m.capturedStart(i) >= 0) return m.captured(i);
+        return QString();
+    };
+    return PageSize(value(QStringLiteral("width")), value(QStringLiteral("height")));
+}
+
 QString AboutBox::PagePath() const
 {
     // A language code names a folder only when it is a plain name.
@@ -133,7 +153,10 @@ void AboutBox::LoadPage()
         ShowError(path);
         return;
     }
-    m_browser->WebControl()->setHtml(QString::fromUtf8(html), PageScheme::NewBaseUrl());
+    const QString page = QString::fromUtf8(html);
+    // Still before the box reaches the screen: it opens at the page's size.
+    if (const QSize size = DeclaredSize(page); size.isValid()) ApplySize(size);
+    m_browser->WebControl()->setHtml(page, PageScheme::NewBaseUrl());
 }
 
 void AboutBox::ShowError(const QString& path)

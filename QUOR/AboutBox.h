@@ -30,6 +30,11 @@ public:
     // " 400px": the leading number); invalid when either is missing, not a
     // positive number or absurdly large.
     static QSize PageSize(const QString& width, const QString& height);
+    // The size the page's text asks for in its body tag's attributes, read
+    // before the page is shown (invalid when it asks for none): the box opens
+    // at that size, since a desktop that places windows itself (Wayland) does
+    // not move a box that grows once it is on the screen.
+    static QSize DeclaredSize(const QString& html);
 
     // The browser, made when the box first shows (null before).
     CWebBrowser2* Browser() const { return m_browser; }

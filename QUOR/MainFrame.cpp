@@ -365,10 +365,7 @@ void CMainFrame::changeEvent(QEvent* event)
     if (event->type() == QEvent::WindowTitleChange && windowTitle() != kTitle) setWindowTitle(kTitle);
     // Minimised, the window may leave the task bar for the notification area.
     if (event->type() == QEvent::WindowStateChange) {
-        if (isMinimized() && !m_hiddenInTray && MinimizeToTrayWanted()) {
-            MinimizeToTray();
-            return;
-        }
+        if (isMinimized() && !m_hiddenInTray && MinimizeToTrayWanted() && MinimizeToTray()) return;
         // Brought back by anyone while hidden there: back in the task bar.
         if (!isMinimized() && m_hiddenInTray) RestoreFromTray();
     }
@@ -560,6 +557,7 @@ bool CMainFrame::HandleOwnCommand(int id)
 
 void CMainFrame::OnTimer()
 {
+    KeepAWayBack();
     UpdateCommands();
     if (GetActiveSessions() == 0) emit idleWithoutConnections();
 }

@@ -31,7 +31,9 @@
 #include <mutex>
 #include <optional>
 
+class CDesktopNotifications;
 class CQUORApp;
+class QDBusConnection;
 class QMenu;
 class QAction;
 class QToolBar;
@@ -129,8 +131,17 @@ public:
     void SetTimerInterval(std::chrono::milliseconds interval) { m_timer.setInterval(interval); }
 
     // Tray messages. From any thread: queued for display on the GUI thread,
-    // where each becomes a popup near the notification area.
+    // where each becomes a desktop notification, or a popup of ours where the
+    // desktop has no notification service. A message counts as read only
+    // once the user has seen it: clicked, or its notification or popup gone.
     void AddTrayMessage(const TrayMessageRecord& record);
+    // The bus whose notification service shows the messages (the session
+    // bus unless a test gives another; a bus not connected: popups only).
+    void SetNotificationBus(const QDBusConnection& bus);
+    // The notifications (made on the first message; null while none was asked for).
+    CDesktopNotifications* DesktopNotifications() const { return m_notifications; }
+    // Messages the desktop was asked to show, or shows, by id.
+    QList<int> NotifiedTrayMessages() const { return m_notifiedRecords.keys(); }
     // Messages shown and not yet read, by id.
     QList<int> ShownTrayMessages() const;
     // The popups on screen, in the order they were opened.
@@ -215,14 +226,28 @@ private:
     QWidget* ActiveConnectionWindow() const;
     void OnTimer();
     void ShowQueuedTrayMessage(int key);
+    // A message to the user: a desktop notification, else a popup of ours.
     void ShowTrayPopup(const TrayMessageRecord& record);
+    void ShowOwnPopup(const TrayMessageRecord& record);
+    // Whether a notification or popup shows that message now (or is asked for).
+    bool TrayMessageOnScreen(int id) const;
+    CDesktopNotifications* Notifications();
+    void ConnectNotifications();
+    void OnNotificationRefused(int id);
+    void OnNotificationClicked(int id);
+    void OnNotificationClosed(int id);
+    void ReleaseOnScreenAction(const QString& action);
+    // The message of a notification that went (or never came), no longer on the screen.
+    std::optional<TrayMessageRecord> TakeNotifiedRecord(int id);
     void OnTrayPopupItemClicked(CTrayPopup* popup, int itemId);
     void OnTrayPopupClosed(CTrayPopup* popup);
     void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
     void ShowTrayIcon();
     void RemoveTrayIconWhenUnused();
     bool MinimizeToTrayWanted() const;
-    void MinimizeToTray();
+    // False when no icon could be shown: the window stays.
+    bool MinimizeToTray();
+    void KeepAWayBack();
     void RestoreFromTray();
     void DeleteTrayPopups();
     void FillTrayMenu();
@@ -268,6 +293,8 @@ private:
     QMap<CTrayPopup*, TrayMessageRecord> m_popupRecords;
     QHash<QString, int> m_onScreenActions;  // action → popups on screen showing it
     QList<CTrayPopup*> m_openPopups;        // in the order they were opened
+    CDesktopNotifications* m_notifications = nullptr;
+    QMap<int, TrayMessageRecord> m_notifiedRecords;  // id → message the desktop shows or was asked to
     QPoint m_lastDragged{-1, -1};
     TrayPopupTiming m_popupTiming;
     std::optional<bool> m_trayAvailable;

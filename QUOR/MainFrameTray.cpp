@@ -1,12 +1,15 @@
 // The main window's tray messages and notification-area icon: the queue that
-// any thread fills, the popups on the GUI thread, what their clicks and their
-// going report to the sender ("DeleteTrayMessage", "ClickTrayBalloon"), the
-// icon's events and its menu (restore, the connections, quit), and minimising
-// to the notification area.
+// any thread fills, the desktop's notifications or our popups on the GUI
+// thread, what their clicks and their going report to the sender
+// ("DeleteTrayMessage", "ClickTrayBalloon"), the icon's events and its menu
+// (restore, the connections, quit), and minimising to the notification area.
 #include "bus/BusGlue.h"
+#include "QUOR/DesktopNotifications.h"
 #include "QUOR/MainFrame.h"
 #include "QUOR/QUORApp.h"
+#include "QUOR/TrayPopupPlace.h"
 #include <QCursor>
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -15,6 +18,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStringList>
+#include <QWindow>
 
 namespace {
 const QString kTrayTip = QStringLiteral("QUOR");
@@ -34,22 +38,9 @@ void SendDelete(const TrayMessageRecord& r)
     SendToSender(r.sender, u"DeleteTrayMessage", &id);
 }
 
-// Where the first popup goes: the bottom-right corner of the work area.
-QPoint DefaultPopupCorner()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return QPoint(CTrayPopup::kWidth, CTrayPopup::kHeight);
-    const QRect area = screen->availableGeometry();
-    return area.bottomRight() + QPoint(1, 1);
-}
-
-// The top of the screen a popup whose bottom-right corner is at corner lies on.
-int ScreenTop(const QPoint& corner)
-{
-    const QScreen* screen = QGuiApplication::screenAt(corner - QPoint(1, 1));
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().top() : 0;
-}
+// A Wayland desktop places a program's windows itself: a popup stands only
+// relative to a window of the program.
+bool PlacedBesideOwner() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 }  // namespace
 
 // ---------------------------------------------------------------- the queue
@@ -78,8 +69,10 @@ void CMainFrame::ShowQueuedTrayMessage(int key)
         m_pendingTray.erase(it);
     }
     if (m_shownTray.count(r.id)) {
-        // A repeat of a message already shown counts as read.
-        SendDelete(r);
+        // The server sends a message again until it hears it was read. A
+        // repeat of one the user has not seen yet changes nothing (it counts
+        // as read only once seen); one that found no room comes again.
+        if (!TrayMessageOnScreen(r.id)) ShowTrayPopup(r);
     } else {
         ShowTrayPopup(r);
         m_shownTray[r.id] = r;
@@ -105,27 +98,48 @@ const TrayMessageRecord* CMainFrame::TrayPopupRecord(CTrayPopup* popup) const
 
 // ---------------------------------------------------------------- popups
 
+bool CMainFrame::TrayMessageOnScreen(int id) const
+{
+    if (m_notifiedRecords.contains(id)) return true;
+    for (const TrayMessageRecord& r : m_popupRecords)
+        if (r.id == id) return true;
+    return false;
+}
+
 void CMainFrame::ShowTrayPopup(const TrayMessageRecord& record)
 {
-    auto* popup = new CTrayPopup(record.title, record.text, m_popupTiming);
-    const QPoint corner = m_lastDragged != QPoint(-1, -1) ? m_lastDragged : DefaultPopupCorner();
-    // Stacked above the popups already open: whenever it overlaps one, it
-    // goes up until its bottom edge meets that one's top edge.
-    QRect place(corner - QPoint(CTrayPopup::kWidth, CTrayPopup::kHeight), popup->size());
-    for (bool overlapped = true; overlapped;) {
-        overlapped = false;
-        for (const CTrayPopup* open : std::as_const(m_openPopups)) {
-            if (!place.intersects(open->geometry())) continue;
-            place.moveBottom(open->geometry().top() - 1);
-            overlapped = true;
-        }
-    }
-    if (place.top() < ScreenTop(corner)) {
-        // No room: the message stays shown and comes again on a mouse move over the icon.
-        delete popup;
+    if (CDesktopNotifications* notifications = Notifications()) {
+        m_notifiedRecords.insert(record.id, record);
+        ++m_onScreenActions[record.action];
+        notifications->Show(record.id, record.title, record.text, T(QStringLiteral("message_open")));
         return;
     }
-    popup->move(place.topLeft());
+    ShowOwnPopup(record);
+}
+
+void CMainFrame::ShowOwnPopup(const TrayMessageRecord& record)
+{
+    TrayPopupSpace space;
+    space.besideOwner = PlacedBesideOwner();
+    if (isVisible() && !isMinimized() && m_clientArea)
+        space.owner = QRect(m_clientArea->mapToGlobal(QPoint(0, 0)), m_clientArea->size());
+    const QScreen* screen =
+        space.besideOwner && space.owner.isValid() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen) space.available = screen->availableGeometry();
+    space.dragged = m_lastDragged;
+    QList<QRect> open;
+    for (const CTrayPopup* p : std::as_const(m_openPopups)) open << p->geometry();
+    const std::optional<QRect> place = PlaceTrayPopup(space, QSize(CTrayPopup::kWidth, CTrayPopup::kHeight), open);
+    // No room: the message stays shown and comes again on a mouse move over the icon.
+    if (!place) return;
+    auto* popup = new CTrayPopup(record.title, record.text, m_popupTiming);
+    popup->move(place->topLeft());
+    // The popup belongs to the main window: where windows cannot be placed
+    // on the screen by the program, it stands relative to that window.
+    if (space.owner.isValid() && windowHandle()) {
+        popup->winId();
+        popup->windowHandle()->setTransientParent(windowHandle());
+    }
     connect(popup, &CTrayPopup::itemClicked, this, [this, popup](int id) { OnTrayPopupItemClicked(popup, id); });
     connect(popup, &CTrayPopup::closed, this, [this, popup] { OnTrayPopupClosed(popup); });
     connect(popup, &CTrayPopup::moved, this, [this, popup] { m_lastDragged = popup->Position(); });
@@ -157,7 +171,7 @@ void CMainFrame::OnTrayPopupClosed(CTrayPopup* popup)
         // Gone from the screen, the message counts as read, unless a click
         // or "mark all read" has reported it already.
         if (m_shownTray.erase(r.id)) SendDelete(r);
-        if (--m_onScreenActions[r.action] <= 0) m_onScreenActions.remove(r.action);
+        ReleaseOnScreenAction(r.action);
         m_popupRecords.erase(it);
     }
     m_openPopups.removeAll(popup);
@@ -166,8 +180,80 @@ void CMainFrame::OnTrayPopupClosed(CTrayPopup* popup)
     RemoveTrayIconWhenUnused();
 }
 
+// ---------------------------------------------------------------- desktop notifications
+
+void CMainFrame::SetNotificationBus(const QDBusConnection& bus)
+{
+    delete m_notifications;
+    m_notifications = new CDesktopNotifications(bus, this);
+    ConnectNotifications();
+}
+
+CDesktopNotifications* CMainFrame::Notifications()
+{
+    if (!m_notifications) {
+        m_notifications = new CDesktopNotifications(QDBusConnection::sessionBus(), this);
+        ConnectNotifications();
+    }
+    return m_notifications->BusConnected() ? m_notifications : nullptr;
+}
+
+void CMainFrame::ConnectNotifications()
+{
+    connect(m_notifications, &CDesktopNotifications::refused, this, &CMainFrame::OnNotificationRefused);
+    connect(m_notifications, &CDesktopNotifications::clicked, this, &CMainFrame::OnNotificationClicked);
+    connect(m_notifications, &CDesktopNotifications::closed, this, &CMainFrame::OnNotificationClosed);
+}
+
+void CMainFrame::ReleaseOnScreenAction(const QString& action)
+{
+    if (--m_onScreenActions[action] <= 0) m_onScreenActions.remove(action);
+}
+
+std::optional<TrayMessageRecord> CMainFrame::TakeNotifiedRecord(int id)
+{
+    const auto it = m_notifiedRecords.find(id);
+    if (it == m_notifiedRecords.end()) return std::nullopt;
+    TrayMessageRecord r = *it;
+    m_notifiedRecords.erase(it);
+    ReleaseOnScreenAction(r.action);
+    return r;
+}
+
+void CMainFrame::OnNotificationRefused(int id)
+{
+    // Nobody shows notifications here: our own popup does, unless the
+    // message was marked read meanwhile.
+    if (const std::optional<TrayMessageRecord> r = TakeNotifiedRecord(id); r && m_shownTray.count(id)) ShowOwnPopup(*r);
+}
+
+void CMainFrame::OnNotificationClicked(int id)
+{
+    std::optional<TrayMessageRecord> r = TakeNotifiedRecord(id);
+    if (!r) return;
+    // As a click on the popup's text: read, the window back from the
+    // notification area, and the sender acts on the message.
+    if (m_shownTray.erase(r->id)) SendDelete(*r);
+    if (m_hiddenInTray) RestoreFromTray();
+    SendToSender(r->sender, u"ClickTrayBalloon", &r->action);
+    RemoveTrayIconWhenUnused();
+}
+
+void CMainFrame::OnNotificationClosed(int id)
+{
+    // Seen and gone (expired or dismissed), as a popup that faded.
+    const std::optional<TrayMessageRecord> r = TakeNotifiedRecord(id);
+    if (r && m_shownTray.erase(r->id)) SendDelete(*r);
+    RemoveTrayIconWhenUnused();
+}
+
 void CMainFrame::DeleteTrayPopups()
 {
+    // The desktop's notifications go with the program; their messages were
+    // not read and come again at the next login.
+    if (m_notifications)
+        for (const int id : m_notifiedRecords.keys()) m_notifications->Close(id);
+    m_notifiedRecords.clear();
     const QList<CTrayPopup*> popups = m_openPopups;
     m_openPopups.clear();
     m_popupRecords.clear();
@@ -317,12 +403,22 @@ bool CMainFrame::MinimizeToTrayWanted() const
     return profile->value(QStringLiteral("local/minimize")).toString() == QLatin1String("on");
 }
 
-void CMainFrame::MinimizeToTray()
+bool CMainFrame::MinimizeToTray()
 {
-    // Hidden, the window leaves the task bar; the icon brings it back.
+    // Hidden, the window leaves the task bar; the icon brings it back. Only
+    // with the icon shown: else nothing would bring the window back.
+    ShowTrayIcon();
+    if (!TrayIconShown()) return false;
     m_hiddenInTray = true;
     hide();
-    ShowTrayIcon();
+    return true;
+}
+
+void CMainFrame::KeepAWayBack()
+{
+    // The desktop's notification area went away (its panel ended) while the
+    // window was hidden there: the window comes back.
+    if (m_hiddenInTray && !SystemTrayAvailable()) RestoreFromTray();
 }
 
 void CMainFrame::RestoreFromTray()

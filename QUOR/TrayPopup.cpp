@@ -18,16 +18,22 @@ namespace {
 const QColor kGlyph(64, 64, 64);
 const QColor kButtonHover(255, 255, 255);
 
-// Platforms without windows of their own (offscreen, minimal) cannot make a
-// window translucent and say so on every try; the popup's opacity is then
-// only its own number.
-bool PlatformFades()
+// How the popup fades where it shows. An X server makes a whole window
+// translucent; Wayland's plug-in refuses a window's opacity (with a warning on
+// every try), so there the popup paints itself translucent on a transparent
+// window. Platforms without windows of their own (offscreen, minimal) show
+// nothing to fade: the opacity is then only the popup's own number.
+enum class Fade { WindowOpacity, Painted, None };
+
+Fade PlatformFade()
 {
-    static const bool fades = [] {
+    static const Fade fade = [] {
         const QString name = QGuiApplication::platformName();
-        return name != QLatin1String("offscreen") && name != QLatin1String("minimal");
+        if (name.startsWith(QLatin1String("wayland"))) return Fade::Painted;
+        if (name == QLatin1String("offscreen") || name == QLatin1String("minimal")) return Fade::None;
+        return Fade::WindowOpacity;
     }();
-    return fades;
+    return fade;
 }
 
 // Item rectangles as left, top, right, bottom.
@@ -55,6 +61,7 @@ CTrayPopup::CTrayPopup(const QString& title, const QString& text, const TrayPopu
     setAttribute(Qt::WA_QuitOnClose, false);
     setFixedSize(kWidth, kHeight);
     setMouseTracking(true);
+    if (PlatformFade() == Fade::Painted) setAttribute(Qt::WA_TranslucentBackground);
     QFont f = font();
     f.setPixelSize(11);
     setFont(f);
@@ -113,7 +120,11 @@ void CTrayPopup::SetState(State state)
 void CTrayPopup::SetOpacity(double opacity)
 {
     m_opacity = opacity;
-    if (PlatformFades()) setWindowOpacity(opacity);
+    switch (PlatformFade()) {
+    case Fade::WindowOpacity: setWindowOpacity(opacity); break;
+    case Fade::Painted: update(); break;
+    case Fade::None: break;
+    }
 }
 
 void CTrayPopup::Popup()
@@ -240,6 +251,7 @@ void CTrayPopup::mouseReleaseEvent(QMouseEvent* event)
 void CTrayPopup::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    if (PlatformFade() == Fade::Painted) p.setOpacity(m_opacity);
     const QRect all = rect();
 
     QLinearGradient body(0, 0, 0, all.height());

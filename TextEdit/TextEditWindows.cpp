@@ -41,17 +41,21 @@ int CTextEditView::OnBusCommand(BusHandle, const DataStruct* in, void* out)
     return 0;
 }
 
+QString CTextEditView::Text() const { return Bus::WithLineEnds(toPlainText(), m_lineEnds); }
+
 bool CTextEditView::TextCommand(const DataStruct& in, void* out, int& result)
 {
     result = 1;
     if (in.Is(u"SetText")) {
         // A fresh text is the unmodified state; undoing past it is not offered.
-        setPlainText(Bus::PayloadText(in));
+        const QString text = Bus::PayloadText(in);
+        m_lineEnds = Bus::LineEndsOf(text);
+        setPlainText(text);
         document()->setModified(false);
         return true;
     }
     if (in.Is(u"GetText")) {
-        Bus::SetPayloadText(in, toPlainText());
+        Bus::SetPayloadText(in, Text());
         return true;
     }
     if (in.Is(u"IsModified")) {
@@ -152,7 +156,7 @@ int CTextEditFrame::Report(const char16_t* command, QString* text)
 
 bool CTextEditFrame::Save()
 {
-    QString text = m_view->toPlainText();
+    QString text = m_view->Text();
     if (Report(u"TextEditSaveTemplate", &text) != 1) return false;
     m_view->document()->setModified(false);
     return true;

@@ -3,6 +3,7 @@
 // modules, and the editing area of the frame) and the frame of a design
 // template editor, a window its creator puts into an MDI sub-window.
 #include "bus/Catcher.h"
+#include "bus/LineEnds.h"
 #include <QPlainTextEdit>
 #include <QWidget>
 
@@ -21,6 +22,8 @@ public:
 
     BusHandle Handle() const { return m_handle; }
     bool SkipsEscape() const { return m_skipEscape; }
+    // The text with its lines ended as the text set last ended them.
+    QString Text() const;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -28,6 +31,7 @@ protected:
 private:
     BusHandle m_handle = 0;
     bool m_skipEscape = false;
+    Bus::LineEnds m_lineEnds = Bus::LineEnds::Lf;
 };
 
 class CTextEditFrame : public QWidget, public CCatcher {

@@ -144,7 +144,16 @@ RequestText& RequestText::Add(const QString& key, const QString& value)
                                HasLineBreak(key) ? QStringLiteral("key") : QStringLiteral("value"));
         return *this;
     }
+    if (const QString why = CommText::ReplacedRefusal(key + value, QStringLiteral("The request line \"%1\"").arg(key));
+        !why.isEmpty())
+        return Refuse(why);
     m_lines.append(key + QLatin1Char('=') + value);
+    return *this;
+}
+
+RequestText& RequestText::Refuse(const QString& why)
+{
+    if (m_error.isEmpty()) m_error = why;
     return *this;
 }
 

@@ -14,8 +14,10 @@ typedef void CURL;
 typedef void CURLM;
 
 // The text of one request: the "action=" line and further key=value lines.
-// A key or value holding CR or LF would forge lines of its own, so it is
-// refused: the text becomes invalid and is never sent.
+// A key or value holding CR or LF would forge lines of its own, and one
+// holding U+FFFD (bytes of the server's that could not be read) would write
+// the mark back: either is refused, the text becomes invalid and is never
+// sent.
 class RequestText {
 public:
     RequestText() = default;                      // empty: a plain GET
@@ -23,6 +25,8 @@ public:
     RequestText& Add(const QString& key, const QString& value);
     RequestText& Add(const QString& key, int value);  // decimal
     RequestText& Add(const QString& key, const char* value) { return Add(key, QString::fromUtf8(value)); }
+    // Makes the text invalid with that reason (the first reason stays).
+    RequestText& Refuse(const QString& why);
 
     bool IsEmpty() const { return m_lines.isEmpty(); }
     bool IsValid() const { return m_error.isEmpty(); }

@@ -511,11 +511,24 @@ CommRequest CommSession::RunXmlReadUtf8Action(RequestText text, int id, QByteArr
     return r;
 }
 
+namespace {
+// A request's text payload as its UTF-8 bytes; one that may not be sent
+// (CommText::ReplacedRefusal) refuses the request instead.
+QByteArray TextPayload(const QString& data, RequestText& text)
+{
+    if (const QString why = CommText::ReplacedRefusal(data, QStringLiteral("The request")); !why.isEmpty()) {
+        text.Refuse(why);
+        return QByteArray();
+    }
+    return CommText::ToUtf8(data);
+}
+}  // namespace
+
 CommRequest CommSession::RunWriteAction(RequestText text, int& id, QString& data)
 {
     if (id != 0) text.Add(QStringLiteral("id"), id);
     // The payload is the caller's data as it came in: a repeat sends the same bytes.
-    const QByteArray payload = CommText::ToUtf8(data);
+    const QByteArray payload = TextPayload(data, text);
     return RunWithLogin([&](const QString& key) {
         CommRequest r = Execute(text, payload, nullptr, false, key);
         id = r.GetInt(QStringLiteral("id"), 0);
@@ -534,10 +547,11 @@ CommRequest CommSession::RunUploadAction(RequestText text, int& id, const QByteA
     });
 }
 
-CommRequest CommSession::RunExchangeAction(const RequestText& text, const QString& data, QString& reply,
+CommRequest CommSession::RunExchangeAction(const RequestText& request, const QString& data, QString& reply,
                                            QByteArray* utf8)
 {
-    const QByteArray payload = CommText::ToUtf8(data);
+    RequestText text = request;
+    const QByteArray payload = TextPayload(data, text);
     return RunWithLogin([&](const QString& key) { return Execute(text, payload, &reply, false, key, utf8); });
 }
 
@@ -555,8 +569,9 @@ CommRequest CommSession::RunScriptAction(const QString& script, QString& reply)
         }
         TellLoginSince(began);
     }
-    CommRequest r =
-        Execute(RequestText(QStringLiteral("quorscript")), CommText::ToUtf8(script), &reply, false, SessionKey());
+    RequestText text(QStringLiteral("quorscript"));
+    const QByteArray payload = TextPayload(script, text);
+    CommRequest r = Execute(text, payload, &reply, false, SessionKey());
     if (r.GetStatus() == CommStatus::KeyExpired) Locked(m_fieldLock, [&] { m_keyFoundExpired = true; });
     return r;
 }

@@ -10,6 +10,7 @@ PACKAGES=(
   libcurl4-openssl-dev libbz2-dev libtidy-dev libssl-dev libhunspell-dev hunspell-ru hunspell-en-us
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libpugixml-dev
   python3 xvfb xauth imagemagick xdotool fonts-dejavu-core poppler-utils openbox qt6-translations-l10n x11-utils bc
+  qt6-wayland weston dbus
 )
 
 missing=()

@@ -4,7 +4,7 @@
 #   1. the whole tree under AddressSanitizer + UndefinedBehaviorSanitizer, the benchmarks
 #      too (built, not run), then each file that the build compiled inside a batch of
 #      others compiled alone; all tests (ctest);
-#   2. the bus's threaded test under ThreadSanitizer;
+#   2. the tests of the code that runs beside the GUI thread under ThreadSanitizer;
 #   3. the fuzz targets (XML parser, HTML clean-up, reply reader) for a short bounded time.
 # Usage: scripts/test.sh            (everything)
 #        QUOR_FUZZ_SECONDS=0 scripts/test.sh   (skip the fuzz run)
@@ -35,6 +35,9 @@ fi
 # Every file a folder README names exists (a moved file leaves no stale name behind).
 echo "== README names"
 python3 scripts/readme-names.py
+# No file includes a library's header round the wrapper that checks its switches.
+echo "== wrapped headers"
+python3 scripts/wrapped-headers.py
 export QT_QPA_PLATFORM=offscreen QTWEBENGINE_DISABLE_SANDBOX=1
 
 # 1. All tests, sanitized. The benchmarks are built with the rest, so that a
@@ -71,6 +74,15 @@ TSAN_RUNS=(
   "test_main_lists|ListTest.Closing*"
   "test_main_frame_waits|WaitEndTest.EveryWaitForTheServer*"
   "test_spellcheck_module|DebianDictionaries.AnswersTheSameFromManyThreads:SpellcheckTest.WithoutDictionaries*"
+  # Beside the GUI thread: the audit log's read and the grid's sort of its
+  # entries, the folder tree's read at login with the Tree module's copy and
+  # layout of a large tree, and the pages' relay (its gate, its serving
+  # thread, the owner lookups).
+  "test_main_admin_dialogs|LogViewTest.ARefusal*:LogViewTest.AReadKeepsEveryEntry*"
+  "test_grid|SourceViewTest.*"
+  "test_main_tree|LargeTreeTest.*"
+  "test_tree_module|TreeModule.ABranchMadeAsItOpens*:TreeModule.CommandsReachNodesInBranchesNotMadeYet"
+  "test_webbridge|RelayTest.*:RelayPeer.TheOwnerOfTheClientsSocket*"
 )
 targets=()
 for run in "${TSAN_RUNS[@]}"; do targets+=("${run%%|*}"); done

@@ -8,7 +8,7 @@
 #include "testserver/ServerRulesLogs.h"
 #include "testserver/ServerUserRecords.h"
 #include "testserver/ServerUsers.h"
-#include <httplib.h>
+#include "testserver/HttpLib.h"
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -78,9 +78,10 @@ struct FakeServer::Impl {
     std::map<QString, int> actionDelayMs;     // added to every answer of that action
     bool announceUdp = true;
     UdpReceiver udp;
-    std::map<QString, QString> keyLogin;      // session key → login
-    std::map<QString, QByteArray> keyDigest;  // session key → the login datagram it expects
-    std::map<QString, QStringList> messages;  // session key → messages waiting
+    std::map<QString, QString> keyLogin;           // session key → login
+    std::map<QString, QByteArray> keyDigest;       // session key → the login datagram it expects
+    std::map<QString, QStringList> messages;       // session key → messages waiting
+    std::map<QString, QStringList> loginMessages;  // login → messages for its next session
 
     void AddBuiltInActions();
     void AddLoginActions();
@@ -173,6 +174,10 @@ void FakeServer::Impl::AddLoginActions()
         liveKeys.insert(key);
         lastUse[key] = std::chrono::steady_clock::now();
         keyLogin[key] = r.Value(QStringLiteral("login"));
+        if (const auto waiting = loginMessages.find(keyLogin[key]); waiting != loginMessages.end()) {
+            messages[key] << waiting->second;
+            loginMessages.erase(waiting);
+        }
         // What the client's feedback socket sends during this login: its address
         // is where pushed messages for this key go.
         if (d1) keyDigest[key] = d1->toLatin1();
@@ -621,6 +626,25 @@ void FakeServer::QueueMessageForUser(const QString& login, const QString& messag
     std::lock_guard l(d->lock);
     for (const auto& [key, user] : d->keyLogin)
         if (user == login) d->messages[key] << messageXml;
+}
+
+void FakeServer::QueueMessageForNextLogin(const QString& login, const QString& messageXml)
+{
+    std::lock_guard l(d->lock);
+    d->loginMessages[login] << messageXml;
+}
+
+int FakeServer::PushMessageToUser(const QString& login, const QByteArray& listXml)
+{
+    QStringList keys;
+    {
+        std::lock_guard l(d->lock);
+        for (const auto& [key, user] : d->keyLogin)
+            if (user == login && d->KeyLive(key)) keys << key;
+    }
+    int reached = 0;
+    for (const QString& key : keys) reached += PushMessage(key, listXml);
+    return reached;
 }
 
 bool FakeServer::PushMessage(const QString& sessionKey, const QByteArray& listXml)

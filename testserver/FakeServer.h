@@ -138,9 +138,13 @@ public:
     void QueueMessage(const QString& sessionKey, const QString& messageXml);
     // The same for every session the user logged in so far.
     void QueueMessageForUser(const QString& login, const QString& messageXml);
+    // The same for the session the user's next login opens.
+    void QueueMessageForNextLogin(const QString& login, const QString& messageXml);
     // Sends a message list from the feedback port to the address and port the
     // session's login datagram came from; false when none came.
     bool PushMessage(const QString& sessionKey, const QByteArray& listXml);
+    // PushMessage to every live session of the user; how many it reached.
+    int PushMessageToUser(const QString& login, const QByteArray& listXml);
     // Sends bytes from the feedback port to a port of 127.0.0.1.
     bool PushDatagram(int port, const QByteArray& bytes);
 

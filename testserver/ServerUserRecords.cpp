@@ -32,7 +32,8 @@ std::optional<QString> RecordTemplate(ServerStore& s, const QString& type)
 }
 
 // The template with the record's values: "_name" is the document's name,
-// the other codes its fields; a password is never handed out.
+// the other codes its fields; a password is never handed out. The form
+// names the document as every document's form does ("_name").
 QString FilledTemplate(const QString& form, const XmlElement& document)
 {
     XmlElement filled(form);
@@ -45,6 +46,7 @@ QString FilledTemplate(const QString& form, const XmlElement& document)
                                                              : QString();
         control.Set(QStringLiteral("value"), value);
     }
+    filled.Set(QStringLiteral("_name"), document.ChildText(QStringLiteral("name")));
     return filled.ToString();
 }
 

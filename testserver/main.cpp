@@ -1,9 +1,11 @@
 // quor-testserver: the fake content server as a program, for trying the client.
 //   quor-testserver --port N [--tls-port M [--cert-dir DIR]] [--seed FILE] [--path /cgi-bin/quor/quorserver]
 //                   [--log FILE] [--version N] [--idle SECONDS] [--delay ACTION=MS]...
+//                   [--message LOGIN=XML]... [--push LOGIN=XML]...
 // Listens on 127.0.0.1 only and runs until interrupted; with --log it writes
 // what the HTTP server was asked, a line a request, each as soon as the server
-// has acted on it (a walk waits for a line instead of for a time).
+// has acted on it (a walk waits for a line instead of for a time). A walk
+// tells it with SIGUSR1 when to push its next message to the client.
 #include "testserver/FakeServer.h"
 #include "testserver/TestCertificate.h"
 #include <QCoreApplication>
@@ -16,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 void Usage()
@@ -31,7 +34,9 @@ void Usage()
                  "  --log FILE    write each action asked (\"GET <path>\" for files) once done, one a line\n"
                  "  --version N   the server version the login announces (default 106)\n"
                  "  --idle S      a session key not used for S seconds expires (default 1800, 0: never)\n"
-                 "  --delay A=MS  every answer to the action A comes MS milliseconds late (a slow server)\n");
+                 "  --delay A=MS  every answer to the action A comes MS milliseconds late (a slow server)\n"
+                 "  --message L=X the message element X waits for the next login of the user L\n"
+                 "  --push L=X    each SIGUSR1 pushes the next such message to the user's live sessions over UDP\n");
 }
 
 // Appends the requests after the first `written` to the log file, flushed;
@@ -66,6 +71,32 @@ bool ParseDelay(const char* text, std::map<QString, int>& delays)
     delays[t.left(eq)] = ms;
     return true;
 }
+
+struct UserMessage {
+    QString login;
+    QString xml;
+};
+// "login=<message>…</message>".
+bool ParseMessage(const char* text, std::vector<UserMessage>& into)
+{
+    const QString t = QString::fromLocal8Bit(text);
+    const qsizetype eq = t.indexOf(u'=');
+    if (eq <= 0 || !t.mid(eq + 1).trimmed().startsWith(QLatin1String("<message"))) return false;
+    into.push_back({t.left(eq), t.mid(eq + 1)});
+    return true;
+}
+
+// SIGUSR1: the next message to push, if any is left.
+void PushNext(TestServer::FakeServer& http, std::vector<UserMessage>& pushes)
+{
+    if (pushes.empty()) return;
+    const UserMessage m = pushes.front();
+    pushes.erase(pushes.begin());
+    const int reached = http.PushMessageToUser(
+        m.login, (QStringLiteral("<messages>") + m.xml + QStringLiteral("</messages>")).toUtf8());
+    std::printf("pushed a message to %d session(s) of %s\n", reached, qPrintable(m.login));
+    std::fflush(stdout);
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -81,6 +112,7 @@ int main(int argc, char** argv)
     int version = 0;
     int idleSeconds = 1800;
     std::map<QString, int> delays;
+    std::vector<UserMessage> messages, pushes;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -102,6 +134,10 @@ int main(int argc, char** argv)
             ++i;
         else if (a == "--delay" && hasValue && ParseDelay(argv[i + 1], delays))
             ++i;
+        else if (a == "--message" && hasValue && ParseMessage(argv[i + 1], messages))
+            ++i;
+        else if (a == "--push" && hasValue && ParseMessage(argv[i + 1], pushes))
+            ++i;
         else {
             Usage();
             return 2;
@@ -112,12 +148,14 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    // Stop on SIGINT/SIGTERM: block them here and wait for one at the end.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // Stop on SIGINT/SIGTERM, push on SIGUSR1: block them here (every thread
+    // started later inherits that) and take them in the loop at the end.
+    sigset_t caught;
+    sigemptyset(&caught);
+    sigaddset(&caught, SIGINT);
+    sigaddset(&caught, SIGTERM);
+    sigaddset(&caught, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &caught, nullptr);
 
     // The log exists (empty) once the server listens.
     QFile log(logFile);
@@ -138,6 +176,7 @@ int main(int argc, char** argv)
     if (version > 0) http.SetServerInfo(info);
     http.SetSessionIdleMs(idleSeconds * 1000);
     for (const auto& [action, ms] : delays) http.SetActionDelay(action, ms);
+    for (const UserMessage& m : messages) http.QueueMessageForNextLogin(m.login, m.xml);
     if (!http.Start(port)) {
         std::fprintf(stderr, "quor-testserver: %s\n", qPrintable(http.Error()));
         return 1;
@@ -182,14 +221,19 @@ int main(int argc, char** argv)
 
     // Until a stop signal: each request's line as soon as it was answered.
     int written = 0;
-    if (log.isOpen()) {
-        const timespec now{0, 0};
-        while (sigtimedwait(&stopSignals, nullptr, &now) < 0) {
-            if (http.WaitForRequests(written + 1, 100)) written = AppendLog(log, http, written);
+    for (;;) {
+        int received = -1;
+        if (log.isOpen()) {
+            const timespec now{0, 0};
+            received = sigtimedwait(&caught, nullptr, &now);
+            if (received < 0 && http.WaitForRequests(written + 1, 100)) written = AppendLog(log, http, written);
+        } else {
+            sigwait(&caught, &received);
         }
-    } else {
-        int received = 0;
-        sigwait(&stopSignals, &received);
+        if (received == SIGUSR1)
+            PushNext(http, pushes);
+        else if (received >= 0)
+            break;
     }
     if (https) https->Stop();
     http.Stop();

@@ -147,7 +147,10 @@ private:
 
 int RealMessageBox(QWidget* parent, const QString& text, const QString& caption, unsigned style)
 {
-    QMessageBox box(parent);
+    // The box belongs to the parent's window: what its event loop runs may
+    // close the widget that asked (a list the user left meanwhile), and a
+    // box on the stack must not go with its parent.
+    QMessageBox box(parent ? parent->window() : nullptr);
     box.setWindowTitle(caption);
     box.setText(text);
     switch (style & MB_ICONMASK) {

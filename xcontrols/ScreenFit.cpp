@@ -1,4 +1,5 @@
 #include "xcontrols/ScreenFit.h"
+#include "xcontrols/DialogOwner.h"
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
@@ -6,6 +7,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <vector>
@@ -64,10 +66,20 @@ protected:
         if (!Placed(w) || m_fitting) return false;
         switch (type) {
         case QEvent::Show:
+            // Before the window reaches the screen: the desktop learns its owner with it.
+            DialogOwner::Give(w);
             Apply(w);
             // The frame is known only once the window manager has taken the
-            // window: it is fitted again then.
-            if (!Frameless(w) && !Framed(w)) m_awaitingFrame.emplace_back(w);
+            // window: it is fitted again then. An X window manager frames it a
+            // little later and moves it; under Wayland the program draws the
+            // frame itself as the window shows, and nothing moves: it is
+            // looked at again right after the show.
+            if (!Frameless(w) && !Framed(w)) {
+                m_awaitingFrame.emplace_back(w);
+                QTimer::singleShot(0, this, [this, window = QPointer<QWidget>(w)] {
+                    if (window && window->isVisible() && Framed(window) && Forget(window)) Apply(window);
+                });
+            }
             break;
         case QEvent::Hide: Forget(w); break;
         default:
@@ -157,14 +169,20 @@ void ScreenFit::RoomForTitle(QMessageBox& box)
 {
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
     if (!grid || box.windowTitle().isEmpty()) return;
-    // The window manager's title font is not known here: the application's
-    // bold font stands for it, with room for the icon and the three buttons
-    // a title bar carries.
-    QFont title = QApplication::font();
-    title.setBold(true);
-    const QFontMetrics fm(title);
-    const int room = fm.horizontalAdvance(box.windowTitle()) + 5 * fm.height() + 16;
-    const int width = std::min(room, FreeClientArea(&box).width());
+    // The title bar's font is not known here. Window managers draw it about as
+    // the application's bold font; Qt's own title bar (Wayland, where the
+    // program draws its decoration) in a 14-pixel font. Both centre the title
+    // over the whole bar and cut it where the icon or the buttons begin: it
+    // needs its width and, on either side, room for the three buttons.
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    QFont bar = QApplication::font();
+    bar.setPixelSize(14);
+    const QFontMetrics fm(bold);
+    const int text =
+        std::max(fm.horizontalAdvance(box.windowTitle()), QFontMetrics(bar).horizontalAdvance(box.windowTitle()));
+    const int buttons = 3 * (std::max(fm.height(), 18) + 6) + 16;
+    const int width = std::min(text + 2 * buttons, FreeClientArea(&box).width());
     if (width <= 0) return;
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                   grid->columnCount());

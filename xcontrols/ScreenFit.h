@@ -26,8 +26,9 @@ QRect FreeClientArea(const QWidget* window);
 void Fit(QWidget* window);
 
 // A message box sizes itself to its text; a short text under a long title
-// would leave the window manager only room for a cut title ("Cac… elds").
-// Widens the box (within its screen) so that its title shows whole.
+// would leave the title bar only room for a cut title ("Cac… elds", or
+// "document typ" in Qt's own title bar under Wayland). Widens the box (within
+// its screen) so that its title shows whole, centred between icon and buttons.
 void RoomForTitle(QMessageBox& box);
 
 // Applies Fit to every top-level window as it shows, and once more when the

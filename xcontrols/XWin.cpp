@@ -1,6 +1,7 @@
 #include "xcontrols/XWin.h"
 #include "xcontrols/XResources.h"
 #include "xcontrols/XWnd.h"
+#include "bus/LineEnds.h"
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -27,6 +28,8 @@ void XWinReflect(XWnd* wnd, int code);
 namespace XWin {
 namespace {
 constexpr char kWiredProperty[] = "winWired";
+// How the text set last into a multi-line edit ended its lines (Bus::LineEnds).
+constexpr char kLineEndsProperty[] = "winLineEnds";
 
 bool IsPictureStatic(const QWidget* w)
 {
@@ -160,8 +163,10 @@ QString Text(const QWidget* w)
     if (auto* g = qobject_cast<const QGroupBox*>(w)) return g->title();
     if (auto* l = qobject_cast<const QLabel*>(w)) return l->text();
     if (auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
-    if (auto* e = qobject_cast<const QPlainTextEdit*>(w)) return e->toPlainText();
-    if (auto* e = qobject_cast<const QTextEdit*>(w)) return e->toPlainText();
+    // A multi-line edit's lines ended as the text set last ended them.
+    const auto ends = [w] { return Bus::LineEnds(w->property(kLineEndsProperty).toInt()); };
+    if (auto* e = qobject_cast<const QPlainTextEdit*>(w)) return Bus::WithLineEnds(e->toPlainText(), ends());
+    if (auto* e = qobject_cast<const QTextEdit*>(w)) return Bus::WithLineEnds(e->toPlainText(), ends());
     if (auto* c = qobject_cast<const QComboBox*>(w)) return c->currentText();
     return w->property(kTextProperty).toString();
 }
@@ -191,11 +196,13 @@ void SetText(QWidget* w, const QString& text)
         l->setText(text);
     else if (auto* e = qobject_cast<QLineEdit*>(w))
         e->setText(text);
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+        plain->setProperty(kLineEndsProperty, int(Bus::LineEndsOf(text)));
         plain->setPlainText(text);
-    else if (auto* rich = qobject_cast<QTextEdit*>(w))
+    } else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
+        rich->setProperty(kLineEndsProperty, int(Bus::LineEndsOf(text)));
         rich->setPlainText(text);
-    else if (auto* c = qobject_cast<QComboBox*>(w)) {
+    } else if (auto* c = qobject_cast<QComboBox*>(w)) {
         if (c->isEditable())
             c->setEditText(text);
         else

@@ -4,16 +4,15 @@
 #include "Main/MainBus.h"
 #include "Main/dialogs/DialogRequest.h"
 #include "bus/CommRecords.h"
-#include "bus/PageRows.h"
 #include "bus/CommGui.h"
 #include "bus/WholeReply.h"
-#include "xml/XmlElement.h"
 #include <QComboBox>
 #include <QDateTime>
 #include <QDateTimeEdit>
 #include <QStringList>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -39,17 +38,13 @@ QDateTimeEdit* Picker(const XDialog* dialog, int id) { return dialog->Item<QDate
 struct LogRead {
     bool ok = false;
     QString error;  // the server's text, or why its reply was refused
-    std::vector<GridRow> rows;
-    qsizetype leftOut = 0;  // entries of the reply past those kept
+    std::unique_ptr<Main::LogEntries> entries = std::make_unique<Main::LogEntries>();
 };
 
-// The read itself, away from the GUI thread: the reply's bytes are cut to
-// maxRows entries in place before anything is made of them (the room of the
-// rest goes back at once) and made into rows, let go of as they are read. A
-// reply that is not one whole element, or that the reader refuses, is a
-// failure, never the entries it got as far as. labels gains the unknown
-// event names.
-LogRead ReadLog(BusHandle session, const QString& query, qsizetype maxRows, std::map<QString, QString>& labels)
+// The read itself, away from the GUI thread: the reply's bytes become the
+// entries in place. A reply that is not one whole element, or that the
+// reader refuses, is a failure, never the entries it got as far as.
+LogRead ReadLog(BusHandle session, const QString& query, const std::map<QString, QString>& labels)
 {
     LogRead read;
     Utf8Reply bytes;
@@ -69,14 +64,11 @@ LogRead ReadLog(BusHandle session, const QString& query, qsizetype maxRows, std:
         read.error = QStringLiteral("The server's reply was cut short.");
         return read;
     }
-    read.leftOut = Bus::CapReplyRows(bytes.bytes, maxRows, Bus::RowsIn::ReplyElement);
-    if (read.leftOut > 0) bytes.bytes.squeeze();
     QString why;
-    if (!XmlElement::CheckUtf8(bytes.bytes, &why)) {
+    if (!read.entries->Read(std::exchange(bytes.bytes, QByteArray()), labels, &why)) {
         read.error = QStringLiteral("The server's reply was refused. ") + why;
         return read;
     }
-    read.rows = Main::LogRowsUtf8(std::exchange(bytes.bytes, QByteArray()), labels);
     read.ok = true;
     return read;
 }
@@ -103,7 +95,7 @@ XDialogTemplate CLogView::Description()
     return d;
 }
 
-CLogView::CLogView(QWidget* frame) : XDialog(Description(), frame)
+CLogView::CLogView(QWidget* frame) : XDialog(Description(), frame), m_entries(std::make_unique<Main::LogEntries>())
 {
     for (const auto& [name, key] : Main::LogEventKeys()) eventTexts.emplace(name, Main::GetTranslation(key));
 }
@@ -140,7 +132,9 @@ bool CLogView::OnInitDialog()
         }
 
     if (m_grid.Create(QStringLiteral("Grid"), u"GetRuntimeClassView", this, kGridPlace, this)) {
-        m_grid.Frame()->setFocus();
+        // The keyboard starts in the grid itself, not in the frame around it,
+        // which takes no focus (the dialog would hand it to its first stop).
+        (m_grid.View() ? m_grid.View() : m_grid.Frame())->setFocus();
         std::vector<ColumnDef> columns;
         for (const ColumnShape& c : kColumns) {
             ColumnDef def;
@@ -206,25 +200,23 @@ void CLogView::ReadLogs()
     if (const QDateTimeEdit* from = Picker(this, kFromId)) query.fromTime = from->dateTime().toSecsSinceEpoch();
     if (const QDateTimeEdit* to = Picker(this, kToId)) query.toTime = to->dateTime().toSecsSinceEpoch();
 
-    // A log may hold a great many entries: the reply is never held as text,
-    // and only maxRows of them are made into rows.
-    std::map<QString, QString> labels = eventTexts;
+    // A log may hold millions of entries, and an entry megabytes: the reply
+    // is never held as text, and its bytes become the entries in place.
+    const std::map<QString, QString> labels = eventTexts;
     LogRead read;
     const QString text = Main::LogQueryText(query);
-    // Beside the GUI thread: the reply can be many megabytes to check, cut and parse; the
+    // Beside the GUI thread: the reply can be many megabytes to check and read; the
     // window paints meanwhile and takes no command until the read has ended.
-    CommGui::RunAway([&] { read = ReadLog(sessionHandle, text, maxRows, labels); });
+    CommGui::RunAway([&] { read = ReadLog(sessionHandle, text, labels); });
     if (!read.ok) {
         Main::ShowErrorBox(this, QStringLiteral("error_logs_get"), read.error);
         return;  // the grid keeps its rows
     }
-    eventTexts = std::move(labels);
-    m_rows.clear();
-    m_rows.shrink_to_fit();
-    m_rows = std::move(read.rows);
-    GridCommand(u"SetGridData", 0, 0, &m_rows);
+    // The grid lets go of the entries before they go; it sorts many beside
+    // the GUI thread too.
+    GridCommand(u"SetGridSource", 0, 0, read.entries.get());
+    m_entries = std::move(read.entries);
     GridCommand(u"Resort");
-    if (read.leftOut > 0) Main::ShowRowsLeftOut(this, qint64(m_rows.size()) + read.leftOut, qint64(m_rows.size()));
 }
 
 bool CLogView::OnCommand(int id, int code, QWidget* control)

@@ -11,6 +11,7 @@
 #include "xcontrols/XDialog.h"
 #include <QPointer>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -29,22 +30,17 @@ public:
     void SetUsers(const UserListMap& all, QWidget* window = nullptr);
     const UserListMap& Users() const { return users; }
 
-    // The most entries a read keeps, in the reply's order: a range holding
-    // more shows these and says that the rest were left out (a reply is
-    // never kept whole beside the rows it makes). Tests set fewer.
-    static constexpr qsizetype kMaxRows = 10000;
-    qsizetype maxRows = kMaxRows;
-
-    // The rows last handed to the grid, and the grid view's handle.
-    const std::vector<GridRow>& Rows() const { return m_rows; }
+    // Every entry of the last read, which the grid shows (its source), and
+    // the grid view's handle.
+    const Main::LogEntries& Entries() const { return *m_entries; }
     BusHandle GridHandle() const { return m_grid.Handle(); }
     QWidget* GridFrame() const { return m_grid.Frame(); }
 
     int OnBusCommand(BusHandle handle, const DataStruct* in, void* out) override;
     bool OnCommand(int id, int code, QWidget* control) override;
 
-    // Runs the query of the current filters and fills the grid. The reply
-    // is read, cut to maxRows and made into rows on a thread of its own
+    // Runs the query of the current filters and fills the grid with every
+    // entry. The reply is read and made into entries on a thread of its own
     // while the window goes on painting; user input waits until it ends.
     void ReadLogs();
 
@@ -63,6 +59,6 @@ private:
     EmbeddedView m_grid;
     std::map<QString, QString> eventTexts;  // server event name → translated label
     std::vector<QString> eventKeys;         // per entry of the event filter; entry 0 empty
-    std::vector<GridRow> m_rows;
+    std::unique_ptr<Main::LogEntries> m_entries;
     XButton m_ok, m_retrieve;
 };

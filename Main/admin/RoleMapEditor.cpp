@@ -3,6 +3,8 @@
 #include "Main/MainBus.h"
 #include "Main/model/admin/RuleRecord.h"
 #include "Main/dialogs/DialogRequest.h"
+#include "Main/dialogs/SheetSave.h"
+#include "Main/model/RecordValues.h"
 #include "xcontrols/ModalSeam.h"
 #include <QChildEvent>
 #include <QKeyEvent>
@@ -135,7 +137,12 @@ bool CRoleMapEditor::OnInitDialog()
 
     Load();
     FillGrid();
-    if (QWidget* view = m_grid.View()) WatchGridKeys(view);
+    if (QWidget* view = m_grid.View()) {
+        WatchGridKeys(view);
+        // Tab reaches the grid where it stands: below the name, above its buttons.
+        if (QWidget* nameEdit = GetDlgItem(kNameId)) QWidget::setTabOrder(nameEdit, view);
+        if (QWidget* add = GetDlgItem(kAddId)) QWidget::setTabOrder(view, add);
+    }
 
     SetDlgItemText(kNameId, name);
     if (!m_loaded) {
@@ -323,9 +330,25 @@ bool CRoleMapEditor::Save()
 {
     if (!m_loaded || !CheckRows()) return false;
     name = GetDlgItemText(kNameId);
-    const QString text = Main::WriteRoleMap({name, rows, m_kept});
+    QString text = Main::WriteRoleMap({name, rows, m_kept});
     // Nothing changed: there is nothing to write.
     if (text == m_read) return true;
+    // Another session may have written the map while this one stood open:
+    // its name and its rows are compared as this editor writes them.
+    const XmlElement read(m_read);
+    const XmlElement changed = Main::ChangedFields(read, XmlElement(text));
+    const std::optional<XmlElement> now = Main::ReadRecordNow(this, sessionHandle, documentId);
+    if (!now) return false;
+    const std::optional<Main::RoleMapRecord> stored = Main::ReadRoleMap(now->ToString());
+    if (!stored) {
+        Main::ShowErrorBox(this, QStringLiteral("error_role_get"), QString());
+        return false;
+    }
+    const Main::SheetWrite checked =
+        Main::CheckSheetChanges(this, read, XmlElement(Main::WriteRoleMap(*stored)), changed);
+    if (checked.step == Main::SheetStep::Reload) EndDialog(Main::kReloadSheet);
+    if (checked.step != Main::SheetStep::Write) return false;
+    text = checked.record.ToString();
     Main::DialogRequest r;
     r.session = sessionHandle;
     r.command = QStringLiteral("WriteDocument");

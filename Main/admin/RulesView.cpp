@@ -2,6 +2,9 @@
 #include "bus/HelpPages.h"
 #include "Main/MainBus.h"
 #include "Main/dialogs/DialogRequest.h"
+#include "Main/dialogs/SheetSave.h"
+#include "Main/ErrorBox.h"
+#include "Main/model/ScriptReplies.h"
 #include "xcontrols/ModalSeam.h"
 #include <QComboBox>
 #include <QListWidget>
@@ -94,7 +97,9 @@ bool CRuleEdit::OnCommand(int id, int code, QWidget* control)
 void CRuleEdit::OnOK()
 {
     name = GetDlgItemText(kNameId);
-    script = Main::ScriptWithCrLf(GetDlgItemText(kScriptId));
+    // A script left as shown goes back as it was stored: what the edit shows
+    // of it ("'" for "&apos;", LF line ends) is no change of the user's.
+    if (m_scriptModified) script = Main::ScriptWithCrLf(GetDlgItemText(kScriptId));
     auto index = [this](int id) {
         const auto* combo = Item<QComboBox>(id);
         const int i = combo ? combo->currentIndex() : 0;
@@ -184,7 +189,7 @@ bool CRulesView::OnInitDialog()
     return true;
 }
 
-void CRulesView::ReadRules()
+std::optional<Main::RuleList> CRulesView::ReadStoredRules()
 {
     Main::DialogRequest r;
     r.session = sessionHandle;
@@ -193,9 +198,20 @@ void CRulesView::ReadRules()
     r.value2 = documentId;
     r.errorKey = QStringLiteral("error_rules_get");
     const Main::DialogReply reply = r.Run(this);
-    if (reply.ok) {
-        Main::RuleList read = Main::ReadRuleList(reply.text);
-        rules.insert(rules.end(), read.begin(), read.end());
+    if (!reply.ok) return std::nullopt;
+    // Rules cut short would read as rules another session deleted.
+    if (!Main::IsWholeReply(reply.text)) {
+        Main::ShowErrorBox(this, QStringLiteral("error_rules_get"), QString());
+        return std::nullopt;
+    }
+    return Main::ReadRuleList(reply.text);
+}
+
+void CRulesView::ReadRules()
+{
+    if (const std::optional<Main::RuleList> stored = ReadStoredRules()) {
+        rules.insert(rules.end(), stored->begin(), stored->end());
+        m_read = *stored;
     }
     FillList();
 }
@@ -346,10 +362,24 @@ void CRulesView::OnDelete()
 void CRulesView::OnOK()
 {
     if (Main::AnyModified(rules)) {
+        // The view held no lock while its user worked: the rules are read
+        // again, and only what the user changed goes over them.
+        const std::optional<Main::RuleList> stored = ReadStoredRules();
+        if (!stored) return;
+        const Main::RuleChangesOverCopy over = Main::PutRuleChangesOverCopy(m_read, rules, *stored);
+        switch (Main::AskOverConflicts(this, over.conflicts)) {
+        case Main::SheetStep::Write: break;
+        case Main::SheetStep::Reload: EndDialog(Main::kReloadSheet); return;
+        case Main::SheetStep::Stay: return;
+        }
+        if (over.rules.empty()) {
+            XDialog::OnOK();
+            return;
+        }
         Main::DialogRequest r;
         r.session = sessionHandle;
         r.command = QStringLiteral("WriteRules");
-        r.text = Main::WriteRuleList(rules);
+        r.text = Main::WriteRuleList(over.rules);
         r.errorKey = QStringLiteral("error_rules_save");
         r.success = IsWriteSuccess;
         // A refused write keeps the dialog and every edit: the user may try again or cancel.

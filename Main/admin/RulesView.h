@@ -8,6 +8,7 @@
 #include "bus/DataStruct.h"
 #include "xcontrols/XButton.h"
 #include "xcontrols/XDialog.h"
+#include <optional>
 
 class CRuleEdit : public XDialog {
     Q_OBJECT
@@ -65,6 +66,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The rules of the object as the server holds them now; nothing, after
+    // the error box, when they cannot be read whole.
+    std::optional<Main::RuleList> ReadStoredRules();
     void ReadRules();
     void FillList();
     void ShowRule();
@@ -78,5 +82,6 @@ private:
     Main::RuleChoices events;
     Main::RuleChoices objects;
     Main::RuleList rules;
+    Main::RuleList m_read;  // as read when the view opened: what OK's changes are told from
     XButton m_ok, m_cancel, m_add, m_change, m_delete;
 };

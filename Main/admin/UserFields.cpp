@@ -1,4 +1,6 @@
 #include "Main/admin/UserFields.h"
+#include "Main/ErrorBox.h"
+#include "Main/model/ScriptReplies.h"
 #include "xcontrols/ModalSeam.h"
 #include <QLineEdit>
 #include <QListWidget>
@@ -110,7 +112,13 @@ bool Main::ReadUserRecord(XDialog* dialog, BusHandle session, int id, XmlElement
     read.command = QStringLiteral("ReadUser");
     read.value = id;
     read.errorKey = errorKey;
-    const DialogReply reply = read.Run(dialog);
+    DialogReply reply = read.Run(dialog);
+    // A record cut short is no record: nothing is shown of it, nor written
+    // back from it.
+    if (reply.ok && !Main::IsWholeReply(reply.text)) {
+        reply.ok = false;
+        if (!errorKey.isEmpty()) Main::ShowErrorBox(dialog, errorKey, QString());
+    }
     if (!reply.ok) {
         if (errorKey.isEmpty())
             ModalSeam::MessageBox(dialog, QStringLiteral("Error executing script: ReadUser"), dialog->windowTitle(),

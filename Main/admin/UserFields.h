@@ -50,7 +50,7 @@ bool SaveUserFields(XDialog* dialog, XmlElement& record, bool newRecord, const U
 void TakeUserFields(const XDialog* dialog, XmlElement& record);
 void ClearPasswordFields(XDialog* dialog);
 
-// "ReadUser" of the record: false when it could not be read, after the error
+// "ReadUser" of the record: false when it could not be read, or came cut short, after the error
 // box of errorKey or, without one, the message "Error executing script: ReadUser".
 bool ReadUserRecord(XDialog* dialog, BusHandle session, int id, XmlElement& record, const QString& errorKey = {});
 // "CreateUser" (value 1 for a group, success: a new id of 1 or more) or

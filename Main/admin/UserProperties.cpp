@@ -2,7 +2,9 @@
 #include "Main/admin/UserFields.h"
 #include "Main/ErrorBox.h"
 #include "Main/MainBus.h"
+#include "Main/dialogs/ConflictBox.h"
 #include "Main/dialogs/DialogRequest.h"
+#include "Main/model/RecordValues.h"
 
 using namespace Main;
 
@@ -221,20 +223,26 @@ void CUserProperties::Load()
     m_shown = Collect().ToString();
 }
 
-bool CUserProperties::StillAsRead()
+Main::FieldDifferences CUserProperties::Labelled(Main::FieldDifferences fields) const
 {
-    // The sheet writes every field and holds no lock: while it waited for
-    // the user (the session's key may have ended and a new login begun)
-    // somebody else may have changed the record. It writes only over the
-    // record it showed.
-    XmlElement now;
-    if (!ReadUserRecord(this, sessionHandle, recordId, now, QStringLiteral("error_user_save"))) return false;
-    if (now.ToString() != m_read) {
-        Main::ShowErrorBox(this, QStringLiteral("error_user_save"),
-                           Main::GetTranslation(QStringLiteral("user_changed_meanwhile")));
-        return false;
+    struct Label {
+        const char* field;
+        const char* key;
+    };
+    // clang-format off
+    static constexpr Label kLabels[] = {
+        {"_login", "user_login"}, {"_name", "user_realname"}, {"_password", "user_main_password"},
+        {"_groups", "groups"}, {"_rights", "user_main_rights"}, {"_acl", "user_tab_access"},
+    };
+    // clang-format on
+    for (Main::FieldDifference& f : fields) {
+        const char* key = groupPage && f.field == u"_name" ? "group_name" : nullptr;
+        for (const Label& l : kLabels)
+            if (!key && f.field == QLatin1String(l.field)) key = l.key;
+        if (key) f.label = Translate(QString::fromLatin1(key)).remove(u':');
+        f.hidden = f.field == u"_password";
     }
-    return true;
+    return fields;
 }
 
 XmlElement CUserProperties::Collect() const
@@ -264,12 +272,41 @@ void CUserProperties::OnOK()
         return;
     }
 
-    // Another's change made while the session was away is not written over:
-    // the sheet stays open with what the user entered.
-    if (recordId != 0 && !StillAsRead()) return;
+    XmlElement written = record;
+    if (recordId != 0) {
+        // The sheet holds no lock: while it waited for the user (the
+        // session's key may have ended and a new login begun) somebody else
+        // may have changed the record. Only what this sheet's user changed
+        // goes over the server's copy as it is now; where both changed the
+        // same field the user is asked first.
+        XmlElement now;
+        if (!ReadUserRecord(this, sessionHandle, recordId, now, QStringLiteral("error_user_save"))) return;
+        const XmlElement changed = Main::ChangedFields(XmlElement(m_shown), record);
+        const Main::ChangesOverCopy merged = Main::PutChangesOverCopy(XmlElement(m_read), now, changed);
+        if (!merged.conflicts.isEmpty()) {
+            Main::ConflictQuestion question;
+            question.caption = Translate(QStringLiteral("conflict_caption"));
+            question.message = Translate(QStringLiteral("user_changed_meanwhile"));
+            question.fields = Labelled(merged.conflicts);
+            switch (Main::AskConflict(this, question)) {
+            case Main::ConflictChoice::Overwrite: break;
+            case Main::ConflictChoice::Reload:
+                // The server's record in place of the entries.
+                if (Main::ConfirmReload(this, question.caption)) Load();
+                return;
+            case Main::ConflictChoice::Cancel: return;
+            }
+        }
+        // In the sheet's own shape: each field it did not change as the
+        // server holds it now.
+        XmlElement kept;
+        for (const XmlElement& field : now.children)
+            if (record.Find(field.name) && !changed.Find(field.name)) kept.AddChild(field);
+        written = Main::WithChangedFields(record, kept);
+    }
     // The session hands the record back with the password's digest in it:
     // that text is shown nowhere.
-    const DialogReply reply = WriteUserRecord(this, sessionHandle, record, recordId == 0, recordId, isGroup != 0);
+    const DialogReply reply = WriteUserRecord(this, sessionHandle, written, recordId == 0, recordId, isGroup != 0);
     if (!reply.ok) {
         Main::ShowErrorBox(
             this, recordId != 0 ? QStringLiteral("error_user_save") : QStringLiteral("error_user_create"), QString());

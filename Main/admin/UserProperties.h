@@ -14,6 +14,7 @@
 #include "Main/admin/UserFields.h"
 #include "Main/admin/UserPropertiesAcl.h"
 #include "Main/dialogs/PropertiesTabCtrl.h"
+#include "Main/model/RecordCompare.h"
 #include "Main/model/server/ServerRecords.h"
 #include "bus/DataStruct.h"
 #include "xcontrols/XButton.h"
@@ -96,9 +97,9 @@ protected:
 
 private:
     void Load();
-    // Whether the stored record is still the one the sheet read, read again
-    // (the user is told when not).
-    bool StillAsRead();
+    // The differences as the conflict box names them: the sheet's own
+    // labels, a password's values never shown.
+    Main::FieldDifferences Labelled(Main::FieldDifferences fields) const;
     // The record OK writes, from the pages as they stand, unchecked.
     XmlElement Collect() const;
 

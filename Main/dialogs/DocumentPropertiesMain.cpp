@@ -2,6 +2,7 @@
 #include "bus/HelpPages.h"
 #include "Main/MainBus.h"
 #include "Main/dialogs/DialogRequest.h"
+#include "Main/dialogs/SheetSave.h"
 #include "Main/model/RecordValues.h"
 #include "Main/dialogs/DocumentDialogs.h"
 #include "Main/dialogs/StripeProperties.h"
@@ -167,6 +168,15 @@ void CDocumentPropertiesMain::OnOK()
     // Only what the user changed goes to the server; an unchanged OK sends nothing.
     const XmlElement changed = Main::ChangedFields(m_shown, Collect());
     if (changed.ChildCount() > 0) {
+        // The page held no lock while its user typed: a field another
+        // session changed too is not written over unasked.
+        XDialog* owner = Owner();
+        QWidget* sheet = owner ? static_cast<QWidget*>(owner) : this;
+        const std::optional<XmlElement> now = Main::ReadRecordNow(sheet, sessionHandle, documentId);
+        if (!now) return;
+        const Main::SheetStep step = Main::CheckSheetChanges(sheet, record, *now, changed).step;
+        if (step == Main::SheetStep::Reload && owner) owner->EndDialog(Main::kReloadSheet);
+        if (step != Main::SheetStep::Write) return;
         Main::DialogRequest write(sessionHandle, QStringLiteral("WriteDocument"),
                                   QStringLiteral("error_document_save"));
         write.value = documentId;

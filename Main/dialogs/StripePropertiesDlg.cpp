@@ -2,6 +2,7 @@
 #include "bus/HelpPages.h"
 #include "Main/MainBus.h"
 #include "Main/dialogs/DialogRequest.h"
+#include "Main/dialogs/SheetSave.h"
 #include "Main/dialogs/StripeProperties.h"
 #include "Main/model/RecordValues.h"
 #include "Main/server/ServerScripts.h"
@@ -132,6 +133,13 @@ bool CStripePropertiesDlg::Save()
         // sends nothing.
         out = Main::ChangedFields(m_shown, out);
         if (out.ChildCount() == 0) return true;
+        // The sheet held no lock while its user typed: a field another
+        // session changed too is not written over unasked.
+        const std::optional<XmlElement> now = Main::ReadRecordNow(this, session, folderKey.id);
+        if (!now) return false;
+        const Main::SheetStep step = Main::CheckSheetChanges(this, record, *now, out).step;
+        if (step == Main::SheetStep::Reload) EndDialog(Main::kReloadSheet);
+        if (step != Main::SheetStep::Write) return false;
     }
     requestText = out.ToString();
     Main::DialogRequest write;

@@ -2,6 +2,7 @@
 #include "Main/ErrorBox.h"
 #include "Main/MainBus.h"
 #include "Main/dialogs/DialogRequest.h"
+#include "Main/dialogs/LockedSave.h"
 #include "Main/server/ServerScripts.h"
 #include <QApplication>
 #include <QKeyEvent>
@@ -217,30 +218,48 @@ bool CUserEdit::WriteValues(int documentId, int noCheck, const XmlElement& value
         return write.Run(this).ok;
     }
 
-    Main::HeldObject held;
-    held.session = sessionHandle;
-    held.id = documentId;
-    held.takeCommand = u"ReadContentTemplateExt";
-    held.unchanged = [this](const QString& text) { return m_serverCopy.Same(text); };
-    held.record = [this](const QString& record) { return m_serverCopy.Record(record); };
     const QString written = values.ToString();
     QString reply;
-    const Main::LockedWrite done = Main::WriteUnderLock(held, blockId, m_lockWatch, [&](int logins) {
+    Main::LockedSaveSteps steps;
+    steps.parent = this;
+    steps.errorKey = QStringLiteral("error_document_save");
+    steps.conflictKey = QStringLiteral("user_changed_meanwhile");
+    steps.write = [&](int logins) {
         reply = written;
         // The lock stays until the dialog goes.
         const int status =
             Main::SessionRequestUnderLogin(sessionHandle, logins, u"WriteDocument", documentId, 0, reply, noCheck)
                 .value;
         return Main::SuccessOneOrData(status) ? 1 : status;
-    });
-    if (done.state != Main::LockedWrite::Held || done.result != 1) {
-        // Nothing was written: what the user typed stays in the dialog.
-        Main::ShowErrorBox(this, QStringLiteral("error_document_save"),
-                           done.state == Main::LockedWrite::Held ? reply : done.Why());
+    };
+    steps.noteTyped = [&values](Main::FieldDifferences& fields) { Main::NoteTyped(fields, values); };
+    steps.reload = [this](const Main::LockedWrite& taken) { Reload(taken.taken); };
+    const Main::LockedSave done =
+        Main::SaveUnderLock(Main::HeldDocument(sessionHandle, documentId, m_serverCopy), blockId, m_lockWatch, steps);
+    if (!done.Written()) {
+        // Nothing was written: what the user typed stays in the dialog (or
+        // the server's copy took its place, on the user's word).
+        if (!done.told && !done.reloaded) Main::ShowErrorBox(this, QStringLiteral("error_document_save"), reply);
         return false;
     }
+    // Written over another version: the server's copy as the check read it
+    // is the known one now, with the typed fields.
+    if (done.overwrote && Main::IsWholeReply(done.check.copy)) m_serverCopy.Placed(XmlElement(done.check.copy));
     m_serverCopy.Wrote(values);
     return true;
+}
+
+void CUserEdit::Reload(const QString& taken)
+{
+    // A form cut short is no copy to show: the user's stays.
+    if (!Main::IsWholeReply(taken)) return;
+    const XmlElement form(taken);
+    m_serverCopy = Main::FormSnapshot(form);
+    Main::ReadPlace(sessionHandle, documentKey.id, m_serverCopy);
+    // Fed once OK's press has been answered: the key that pressed it may
+    // have come from one of the fields the new form replaces.
+    QMetaObject::invokeMethod(
+        this, [this, form] { FeedEditor(form); }, Qt::QueuedConnection);
 }
 
 void CUserEdit::ReleaseLock()

@@ -67,6 +67,8 @@ private:
     int SendView(const char16_t* command, int value = 0, void* payload = nullptr);
     bool SaveNewRecord(const XmlElement& values);
     bool WriteValues(int documentId, int noCheck, const XmlElement& values);
+    // The server's copy (taken: its form) in place of what was typed.
+    void Reload(const QString& taken);
     void ReleaseLock();
     void PlaceControls();
 
@@ -76,7 +78,7 @@ private:
     bool m_lockHeld = false;
     bool m_created = false;  // the document was created here: it is written without the server's check
     // The lock the read took, across the session's logins, and the record as
-    // that read showed it: a new take after a new login compares with it.
+    // that read showed it: every save's check compares with it.
     Main::LockWatch m_lockWatch;
     Main::FormSnapshot m_serverCopy;
 };

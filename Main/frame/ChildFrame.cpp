@@ -123,6 +123,9 @@ CChildFrame::CChildFrame(FrameHost* host)
             m_contextMenus.ShowGridMenu(emptyArea, clicked, at);
         });
 
+    // An editor its user closed gives the keyboard back to where it was when the editor opened.
+    m_editors.Registry().SetFocusReturn([this](QWidget* focusBefore) { m_keys.ReturnFocus(focusBefore); });
+
     m_context.ownHandle = Bus::RegisterWindow(this, this);
     m_plugins.SetOwner(this);
 }
@@ -132,6 +135,7 @@ CChildFrame::~CChildFrame()
     // Hiding the window as it goes moves the focus; no part of it may hear that.
     disconnect(qApp, &QApplication::focusChanged, this, &CChildFrame::OnFocusChanged);
     disconnect(m_activation);
+    m_editors.Registry().SetFocusReturn({});
     // What this session read is of no use to another window.
     if (m_session.Handle()) ConnectionSession::ForgetSessionCaches(m_session.Handle());
     // The folders left expanded come back in the next window of this connection.

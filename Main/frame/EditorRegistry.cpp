@@ -2,6 +2,7 @@
 #include "bus/BusGlue.h"
 #include "bus/ChildFrameInfo.h"
 #include "Main/MainBus.h"
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -66,6 +67,8 @@ int EditorRegistry::Exit(EditorKind kind, BusHandle editor, bool closeWindow, bo
     if (refresh) Tell(e->refreshTarget, u"Refresh");
     if (closeWindow && e->window) Closable(e->window)->deleteLater();
     if (!rules || rules->rules.tellsOpenerAtEnd) Tell(e->refreshTarget, u"DoCloseDocument", e->documentKey);
+    // The window that goes with its owner leaves the keyboard to the owner's end.
+    if (!closeWindow && m_focusReturn) m_focusReturn(e->focusBefore);
     return 1;
 }
 
@@ -122,6 +125,7 @@ void EditorRegistry::EndAll()
 
 EditorWindow EditorRegistry::MakeModuleWindow(BusHandle module)
 {
+    const QPointer<QWidget> focusBefore = QApplication::focusWidget();
     DataStruct ask = MakeCommand(u"GetRuntimeClass");
     ChildFrameInfo info;
     QWidget* window = nullptr;
@@ -136,7 +140,7 @@ EditorWindow EditorRegistry::MakeModuleWindow(BusHandle module)
     DataStruct added = Bus::FreshReply();
     Bus::Send(Bus::Find(QStringLiteral("System")), &add, &added);
     if (added.value != 1) window->show();
-    return {window, handle};
+    return {window, handle, focusBefore};
 }
 
 QWidget* EditorRegistry::Closable(QWidget* window)

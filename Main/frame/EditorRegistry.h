@@ -16,12 +16,14 @@
 #include <QIcon>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class XmlElement;
+struct EditorWindow;
 
 // In the order the window ends them: content editors before text editors.
 enum class EditorKind { Content, Text, Plugin };
@@ -37,13 +39,27 @@ struct OpenEditor {
     DocumentKey documentKey;    // what is edited; the empty key: a new document not created yet
     int blockId = 0;            // the server's edit lock, given back when the editor ends
     Main::LockWatch lockWatch;  // the lock across the session's logins
+    // Where the keyboard was when the editor opened (the list, usually): it
+    // goes back there when the editor ends.
+    QPointer<QWidget> focusBefore;
+
+    // The window made for the editor, its handle and the focus before it.
+    void TakeWindow(const EditorWindow& made);
 };
 
 // An editor frame made by a module and the handle it takes commands under.
 struct EditorWindow {
     QPointer<QWidget> window;
     BusHandle handle = 0;
+    QPointer<QWidget> focusBefore;  // the focus widget before the window was made
 };
+
+inline void OpenEditor::TakeWindow(const EditorWindow& made)
+{
+    window = made.window;
+    editorHandle = made.handle;
+    focusBefore = made.focusBefore;
+}
 
 // What differs between the kinds when one of their editors ends.
 class EditorKindHandler {
@@ -69,6 +85,9 @@ public:
     // The editor set up for document with its form tmpl and type.
     virtual void PrepareDocumentEditor(const EditorWindow& editor, const DocumentKey& document, XmlElement& tmpl,
                                        int type) = 0;
+    // The editor's caption for document as it stands now: its name, or what
+    // it is while it has none (made or not yet).
+    virtual void ShowDocumentCaption(QWidget* window, const DocumentKey& document, const QString& name, int type) = 0;
 };
 
 class EditorRegistry {
@@ -116,8 +135,15 @@ public:
     // reports while it goes finds nothing to act on again), the kind's own
     // ending, "Refresh" to the opener when asked, the window deleted when
     // asked (its owner is going), "DoCloseDocument" to the opener when the
-    // kind tells it. 0 for an editor not of that kind.
+    // kind tells it; an editor that ends itself hands its focusBefore to the
+    // focus return. 0 for an editor not of that kind.
     int Exit(EditorKind kind, BusHandle editor, bool closeWindow, bool refresh);
+
+    // What the window does with the keyboard when one of its editors ends by
+    // itself (its user closed it): given where the focus was when that
+    // editor opened, null when that widget is gone.
+    using FocusReturn = std::function<void(QWidget* focusBefore)>;
+    void SetFocusReturn(FocusReturn giveBack) { m_focusReturn = std::move(giveBack); }
 
     // Asks every editor window of kind to close (each may keep itself open).
     void CloseAll(EditorKind kind);
@@ -142,7 +168,8 @@ public:
     // Makes a window of the editor module and hands it to the host, which
     // shows it as it shows a connection window (tab strip, window order,
     // closing); a host that does not take it leaves it on its own. No window
-    // when the module makes none.
+    // when the module makes none. The focus widget of that moment comes with
+    // it: the new window takes the focus as it shows.
     static EditorWindow MakeModuleWindow(BusHandle module);
     // What closes and goes: the MDI sub-window around an editor frame when
     // it has one, else the frame.
@@ -159,4 +186,5 @@ private:
 
     std::map<EditorKind, Kind> m_kinds;
     std::map<BusHandle, std::unique_ptr<OpenEditor>> m_editors;
+    FocusReturn m_focusReturn;
 };

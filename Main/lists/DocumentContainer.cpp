@@ -100,6 +100,8 @@ int CDocumentContainer::Invalidate()
     return SendToGrid(d);
 }
 
+bool CDocumentContainer::HoldsRows(const QWidget* w) const { return w && (w == this || isAncestorOf(w)); }
+
 int CDocumentContainer::SelectAll()
 {
     DataStruct d = MakeCommand(u"SelectAll");

@@ -41,6 +41,11 @@ public:
     BusHandle sessionHandle = 0;
 
     virtual bool WantsKey(int) const { return false; }
+    // Whether w stands on the list itself (its rows, a cell being edited, a
+    // plug-in's window) rather than on the bar beside them (the search box,
+    // the page navigator, a filter page): the window's keys act on the rows
+    // only from there.
+    virtual bool HoldsRows(const QWidget* w) const;
     virtual DocumentKey GetCurrentDocument() const;
     virtual void GetSelectedDocuments(std::vector<DocumentKey>& keys) const;
     virtual int CopySelectedDocumentsData();

@@ -644,8 +644,7 @@ void CGridContainer::AcceptReply(const QString& command, const DocumentKey& key,
     }
     m_lastReply = reply;
     if (command == u"GetHeader") {
-        ApplyHeaderReply(reply);
-        RequestData();
+        if (ApplyHeaderReply(reply)) RequestData();
     } else {
         Main::FolderDataCache(sessionHandle).Store(m_lastDataRequest, reply);
         ApplyData(reply);
@@ -665,7 +664,7 @@ void CGridContainer::EndLoading()
     SendGrid(u"SetLoading", 0);
 }
 
-void CGridContainer::ApplyHeaderReply(const XmlElement& reply)
+bool CGridContainer::ApplyHeaderReply(const XmlElement& reply)
 {
     const XmlElement* filter = Path(reply, {QStringLiteral("header"), QStringLiteral("filter")});
     const QString html = filter ? filter->text : QString();
@@ -674,14 +673,15 @@ void CGridContainer::ApplyHeaderReply(const XmlElement& reply)
     if (!html.isEmpty() || m_filterPage) ShowFilterHtml(html);
     if (html.isEmpty())
         Main::GridTemplateState(sessionHandle, m_gridTemplateId).Set(QStringLiteral("hasFilter"), QStringLiteral("no"));
-    if (!m_filterPage) return;
+    if (!m_filterPage) return true;
     const QPointer<CGridContainer> self(this);
     const std::optional<QString> where = CallGetWhere();
-    if (!self) return;
+    if (!self) return false;
     if (where) {
         whereText = *where;
         ShowFilterPanel(1);
     }
+    return true;
 }
 
 void CGridContainer::ShowFilterHtml(const QString& html)
@@ -692,18 +692,24 @@ void CGridContainer::ShowFilterHtml(const QString& html)
 
 std::optional<QString> CGridContainer::CallGetWhere()
 {
-    HTML* page = FilterPage();
+    // Both waits below run timers and posted calls: the user's next folder
+    // replaces this list meanwhile, and the page goes with it. Neither is
+    // touched after a wait unless both are still there.
+    const QPointer<HTML> page = FilterPage();
     if (!page) return std::nullopt;
+    const QPointer<CGridContainer> self(this);
     // The page is written asynchronously here: its script exists once it
     // has loaded, so the call waits for that (bounded, like the call itself).
     if (m_filterLoading) {
         QEventLoop loop;
         QTimer::singleShot(kCallScriptWaitMs, &loop, &QEventLoop::quit);
         connect(page->Page(), &QWebEnginePage::loadFinished, &loop, &QEventLoop::quit);
+        connect(page.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (!self || !page) return std::nullopt;
     }
     const QVariant where = page->CallScript(QStringLiteral("GetWhere"));
-    if (where.typeId() != QMetaType::QString) return std::nullopt;
+    if (!self || !page || where.typeId() != QMetaType::QString) return std::nullopt;
     return where.toString();
 }
 
@@ -734,7 +740,29 @@ void CGridContainer::KeepFilterProperties()
         }();
 }
 
-QString CGridContainer::FilterWhere() { return CallGetWhere().value_or(QString()); }
+void CGridContainer::ReloadFiltered()
+{
+    const QPointer<CGridContainer> self(this);
+    const QString where = CallGetWhere().value_or(QString());
+    if (!self) return;
+    whereText = where;
+    Load(DocumentKey(), XmlElement(), 1, 0);
+}
+
+void CGridContainer::ReloadFilteredLater()
+{
+    HTML* page = FilterPage();
+    if (!page) return;
+    const QPointer<CGridContainer> self(this);
+    const BusHandle handle = ownHandle;
+    page->Page()->CallScriptLater(QStringLiteral("GetWhere"), {}, [self, handle](const QVariant& where) {
+        // Nothing for a list that went or is going (its page answers as it goes).
+        const auto live = LiveContainers().find(handle);
+        if (!self || live == LiveContainers().end() || live->second != self.data()) return;
+        self->whereText = where.typeId() == QMetaType::QString ? where.toString() : QString();
+        self->Load(DocumentKey(), XmlElement(), 1, 0);
+    });
+}
 
 // ---------------------------------------------------------------- applying a reply
 
@@ -1209,13 +1237,27 @@ int CGridContainer::ExecuteCommand(const DataStruct* in, void* out)
         return 1;
     }
     if (function == u"Refresh") {
-        whereText = FilterWhere();
-        Load(DocumentKey(), XmlElement(), 1, 0);
+        // The page's own call: the page answers its "GetWhere" only once
+        // the call has returned, so it is asked without waiting, and nothing
+        // that may replace this list runs while the page waits in the call.
+        if (const HTML* page = FilterPage(); page && page->Page()->Answering())
+            ReloadFilteredLater();
+        else
+            ReloadFiltered();
         call->SetText(QStringLiteral("OK"));
         return 1;
     }
     if (!ownerHandle) return 0;
     return Bus::Send(ownerHandle, in, out);
+}
+
+bool CGridContainer::HoldsRows(const QWidget* w) const
+{
+    if (!CDocumentContainer::HoldsRows(w)) return false;
+    const QWidget* bars[] = {m_find, m_pages, m_filterPage};
+    for (const QWidget* bar : bars)
+        if (bar && (bar == w || bar->isAncestorOf(w))) return false;
+    return true;
 }
 
 bool CGridContainer::HandleSearchKey(QKeyEvent* e)

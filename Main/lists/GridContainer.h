@@ -85,7 +85,9 @@ public:
 
     // The data request of the current page; applied from the cache or sent.
     void RequestData();
-    void ApplyHeaderReply(const XmlElement& reply);
+    // False when the list went while its filter page was waited for: the
+    // caller then ends at once, touching nothing.
+    bool ApplyHeaderReply(const XmlElement& reply);
     void ApplyData(const XmlElement& reply);
     void InitGridFromHeader(const XmlElement& header, int keepSort);
     void BuildRows(const XmlElement& data, int readOnly, int source, int keepSort);
@@ -109,6 +111,8 @@ public:
     int FilterHeight() const { return m_filterHeight; }
     // The template's filter page; null until a template brings one.
     HTML* FilterPage() const;
+    // Whether the filter page is loading what the list last wrote into it.
+    bool FilterPageLoading() const { return m_filterLoading; }
     bool FilterShown() const { return m_showFilter != 0; }
     int CurrentPage() const { return m_currentPage; }
     // The grid's open cell edit dropped, nothing written.
@@ -141,6 +145,7 @@ public:
     int PageCount() const { return m_pageCount; }
     bool Loading() const { return m_loading; }
     CFindControl* SearchBox() const { return m_find; }
+    bool HoldsRows(const QWidget* w) const override;
     CPagesControl* Navigator() const { return m_pages; }
     // Workers of this container still running.
     // What a worker makes of one read of a folder: the session's answer to
@@ -189,11 +194,15 @@ protected:
 private:
     void LayOut();
     void EndLoading();
-    // The filter page's where-expression ("GetWhere"); empty when it gives no text.
-    QString FilterWhere();
+    // The list read again under the filter page's where-expression ("GetWhere";
+    // none when it gives no text); nothing once the list went meanwhile.
+    void ReloadFiltered();
+    // The same once the page answers, without waiting for it.
+    void ReloadFilteredLater();
     HTML* EnsureFilterPage();
     void ShowFilterHtml(const QString& html);
-    // The page's "GetWhere" once the page has loaded; nullopt unless it gives text.
+    // The page's "GetWhere" once the page has loaded; nullopt unless it gives
+    // text, and when the list or its page went during the waits.
     std::optional<QString> CallGetWhere();
     void KeepFilterProperties();
 

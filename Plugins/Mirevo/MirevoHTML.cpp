@@ -77,7 +77,7 @@ CMirevoHTML::CMirevoHTML(QWidget* parent, const PluginSide::MasterValues& master
 CMirevoHTML::~CMirevoHTML()
 {
     // The page lives until the control goes, after this object's members.
-    if (m_page) m_page->DetachExternal();
+    if (m_page) m_page->OwnerGone();
 }
 
 BridgePage* CMirevoHTML::TakePage()

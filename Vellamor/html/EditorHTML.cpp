@@ -3,6 +3,7 @@
 #include "xcontrols/web/OwnerCall.h"
 #include "bus/BusGlue.h"
 #include "xml/XmlElement.h"
+#include <QPointer>
 
 namespace {
 int g_callsUnderway = 0;
@@ -28,7 +29,7 @@ CEditorHTML::CEditorHTML(QWidget* parent) : CWebBrowser2(parent, new CDesignerVi
 CEditorHTML::~CEditorHTML()
 {
     // The page lives until the control goes, after this object's members.
-    m_page->DetachExternal();
+    m_page->OwnerGone();
 }
 
 CDesignerView* CEditorHTML::View() const { return static_cast<CDesignerView*>(WebControl()); }
@@ -67,7 +68,10 @@ std::optional<QString> CEditorHTML::CallMethod(int id, const QStringList& args)
         if (args.size() < 2 || !m_pickedTokens.remove(args[1])) return QString();
     }
 
+    // The owner's answer may raise a box whose event loop closes the editor,
+    // and this window with it.
+    const QPointer<CEditorHTML> self(this);
     const QString text = CallOwner(&Bus::Send, m_owner, m_sender, function, args).value_or(QString());
-    if (function == u"SelectFile" && !text.isEmpty()) m_pickedTokens.insert(text);
+    if (self && function == u"SelectFile" && !text.isEmpty()) m_pickedTokens.insert(text);
     return text;
 }

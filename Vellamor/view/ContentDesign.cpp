@@ -4,14 +4,18 @@
 #include "Vellamor/view/EditorBus.h"
 #include "Vellamor/widgets/MyToolbar.h"
 #include "xcontrols/WinStyles.h"
+#include "xcontrols/XTabCtrl.h"
 #include "xcontrols/XWin.h"
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 // clang-format off
 const CContentDesign::PaletteRow CContentDesign::kPalette[kPaletteButtons] = {
@@ -159,7 +163,6 @@ void CContentDesign::ApplyEditMode()
     Filter(m_view.designMode != 0);
     if (m_view.designMode) return;
     if (capturing) {
-        m_view.releaseMouse();
         if (draggedControl && draggedControl->type == CT_GROUPBOX) DropGroupContents(draggedControl);
         capturing = 0;
         moved = 0;
@@ -281,8 +284,11 @@ void CContentDesign::OnLButtonDown(CTControl* control, QPoint pos)
     moved = 0;
     // The zone stays the one the last hover found; this only shows the cursor.
     HitTest(control, control->mapFrom(&m_view, pos), false);
+    // No explicit grab: while the button is held the platform and Qt send
+    // every move and the release to the window and widget the press went to,
+    // which the filter hands to the view. A grab of a plain window is
+    // refused on Wayland (with a warning) and has nothing to add elsewhere.
     capturing = 1;
-    m_view.grabMouse();
     if (hitZone == 0 && control->type == CT_GROUPBOX) CarryGroupContents(control);
 }
 
@@ -471,7 +477,6 @@ void CContentDesign::TakePlace(CTControl* control) const
 void CContentDesign::OnLButtonUp()
 {
     if (!capturing) return;
-    m_view.releaseMouse();
     CTControl* c = draggedControl.data();
     if (c && c->type == CT_GROUPBOX) DropGroupContents(c);
     if (moved && c) {
@@ -499,9 +504,42 @@ void CContentDesign::Filter(bool on)
         qApp->removeEventFilter(this);
 }
 
+bool CContentDesign::OnMenuKey(QObject* watched, QEvent* event)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!m_view.designMode || !m_view.initialised || !focus || watched != focus || !m_view.isAncestorOf(focus))
+        return false;
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        const bool menuKey = (key->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+                             (key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
+        m_menuKeyTaken = false;
+        if (!menuKey) return false;
+    } else {
+        if (static_cast<QContextMenuEvent*>(event)->reason() != QContextMenuEvent::Keyboard) return false;
+        if (std::exchange(m_menuKeyTaken, false)) return true;
+    }
+    // Where a right click would open it: on the current tab of the strip,
+    // inside the focused window of a control.
+    QWidget* pressed = focus;
+    QPoint at(std::min(8, focus->width() / 2), focus->height() / 2);
+    if (const XTabCtrl* strip = m_view.tabStrip; strip && strip->GetSafeHwnd()) {
+        QWidget* window = strip->GetSafeHwnd();
+        if (window == focus || window->isAncestorOf(focus)) {
+            pressed = window;
+            at = strip->GetItemRect(m_view.currentTab).center();
+        }
+    }
+    if (!m_view.Menus().ShowDesignMenu(pressed, at)) return false;
+    m_menuKeyTaken = event->type() == QEvent::KeyPress;
+    return true;
+}
+
 bool CContentDesign::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress || type == QEvent::ContextMenu) return OnMenuKey(watched, event);
     if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease)
         return false;
     if (!m_view.designMode || !m_view.initialised || !watched->isWidgetType()) return false;
@@ -509,7 +547,7 @@ bool CContentDesign::eventFilter(QObject* watched, QEvent* event)
     auto* mouse = static_cast<QMouseEvent*>(event);
 
     if (capturing) {
-        // The view holds the mouse: moves drag, the release ends the drag and
+        // A drag is under way: moves drag, the release ends the drag and
         // still reaches the normal handling.
         if (window != &m_view && !m_view.isAncestorOf(window)) return false;
         const QPoint pos =

@@ -8,7 +8,10 @@
 //
 // Mouse input comes from an application event filter that is installed
 // while the view is in design mode: presses on a control's windows are
-// taken, everything else goes on to the normal handling.
+// taken, everything else goes on to the normal handling. The same filter
+// takes the context menu keys (Shift+F10, the Menu key): on a control's
+// focused window they open its design menu, on the tab strip the tab menu,
+// as a right click there does.
 #include "Vellamor/controls/TControl.h"
 #include <QObject>
 #include <QPoint>
@@ -59,7 +62,7 @@ public:
     void OnDraw();
 
     // The zone of a point in the control's own coordinates; sets the cursor
-    // unless a drag holds the mouse, and keeps the zone when storing.
+    // unless a drag is under way, and keeps the zone when storing.
     int HitTest(CTControl* control, QPoint point, bool store);
     // Moves or sizes the dragged control for the mouse at (x, y) in the
     // view's coordinates (Ctrl: no snapping; Shift: fill the gap).
@@ -102,8 +105,15 @@ private:
     void CarryGroupContents(CTControl* group);
     void DropGroupContents(CTControl* group);
     void Filter(bool on);
+    // A context menu key (or the platform's keyboard context menu) in the
+    // view in design mode: the design menu of what holds the focus; true
+    // when the event was taken.
+    bool OnMenuKey(QObject* watched, QEvent* event);
 
     CContentView& m_view;
+    // A menu key opened a menu: the platform's keyboard context menu for
+    // that same press opens none again.
+    bool m_menuKeyTaken = false;
     QPointer<QWidget> m_edge;
     bool m_filtering = false;
     bool m_cursorOverridden = false;

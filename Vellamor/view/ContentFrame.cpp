@@ -1,6 +1,7 @@
 #include "Vellamor/view/ContentFrame.h"
 #include "Vellamor/view/ContentView.h"
 #include "bus/BusGlue.h"
+#include "xcontrols/PopupKeys.h"
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -18,7 +19,9 @@ CContentFrame::CContentFrame(QWidget* parent) : QWidget(parent)
     view->setGeometry(rect());
     view->show();
     view->OnInitialUpdate();
-    // Keys typed anywhere in the editor reach the frame first.
+    // Keys typed anywhere in the editor reach the frame first; a key that
+    // closes one of its drop-downs, its calendar or a menu is not among them.
+    PopupKeys::Install();
     qApp->installEventFilter(this);
 }
 

@@ -6,11 +6,13 @@
 #include "Vellamor/view/ContentView.h"
 #include "Vellamor/view/ContentDesign.h"
 #include "Vellamor/view/EditorBus.h"
+#include "Vellamor/widgets/JCommand.h"
 #include "bus/BusGlue.h"
 #include "bus/BusReply.h"
 #include "bus/CommRecords.h"
 #include "bus/KeyRecords.h"
 #include "xcontrols/ModalSeam.h"
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -381,6 +383,10 @@ bool CContentView::OnCommand(int id, int code, QWidget*)
 
 int CContentView::TranslateKey(QKeyEvent* key)
 {
+    // A key the focused field has a use for is the field's, before the
+    // owner's keys and the view's own: Tab moves between a date field's
+    // parts before it walks the fields.
+    if (JWidgets::FocusTakesKey(QApplication::focusWidget(), this, *key)) return 0;
     const bool ctrl = key->modifiers() & Qt::ControlModifier;
     // The owner sees every key first and runs its global shortcuts.
     KeyMessage message;

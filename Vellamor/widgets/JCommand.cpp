@@ -1,5 +1,6 @@
 #include "Vellamor/widgets/JCommand.h"
 #include "xcontrols/XWin.h"
+#include <QKeyEvent>
 #include <QWidget>
 
 namespace JWidgets {
@@ -18,5 +19,14 @@ bool ParentFirst(QWidget* from, QObject* watched, QEvent* event)
     QObject* parent = from ? from->parentWidget() : nullptr;
     // eventFilter is public on QObject: the parent's own filter decides.
     return parent && parent->eventFilter(watched, event);
+}
+
+bool FocusTakesKey(const QWidget* focus, const QWidget* window, const QKeyEvent& key)
+{
+    for (const QWidget* w = focus; w && w != window; w = w->parentWidget())
+        if (const auto* taker = dynamic_cast<const JTakesKeys*>(w);
+            taker && taker->TakesKey(key.key(), key.modifiers()))
+            return true;
+    return false;
 }
 }  // namespace JWidgets

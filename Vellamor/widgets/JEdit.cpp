@@ -309,14 +309,16 @@ QString JEditCore::GetWindowText() const
         // spaces as a text document keeps them), without making the edit.
         QTextDocument document;
         document.setPlainText(m_keptText);
-        return document.toPlainText();
+        return Bus::WithLineEnds(document.toPlainText(), m_lineEnds);
     }
-    if (m_text) return m_text->toPlainText();
+    // The lines ended as the text that was set ended them.
+    if (m_text) return Bus::WithLineEnds(m_text->toPlainText(), m_lineEnds);
     return m_line ? m_line->text() : QString();
 }
 
 void JEditCore::SetWindowText(const QString& text)
 {
+    m_lineEnds = Bus::LineEndsOf(text);
     if (m_deferred) {
         // As setPlainText does: the new text is the unmodified one.
         m_keptText = text;

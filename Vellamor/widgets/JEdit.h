@@ -11,6 +11,7 @@
 // replaces the word) and "Add to dictionary" above the platform edit's own
 // context menu, when the checker offers them ("Suggest", "AddWord").
 #include "bus/DataStruct.h"
+#include "bus/LineEnds.h"
 #include <QPointer>
 #include <QString>
 #include <QStringView>
@@ -142,6 +143,7 @@ private:
     std::uint32_t m_style = 0;
     bool m_deferred = false;
     QString m_keptText;
+    Bus::LineEnds m_lineEnds = Bus::LineEnds::Lf;  // how the text set last ended its lines
     bool m_keptModified = false;
     std::vector<QPointer<QObject>> m_filters;
 };

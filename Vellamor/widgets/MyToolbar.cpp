@@ -5,6 +5,7 @@
 #include "xcontrols/XFonts.h"
 #include "xcontrols/XResources.h"
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHash>
 #include <QStyleOptionComboBox>
@@ -22,12 +23,24 @@ constexpr int kDroppedHeight = 206;  // the list's open part, below the box
 // closed. The pictures are the module's few toolbar bitmaps.
 QPixmap ButtonPicture(const QString& bitmap)
 {
-    // Never destroyed: pictures may not outlive the application object.
-    static auto* made = new QHash<QString, QPixmap>;
-    const auto found = made->constFind(bitmap);
-    if (found != made->cend()) return *found;
+    // Pictures may not outlive the application object: the store goes with
+    // the module when the module is unloaded while the application lives,
+    // and is left to the process's end when the application has gone first.
+    struct Store {
+        QHash<QString, QPixmap>* pictures = new QHash<QString, QPixmap>;
+        Store() = default;
+        Store(const Store&) = delete;
+        Store& operator=(const Store&) = delete;
+        ~Store()
+        {
+            if (QCoreApplication::instance()) delete pictures;
+        }
+    };
+    static Store made;
+    const auto found = made.pictures->constFind(bitmap);
+    if (found != made.pictures->cend()) return *found;
     const QPixmap picture = XResources::WithTransparentColour(XResources::Bitmap(bitmap), QColor(252, 0, 255));
-    made->insert(bitmap, picture);
+    made.pictures->insert(bitmap, picture);
     return picture;
 }
 }  // namespace

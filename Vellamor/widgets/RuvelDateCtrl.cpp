@@ -297,6 +297,19 @@ bool CRuvelDateCtrl::HandleKey(int key, Qt::KeyboardModifiers modifiers)
     return true;
 }
 
+bool CRuvelDateCtrl::TakesKey(int key, Qt::KeyboardModifiers modifiers) const
+{
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    if (key == Qt::Key_Space) return true;
+    if (!set || key == Qt::Key_Escape) return false;
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        // Past the first or the last part the focus moves on.
+        const bool back = key == Qt::Key_Backtab || modifiers.testFlag(Qt::ShiftModifier);
+        return currentPart != (back ? int(kDay) : PartCount());
+    }
+    return true;
+}
+
 void CRuvelDateCtrl::Leave()
 {
     // The focus moves on: the year shown is the year stored.
@@ -328,9 +341,7 @@ bool CRuvelDateCtrl::event(QEvent* e)
     if (e->type() == QEvent::ShortcutOverride) {
         // Plain keys the field uses are not shortcuts of the window around it.
         auto* key = static_cast<QKeyEvent*>(e);
-        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-        const int k = key->key();
-        if (plain && (k == Qt::Key_Space || (set && k != Qt::Key_Tab && k != Qt::Key_Backtab && k != Qt::Key_Escape))) {
+        if (TakesKey(key->key(), key->modifiers())) {
             e->accept();
             return true;
         }
@@ -498,8 +509,11 @@ void CRuvelDateCtrl::focusInEvent(QFocusEvent* event)
     Repaint();
 }
 
-void CRuvelDateCtrl::focusOutEvent(QFocusEvent*)
+void CRuvelDateCtrl::focusOutEvent(QFocusEvent* event)
 {
+    // Tab past the last part (Shift+Tab before the first) leaves the field
+    // with no part current, whoever moved the focus on.
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) currentPart = kNoPart;
     ClampYear();
     Repaint();
 }

@@ -13,6 +13,7 @@
 // It reports to its parent (a JDateNotifyTarget): the focus it gains and
 // every change the user makes. Loading a text is no change.
 #include "Vellamor/widgets/DateNotify.h"
+#include "Vellamor/widgets/JCommand.h"
 #include "Vellamor/widgets/ZonedDateTime.h"
 #include <QFont>
 #include <QRect>
@@ -24,7 +25,7 @@ class QAbstractButton;
 class QCheckBox;
 class QToolButton;
 
-class CRuvelDateCtrl : public QWidget, public JDateNotifyTarget {
+class CRuvelDateCtrl : public QWidget, public JDateNotifyTarget, public JTakesKeys {
     Q_OBJECT
 public:
     enum ButtonId { kSetBoxId = 16384, kCalendarButtonId = 16385, kPreviousId = 16386, kNextId = 16387 };
@@ -48,6 +49,10 @@ public:
     void ShowValue(qint64 unixTime);
     // A key pressed in the field; true when the field used it up.
     bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
+    // Whether the field would use the key up, asked before the window around
+    // it takes it: Space, and while set the plain keys but Escape — Tab and
+    // Shift+Tab while they move to another part of the field.
+    bool TakesKey(int key, Qt::KeyboardModifiers modifiers) const override;
     // A click of one of the field's own buttons.
     void OnButton(int id);
     // Drops the calendar down with the field's days chosen (only when set).

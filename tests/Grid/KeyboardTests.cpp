@@ -1,5 +1,12 @@
-// The keyboard table on a 50-row grid, and keys on a grid without rows.
+// The keyboard table on a 50-row grid, and keys on a grid without rows; a
+// grid among a dialog's controls reached, crossed and left by Tab.
 #include "tests/Grid/GridFixture.h"
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+#include <string>
 
 namespace {
 class KeyboardTest : public GridTest {
@@ -151,5 +158,153 @@ TEST_F(GridTest, NoRowsNoKeyChangesAnything)
     EXPECT_TRUE(grid->selectedRows.empty());
     Pump();
     EXPECT_EQ(parent->Count(GridMessage::kCurrentCellChanged), 0);
+}
+}  // namespace
+
+namespace {
+// A grid among a dialog's controls: a text field before it and a button
+// after it in the Tab order. The keyboard reaches the grid, moves in it and
+// leaves it; the focus shows on a cell the moment the grid has it.
+class DialogGridTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dialog = std::make_unique<QDialog>();
+        dialog->resize(500, 300);
+        before = new QLineEdit(dialog.get());
+        before->setGeometry(5, 5, 100, 20);
+        grid = new TestGrid(dialog.get());
+        grid->SetFixedColumns(0);
+        grid->setGeometry(5, 30, 400, 200);
+        after = new QPushButton(QStringLiteral("OK"), dialog.get());
+        after->setGeometry(5, 240, 80, 24);
+        grid->Fill({60, 60, 60}, 5);
+        grid->ClearCurrentRow();
+        dialog->show();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    }
+    // Where the focus is: "before", "after", or the grid's current cell
+    // "column,row" (engine numbers), the grid or the cell's editor holding it.
+    std::string Focus() const
+    {
+        const QWidget* f = QApplication::focusWidget();
+        if (f == before) return "before";
+        if (f == after) return "after";
+        if ((f == grid || grid->isAncestorOf(f)) && grid->GetRowCount() == 0) return "grid";
+        if (f == grid || grid->isAncestorOf(f))
+            return std::to_string(grid->currentColumn) + "," + std::to_string(grid->currentRow);
+        return std::string("elsewhere ") + (f ? f->metaObject()->className() : "none");
+    }
+    // A key to what holds the focus; a cell's editor posts the grid's keys
+    // on to the grid, delivered here too.
+    static void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+        Pump();
+    }
+
+    std::unique_ptr<QDialog> dialog;
+    QLineEdit* before = nullptr;
+    TestGrid* grid = nullptr;
+    QPushButton* after = nullptr;
+};
+
+TEST_F(DialogGridTest, TabEntersOnAShownCellCrossesTheColumnsAndLeavesAtEitherEnd)
+{
+    before->setFocus(Qt::OtherFocusReason);
+    constexpr auto None = Qt::NoModifier;
+    constexpr auto Shift = Qt::ShiftModifier;
+    // Each key from where the one before left the focus.
+    // clang-format off
+    const struct Step { int key; Qt::KeyboardModifiers modifiers; const char* focus; } steps[] = {
+        {Qt::Key_Tab,     None,  "0,1"},   // in: the first row's first cell, at once
+        {Qt::Key_Down,    None,  "0,2"},
+        {Qt::Key_Tab,     None,  "1,2"},   // across the row
+        {Qt::Key_Tab,     None,  "2,2"},
+        {Qt::Key_Tab,     None,  "after"}, // out past the last column
+        {Qt::Key_Backtab, Shift, "2,2"},   // back in at the last column of the row left
+        {Qt::Key_Backtab, Shift, "1,2"},
+        {Qt::Key_Backtab, Shift, "0,2"},
+        {Qt::Key_Backtab, Shift, "before"},// out before the first column
+        {Qt::Key_Tab,     None,  "0,2"},   // in again on that row
+        {Qt::Key_Tab,     Qt::ControlModifier, "1,2"},  // Ctrl+Tab moves as Tab does
+        {Qt::Key_Tab,     Qt::ControlModifier, "2,2"},
+        {Qt::Key_Tab,     Qt::ControlModifier, "2,2"},  // but is no way out
+    };
+    // clang-format on
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.focus);
+        Press(s.key, s.modifiers);
+        EXPECT_EQ(Focus(), s.focus);
+    }
+    // The row shown as current is the one selected.
+    EXPECT_EQ(grid->GetSelectedRows(), std::vector<int>{1});
+}
+
+TEST_F(DialogGridTest, TheFocusShowsOnACellWhateverBroughtItExceptAClick)
+{
+    struct Case {
+        const char* name;
+        bool rows;
+        std::function<void()> focus;
+        const char* focused;
+    };
+    const Case cases[] = {
+        {"by Tab", true, [] { Press(Qt::Key_Tab); }, "0,1"},
+        {"by Shift+Tab from after", true,
+         [this] {
+             after->setFocus();
+             Press(Qt::Key_Backtab, Qt::ShiftModifier);
+         },
+         "2,1"},
+        // The first row, in the column the grid stood in.
+        {"given by the dialog", true, [this] { grid->setFocus(Qt::OtherFocusReason); }, "1,1"},
+        // A click makes the cell it hits current itself.
+        {"by a click", true, [this] { grid->setFocus(Qt::MouseFocusReason); }, "1,0"},
+        // Without rows the grid holds the focus on no cell, and lets it go.
+        {"by Tab without rows", false, [] { Press(Qt::Key_Tab); }, "grid"},
+        {"through a grid without rows", false,
+         [] {
+             Press(Qt::Key_Tab);
+             Press(Qt::Key_Tab);
+         },
+         "after"},
+        {"back through a grid without rows", false,
+         [this] {
+             after->setFocus();
+             Press(Qt::Key_Backtab, Qt::ShiftModifier);
+             Press(Qt::Key_Backtab, Qt::ShiftModifier);
+         },
+         "before"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->Fill({60, 60, 60}, c.rows ? 5 : 0);
+        grid->SetCurrentCell(1, 1, false);
+        grid->ClearCurrentRow();
+        grid->ClearRowSelection();
+        before->setFocus(Qt::OtherFocusReason);
+        c.focus();
+        EXPECT_EQ(Focus(), c.focused);
+        // The row shown as current is the one selected; a click selects on its own.
+        EXPECT_EQ(grid->GetSelectedRows().size(), c.rows && std::string(c.name) != "by a click" ? 1u : 0u);
+    }
+}
+
+// Outside a dialog the window around the grid places its rows: the focus
+// arriving changes no cell.
+TEST_F(GridTest, OutsideADialogTheFocusArrivingChangesNoCell)
+{
+    grid->Fill({60, 60}, 5);
+    grid->ClearCurrentRow();
+    const int row = grid->currentRow;
+    for (const Qt::FocusReason reason : {Qt::TabFocusReason, Qt::BacktabFocusReason, Qt::OtherFocusReason}) {
+        SCOPED_TRACE(reason);
+        grid->clearFocus();
+        grid->setFocus(reason);
+        EXPECT_EQ(grid->currentRow, row);
+        EXPECT_TRUE(grid->GetSelectedRows().empty());
+    }
 }
 }  // namespace

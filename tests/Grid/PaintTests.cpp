@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QScrollBar>
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -214,6 +215,45 @@ TEST_F(PaintTest, SelectedCellsOfAnUnfocusedGridAreGrey)
     EXPECT_EQ(at(img, 1, 4), highlight);
 }
 
+// Ctrl+Home and Ctrl+End add the first and the last row to the rows chosen
+// (Ctrl toggles, as with a click), and a grid without the focus shows every
+// row chosen in its light grey, the current one too.
+TEST_F(PaintTest, CtrlHomeAndCtrlEndToggleTheEndRowsAndTheGreyShowsThem)
+{
+    grid->ModifyStyle(0, GridStyle::kRowSelect);
+    grid->Fill({100, 100}, 6);
+    grid->readOnly = 1;
+    Click(*grid, Centre(1, 3));
+    const QRgb base = Base(grid) & 0xFFFFFF;
+    const QRgb grey = 0xDDDDDD;
+    struct Step {
+        const char* name;
+        int key;
+        std::vector<int> selected;  // data rows
+        int current;                // engine row
+    };
+    // clang-format off
+    const Step steps[] = {
+        {"Ctrl+Home", Qt::Key_Home, {0, 2},    1},
+        {"Ctrl+End",  Qt::Key_End,  {0, 2, 5}, 6},
+        {"Ctrl+Home", Qt::Key_Home, {2, 5},    1},  // the first row taken out again
+    };
+    // clang-format on
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        SendKey(*grid, s.key, Qt::ControlModifier);
+        EXPECT_EQ(grid->GetSelectedRows(), s.selected);
+        EXPECT_EQ(grid->currentRow, s.current);
+        const QImage img = grid->RenderImage();
+        for (int row = 0; row < 6; ++row) {
+            SCOPED_TRACE(row);
+            const bool chosen = std::find(s.selected.begin(), s.selected.end(), row) != s.selected.end();
+            const QRect r = grid->CellRect(0, row + 1);
+            EXPECT_EQ(img.pixel(r.right() - 4, r.top() + 3) & 0xFFFFFF, chosen ? grey : base);
+        }
+    }
+}
+
 TEST_F(PaintTest, CellsFollowTheSystemColours)
 {
     grid->Fill({100, 100}, 3);
@@ -335,6 +375,31 @@ TEST_F(PaintTest, TextWiderThanItsCellEndsInAnEllipsisInsteadOfBeingCut)
         const QString shown = metrics.elidedText(number, Qt::ElideRight, room);
         ASSERT_TRUE(shown.startsWith(u'1') && shown.endsWith(QChar(0x2026))) << shown.toStdString();
         const QList<QImage> cells = CellsShowing({number, shown});
+        EXPECT_EQ(cells[0], cells[1]);
+    }
+}
+
+// A cell's text of megabytes is laid out only as far as a cell can show it:
+// the cell looks as it does with the start of the text alone, which is too
+// wide for it too, also when the cut falls inside a character of two units.
+TEST_F(PaintTest, ATextOfMegabytesShowsItsStartAsTheStartAloneDoes)
+{
+    grid->RemoveAllColumns();
+    grid->InsertColumn(0, 300, QStringLiteral("Name"), GridText::kHeaderInsert, GridText::kCellLeft, 0, 0, 0);
+    grid->SetRowCount(2);
+    grid->readOnly = 1;
+    const QString pair = QStringLiteral("\U0001F600");
+    struct Case {
+        const char* name;
+        QString text;
+    } const cases[] = {
+        {"plain words", QStringLiteral("Report on the year ").repeated(400000)},
+        {"a pair across the cut",
+         QString(GridText::kShownChars - 1, u'w') + pair + QStringLiteral("tail").repeated(2000000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<QImage> cells = CellsShowing({c.text, c.text.left(300)});
         EXPECT_EQ(cells[0], cells[1]);
     }
 }

@@ -5,6 +5,7 @@
 #include "QUOR/QUORApp.h"
 #include <QAction>
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -258,9 +259,10 @@ TEST_F(HostCommandTest, AddChildWindowShowsAnEditorBesideTheConnections)
     EXPECT_FALSE(editor) << "closing the sub-window ends the editor";
 }
 
-TEST_F(HostCommandTest, TrayMessagesQueueFromAnyThreadAndRepeatsCountAsRead)
+TEST_F(HostCommandTest, TrayMessagesQueueFromAnyThreadAndARepeatIsNotReportedRead)
 {
-    Frame();
+    // No desktop notifications here (a bus never connected): our own popups.
+    Frame()->SetNotificationBus(QDBusConnection(QStringLiteral("no bus")));
     Recorder sender;
     const BusHandle module = HostBus::BusRegister(u"Recorder", &sender);
     const BusHandle window = HostBus::BusAllocateHandle(module);
@@ -273,9 +275,12 @@ TEST_F(HostCommandTest, TrayMessagesQueueFromAnyThreadAndRepeatsCountAsRead)
     EXPECT_EQ(app->MainFrame()->ShownTrayMessages(), QList<int>{17});
     EXPECT_TRUE(sender.seen.isEmpty());
 
+    // The server sends it again until it hears it was read: the repeat of a
+    // message still on the screen says nothing of the user having seen it.
     Send(u"TrayMessage", &r);
     QCoreApplication::processEvents();
-    EXPECT_EQ(sender.seen, QStringList{QStringLiteral("DeleteTrayMessage %1 17").arg(window)});
+    EXPECT_EQ(app->MainFrame()->TrayPopups().size(), 1);
+    EXPECT_TRUE(sender.seen.isEmpty());
 }
 
 TEST_F(HostCommandTest, AddMenuItemAppendsItemZeroToTheMenuBar)

@@ -389,6 +389,50 @@ TEST(QuorProcess, TermWhileABoxRunsItsOwnLoopCancelsTheBoxAndEndsInOrder)
     EXPECT_EQ(events.mid(events.size() - kExitOrder.size()), kExitOrder) << events.join(u',').toStdString();
     EXPECT_TRUE(Profile(program).contains(QStringLiteral("[CommandBars]")));
 }
+
+// Started where no desktop can show its windows, the program says so and ends
+// with 1: no crash and no crash report told at the next start.
+TEST(QuorProcess, WithoutADisplayTheProgramSaysSoAndEndsWithoutACrashReport)
+{
+    struct Case {
+        const char* name;
+        QList<QPair<const char*, const char*>> set;  // the environment beside the test's
+        QStringList args;
+        const char* says;
+    };
+    const char* const noDesktop = "no desktop to show the windows on";
+    const char* const noAnswer = "cannot show its windows";
+    const Case cases[] = {
+        {"neither display", {}, {}, noDesktop},
+        {"X11 asked for, no DISPLAY", {{"QT_QPA_PLATFORM", "xcb"}}, {}, noDesktop},
+        {"Wayland asked for, no compositor named", {{"QT_QPA_PLATFORM", "wayland"}}, {}, noDesktop},
+        {"X11 asked for on the command line", {}, {QStringLiteral("-platform"), QStringLiteral("xcb")}, noDesktop},
+        {"an X display that does not answer", {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":59999"}}, {}, noAnswer},
+        {"a compositor that does not answer",
+         {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "quor-test-no-compositor"}},
+         {},
+         noAnswer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Program program;
+        for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"})
+            program.env.remove(QString::fromLatin1(name));
+        for (const auto& [name, value] : c.set)
+            program.env.insert(QString::fromLatin1(name), QString::fromLatin1(value));
+        QProcess p;
+        p.setProcessEnvironment(program.env);
+        p.start(program.folder + QStringLiteral("/QUOR"), c.args);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString said = QString::fromLocal8Bit(p.readAllStandardError());
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << said.toStdString();
+        EXPECT_EQ(p.exitCode(), 1) << said.toStdString();
+        EXPECT_TRUE(said.contains(QString::fromLatin1(c.says))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("crash report"))) << said.toStdString();
+        const QDir crashes(program.env.value(QStringLiteral("XDG_STATE_HOME")) + QStringLiteral("/QUOR/crash"));
+        EXPECT_TRUE(crashes.entryList(QDir::Files).isEmpty());
+    }
+}
 }  // namespace
 
 namespace {

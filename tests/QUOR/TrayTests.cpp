@@ -1,12 +1,18 @@
-// Tray messages: the queue filled from any thread, the popups (stacking,
-// fading, clicks, dragging, painting), what goes back to the sender, the
-// notification-area icon and minimising to it.
+// Tray messages: the queue filled from any thread, the desktop's
+// notifications (a stand-in service on a bus of the test's own), the popups
+// where none answers (stacking, fading, clicks, dragging, painting), what goes
+// back to the sender, the notification-area icon and minimising to it.
 #include "QUOR/HostBus.h"
 #include "bus/ChildFrameInfo.h"
 #include "tests/QUOR/HostFixture.h"
+#include "QUOR/DesktopNotifications.h"
 #include "QUOR/MainFrame.h"
 #include "QUOR/QUORApp.h"
+#include "tests/support/NotificationStandIn.h"
+#include "tests/support/PrivateBus.h"
+#include "tests/support/TestSupport.h"
 #include <QAction>
+#include <QDBusConnection>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
@@ -65,6 +71,8 @@ protected:
         frame = new CMainFrame(app.get());
         app->SetMainFrame(frame);
         frame->SetTrayPopupTiming(kSteady);
+        // No desktop notifications (a bus never connected): our own popups.
+        frame->SetNotificationBus(QDBusConnection(QStringLiteral("no bus")));
         module = HostBus::BusRegister(u"Recorder", &recorder);
         window = HostBus::BusAllocateHandle(module);
         otherWindow = HostBus::BusAllocateHandle(module);
@@ -122,11 +130,7 @@ protected:
     }
     static QRect WorkArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
     // How many popups fit one above the other from the bottom of the work area.
-    static int PopupsThatFit()
-    {
-        const int top = QGuiApplication::primaryScreen()->geometry().top();
-        return (WorkArea().bottom() + 1 - top) / CTrayPopup::kHeight;
-    }
+    static int PopupsThatFit() { return WorkArea().height() / CTrayPopup::kHeight; }
     void MinimizeToTray()
     {
         frame->SetSystemTrayAvailable(true);
@@ -322,18 +326,43 @@ TEST_F(TrayTest, PressOnOneItemAndReleaseElsewhereIsNoClick)
     EXPECT_TRUE(recorder.Seen().isEmpty());
 }
 
-TEST_F(TrayTest, TheSameIdTwiceShowsOnePopupAndTheRepeatCountsAsRead)
+TEST_F(TrayTest, TheSameIdTwiceShowsOnePopupAndTheRepeatIsNotReportedRead)
 {
+    // The server sends a message again until it hears it was read: a repeat
+    // while the first is still on the screen is no sign the user saw it.
     Show({8, 8});
     EXPECT_EQ(frame->TrayPopups().size(), 1);
     EXPECT_EQ(frame->ShownTrayMessages(), QList<int>{8});
-    EXPECT_EQ(recorder.Seen(), QStringList{Delete(8)});
+    EXPECT_TRUE(recorder.Seen().isEmpty());
 
     // Once read, the number may come again as a new message.
     ClickAt(PopupOf(8), CTrayPopup::ItemRect(CTrayPopup::CloseButton).center());
+    EXPECT_EQ(recorder.Seen(), QStringList{Delete(8)});
     Show({8});
     EXPECT_EQ(frame->TrayPopups().size(), 1);
-    EXPECT_EQ(recorder.Seen(), (QStringList{Delete(8), Delete(8)}));
+    EXPECT_EQ(recorder.Seen(), QStringList{Delete(8)});
+}
+
+TEST_F(TrayTest, ARepeatOfAMessageThatFoundNoRoomIsShownOnceThereIsRoomNeverReportedUnseen)
+{
+    const int fit = PopupsThatFit();
+    QList<int> ids;
+    for (int id = 1; id <= fit + 1; ++id) ids << id;
+    Show(ids);
+    ASSERT_EQ(PopupOf(fit + 1), nullptr);
+
+    // Still no room: the repeat waits, unreported.
+    Show({fit + 1});
+    EXPECT_EQ(PopupOf(fit + 1), nullptr);
+    EXPECT_TRUE(recorder.Seen().isEmpty());
+
+    // Room again: the next repeat shows it; only its going reports it read.
+    ClickAt(PopupOf(1), CTrayPopup::ItemRect(CTrayPopup::CloseButton).center());
+    Show({fit + 1});
+    ASSERT_NE(PopupOf(fit + 1), nullptr);
+    EXPECT_EQ(recorder.Seen(), QStringList{Delete(1)});
+    ClickAt(PopupOf(fit + 1), CTrayPopup::ItemRect(CTrayPopup::CloseButton).center());
+    EXPECT_EQ(recorder.Seen(), (QStringList{Delete(1), Delete(fit + 1)}));
 }
 
 TEST_F(TrayTest, DraggedPopupGivesThePlaceOfTheNextOnes)
@@ -621,6 +650,181 @@ TEST_F(TrayTest, DestroyingTheFrameTakesThePopupsAlong)
     ASSERT_EQ(popups.size(), 3);
     app.reset();
     for (const QPointer<CTrayPopup>& p : popups) EXPECT_FALSE(p);
+    EXPECT_TRUE(recorder.Seen().isEmpty());
+}
+
+TEST_F(TrayTest, AWindowHiddenInTheNotificationAreaComesBackWhenTheAreaGoes)
+{
+    // A panel that ends takes the icon along: nothing would bring the window back.
+    MinimizeToTray();
+    frame->SetTimerInterval(10ms);
+    frame->SetSystemTrayAvailable(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!frame->IsHiddenInTray(), 5000);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_FALSE(frame->isMinimized());
+}
+
+// ---------------------------------------------------------------- desktop notifications
+
+// A desktop with the notification service: the stand-in on a bus of the
+// test's own, the frame talking to it over its own connection.
+class TrayNotifyTest : public TrayTest {
+protected:
+    void SetUp() override
+    {
+        TrayTest::SetUp();
+        if (bus.Address().isEmpty()) GTEST_SKIP() << "dbus-daemon is not installed";
+        static int n = 0;
+        const QString name = QStringLiteral("tray-test-%1").arg(++n);
+        desktopBus = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(bus.Address(), name + QStringLiteral("-desktop")));
+        frameBus = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(bus.Address(), name + QStringLiteral("-frame")));
+        ASSERT_TRUE(desktopBus->isConnected());
+        ASSERT_TRUE(frameBus->isConnected());
+        ASSERT_TRUE(desktop.Register(*desktopBus));
+        frame->SetNotificationBus(*frameBus);
+    }
+    void TearDown() override
+    {
+        desktop.Unregister();
+        TrayTest::TearDown();
+        if (desktopBus) QDBusConnection::disconnectFromBus(desktopBus->name());
+        if (frameBus) QDBusConnection::disconnectFromBus(frameBus->name());
+    }
+    // Waits until the stand-in has taken that many notifications.
+    bool Notified(int count)
+    {
+        return TestSupport::WaitUntil([&] { return desktop.Calls().size() >= count; }, 10000) &&
+               desktop.Calls().size() == count;
+    }
+    bool Heard(const QStringList& expected)
+    {
+        TestSupport::WaitUntil([&] { return recorder.Seen().size() >= expected.size(); }, 10000);
+        return recorder.Seen() == expected;
+    }
+
+    PrivateBus bus{TestSupport::SourceDir() + QStringLiteral("/tests/support/session-bus.conf")};
+    std::unique_ptr<QDBusConnection> desktopBus, frameBus;
+    NotificationStandIn desktop;
+};
+
+TEST_F(TrayNotifyTest, AMessageBecomesADesktopNotificationWithTheServersWordsAsPlainText)
+{
+    app->LoadLanguageFile(QStringLiteral(QUOR_SOURCE_LANG));
+    app->SetActiveLanguage(QStringLiteral("en"));
+    TrayMessageRecord m = Message(31, window);
+    m.title = QStringLiteral("Review <needed>");
+    m.text = QStringLiteral("<a href=\"file:///etc/passwd\">open</a> & <img src=x>");
+    Send(m);
+    ASSERT_TRUE(Notified(1));
+    const NotifyCall& c = desktop.Calls()[0];
+    EXPECT_EQ(c.appName, QStringLiteral("QUOR"));
+    EXPECT_EQ(c.icon, QStringLiteral("quor"));
+    EXPECT_EQ(c.summary, m.title);
+    EXPECT_EQ(c.body,
+              QStringLiteral("&lt;a href=&quot;file:///etc/passwd&quot;&gt;open&lt;/a&gt; &amp; &lt;img src=x&gt;"));
+    EXPECT_EQ(c.actions, (QStringList{QStringLiteral("default"), QStringLiteral("Open")}));
+    // No popup of ours beside it, nothing read yet.
+    EXPECT_TRUE(frame->TrayPopups().isEmpty());
+    EXPECT_EQ(frame->ShownTrayMessages(), QList<int>{31});
+    EXPECT_EQ(frame->NotifiedTrayMessages(), QList<int>{31});
+    EXPECT_TRUE(recorder.Seen().isEmpty());
+}
+
+struct NotifyCase {
+    const char* what;
+    bool hiddenInTray;
+    std::function<void(NotificationStandIn&, uint)> user;
+    bool click;  // "ClickTrayBalloon" follows, and a hidden window comes back
+};
+class TrayNotifyUser : public TrayNotifyTest, public ::testing::WithParamInterface<NotifyCase> {};
+void PrintTo(const NotifyCase& c, std::ostream* os) { *os << c.what << (c.hiddenInTray ? ", hidden" : ""); }
+
+TEST_P(TrayNotifyUser, WhatTheUserDoesWithTheNotificationReachesTheSender)
+{
+    const NotifyCase& c = GetParam();
+    if (c.hiddenInTray) {
+        MinimizeToTray();
+    } else {
+        frame->show();
+    }
+    Show({3, 5});
+    ASSERT_TRUE(Notified(2));
+    const uint second = desktop.Calls()[1].id;
+    c.user(desktop, second);
+    const QStringList expected =
+        c.click ? QStringList{Delete(5), Click(QStringLiteral("OpenDocument(5)"))} : QStringList{Delete(5)};
+    EXPECT_TRUE(Heard(expected)) << recorder.Seen().join(u'|').toStdString();
+    EXPECT_EQ(frame->ShownTrayMessages(), QList<int>{3});
+    EXPECT_EQ(frame->NotifiedTrayMessages(), QList<int>{3});
+    EXPECT_EQ(frame->IsHiddenInTray(), c.hiddenInTray && !c.click);
+    // Whatever follows from the desktop for it reports nothing more.
+    desktop.Dismiss(second);
+    TestSupport::ServeEventsFor(100);
+    EXPECT_EQ(recorder.Seen(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Users, TrayNotifyUser,
+    ::testing::Values(NotifyCase{"clicked", false, [](NotificationStandIn& d, uint id) { d.Click(id); }, true},
+                      NotifyCase{"clicked", true, [](NotificationStandIn& d, uint id) { d.Click(id); }, true},
+                      NotifyCase{"dismissed", true, [](NotificationStandIn& d, uint id) { d.Dismiss(id, 2); }, false},
+                      NotifyCase{"expired", false, [](NotificationStandIn& d, uint id) { d.Dismiss(id, 1); }, false},
+                      NotifyCase{"closed by the desktop", false,
+                                 [](NotificationStandIn& d, uint id) { d.CloseNotification(id); }, false}));
+
+TEST_F(TrayNotifyTest, ARepeatWhileTheNotificationShowsAsksNothingAndReportsNothing)
+{
+    Show({8});
+    ASSERT_TRUE(Notified(1));
+    Show({8, 8});
+    TestSupport::ServeEventsFor(200);
+    EXPECT_EQ(desktop.Calls().size(), 1);
+    EXPECT_TRUE(recorder.Seen().isEmpty());
+    // Another action on the notification than its click is no click.
+    desktop.Click(desktop.Calls()[0].id, QStringLiteral("other"));
+    EXPECT_TRUE(Heard({Delete(8)}));
+}
+
+TEST_F(TrayNotifyTest, WithoutTheServiceOurOwnPopupShowsTheMessage)
+{
+    // The desktop's service goes (a bare compositor has none): the next
+    // message is our popup, and the popup's click still reaches the sender.
+    Show({1});
+    ASSERT_TRUE(Notified(1));
+    desktop.Unregister();
+    Show({2});
+    ASSERT_TRUE(TestSupport::WaitUntil([&] { return PopupOf(2) != nullptr; }, 10000));
+    EXPECT_EQ(desktop.Calls().size(), 1);
+    EXPECT_EQ(frame->NotifiedTrayMessages(), QList<int>{1});
+    ClickAt(PopupOf(2), CTrayPopup::ItemRect(CTrayPopup::TextItem).center());
+    EXPECT_EQ(recorder.Seen(), (QStringList{Delete(2), Click(QStringLiteral("OpenDocument(2)"))}));
+}
+
+TEST_F(TrayNotifyTest, MarkAllReadLeavesTheNotificationsAndTheirGoingReportsNothingMore)
+{
+    Show({4, 2});
+    ASSERT_TRUE(Notified(2));
+    frame->MarkAllTrayMessagesRead();
+    EXPECT_EQ(recorder.Seen(), QStringList{Delete(QStringLiteral("2,4"))});
+    desktop.Click(desktop.Calls()[0].id);
+    desktop.Dismiss(desktop.Calls()[1].id);
+    // The click still acts; nothing is reported read twice.
+    EXPECT_TRUE(Heard({Delete(QStringLiteral("2,4")), Click(QStringLiteral("OpenDocument(4)"))}));
+    TestSupport::ServeEventsFor(100);
+    EXPECT_EQ(recorder.Seen().size(), 2);
+}
+
+TEST_F(TrayNotifyTest, TheNotificationsGoWithTheProgramUnread)
+{
+    Show({1, 2});
+    ASSERT_TRUE(Notified(2));
+    ASSERT_EQ(desktop.Open().size(), 2);
+    CDesktopNotifications* notifications = frame->DesktopNotifications();
+    ASSERT_TRUE(TestSupport::WaitUntil([&] { return notifications->Showing(1) && notifications->Showing(2); }, 10000));
+    app.reset();
+    ASSERT_TRUE(TestSupport::WaitUntil([&] { return desktop.Open().isEmpty(); }, 10000));
     EXPECT_TRUE(recorder.Seen().isEmpty());
 }
 

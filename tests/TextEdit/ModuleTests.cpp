@@ -15,6 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QPointer>
 #include <gtest/gtest.h>
 #include <dlfcn.h>
@@ -292,6 +293,43 @@ TEST_F(TextEditModule, SaveReportsTheTextAndClearsTheFlagOnlyOnSuccess)
         // A refused save keeps the text and its modification.
         EXPECT_EQ(Modified(editor), serverAnswer ? 0 : 1);
         EXPECT_TRUE(Edit()->toPlainText().contains('z'));
+    }
+}
+
+// A template kept with CR LF line ends goes back with them after one letter
+// typed (the text area ends every line with LF alone), by GetText and by
+// Save alike; one kept with LF keeps LF.
+TEST_F(TextEditModule, ATextKeepsTheLineEndsItCameWith)
+{
+    struct Case {
+        const char* what;
+        QString text;
+        QString typed;  // after "z" typed at its start
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"CR LF", QStringLiteral("<html>\r\n<body/>\r\n</html>\r\n"), QStringLiteral("z<html>\r\n<body/>\r\n</html>\r\n")},
+        {"LF",    QStringLiteral("<html>\n<body/>\n</html>\n"),       QStringLiteral("z<html>\n<body/>\n</html>\n")},
+        {"one line", QStringLiteral("<p>one</p>"),                    QStringLiteral("z<p>one</p>")},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const BusHandle editor = MakeEditor(c.text);
+        ASSERT_NE(editor, 0u);
+        EXPECT_EQ(TextOf(editor), c.text) << "as it came, untouched";
+        QTextCursor start = Edit()->textCursor();
+        start.movePosition(QTextCursor::Start);
+        Edit()->setTextCursor(start);
+        Type(Edit(), QStringLiteral("z"));
+        EXPECT_EQ(TextOf(editor), c.typed);
+        owner.heard.clear();
+        owner.saveAnswer = 1;
+        QAction* save = ActionWithKey(frame, QKeySequence::Save);
+        ASSERT_NE(save, nullptr);
+        save->trigger();
+        ASSERT_EQ(owner.Commands(), std::vector<QString>{"TextEditSaveTemplate"});
+        EXPECT_EQ(owner.heard[0].text, c.typed) << "saved with its own line ends";
     }
 }
 

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -733,6 +734,92 @@ TEST_F(DesignMenuTest, ARightClickOnTheStripOpensTheTabMenuOnlyInDesignMode)
         // The entry of the design mouse handling takes only the strip and controls.
         EXPECT_EQ(view->Menus().ShowDesignMenu(view->caption, QPoint(1, 1)), false);
     }
+}
+
+// The design menus by keys, as an author without a mouse opens them: Shift+F10
+// or the Menu key on a control's focused field opens that control's menu,
+// whose "properties" opens its property dialog as the right click's does; on
+// the tab strip they open the tab menu of the current tab.
+TEST_F(DesignMenuTest, TheContextMenuKeysOpenTheDesignMenusAsARightClickDoes)
+{
+    Open(Layout({{"a", "One", 0, 40}, {"b", "One", 80, 40}, {"c", "Two", 0, 40}}));
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    // The text field's property dialog, counted and cancelled.
+    static int opened = 0;
+    struct Counted : CPropertiesCEdit {
+        int DoModal() override
+        {
+            ++opened;
+            return IDCANCEL;
+        }
+    };
+    auto old = TPropertyDialogs::SetFactory<CPropertiesCEdit>([](QWidget*) { return std::make_unique<Counted>(); });
+    // What a right click's menu shows, and its "properties".
+    opened = 0;
+    const MenuRequest mouseMenu = ControlMenu(QStringLiteral("b"), kProperties);
+    ASSERT_EQ(opened, 1);
+    const auto field = [this](const char* code) -> QWidget* {
+        return static_cast<CTEdit*>(ControlOf(*view, QString::fromLatin1(code)))->Edit()->Editor();
+    };
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> focus;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int design;
+        const char* menu;  // "control", "tab" or "" for none
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"the Menu key on a field",    [&] { return field("b"); }, Qt::Key_Menu, Qt::NoModifier,    1, "control"},
+        {"Shift+F10 on a field",       [&] { return field("b"); }, Qt::Key_F10,  Qt::ShiftModifier, 1, "control"},
+        {"the Menu key on the strip",  [&] { return view->tabStrip->GetSafeHwnd(); }, Qt::Key_Menu, Qt::NoModifier, 1, "tab"},
+        {"F10 alone",                  [&] { return field("b"); }, Qt::Key_F10,  Qt::NoModifier,    1, ""},
+        {"Ctrl+F10",                   [&] { return field("b"); }, Qt::Key_F10,  Qt::ControlModifier, 1, ""},
+        {"the Menu key filling in",    [&] { return field("b"); }, Qt::Key_Menu, Qt::NoModifier,    0, ""},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->SetEditMode(c.design);
+        QWidget* w = c.focus();
+        ASSERT_NE(w, nullptr);
+        w->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([w] { return w->hasFocus(); }));
+        QList<MenuRequest> menus;
+        opened = 0;
+        MenuSeam::SetResponder([&](const MenuRequest& r) {
+            menus << r;
+            return std::string(c.menu) == "control" ? kProperties : 0;
+        });
+        ModalSeam::SetResponder([](ModalRequest& r) {
+            ADD_FAILURE() << "unexpected dialog " << r.kind.toStdString();
+            return int(IDCANCEL);
+        });
+        QTest::keyClick(w, Qt::Key(c.key), c.modifiers);
+        if (*c.menu) {
+            // The platform's own keyboard menu of that press opens nothing more.
+            QContextMenuEvent platform(QContextMenuEvent::Keyboard, QPoint(2, 2), w->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(w, &platform);
+        }
+        MenuSeam::SetResponder({});
+        ModalSeam::SetResponder({});
+        if (std::string(c.menu).empty()) {
+            EXPECT_TRUE(menus.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(menus.size(), 1);
+        if (std::string(c.menu) == "control") {
+            EXPECT_EQ(Ids(menus[0].items), Ids(mouseMenu.items));
+            EXPECT_EQ(opened, 1);
+        } else {
+            EXPECT_NE(FindItem(menus[0].items, kTabRename), nullptr);
+            EXPECT_EQ(opened, 0);
+        }
+    }
+    TPropertyDialogs::SetFactory<CPropertiesCEdit>(std::move(old));
 }
 
 // ---------------------------------------------------------------- edit commands

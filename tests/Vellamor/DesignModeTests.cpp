@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
 #include <QToolButton>
 #include <cmath>
 
@@ -484,6 +485,31 @@ TEST_F(DesignMode, AfterAReleaseTheControlFollowsTheEditorsWidthInPercent)
     Drag(a, QPoint(1, 10), QPoint(-100, 0), Qt::ControlModifier);
     EXPECT_EQ(a->geometry(), QRect(100, 100, 500, OneLine()));
     EXPECT_DOUBLE_EQ(a->x, 12.5);
+}
+
+// The mouse as the platform delivers it, to the window: the moves and the
+// release of a drag follow the press by themselves, so the view takes no
+// grab of its own (Wayland refuses a plain window's grab with a warning).
+TEST_F(DesignMode, ADragFollowsThePressThroughTheWindowWithoutAGrab)
+{
+    Open();
+    LoadFields({{"a", 0, 40, 500, 0}});
+    CTControl* a = Control("a");
+    QWindow* window = view->window()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPoint start = a->mapTo(view->window(), QPoint(100, 10));
+    const QPoint before = a->geometry().topLeft();
+    Hover(a, QPoint(100, 10));
+    QTest::mousePress(window, Qt::LeftButton, {}, start);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    QTest::mouseMove(window, start + QPoint(120, 30));
+    QTest::mouseMove(window, start + QPoint(250, 60));
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, start + QPoint(250, 60));
+    EXPECT_EQ(view->templateModified, 1);
+    // Where the mouse let go, give or take the snapping.
+    EXPECT_NEAR(a->geometry().left(), before.x() + 250, 12);
+    EXPECT_NEAR(a->geometry().top(), before.y() + 60, 12);
 }
 
 TEST_F(DesignMode, AReleasedControlStaysOnThePixelsWhereItWasLetGo)

@@ -95,7 +95,8 @@ TEST_F(HtmlViewSession, TheDemoPageShowsTheValueAndWhatIsTypedIsSaved)
     Eval(page, u"note.value = 'Typed in the page'"_s);
     server.ClearLog();
     EXPECT_EQ(Save(), 0);
-    EXPECT_EQ(Actions(), QStringList{u"writeDocument"_s});
+    // The server's copy checked first, then written.
+    EXPECT_EQ(Actions(), (QStringList{u"readDocument"_s, u"writeDocument"_s}));
     EXPECT_EQ(StoredNote(), u"Typed in the page"_s);
 
     // Saved: unchanged now, so a second save sends nothing.
@@ -164,7 +165,7 @@ TEST_F(HtmlViewSession, ThePagesCallsReachTheWindowAsTheEditors)
     QTest::keyClicks(title, u"Saved by the page"_s);
     server.ClearLog();
     EXPECT_EQ(Eval(page, u"quor.Action('Save')"_s), QVariant(u"ok"_s));
-    EXPECT_EQ(Actions(), QStringList{u"writeDocument"_s});
+    EXPECT_EQ(Actions(), (QStringList{u"readDocument"_s, u"writeDocument"_s}));
     const std::optional<QString> stored = frame->Documents().ReadDocumentText(0, ServerKey(kDemoDocument));
     ASSERT_TRUE(stored);
     EXPECT_TRUE(stored->contains(u"<title>Saved by the page</title>"_s)) << stored->toStdString();

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <clocale>
 #include <algorithm>
 #include <cstdlib>
@@ -158,6 +159,49 @@ TEST(TextField, SetValueIsNoChangeTypingIs)
     QString v = QStringLiteral("x");
     bare.GetValue(v);
     EXPECT_EQ(v, "");
+}
+
+// A multi-line value keeps the line ends it came with: one the server holds
+// with CR LF goes back with CR LF after the user typed one letter in it (the
+// edit itself ends every line with LF alone), one with LF alone keeps LF.
+TEST(TextField, AMultiLineValueKeepsTheLineEndsItCameWith)
+{
+    struct Case {
+        const char* what;
+        QString stored;
+        QString typed;  // after "Z" typed at its start
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"CR LF",                          QStringLiteral("crlf one\r\nline two\r\n"), QStringLiteral("Zcrlf one\r\nline two\r\n")},
+        {"CR LF, the last line unended",   QStringLiteral("one\r\ntwo"),               QStringLiteral("Zone\r\ntwo")},
+        {"LF",                             QStringLiteral("lf one\nline two\n"),       QStringLiteral("Zlf one\nline two\n")},
+        {"one line",                       QStringLiteral("one"),                      QStringLiteral("Zone")},
+        {"empty",                          QString(),                                  QStringLiteral("Z")},
+    };
+    // clang-format on
+    FakeView view;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTEdit* f = MakeField(view, TextField().HeightForLines(3));
+        ASSERT_EQ(f->SetValue(c.stored), 1);
+        QString v;
+        f->GetValue(v);
+        EXPECT_EQ(v, c.stored) << "as it came, untouched";
+        QPlainTextEdit* edit = f->Edit()->TextEdit();
+        ASSERT_NE(edit, nullptr);
+        QTextCursor start = edit->textCursor();
+        start.movePosition(QTextCursor::Start);
+        edit->setTextCursor(start);
+        WidgetTest::Key(edit, Qt::Key_Z, Qt::NoModifier, QStringLiteral("Z"));
+        EXPECT_EQ(f->IsModified(), 1);
+        f->GetValue(v);
+        EXPECT_EQ(v, c.typed);
+        // A new value sets the line ends anew.
+        ASSERT_EQ(f->SetValue(QStringLiteral("a\nb")), 1);
+        f->GetValue(v);
+        EXPECT_EQ(v, QStringLiteral("a\nb"));
+    }
 }
 
 QString Md5(const QByteArray& bytes)

@@ -1,8 +1,10 @@
 // Requests of a session: reply strings, the action helpers with their id line,
 // automatic login and single repeat, notifications and the wait cursor.
 #include "tests/communicator/CommFixture.h"
+#include "xml/XmlElement.h"
 #include <QApplication>
 #include <QCursor>
+#include <functional>
 
 namespace {
 
@@ -321,6 +323,63 @@ TEST_F(SessionTest, ARefusedLineReachesTheCallerAsTheMessage)
     EXPECT_EQ(r.GetStatus(), 0);
     EXPECT_TRUE(reply.contains(QStringLiteral("line break"))) << reply.toStdString();
     EXPECT_EQ(server.RequestCount(), 0);
+}
+
+// A record read with bytes that are no UTF-8 holds U+FFFD where they were;
+// written back as read, it would put that mark over the server's bytes for
+// good. No text holding it leaves, whichever way a text goes out: a request
+// line, a record written, a payload exchanged, a script. The same texts
+// without it go out.
+TEST_F(SessionTest, NoTextHoldingAReplacedCharacterIsSent)
+{
+    server.Enqueue(ReplyPlan::Data("<root><_name>Re\xFFport</_name></root>"));
+    QString record;
+    ASSERT_EQ(session->RunReadAction(RequestText(QStringLiteral("readDocument")), 5, record, true).GetStatus(), 1);
+    ASSERT_TRUE(record.contains(QChar(QChar::ReplacementCharacter))) << record.toStdString();
+    const QString name = XmlElement(record).ChildText(u"_name");
+    QString clean = record;
+    clean.replace(QChar(QChar::ReplacementCharacter), u'?');
+    server.ClearLog();
+
+    struct Case {
+        const char* name;
+        std::function<CommRequest(const QString& text, QString& answer)> send;
+    } const cases[] = {
+        {"a request line",
+         [&](const QString& text, QString& answer) {
+             return session->RunReadAction(RequestText(QStringLiteral("searchDocuments"))
+                                               .Add(QStringLiteral("words"), XmlElement(text).ChildText(u"_name")),
+                                           0, answer, true);
+         }},
+        {"a record written",
+         [&](const QString& text, QString& answer) {
+             int id = 5;
+             answer = text;
+             return session->RunWriteAction(RequestText(QStringLiteral("writeDocument")), id, answer);
+         }},
+        {"a payload exchanged",
+         [&](const QString& text, QString& answer) {
+             return session->RunExchangeAction(RequestText(QStringLiteral("writeRules")), text, answer);
+         }},
+        {"a script",
+         [&](const QString& text, QString& answer) {
+             return session->RunScriptAction(
+                 QStringLiteral("<% x = '") + XmlElement(text).ChildText(u"_name") + QStringLiteral("' %>"), answer);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.ClearLog();
+        QString answer;
+        const CommRequest refused = c.send(record, answer);
+        EXPECT_EQ(refused.GetStatus(), 0);
+        EXPECT_TRUE(refused.Message().contains(QStringLiteral("could not be read"))) << refused.Message().toStdString();
+        EXPECT_EQ(server.RequestCount(), 0);
+        server.Enqueue(ReplyPlan::Data("done"));
+        c.send(clean, answer);
+        EXPECT_EQ(server.RequestCount(), 1) << "the same text without the mark goes out";
+    }
+    EXPECT_EQ(name, QStringLiteral("Re\uFFFDport"));
 }
 
 TEST_F(SessionTest, AClosedSessionSendsNothing)

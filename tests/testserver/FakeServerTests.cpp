@@ -613,30 +613,60 @@ TEST_F(FakeServerTest, TheUdpPortRecordsDatagramsAndIsAnnounced)
     EXPECT_EQ(Post(server.Url(), "action=challenge").parsed.Value("udpport"), "");
 }
 
-TEST_F(FakeServerTest, MessagesWaitForKeepAliveAndArePushedToTheLoginsAddress)
+// A client's feedback socket on 127.0.0.1 that sent its login digest to the
+// server's feedback port before logging in, as the client does; the key of
+// the session the login opened.
+struct FeedbackLogin {
+    int socket = -1;
+    QString key;
+    ~FeedbackLogin()
+    {
+        if (socket >= 0) ::close(socket);
+    }
+    // The next datagram that reaches the socket (empty after five seconds),
+    // and the port it came from.
+    QByteArray Receive(int* fromPort = nullptr) const
+    {
+        char buffer[256] = {};
+        sockaddr_in from{};
+        socklen_t len = sizeof from;
+        timeval wait{5, 0};
+        ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        const ssize_t n = ::recvfrom(socket, buffer, sizeof buffer - 1, 0, reinterpret_cast<sockaddr*>(&from), &len);
+        if (fromPort) *fromPort = ntohs(from.sin_port);
+        return n > 0 ? QByteArray(buffer, int(n)) : QByteArray();
+    }
+};
+
+void LogInWithFeedback(FakeServer& server, const QString& login, FeedbackLogin& into)
 {
-    ASSERT_TRUE(server.StartUdp());
+    const int datagramsBefore = int(server.Datagrams().size());
     const QString challenge = Post(server.Url(), "action=challenge").parsed.Value("userkey");
-    const QString d1 = Digest("editor", challenge);
-    // The client's feedback socket sends its login digest before the login.
-    const int client = ::socket(AF_INET, SOCK_DGRAM, 0);
+    const QString d1 = Digest(login, challenge);
+    into.socket = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in local{};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(client, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
-    socklen_t len = sizeof local;
-    ::getsockname(client, reinterpret_cast<sockaddr*>(&local), &len);
+    ASSERT_EQ(::bind(into.socket, reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     to.sin_port = htons(quint16(server.UdpPort()));
     const QByteArray digest = d1.toLatin1();
-    ::sendto(client, digest.constData(), size_t(digest.size()), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    ASSERT_TRUE(server.WaitForDatagrams(1, 5000));
-    const Reply login =
-        Post(server.Url(), ("action=login\nlogin=editor\npassword=" + d1 + "\nuserkey=" + challenge).toUtf8());
-    const QString key = login.parsed.Value("userkey");
-    ASSERT_FALSE(key.isEmpty());
+    ::sendto(into.socket, digest.constData(), size_t(digest.size()), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    ASSERT_TRUE(server.WaitForDatagrams(datagramsBefore + 1, 5000));
+    const Reply reply =
+        Post(server.Url(), ("action=login\nlogin=" + login + "\npassword=" + d1 + "\nuserkey=" + challenge).toUtf8());
+    into.key = reply.parsed.Value("userkey");
+    ASSERT_FALSE(into.key.isEmpty());
+}
+
+TEST_F(FakeServerTest, MessagesWaitForKeepAliveAndArePushedToTheLoginsAddress)
+{
+    ASSERT_TRUE(server.StartUdp());
+    FeedbackLogin client;
+    LogInWithFeedback(server, QStringLiteral("editor"), client);
+    const QString key = client.key;
 
     server.QueueMessage(key, "<message><id>1</id></message>");
     server.QueueMessageForUser("editor", "<message><id>2</id></message>");
@@ -661,16 +691,42 @@ TEST_F(FakeServerTest, MessagesWaitForKeepAliveAndArePushedToTheLoginsAddress)
     // Pushed from the feedback port to where the login digest came from.
     EXPECT_FALSE(server.PushMessage("no such key", "<messages/>"));
     ASSERT_TRUE(server.PushMessage(key, "<messages><message><id>9</id></message></messages>"));
-    char buffer[256] = {};
-    sockaddr_in from{};
-    len = sizeof from;
-    timeval wait{5, 0};
-    ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    const ssize_t n = ::recvfrom(client, buffer, sizeof buffer - 1, 0, reinterpret_cast<sockaddr*>(&from), &len);
-    ::close(client);
-    ASSERT_GT(n, 0);
-    EXPECT_EQ(QByteArray(buffer, int(n)), QByteArray("<messages><message><id>9</id></message></messages>"));
-    EXPECT_EQ(ntohs(from.sin_port), server.UdpPort());
+    int from = 0;
+    EXPECT_EQ(client.Receive(&from), QByteArray("<messages><message><id>9</id></message></messages>"));
+    EXPECT_EQ(from, server.UdpPort());
+}
+
+TEST_F(FakeServerTest, AMessageWaitsForTheUsersNextLoginAndAPushReachesEachOfItsSessions)
+{
+    ASSERT_TRUE(server.StartUdp());
+    server.QueueMessageForNextLogin("editor", "<message><id>5</id></message>");
+    server.QueueMessageForNextLogin("editor", "<message><id>6</id></message>");
+    FeedbackLogin first, second, other;
+    LogInWithFeedback(server, QStringLiteral("editor"), first);
+    LogInWithFeedback(server, QStringLiteral("editor"), second);
+    LogInWithFeedback(server, QStringLiteral("admin"), other);
+    const auto waiting = [&](const QString& key) {
+        return XmlElement(
+            QString::fromUtf8(Post(server.Url(), "action=getMessages\nuserkey=" + key.toUtf8()).parsed.payload));
+    };
+    // The next login's session alone gets them, in order; the one after it none.
+    XmlElement got = waiting(first.key);
+    ASSERT_EQ(got.ChildCount(), 2);
+    EXPECT_EQ(got.children[0].Value("id"), "5");
+    EXPECT_EQ(got.children[1].Value("id"), "6");
+    EXPECT_EQ(waiting(second.key).ChildCount(), 0);
+    EXPECT_EQ(waiting(other.key).ChildCount(), 0);
+
+    // A push reaches every live session of the user, no other user's and no
+    // session that logged out.
+    const QByteArray list = "<messages><message><id>7</id></message></messages>";
+    EXPECT_EQ(server.PushMessageToUser("editor", list), 2);
+    EXPECT_EQ(first.Receive(), list);
+    EXPECT_EQ(second.Receive(), list);
+    EXPECT_EQ(server.PushMessageToUser("nobody", list), 0);
+    Post(server.Url(), "action=logout\nuserkey=" + second.key.toUtf8());
+    EXPECT_EQ(server.PushMessageToUser("editor", list), 1);
+    EXPECT_EQ(first.Receive(), list);
 }
 
 TEST(ServerStore, RefusesASeedThatIsNotAStore)

@@ -2,8 +2,11 @@
 // below their minimum), ones outside move in, ones that grow once shown come
 // back; template dialogs too large for the screen take a smaller dialog font
 // (their pages with them) so every control stays whole; a message box leaves
-// room for its title. Menus and pop-ups are left to place themselves.
+// room for its title. Menus and pop-ups are left to place themselves. A
+// dialog without a parent shows with an owner: the window the user works in.
 #include "xcontrols/ScreenFit.h"
+#include "xcontrols/DialogOwner.h"
+#include "xcontrols/ModalSeam.h"
 #include "xcontrols/XDialog.h"
 #include "xcontrols/XDialogTemplate.h"
 #include "xcontrols/XFonts.h"
@@ -12,9 +15,13 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -156,6 +163,112 @@ TEST_F(ScreenFitTest, AMessageBoxLeavesRoomForItsTitle)
     EXPECT_GT(box.width(), plain.width());
     box.hide();
     plain.hide();
+}
+
+// Qt's own title bar (Wayland, where the program draws its decoration):
+// the title in a 14-pixel font, centred over the whole frame, cut where the
+// icon ends (35 pixels from the left) and where the three buttons begin (77
+// from the right).
+TEST_F(ScreenFitTest, AMessageBoxTitleShowsWholeInQtsOwnTitleBar)
+{
+    const char* titles[] = {"Cache of the fields of every document type", "Кэш полей всех типов документов сайта",
+                            "Error", "Сохранить изменения в документе перед закрытием?"};
+    QFont bar = QApplication::font();
+    bar.setPixelSize(14);
+    for (const char* title : titles) {
+        SCOPED_TRACE(title);
+        QMessageBox box;
+        box.setWindowTitle(QString::fromUtf8(title));
+        box.setText(QStringLiteral("Done."));
+        box.setStandardButtons(QMessageBox::Ok);
+        ScreenFit::RoomForTitle(box);
+        box.show();
+        const int frame = box.width() + 6;
+        const int text = QFontMetrics(bar).horizontalAdvance(box.windowTitle());
+        EXPECT_GE((frame - text) / 2, 35);
+        EXPECT_LE((frame + text) / 2, frame - 77);
+        box.hide();
+    }
+}
+
+// Each kind of window shown without a parent, and what it belongs to then.
+TEST_F(ScreenFitTest, ADialogWithoutParentBelongsToTheWindowInFront)
+{
+    QMainWindow main;
+    main.setWindowTitle(QStringLiteral("main"));
+    main.show();
+    const auto ownerOf = [](const QWidget* w) -> QWindow* {
+        return w->windowHandle() ? w->windowHandle()->transientParent() : nullptr;
+    };
+
+    // A modal run of a dialog and of a message box (the box answers itself).
+    QPointer<QWindow> seen;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        seen = modal->windowHandle() ? modal->windowHandle()->transientParent() : nullptr;
+        modal->close();
+    });
+    QDialog dialog;
+    ModalSeam::ExecDialog(&dialog);
+    EXPECT_EQ(seen, main.windowHandle()) << "a dialog run modally";
+    seen = nullptr;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        seen = modal->windowHandle() ? modal->windowHandle()->transientParent() : nullptr;
+        modal->close();
+    });
+    ModalSeam::MessageBox(nullptr, QStringLiteral("Done."), QStringLiteral("Box"));
+    EXPECT_EQ(seen, main.windowHandle()) << "a message box";
+
+    // Shown without a modal run: a dialog, a tool window; one opened from a
+    // modal dialog belongs to that dialog.
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> make;
+        bool owned;
+    };
+    QDialog front;
+    const Case cases[] = {
+        {"a dialog", [] { return new QDialog; }, true},
+        {"a tool window", [] { return new QWidget(nullptr, Qt::Tool); }, true},
+        {"a plain window: a window of its own", [] { return new QWidget; }, false},
+        {"a pop-up: its own placing", [] { return new QWidget(nullptr, Qt::Popup); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QWidget> w(c.make());
+        w->show();
+        EXPECT_EQ(ownerOf(w.get()), c.owned ? main.windowHandle() : nullptr);
+    }
+    {
+        SCOPED_TRACE("a dialog opened from a modal dialog");
+        front.setWindowModality(Qt::ApplicationModal);
+        front.show();
+        ASSERT_EQ(QApplication::activeModalWidget(), &front);
+        QDialog inner;
+        inner.show();
+        EXPECT_EQ(ownerOf(&inner), front.windowHandle());
+        inner.hide();
+        front.hide();
+    }
+    {
+        SCOPED_TRACE("a dialog with a parent keeps it");
+        QWidget other;
+        other.show();
+        QDialog child(&other);
+        child.show();
+        EXPECT_EQ(ownerOf(&child), other.windowHandle());
+    }
+    {
+        SCOPED_TRACE("nothing shown: no owner");
+        main.hide();
+        QDialog alone;
+        alone.show();
+        EXPECT_EQ(ownerOf(&alone), nullptr);
+        EXPECT_EQ(DialogOwner::For(&alone), nullptr);
+    }
 }
 
 }  // namespace

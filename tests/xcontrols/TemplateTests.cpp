@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -311,4 +312,33 @@ TEST(XcTemplate, WindowTextOfEachKind)
     XWin::SetText(&d, QStringLiteral("new caption"));
     EXPECT_EQ(d.windowTitle(), QStringLiteral("new caption"));
 }
+
+// A dialog's multi-line edit gives its text back with the line ends the
+// text set into it came with: a script the server holds with CR LF goes back
+// with CR LF after one letter typed (the edit itself ends lines with LF).
+TEST(XcTemplate, AMultiLineEditKeepsTheLineEndsOfTheTextSetIntoIt)
+{
+    struct Case {
+        const char* what;
+        QString set;
+        QString typed;  // after "Z" typed at its start
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"CR LF", QStringLiteral("one\r\ntwo\r\n"), QStringLiteral("Zone\r\ntwo\r\n")},
+        {"LF",    QStringLiteral("one\ntwo\n"),     QStringLiteral("Zone\ntwo\n")},
+        {"none",  QStringLiteral("one"),            QStringLiteral("Zone")},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget dialog;
+        QPlainTextEdit& edit = *new QPlainTextEdit(&dialog);
+        XWin::SetText(&edit, c.set);
+        EXPECT_EQ(XWin::Text(&edit), c.set);
+        QTextCursor(edit.document()).insertText(QStringLiteral("Z"));  // as a key typed at the start
+        EXPECT_EQ(XWin::Text(&edit), c.typed);
+    }
+}
+
 }  // namespace

@@ -95,6 +95,29 @@ BridgePage::BridgePage(PageExternal* external, QObject* parent)
 
 BridgePage::~BridgePage() { ReleaseStoredPage(); }
 
+class BridgePage::InCall {
+public:
+    explicit InCall(BridgePage* page) : m_page(page) { ++m_page->m_answering; }
+    ~InCall()
+    {
+        if (--m_page->m_answering == 0 && m_page->m_ownerGone) m_page->deleteLater();
+    }
+    InCall(const InCall&) = delete;
+    InCall& operator=(const InCall&) = delete;
+
+private:
+    BridgePage* m_page;
+};
+
+void BridgePage::OwnerGone()
+{
+    m_external = nullptr;
+    if (m_answering == 0) return;
+    // Out of the view that goes now; deleted once the last call has returned.
+    setParent(nullptr);
+    m_ownerGone = true;
+}
+
 void BridgePage::Renew(PageExternal* external)
 {
     m_external = external;
@@ -164,22 +187,40 @@ void BridgePage::Navigate(const QUrl& url)
     load(url);
 }
 
+namespace {
+// The page's global function called with text arguments: name and arguments
+// travel as JSON literals, never as code.
+QString FunctionCall(const QString& function, const QStringList& args)
+{
+    return QStringLiteral(
+               "(function (n, a) {"
+               " var f = window[n];"
+               " if (typeof f !== 'function') return {known: false};"
+               " try { return {known: true, value: f.apply(window, a)}; } catch (e) { return {known: false}; }"
+               "})(%1, %2)")
+        .arg(Json(function), Json(QJsonArray::fromStringList(args)));
+}
+
+QVariant FunctionResult(const QVariant& reply)
+{
+    const QVariantMap answer = reply.toMap();
+    if (!answer.value(QStringLiteral("known")).toBool()) return 0;
+    return answer.value(QStringLiteral("value"));
+}
+}  // namespace
+
 QVariant BridgePage::CallScript(const QString& function, const QStringList& args, int waitMs)
 {
     if (url().isEmpty()) return false;
-    // Name and arguments travel as JSON literals, never as code.
-    const QString code =
-        QStringLiteral(
-            "(function (n, a) {"
-            " var f = window[n];"
-            " if (typeof f !== 'function') return {known: false};"
-            " try { return {known: true, value: f.apply(window, a)}; } catch (e) { return {known: false}; }"
-            "})(%1, %2)")
-            .arg(Json(function), Json(QJsonArray::fromStringList(args)));
+    return FunctionResult(Evaluate(this, FunctionCall(function, args), waitMs).value_or(QVariant()));
+}
 
-    const QVariantMap answer = Evaluate(this, code, waitMs).value_or(QVariant()).toMap();
-    if (!answer.value(QStringLiteral("known")).toBool()) return 0;
-    return answer.value(QStringLiteral("value"));
+void BridgePage::CallScriptLater(const QString& function, const QStringList& args,
+                                 std::function<void(const QVariant&)> answer)
+{
+    if (url().isEmpty()) return;
+    runJavaScript(FunctionCall(function, args), QWebEngineScript::MainWorld,
+                  [answer = std::move(answer)](const QVariant& reply) { answer(FunctionResult(reply)); });
 }
 
 std::optional<QVariant> BridgePage::Evaluate(QWebEnginePage* page, const QString& code, int waitMs)
@@ -239,11 +280,18 @@ QString BridgePage::Answer(const QString& request)
     return out ? QStringLiteral("s") + *out : QString();
 }
 
+QWidget* BridgePage::BoxParent() const
+{
+    const QWebEngineView* view = QWebEngineView::forPage(this);
+    return view ? view->window() : nullptr;
+}
+
 bool BridgePage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
                                   QString* result)
 {
+    const InCall inCall(this);
     if (!msg.startsWith(kMarkerPrefix)) {
-        QInputDialog dialog(QWebEngineView::forPage(this));
+        QInputDialog dialog(BoxParent());
         dialog.setWindowTitle(title());
         dialog.setLabelText(msg);
         dialog.setTextValue(defaultValue);
@@ -255,18 +303,18 @@ bool BridgePage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg
     if (msg != m_marker || !PageScheme::SameOrigin(securityOrigin, m_trusted)) return false;
     // A page calling in a loop raises each of the program's boxes once (see ModalSeam::PageCall).
     const ModalSeam::PageCall call;
-    ++m_answering;
     *result = Answer(defaultValue);
-    --m_answering;
     return true;
 }
 
 void BridgePage::javaScriptAlert(const QUrl&, const QString& msg)
 {
-    ModalSeam::MessageBox(QWebEngineView::forPage(this), msg, title(), MB_OK);
+    const InCall inCall(this);
+    ModalSeam::MessageBox(BoxParent(), msg, title(), MB_OK);
 }
 
 bool BridgePage::javaScriptConfirm(const QUrl&, const QString& msg)
 {
-    return ModalSeam::MessageBox(QWebEngineView::forPage(this), msg, title(), MB_OKCANCEL) == IDOK;
+    const InCall inCall(this);
+    return ModalSeam::MessageBox(BoxParent(), msg, title(), MB_OKCANCEL) == IDOK;
 }

@@ -19,6 +19,7 @@
 #include <optional>
 
 class PageExternal;
+class QWidget;
 
 // How long CallScript waits for a page before it gives up.
 inline constexpr int kCallScriptWaitMs = 5000;
@@ -51,7 +52,15 @@ public:
     }
     // Drops the answering object (its owner is going away); calls then answer nothing.
     void DetachExternal() { m_external = nullptr; }
-    // Whether the page waits for the answer to one of its calls.
+    // The owner goes, and with it the view the page is a child of: the page
+    // answers nothing from now on and goes with them, or, while the engine
+    // waits inside one of the page's own calls (the owner's answer raised a
+    // box, whose event loop took the message that closed the owner), once
+    // that call has returned: the engine returns into the page it called.
+    void OwnerGone();
+    // Whether the page waits inside one of its own calls: for a bridge call's
+    // answer, or while its script's alert, question or prompt is up. Its
+    // scripts answer nothing meanwhile.
     bool Answering() const { return m_answering > 0; }
     // Starts the page over for a new owner (external), as a page made anew
     // would start, but in the page process it has: a new page process is the
@@ -72,6 +81,12 @@ public:
     // the event loop without user input. A call made while the page itself waits
     // for a bridge answer cannot be answered before that and gives 0 after waitMs.
     QVariant CallScript(const QString& function, const QStringList& args, int waitMs = kCallScriptWaitMs);
+    // The same call without waiting: answer gets what CallScript would give
+    // once the page has replied, on the GUI thread; nothing when it never
+    // replies or no page was loaded yet. A call made while the page waits inside one of its own calls
+    // is answered once that call has returned. The page also replies, with
+    // nothing, as it goes: answer checks that what it acts on is still there.
+    void CallScriptLater(const QString& function, const QStringList& args, std::function<void(const QVariant&)> answer);
     // Runs code in page's main world and waits at most waitMs (the event loop
     // runs without user input): the script's value, nullopt when it did not come.
     static std::optional<QVariant> Evaluate(QWebEnginePage* page, const QString& code, int waitMs);
@@ -90,6 +105,12 @@ protected:
     bool javaScriptConfirm(const QUrl& securityOrigin, const QString& msg) override;
 
 private:
+    // One of the page's own calls into the program: a bridge call, its
+    // script's alert, question or prompt.
+    class InCall;
+    // The window of the page's view, the parent of the page's own boxes: the
+    // view may go while one is up, and a box must not go with it.
+    QWidget* BoxParent() const;
     // The answer to one bridge request ("" nothing, "s" + text).
     QString Answer(const QString& request);
     void ReleaseStoredPage();
@@ -103,7 +124,8 @@ private:
     QUrl m_trusted;  // the origin whose main-frame documents get the bridge
     QUrl m_stored;   // the page kept for the scheme, if any
     bool m_loading = false;
-    int m_answering = 0;
+    int m_answering = 0;  // the page's own calls under way
+    bool m_ownerGone = false;
     // After Renew: the history is cleared at each commit until the owner's first document commits,
     // and window.name is emptied for each new document until that one has loaded.
     bool m_clearsHistory = false;

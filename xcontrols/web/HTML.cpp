@@ -1,5 +1,6 @@
 #include "xcontrols/web/HTML.h"
 #include "xcontrols/web/OwnerCall.h"
+#include <QPointer>
 #include <QWebEngineView>
 
 HTML::HTML(QWidget* parent, BusSendFn send, const PageTexts& texts) : CWebBrowser2(parent, texts), m_send(send)
@@ -15,7 +16,7 @@ HTML::HTML(QWidget* parent, BusSendFn send, const PageTexts& texts) : CWebBrowse
 HTML::~HTML()
 {
     // The page lives until the control goes, after this object's members.
-    m_page->DetachExternal();
+    m_page->OwnerGone();
 }
 
 void HTML::ShowHTML(const QString& html) { m_page->ShowHtml(html); }
@@ -94,8 +95,11 @@ std::optional<QString> HTML::CallMethod(int id, const QStringList& args)
         if (args.size() < 2 || !m_pickedTokens.remove(args[1])) return std::nullopt;
     }
 
+    // The owner's answer may raise a box whose event loop closes the owner,
+    // and this window with it.
+    const QPointer<HTML> self(this);
     const std::optional<QString> text = CallOwner(m_send, m_owner, 0, function, args);
     if (!text || text->isEmpty()) return std::nullopt;
-    if (function == u"SelectFile") m_pickedTokens.insert(*text);
+    if (self && function == u"SelectFile") m_pickedTokens.insert(*text);
     return text;
 }

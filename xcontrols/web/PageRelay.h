@@ -30,8 +30,9 @@ quint16 Port();
 // network at all: the engine is pointed at a proxy nobody serves, and the
 // guarded pages refuse every request but their own scheme's and data URLs.
 bool Failed();
-// Starts serving on a thread of its own, once, after the application exists;
-// nothing without Open. It stops when the application goes.
+// Starts serving, once, after the application exists; nothing without Open.
+// Connections are accepted and checked on one thread of the relay's own and
+// carried on another. It stops when the application goes.
 void Serve();
 
 // A page window's server (an origin: scheme, host, port) may be reached while
@@ -50,6 +51,32 @@ int Waiting();
 // The handshake time for connections accepted from now on (5 s unless a test
 // changes it); 0 or less sets it back.
 void SetHandshakeTime(int ms);
+
+// How the owner of a client's socket is found.
+enum class OwnerLookup {
+    // The kernel's socket diagnostics (NETLINK_SOCK_DIAG) asked for the one
+    // socket by its two ends: a lookup in the kernel's own table of
+    // connections, whose cost does not grow with the sockets the machine has.
+    Kernel,
+    // /proc/net/tcp and /proc/net/tcp6 read through to the socket's line:
+    // what is left where the kernel answers no such question. It costs a line
+    // for every TCP socket of every account, so another account's connections
+    // slow each check down.
+    SocketTable,
+};
+// The way connections are checked: Kernel where the kernel answers for a
+// socket of its own (asked once), else SocketTable, unless UseOwnerLookup
+// chose.
+OwnerLookup OwnerLookupInUse();
+// Checks the connections accepted from now on the given way (tests and
+// benchmarks compare the two).
+void UseOwnerLookup(OwnerLookup way);
+// Whose is the established TCP socket whose own end is from:fromPort and
+// whose peer is to:toPort (an IPv4 end also found as an IPv6 socket's
+// IPv4-mapped one): its owner's uid, looked up the given way; nullopt when
+// there is no such socket, it is in another state, or the lookup failed.
+std::optional<uint> SocketOwner(OwnerLookup way, const QHostAddress& from, quint16 fromPort, const QHostAddress& to,
+                                quint16 toPort);
 
 // One line of /proc/net/tcp or /proc/net/tcp6: the owner's uid when the line
 // is an established socket whose own end is from:fromPort and whose peer is

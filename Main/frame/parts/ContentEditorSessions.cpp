@@ -3,6 +3,7 @@
 #include "bus/BusGlue.h"
 #include "bus/PluginApi.h"
 #include "Main/dialogs/DocumentDialogs.h"
+#include "Main/dialogs/LockedSave.h"
 #include "Main/ErrorBox.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/parts/ConnectionSession.h"
@@ -36,11 +37,6 @@ void ShowTitle(QWidget* window, const QString& title)
     if (!window) return;
     window->setWindowTitle(Bus::DisplayText(title));
     if (QWidget* sub = EditorRegistry::Closable(window); sub != window) sub->setWindowTitle(Bus::DisplayText(title));
-}
-
-QString DocumentTitle(const QString& name)
-{
-    return Main::GetTranslation(QStringLiteral("document")) + QStringLiteral(" \"") + name + QStringLiteral("\" ");
 }
 
 // Closes the editor once the report that asked for it has been answered.
@@ -155,8 +151,7 @@ BusHandle ContentEditorSessions::StartDocumentEditor(BusHandle refreshTarget, co
     if (!editor.handle) return 0;
 
     Session s;
-    s.window = editor.window;
-    s.editorHandle = editor.handle;
+    s.TakeWindow(editor);
     s.documentKey = document;
     s.refreshTarget = refreshTarget;
     s.parentKey = parent;
@@ -209,27 +204,39 @@ void ContentEditorSessions::PrepareDocumentEditor(const EditorWindow& editor, co
     id.key = document;
     Bus::Send(editor.handle, &id, nullptr);
     LoadForm(editor.handle, tmpl, type);
-    DataStruct askName = MakeCommand(u"GetDocumentTypeName");
-    askName.value = type;
-    DataStruct nameReply = MakeCommand(u"GetDocumentTypeName");
-    m_typeName.clear();
-    nameReply.payload = &m_typeName;
-    Bus::Send(m_context.ownHandle, &askName, &nameReply);
-
-    // A document without a name yet (a new one) is called by its type and
-    // "new", so its tab is never blank.
-    const QString name = tmpl.ChildText("_name");
-    ShowTitle(editor.window, name.isEmpty() ? Main::NewDocumentCaption(m_typeName) : DocumentTitle(name));
+    m_typeName = TypeName(type);
+    ShowDocumentCaption(editor.window, document, tmpl.ChildText("_name"), type);
 
     SendTo(editor.handle, u"SetBitmap", 0, &m_typeBitmap);
     SendTo(editor.handle, u"SetTitle", 0, &m_typeName);
     SendTo(editor.handle, u"SetEditMode", 0);
 }
 
-QString Main::NewDocumentCaption(const QString& typeName)
+QString ContentEditorSessions::TypeName(int type) const
 {
+    DataStruct ask = MakeCommand(u"GetDocumentTypeName");
+    ask.value = type;
+    QString name;
+    DataStruct reply = MakeCommand(u"GetDocumentTypeName");
+    reply.payload = &name;
+    Bus::Send(m_context.ownHandle, &ask, &reply);
+    return name;
+}
+
+void ContentEditorSessions::ShowDocumentCaption(QWidget* window, const DocumentKey& document, const QString& name,
+                                                int type)
+{
+    ShowTitle(window, Main::DocumentCaption(name, name.isEmpty() ? TypeName(type) : QString(), document.id));
+}
+
+QString Main::DocumentCaption(const QString& name, const QString& typeName, int id)
+{
+    if (!name.isEmpty())
+        return Main::GetTranslation(QStringLiteral("document")) + QStringLiteral(" \"") + name + QStringLiteral("\" ");
+    // Never a blank tab: a document without a name is called by what it is.
     const QString type = typeName.isEmpty() ? Main::GetTranslation(QStringLiteral("document")) : typeName;
-    return Main::GetTranslation(QStringLiteral("document_new_caption")).arg(type);
+    if (id == 0) return Main::GetTranslation(QStringLiteral("document_new_caption")).arg(type);
+    return Main::GetTranslation(QStringLiteral("document_id_caption")).arg(type, QString::number(id));
 }
 
 DocumentKey ContentEditorSessions::OpenNewDocumentWithValues(BusHandle refreshTarget, const XmlElement* values,
@@ -338,8 +345,7 @@ bool ContentEditorSessions::EditContentTemplate(bool isTemplate, const DocumentK
         Unblock(s, statuses);
         return true;
     }
-    s.window = editor.window;
-    s.editorHandle = editor.handle;
+    s.TakeWindow(editor);
     m_registry.Add(EditorKind::Content, std::make_unique<Session>(s));
     if (!name.isEmpty()) {
         const QString title = Main::GetTranslation(QStringLiteral("document_template")) + QStringLiteral(" \"") + name +
@@ -431,19 +437,38 @@ int ContentEditorSessions::Action(const DataStruct& in, void* out)
 
 Main::HeldObject ContentEditorSessions::Held(const Session& s) const
 {
-    Main::HeldObject held;
-    held.session = m_session.Handle();
-    held.id = s.documentKey.id;
-    if (s.templateMode == 1) {
-        held.takeCommand = u"ReadContentTemplate";
-        held.takeValue2 = 1;
-        held.unchanged = [&s](const QString& text) { return text == s.serverTemplate; };
+    if (s.templateMode == 1)
+        return Main::HeldTemplate(m_session.Handle(), s.documentKey.id, u"ReadContentTemplate", s.serverTemplate);
+    return Main::HeldDocument(m_session.Handle(), s.documentKey.id, s.serverCopy);
+}
+
+void ContentEditorSessions::Reload(BusHandle editor, const QString& taken)
+{
+    Session* s = FindSession(editor);
+    // A text cut short is no copy to show: the user's stays.
+    if (!s || !Main::IsWholeReply(taken)) return;
+    XmlElement tmpl(taken);
+    if (s->templateMode == 1) {
+        s->serverTemplate = taken;
     } else {
-        held.takeCommand = u"ReadContentTemplateExt";
-        held.unchanged = [&s](const QString& text) { return s.serverCopy.Same(text); };
-        held.record = [&s](const QString& record) { return s.serverCopy.Record(record); };
+        s->serverCopy = Main::FormSnapshot(tmpl);
+        Main::ReadPlace(m_session.Handle(), s->documentKey.id, s->serverCopy);
     }
-    return held;
+    // Loaded once the editor's save report has been answered: the controls
+    // it would replace may be the ones whose key asked for the save.
+    const QPointer<QWidget> window = s->window;
+    QObject* context = m_context.window ? m_context.window : window.data();
+    QMetaObject::invokeMethod(
+        context,
+        [this, editor, window, tmpl]() mutable {
+            Session* now = FindSession(editor);
+            if (!window || !now) return;
+            if (now->templateMode == 1)
+                LoadForm(editor, tmpl, now->type);
+            else
+                PrepareDocumentEditor({window, editor, {}}, now->documentKey, tmpl, now->type);
+        },
+        Qt::QueuedConnection);
 }
 
 std::optional<Main::HeldObject> ContentEditorSessions::HeldObjectOf(const OpenEditor& editor) const
@@ -458,20 +483,27 @@ int ContentEditorSessions::SaveTemplate(BusHandle editor, const XmlElement* tmpl
     if (!s || !tmpl) return 0;
     const QString written = tmpl->ToString();
     QString text;
-    const Main::LockedWrite done = Main::WriteUnderLock(Held(*s), s->blockId, s->lockWatch, [&](int logins) {
+    Main::LockedSaveSteps steps;
+    steps.parent = m_context.window;
+    steps.errorKey = QStringLiteral("error_template_save");
+    steps.conflictKey = QStringLiteral("template_changed_meanwhile");
+    steps.write = [&](int logins) {
         text = written;
         return Main::SessionRequestUnderLogin(m_session.Handle(), logins, u"WriteContentTemplate", s->documentKey.id, 0,
                                               text)
             .value;
-    });
-    if (done.state != Main::LockedWrite::Held)
-        Main::ShowErrorBox(m_context.window, QStringLiteral("error_template_save"), done.Why());
-    else if (done.result != 1)
-        Main::ShowErrorBox(m_context.window, QStringLiteral("error_template_save"), text);
-    else
+    };
+    steps.noteTyped = [&written](Main::FieldDifferences& fields) {
+        for (Main::FieldDifference& f : fields) f.typed = written;
+    };
+    steps.reload = [this, editor](const Main::LockedWrite& taken) { Reload(editor, taken.taken); };
+    const Main::LockedSave done = Main::SaveUnderLock(Held(*s), s->blockId, s->lockWatch, steps);
+    if (done.Written())
         s->serverTemplate = written;
+    else if (!done.told && !done.reloaded)
+        Main::ShowErrorBox(m_context.window, QStringLiteral("error_template_save"), text);
     Tell(s->refreshTarget, u"Refresh");
-    return done.result;
+    return done.last.result;
 }
 
 DocumentKey ContentEditorSessions::CreateDocument(Session& s, const XmlElement* values)
@@ -493,8 +525,11 @@ DocumentKey ContentEditorSessions::CreateDocument(Session& s, const XmlElement* 
     QString tmpl;
     s.lockWatch.logins = Main::SessionLogins(m_session.Handle());
     s.blockId = Main::SessionRequest(m_session.Handle(), u"ReadContentTemplateExt", reply.value2, 0, tmpl).value2;
-    if (Main::IsWholeReply(tmpl)) s.serverCopy = Main::FormSnapshot(XmlElement(tmpl));
+    const XmlElement made = Main::IsWholeReply(tmpl) ? XmlElement(tmpl) : XmlElement();
+    if (Main::IsWholeReply(tmpl)) s.serverCopy = Main::FormSnapshot(made);
     s.serverCopy.PlacedIn(s.parentKey.id);
+    // The document is new no more: the tab says what the server made of it.
+    ShowDocumentCaption(s.window, s.documentKey, made.ChildText("_name"), s.type);
     return s.documentKey;
 }
 
@@ -523,23 +558,37 @@ int ContentEditorSessions::SaveDocument(BusHandle editor, const XmlElement* valu
         record.Set(QStringLiteral("_id"), QString::number(s->documentKey.id));
         const QString written = record.ToString();
         QString text;
-        const Main::LockedWrite done = Main::WriteUnderLock(Held(*s), s->blockId, s->lockWatch, [&](int logins) {
+        Main::LockedSaveSteps steps;
+        steps.parent = m_context.window;
+        steps.errorKey = QStringLiteral("error_document_save");
+        steps.write = [&](int logins) {
             text = written;
             return Main::SessionRequestUnderLogin(m_session.Handle(), logins, u"WriteDocument", s->documentKey.id, 0,
                                                   text, context)
                 .value;
-        });
-        result = done.result;
-        if (done.state != Main::LockedWrite::Held) {
-            // Nothing went out: the user's text stays in the editor.
-            Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_save"), done.Why());
-        } else {
+        };
+        steps.check = !created;
+        steps.noteTyped = [&record](Main::FieldDifferences& fields) { Main::NoteTyped(fields, record); };
+        steps.reload = [this, editor](const Main::LockedWrite& taken) { Reload(editor, taken.taken); };
+        const Main::LockedSave done = Main::SaveUnderLock(Held(*s), s->blockId, s->lockWatch, steps);
+        result = done.last.result;
+        // Nothing went out where the user was told why, or took the server's
+        // copy: what was typed stays in the editor, or the copy replaces it.
+        if (!done.told && !done.reloaded) {
             if (result == 1) {
                 s->saved = 1;
                 s->serverCopy.Wrote(record);
             } else {
                 Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_save"), text);
             }
+        } else if (done.Written()) {
+            // Written over the other version: the server's copy as the
+            // check read it is the known one now, with the typed fields.
+            s->saved = 1;
+            if (Main::IsWholeReply(done.check.copy)) s->serverCopy.Placed(XmlElement(done.check.copy));
+            s->serverCopy.Wrote(record);
+        }
+        if (done.last.state == Main::LockedWrite::Held && !done.reloaded) {
             DataStruct changed = MakeCommand(u"OnChangeDocument");
             changed.key = s->documentKey;
             changed.secondKey = s->parentKey;
@@ -548,7 +597,7 @@ int ContentEditorSessions::SaveDocument(BusHandle editor, const XmlElement* valu
     }
     // Named at last (or renamed): the tab says so.
     if (const QString name = values ? values->ChildText("_name") : QString(); !name.isEmpty() && result == 1)
-        ShowTitle(s->window, DocumentTitle(name));
+        ShowDocumentCaption(s->window, s->documentKey, name, s->type);
     Tell(s->refreshTarget, u"Refresh");
     if (created) Tell(s->refreshTarget, u"SelectDocument", s->documentKey);
     return result;

@@ -24,8 +24,10 @@ class ConnectionSession;
 class XmlElement;
 
 namespace Main {
-// The caption of a document that has no name yet: its type and "new".
-QString NewDocumentCaption(const QString& typeName);
+// The caption of a document's editor: a named document by its name; one the
+// server holds without a name by its type and id; one not made yet (id 0)
+// by its type and "new". A type without a name counts as "document".
+QString DocumentCaption(const QString& name, const QString& typeName, int id);
 }  // namespace Main
 
 class ContentEditorSessions : public EditorKindHandler, public DocumentEditorWindows {
@@ -43,8 +45,8 @@ public:
         int saved = 0;          // written at least once in this editor
         int publishAtExit = 0;  // publish when the editor closes
         // What the server held when the editor last knew it: the document's
-        // form values, or the template's text in design mode. A new take of
-        // the lock after a new login compares with it.
+        // form and record, or the template's text in design mode. Every
+        // save's check compares with it.
         Main::FormSnapshot serverCopy;
         QString serverTemplate;
     };
@@ -98,6 +100,9 @@ public:
     // caption strip of the type, then editing (not design) mode.
     void PrepareDocumentEditor(const EditorWindow& editor, const DocumentKey& document, XmlElement& tmpl,
                                int type) override;
+    // The caption (Main::DocumentCaption) of the editor window and of the
+    // sub-window holding it, its tab.
+    void ShowDocumentCaption(QWidget* window, const DocumentKey& document, const QString& name, int type) override;
 
     // The lock given back; a document written in the editor offered the
     // statuses the unlock names; publishing asked for at exit done.
@@ -115,8 +120,12 @@ private:
     // handle; 0 when no editor could be made.
     BusHandle StartDocumentEditor(BusHandle refreshTarget, const DocumentKey& document, const DocumentKey& parent,
                                   XmlElement& tmpl, int type, int blockId, int logins);
-    // The edited object as a new take of its lock after a new login reads it.
+    // The edited object as a save's check and a new take of its lock read it.
     Main::HeldObject Held(const Session& s) const;
+    // The server's copy (taken: a document's form, or the template) in
+    // place of what was typed: known as the editor's copy at once, shown once
+    // the report that asked for it has been answered.
+    void Reload(BusHandle editor, const QString& taken);
 
     int SaveTemplate(BusHandle editor, const XmlElement* tmpl);
     DocumentKey CreateDocument(Session& s, const XmlElement* values);
@@ -131,6 +140,8 @@ private:
     // The form handed to the editor, and the type's picture for its caption
     // strip asked for (m_typeBitmap).
     void LoadForm(BusHandle editor, XmlElement& tmpl, int type);
+    // The name of the document type, as the window knows it.
+    QString TypeName(int type) const;
     // Sends name with value and payload to handle; the reply record.
     DataStruct SendTo(BusHandle handle, const char16_t* name, int value = 0, void* payload = nullptr) const;
     void Tell(BusHandle target, const char16_t* name, const DocumentKey& key = DocumentKey()) const;

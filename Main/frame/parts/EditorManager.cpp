@@ -54,14 +54,14 @@ int EditorManager::Open(BusHandle refreshTarget, const DocumentKey& documentKey,
     if (!editor.handle) return 1;
 
     auto e = std::make_unique<PluginDocumentEditor>();
-    e->window = editor.window;
-    e->editorHandle = editor.handle;
+    e->TakeWindow(editor);
     e->refreshTarget = refreshTarget;
     e->documentKey = documentKey;
     e->parentKey = parentKey;
     e->pluginSettings = settings;
     e->precreate = precreate;
     e->type = Main::ReplyInt(tmpl.ChildText("_type"));
+    e->name = tmpl.ChildText("_name");
     const int type = e->type;
     m_registry.Add(EditorKind::Plugin, std::move(e));
 
@@ -122,7 +122,12 @@ int EditorManager::SaveDocument(BusHandle editor, const XmlElement& values)
     if (!answer || !Main::IsWholeReply(*answer)) return 0;
     const XmlElement reply(*answer);
     if (reply.ChildText("result") != u"yes") return 0;
-    if (e.documentKey.id == 0) e.documentKey.id = Main::ReplyInt(reply.ChildText("id"));
+    const bool made = e.documentKey.id == 0;
+    if (made) e.documentKey.id = Main::ReplyInt(reply.ChildText("id"));
+    // Made or renamed by this save: the tab says so, as a server document's does.
+    const QString named = values.ChildText("_name");
+    if (!named.isEmpty()) e.name = named;
+    if (made || !named.isEmpty()) m_windows.ShowDocumentCaption(e.window, e.documentKey, e.name, e.type);
     // The list the document was opened from shows what was saved, now.
     if (e.refreshTarget) {
         DataStruct refresh = MakeCommand(u"Refresh");

@@ -13,6 +13,7 @@
 #include "bus/DocumentKey.h"
 #include "Main/frame/EditorRegistry.h"
 #include "xml/XmlElement.h"
+#include <QString>
 
 struct FrameContext;
 
@@ -26,6 +27,7 @@ public:
         XmlElement pluginSettings;  // "_plugin", sent back with every request
         XmlElement precreate;       // the opener's data, sent back with every save
         int type = 1;
+        QString name;  // the document's name as its caption shows it; empty: none yet
     };
 
     // windows: the content editor's, which a plug-in document's editor is.

@@ -126,6 +126,20 @@ bool IsContextMenuKey(int key, int modifiers)
 // The Alt key, its combinations and F10 are the system's keys: the plug-ins
 // hear nothing of them.
 bool IsSystemKey(int key, int modifiers) { return (modifiers & ModAlt) || key == Main::VkF10 || key == Main::VkMenu; }
+
+// Whether widget has the keyboard, or gets it as soon as its window is the
+// active one again. While no window of the program is active — a box has
+// just closed, and the desktop gives the main window back only a moment
+// later, as a Wayland compositor does — a widget given the focus is only
+// marked as its window's focus widget; the window's activation focuses it.
+bool HoldsFocusOfItsWindow(const QWidget* widget)
+{
+    if (Main::HoldsFocus(widget)) return true;
+    const QWidget* window = widget ? widget->window() : nullptr;
+    if (!window || window->isActiveWindow()) return false;
+    const QWidget* marked = window->focusWidget();
+    return marked && (marked == widget || widget->isAncestorOf(marked));
+}
 }  // namespace
 
 // ---------------------------------------------------------------- key codes
@@ -242,16 +256,19 @@ bool FrameKeys::AskPlugins(int key) const
 
 CDocumentContainer* FrameKeys::FocusedList() const
 {
-    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
-        if (auto* list = qobject_cast<CDocumentContainer*>(w)) return list;
+    QWidget* focus = QApplication::focusWidget();
+    for (QWidget* w = focus; w; w = w->parentWidget())
+        if (auto* list = qobject_cast<CDocumentContainer*>(w)) return list->HoldsRows(focus) ? list : nullptr;
     return nullptr;
 }
 
 bool FrameKeys::InCellEditor() const
 {
     const QWidget* focus = QApplication::focusWidget();
-    return focus && FocusedList() && focus->testAttribute(Qt::WA_InputMethodEnabled) && PaneOf(focus) == Pane::List;
+    return focus && FocusedList() && focus->testAttribute(Qt::WA_InputMethodEnabled);
 }
+
+bool FrameKeys::TableActsHere() const { return FocusedList() || PaneOf(QApplication::focusWidget()) == Pane::Tree; }
 
 bool FrameKeys::FocusedListWants(int key, int modifiers) const
 {
@@ -316,7 +333,7 @@ bool FrameKeys::FocusPane(Pane pane)
     } else {
         widget->setFocus(Qt::TabFocusReason);
     }
-    return Main::HoldsFocus(widget);
+    return HoldsFocusOfItsWindow(widget);
 }
 
 bool FrameKeys::FocusNext(bool forward, bool withPreview)
@@ -392,6 +409,21 @@ void FrameKeys::RememberFocus(QWidget* widget)
 
 void FrameKeys::RestoreFocus() { Restore(m_lastFocus, m_lastPane); }
 
+void FrameKeys::ReturnFocus(QWidget* focusBefore)
+{
+    QWidget* window = m_context.window;
+    // A widget of another window (an editor that opened the one that ended)
+    // gets the keyboard back with its own window.
+    if (!window || (focusBefore && focusBefore != window && !window->isAncestorOf(focusBefore))) return;
+    const std::optional<Pane> pane = PaneOf(focusBefore);
+    m_lastFocus = focusBefore;
+    m_lastPane = pane ? pane : Pane::List;
+    // Given back as the window's sub-window becomes the active one again; at
+    // once when it is the active one already (the editor stood elsewhere).
+    const auto* sub = qobject_cast<const QMdiSubWindow*>(window->parentWidget());
+    if (!sub || (sub->windowState() & Qt::WindowActive)) RestoreFocusLater();
+}
+
 void FrameKeys::RestoreFocusLater()
 {
     // What was focused before the activation: the sub-window gives the
@@ -415,7 +447,7 @@ void FrameKeys::Restore(QWidget* last, std::optional<Pane> pane)
     QWidget* window = m_context.window;
     if (last && window && window->isAncestorOf(last) && last->isVisibleTo(window) && last->isEnabled()) {
         last->setFocus(Qt::ActiveWindowFocusReason);
-        if (Main::HoldsFocus(last)) return;
+        if (HoldsFocusOfItsWindow(last)) return;
     }
     if (pane && FocusPane(*pane)) return;
     FocusPane(Pane::Tree);
@@ -437,14 +469,12 @@ bool FrameKeys::OnKeyDown(const QKeyEvent& event)
         m_asked.reset();
         return true;
     }
-    // A cell's editor open in the list keeps Ctrl+A for its own text: the
-    // rows selected under it would stay selected after Escape, for the next
-    // Delete to take them all.
-    if (key == 'A' && (modifiers & ModCtrl) && !InCellEditor()) {
-        CDocumentContainer* list = FocusedList();
-        if (!list) list = m_selection.CurrentList();
-        if (list) list->SelectAll();
-    }
+    // Ctrl+A selects the rows of the list whose rows hold the focus, and of
+    // no other: the search box, the tree or a page keep it for themselves,
+    // and so does a cell's editor for its text. Rows selected behind the
+    // user's back would stay selected for the next Delete to take them all.
+    if (key == 'A' && (modifiers & ModCtrl) && !InCellEditor())
+        if (CDocumentContainer* list = FocusedList()) list->SelectAll();
 
     // The plug-ins first; they may have heard of this press already, before
     // the host's accelerators.
@@ -458,7 +488,11 @@ bool FrameKeys::OnKeyDown(const QKeyEvent& event)
         if (claimed) return true;
     }
 
-    if (!FocusedListWants(key, modifiers) && RunMatching(key, modifiers, false)) return true;
+    // The table acts on the tree's folder or the focused list's rows; from
+    // anywhere else (the search box, the page navigator, the preview's page
+    // or tabs) only the entries that act on no pane run, and the key goes on
+    // to the focused widget.
+    if (!FocusedListWants(key, modifiers) && RunMatching(key, modifiers, !TableActsHere())) return true;
     // Next and previous pane, when no host's accelerator took F6 before.
     if (key == Main::VkF6 && (modifiers & ~ModShift) == 0) {
         FocusNext(modifiers == 0, true);

@@ -3,9 +3,13 @@
 // host's accelerators. The window sees the key events of its panes before
 // they do (an event filter on the application, acting for the focus widget
 // inside the window): Tab switches between tree and list, Ctrl+A selects
-// the focused list's rows (not while a cell's editor holds the focus), the
-// loaded plug-ins may claim a key, and then the table runs every entry that
-// matches the key and the exact modifier set.
+// the focused list's rows (not while a cell's editor holds the focus, and
+// never those of a list the focus is not on), the loaded plug-ins may claim
+// a key, and then the table runs every entry that matches the key and the
+// exact modifier set. The table acts on what the focus is on: from the tree
+// or a list's rows every entry runs; from anywhere else (a list's search
+// box, the preview's page) only the global ones, and the focused widget
+// gets the key.
 // While the focus is inside the window, its table's keys and the keys a
 // plug-in claims win over the host's accelerators (ShortcutOverride).
 // Editors of other modules forward their keys with "TranslateAccelerators";
@@ -133,6 +137,11 @@ public:
     // The same once the sub-window holding the window, just activated, has
     // placed the focus (unless the user went elsewhere meanwhile).
     void RestoreFocusLater();
+    // An editor of the window ended: the focus goes back to where it was when
+    // the editor opened (focusBefore; its pane when it is gone, the list when
+    // that is unknown) as the window comes back. A widget of another window
+    // is left to that window.
+    void ReturnFocus(QWidget* focusBefore);
 
     // Whether the window takes this key before the host's accelerators.
     bool OnShortcutOverride(const QKeyEvent& event);
@@ -151,11 +160,14 @@ protected:
 
 private:
     void RunOperation(Operation operation);
-    // The document list holding the focus; null when none does.
+    // The document list whose rows hold the focus (a cell's editor among
+    // them, not the list's search box); null when none does.
     CDocumentContainer* FocusedList() const;
-    // The focus is in a text field of the list's rows (a cell's editor), not
-    // in its search box.
+    // The focus is in a text field of the list's rows (a cell's editor).
     bool InCellEditor() const;
+    // Whether the focus stands where the table's entries act: the tree or a
+    // list's rows. Elsewhere only the global entries run.
+    bool TableActsHere() const;
     // Whether the focused list takes the key itself: it says so, or the key
     // goes to a text field inside it (its search box, a cell being edited)
     // and is a field's key or none of the window's table.

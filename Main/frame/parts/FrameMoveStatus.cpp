@@ -2,6 +2,7 @@
 #include "Main/admin/LogView.h"
 #include "Main/admin/RulesView.h"
 #include "Main/dialogs/DocumentDialogs.h"
+#include "Main/dialogs/SheetSave.h"
 #include "Main/ErrorBox.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/Feedback.h"
@@ -157,10 +158,13 @@ void FrameMoveStatus::ShowLog(int document)
 
 void FrameMoveStatus::ShowRules(int folder)
 {
-    CRulesView dialog(m_session.ServerVersion(), m_context.window);
-    dialog.sessionHandle = m_session.Handle();
-    dialog.folderId = folder;
-    dialog.DoModal();
+    // Reload in the conflict box: the rules read again, the view anew.
+    for (;;) {
+        CRulesView dialog(m_session.ServerVersion(), m_context.window);
+        dialog.sessionHandle = m_session.Handle();
+        dialog.folderId = folder;
+        if (dialog.DoModal() != Main::kReloadSheet) return;
+    }
 }
 
 // ---------------------------------------------------------------- restoring

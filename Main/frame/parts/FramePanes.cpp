@@ -182,8 +182,15 @@ void FramePanes::TogglePreviewPane()
 
 void FramePanes::PreviewCurrentDocument()
 {
+    // The focused list's current document: the window's list or one of the
+    // preview's, whose row the user stands on (none would blank the preview
+    // the user is in).
     DocumentKey key;
-    if (CDocumentContainer* list = CurrentList(); Main::HoldsFocus(list)) key = list->GetCurrentDocument();
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (auto* list = qobject_cast<CDocumentContainer*>(w)) {
+            key = list->GetCurrentDocument();
+            break;
+        }
     if (m_selection.TreeFocused()) {
         if (m_selection.SelectedFolder().source != -1) return;  // a plug-in's folder has no preview
         key = m_selection.SelectedFolder();

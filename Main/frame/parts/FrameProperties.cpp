@@ -8,6 +8,7 @@
 #include "Main/dialogs/LinkPropertiesDialog.h"
 #include "Main/dialogs/MassPropertiesScript.h"
 #include "Main/dialogs/PublishPointDialog.h"
+#include "Main/dialogs/SheetSave.h"
 #include "Main/dialogs/StripeProperties.h"
 #include "Main/ErrorBox.h"
 #include "Main/frame/FrameCommandTable.h"
@@ -53,15 +54,19 @@ void LoadPictures(const XmlElement& record, ImageMap& pictures)
 }
 
 // A dialog of the session over one object (the role map editor, the document
-// sheet of older servers); true when it ended with OK.
+// sheet of older servers); true when it ended with OK. A dialog ended by
+// Reload in the conflict box opens anew, reading the object again.
 template <class Dialog>
 bool RunObjectDialog(const FrameContext& context, const SessionInfo& session, int id)
 {
-    Dialog dialog(context.window);
-    dialog.sessionHandle = session.Handle();
-    dialog.frameHandle = context.ownHandle;
-    dialog.documentId = id;
-    return dialog.DoModal() == IDOK;
+    for (;;) {
+        Dialog dialog(context.window);
+        dialog.sessionHandle = session.Handle();
+        dialog.frameHandle = context.ownHandle;
+        dialog.documentId = id;
+        const int result = dialog.DoModal();
+        if (result != Main::kReloadSheet) return result == IDOK;
+    }
 }
 }  // namespace
 
@@ -159,10 +164,13 @@ void FrameProperties::ShowFolderAgain(const DocumentKey& folder)
 }
 
 DocumentKey FrameProperties::RunRecordDialog(XDialog& dialog, const DocumentKey& key, const XmlElement& read,
-                                             const DocumentKey& parent, std::function<XmlElement(bool)> record)
+                                             const DocumentKey& parent, std::function<XmlElement(bool)> record,
+                                             bool* reload, const QStringList& always)
 {
     // A record that names no parent stays where the caller says it is.
-    const DocumentKey writeParent = !key.IsEmpty() && !read.ChildText("_parent_id").isEmpty() ? ParentOf(read) : parent;
+    const auto parentOf = [this, &key, &parent](const XmlElement& stored) {
+        return !key.IsEmpty() && !stored.ChildText("_parent_id").isEmpty() ? ParentOf(stored) : parent;
+    };
     // What the dialog would write untouched: a field that still reads so was
     // not the user's choice, whatever the dialog showed in it.
     // The dialog's controls hold what it shows; its own values are taken
@@ -173,13 +181,32 @@ DocumentKey FrameProperties::RunRecordDialog(XDialog& dialog, const DocumentKey&
         shown = record(true);
     });
     DocumentKey written;
-    dialog.SetOkStep([this, &dialog, &record, &shown, &read, key, writeParent, &written] {
+    dialog.SetOkStep([this, &dialog, &record, &shown, &read, key, &parentOf, &written, &always] {
         XmlElement out = record(false);
+        DocumentKey writeParent = parentOf(read);
         if (!key.IsEmpty()) {
             const XmlElement changed = Main::ChangedFields(shown, out);
             // An unchanged OK writes nothing.
             if (changed.ChildCount() == 0) return true;
-            out = Main::WithChangedFields(read, changed);
+            if (key.source != -1) {
+                // A plug-in's object is the plug-in's to keep: the changes go
+                // over the record as it was read.
+                out = Main::WithChangedFields(read, changed);
+            } else {
+                // The dialog held no lock while its user typed: what another
+                // session wrote meanwhile stays, and where both changed a
+                // field the user decides.
+                const std::optional<XmlElement> now = Main::ReadRecordNow(&dialog, m_session.Handle(), key.id);
+                if (!now) return false;
+                Main::SheetWrite checked = Main::CheckSheetChanges(&dialog, read, *now, changed);
+                if (checked.step == Main::SheetStep::Reload) dialog.EndDialog(Main::kReloadSheet);
+                if (checked.step != Main::SheetStep::Write) return false;
+                const XmlElement typed = std::move(out);
+                out = std::move(checked.record);
+                for (const QString& field : always) out.Set(field, typed.ChildText(field));
+                // Moved meanwhile, it is written where it stands now.
+                writeParent = parentOf(*now);
+            }
         }
         QString refusal;
         written = m_documents.WriteDocumentXml(out, 0, key, writeParent, &refusal);
@@ -192,6 +219,7 @@ DocumentKey FrameProperties::RunRecordDialog(XDialog& dialog, const DocumentKey&
     const int result = dialog.DoModal();
     dialog.SetShownStep({});
     dialog.SetOkStep({});
+    if (reload) *reload = result == Main::kReloadSheet;
     return result == IDOK ? written : DocumentKey();
 }
 
@@ -358,20 +386,32 @@ void FrameProperties::PrepareTypeDialog(DocumentTypeEdit& dialog, const XmlEleme
 
 bool FrameProperties::EditFolderProperties(const DocumentKey& key, const DocumentKey& parent)
 {
-    XmlElement record;
-    if (!ReadRecord(key, record)) return false;
-    DocumentTypeEdit dialog(m_context.window);
-    PrepareTypeDialog(dialog, record);
-    dialog.existing = 1;
-    const auto collect = [&dialog](bool shown) { return shown ? dialog.Collect() : dialog.GetRecord(); };
-    if (RunRecordDialog(dialog, key, record, parent, collect).IsEmpty()) return false;
-    ReloadTypesAndPictures();
-    RefreshFocused();
-    return true;
+    // Reload in the conflict box: the record read again, the sheet anew.
+    for (bool reload = true; reload;) {
+        XmlElement record;
+        if (!ReadRecord(key, record)) return false;
+        DocumentTypeEdit dialog(m_context.window);
+        PrepareTypeDialog(dialog, record);
+        dialog.existing = 1;
+        const auto collect = [&dialog](bool shown) { return shown ? dialog.Collect() : dialog.GetRecord(); };
+        if (RunRecordDialog(dialog, key, record, parent, collect, &reload).IsEmpty()) continue;
+        ReloadTypesAndPictures();
+        RefreshFocused();
+        return true;
+    }
+    return false;
 }
 
 DocumentKey FrameProperties::EditDocumentType(const DocumentKey& key, const DocumentKey& parent)
 {
+    for (bool reload = true; reload;)
+        if (const DocumentKey written = EditDocumentTypeOnce(key, parent, reload); !written.IsEmpty()) return written;
+    return DocumentKey();
+}
+
+DocumentKey FrameProperties::EditDocumentTypeOnce(const DocumentKey& key, const DocumentKey& parent, bool& reload)
+{
+    reload = false;
     XmlElement record;
     if (!ReadRecord(key, record)) return DocumentKey();
     if (key.IsEmpty()) {
@@ -386,11 +426,13 @@ DocumentKey FrameProperties::EditDocumentType(const DocumentKey& key, const Docu
     dialog.contentTemplates.insert(dialog.contentTemplates.begin(), own);
     // A type is written as one, whatever of it changed.
     if (!key.IsEmpty()) record.Set(QStringLiteral("_type"), QStringLiteral("1"));
-    const DocumentKey written = RunRecordDialog(dialog, key, record, parent, [&dialog](bool shown) {
-        XmlElement result = shown ? dialog.Collect() : dialog.GetRecord();
-        result.Set(QStringLiteral("_type"), QStringLiteral("1"));
-        return result;
-    });
+    const DocumentKey written = RunRecordDialog(dialog, key, record, parent,
+                                                [&dialog](bool shown) {
+                                                    XmlElement result = shown ? dialog.Collect() : dialog.GetRecord();
+                                                    result.Set(QStringLiteral("_type"), QStringLiteral("1"));
+                                                    return result;
+                                                },
+                                                &reload, {QStringLiteral("_type")});
     if (written.IsEmpty()) return DocumentKey();
     const bool treeFocused = m_selection.TreeFocused();
     ReloadTypesAndPictures();
@@ -402,6 +444,14 @@ DocumentKey FrameProperties::EditDocumentType(const DocumentKey& key, const Docu
 
 DocumentKey FrameProperties::EditImageRecord(const DocumentKey& key, const DocumentKey& parent)
 {
+    for (bool reload = true; reload;)
+        if (const DocumentKey written = EditImageRecordOnce(key, parent, reload); !written.IsEmpty()) return written;
+    return DocumentKey();
+}
+
+DocumentKey FrameProperties::EditImageRecordOnce(const DocumentKey& key, const DocumentKey& parent, bool& reload)
+{
+    reload = false;
     XmlElement record;
     if (!ReadRecord(key, record)) return DocumentKey();
     ImageMap pictures;
@@ -410,14 +460,18 @@ DocumentKey FrameProperties::EditImageRecord(const DocumentKey& key, const Docum
     CImageTypeDialog dialog(m_context.window);
     dialog.name = record.ChildText("_name");
     dialog.pictures = &pictures;
-    const DocumentKey written = RunRecordDialog(dialog, key, record, parent, [&dialog, record](bool) {
-        XmlElement out = record;
-        out.Set(QStringLiteral("_name"), dialog.name);
-        // A size the user left alone keeps the picture text it has.
-        if (!dialog.new16.isEmpty()) out.Set(QStringLiteral("image16x16"), dialog.new16);
-        if (!dialog.new48.isEmpty()) out.Set(QStringLiteral("image48x48"), dialog.new48);
-        return out;
-    });
+    const DocumentKey written = RunRecordDialog(dialog, key, record, parent,
+                                                [&dialog, record](bool) {
+                                                    XmlElement out = record;
+                                                    out.Set(QStringLiteral("_name"), dialog.name);
+                                                    // A size the user left alone keeps the picture text it has.
+                                                    if (!dialog.new16.isEmpty())
+                                                        out.Set(QStringLiteral("image16x16"), dialog.new16);
+                                                    if (!dialog.new48.isEmpty())
+                                                        out.Set(QStringLiteral("image48x48"), dialog.new48);
+                                                    return out;
+                                                },
+                                                &reload, {QStringLiteral("_type")});
     if (written.IsEmpty()) return DocumentKey();
     ReloadTypesAndPictures();
     m_tree.Reload();
@@ -426,6 +480,14 @@ DocumentKey FrameProperties::EditImageRecord(const DocumentKey& key, const Docum
 
 DocumentKey FrameProperties::EditLinksRecord(const DocumentKey& key, const DocumentKey& parent)
 {
+    for (bool reload = true; reload;)
+        if (const DocumentKey written = EditLinksRecordOnce(key, parent, reload); !written.IsEmpty()) return written;
+    return DocumentKey();
+}
+
+DocumentKey FrameProperties::EditLinksRecordOnce(const DocumentKey& key, const DocumentKey& parent, bool& reload)
+{
+    reload = false;
     XmlElement record;
     if (!ReadRecord(key, record)) return DocumentKey();
     if (key.IsEmpty()) {
@@ -435,26 +497,32 @@ DocumentKey FrameProperties::EditLinksRecord(const DocumentKey& key, const Docum
     CLinkPropertiesDialog dialog(m_context.window);
     dialog.linkName = record.ChildText("_name");
     dialog.entries = CLinkPropertiesDialog::ReadEntries(record);
-    return RunRecordDialog(dialog, key, record, parent, [&dialog, record](bool) {
-        XmlElement out = record;
-        out.Set(QStringLiteral("_name"), dialog.linkName);
-        CLinkPropertiesDialog::WriteEntries(out, dialog.entries);
-        return out;
-    });
+    return RunRecordDialog(
+        dialog, key, record, parent,
+        [&dialog, record](bool) {
+            XmlElement out = record;
+            out.Set(QStringLiteral("_name"), dialog.linkName);
+            CLinkPropertiesDialog::WriteEntries(out, dialog.entries);
+            return out;
+        },
+        &reload);
 }
 
 bool FrameProperties::EditPublishPoint(const DocumentKey& key, const DocumentKey& parent)
 {
-    XmlElement record;
-    if (key.IsEmpty() || !ReadRecord(key, record)) return false;
-    CPublishPointDialog dialog(m_context.window);
-    dialog.SetFromRecord(record);
-    const DocumentKey written = RunRecordDialog(dialog, key, record, parent, [&dialog, record](bool) {
-        XmlElement out = record;
-        dialog.WriteToRecord(out);
-        return out;
-    });
-    return !written.IsEmpty();
+    for (bool reload = true; reload;) {
+        XmlElement record;
+        if (key.IsEmpty() || !ReadRecord(key, record)) return false;
+        CPublishPointDialog dialog(m_context.window);
+        dialog.SetFromRecord(record);
+        const auto collect = [&dialog, record](bool) {
+            XmlElement out = record;
+            dialog.WriteToRecord(out);
+            return out;
+        };
+        if (!RunRecordDialog(dialog, key, record, parent, collect, &reload).IsEmpty()) return true;
+    }
+    return false;
 }
 
 bool FrameProperties::NewPublishPoint(const DocumentKey& folder)
@@ -505,13 +573,18 @@ DocumentKey FrameProperties::NewSettingsRecord(int kind, const DocumentKey& fold
 
 std::optional<DocumentKey> FrameProperties::RunStripeSheet(const DocumentKey& key, const DocumentKey& parent)
 {
-    CStripePropertiesDlg sheet(m_context.window);
-    sheet.session = m_session.Handle();
-    sheet.frame = m_context.ownHandle;
-    sheet.folderKey = key;
-    sheet.parentKey = parent;
-    if (sheet.DoModal() != IDOK) return std::nullopt;
-    return sheet.folderKey;
+    for (;;) {
+        CStripePropertiesDlg sheet(m_context.window);
+        sheet.session = m_session.Handle();
+        sheet.frame = m_context.ownHandle;
+        sheet.folderKey = key;
+        sheet.parentKey = parent;
+        const int result = sheet.DoModal();
+        // Reload in the conflict box: the folder read again, the sheet anew.
+        if (result == Main::kReloadSheet) continue;
+        if (result != IDOK) return std::nullopt;
+        return sheet.folderKey;
+    }
 }
 
 bool FrameProperties::NewFolderSheet(const DocumentKey& folder)
@@ -559,19 +632,29 @@ void FrameProperties::ChangeDocumentType()
     if (!chosen) return;
     const QString type = QString::number(*chosen);
 
-    // A document whose record could not be read keeps its type: writing the
-    // type alone would leave an empty record in its place.
+    // Each record is read as it is now and written with its new type alone
+    // over it: the chooser waited for the user, and what another session
+    // wrote meanwhile stays. A document whose record could not be read keeps
+    // its type: writing the type alone would leave an empty record in its
+    // place.
+    XmlElement changed;
+    changed.Set(QStringLiteral("_type"), type);
     QStringList skipped;
     for (size_t i = 0; i < docs.size(); ++i) {
         XmlElement record;
-        const bool read = i == 0 ? firstRead : ReadRecord(docs[i], record, 0);
-        if (!read) {
+        if (!ReadRecord(docs[i], record, 0)) {
             skipped << QString::number(docs[i].id);
             continue;
         }
-        if (i == 0) record = first;
-        record.Set(QStringLiteral("_type"), type);
-        m_documents.WriteDocumentXml(record, 0, docs[i], ParentOf(record));
+        XmlElement out = Main::WithChangedFields(record, changed);
+        // The chooser showed the first one's type: one another session
+        // changed meanwhile is not written over unasked (Cancel: nothing is).
+        if (i == 0 && firstRead) {
+            Main::SheetWrite checked = Main::CheckSheetChanges(m_context.window, first, record, changed, false);
+            if (checked.step != Main::SheetStep::Write) return;
+            out = std::move(checked.record);
+        }
+        m_documents.WriteDocumentXml(out, 0, docs[i], ParentOf(record));
     }
     if (!skipped.isEmpty())
         Main::ShowErrorBox(m_context.window, QStringLiteral("error_document_get"), skipped.join(QStringLiteral(", ")));

@@ -15,6 +15,7 @@
 #include "bus/DocumentKey.h"
 #include "Main/frame/PartInterfaces.h"
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -103,14 +104,27 @@ private:
     CDocumentContainer* FocusedContainer() const;
     // Runs dialog over read, the record of key (the empty key: a new record
     // in parent): its OK writes what record(false) gives (an empty key
-    // creates it) in the parent read names, else in parent, and a refusal is
-    // shown over the dialog, which stays open. Of an existing record only
-    // the fields the user changed are written, over read: those that differ
+    // creates it) in the parent the record names, else in parent, and a
+    // refusal is shown over the dialog, which stays open. Of an existing
+    // record only the fields the user changed are written: those that differ
     // from record(true), taken once the dialog was filled (its controls taken
-    // into its values); an unchanged OK writes nothing. The written key;
-    // empty after Cancel or when nothing was written.
+    // into its values), put over the record read again at OK (a plug-in's
+    // object: over the record as read), so that what another session wrote
+    // meanwhile stays (Main::CheckSheetChanges: where
+    // both changed a field the conflict box asks); an unchanged OK writes
+    // nothing. The written key; empty after Cancel or when nothing was
+    // written; reload, when given, says that the user chose Reload in the
+    // conflict box: the caller reads the record and opens the dialog anew.
+    // The fields named in always go out as record(false) has them, changed
+    // or not (a type is written as a type).
     DocumentKey RunRecordDialog(XDialog& dialog, const DocumentKey& key, const XmlElement& read,
-                                const DocumentKey& parent, std::function<XmlElement(bool shown)> record);
+                                const DocumentKey& parent, std::function<XmlElement(bool shown)> record,
+                                bool* reload = nullptr, const QStringList& always = {});
+    // One round of the type, picture and links dialogs: reload set when the
+    // user chose Reload in the conflict box.
+    DocumentKey EditDocumentTypeOnce(const DocumentKey& key, const DocumentKey& parent, bool& reload);
+    DocumentKey EditImageRecordOnce(const DocumentKey& key, const DocumentKey& parent, bool& reload);
+    DocumentKey EditLinksRecordOnce(const DocumentKey& key, const DocumentKey& parent, bool& reload);
 
     PluginHost& m_plugins;
     ServerCatalogues& m_catalogues;

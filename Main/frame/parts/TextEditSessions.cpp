@@ -2,6 +2,7 @@
 #include "bus/DisplayText.h"
 #include "bus/BusGlue.h"
 #include "Main/ErrorBox.h"
+#include "Main/dialogs/LockedSave.h"
 #include "Main/frame/FrameCommandTable.h"
 #include "Main/frame/parts/ConnectionSession.h"
 #include "Main/MainBus.h"
@@ -115,8 +116,7 @@ bool TextEditSessions::Open(int documentId, BusHandle refreshTarget)
     const BusHandle editor = made.handle;
 
     Session s;
-    s.window = window;
-    s.editorHandle = editor;
+    s.TakeWindow(made);
     s.refreshTarget = refreshTarget;
     s.documentKey.id = templateId;
     s.documentId = documentId;
@@ -175,20 +175,32 @@ int TextEditSessions::SaveTemplate(BusHandle editor, QString* text)
     QString own;
     QString& payload = text ? *text : own;
     const QString written = payload;
-    const Main::LockedWrite done = Main::WriteUnderLock(*HeldObjectOf(*s), s->blockId, s->lockWatch, [&](int logins) {
+    Main::LockedSaveSteps steps;
+    steps.parent = m_context.window;
+    steps.errorKey = QStringLiteral("error_design_template_save");
+    steps.conflictKey = QStringLiteral("template_changed_meanwhile");
+    steps.write = [&](int logins) {
         payload = written;
         return Main::SessionRequestUnderLogin(m_session.Handle(), logins, u"WriteDesignTemplate", s->documentKey.id, 0,
                                               payload)
             .value;
-    });
-    if (done.state != Main::LockedWrite::Held)
-        ShowError("error_design_template_save", done.Why());
-    else if (done.result != 1)
-        ShowError("error_design_template_save", payload);
-    else
+    };
+    steps.noteTyped = [&written](Main::FieldDifferences& fields) {
+        for (Main::FieldDifference& f : fields) f.typed = written;
+    };
+    steps.reload = [s, editor](const Main::LockedWrite& taken) {
+        // The editor shows the server's text, unmodified.
+        s->serverText = taken.taken;
+        QString shown = taken.taken;
+        SendToEditor(editor, u"SetText", 0, &shown);
+    };
+    const Main::LockedSave done = Main::SaveUnderLock(*HeldObjectOf(*s), s->blockId, s->lockWatch, steps);
+    if (done.Written())
         s->serverText = written;
+    else if (!done.told && !done.reloaded)
+        ShowError("error_design_template_save", payload);
     Tell(s->refreshTarget, u"Refresh");
-    return done.result;
+    return done.last.result;
 }
 
 int TextEditSessions::Publish(BusHandle editor)
@@ -204,13 +216,7 @@ int TextEditSessions::Publish(BusHandle editor)
 std::optional<Main::HeldObject> TextEditSessions::HeldObjectOf(const OpenEditor& editor) const
 {
     const auto& s = static_cast<const Session&>(editor);
-    Main::HeldObject held;
-    held.session = m_session.Handle();
-    held.id = s.documentKey.id;
-    held.takeCommand = u"ReadDesignTemplate";
-    held.takeValue2 = 1;
-    held.unchanged = [&s](const QString& now) { return now == s.serverText; };
-    return held;
+    return Main::HeldTemplate(m_session.Handle(), s.documentKey.id, u"ReadDesignTemplate", s.serverText);
 }
 
 void TextEditSessions::Ended(const OpenEditor& editor)

@@ -21,8 +21,8 @@ public:
     // documentKey: the design template edited.
     struct Session : OpenEditor {
         int documentId = 0;  // what the editor was opened for: a document or the template itself
-        // The template's text as the server last held it for this editor: a
-        // new take of the lock after a new login compares with it.
+        // The template's text as the server last held it for this editor:
+        // every save's check compares with it.
         QString serverText;
     };
 

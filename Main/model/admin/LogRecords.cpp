@@ -1,9 +1,9 @@
 #include "Main/model/admin/LogRecords.h"
 #include "Main/model/DateTimeFormat.h"
 #include "xml/XmlElement.h"
-#include <QSet>
-#include <QStringDecoder>
+#include <QByteArrayView>
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -53,246 +53,412 @@ std::int64_t Main::ReadSeconds(const QString& text)
 
 namespace {
 
-// A cell's text in storage of its own: a text of a parse is a slice of the
-// parse's shared storage, and one kept slice would keep all of it alive.
-QString Own(const QString& text) { return text.isEmpty() ? QString() : QString(text.constData(), text.size()); }
+// The markup of a reply is ASCII, and no byte of a character of several
+// bytes is: the reader walks the bytes and decodes only what it keeps.
+bool Continuation(uchar b) { return (b & 0xC0) == 0x80; }
 
-// The reply's rows: the outer element's children, each a span of the text
-// (of the UTF-8 bytes, for a reply read so).
-struct RowSpans {
-    qsizetype contentBegin = 0;   // past the outer element's start tag
-    std::vector<qsizetype> ends;  // past each child's end tag, in order
+// The length of the white space character at i, as the XML reader takes it
+// (QChar::isSpace of the character; those of several bytes are U+0085,
+// U+00A0 and some of U+1680..U+3000), or 0.
+qsizetype SpaceAt(const uchar* p, qsizetype n, qsizetype i)
+{
+    const uchar b = p[i];
+    if (b < 0x80) return QChar::isSpace(char32_t(b)) ? 1 : 0;
+    if (b == 0xC2) return i + 1 < n && (p[i + 1] == 0x85 || p[i + 1] == 0xA0) ? 2 : 0;
+    if (b < 0xE1 || b > 0xE3 || i + 2 >= n) return 0;
+    const uchar c1 = p[i + 1], c2 = p[i + 2];
+    if (!Continuation(c1) || !Continuation(c2)) return 0;
+    return QChar::isSpace(char32_t((b & 0x0F) << 12 | (c1 & 0x3F) << 6 | (c2 & 0x3F))) ? 3 : 0;
+}
+
+// Whether the character at i starts a name: a letter or "_".
+bool StartsName(const uchar* p, qsizetype n, qsizetype i)
+{
+    const uchar b = p[i];
+    if (b < 0x80) return QChar::isLetter(char32_t(b)) || b == '_';
+    qsizetype length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    length = std::min(length, n - i);
+    const QString c = QString::fromUtf8(reinterpret_cast<const char*>(p + i), length);
+    return !c.isEmpty() && c.front().isLetter();
+}
+
+// Seconds in UTF-8 bytes, as ReadSeconds reads their text.
+std::int64_t ReadSecondsUtf8(const uchar* p, qsizetype n)
+{
+    qsizetype i = 0;
+    for (qsizetype space; i < n && (space = SpaceAt(p, n, i)) > 0;) i += space;
+    bool negative = false;
+    if (i < n && (p[i] == '-' || p[i] == '+')) negative = p[i++] == '-';
+    std::uint64_t value = 0;
+    bool digits = false;
+    for (; i < n && p[i] >= '0' && p[i] <= '9'; ++i) {
+        digits = true;
+        value = value * 10 + std::uint64_t(p[i] - '0');
+        if (value > std::uint64_t(std::numeric_limits<std::int64_t>::max())) return 0;
+    }
+    if (!digits) return 0;
+    return negative ? -std::int64_t(value) : std::int64_t(value);
+}
+
+// The XML reader's named entities, decoded in one pass from left to right
+// ("&amp;lt;" gives "&lt;"), each to one byte.
+struct Entity {
+    const char* text;
+    qsizetype size;
+    char decoded;
 };
+constexpr Entity kEntities[] = {
+    {"&gt;", 4, '>'}, {"&lt;", 4, '<'}, {"&amp;", 5, '&'}, {"&quot;", 6, '"'}, {"&apos;", 6, '\''}};
 
-// What the split reads of a text or of UTF-8 bytes; markup is ASCII, and no
-// byte of a character of several bytes is.
-qsizetype Find(const QString& text, char ch, qsizetype from) { return text.indexOf(QLatin1Char(ch), from); }
-qsizetype Find(const QByteArray& bytes, char ch, qsizetype from) { return bytes.indexOf(ch, from); }
-QString Decoded(const QByteArray& bytes, qsizetype from, qsizetype count)
+// Decodes bytes [from, to) to out, which may be the same bytes further left
+// (never further right): each byte written lies at or before the one read.
+// Answers how many bytes were written.
+qsizetype DecodeEntities(const char* from, const char* to, char* out)
 {
-    return QString::fromUtf8(bytes.constData() + from, count);
-}
-// Writes text[from, from + count) decoded at out; answers the end.
-QChar* DecodeInto(const QString& text, qsizetype from, qsizetype count, QChar* out)
-{
-    return std::copy_n(text.constData() + from, count, out);
-}
-QChar* DecodeInto(const QByteArray& bytes, qsizetype from, qsizetype count, QChar* out)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    return decoder.appendToBuffer(out, QByteArrayView(bytes.constData() + from, count));
-}
-// The length of the character starting at i of UTF-8 bytes (1 for a byte
-// that starts none).
-qsizetype CharLength(const QByteArray& bytes, qsizetype i)
-{
-    const uchar b = uchar(bytes[i]);
-    return std::min(bytes.size() - i, qsizetype(b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1));
-}
-bool Blank(const QString& text, qsizetype from, qsizetype to)
-{
-    return QStringView(text).sliced(from, to - from).trimmed().isEmpty();
-}
-bool Blank(const QByteArray& bytes, qsizetype from, qsizetype to)
-{
-    // Character by character: a long run is never decoded at once.
-    for (qsizetype i = from; i < to;) {
-        const qsizetype length = std::min(CharLength(bytes, i), to - i);
-        for (const QChar c : Decoded(bytes, i, length))
-            if (!c.isSpace()) return false;
-        i += length;
+    char* w = out;
+    for (const char* r = from; r < to;) {
+        const char* amp = static_cast<const char*>(std::memchr(r, '&', size_t(to - r)));
+        const char* plain = amp ? amp : to;
+        if (w != r) std::memmove(w, r, size_t(plain - r));
+        w += plain - r;
+        r = plain;
+        if (r == to) break;
+        const Entity* match = nullptr;
+        for (const Entity& e : kEntities)
+            if (to - r >= e.size && std::memcmp(r, e.text, size_t(e.size)) == 0) {
+                match = &e;
+                break;
+            }
+        *w++ = match ? match->decoded : *r;
+        r += match ? match->size : 1;
     }
-    return true;
-}
-bool StartsName(const QString& text, qsizetype i) { return text[i].isLetter() || text[i] == u'_'; }
-bool StartsName(const QByteArray& bytes, qsizetype i)
-{
-    const QString c = Decoded(bytes, i, CharLength(bytes, i));
-    return !c.isEmpty() && (c.front().isLetter() || c.front() == u'_');
-}
-bool Checked(const QString& text) { return XmlElement::Check(text); }
-bool Checked(const QByteArray& bytes) { return XmlElement::CheckUtf8(bytes); }
-// The reply's text, let go of by the caller's variable.
-QString TakeText(QString& text) { return std::exchange(text, QString()); }
-QString TakeText(QByteArray& bytes)
-{
-    QString text = QString::fromUtf8(bytes);
-    bytes = QByteArray();
-    return text;
+    return w - out;
 }
 
-// The spans of the outer element's children when the text is plainly shaped:
-// white space around one outer element, tags without quotes, comments,
-// declarations or slashes but the closing and self-closing ones. Such a text
-// parses the same one row at a time as in one piece. Anything else (a text
-// cut short, a second outer element, markup the reader takes its own way)
-// answers false, and the reply is parsed whole.
-template <class Text>
-bool SplitRows(const Text& text, RowSpans& spans)
+// Where to cut UTF-8 bytes near `at` without splitting a character: back to
+// the start of the character `at` falls in (at most three bytes back; a run
+// of stray continuation bytes is cut anywhere).
+qsizetype CutBefore(const uchar* p, qsizetype n, qsizetype at)
 {
-    const qsizetype n = text.size();
-    int depth = 0;
-    bool closed = false;
-    qsizetype pos = 0;
-    while (pos < n) {
-        const qsizetype lt = Find(text, '<', pos);
-        if (depth == 0 && !Blank(text, pos, lt < 0 ? n : lt)) return false;
-        if (lt < 0) break;
-        if (closed) return false;
-        const qsizetype gt = Find(text, '>', lt + 1);
-        if (gt < 0) return false;
-        const bool ending = text[lt + 1] == u'/';
-        const bool empty = !ending && gt - lt > 1 && text[gt - 1] == u'/';
-        // The name and attributes: the tag without "<", ">" and its slash.
-        const qsizetype innerBegin = lt + 1 + (ending ? 1 : 0);
-        const qsizetype innerEnd = gt - (empty ? 1 : 0);
-        if (innerEnd <= innerBegin || !StartsName(text, innerBegin)) return false;
-        for (qsizetype i = innerBegin; i < innerEnd; ++i)
-            if (text[i] == u'/' || text[i] == u'"' || text[i] == u'\'' || text[i] == u'<') return false;
-        if (ending) {
-            if (depth == 0) return false;
-            if (--depth == 1) spans.ends.push_back(gt + 1);
-            closed = depth == 0;
-        } else if (empty) {
-            if (depth == 0) return false;
-            if (depth == 1) spans.ends.push_back(gt + 1);
-        } else if (++depth == 1) {
-            spans.contentBegin = gt + 1;
-        }
-        pos = gt + 1;
-    }
-    return closed;
+    if (at >= n) return n;
+    qsizetype cut = at;
+    for (int back = 0; back < 3 && cut > 0 && Continuation(p[cut]); ++back) --cut;
+    return Continuation(p[cut]) ? at : cut;
 }
 
-// Rows [first, last) of the spans, in an outer element of their own.
-template <class Text>
-QString RowsText(const Text& text, const RowSpans& spans, size_t first, size_t last)
-{
-    const qsizetype begin = first == 0 ? spans.contentBegin : spans.ends[first - 1];
-    const qsizetype count = spans.ends[last - 1] - begin;
-    // One piece of storage: UTF-8 never makes more UTF-16 units than bytes.
-    static constexpr QStringView open = u"<r>", close = u"</r>";
-    QString piece(open.size() + count + close.size(), Qt::Uninitialized);
-    QChar* out = std::copy(open.begin(), open.end(), piece.data());
-    out = DecodeInto(text, begin, count, out);
-    out = std::copy(close.begin(), close.end(), out);
-    piece.truncate(out - piece.constData());
-    return piece;
-}
-
-// Makes the rows of the reply's entries: cells of their own storage, the
-// user names and event labels shared by the rows that repeat them.
-class RowMaker {
+// The UTF-16 units of UTF-8 bytes one at a time, decoded a piece at a time
+// as QString::fromUtf8 decodes them whole.
+class Units {
 public:
-    RowMaker(std::vector<GridRow>& rows, std::vector<std::int64_t>& times, std::map<QString, QString>& labels)
-        : m_rows(rows), m_times(times), m_labels(labels)
+    Units(const char* p, qsizetype n) : m_p(reinterpret_cast<const uchar*>(p)), m_n(n) {}
+    bool Next(char16_t& unit)
     {
-        m_format.SetFormat(QStringLiteral("%dd/%mm/%yy %hh:%ii:%ss"));
-    }
-
-    void Make(size_t index, const XmlElement& e)
-    {
-        GridRow row(5);
-        const std::int64_t time = Main::ReadSeconds(e.ChildText(u"time"));
-        m_times[index] = time;
-        m_format.SetTime(time);
-        row[0].text = m_format.Format();
-        const QString user = e.ChildText(u"userName");
-        auto known = m_users.constFind(user);
-        if (known == m_users.cend()) known = m_users.insert(Own(user));
-        row[1].text = *known;
-        const QString event = e.ChildText(u"event");
-        auto label = m_labels.find(event);
-        if (label == m_labels.end()) label = m_labels.emplace(Own(event), QString()).first;
-        row[2].text = label->second;
-        const QString document = e.ChildText(u"documentName");
-        row[3].text = document.isEmpty() ? row[1].text : Own(document);
-        row[4].text = Own(e.ChildText(u"fields"));
-        m_rows[index] = std::move(row);
+        if (m_i == m_piece.size()) {
+            if (m_at == m_n) return false;
+            const qsizetype end = std::max(m_at + 1, CutBefore(m_p, m_n, m_at + kPiece));
+            m_piece = QString::fromUtf8(reinterpret_cast<const char*>(m_p + m_at), end - m_at);
+            m_at = end;
+            m_i = 0;
+            if (m_piece.isEmpty()) return false;
+        }
+        unit = m_piece.at(m_i++).unicode();
+        return true;
     }
 
 private:
-    std::vector<GridRow>& m_rows;
-    std::vector<std::int64_t>& m_times;
-    std::map<QString, QString>& m_labels;
-    DateTimeFormat m_format;
-    QSet<QString> m_users;
+    static constexpr qsizetype kPiece = 4096;
+    const uchar* m_p;
+    qsizetype m_n;
+    qsizetype m_at = 0;
+    QString m_piece;
+    qsizetype m_i = 0;
 };
 
+int CompareFolded(Units a, Units b, char16_t (*fold)(char16_t))
+{
+    for (;;) {
+        char16_t x = 0, y = 0;
+        const bool hasX = a.Next(x), hasY = b.Next(y);
+        if (!hasX || !hasY) return hasX == hasY ? 0 : hasX ? 1 : -1;
+        x = fold(x);
+        y = fold(y);
+        if (x != y) return x < y ? -1 : 1;
+    }
+}
+
+// The fields of an entry the view reads, by the names of the row's children.
+enum class Field { None, Time, User, Event, Document, Fields };
+Field FieldNamed(QByteArrayView name)
+{
+    if (name == "time") return Field::Time;
+    if (name == "userName") return Field::User;
+    if (name == "event") return Field::Event;
+    if (name == "documentName") return Field::Document;
+    if (name == "fields") return Field::Fields;
+    return Field::None;
+}
+
+QString TimeText(std::int64_t time)
+{
+    DateTimeFormat format;
+    format.SetFormat(QStringLiteral("%dd/%mm/%yy %hh:%ii:%ss"));
+    format.SetTime(time);
+    return format.Format();
+}
+
 }  // namespace
 
-namespace {
-
-template <class Text>
-std::vector<GridRow> Rows(Text replyText, std::map<QString, QString>& labels, qsizetype chunkChars)
+bool Main::LogEntries::Read(QByteArray utf8Reply, const std::map<QString, QString>& labels, QString* why,
+                            Reading reading)
 {
-    std::vector<GridRow> rows;
-    std::vector<std::int64_t> times;
-    RowSpans spans;
-    // A reply the reader refuses has no rows, in pieces or whole.
-    if (!Checked(replyText)) return rows;
-    if (chunkChars > 0 && SplitRows(replyText, spans)) {
-        // Pieces of about chunkChars, from the last row back, so that the
-        // text read so far can be let go of while the rows are made.
-        std::vector<std::pair<size_t, size_t>> pieces;
-        for (size_t last = spans.ends.size(); last > 0;) {
-            size_t first = last - 1;
-            while (first > 0 && spans.ends[last - 1] - spans.ends[first - 1] < chunkChars) --first;
-            pieces.emplace_back(first, last);
-            last = first;
-        }
-        // Each piece must read as it does inside the whole reply; the first
-        // that would not (too large on its own) has the reply read whole.
-        bool whole = false;
-        for (const auto& [first, last] : pieces)
-            if (!XmlElement::Check(RowsText(replyText, spans, first, last))) {
-                whole = true;
-                break;
-            }
-        if (!whole) {
-            rows.resize(spans.ends.size());
-            times.resize(spans.ends.size());
-            RowMaker maker(rows, times, labels);
-            // Only a text no one else holds is cut; a shared one would be copied.
-            const bool cut = replyText.isDetached();
-            for (const auto& [first, last] : pieces) {
-                const XmlElement part(RowsText(replyText, spans, first, last));
-                for (size_t i = first; i < last && int(i - first) < part.children.size(); ++i)
-                    maker.Make(i, part.children[int(i - first)]);
-                if (cut) {
-                    replyText.truncate(first == 0 ? spans.contentBegin : spans.ends[first - 1]);
-                    replyText.squeeze();
-                }
-            }
-        }
+    m_text = QByteArray();
+    m_entries.clear();
+    m_entries.shrink_to_fit();
+    m_labels.assign(1, QString());
+    // A reply the reader refuses has no entries, whichever way it is read.
+    if (!XmlElement::CheckUtf8(utf8Reply, why)) return false;
+    // Places in the kept texts are 32-bit (a reply is far smaller: its
+    // unpacked length is capped below that).
+    if (utf8Reply.size() > qsizetype(std::numeric_limits<std::uint32_t>::max())) {
+        if (why) *why = QStringLiteral("The reply is too large.");
+        return false;
     }
-    if (rows.empty()) {
-        const XmlElement root(TakeText(replyText));
-        const size_t count = size_t(root.children.size());
-        rows.resize(count);
-        times.resize(count);
-        RowMaker maker(rows, times, labels);
-        for (size_t i = 0; i < count; ++i) maker.Make(i, root.children[int(i)]);
+    std::vector<QByteArray> names;
+    std::vector<QString> textNames;
+    for (const auto& [name, label] : labels) {
+        names.push_back(name.toUtf8());
+        textNames.push_back(name);
+        m_labels.push_back(label);
     }
-    replyText = Text();
+    m_reading = reading == Reading::InPlace && ReadInPlace(utf8Reply, names) ? Reading::InPlace : Reading::Parsed;
+    if (m_reading == Reading::Parsed) ReadParsed(std::move(utf8Reply), textNames);
 
     // The time's sort value: its rank among the reply's times.
-    std::vector<std::int64_t> order = times;
+    std::vector<std::int64_t> order(m_entries.size());
+    for (size_t i = 0; i < m_entries.size(); ++i) order[i] = m_entries[i].time;
     std::sort(order.begin(), order.end());
     order.erase(std::unique(order.begin(), order.end()), order.end());
-    for (size_t i = 0; i < rows.size(); ++i)
-        rows[i][0].sortValue = std::int32_t(std::lower_bound(order.begin(), order.end(), times[i]) - order.begin()) + 1;
-    return rows;
+    for (Entry& e : m_entries)
+        e.rank = std::int32_t(std::lower_bound(order.begin(), order.end(), e.time) - order.begin()) + 1;
+    return true;
 }
 
-}  // namespace
-
-std::vector<GridRow> Main::LogRows(QString replyText, std::map<QString, QString>& labels, qsizetype chunkChars)
+// The reply's rows when it is plainly shaped: white space around one outer
+// element, tags without quotes, comments, declarations or slashes but those of
+// closing and self-closing tags. Such a reply reads here as the XML reader
+// reads it: a child's text is its raw content (its own children's tags too)
+// with the named entities decoded, the first child of a name counts, and end
+// tags close whatever is open. The first pass only looks; the second keeps
+// each text the cells show at the front of the bytes, over the markup
+// already read, so the reply becomes the entries' texts without a second
+// copy of it. Anything else answers false with the bytes untouched.
+bool Main::LogEntries::ReadInPlace(QByteArray& bytes, const std::vector<QByteArray>& names)
 {
-    return Rows(std::move(replyText), labels, chunkChars);
+    struct Tag {
+        qsizetype lt = 0, gt = 0;
+        bool ending = false, empty = false;
+        QByteArrayView name;
+    };
+    // The texts are written over the bytes: they must be these bytes alone
+    // (the caller's moved in; a copy would be made of shared ones here).
+    char* const out = bytes.data();
+    const auto* p = reinterpret_cast<const uchar*>(out);
+    const qsizetype n = bytes.size();
+    // Calls tag for each tag in order, with the depth before it; false when
+    // the shape is not plain.
+    const auto walk = [&](auto&& tag) {
+        int depth = 0;
+        bool closed = false;
+        for (qsizetype pos = 0; pos < n;) {
+            const auto* hit = static_cast<const uchar*>(std::memchr(p + pos, '<', size_t(n - pos)));
+            const qsizetype lt = hit ? hit - p : n;
+            if (depth == 0)
+                for (qsizetype i = pos; i < lt;) {
+                    const qsizetype space = SpaceAt(p, lt, i);
+                    if (space == 0) return false;
+                    i += space;
+                }
+            if (lt == n) break;
+            if (closed) return false;
+            const auto* end = static_cast<const uchar*>(std::memchr(p + lt + 1, '>', size_t(n - lt - 1)));
+            if (!end) return false;
+            Tag t;
+            t.lt = lt;
+            t.gt = end - p;
+            t.ending = p[lt + 1] == '/';
+            t.empty = !t.ending && t.gt - lt > 1 && p[t.gt - 1] == '/';
+            const qsizetype innerBegin = lt + 1 + (t.ending ? 1 : 0);
+            const qsizetype innerEnd = t.gt - (t.empty ? 1 : 0);
+            if (innerEnd <= innerBegin || !StartsName(p, innerEnd, innerBegin)) return false;
+            qsizetype nameEnd = innerEnd;
+            for (qsizetype i = innerBegin; i < innerEnd; ++i) {
+                const uchar c = p[i];
+                if (c == '/' || c == '"' || c == '\'' || c == '<') return false;
+                if (nameEnd == innerEnd && SpaceAt(p, innerEnd, i) > 0) nameEnd = i;
+            }
+            t.name = QByteArrayView(reinterpret_cast<const char*>(p + innerBegin), nameEnd - innerBegin);
+            tag(t, depth);
+            if (t.ending) {
+                if (depth == 0) return false;
+                closed = --depth == 0;
+            } else if (!t.empty) {
+                ++depth;
+            } else if (depth == 0) {
+                return false;
+            }
+            pos = t.gt + 1;
+        }
+        return closed;
+    };
+
+    size_t count = 0;
+    if (!walk([&](const Tag& t, int depth) { count += depth == 1 && !t.ending ? 1 : 0; })) return false;
+    m_entries.reserve(count);
+
+    qsizetype longestName = 0;
+    for (const QByteArray& name : names) longestName = std::max(longestName, name.size());
+    qsizetype written = 0;
+    Entry entry;
+    unsigned seen = 0;  // the fields the row has had a child for
+    Field field = Field::None;
+    qsizetype contentBegin = 0;
+    const auto keep = [&](qsizetype from, qsizetype to) {
+        Span span;
+        span.begin = std::uint32_t(written);
+        span.size = std::uint32_t(DecodeEntities(out + from, out + to, out + written));
+        written += span.size;
+        return span;
+    };
+    const auto take = [&](qsizetype from, qsizetype to) {
+        switch (field) {
+        case Field::Time: entry.time = ReadSecondsUtf8(p + from, to - from); break;
+        case Field::User: entry.user = keep(from, to); break;
+        case Field::Document: entry.document = keep(from, to); break;
+        case Field::Fields: entry.fields = keep(from, to); break;
+        case Field::Event: {
+            // An entity is six bytes at most: a longer text is no name known.
+            if (to - from > 6 * longestName) break;
+            QByteArray event(out + from, to - from);
+            event.truncate(DecodeEntities(event.constData(), event.constData() + event.size(), event.data()));
+            for (size_t i = 0; i < names.size() && entry.event == 0; ++i)
+                if (event == names[i]) entry.event = std::int32_t(i) + 1;
+            break;
+        }
+        case Field::None: break;
+        }
+    };
+    walk([&](const Tag& t, int depth) {
+        if (depth == 1 && !t.ending) {
+            entry = Entry();
+            seen = 0;
+            if (t.empty) m_entries.push_back(entry);
+        } else if (depth == 2 && !t.ending) {
+            field = FieldNamed(t.name);
+            const unsigned bit = 1u << unsigned(field);
+            if (field != Field::None && (seen & bit)) field = Field::None;  // the first of a name counts
+            seen |= bit;
+            contentBegin = t.gt + 1;
+            if (t.empty) field = Field::None;  // an empty text
+        } else if (depth == 3 && t.ending) {
+            take(contentBegin, t.lt);
+            field = Field::None;
+        } else if (depth == 2 && t.ending) {
+            m_entries.push_back(entry);
+        }
+    });
+    bytes.truncate(written);
+    bytes.squeeze();
+    m_text = std::move(bytes);
+    return true;
 }
 
-std::vector<GridRow> Main::LogRowsUtf8(QByteArray utf8Reply, std::map<QString, QString>& labels, qsizetype chunkBytes)
+// Any other reply: parsed whole, the texts the cells show kept as UTF-8.
+void Main::LogEntries::ReadParsed(QByteArray bytes, const std::vector<QString>& names)
 {
-    return Rows(std::move(utf8Reply), labels, chunkBytes);
+    const XmlElement root(QString::fromUtf8(std::exchange(bytes, QByteArray())));
+    m_entries.reserve(size_t(root.children.size()));
+    const auto keep = [this](const QString& text) {
+        Span span;
+        span.begin = std::uint32_t(m_text.size());
+        m_text += text.toUtf8();
+        span.size = std::uint32_t(m_text.size() - span.begin);
+        return span;
+    };
+    for (const XmlElement& e : root.children) {
+        Entry entry;
+        entry.time = ReadSeconds(e.ChildText(u"time"));
+        entry.user = keep(e.ChildText(u"userName"));
+        const QString event = e.ChildText(u"event");
+        for (size_t i = 0; i < names.size() && entry.event == 0; ++i)
+            if (event == names[i]) entry.event = std::int32_t(i) + 1;
+        entry.document = keep(e.ChildText(u"documentName"));
+        entry.fields = keep(e.ChildText(u"fields"));
+        m_entries.push_back(entry);
+    }
+    m_text.squeeze();
+}
+
+const Main::LogEntries::Span* Main::LogEntries::SpanOf(const Entry& e, int column) const
+{
+    switch (column) {
+    case 1: return &e.user;
+    case 3: return e.document.size > 0 ? &e.document : &e.user;
+    case 4: return &e.fields;
+    default: return nullptr;
+    }
+}
+
+QString Main::LogEntries::CellText(int row, int column, qsizetype maxChars) const
+{
+    if (row < 0 || row >= RowCount() || column < 0 || column >= kColumns || maxChars <= 0) return QString();
+    const Entry& e = m_entries[size_t(row)];
+    QString text;
+    if (const Span* span = SpanOf(e, column)) {
+        // No character takes more than four bytes, nor less than one unit.
+        const auto* p = reinterpret_cast<const uchar*>(m_text.constData() + span->begin);
+        const qsizetype n = span->size;
+        const qsizetype enough = maxChars > (n - 4) / 4 ? n : CutBefore(p, n, 4 * maxChars + 4);
+        text = QString::fromUtf8(reinterpret_cast<const char*>(p), enough);
+    } else if (column == 0) {
+        text = TimeText(e.time);
+    } else {
+        text = m_labels[size_t(e.event)];
+    }
+    if (text.size() > maxChars) text.truncate(maxChars);
+    return text;
+}
+
+QString Main::LogEntries::Text(int row, int column) const
+{
+    return CellText(row, column, std::numeric_limits<qsizetype>::max());
+}
+
+std::int32_t Main::LogEntries::CellSortValue(int row, int column) const
+{
+    return column == 0 && row >= 0 && row < RowCount() ? m_entries[size_t(row)].rank : 0;
+}
+
+int Main::LogEntries::CompareCellTexts(int rowA, int rowB, int column, char16_t (*fold)(char16_t)) const
+{
+    if (rowA < 0 || rowB < 0 || rowA >= RowCount() || rowB >= RowCount()) return 0;
+    const Span* a = SpanOf(m_entries[size_t(rowA)], column);
+    const Span* b = SpanOf(m_entries[size_t(rowB)], column);
+    if (a && b)
+        return CompareFolded(Units(m_text.constData() + a->begin, a->size),
+                             Units(m_text.constData() + b->begin, b->size), fold);
+    // The time and the event's label are short.
+    const QByteArray x = Text(rowA, column).toUtf8(), y = Text(rowB, column).toUtf8();
+    return CompareFolded(Units(x.constData(), x.size()), Units(y.constData(), y.size()), fold);
+}
+
+std::int64_t Main::LogEntries::Time(int row) const
+{
+    return row >= 0 && row < RowCount() ? m_entries[size_t(row)].time : 0;
+}
+
+qsizetype Main::LogEntries::HeldBytes() const
+{
+    qsizetype labels = 0;
+    for (const QString& label : m_labels) labels += label.size() * 2;
+    return m_text.capacity() + qsizetype(m_entries.capacity() * sizeof(Entry)) + labels;
 }

@@ -2,6 +2,8 @@
 // Server rules of a document or folder as "ReadRules" answers them and
 // "WriteRules" takes them, the event and object choices the rules dialogs
 // offer, and the script texts the rule editor shows and saves.
+#include "Main/model/RecordCompare.h"
+#include "xml/XmlElement.h"
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -26,9 +28,29 @@ using RuleList = std::vector<RuleRecord>;
 
 // Each child of the reply's root is one rule, whatever its name.
 RuleList ReadRuleList(const QString& replyText);
+// One rule as "WriteRules" takes it, a "row" of its fields ("_id",
+// "_user_id" and "_deleted" only when not 0), and back.
+XmlElement RuleRow(const RuleRecord& rule);
+RuleRecord RuleFromRow(const XmlElement& row);
 // "root" with one "row" per modified rule, in list order.
 QString WriteRuleList(const RuleList& rules);
 bool AnyModified(const RuleList& rules);
+
+// What OK writes of the rules once it read them again (stored: as the server
+// holds them now; read: as the view read them; mine: as the user left them).
+// Each rule the user changed goes as the stored rule with only the user's
+// changed fields put over it, so that what another session changed in it
+// stays; a new rule goes as it is. A field both changed to different values
+// is a conflict, named "<rule>: <field>": writing rules still means writing
+// over it. A rule the other deleted that the user changed is a conflict of
+// each changed field (nothing on the server), written as a new rule; one the
+// user deleted that the other changed, a conflict of each field the other
+// changed (typed empty); one both deleted is not written at all.
+struct RuleChangesOverCopy {
+    RuleList rules;  // the modified ones, to write
+    FieldDifferences conflicts;
+};
+RuleChangesOverCopy PutRuleChangesOverCopy(const RuleList& read, const RuleList& mine, const RuleList& stored);
 
 struct RuleChoice {
     QString key;   // the server's name; empty: all

@@ -10,10 +10,12 @@
 #include "tests/Main/frame/FrameTestSupport.h"
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QDateTimeEdit>
 #include <QTest>
+#include <QTreeWidget>
 #include <QImage>
 #include <cstdlib>
 #include <ctime>
@@ -71,11 +73,9 @@ protected:
         FrameOnBus::TearDown();
     }
 
-    void Run(std::optional<int> document = std::nullopt, const UserListMap& users = {},
-             qsizetype maxRows = CLogView::kMaxRows)
+    void Run(std::optional<int> document = std::nullopt, const UserListMap& users = {})
     {
         CLogView view(frame.get());
-        view.maxRows = maxRows;
         view.sessionHandle = frame->Session().Handle();
         view.SetUsers(users, frame.get());
         view.documentId = document;
@@ -115,6 +115,21 @@ QByteArray LogReply(int n)
                  "</time><userName>admin</userName><event>userLogin</event><documentName/><fields>entry " +
                  QByteArray::number(i) + "</fields></row>";
     return reply + "</root>";
+}
+
+// Each entry's five cells as the grid shows them: text and sort value.
+struct Cell {
+    QString text;
+    std::int32_t sortValue = 0;
+};
+using Row = std::vector<Cell>;
+std::vector<Row> Cells(const Main::LogEntries& entries)
+{
+    std::vector<Row> rows(size_t(entries.RowCount()));
+    for (int r = 0; r < entries.RowCount(); ++r)
+        for (int c = 0; c < entries.ColumnCount(); ++c)
+            rows[size_t(r)].push_back({entries.Text(r, c), entries.CellSortValue(r, c)});
+    return rows;
 }
 
 QStringList ChildNames(const XmlElement& e)
@@ -269,13 +284,13 @@ TEST_F(LogViewTest, RowsShowTheirCellsAndTheTimeSortsByItsNumber)
         {std::int64_t(1) << 31 | 100, 1, QStringLiteral("admin"), QStringLiteral("userLogin"), 12, QString(),
          QString()},
     });
-    std::vector<GridRow> rows;
+    std::vector<Row> rows;
     onLog = [&](CLogView* v) {
         // A range over all three.
         v->Item<QDateTimeEdit>(CLogView::kFromId)->setDateTime(QDateTime::fromSecsSinceEpoch(1500000000));
         v->Item<QDateTimeEdit>(CLogView::kToId)->setDateTime(QDateTime::fromSecsSinceEpoch(std::int64_t(1) << 32));
         ModalSeam::PressButton(v, CLogView::kRetrieveId);
-        rows = v->Rows();
+        rows = Cells(v->Entries());
         return ModalSeam::PressButton(v, IDOK);
     };
     Run(12);
@@ -292,7 +307,7 @@ TEST_F(LogViewTest, RowsShowTheirCellsAndTheTimeSortsByItsNumber)
     EXPECT_EQ(rows[0][4].text, QStringLiteral("a=1"));
     EXPECT_EQ(rows[1][2].text, QString());                 // an unknown event
     EXPECT_EQ(rows[1][3].text, QStringLiteral("editor"));  // no document name: the user
-    for (const GridRow& row : rows)
+    for (const Row& row : rows)
         for (size_t i = 1; i < row.size(); ++i) EXPECT_EQ(row[i].sortValue, 0);
 }
 
@@ -302,10 +317,10 @@ TEST_F(LogViewTest, ARefusalKeepsTheRowsAndShowsTheServersText)
                  QString(), QString()}});
     size_t before = 0, after = 0;
     onLog = [&](CLogView* v) {
-        before = v->Rows().size();
+        before = size_t(v->Entries().RowCount());
         server.EnqueueFor(QStringLiteral("readLogs"), TestServer::ReplyPlan::Status(-2, QStringLiteral("log busy")));
         ModalSeam::PressButton(v, CLogView::kRetrieveId);
-        after = v->Rows().size();
+        after = size_t(v->Entries().RowCount());
         return ModalSeam::PressButton(v, IDOK);
     };
     Run();
@@ -314,58 +329,193 @@ TEST_F(LogViewTest, ARefusalKeepsTheRowsAndShowsTheServersText)
     EXPECT_EQ(errorBoxes, QStringList{"error_logs_get|log busy"});
 }
 
-// A read keeps at most the view's bound of entries, the first in the reply's
-// order, and says how many came; a reply cut short is a failure however many
-// entries it got as far as, beyond the bound too, and the rows before stay.
-TEST_F(LogViewTest, AReadKeepsAtMostTheBoundAndSaysThatTheRestWereLeftOut)
+// A read keeps every entry of the reply, however many, and the grid shows
+// them all: the first and the last (the newest, as a server sends the oldest
+// first) are rows of the grid with their texts, and sorted by time, newest
+// first, the newest is the first row. Nothing says that rows were left out. A
+// reply cut short is a failure however many entries it got as far as, and
+// the rows before stay.
+TEST_F(LogViewTest, AReadKeepsEveryEntryAndTheGridShowsTheFirstAndTheLast)
 {
-    system->translations[QStringLiteral("list_reply_cut")] = QStringLiteral("%1 rows, %2 shown");
-    constexpr qsizetype kBound = 5;
     const QByteArray many = LogReply(40);
+    // More than the grid sorts on the GUI thread, and more than the view once kept.
+    constexpr int kMany = 12000;
     struct Case {
         const char* name;
         TestServer::ReplyPlan plan;
         int rows;  // -1: a failure, the rows before stay
-        QStringList messages;
     } const cases[] = {
-        {"below the bound", TestServer::ReplyPlan::Data(LogReply(4)), 4, {}},
-        {"at the bound", TestServer::ReplyPlan::Data(LogReply(5)), 5, {}},
-        {"one above the bound", TestServer::ReplyPlan::Data(LogReply(6)), 5, {"6 rows, 5 shown"}},
-        {"far above the bound", TestServer::ReplyPlan::Data(LogReply(1000)), 5, {"1000 rows, 5 shown"}},
-        {"no entries", TestServer::ReplyPlan::Data("<root/>"), 0, {}},
-        {"cut short past the bound", TestServer::ReplyPlan::Data(many.left(many.size() / 2)), -1, {}},
-        {"cut short within the bound", TestServer::ReplyPlan::Data(LogReply(3).chopped(12)), -1, {}},
-        {"an outer element that never ends", TestServer::ReplyPlan::Data(many.chopped(7)), -1, {}},
-        {"a transfer cut short", TestServer::ReplyPlan::Cut(TestServer::ReplyPlan::Data(many), 60), -1, {}},
+        {"a few", TestServer::ReplyPlan::Data(LogReply(4)), 4},
+        {"many", TestServer::ReplyPlan::Data(LogReply(kMany)), kMany},
+        {"no entries", TestServer::ReplyPlan::Data("<root/>"), 0},
+        {"cut short", TestServer::ReplyPlan::Data(many.left(many.size() / 2)), -1},
+        {"cut short within a few", TestServer::ReplyPlan::Data(LogReply(3).chopped(12)), -1},
+        {"an outer element that never ends", TestServer::ReplyPlan::Data(many.chopped(7)), -1},
+        {"a transfer cut short", TestServer::ReplyPlan::Cut(TestServer::ReplyPlan::Data(many), 60), -1},
+    };
+    // The grid's rows as it copies them: the fields of each, first to last.
+    const auto gridFields = [](CLogView* v) {
+        DataStruct all = MakeCommand(u"SelectAll");
+        Bus::Send(v->GridHandle(), &all, nullptr);
+        QGuiApplication::clipboard()->clear();
+        DataStruct copy = MakeCommand(u"CopySelectedDocumentsData");
+        Bus::Send(v->GridHandle(), &copy, nullptr);
+        QStringList fields;
+        for (const QString& line : QGuiApplication::clipboard()->text().split(u"\r\n"_s, Qt::SkipEmptyParts))
+            fields << line.section(u'\t', 4);
+        return fields;
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         errorBoxes.clear();
-        std::vector<GridRow> before, after;
-        QStringList messages;
+        std::vector<Row> before, after;
+        QStringList messages, shown, newestFirst;
         onLog = [&](CLogView* v) {
-            before = v->Rows();
+            before = Cells(v->Entries());
             ModalSeam::ClearShown();
             server.EnqueueFor(QStringLiteral("readLogs"), c.plan);
             ModalSeam::PressButton(v, CLogView::kRetrieveId);
             for (const ModalRequest& r : ModalSeam::Shown())
                 if (r.kind == u"message") messages << r.text;
-            after = v->Rows();
+            after = Cells(v->Entries());
+            shown = gridFields(v);
+            DataStruct sort = MakeCommand(u"SetSort");
+            sort.value = 0;   // the time
+            sort.value2 = 1;  // descending
+            Bus::Send(v->GridHandle(), &sort, nullptr);
+            newestFirst = gridFields(v);
             return ModalSeam::PressButton(v, IDOK);
         };
-        Run(std::nullopt, {}, kBound);
-        EXPECT_EQ(messages, c.messages);
+        Run();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
         if (c.rows < 0) {
             ASSERT_EQ(errorBoxes.size(), 1);
             EXPECT_TRUE(errorBoxes[0].startsWith(u"error_logs_get|"_s)) << errorBoxes[0].toStdString();
             ASSERT_EQ(after.size(), before.size());
             for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i][4].text, before[i][4].text);
+            EXPECT_EQ(shown.size(), qsizetype(before.size()));
             continue;
         }
         EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u'\n').toStdString();
         ASSERT_EQ(after.size(), size_t(c.rows));
-        for (int i = 0; i < c.rows; ++i) EXPECT_EQ(after[size_t(i)][4].text, u"entry %1"_s.arg(i));
+        for (int i = 0; i < c.rows; ++i) ASSERT_EQ(after[size_t(i)][4].text, u"entry %1"_s.arg(i));
+        ASSERT_EQ(shown.size(), c.rows);
+        ASSERT_EQ(newestFirst.size(), c.rows);
+        if (c.rows == 0) continue;
+        EXPECT_EQ(shown.front(), u"entry 0"_s);
+        EXPECT_EQ(shown.back(), u"entry %1"_s.arg(c.rows - 1));
+        EXPECT_EQ(newestFirst.front(), u"entry %1"_s.arg(c.rows - 1));
+        EXPECT_EQ(newestFirst.back(), u"entry 0"_s);
     }
+}
+
+// One rule for bytes that are no UTF-8, in the folder tree as in the log:
+// each shows as U+FFFD, the rest of the name as it came, and the log keeps
+// the entry (it refuses nothing for them). Neither writes a name back, and
+// no request carrying U+FFFD leaves the program (the Communicator's
+// SessionTest.NoTextHoldingAReplacedCharacterIsSent).
+TEST_F(LogViewTest, BytesThatAreNoUtf8ShowAsTheReplacementInTheTreeAndTheLog)
+{
+    constexpr QChar kMark = QChar::ReplacementCharacter;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString shown;
+    } const cases[] = {
+        {"a stray byte", "Re\xFFport", u"Re"_s + kMark + u"port"_s},
+        {"a lone continuation byte", "Re\x80port", u"Re"_s + kMark + u"port"_s},
+        {"an overlong form",
+         "a\xC0\xAF"
+         "b",
+         u"a"_s + kMark + kMark + u"b"_s},
+        {"an encoded surrogate", "x\xED\xA0\x80y", u"x"_s + kMark + kMark + kMark + u"y"_s},
+        {"past U+10FFFF", "\xF4\x90\x80\x80z", QString(4, kMark) + u"z"_s},
+        {"cut short before the markup", "Plan \xE3\x81", u"Plan "_s + kMark + kMark},
+        {"well formed, two and four bytes", "\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82 \xF0\x9F\x98\x80",
+         u"\u041E\u0442\u0447\u0451\u0442 \U0001F600"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        errorBoxes.clear();
+        // The tree: a folder of that name under the root.
+        server.EnqueueFor(QStringLiteral("readTreeXml"),
+                          TestServer::ReplyPlan::Data("<root><row><id>2</id><parent>1</parent><name>" + c.bytes +
+                                                      "</name><path>site</path></row></root>"));
+        frame->Tree().Reload();
+        EXPECT_EQ(frame->Tree().Feed().GetNode(ServerKey(2)).name, c.shown);
+        auto* shown = frame->Tree().View()->findChild<QTreeWidget*>();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !shown->findItems(c.shown, Qt::MatchExactly | Qt::MatchRecursive).isEmpty(); }, 10000))
+            << "the tree view shows the name";
+        // The log: the name as user, document and fields of an entry.
+        std::vector<Row> rows;
+        onLog = [&](CLogView* v) {
+            server.EnqueueFor(
+                QStringLiteral("readLogs"),
+                TestServer::ReplyPlan::Data("<root><row><time>1</time><userName>" + c.bytes +
+                                            "</userName><event>userLogin</event><documentName>" + c.bytes +
+                                            "</documentName><fields>" + c.bytes + "</fields></row></root>"));
+            ModalSeam::PressButton(v, CLogView::kRetrieveId);
+            rows = Cells(v->Entries());
+            return ModalSeam::PressButton(v, IDOK);
+        };
+        Run();
+        EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u'\n').toStdString();
+        ASSERT_EQ(rows.size(), 1u);
+        for (const int column : {1, 3, 4}) EXPECT_EQ(rows[0][size_t(column)].text, c.shown) << column;
+    }
+}
+
+// An entry whose document name is megabytes long is kept whole, and its cell
+// shows the start of the name as the cell of a name of that start alone
+// does (the grid lays out only a cell's start; a text of megabytes laid out
+// whole showed nothing at all).
+TEST_F(LogViewTest, AnEntryOfMegabytesShowsTheStartOfItsNameAsAShortOneDoes)
+{
+    QByteArray huge;
+    for (int i = 0; huge.size() < 3 * 1024 * 1024; ++i)
+        huge += "Report \xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82 " + QByteArray::number(i) + " &amp; ";
+    const QByteArray start = huge.left(300);
+    const auto entry = [](const QByteArray& document) {
+        return "<row><time>1700000000</time><userName>admin</userName><event>documentRead</event><documentName>" +
+               document + "</documentName><fields>id=1</fields></row>";
+    };
+    int rows = 0;
+    QString name;
+    QImage hugeCell, startCell;
+    onLog = [&](CLogView* v) {
+        v->resize(780, 520);
+        server.EnqueueFor(QStringLiteral("readLogs"),
+                          TestServer::ReplyPlan::Data("<root>" + entry(huge) + entry(start) + "</root>"));
+        ModalSeam::PressButton(v, CLogView::kRetrieveId);
+        QCoreApplication::processEvents();
+        rows = v->Entries().RowCount();
+        name = v->Entries().Text(0, 3);
+        auto* area = v->GridFrame()->findChild<QAbstractScrollArea*>();
+        const QImage shot = area->viewport()->grab().toImage();
+        for (auto [row, cell] : {std::pair{0, &hugeCell}, std::pair{1, &startCell}}) {
+            QRect rect;
+            DataStruct ask = MakeCommand(u"GetCellRect");
+            ask.value = 3;
+            ask.value2 = row;
+            ask.payload = &rect;
+            Bus::Send(v->GridHandle(), &ask, nullptr);
+            *cell = shot.copy(rect);
+        }
+        return ModalSeam::PressButton(v, IDOK);
+    };
+    Run();
+    ASSERT_EQ(rows, 2);
+    EXPECT_EQ(name, QString::fromUtf8(huge).replace(u"&amp;"_s, u"&"_s));
+    ASSERT_FALSE(hugeCell.isNull());
+    EXPECT_EQ(hugeCell, startCell);
+    // Not an empty cell: it has the ink of a text.
+    const QRgb background = hugeCell.pixel(hugeCell.width() / 2, 1);
+    int ink = 0;
+    for (int y = 0; y < hugeCell.height(); ++y)
+        for (int x = 0; x < hugeCell.width(); ++x) ink += hugeCell.pixel(x, y) != background;
+    EXPECT_GT(ink, 20);
 }
 
 // The labels are sized for English: each event name the program knows, in
@@ -390,7 +540,7 @@ TEST_F(LogViewTest, TheEventColumnShowsEveryRussianEventNameWhole)
             ask.payload = cell;
             Bus::Send(v->GridHandle(), &ask, nullptr);
         }
-        if (!v->Rows().empty()) timeText = v->Rows()[0][0].text;
+        if (v->Entries().RowCount() > 0) timeText = v->Entries().Text(0, 0);
         return ModalSeam::PressButton(v, IDOK);
     };
     Run();
@@ -432,6 +582,26 @@ TEST_F(LogViewTest, GridEditsAreRefusedAndOnlyTheOwnGridIsAnswered)
     EXPECT_EQ(fromOther, 0);
 }
 
+// The view opens with the keyboard in its grid, not in the first date picker.
+TEST_F(LogViewTest, TheViewOpensWithTheFocusInItsGrid)
+{
+    QString focused;
+    onLog = [&](CLogView* v) {
+        v->show();
+        QApplication::setActiveWindow(v);
+        EXPECT_TRUE(WaitFor([v] { return v->isActiveWindow() && QApplication::focusWidget(); }));
+        QCoreApplication::processEvents();  // the dialog's own look at its first focus
+        const QWidget* f = QApplication::focusWidget();
+        focused = !f ? QStringLiteral("none")
+                  : f == v->GridFrame() || v->GridFrame()->isAncestorOf(f)
+                      ? QStringLiteral("grid")
+                      : QString::fromLatin1(f->metaObject()->className());
+        return ModalSeam::PressButton(v, IDOK);
+    };
+    Run();
+    EXPECT_EQ(focused.toStdString(), "grid");
+}
+
 TEST_F(LogViewTest, AUserWithoutTheLogRightGetsTheServersRefusal)
 {
     server.WithStore([](TestServer::ServerStore& s) {
@@ -455,13 +625,16 @@ TEST(LogRecords, SecondsAndLabelsOfHostileReplies)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(Main::ReadSeconds(QString::fromLatin1(c.text)), c.seconds);
     }
-    std::map<QString, QString> labels;
-    EXPECT_TRUE(Main::LogRows(QStringLiteral("<root"), labels).empty());
-    const auto rows = Main::LogRows(QStringLiteral("<root><e><event>new</event></e><e/></root>"), labels);
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].size(), 5u);
-    EXPECT_EQ(rows[0][0].sortValue, rows[1][0].sortValue);  // both read as 0
-    EXPECT_TRUE(labels.count(QStringLiteral("new")));
+    const std::map<QString, QString> labels{{u"known"_s, u"Known"_s}};
+    Main::LogEntries entries;
+    entries.Read("<root", labels);
+    EXPECT_EQ(entries.RowCount(), 0);
+    ASSERT_TRUE(entries.Read("<root><e><event>new</event></e><e/><e><event>known</event></e></root>", labels));
+    ASSERT_EQ(entries.RowCount(), 3);
+    EXPECT_EQ(entries.ColumnCount(), 5);
+    EXPECT_EQ(entries.CellSortValue(0, 0), entries.CellSortValue(1, 0));  // both read as 0
+    EXPECT_EQ(entries.Text(0, 2), QString());                             // an event the labels lack
+    EXPECT_EQ(entries.Text(2, 2), u"Known"_s);
     EXPECT_EQ(Main::LogQueryText({}), QStringLiteral("<root><fromTime>0</fromTime><toTime>0</toTime></root>"));
 }
 
@@ -506,10 +679,10 @@ TEST(LogRecords, EntriesPastTheBoundAreCutFromTheReply)
     }
 }
 
-// A reply is read a few rows at a time where its shape allows it, else
-// whole; the rows and labels must be the same either way, and a text the
-// caller still holds stays as it was.
-TEST(LogRecords, RowsReadInPiecesAreTheRowsOfTheWholeReply)
+// A reply is read in place where its shape allows it, else parsed whole;
+// the entries must be the same either way, whatever the texts hold, and
+// bytes the caller still holds stay as they were.
+TEST(LogRecords, EntriesReadInPlaceAreTheEntriesOfTheWholeParse)
 {
     const QString row = QStringLiteral(
         "<row><time>%1</time><userName>%2</userName><event>%3</event>"
@@ -527,68 +700,105 @@ TEST(LogRecords, RowsReadInPiecesAreTheRowsOfTheWholeReply)
     for (int i = 0; i < 20; ++i) deep += QStringLiteral("<n>") + QString(1000, u'x');
     for (int i = 0; i < 20; ++i) deep += QStringLiteral("</n>");
     const QString padding = row.arg(5).arg(u"p").arg(u"e").arg(u"d").arg(QString(100000, u'y'));
+    const auto bytesOf = [](const QString& text) { return text.toUtf8(); };
 
+    constexpr bool kInPlace = true, kParsed = false;
     struct Case {
         const char* name;
-        QString text;
+        QByteArray bytes;
+        bool inPlace;  // whether the shape lets it be read in place
     } const cases[] = {
-        {"plain rows, entities, empty and missing cells", u"<root>"_s + plain + u"</root>"_s},
-        {"white space around and between", u"\n <root>\n"_s + plain + u"\n text \n</root>\n "_s},
-        {"rows with no content and unchecked end names", u"<root><row/><row><time>7</x></row><e /></root>"_s},
+        {"plain rows, entities, empty and missing cells", bytesOf(u"<root>"_s + plain + u"</root>"_s), kInPlace},
+        {"white space around and between", bytesOf(u"\n <root>\n"_s + plain + u"\n text \n</root>\n "_s), kInPlace},
+        {"rows with no content and unchecked end names", "<root><row/><row><time>7</x></row><e /></root>", kInPlace},
         {"a comment opens an element that never closes",
-         u"<root>"_s + row.arg(1).arg(u"a").arg(u"b").arg(u"c").arg(u"d") + u"<!-- c -->"_s + plain + u"</root>"_s},
-        {"a declaration first", u"<?xml version=\"1.0\"?><root>"_s + plain + u"</root>"_s},
-        {"quoted attributes holding '>'", u"<root><row a=\"x>y\"><time>3</time></row>"_s + plain + u"</root>"_s},
-        {"cut short", u"<root>"_s + plain + u"<row><time>9</time>"_s},
-        {"a second outer element", u"<root>"_s + plain + u"</root><root>"_s + plain + u"</root>"_s},
-        {"text before the outer element", u"x<root>"_s + plain + u"</root>"_s},
+         bytesOf(u"<root>"_s + row.arg(1).arg(u"a").arg(u"b").arg(u"c").arg(u"d") + u"<!-- c -->"_s + plain +
+                 u"</root>"_s),
+         kParsed},
+        {"a declaration first", bytesOf(u"<?xml version=\"1.0\"?><root>"_s + plain + u"</root>"_s), kParsed},
+        {"quoted attributes holding '>'",
+         bytesOf(u"<root><row a=\"x>y\"><time>3</time></row>"_s + plain + u"</root>"_s), kParsed},
+        {"an attribute without quotes", "<root><row a=b><time c=d>4</time><userName e=f>g</userName></row></root>",
+         kInPlace},
+        {"cut short", bytesOf(u"<root>"_s + plain + u"<row><time>9</time>"_s), kParsed},
+        {"a second outer element", bytesOf(u"<root>"_s + plain + u"</root><root>"_s + plain + u"</root>"_s), kParsed},
+        {"text before the outer element", bytesOf(u"x<root>"_s + plain + u"</root>"_s), kParsed},
         {"a row too large to read alone",
-         u"<root>"_s + padding + u"<row><fields>"_s + deep + u"</fields></row>"_s + plain + u"</root>"_s},
-        {"refused as too deep", u"<root>"_s + QString(u"<a>"_s).repeated(300) + u"</root>"_s},
-        {"no rows", u"<root></root>"_s},
-        // In UTF-8 these take several bytes: the pieces of the bytes must
-        // read as the text does.
-        {"characters of several bytes, white space of them around", u"\u00A0<root>\u3000"_s +
-                                                                        row.arg(1)
-                                                                            .arg(u"\u0438\u0432\u0430\u043D"_s)
-                                                                            .arg(u"documentRead"_s)
-                                                                            .arg(u"\U0001F600 \u0434\u043E\u043A"_s)
-                                                                            .arg(u"id=\u2028"_s) +
-                                                                        plain + u"\u2029</root>\u00A0"_s},
+         bytesOf(u"<root>"_s + padding + u"<row><fields>"_s + deep + u"</fields></row>"_s + plain + u"</root>"_s),
+         kInPlace},
+        {"refused as too deep", bytesOf(u"<root>"_s + QString(u"<a>"_s).repeated(300) + u"</root>"_s), kInPlace},
+        {"no rows", "<root></root>", kInPlace},
+        {"entities decoded once, in every field, unknown ones kept",
+         "<root><r><time>&amp;5</time><userName>&amp;lt;&quot;&apos;&gt;</userName><event>user&amp;Login</event>"
+         "<documentName>&#65;&amp</documentName><fields>a&ampb&amp;&amp;</fields></r></root>",
+         kInPlace},
+        {"a field's own children, tags and all", "<root><r><fields>a<b>c</b>&lt;d<e/></fields></r></root>", kInPlace},
+        {"the first child of a name counts, empty or not",
+         "<root><r><userName/><userName>late</userName><time>1</time><time>2</time></r></root>", kInPlace},
+        {"fields in any order, others between",
+         "<root><r><fields>f</fields><x>y</x><documentName>d</documentName><userName>u</userName></r></root>",
+         kInPlace},
+        {"times with white space, signs and junk",
+         bytesOf(u"<root><r><time>\u3000\u00A0 -12x</time></r><r><time>+7</time></r><r><time>9999999999999999999999"
+                 u"</time></r><r><time> 1 2</time></r><r><time>\u2028 4294967396</time></r></root>"_s),
+         kInPlace},
+        {"names ended by white space of several bytes",
+         bytesOf(u"<root><r><userName\u3000x>wide</userName><time\u00A0>3</time></r></root>"_s), kInPlace},
+        // In UTF-8 these take several bytes: the reading in place must read
+        // them as the text does.
+        {"characters of several bytes, white space of them around",
+         bytesOf(u"\u00A0<root>\u3000"_s +
+                 row.arg(1)
+                     .arg(u"\u0438\u0432\u0430\u043D"_s)
+                     .arg(u"documentRead"_s)
+                     .arg(u"\U0001F600 \u0434\u043E\u043A"_s)
+                     .arg(u"id=\u2028"_s) +
+                 plain + u"\u2029</root>\u00A0"_s),
+         kInPlace},
         {"a name starting with a letter of several bytes",
-         u"<root><\u0440\u044F\u0434><time>5</time></\u0440\u044F\u0434>"_s + plain + u"</root>"_s},
+         bytesOf(u"<root><\u0440\u044F\u0434><time>5</time></\u0440\u044F\u0434>"_s + plain + u"</root>"_s), kInPlace},
+        {"bytes that are no UTF-8 in every field",
+         "<root><r><time>\xFF"
+         "5</time><userName>a\xFF"
+         "b\x80</userName><event>user\xC0\xAFLogin</event>"
+         "<documentName>\xED\xA0\x80"
+         "d\xE3\x81</documentName><fields>\xF4\x90\x80\x80 f \xF0\x9F</fields></r>"
+         "<r><userName>\xC3</userName><fields>\xE3</fields></r></root>",
+         kInPlace},
+        {"bytes that are no UTF-8 in markup",
+         "<root><r\xFF><userName>a</userName></r\xFF><r><user\xC3Name>b</user\xC3Name></r></root>", kInPlace},
     };
+    const std::map<QString, QString> labels{{u"documentRead"_s, u"Read"_s}, {u"userLogin"_s, u"Login"_s}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::map<QString, QString> wholeLabels, pieceLabels;
-        const std::vector<GridRow> whole = Main::LogRows(c.text, wholeLabels, 0);
-        const auto expectSame = [&whole](const std::vector<GridRow>& rows) {
-            ASSERT_EQ(rows.size(), whole.size());
-            for (size_t r = 0; r < whole.size(); ++r) {
-                ASSERT_EQ(rows[r].size(), whole[r].size());
-                for (size_t i = 0; i < whole[r].size(); ++i) {
-                    EXPECT_EQ(rows[r][i].text, whole[r][i].text) << r << ':' << i;
-                    EXPECT_EQ(rows[r][i].sortValue, whole[r][i].sortValue) << r << ':' << i;
-                }
-            }
-        };
-        const QString held = c.text;
-        const std::vector<GridRow> pieces = Main::LogRows(held, pieceLabels, 1);
-        EXPECT_EQ(held, c.text);
-        EXPECT_EQ(pieceLabels, wholeLabels);
-        expectSame(pieces);
-        // Moved in, the text goes as it is read; the rows are the same.
-        std::map<QString, QString> movedLabels;
-        QString moved = c.text;
-        moved.detach();
-        expectSame(Main::LogRows(std::move(moved), movedLabels, 1));
-        // From the UTF-8 bytes as the view takes them, whole and in pieces.
-        for (const qsizetype chunk : {qsizetype(0), qsizetype(1), Main::kLogRowsChunk}) {
-            SCOPED_TRACE(chunk);
-            std::map<QString, QString> bytesLabels;
-            expectSame(Main::LogRowsUtf8(c.text.toUtf8(), bytesLabels, chunk));
-            EXPECT_EQ(bytesLabels, wholeLabels);
+        Main::LogEntries whole, inPlace;
+        QString whyWhole, whyInPlace;
+        const bool wholeRead = whole.Read(c.bytes, labels, &whyWhole, Main::LogEntries::Reading::Parsed);
+        // Bytes the caller still holds are read from a copy.
+        const QByteArray held = c.bytes;
+        EXPECT_EQ(inPlace.Read(held, labels, &whyInPlace), wholeRead);
+        EXPECT_EQ(held, c.bytes);
+        EXPECT_EQ(whyInPlace, whyWhole);
+        if (wholeRead) {
+            EXPECT_EQ(inPlace.HowRead(),
+                      c.inPlace ? Main::LogEntries::Reading::InPlace : Main::LogEntries::Reading::Parsed);
         }
+        const std::vector<Row> expected = Cells(whole), got = Cells(inPlace);
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t r = 0; r < expected.size(); ++r)
+            for (size_t i = 0; i < expected[r].size(); ++i) {
+                EXPECT_EQ(got[r][i].text, expected[r][i].text) << r << ':' << i;
+                EXPECT_EQ(got[r][i].sortValue, expected[r][i].sortValue) << r << ':' << i;
+            }
+        // Moved in, the bytes become the entries' own; they are the same.
+        QByteArray moved = c.bytes;
+        moved.detach();
+        Main::LogEntries fromMoved;
+        fromMoved.Read(std::move(moved), labels);
+        const std::vector<Row> again = Cells(fromMoved);
+        ASSERT_EQ(again.size(), expected.size());
+        for (size_t r = 0; r < expected.size(); ++r)
+            for (size_t i = 0; i < expected[r].size(); ++i) EXPECT_EQ(again[r][i].text, expected[r][i].text);
     }
 }
 
@@ -605,7 +815,7 @@ TEST_F(LogViewTest, APictureOfTheViewWithRows)
     onLog = [&](CLogView* v) {
         v->resize(780, 520);
         QCoreApplication::processEvents();
-        rows = v->Rows().size();
+        rows = size_t(v->Entries().RowCount());
         picture = v->grab().toImage();
         report = ShotReport::DescribeWindow(v);
         return ModalSeam::PressButton(v, IDOK);

@@ -4,6 +4,7 @@
 // and deleted, the rows refused at OK, saving and reopening, and the
 // server's refusals.
 #include "Main/MainBus.h"
+#include "xcontrols/XWin.h"
 #include "tests/support/ShotReport.h"
 #include "Main/admin/RoleMapEditor.h"
 #include "Main/dialogs/DialogRequest.h"
@@ -748,3 +749,81 @@ TEST_F(RoleMapEditorTest, ScreenshotWithTheSeededRows)
     EXPECT_TRUE(picture.save(file));
     EXPECT_TRUE(ShotReport::WriteBeside(file, report));
 }
+namespace {
+// The editor by keys alone, as a person without a mouse works it: Tab from
+// the name into the grid (whose first cell shows the focus at once), across
+// its columns and out to the buttons, Shift+Tab back in and out to the name;
+// a row picked with Down and deleted. Nothing is written before OK, and OK
+// writes the other rows as they were.
+TEST_F(RoleMapEditorTest, ByKeysAloneTabEntersAndLeavesTheGridAndDeleteTakesThePickedRow)
+{
+    constexpr int kColumns = 5;
+    std::string afterDelete;
+    QStringList writtenBeforeOk;
+    onEditor = [&](CRoleMapEditor* e) {
+        EXPECT_TRUE(QTest::qWaitFor([e] { return e->isActiveWindow() && QApplication::focusWidget(); }));
+        // Where the focus stands: a control of the dialog by its id, or the
+        // grid's current cell "row,column" (1-based row: the key the grid
+        // gives the row).
+        const auto focused = [e]() -> std::string {
+            QWidget* f = QApplication::focusWidget();
+            if (!f) return "none";
+            if (f == e->GridView() || e->GridView()->isAncestorOf(f)) {
+                DataStruct current = MakeCommand(u"GetCurrentDocument");
+                Bus::Send(e->GridHandle(), &current, &current);
+                const int column = XWin::Id(f) >= 1900 ? XWin::Id(f) - 1900 : -1;
+                return "grid " + std::to_string(current.key.id) + "," + std::to_string(column);
+            }
+            switch (XWin::Id(f)) {
+            case CRoleMapEditor::kNameId: return "name";
+            case CRoleMapEditor::kAddId: return "add";
+            case CRoleMapEditor::kDeleteId: return "delete";
+            case IDOK: return "ok";
+            case IDCANCEL: return "cancel";
+            default: return "id " + std::to_string(XWin::Id(f));
+            }
+        };
+        struct Step {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            int times;
+            const char* focus;
+        };
+        constexpr auto Shift = Qt::ShiftModifier;
+        const std::vector<Step> steps = {
+            {Qt::Key_Tab, {}, 1, "grid 1,0"},             // in: the first cell shown current at once
+            {Qt::Key_Down, {}, 1, "grid 2,0"},            // the second row picked
+            {Qt::Key_Tab, {}, kColumns - 1, "grid 2,4"},  // across the columns, the row kept
+            {Qt::Key_Tab, {}, 1, "add"},                  // out past the last column
+            {Qt::Key_Backtab, Shift, 1, "grid 2,4"},      // back in at the last column
+            {Qt::Key_Backtab, Shift, kColumns - 1, "grid 2,0"},
+            {Qt::Key_Backtab, Shift, 1, "name"},  // out before the first column
+            {Qt::Key_Tab, {}, 1, "grid 2,0"},     // in again on the picked row
+        };
+        EXPECT_EQ(focused(), "name");
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.focus);
+            for (int i = 0; i < s.times; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), s.key, s.modifiers);
+                QCoreApplication::processEvents();
+            }
+            EXPECT_EQ(focused(), s.focus);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+        QCoreApplication::processEvents();
+        afterDelete = Describe(e->Rows());
+        for (const TestServer::LoggedRequest& r : server.Log())
+            if (r.Action() == u"writeDocument") writtenBeforeOk << r.Action();
+        // On to OK by keys and press it.
+        for (int i = 0; i < 12 && focused() != "ok"; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(focused(), "ok");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        return e->result() == int(IDOK) ? int(IDOK) : int(IDCANCEL);
+    };
+    EXPECT_EQ(Run(), int(IDOK));
+    EXPECT_EQ(afterDelete, "1060>1061/10 1061>1060/11 ");
+    EXPECT_TRUE(writtenBeforeOk.isEmpty());
+    EXPECT_EQ(Logged(QStringLiteral("writeDocument")).size(), 1);
+    EXPECT_EQ(Describe(StoredRows()), "1060>1061/10 1061>1060/11 ");
+}
+}  // namespace

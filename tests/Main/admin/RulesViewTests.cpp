@@ -3,9 +3,13 @@
 // changed, switched and deleted rules, the rule editor's texts and its
 // cancel question, and a refused write that keeps the dialog and its edits.
 #include "Main/admin/RulesView.h"
+#include "Main/dialogs/ConflictBox.h"
+#include "Main/dialogs/SheetSave.h"
+#include "Main/frame/parts/FrameMoveStatus.h"
 #include "tests/support/ShotReport.h"
 #include "testserver/ServerRulesLogs.h"
 #include "tests/Main/frame/FrameTestSupport.h"
+#include "tests/Main/frame/HostileReplies.h"
 #include <QComboBox>
 #include <QImage>
 #include <QListWidget>
@@ -36,9 +40,11 @@ protected:
         ModalSeam::SetResponder([this](ModalRequest& r) -> int {
             if (r.kind == u"IDD_MAIN_RULES" && onRules) return onRules(static_cast<CRulesView*>(r.dialog));
             if (r.kind == u"IDD_MAIN_RULE_EDIT" && onEdit) return onEdit(static_cast<CRuleEdit*>(r.dialog));
+            if (auto* box = dynamic_cast<CConflictBox*>(r.dialog); box && onConflict) return onConflict(box);
             if (r.kind == u"message") {
                 messages << r.text;
-                return messageAnswer;
+                // Yes, drop what was typed: the server's rules again.
+                return r.text == u"conflict_reload_confirm" ? int(IDYES) : messageAnswer;
             }
             if (r.kind == kErrorBox) {
                 if (auto* box = qobject_cast<CErrorBox*>(r.dialog))
@@ -125,6 +131,7 @@ protected:
     std::unique_ptr<CChildFrame> frame;
     std::function<int(CRulesView*)> onRules;
     std::function<int(CRuleEdit*)> onEdit;
+    std::function<int(CConflictBox*)> onConflict;
     QStringList messages;
     int messageAnswer = IDOK;
 };
@@ -359,6 +366,228 @@ TEST_F(RulesViewTest, AUserWithoutTheRulesRightGetsTheServersRefusal)
     Run();
     ASSERT_EQ(errorBoxes.size(), 1);
     EXPECT_TRUE(errorBoxes[0].startsWith(QStringLiteral("error_rules_get|")));
+}
+
+// Two people on one folder's rules, as at two machines: while this view
+// stands open another session writes the rules; then this view's user changes
+// one and presses OK. What the other changed stays unless this user changed
+// the same field of the same rule (or one deleted what the other changed):
+// then the conflict box names it, and nothing is written over it unseen.
+TEST_F(RulesViewTest, TwoPeopleOnOneFoldersRulesLoseNothingUnseen)
+{
+    const QString other = server.OpenSessionFor(QStringLiteral("admin"));
+    const QString mail = QStringLiteral("Mail on create"), odd = QStringLiteral("Odd event");
+    enum Mine { Rename, Delete };
+    enum Answer { NoBox, Cancel, Overwrite, Reload };
+    struct Case {
+        const char* name;
+        const char* theirs;  // the other's "writeRules" rows
+        Mine mine;           // on "Mail on create" (501)
+        Answer answer;
+        QStringList conflicts;          // label|on the server|typed
+        QMap<QString, QString> stored;  // name → script, every rule of the folder after
+    };
+    const QString renamed = QStringLiteral("Mail on create, mine");
+    // clang-format off
+    const Case cases[] = {
+        {"another rule changed",
+         "<row><_id>502</_id><_document_id>12</_document_id><_active>0</_active><_order>10</_order><_name>Odd event</_name>"
+         "<_scope>childDocument</_scope><_event_name>strangeEvent</_event_name><_metadata>m</_metadata><_script>theirs</_script></row>",
+         Rename, NoBox, {}, {{renamed, "send &apos;new&apos;"}, {odd, "theirs"}}},
+        {"another field of the same rule",
+         "<row><_id>501</_id><_document_id>12</_document_id><_active>1</_active><_order>10</_order><_name>Mail on create</_name>"
+         "<_scope>self</_scope><_event_name>createDocument</_event_name><_metadata>m</_metadata><_script>theirs</_script></row>",
+         Rename, NoBox, {}, {{renamed, "theirs"}, {odd, "odd"}}},
+        {"the same field, Cancel",
+         "<row><_id>501</_id><_document_id>12</_document_id><_active>1</_active><_order>10</_order><_name>Mail, theirs</_name>"
+         "<_scope>self</_scope><_event_name>createDocument</_event_name><_metadata>m</_metadata>"
+         "<_script>send &amp;apos;new&amp;apos;</_script></row>",
+         Rename, Cancel, {"Mail on create: _name|Mail, theirs|" + renamed}, {{"Mail, theirs", "send &apos;new&apos;"}, {odd, "odd"}}},
+        {"the same field, Overwrite",
+         "<row><_id>501</_id><_document_id>12</_document_id><_active>1</_active><_order>10</_order><_name>Mail, theirs</_name>"
+         "<_scope>self</_scope><_event_name>createDocument</_event_name><_metadata>m</_metadata><_script>theirs</_script></row>",
+         Rename, Overwrite, {"Mail on create: _name|Mail, theirs|" + renamed}, {{renamed, "theirs"}, {odd, "odd"}}},
+        {"the same field, Reload",
+         "<row><_id>501</_id><_document_id>12</_document_id><_active>1</_active><_order>10</_order><_name>Mail, theirs</_name>"
+         "<_scope>self</_scope><_event_name>createDocument</_event_name><_metadata>m</_metadata>"
+         "<_script>send &amp;apos;new&amp;apos;</_script></row>",
+         Rename, Reload, {"Mail on create: _name|Mail, theirs|" + renamed}, {{"Mail, theirs", "send &apos;new&apos;"}, {odd, "odd"}}},
+        {"deleted there, renamed here, Overwrite: made anew",
+         "<row><_id>501</_id><_deleted>1</_deleted></row>",
+         Rename, Overwrite, {"Mail on create: _name||" + renamed}, {{renamed, "send &apos;new&apos;"}, {odd, "odd"}}},
+        {"changed there, deleted here, Cancel",
+         "<row><_id>501</_id><_document_id>12</_document_id><_active>1</_active><_order>10</_order><_name>Mail on create</_name>"
+         "<_scope>self</_scope><_event_name>createDocument</_event_name><_metadata>m</_metadata><_script>theirs</_script></row>",
+         Delete, Cancel, {"Mail on create: _script|theirs|"}, {{mail, "theirs"}, {odd, "odd"}}},
+        {"deleted on both sides",
+         "<row><_id>501</_id><_deleted>1</_deleted></row>",
+         Delete, NoBox, {}, {{odd, "odd"}}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.WithStore([](TestServer::ServerStore& s) {
+            XmlElement& rules = s.Root().Child(QStringLiteral("rules"));
+            rules.children.clear();
+            rules.AddChild(Rule(501, kFolder, "Mail on create", "createDocument", "self", 1, "send &apos;new&apos;"));
+            rules.AddChild(Rule(502, kFolder, "Odd event", "strangeEvent", "childDocument", 0, "odd"));
+        });
+        server.ClearLog();
+        messages.clear();
+        QStringList conflicts;
+        int opened = 0, firstOk = 0;
+        QStringList listedAgain;
+        onEdit = [&](CRuleEdit* e) {
+            ModalSeam::SetControlText(e, CRuleEdit::kNameId, renamed);
+            return ModalSeam::PressButton(e, IDOK);
+        };
+        onConflict = [&](CConflictBox* box) {
+            for (const Main::FieldDifference& f : box->fields)
+                conflicts << f.label + u'|' + f.server + u'|' + f.typed.value_or(QStringLiteral("-"));
+            return c.answer == Overwrite ? int(CConflictBox::kOverwrite)
+                   : c.answer == Reload  ? int(CConflictBox::kReload)
+                                         : int(IDCANCEL);
+        };
+        onRules = [&](CRulesView* v) {
+            if (++opened > 1) {
+                listedAgain = Listed(v);
+                return ModalSeam::PressButton(v, IDCANCEL);
+            }
+            SelectRule(v, mail);
+            ModalSeam::PressButton(v, c.mine == Rename ? CRulesView::kChangeId : CRulesView::kDeleteId);
+            // Meanwhile, at another machine.
+            EXPECT_EQ(
+                server
+                    .Act(other, QStringLiteral("writeRules"), {},
+                         (QStringLiteral("<root>") + QString::fromUtf8(c.theirs) + QStringLiteral("</root>")).toUtf8())
+                    .status,
+                1);
+            firstOk = ModalSeam::PressButton(v, IDOK);
+            if (firstOk != -1) return firstOk;
+            return ModalSeam::PressButton(v, IDCANCEL);
+        };
+        frame->MoveStatus().ShowRules(kFolder);
+        EXPECT_EQ(conflicts, c.conflicts);
+        EXPECT_EQ(firstOk, c.answer == Cancel ? -1 : c.answer == Reload ? Main::kReloadSheet : int(IDOK));
+        if (c.answer == Reload) {
+            EXPECT_EQ(opened, 2) << "the view opened again";
+            EXPECT_TRUE(listedAgain.contains(QStringLiteral("Mail, theirs"))) << "over the server's rules";
+        }
+        if (c.answer == Cancel || c.answer == Reload) {
+            EXPECT_TRUE(Writes().empty());
+        }
+        QMap<QString, QString> stored;
+        for (const auto& [name, rule] : Stored()) stored.insert(name, rule.Find(QStringLiteral("_script"))->text);
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+    }
+}
+
+// The rules read again at OK are a reply like any other: one that does not
+// come whole writes nothing, says so and keeps the dialog with its edits; one
+// that is only slow is read.
+TEST_F(RulesViewTest, AHostileReadAtOkWritesNothingAndKeepsTheDialog)
+{
+    for (const HostileReply& hostile : HostileReplies()) {
+        SCOPED_TRACE(hostile.name);
+        server.ClearLog();
+        errorBoxes.clear();
+        XmlElement stored;
+        server.WithStore([&](TestServer::ServerStore& s) {
+            XmlElement& rules = s.Root().Child(QStringLiteral("rules"));
+            rules.children.clear();
+            rules.AddChild(Rule(501, kFolder, "Mail on create", "createDocument", "self", 1, "send &apos;new&apos;"));
+            rules.AddChild(Rule(502, kFolder, "Odd event", "strangeEvent", "childDocument", 0, "odd"));
+            for (const XmlElement& r : rules.children) {
+                XmlElement row = r;
+                row.SetName(QStringLiteral("row"));
+                if (r.ChildText("_document_id") == QString::number(kFolder)) stored.AddChild(row);
+            }
+        });
+        const QString typed = QStringLiteral("Renamed, %1").arg(QLatin1String(hostile.name));
+        onEdit = [&](CRuleEdit* e) {
+            ModalSeam::SetControlText(e, CRuleEdit::kNameId, typed);
+            return ModalSeam::PressButton(e, IDOK);
+        };
+        int firstOk = 0;
+        bool kept = false;
+        onRules = [&](CRulesView* v) {
+            SelectRule(v, QStringLiteral("Odd event"));
+            ModalSeam::PressButton(v, CRulesView::kChangeId);
+            server.EnqueueFor(QStringLiteral("readRules"),
+                              hostile.plan(TestServer::ReplyPlan::Data(stored.ToString().toUtf8())));
+            firstOk = ModalSeam::PressButton(v, IDOK);
+            kept = Listed(v).contains(typed);
+            return firstOk != -1 ? firstOk : ModalSeam::PressButton(v, IDOK);
+        };
+        EXPECT_EQ(Run(), IDOK);
+        EXPECT_TRUE(Stored().count(typed));
+        if (hostile.fails) {
+            EXPECT_EQ(firstOk, -1) << "the dialog stayed";
+            EXPECT_TRUE(kept) << "with the edit";
+            ASSERT_EQ(errorBoxes.size(), 1);
+            EXPECT_TRUE(errorBoxes.front().startsWith(QStringLiteral("error_rules_get|")))
+                << errorBoxes.front().toStdString();
+            EXPECT_EQ(Writes().size(), 1u) << "only the second OK wrote";
+        } else {
+            EXPECT_EQ(firstOk, int(IDOK));
+            EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+        }
+    }
+}
+
+// What OK writes of the rules, apart from the dialog.
+TEST(RuleRecords, TheUsersChangesGoOverTheRulesAsTheServerHasThemNow)
+{
+    const auto rule = [](int id, const char* name, const char* script) {
+        Main::RuleRecord r;
+        r.id = id;
+        r.documentId = 12;
+        r.active = 1;
+        r.name = QString::fromLatin1(name);
+        r.script = QString::fromLatin1(script);
+        return r;
+    };
+    const Main::RuleList read = {rule(1, "A", "a"), rule(2, "B", "b")};
+    Main::RuleList renamed = read;
+    renamed[0].name = QStringLiteral("A2");
+    renamed[0].modified = 1;
+    Main::RuleList deleted = read;
+    deleted[0].deleted = 1;
+    deleted[0].modified = 1;
+    Main::RuleList added = read;
+    added.push_back(rule(0, "C", "c"));
+    added.back().modified = 1;
+    struct Case {
+        const char* name;
+        Main::RuleList mine, stored;
+        QStringList written;    // id:name:script:deleted
+        QStringList conflicts;  // label
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"nobody else wrote",              renamed, read,                                   {"1:A2:a:0"}, {}},
+        {"the other changed the script",   renamed, {rule(1, "A", "theirs"), rule(2, "B", "b")}, {"1:A2:theirs:0"}, {}},
+        {"the other changed another rule", renamed, {rule(1, "A", "a"), rule(2, "B2", "b")},     {"1:A2:a:0"}, {}},
+        {"both renamed it",                renamed, {rule(1, "A3", "a"), rule(2, "B", "b")},     {"1:A2:a:0"}, {"A: _name"}},
+        {"the other deleted it",           renamed, {rule(2, "B", "b")},                         {"0:A2:a:0"}, {"A: _name"}},
+        {"deleted here, changed there",    deleted, {rule(1, "A", "theirs"), rule(2, "B", "b")}, {"1:A:a:1"}, {"A: _script"}},
+        {"deleted on both sides",          deleted, {rule(2, "B", "b")},                         {}, {}},
+        {"a new rule",                     added,   {rule(2, "B", "b")},                         {"0:C:c:0"}, {}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Main::RuleChangesOverCopy out = Main::PutRuleChangesOverCopy(read, c.mine, c.stored);
+        QStringList written, conflicts;
+        for (const Main::RuleRecord& r : out.rules) {
+            written << QStringLiteral("%1:%2:%3:%4").arg(r.id).arg(r.name, r.script).arg(r.deleted);
+            EXPECT_EQ(r.modified, 1) << "sent";
+        }
+        for (const Main::FieldDifference& d : out.conflicts) conflicts << d.label;
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(conflicts, c.conflicts);
+    }
 }
 
 // The records apart from the dialog: what is read and what is written.

@@ -87,6 +87,7 @@ protected:
         server.ClearLog();
         ModalSeam::ClearShown();
         ModalSeam::SetResponder([this](ModalRequest& r) -> int {
+            if (int answer = 0; AnsweredConflict(r, answer)) return answer;
             if (r.kind == u"message") {
                 messages << r.text;
                 return messageAnswer;
@@ -323,31 +324,44 @@ TEST_F(UserSheetTest, AGroupIsWrittenWithItsNameAsLoginAndFiveRights)
     EXPECT_EQ(Stored(recordId).ChildText("name", kNone), QStringLiteral("Proofreaders"));
 }
 
-// The sheet left open while the session's key ended: it writes every field
-// of the record, so OK after the new login reads the record again and writes
-// only when it is still the one the sheet showed; else the user is told and
-// the sheet stays open with what was entered.
-TEST_F(UserSheetTest, OkAfterANewLoginNeverWritesOverAnotherSessionsChange)
+// Two people on kim's sheet, the second at another machine (A, a second
+// session) while this sheet's key ended meanwhile (B): A writes first, then
+// B, who typed a new name, presses OK. OK reads the record again and writes
+// only what B changed over it: A's change to another field stays. Where A
+// changed the name too, to another value, B is told in the box, which names
+// both, and nothing is written over A's name unless B chooses Overwrite;
+// Reload shows A's record in the sheet. Nothing is written that B did not
+// change.
+TEST_F(UserSheetTest, TwoSheetsOnOneUserKeepBothChangesAndTheSecondIsAskedWhereBothChangedAField)
 {
     Login();
     struct Case {
         const char* what;
-        const char* login;  // who writes meanwhile, as from another machine
-        QString record;     // what they write; empty: nothing
-        bool written;
+        const char* login;  // A: who writes meanwhile, as from another machine
+        QString record;     // what A writes; empty: nothing
+        int answer;         // B's answer to the box, when there is one
+        bool box;
+        const char* name;    // kim's name once B is done
+        const char* rights;  // kim's rights once B is done
     };
     // clang-format off
     const Case cases[] = {
-        {"the name changed by the same user elsewhere", "admin",  u"<root><_name>Theirs</_name></root>"_s, false},
-        {"the rights changed by the same user elsewhere", "admin", u"<root><_rights>1</_rights></root>"_s,   false},
-        {"another user without the right to",          "editor", u"<root><_name>Theirs</_name></root>"_s, true},
-        {"nothing changed meanwhile",                  "admin",  QString(),                              true},
+        {"A changed the rights, B the name: both stay",  "admin",  u"<root><_rights>1</_rights></root>"_s, IDCANCEL,                  false, "Typed",  "1"},
+        {"both changed the name: B cancels",             "admin",  u"<root><_name>Theirs</_name></root>"_s, IDCANCEL,                 true,  "Theirs", "5"},
+        {"both changed the name: B overwrites",          "admin",  u"<root><_name>Theirs</_name></root>"_s, CConflictBox::kOverwrite, true,  "Typed",  "5"},
+        {"both changed the name: B reloads",             "admin",  u"<root><_name>Theirs</_name></root>"_s, CConflictBox::kReload,    true,  "Theirs", "5"},
+        {"both changed the name to the same",            "admin",  u"<root><_name>Typed</_name></root>"_s,  IDCANCEL,                 false, "Typed",  "5"},
+        {"A without the right to write users",           "editor", u"<root><_name>Theirs</_name></root>"_s, IDCANCEL,                 false, "Typed",  "5"},
+        {"nothing changed meanwhile",                    "admin",  QString(),                               IDCANCEL,                 false, "Typed",  "5"},
     };
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const XmlElement before = Stored(50);
         errorBoxes.clear();
+        conflictBoxes.clear();
+        conflictAnswer = c.answer;
+        std::vector<XmlElement> writes;
         handlers[kUserSheet] = [&](QDialog* d) {
             Sheet(d)->UserPage()->SetDlgItemText(CUserPropertiesMain::kNameId, u"Typed"_s);
             server.ExpireAllSessions();
@@ -355,25 +369,36 @@ TEST_F(UserSheetTest, OkAfterANewLoginNeverWritesOverAnotherSessionsChange)
                 const QString key = server.OpenSessionFor(QString::fromLatin1(c.login));
                 server.Act(key, u"writeUser"_s, {{u"id"_s, u"50"_s}}, c.record.toUtf8());
             }
+            server.ClearLog();
             const int pressed = ModalSeam::PressButton(d, IDOK);
-            if (c.written) return pressed;
+            writes = Sent("writeUser");
+            if (!c.box || c.answer == CConflictBox::kOverwrite) return pressed;
             EXPECT_EQ(pressed, -1) << "the sheet stays open";
-            EXPECT_EQ(Sheet(d)->UserPage()->GetDlgItemText(CUserPropertiesMain::kNameId), u"Typed"_s);
+            EXPECT_EQ(Sheet(d)->UserPage()->GetDlgItemText(CUserPropertiesMain::kNameId),
+                      c.answer == CConflictBox::kReload ? u"Theirs"_s : u"Typed"_s);
+            if (c.answer == CConflictBox::kReload) {
+                // The sheet shows the server's record now: its OK changes nothing.
+                server.ClearLog();
+                EXPECT_EQ(ModalSeam::PressButton(d, IDOK), IDOK);
+                EXPECT_TRUE(Sent("writeUser").empty()) << "an unchanged OK sends nothing";
+                return int(IDOK);
+            }
             return ModalSeam::PressButton(d, IDCANCEL);
         };
-        const int result = RunUserSheet(50);
-        if (c.written) {
-            EXPECT_EQ(result, IDOK);
-            EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
-            EXPECT_EQ(Stored(50).ChildText("name", kNone), u"Typed"_s);
-        } else {
-            EXPECT_EQ(result, IDCANCEL);
-            EXPECT_EQ(errorBoxes, QStringList{u"error_user_save|user_changed_meanwhile"_s});
-            EXPECT_EQ(Stored(50).ChildText("name", kNone),
-                      c.record.contains(u"_name") ? u"Theirs"_s : before.ChildText("name", kNone))
-                << "nothing written over it";
-            EXPECT_EQ(Stored(50).ChildText("rights", kNone),
-                      c.record.contains(u"_rights") ? u"1"_s : before.ChildText("rights", kNone));
+        RunUserSheet(50);
+        EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+        EXPECT_EQ(conflictBoxes, c.box ? QStringList{u"user_changed_meanwhile|_name=Theirs>Typed"_s} : QStringList())
+            << "the box names the name, A's and B's";
+        EXPECT_EQ(Stored(50).ChildText("name", kNone), QString::fromLatin1(c.name));
+        EXPECT_EQ(Stored(50).ChildText("rights", kNone), QString::fromLatin1(c.rights)) << "A's rights stay";
+        EXPECT_EQ(Stored(50).ChildText("acl", kNone), before.ChildText("acl", kNone));
+        const bool written = !c.box || c.answer == CConflictBox::kOverwrite;
+        ASSERT_EQ(writes.size(), written ? 1u : 0u);
+        if (written) {
+            // In the sheet's own shape; what B left as the server holds it now.
+            EXPECT_EQ(ChildNames(writes[0]),
+                      (QStringList{u"_acl"_s, u"_login"_s, u"_name"_s, u"_groups"_s, u"_rights"_s}));
+            EXPECT_EQ(writes[0].ChildText("_rights"), Stored(50).ChildText("rights", kNone));
         }
         // The next case starts from kim as the seed has it.
         server.WithStore([&](TestServer::ServerStore& s) {
@@ -381,6 +406,27 @@ TEST_F(UserSheetTest, OkAfterANewLoginNeverWritesOverAnotherSessionsChange)
                 if (u.ChildText("id") == u"50") u = before;
         });
     }
+    conflictAnswer = IDCANCEL;
+}
+
+// A record read again at OK that comes cut short is no record: nothing is
+// written, the sheet stays open with the entries.
+TEST_F(UserSheetTest, ARecordCutShortAtOkWritesNothing)
+{
+    Login();
+    handlers[kUserSheet] = [&](QDialog* d) {
+        Sheet(d)->UserPage()->SetDlgItemText(CUserPropertiesMain::kNameId, u"Typed"_s);
+        // A reply whose record ends short, as a server that broke off would
+        // send it (the transfer itself whole).
+        server.EnqueueFor(u"readUser"_s, TestServer::ReplyPlan::Data("<root><_id>50</_id><_login>kim</_login><_na"));
+        EXPECT_EQ(ModalSeam::PressButton(d, IDOK), -1) << "the sheet stays open";
+        EXPECT_EQ(Sheet(d)->UserPage()->GetDlgItemText(CUserPropertiesMain::kNameId), u"Typed"_s);
+        return ModalSeam::PressButton(d, IDCANCEL);
+    };
+    EXPECT_EQ(RunUserSheet(50), IDCANCEL);
+    EXPECT_EQ(errorBoxes, QStringList{u"error_user_save|"_s});
+    EXPECT_TRUE(Sent("writeUser").empty());
+    EXPECT_EQ(Stored(50).ChildText("name", kNone), u"Kim"_s);
 }
 
 // OK on a group nobody changed sends nothing (an untouched user: above).

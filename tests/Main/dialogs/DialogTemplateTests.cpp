@@ -3,6 +3,7 @@
 // styles, places, nested controls). The templates share makers (the usual
 // OK/Cancel pair, the pages' groups): a change in a maker that moves, drops
 // or reorders a control shows here as the dialog it touches.
+#include "Main/dialogs/ConflictBox.h"
 #include "Main/dialogs/DatabaseListDialog.h"
 #include "Main/dialogs/DocumentDialogs.h"
 #include "Main/dialogs/DocumentPropertiesMain.h"
@@ -58,6 +59,7 @@ TEST(DialogTemplates, EveryDialogKeepsItsControlsTabOrderAndPlaces)
         {"move", CMoveDocuments::Description, "1138 1140 1 2", "3cd131235dc3"},
         {"select document", CSelectDocument::Description, "1057 1056 1140 1 2 1105 1000 1006 4", "432e47496536"},
         {"record", CUserEdit::Description, "1 2 1103", "2c2a6d88da15"},
+        {"save conflict", CConflictBox::Description, "1038 1027 1180 1181 2", "4c72cc978505"},
         {"type editor", DocumentTypeEdit::Description, "1122 1136 1012 1137 1016 1 2", "a409084623df"},
         {"type editor page", DocumentTypeEditProperties::Description,
          "1121 1134 32891 1135 32892 -1 1014 -1 1019 -1 1028 -1 1031 -1 1032 -1 1000 1006 1124 1009 1122 -1 1029 -1 "

@@ -14,6 +14,7 @@
 #include "Main/connections/Connections.h"
 #include "Main/connections/EnterPassword.h"
 #include "Main/connections/ProxySetup.h"
+#include "Main/dialogs/ConflictBox.h"
 #include "Main/dialogs/DatabaseListDialog.h"
 #include "Main/dialogs/DocumentDialogs.h"
 #include "Main/dialogs/DocumentPropertiesMain.h"
@@ -79,6 +80,7 @@ inline std::vector<TemplateTextFit::NamedTemplate> MainTemplates()
         {"move", CMoveDocuments::Description},
         {"select document", CSelectDocument::Description},
         {"record", CUserEdit::Description},
+        {"save conflict", CConflictBox::Description},
         {"type editor", DocumentTypeEdit::Description},
         {"type editor page", DocumentTypeEditProperties::Description},
         {"folder main page", CStripePropertiesMain::Description},

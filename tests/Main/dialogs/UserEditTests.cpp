@@ -111,14 +111,17 @@ protected:
     // Runs the dialog; act works on it while it runs and answers the run's
     // result (pressing a button answers what the dialog ended with, -1 when
     // it stayed open). Message boxes are listed and answered OK; error
-    // boxes listed as "message|details".
+    // boxes listed as "message|details"; conflict boxes answered as
+    // AnsweredConflict does.
     int Run(CUserEdit& d, const std::function<int(CUserEdit&)>& act)
     {
         server.ClearLog();
         ModalSeam::ClearShown();
         messages.clear();
         errorBoxes.clear();
+        conflictBoxes.clear();
         ModalSeam::SetResponder([&](ModalRequest& r) {
+            if (int answer = 0; AnsweredConflict(r, answer)) return answer;
             if (r.kind == u"message") {
                 messages << r.text;
                 return int(IDOK);
@@ -564,8 +567,8 @@ TEST_F(UserEditTest, WithoutTheEditorModuleOnlyCancelRemains)
 
 // The dialog left open while the session's key ended: OK takes the record
 // anew under the new key (the old lock given back) and writes it; a record
-// another changed meanwhile is not written over, and the dialog stays open
-// with what the user typed.
+// another changed meanwhile is not written over: the box names what differs,
+// and the dialog stays open with what the user typed.
 TEST_F(UserEditTest, ARecordEditedAcrossANewLoginIsTakenAnewOrNotWrittenOver)
 {
     struct Case {
@@ -580,11 +583,11 @@ TEST_F(UserEditTest, ARecordEditedAcrossANewLoginIsTakenAnewOrNotWrittenOver)
         {"changed by another",      false, true},
     };
     // clang-format on
-    // Read with the lock, the write meeting the ended key (not repeated under
-    // the new one), the old lock given back, the record taken anew, written.
-    const QStringList retaken = {QStringLiteral("readContentTemplateExt"), QStringLiteral("writeDocument"),
-                                 QStringLiteral("unblock"), QStringLiteral("readContentTemplateExt"),
-                                 QStringLiteral("writeDocument")};
+    // Read with the lock; OK's check (a record read, not listed here) or its
+    // write meeting the ended key (not repeated under the new one); the old
+    // lock given back, the record taken anew, written.
+    const QStringList taken = {QStringLiteral("readContentTemplateExt"), QStringLiteral("unblock"),
+                               QStringLiteral("readContentTemplateExt")};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto d = Make();
@@ -618,19 +621,23 @@ TEST_F(UserEditTest, ARecordEditedAcrossANewLoginIsTakenAnewOrNotWrittenOver)
         const QString fullname = Stored(kRecord).Child(QStringLiteral("fields")).Value(QStringLiteral("fullname"));
         if (c.changed) {
             EXPECT_EQ(result, IDCANCEL);
-            EXPECT_EQ(errorBoxes,
-                      QStringList{system->translations.value(QStringLiteral("error_document_save")) + u'|' +
-                                  system->translations.value(QStringLiteral("document_changed_meanwhile"))});
+            EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+            EXPECT_EQ(conflictBoxes, QStringList{system->translations.value(QStringLiteral("user_changed_meanwhile")) +
+                                                 QStringLiteral("|email=theirs@x>-")});
             EXPECT_NE(fullname, typed) << "nothing written over it";
             EXPECT_EQ(Stored(kRecord).Child(QStringLiteral("fields")).Value(QStringLiteral("email")),
                       QStringLiteral("theirs@x"));
-            EXPECT_EQ(RecordActions(), retaken.mid(0, 4) + QStringList{QStringLiteral("unblock")})
+            EXPECT_EQ(RecordActions(), taken + QStringList{QStringLiteral("unblock")})
                 << "the new lock given back at once, nothing at the end";
         } else {
             EXPECT_EQ(result, IDOK);
             EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
             EXPECT_EQ(fullname, typed);
-            EXPECT_EQ(RecordActions(), retaken + QStringList{QStringLiteral("unblock")});
+            const QStringList metKey =
+                c.refusedOnce ? QStringList{taken[0], QStringLiteral("writeDocument")} + taken.mid(1) : taken;
+            const QStringList written =
+                metKey + QStringList{QStringLiteral("writeDocument"), QStringLiteral("unblock")};
+            EXPECT_EQ(RecordActions(), written);
         }
         EXPECT_NE(Last(QStringLiteral("unblock")).Value(QStringLiteral("blockId")), QString::number(firstLock))
             << "the last lock given back is the new one";
@@ -641,8 +648,8 @@ TEST_F(UserEditTest, ARecordEditedAcrossANewLoginIsTakenAnewOrNotWrittenOver)
 // Another session at work on the record while the dialog's key was gone:
 // the dialog wrote the full name before (Save, the dialog still open), then
 // the user types it anew and presses OK. A change to any field is never
-// written over; where nothing changed, or the lock kept the other out, OK
-// writes.
+// written over (the box names it); where nothing changed, or the lock kept
+// the other out, OK writes.
 TEST_F(UserEditTest, ARecordSavedAfterANewLoginNeverWritesOverAnotherSessionsChangeToAnyField)
 {
     const auto field = [this](const char* code) {
@@ -678,9 +685,11 @@ TEST_F(UserEditTest, ARecordSavedAfterANewLoginNeverWritesOverAnotherSessionsCha
             EXPECT_EQ(field("email"), email);
         } else {
             EXPECT_EQ(result, IDCANCEL);
-            EXPECT_EQ(errorBoxes,
-                      QStringList{system->translations.value(QStringLiteral("error_document_save")) + u'|' +
-                                  system->translations.value(QStringLiteral("document_changed_meanwhile"))});
+            EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+            EXPECT_EQ(conflictBoxes,
+                      QStringList{system->translations.value(QStringLiteral("user_changed_meanwhile")) +
+                                  (c.change == Change::Written ? QStringLiteral("|fullname=Theirs>Mine after")
+                                                               : QStringLiteral("|email=theirs@x>-"))});
             EXPECT_EQ(field("fullname"),
                       c.change == Change::Written ? QStringLiteral("Theirs") : QStringLiteral("Mine before"))
                 << "nothing written over it";
@@ -716,6 +725,171 @@ TEST_F(UserEditTest, ARecordWhosePasswordTheDialogWroteIsSavedAfterANewLogin)
     EXPECT_NE(Stored(kRecord).Child(QStringLiteral("fields")).Value(QStringLiteral("password")),
               QStringLiteral("5f4dcc3b5aa765d61d8327deb882cf99"))
         << "the first save wrote a new password";
+}
+
+// Every OK of an existing record checks the server's copy first, whether
+// the session's key is alive or ended meanwhile; the dialog wrote the full
+// name once before (Save), the e-mail address it never wrote. What differs
+// is never written over unseen: the box names it and the dialog stays open
+// with what was typed.
+TEST_F(UserEditTest, ARecordsSaveChecksTheServersCopyWithALiveKeyAndAfterANewLogin)
+{
+    const OtherHandOn record = {kRecord,
+                                QStringLiteral("readContentTemplateExt"),
+                                {},
+                                QStringLiteral("writeDocument"),
+                                QStringLiteral("<root><fullname>Theirs</fullname></root>"),
+                                QStringLiteral("<root><email>theirs@x</email></root>")};
+    const XmlElement seeded = Stored(kRecord);
+    const auto field = [this](const char* code) {
+        return Stored(kRecord).Child(QStringLiteral("fields")).Value(QString::fromLatin1(code));
+    };
+    const QString changed = system->translations.value(QStringLiteral("user_changed_meanwhile"));
+    const QString moved = system->translations.value(QStringLiteral("document_moved_meanwhile"));
+    for (const SaveCheckCase& c : kSaveChecks) {
+        SCOPED_TRACE(c.what);
+        server.WithStore([&](TestServer::ServerStore& s) {
+            XmlElement& documents = s.Root().Child(QStringLiteral("documents"));
+            for (int i = documents.ChildCount() - 1; i >= 0; --i)
+                if (documents.children[i].Value(QStringLiteral("id")).toInt() == kRecord) documents.RemoveChildAt(i);
+            documents.AddChild(seeded);
+        });
+        auto d = Make();
+        d->documentKey = Key(kRecord);
+        QStringList sent;
+        QString fullnameThen;
+        const int result = Run(*d, [&](CUserEdit& dlg) {
+            Type(Field(dlg, 2), QStringLiteral("Mine before"));
+            EXPECT_TRUE(dlg.Save());
+            Type(Field(dlg, 2), QStringLiteral("Mine after"));
+            DoDeed(server, c.when, c.deed, record);
+            fullnameThen = field("fullname");
+            server.ClearLog();
+            const int pressed = ModalSeam::PressButton(&dlg, IDOK);
+            sent = Actions();
+            if (c.outcome == Outcome::Written) return pressed;
+            EXPECT_EQ(pressed, -1) << "the dialog stays open";
+            EXPECT_EQ(Field(dlg, 2)->text(), QStringLiteral("Mine after")) << "the text is kept";
+            return ModalSeam::PressButton(&dlg, IDCANCEL);
+        });
+        QStringList expected = SaveRequests(c.when, c.outcome, QStringLiteral("readDocument"),
+                                            QStringLiteral("readContentTemplateExt"), QStringLiteral("writeDocument"));
+        if (c.outcome == Outcome::Written) expected << QStringLiteral("unblock");  // OK's end gives the lock back
+        EXPECT_EQ(sent, expected) << sent.join(u' ').toStdString();
+        switch (c.outcome) {
+        case Outcome::Written:
+            EXPECT_EQ(result, IDOK);
+            EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+            EXPECT_TRUE(conflictBoxes.isEmpty()) << conflictBoxes.join(u',').toStdString();
+            EXPECT_EQ(field("fullname"), QStringLiteral("Mine after"));
+            break;
+        case Outcome::Box:
+            EXPECT_EQ(result, IDCANCEL);
+            EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+            EXPECT_EQ(conflictBoxes,
+                      QStringList{c.deed == Deed::WrittenField ? changed + QStringLiteral("|fullname=Theirs>Mine after")
+                                  : c.deed == Deed::OtherField ? changed + QStringLiteral("|email=theirs@x>-")
+                                                               : moved});
+            EXPECT_EQ(field("fullname"), fullnameThen) << "nothing written over it";
+            break;
+        case Outcome::Gone:
+            EXPECT_EQ(result, IDCANCEL);
+            EXPECT_TRUE(conflictBoxes.isEmpty()) << conflictBoxes.join(u',').toStdString();
+            EXPECT_EQ(errorBoxes,
+                      QStringList{system->translations.value(QStringLiteral("error_document_save")) + u'|' +
+                                  system->translations.value(QStringLiteral("document_deleted_meanwhile"))});
+            EXPECT_FALSE(Actions().contains(QStringLiteral("createDocument")));
+            break;
+        }
+        EXPECT_EQ(LockOf(kRecord), QString()) << "nothing left locked";
+    }
+    server.WithStore([&](TestServer::ServerStore& s) {
+        XmlElement& documents = s.Root().Child(QStringLiteral("documents"));
+        for (int i = documents.ChildCount() - 1; i >= 0; --i)
+            if (documents.children[i].Value(QStringLiteral("id")).toInt() == kRecord) documents.RemoveChildAt(i);
+        documents.AddChild(seeded);
+    });
+}
+
+// The other session changed the full name the user typed into and the
+// e-mail address the user left. Each answer to the box does what it says
+// and nothing else.
+TEST_F(UserEditTest, EachWayForwardFromTheRecordsBoxDoesWhatItSaysAndNothingElse)
+{
+    const QString theirs = QStringLiteral("<root><fullname>Their name</fullname><email>their@x</email></root>");
+    const auto field = [this](const char* code) {
+        return Stored(kRecord).Child(QStringLiteral("fields")).Value(QString::fromLatin1(code));
+    };
+    const XmlElement seeded = Stored(kRecord);
+    for (const int answer : {int(CConflictBox::kOverwrite), int(CConflictBox::kReload), int(IDCANCEL)}) {
+        SCOPED_TRACE(answer);
+        server.WithStore([&](TestServer::ServerStore& s) {
+            for (XmlElement& e : s.Root().Child(QStringLiteral("documents")).children)
+                if (e.Value(QStringLiteral("id")).toInt() == kRecord) e = seeded;
+        });
+        auto d = Make();
+        d->documentKey = Key(kRecord);
+        QStringList sent;
+        const int result = Run(*d, [&](CUserEdit& dlg) {
+            Type(Field(dlg, 2), QStringLiteral("Mine"));
+            DoDeed(server, When::KeyAlive, Deed::WrittenField,
+                   {kRecord,
+                    QStringLiteral("readContentTemplateExt"),
+                    {},
+                    QStringLiteral("writeDocument"),
+                    theirs,
+                    theirs});
+            server.ClearLog();
+            conflictAnswer = answer;
+            const int pressed = ModalSeam::PressButton(&dlg, IDOK);
+            sent = Actions();
+            EXPECT_EQ(conflictBoxes.size(), 1);
+            EXPECT_EQ(field("email"), QStringLiteral("their@x")) << "the address the user left is never written";
+            if (answer == CConflictBox::kOverwrite) return pressed;
+            EXPECT_EQ(pressed, -1) << "the dialog stays open";
+            if (answer == CConflictBox::kReload) {
+                // Shown once OK's press was answered; the typed name dropped.
+                EXPECT_TRUE(WaitFor([&] { return Field(dlg, 2)->text() == u"Their name"; }));
+                EXPECT_EQ(Field(dlg, 3)->text(), QStringLiteral("their@x"));
+                EXPECT_EQ(field("fullname"), QStringLiteral("Their name")) << "nothing written";
+                // The server's copy is the dialog's now: OK writes at once.
+                Type(Field(dlg, 2), QStringLiteral("After reload"));
+                return ModalSeam::PressButton(&dlg, IDOK);
+            }
+            EXPECT_EQ(Field(dlg, 2)->text(), QStringLiteral("Mine")) << "the text is kept";
+            // The next OK checks again: still another's version.
+            conflictAnswer = IDCANCEL;
+            EXPECT_EQ(ModalSeam::PressButton(&dlg, IDOK), -1);
+            EXPECT_EQ(conflictBoxes.size(), 2);
+            return ModalSeam::PressButton(&dlg, IDCANCEL);
+        });
+        if (answer == CConflictBox::kOverwrite) {
+            EXPECT_EQ(result, IDOK);
+            EXPECT_EQ(sent, (QStringList{QStringLiteral("readDocument"), QStringLiteral("unblock"),
+                                         QStringLiteral("readContentTemplateExt"), QStringLiteral("writeDocument"),
+                                         QStringLiteral("unblock")}));
+            const XmlElement written = Payload(Last(QStringLiteral("writeDocument")));
+            EXPECT_EQ(written.ChildCount(), 1) << "only the typed field: " << written.ToString().toStdString();
+            EXPECT_EQ(field("fullname"), QStringLiteral("Mine"));
+        } else if (answer == CConflictBox::kReload) {
+            EXPECT_EQ(result, IDOK);
+            EXPECT_EQ(sent, (QStringList{QStringLiteral("readDocument"), QStringLiteral("unblock"),
+                                         QStringLiteral("readContentTemplateExt"), QStringLiteral("readDocument")}))
+                << "taken anew and read, nothing written";
+            EXPECT_EQ(field("fullname"), QStringLiteral("After reload"));
+        } else {
+            EXPECT_EQ(result, IDCANCEL);
+            EXPECT_EQ(sent, (QStringList{QStringLiteral("readDocument"), QStringLiteral("unblock")}));
+            EXPECT_EQ(field("fullname"), QStringLiteral("Their name")) << "nothing written";
+            EXPECT_FALSE(Actions().contains(QStringLiteral("writeDocument")));
+        }
+        EXPECT_EQ(LockOf(kRecord), QString()) << "nothing left locked";
+        conflictAnswer = IDCANCEL;
+    }
+    server.WithStore([&](TestServer::ServerStore& s) {
+        for (XmlElement& e : s.Root().Child(QStringLiteral("documents")).children)
+            if (e.Value(QStringLiteral("id")).toInt() == kRecord) e = seeded;
+    });
 }
 
 TEST_F(UserEditTest, Screenshot)

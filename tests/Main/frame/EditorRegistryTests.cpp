@@ -4,6 +4,7 @@
 #include "Main/frame/EditorRegistry.h"
 #include "Main/model/tree/FolderNode.h"
 #include <QStringList>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -76,6 +77,53 @@ TEST(EditorRegistry, AHandleReusedAfterItsEditorEndedBelongsToTheNewKindOnly)
     EXPECT_EQ(registry.Count(EditorKind::Plugin), 1);
     EXPECT_EQ(registry.Exit(EditorKind::Plugin, 8, false, false), 1);
     EXPECT_EQ(plugin.ended, QStringList{u"5:0"_s});
+}
+
+// An editor its user closes hands the window the widget that had the focus
+// when it opened (null once that widget is gone), whatever its kind; the
+// editors ended with the window going hand over nothing.
+TEST(EditorRegistry, AnEditorThatEndsByItselfHandsBackTheFocusItOpenedFrom)
+{
+    EditorRegistry registry;
+    RecordingKind kinds(registry);
+    registry.AddKind(EditorKind::Content, kinds, {});
+    registry.AddKind(EditorKind::Text, kinds, {});
+    registry.AddKind(EditorKind::Plugin, kinds, {.tellsOpenerAtEnd = false, .holdsWindow = false});
+    std::vector<QWidget*> handed;
+    registry.SetFocusReturn([&](QWidget* focusBefore) { handed.push_back(focusBefore); });
+
+    struct Case {
+        const char* what;
+        EditorKind kind;
+        bool openerGone;
+    };
+    const Case cases[] = {
+        {"a content editor", EditorKind::Content, false},
+        {"a text editor", EditorKind::Text, false},
+        {"a plug-in's editor", EditorKind::Plugin, false},
+        {"the widget gone meanwhile", EditorKind::Content, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        handed.clear();
+        auto opener = std::make_unique<QWidget>();
+        auto e = Editor(9, 100, 41);
+        e->TakeWindow({nullptr, 9, opener.get()});
+        registry.Add(c.kind, std::move(e));
+        if (c.openerGone) opener.reset();
+        EXPECT_EQ(registry.Exit(c.kind, 9, false, false), 1);
+        EXPECT_EQ(handed, std::vector<QWidget*>{opener.get()});
+    }
+
+    handed.clear();
+    QWidget opener;
+    for (const EditorKind kind : {EditorKind::Content, EditorKind::Text}) {
+        auto e = Editor(BusHandle(10 + int(kind)), 100, 41);
+        e->TakeWindow({nullptr, e->editorHandle, &opener});
+        registry.Add(kind, std::move(e));
+    }
+    registry.EndAll();
+    EXPECT_TRUE(handed.empty()) << "the window that goes takes no focus back";
 }
 
 }  // namespace

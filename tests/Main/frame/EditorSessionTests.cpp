@@ -398,26 +398,79 @@ TEST_F(EditorSessionTest, ANewDocumentIsCreatedAtItsFirstSave)
     }
 }
 
-TEST_F(EditorSessionTest, ANewDocumentIsCalledByItsTypeAndNewUntilItIsNamed)
+// The editor's tab says what the document is, and follows it: a document by
+// its name, one the server holds without a name by its type and number, one
+// not made yet by its type and "new" until a save or an upload makes it.
+TEST_F(EditorSessionTest, TheTabSaysWhatTheDocumentIsAndFollowsIt)
 {
     system->translations[u"document_new_caption"_s] = u"%1 (new)"_s;
+    system->translations[u"document_id_caption"_s] = u"%1 (%2)"_s;
     system->translations[u"document"_s] = u"Document"_s;
+    server.WithStore([](TestServer::ServerStore& s) {
+        s.Root()
+            .Child(u"documents"_s)
+            .AddChild(XmlElement(
+                u"<document><id>7401</id><parent>2</parent><type>article</type><status>1060</status><sort>9</sort>"
+                u"</document>"_s));
+    });
     WithStandIn();
-    OpenWindow();
-    ASSERT_EQ(Editors().OpenDocument(Req(), DocumentKey(), ServerKey(2)), ContentEditorSessions::Handled);
-    const ContentEditorSessions::Session* s = Editors().Find(LastEditor());
-    ASSERT_TRUE(s && s->window);
-    EXPECT_EQ(s->window->windowTitle(), u"Article (new)"_s);
-    EXPECT_EQ(Main::NewDocumentCaption(QString()), u"Document (new)"_s) << "a type without a name";
+    enum Step { Nothing, Save, SaveNamed, Upload, RefusedCreation };
+    struct Case {
+        const char* name;
+        int version;
+        int id;  // 0: a new document in folder 2
+        Step step;
+        QString opened, after;  // "%id": the id the document was made with
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"an existing document",                    106, 100,  Nothing,   u"Document \"Welcome\" "_s, u"Document \"Welcome\" "_s},
+        {"an existing record of a person",          106, 40,   Nothing,   u"Document \"ivanov\" "_s,  u"Document \"ivanov\" "_s},
+        {"an existing document without a name",     106, 7401, Nothing,   u"Article (7401)"_s,        u"Article (7401)"_s},
+        {"an existing document saved",              106, 100,  Save,      u"Document \"Welcome\" "_s, u"Document \"Welcome\" "_s},
+        {"an existing document renamed by a save",  106, 100,  SaveNamed, u"Document \"Welcome\" "_s, u"Document \"Fresh news\" "_s},
+        {"a new document",                          106, 0,    Nothing,   u"Article (new)"_s,         u"Article (new)"_s},
+        {"a new document saved",                    106, 0,    Save,      u"Article (new)"_s,         u"Article (%id)"_s},
+        {"a new document saved with a name",        106, 0,    SaveNamed, u"Article (new)"_s,         u"Document \"Fresh news\" "_s},
+        {"a new document made by an upload",        106, 0,    Upload,    u"Article (new)"_s,         u"Article (%id)"_s},
+        // An older server's catalogue knows no types of its own.
+        {"a new document saved, older server",      104, 0,    Save,      u"Document (new)"_s,        u"Document (%id)"_s},
+        {"a new document whose creation is refused", 106, 0,   RefusedCreation, u"Article (new)"_s,   u"Article (new)"_s},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame.reset();
+        OpenWindow(c.version);
+        const DocumentKey key = c.id ? ServerKey(c.id) : DocumentKey();
+        ASSERT_EQ(Editors().OpenDocument(Req(), key, c.id ? DocumentKey() : ServerKey(2)),
+                  ContentEditorSessions::Handled);
+        const BusHandle editor = LastEditor();
+        const ContentEditorSessions::Session* s = Editors().Find(editor);
+        ASSERT_TRUE(s && s->window);
+        QWidget* tab = EditorRegistry::Closable(s->window);
+        EXPECT_EQ(s->window->windowTitle(), c.opened);
+        EXPECT_EQ(tab->windowTitle(), c.opened) << "the tab";
 
-    // Saved without a name it stays so; the save that names it names the tab.
-    XmlElement values;
-    values.Add(u"title"_s, u"Fresh"_s);
-    ASSERT_EQ(Report(u"VellamorSaveDocument", LastEditor(), 0, &values), 1);
-    EXPECT_EQ(s->window->windowTitle(), u"Article (new)"_s);
-    values.Add(u"_name"_s, u"Fresh news"_s);
-    ASSERT_EQ(Report(u"VellamorSaveDocument", LastEditor(), 0, &values), 1);
-    EXPECT_EQ(s->window->windowTitle(), u"Document \"Fresh news\" "_s);
+        XmlElement values;
+        values.Add(u"title"_s, u"Fresh"_s);
+        if (c.step == SaveNamed) values.Add(u"_name"_s, u"Fresh news"_s);
+        if (c.step == RefusedCreation)
+            server.EnqueueFor(u"createDocument"_s, TestServer::ReplyPlan::Status(-2, u"no room"_s));
+        if (c.step == Upload) {
+            DataStruct reply;
+            Report(u"VellamorCreateDocument", editor, 0, &values, &reply);
+            EXPECT_GT(reply.key.id, 0);
+        } else if (c.step != Nothing) {
+            EXPECT_EQ(Report(u"VellamorSaveDocument", editor, 0, &values), c.step == RefusedCreation ? 0 : 1);
+        }
+        QString after = c.after;
+        after.replace(u"%id"_s, QString::number(s->documentKey.id));
+        EXPECT_EQ(s->window->windowTitle(), after);
+        EXPECT_EQ(tab->windowTitle(), after) << "the tab";
+    }
+    EXPECT_EQ(Main::DocumentCaption(QString(), QString(), 0), u"Document (new)"_s) << "a type without a name";
+    EXPECT_EQ(Main::DocumentCaption(QString(), QString(), 9), u"Document (9)"_s) << "a type without a name";
 }
 
 TEST_F(EditorSessionTest, ANewDocumentClosedUnsavedHoldsNoLock)
@@ -635,7 +688,8 @@ TEST_F(EditorSessionTest, TheBuiltEditorShowsSavesAndGivesTheLockBack)
     saved.value = -1;
     HostBus::BusSend(handle, &save, &saved);
     EXPECT_EQ(saved.value, 0) << "saved";
-    EXPECT_EQ(Actions(), QStringList{u"writeDocument"_s});
+    // The server's copy checked first, then written.
+    EXPECT_EQ(Actions(), (QStringList{u"readDocument"_s, u"writeDocument"_s}));
     EXPECT_EQ(StoredField(100, "title"), u"Edited"_s);
 
     // Closed: the lock goes back with the read's id; the requester hears it.
@@ -788,7 +842,9 @@ TEST_F(EditorSessionTest, ASaveRefusedForAnotherSessionsLockKeepsTheEdit)
     errorBoxes.clear();
     DataStruct save = MakeCommand(u"Save");
     HostBus::BusSend(handle, &save, nullptr);
-    EXPECT_EQ(Actions(), QStringList{u"writeDocument"_s});
+    // The copy read (the other's lock answers it with -4, the record all the
+    // same) is still this editor's: the write goes out and is refused.
+    EXPECT_EQ(Actions(), (QStringList{u"readDocument"_s, u"writeDocument"_s}));
     EXPECT_EQ(errorBoxes, QStringList{u"error_document_save|The document is being edited by Editor (editor)."_s});
     EXPECT_EQ(StoredField(100, "title"), u"Welcome"_s) << "nothing written";
     ASSERT_TRUE(window);

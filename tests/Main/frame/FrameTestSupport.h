@@ -11,6 +11,8 @@
 #include "Main/model/connections/ConnectionRecords.h"
 #include "tests/Main/connections/ConnectionTestSupport.h"
 #include "Main/ErrorBox.h"
+#include "Main/dialogs/ConflictBox.h"
+#include "Main/MainBus.h"
 #include "testserver/FakeServer.h"
 #include "Main/LocalDataStore.h"
 #include "Main/frame/Splitters.h"
@@ -22,6 +24,7 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QWidget>
 #include <cstring>
 #include <dlfcn.h>
 #include <functional>
@@ -40,6 +43,12 @@ constexpr int kLoginPassword = 3003;
 struct FrameSystem : SystemWithParameters {
     int OnBusCommand(BusHandle handle, const DataStruct* in, void* out) override
     {
+        // Outside the lock: showing the window asks the bus again.
+        if (in->Is(u"AddChildWindow") && addChildWindow) {
+            const bool taken = addChildWindow(static_cast<QWidget*>(in->payload));
+            if (out) static_cast<DataStruct*>(out)->value = taken ? 1 : 0;
+            return 1;
+        }
         {
             std::lock_guard lock(frameMutex);
             if (in->Is(u"GetRevision")) {
@@ -72,6 +81,10 @@ struct FrameSystem : SystemWithParameters {
     std::mutex frameMutex;
     // When set, "Translate" of a context (a module's or plug-in's name) changes the text in place.
     std::function<void(const QString& context, QString& text)> translate;
+    // When set (on the GUI thread, before the window opens), "AddChildWindow"
+    // hands it the window an editor made, as the host shows one in its
+    // window area; whether it took it. Unset, the editor stands on its own.
+    std::function<bool(QWidget* window)> addChildWindow;
     int revision = 1760;
     int handedBuild = 0;  // the value of the last "ClientUpdate"
     QList<int> serverBuilds;
@@ -178,6 +191,7 @@ protected:
                 ModalSeam::SetControlText(r.dialog, kLoginPassword, password);
                 return ModalSeam::PressButton(r.dialog, IDOK);
             }
+            if (int answer = 0; AnsweredConflict(r, answer)) return answer;
             KeptErrorBox(r);
             return int(IDOK);
         });
@@ -187,6 +201,25 @@ protected:
     {
         if (r.kind != kErrorBox) return false;
         if (auto* box = qobject_cast<CErrorBox*>(r.dialog)) errorBoxes << box->Message() + u'|' + box->Details();
+        return true;
+    }
+    // A save's conflict box, answered by pressing conflictAnswer, and the
+    // question before a reload, answered reloadAnswer. What the box said is
+    // kept in conflictBoxes: its message, then each field as
+    // "field=server>typed" ("field=server>-" for one left as it was).
+    bool AnsweredConflict(ModalRequest& r, int& answer)
+    {
+        if (r.kind == u"message" && r.text == Main::GetTranslation(QStringLiteral("conflict_reload_confirm"))) {
+            answer = reloadAnswer;
+            return true;
+        }
+        auto* box = qobject_cast<CConflictBox*>(r.dialog);
+        if (!box) return false;
+        QString said = box->message;
+        for (const Main::FieldDifference& f : box->fields)
+            said += u'|' + f.field + u'=' + f.server + u'>' + (f.typed ? *f.typed : QStringLiteral("-"));
+        conflictBoxes << said;
+        answer = ModalSeam::PressButton(r.dialog, conflictAnswer);
         return true;
     }
 
@@ -244,6 +277,9 @@ protected:
     std::unique_ptr<LoadedModule> communicator, tree, grid;
     TestServer::FakeServer server;
     QStringList errorBoxes;
+    QStringList conflictBoxes;
+    int conflictAnswer = IDCANCEL;  // CConflictBox::kOverwrite, kReload or IDCANCEL
+    int reloadAnswer = IDYES;
 };
 // Adds a test's own place beside the seed: folder and document records as
 // the server stores them.
@@ -311,6 +347,7 @@ protected:
         ModalSeam::ClearShown();
         server.ClearLog();
         errorBoxes.clear();
+        conflictBoxes.clear();
     }
     // "SelectItem" as the tree reports it; the folder's list has loaded.
     void Select(const DocumentKey& folder)
@@ -522,6 +559,132 @@ inline bool OtherSession(TestServer::FakeServer& server, Way way, const QString&
         EXPECT_EQ(server.Act(key, QStringLiteral("unblock"), {idLine, {QStringLiteral("blockId"), lock}}).status, 1);
     }
     return wrote;
+}
+
+// ---------------------------------------------------------------- a save's check
+
+// When the holder saves: its session's key still alive, or after it ended
+// (the save meets it and logs in again).
+enum class When { KeyAlive, AfterRelogin };
+// What another session of the same user (as at another machine) did to the
+// object while the holder's user typed, the holder's lock forced off first.
+enum class Deed {
+    WrittenField,        // changed a field the holder wrote before
+    OtherField,          // changed a field the holder never wrote
+    Nothing,             // took the object and gave it back as it was
+    Moved,               // moved it to another folder (3)
+    RecycleBin,          // put it into the recycle bin
+    RecycleBinRestored,  // put it into the recycle bin and restored it as it was
+    DeletedForGood,
+};
+// What the save came to: written; refused, the box naming what differs,
+// the text kept; refused, told the object is gone, the text kept.
+enum class Outcome { Written, Box, Gone };
+struct SaveCheckCase {
+    const char* what;
+    When when;
+    Deed deed;
+    Outcome outcome;
+};
+// clang-format off
+inline const SaveCheckCase kSaveChecks[] = {
+    {"key alive: a field the holder wrote changed",       When::KeyAlive,     Deed::WrittenField,       Outcome::Box},
+    {"key alive: a field it never wrote changed",         When::KeyAlive,     Deed::OtherField,         Outcome::Box},
+    {"key alive: nothing changed",                        When::KeyAlive,     Deed::Nothing,            Outcome::Written},
+    {"key alive: moved",                                  When::KeyAlive,     Deed::Moved,              Outcome::Box},
+    {"key alive: in the recycle bin",                     When::KeyAlive,     Deed::RecycleBin,         Outcome::Box},
+    {"key alive: recycle bin and restored as it was",     When::KeyAlive,     Deed::RecycleBinRestored, Outcome::Written},
+    {"key alive: deleted for good",                       When::KeyAlive,     Deed::DeletedForGood,     Outcome::Gone},
+    {"after a new login: a field the holder wrote changed", When::AfterRelogin, Deed::WrittenField,     Outcome::Box},
+    {"after a new login: a field it never wrote changed", When::AfterRelogin, Deed::OtherField,         Outcome::Box},
+    {"after a new login: nothing changed",                When::AfterRelogin, Deed::Nothing,            Outcome::Written},
+    {"after a new login: moved",                          When::AfterRelogin, Deed::Moved,              Outcome::Box},
+    {"after a new login: in the recycle bin",             When::AfterRelogin, Deed::RecycleBin,         Outcome::Box},
+    {"after a new login: recycle bin and restored as it was", When::AfterRelogin, Deed::RecycleBinRestored, Outcome::Written},
+    {"after a new login: deleted for good",               When::AfterRelogin, Deed::DeletedForGood,     Outcome::Gone},
+};
+// clang-format on
+// Whether a deed can befall an object that is one text (a template):
+// its text changed, or nothing.
+inline bool TextDeed(Deed deed)
+{
+    return deed == Deed::WrittenField || deed == Deed::OtherField || deed == Deed::Nothing;
+}
+
+// How another session reaches an object: its take (with any lines it
+// needs), its write, and the payloads of its two changes.
+struct OtherHandOn {
+    int id = 0;
+    QString take;
+    QList<QPair<QString, QString>> takeLines;
+    QString write;
+    QString writtenField;  // the payload changing the field the holder wrote
+    QString otherField;    // the payload changing one it never wrote
+};
+
+// The deed done by a second session of the admin after the holder's key
+// ended as when says: the lock forced off, then the deed; nothing is left
+// locked.
+inline void DoDeed(TestServer::FakeServer& server, When when, Deed deed, const OtherHandOn& on)
+{
+    if (when == When::AfterRelogin) server.ExpireAllSessions();
+    const QPair<QString, QString> idLine{QStringLiteral("id"), QString::number(on.id)};
+    const QString key = server.OpenSessionFor(QStringLiteral("admin"));
+    EXPECT_EQ(server.Act(key, QStringLiteral("forceUnblockDocument"), {idLine}).status, 1);
+    const auto act = [&](const QString& action, const QList<QPair<QString, QString>>& lines,
+                         const QString& payload = QString()) {
+        EXPECT_EQ(server.Act(key, action, lines, payload.toUtf8()).status, 1) << action.toStdString();
+    };
+    const QPair<QString, QString> bin{QStringLiteral("target"), QStringLiteral("recyclebin")};
+    switch (deed) {
+    case Deed::WrittenField:
+    case Deed::OtherField:
+    case Deed::Nothing: {
+        const TestServer::ReplyPlan taken = server.Act(key, on.take, QList{idLine} + on.takeLines);
+        EXPECT_EQ(taken.status, 1) << "the other session's take";
+        QString lock;
+        for (const auto& [name, value] : taken.head)
+            if (name == u"blockId") lock = value;
+        if (deed != Deed::Nothing)
+            act(on.write, {idLine}, deed == Deed::WrittenField ? on.writtenField : on.otherField);
+        act(QStringLiteral("unblock"), {idLine, {QStringLiteral("blockId"), lock}});
+        break;
+    }
+    case Deed::Moved:
+        act(QStringLiteral("moveDocumentExt"), {}, QStringLiteral("<root><to>3</to><from>%1</from></root>").arg(on.id));
+        break;
+    case Deed::RecycleBin: act(QStringLiteral("deleteDocument"), {idLine, bin}); break;
+    case Deed::RecycleBinRestored:
+        act(QStringLiteral("deleteDocument"), {idLine, bin});
+        act(QStringLiteral("undeleteDocument"), {idLine});
+        break;
+    case Deed::DeletedForGood: act(QStringLiteral("deleteDocument"), {idLine}); break;
+    }
+}
+
+// What a holder's save sends after the deed: the check's read (read: of
+// the copy; take: of the object with its lock) and what follows it.
+inline QStringList SaveRequests(When when, Outcome outcome, const QString& read, const QString& take,
+                                const QString& write)
+{
+    // After a new login the check's read meets the ended key; the session
+    // logs in, the old lock goes back and the object is taken anew and read.
+    QStringList sent{read};
+    if (when == When::AfterRelogin) {
+        sent << QStringLiteral("challenge") << QStringLiteral("login") << QStringLiteral("unblock") << take;
+        if (take != read) {
+            if (outcome == Outcome::Gone) return sent;  // the take found nothing
+            sent << read;
+        }
+    }
+    switch (outcome) {
+    case Outcome::Written: sent << write; break;
+    case Outcome::Box: sent << QStringLiteral("unblock"); break;  // the lock on the other's version given back
+    case Outcome::Gone:
+        if (when == When::KeyAlive) sent << QStringLiteral("unblock");
+        break;
+    }
+    return sent;
 }
 
 }  // namespace FrameTest

@@ -4,6 +4,7 @@
 // list that wants a key gets it, the host's accelerators give way inside the
 // window only, and an editor's forwarded keys run the global entries.
 #include "tests/Main/frame/FrameTestSupport.h"
+#include "tests/Main/frame/CellEditing.h"
 #include "tests/Main/MainTestSupport.h"
 #include "bus/KeyRecords.h"
 #include "Main/dialogs/DocumentDialogs.h"
@@ -114,6 +115,7 @@ protected:
         frame->setParent(nullptr);
     }
     void FocusList() { Focus(frame->Panes().CurrentList()); }
+    QLineEdit* OpenCellEditor(CGridContainer* list) { return FrameTest::OpenCellEditor(list, m_editableCell); }
     void FocusTree() { Focus(frame->Tree().View()); }
     static void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -148,6 +150,7 @@ protected:
 
     std::unique_ptr<CChildFrame> frame;
     std::vector<Op> ran;
+    QPoint m_editableCell{5, 12};
 };
 
 TEST_F(KeyboardTest, EachKeyOfTheListRunsItsEntriesOnceByTheExactModifierSet)
@@ -467,15 +470,7 @@ TEST_F(KeyboardTest, CtrlAInACellsEditorSelectsItsTextOnlyAndLeavesTheListsRows)
 {
     auto* list = dynamic_cast<CGridContainer*>(frame->Panes().CurrentList());
     ASSERT_NE(list, nullptr);
-    auto* view = list->findChild<QAbstractScrollArea*>();
-    ASSERT_NE(view, nullptr);
-    QPointer<QLineEdit> editor;
-    for (int y = 12; y < 70 && !editor; y += 6)
-        for (int x = 5; x < view->viewport()->width() && !editor; x += 12) {
-            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(x, y));
-            for (QLineEdit* e : view->findChildren<QLineEdit*>())
-                if (e->isVisible() && !e->text().isEmpty()) editor = e;
-        }
+    QPointer<QLineEdit> editor = OpenCellEditor(list);
     ASSERT_TRUE(editor) << "no cell opened its editor";
     Focus(editor);
     // The ids of the rows selected.
@@ -567,9 +562,11 @@ TEST_F(KeyboardTest, TheListsSearchBoxKeepsTheKeysTypedIntoIt)
     EXPECT_EQ(edit->text(), QStringLiteral("News 1"));
 }
 
-// A text field of the list (its search box, a cell's editor) keeps the keys
-// a field uses; the rest of the window's table is seen before the field.
-TEST_F(KeyboardTest, TheWindowsTableIsSeenBeforeATextFieldOfTheList)
+// A text field of the list keeps the keys a field uses. A cell's editor
+// stands on a row: the rest of the window's table is seen before it and acts
+// on that row. The search box stands on no row: only the global entries run
+// from there, and the box gets every other key.
+TEST_F(KeyboardTest, TheWindowsTableActsFromACellsEditorAndNotFromTheSearchBox)
 {
     auto* list = dynamic_cast<CGridContainer*>(frame->Panes().CurrentList());
     ASSERT_NE(list, nullptr);
@@ -578,28 +575,37 @@ TEST_F(KeyboardTest, TheWindowsTableIsSeenBeforeATextFieldOfTheList)
         const char* name;
         int key;
         Qt::KeyboardModifiers modifiers;
-        std::vector<Op> ran;
+        std::vector<Op> fromCell, fromSearch;
     };
     // clang-format off
     const Case cases[] = {
-        {"F2",         Qt::Key_F2,     Qt::NoModifier,                      {Op::Properties}},
-        {"Ctrl+P",     Qt::Key_P,      Qt::ControlModifier,                 {Op::Publish}},
-        {"F11",        Qt::Key_F11,    Qt::NoModifier,                      {Op::EditCurrentType}},
-        {"Alt+Enter",  Qt::Key_Return, Qt::AltModifier,                     {Op::Properties}},
-        {"Delete",     Qt::Key_Delete, Qt::NoModifier,                      {}},
-        {"Enter",      Qt::Key_Return, Qt::NoModifier,                      {}},
-        {"Space",      Qt::Key_Space,  Qt::NoModifier,                      {}},
-        {"Ctrl+C",     Qt::Key_C,      Qt::ControlModifier,                 {}},
-        {"Ctrl+V",     Qt::Key_V,      Qt::ControlModifier,                 {}},
-        {"Shift+Ins",  Qt::Key_Insert, Qt::ShiftModifier,                   {}},
+        {"F2",           Qt::Key_F2,     Qt::NoModifier,                       {Op::Properties},     {}},
+        {"Ctrl+P",       Qt::Key_P,      Qt::ControlModifier,                  {Op::Publish},        {}},
+        {"Alt+Enter",    Qt::Key_Return, Qt::AltModifier,                      {Op::Properties},     {}},
+        {"Ctrl+Space",   Qt::Key_Space,  Qt::ControlModifier,                  {},                   {}},
+        {"F11",          Qt::Key_F11,    Qt::NoModifier,                       {Op::EditCurrentType}, {Op::EditCurrentType}},
+        {"Ctrl+Shift+T", Qt::Key_T,      Qt::ControlModifier | Qt::ShiftModifier, {Op::ReopenClosed}, {Op::ReopenClosed}},
+        {"Delete",       Qt::Key_Delete, Qt::NoModifier,                       {},                   {}},
+        {"Enter",        Qt::Key_Return, Qt::NoModifier,                       {},                   {}},
+        {"Space",        Qt::Key_Space,  Qt::NoModifier,                       {},                   {}},
+        {"Insert",       Qt::Key_Insert, Qt::NoModifier,                       {},                   {}},
+        {"Ctrl+C",       Qt::Key_C,      Qt::ControlModifier,                  {},                   {}},
+        {"Ctrl+V",       Qt::Key_V,      Qt::ControlModifier,                  {},                   {}},
+        {"Shift+Ins",    Qt::Key_Insert, Qt::ShiftModifier,                    {},                   {}},
     };
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Focus(edit);
-        ran.clear();
-        Press(c.key, c.modifiers);
-        EXPECT_EQ(ran, c.ran);
+        for (const bool cell : {true, false}) {
+            SCOPED_TRACE(cell ? "a cell's editor" : "the search box");
+            // The search box taking the focus closed the cell's editor.
+            QWidget* field = cell ? OpenCellEditor(list) : edit;
+            ASSERT_TRUE(field) << "no cell opened its editor";
+            Focus(field);
+            ran.clear();
+            Press(c.key, c.modifiers);
+            EXPECT_EQ(ran, cell ? c.fromCell : c.fromSearch);
+        }
     }
 }
 

@@ -250,6 +250,53 @@ TEST_F(PluginEditorTest, SavingSendsTheValuesThroughThePluginAndANewDocumentTake
     EXPECT_TRUE(Actions().isEmpty());
 }
 
+// A plug-in document's tab follows it as a server document's does: named by
+// its form or by a save that names it; one without a name is new until the
+// plug-in gives it an id, then called by its type and that id.
+TEST_F(PluginEditorTest, TheTabFollowsTheDocumentItsSavesMake)
+{
+    system->translations[QStringLiteral("document_new_caption")] = QStringLiteral("%1 (new)");
+    system->translations[QStringLiteral("document_id_caption")] = QStringLiteral("%1 (%2)");
+    system->translations[QStringLiteral("document")] = QStringLiteral("Document");
+    const QString unnamed = QStringLiteral(
+        "<root><0><type>1</type><code>title</code><x>0</x><y>8</y><width>100</width><height>24</height></0>"
+        "<_type>1001</_type></root>");
+    struct Case {
+        const char* name;
+        bool namedForm;  // the plug-in's form names the document
+        int id;
+        const char* save;  // the plug-in's answer
+        const char* values;
+        QString opened, after;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"named by its form, saved",        true,  0, "yes", "<root><title>T</title></root>",
+         QStringLiteral("Document \"Document 0\" "), QStringLiteral("Document \"Document 0\" ")},
+        {"new, saved",                      false, 0, "yes", "<root><title>T</title></root>",
+         QStringLiteral("Article (new)"), QStringLiteral("Article (17)")},
+        {"new, saved with a name",          false, 0, "yes", "<root><title>T</title><_name>Plan</_name></root>",
+         QStringLiteral("Article (new)"), QStringLiteral("Document \"Plan\" ")},
+        {"new, its save refused",           false, 0, "no",  "<root><title>T</title></root>",
+         QStringLiteral("Article (new)"), QStringLiteral("Article (new)")},
+        {"an existing one renamed",         true,  5, "yes", "<root><title>T</title><_name>Plan</_name></root>",
+         QStringLiteral("Document \"Document 5\" "), QStringLiteral("Document \"Plan\" ")},
+    };
+    // clang-format on
+    int folder = 90;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptPlugin(QStringLiteral("<root><save>%1</save><saveId>17</saveId><openRaw>%2</openRaw></root>")
+                         .arg(QString::fromLatin1(c.save), c.namedForm ? QString() : unnamed.toHtmlEscaped()));
+        ASSERT_EQ(OpenPlain(PluginKey(c.id), PluginKey(folder++)), 1);
+        QWidget* window = editor.windows.back();
+        EXPECT_EQ(window->windowTitle(), c.opened);
+        XmlElement values(QString::fromLatin1(c.values));
+        Report(u"VellamorSaveDocument", editor.handles.back(), 0, &values);
+        EXPECT_EQ(window->windowTitle(), c.after);
+    }
+}
+
 TEST_F(PluginEditorTest, ASaveThatIsNotAYesAnswersZeroSilently)
 {
     // clang-format off

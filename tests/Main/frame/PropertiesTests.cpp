@@ -6,8 +6,10 @@
 #include "Main/admin/PropertiesDlg.h"
 #include "Main/admin/RoleMapEditor.h"
 #include "Main/admin/UserProperties.h"
+#include "Main/dialogs/ConflictBox.h"
 #include "Main/model/connections/ConnectionRecords.h"
 #include "Main/dialogs/DocumentDialogs.h"
+#include "Main/dialogs/DocumentPropertiesMain.h"
 #include "Main/dialogs/DocumentTypeEdit.h"
 #include "Main/dialogs/LinkPropertiesDialog.h"
 #include "Main/dialogs/PublishPointDialog.h"
@@ -16,6 +18,7 @@
 #include "Main/frame/parts/FrameOpenInsert.h"
 #include "Main/frame/parts/FrameProperties.h"
 #include "Main/MainBus.h"
+#include "Main/model/RecordCompare.h"
 #include "tests/Main/frame/FrameTestSupport.h"
 #include "tests/Main/frame/HostileReplies.h"
 #include <QAbstractButton>
@@ -93,6 +96,7 @@ QString DialogName(QDialog* d)
     if (dynamic_cast<CPublishPointDialog*>(d)) return u"publish point"_s;
     if (dynamic_cast<CRoleMapEditor*>(d)) return u"role map"_s;
     if (dynamic_cast<CDocumentTypeSelect*>(d)) return u"type choice"_s;
+    if (dynamic_cast<CConflictBox*>(d)) return u"conflict"_s;
     return d ? d->objectName() : QString();
 }
 
@@ -182,6 +186,12 @@ protected:
         const std::optional<QString> text = frame->Documents().ReadDocumentText(0, ServerKey(id));
         if (!text) return u"<unread>"_s;
         return XmlElement(*text).ChildText(QString::fromLatin1(field));
+    }
+    // A field as the server holds it, elements inside it too.
+    QString StoredValue(int id, const QString& field)
+    {
+        const std::optional<QString> text = frame->Documents().ReadDocumentText(0, ServerKey(id));
+        return text ? Main::FieldValue(XmlElement(*text), field) : u"<unread>"_s;
     }
 
     QStringList shown;
@@ -900,6 +910,8 @@ TEST_F(PropertiesTest, TheTypeChangeWritesEachDocumentInItsOwnFolder)
         });
         Choose(Keys({731, 735, 732}));
         Shift(c.shift);
+        const std::optional<QString> first = frame->Documents().ReadDocumentText(0, ServerKey(731));
+        ASSERT_TRUE(first);
         ClearRecords();
         std::vector<int> offered;
         int preselected = 0;
@@ -909,8 +921,12 @@ TEST_F(PropertiesTest, TheTypeChangeWritesEachDocumentInItsOwnFolder)
             for (const auto& [id, type] : choice->items) offered.push_back(id);
             preselected = choice->current;
             choice->chosen = {1003};
-            if (c.secondUnreadable)
+            // Each record is read again after the choice: the first as it is,
+            // the second refused.
+            if (c.secondUnreadable) {
+                server.EnqueueFor(u"readDocument"_s, TestServer::ReplyPlan::Data(first->toUtf8()));
                 server.EnqueueFor(u"readDocument"_s, TestServer::ReplyPlan::Status(-2, u"unreadable"_s));
+            }
             return int(IDOK);
         });
         frame->Properties().ChangeDocumentType();
@@ -935,6 +951,69 @@ TEST_F(PropertiesTest, TheTypeChangeWritesEachDocumentInItsOwnFolder)
         } else {
             EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
         }
+    }
+}
+
+// The chooser waits for the user as a sheet does: what another session wrote
+// meanwhile stays, and a type it changed too is not written over unasked (the
+// box offers no Reload: there is no sheet to open again).
+TEST_F(PropertiesTest, TheTypeChangeKeepsWhatAnotherSessionWroteMeanwhile)
+{
+    OpenWindow(106);
+    Select(ServerKey(730));
+    const QString other = server.OpenSessionFor(u"admin"_s);
+    struct Case {
+        const char* name;
+        const char* theirs;  // the other's record of 731
+        int answer;          // to the conflict box; 0: none shown
+        QString type, name731;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"renamed there",             "<root><_name>First, renamed</_name></root>", 0,                        u"1003"_s, u"First, renamed"_s},
+        {"its type changed, Cancel",  "<root><_type>1002</_type></root>",           IDCANCEL,                 u"1002"_s, u"First"_s},
+        {"its type changed, Overwrite", "<root><_type>1002</_type></root>",         CConflictBox::kOverwrite, u"1003"_s, u"First"_s},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.WithStore([](TestServer::ServerStore& s) {
+            for (XmlElement& d : s.Root().Child(u"documents"_s).children)
+                if (d.Find(u"id"_s)->text.toInt() == 731) {
+                    d.Set(u"type"_s, u"article"_s);
+                    d.Set(u"name"_s, u"First"_s);
+                }
+        });
+        Choose(Keys({731}));
+        ClearRecords();
+        bool offeredReload = true;
+        ModalSeam::SetResponder([&](ModalRequest& r) {
+            if (KeptErrorBox(r)) return int(IDOK);
+            shown << DialogName(r.dialog);
+            if (auto* box = dynamic_cast<CConflictBox*>(r.dialog)) {
+                offeredReload = box->offerReload;
+                return c.answer;
+            }
+            auto* choice = dynamic_cast<CDocumentTypeSelect*>(r.dialog);
+            if (!choice) return int(IDCANCEL);
+            choice->chosen = {1003};
+            // Meanwhile, at another machine.
+            EXPECT_EQ(
+                server
+                    .Act(other, u"writeDocument"_s,
+                         {{u"id"_s, u"731"_s}, {u"unblock"_s, u"no"_s}, {u"nocheck"_s, u"yes"_s}}, QByteArray(c.theirs))
+                    .status,
+                1);
+            return int(IDOK);
+        });
+        frame->Properties().ChangeDocumentType();
+        EXPECT_EQ(shown.contains(u"conflict"_s), c.answer != 0);
+        if (c.answer != 0) {
+            EXPECT_FALSE(offeredReload);
+        }
+        EXPECT_EQ(Stored(731, "_type"), c.type);
+        EXPECT_EQ(Stored(731, "_name"), c.name731);
+        EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
     }
 }
 
@@ -1249,6 +1328,224 @@ TEST_F(PropertiesTest, AFolderRenamedInItsPropertiesGivesTheListItsNewName)
         ASSERT_TRUE(frame->Panes().CurrentList());
         EXPECT_EQ(frame->Panes().CurrentList()->title, renamed) << "what the list paints";
         EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+    }
+}
+
+// ---------------------------------------------------------------- two people on one record
+
+// Two people on one record, as at two machines: while this sheet stands open
+// another session writes a field; then this sheet's user changes one and
+// presses OK. Another field: both changes stay and nobody is asked. The same
+// field: nothing is written over the other's value unseen — the conflict box
+// names the field with both values and Cancel keeps the sheet open with what
+// was typed, Overwrite writes the typed value, Reload (once the user agreed
+// to drop the entry) opens the sheet again over the server's copy.
+TEST_F(PropertiesTest, TwoPeopleOnOneRecordLoseNothingUnseen)
+{
+    const QString other = server.OpenSessionFor(u"admin"_s);
+    struct Sheet {
+        const char* name;
+        int version;
+        int id;
+        std::function<void(FrameProperties&)> open;
+        // Where the user's field lies: the sheet, or one of its pages.
+        std::function<QWidget*(QDialog*)> place;
+        int control;
+        QString field;       // what the user changes
+        QString otherField;  // what the other changes when it is not the same
+        QString otherValue;  // the other's value of otherField, as written
+    };
+    const auto self = [](QDialog* d) -> QWidget* { return d; };
+    // clang-format off
+    const Sheet sheets[] = {
+        {"a folder's properties (F2)", 105, 734, [](FrameProperties& p) { p.EditFolderProperties(ServerKey(734), ServerKey(730)); },
+         [](QDialog* d) -> QWidget* { return dynamic_cast<DocumentTypeEdit*>(d)->Page(); }, DocumentTypeEditProperties::kUrl,
+         u"_url"_s, u"_name"_s, u"Inner, renamed"_s},
+        {"a document's properties", 105, 731, [](FrameProperties& p) { p.EditFolderProperties(ServerKey(731), ServerKey(730)); },
+         self, DocumentTypeEdit::kName, u"_name"_s, u"_url"_s, u"/elsewhere.html"_s},
+        {"a document type", 105, 1004, [](FrameProperties& p) { p.EditDocumentType(ServerKey(1004), ServerKey(1010)); },
+         self, DocumentTypeEdit::kName, u"_name"_s, u"_url"_s, u"/types/catalogue.html"_s},
+        {"a picture record", 105, 722, [](FrameProperties& p) { p.EditImageRecord(ServerKey(722), ServerKey(1011)); },
+         self, CImageTypeDialog::kNameId, u"_name"_s, u"image16x16"_s, QLatin1String(kPicture48)},
+        {"a links record", 105, 720, [](FrameProperties& p) { p.EditLinksRecord(ServerKey(720), ServerKey(1018)); },
+         self, CLinkPropertiesDialog::kNameId, u"_name"_s, u"links"_s, u"<link><code>more</code><name>More</name><sort>3</sort></link>"_s},
+        {"a publish point", 105, 721, [](FrameProperties& p) { p.EditPublishPoint(ServerKey(721), ServerKey(1017)); },
+         self, CPublishPointDialog::kHostId, u"host"_s, u"port"_s, u"2222"_s},
+        {"a role map", 105, 1070, [](FrameProperties& p) { p.EditRoleMap(ServerKey(1070)); },
+         self, CRoleMapEditor::kNameId, u"_name"_s, u"states"_s,
+         u"<from status=\"1060\"><to status=\"1061\" role=\"11\"><condition></condition><action></action></to></from>"_s},
+        {"a document's sheet, older server", 104, 731, [](FrameProperties& p) { p.EditDocumentProperties({ServerKey(731)}, ServerKey(730)); },
+         [](QDialog* d) -> QWidget* { return dynamic_cast<CDocumentPropertiesDlg*>(d)->Page(); }, 1014 /* the URL */,
+         u"_url"_s, u"_name"_s, u"Second, renamed"_s},
+        {"a folder's sheet, older server", 104, 734, [](FrameProperties& p) { p.EditDocumentProperties({ServerKey(734)}, ServerKey(730)); },
+         [](QDialog* d) -> QWidget* { return &dynamic_cast<CStripePropertiesDlg*>(d)->mainPage; }, CStripePropertiesMain::kUrl,
+         u"_url"_s, u"_name"_s, u"Inner, renamed"_s},
+    };
+    // clang-format on
+    enum Meanwhile { AnotherField, SameFieldCancel, SameFieldOverwrite, SameFieldReload };
+    const char* meanwhileNames[] = {"another field", "the same field, Cancel", "the same field, Overwrite",
+                                    "the same field, Reload"};
+    int round = 0;
+    for (const Sheet& sheet : sheets) {
+        for (const Meanwhile meanwhile : {AnotherField, SameFieldCancel, SameFieldOverwrite, SameFieldReload}) {
+            SCOPED_TRACE(std::string(sheet.name) + ", " + meanwhileNames[meanwhile]);
+            OpenWindowAt(sheet.version);
+            ClearRecords();
+            ++round;
+            const QString mine = u"mine %1"_s.arg(round), theirs = u"theirs %1"_s.arg(round);
+            const bool same = meanwhile != AnotherField;
+            const QString otherField = same ? sheet.field : sheet.otherField;
+            const QString otherValue = same ? theirs : sheet.otherValue;
+            const QString before = StoredValue(sheet.id, sheet.field);
+            int opened = 0, firstOk = 0;
+            QString keptTyped, shownAgain;
+            QStringList boxFields, messages;
+            ModalSeam::SetResponder([&](ModalRequest& r) {
+                if (KeptErrorBox(r)) return int(IDOK);
+                if (r.kind == u"message") {
+                    messages << r.text;
+                    return int(IDYES);  // yes, drop what was typed
+                }
+                shown << DialogName(r.dialog);
+                if (auto* box = dynamic_cast<CConflictBox*>(r.dialog)) {
+                    for (const Main::FieldDifference& f : box->fields)
+                        boxFields << f.field + u'|' + f.server + u'|' + f.typed.value_or(u"-"_s);
+                    return meanwhile == SameFieldOverwrite ? int(CConflictBox::kOverwrite)
+                           : meanwhile == SameFieldReload  ? int(CConflictBox::kReload)
+                                                           : int(IDCANCEL);
+                }
+                r.dialog->show();
+                QCoreApplication::processEvents();
+                QWidget* place = sheet.place(r.dialog);
+                if (++opened > 1) {
+                    // Opened again after Reload: the server's copy is shown.
+                    shownAgain = XWin::Text(XWin::DlgItem(place, sheet.control));
+                    return int(IDCANCEL);
+                }
+                XWin::SetText(XWin::DlgItem(place, sheet.control), mine);
+                // Meanwhile, at another machine.
+                const QString payload = u"<root><%1>%2</%1></root>"_s.arg(otherField, otherValue);
+                EXPECT_EQ(
+                    server
+                        .Act(other, u"writeDocument"_s,
+                             {{u"id"_s, QString::number(sheet.id)}, {u"unblock"_s, u"no"_s}, {u"nocheck"_s, u"yes"_s}},
+                             payload.toUtf8())
+                        .status,
+                    1);
+                firstOk = PressOk(r.dialog);
+                if (firstOk != -1) return firstOk;
+                keptTyped = XWin::Text(XWin::DlgItem(place, sheet.control));
+                return int(IDCANCEL);
+            });
+            sheet.open(frame->Properties());
+            const QString expectedOther = Main::FieldValue(XmlElement(u"<r><f>%1</f></r>"_s.arg(otherValue)), u"f"_s);
+            EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+            switch (meanwhile) {
+            case AnotherField:
+                EXPECT_EQ(shown, QStringList{shown.value(0)}) << "nobody asked";
+                EXPECT_EQ(firstOk, int(IDOK));
+                EXPECT_EQ(StoredValue(sheet.id, sheet.field), mine) << "this user's change";
+                EXPECT_EQ(StoredValue(sheet.id, sheet.otherField), expectedOther) << "the other's change stays";
+                break;
+            case SameFieldCancel:
+                EXPECT_EQ(shown.value(1), u"conflict"_s);
+                EXPECT_EQ(boxFields, QStringList{sheet.field + u'|' + theirs + u'|' + mine});
+                EXPECT_EQ(firstOk, -1) << "the sheet stays open";
+                EXPECT_EQ(keptTyped, mine) << "with what was typed";
+                EXPECT_EQ(StoredValue(sheet.id, sheet.field), theirs) << "nothing written over it";
+                EXPECT_TRUE(Writes().empty());
+                break;
+            case SameFieldOverwrite:
+                EXPECT_EQ(boxFields, QStringList{sheet.field + u'|' + theirs + u'|' + mine});
+                EXPECT_EQ(firstOk, int(IDOK));
+                EXPECT_EQ(StoredValue(sheet.id, sheet.field), mine) << "the typed value, on the user's word";
+                break;
+            case SameFieldReload:
+                EXPECT_EQ(boxFields, QStringList{sheet.field + u'|' + theirs + u'|' + mine});
+                EXPECT_EQ(messages.size(), 1) << "asked before the entry is dropped";
+                EXPECT_EQ(opened, 2) << "the sheet opened again";
+                EXPECT_EQ(shownAgain, theirs) << "over the server's copy";
+                EXPECT_EQ(StoredValue(sheet.id, sheet.field), theirs);
+                EXPECT_TRUE(Writes().empty());
+                break;
+            }
+            EXPECT_NE(before, theirs);
+        }
+    }
+}
+
+// Both changed a publish point's password: the box names the field and shows
+// neither password.
+TEST_F(PropertiesTest, AConflictOverAPasswordShowsNeitherPassword)
+{
+    OpenWindow(106);
+    const QString other = server.OpenSessionFor(u"admin"_s);
+    QStringList boxFields;
+    QStringList boxTexts;
+    ModalSeam::SetResponder([&](ModalRequest& r) {
+        if (KeptErrorBox(r)) return int(IDOK);
+        if (auto* box = dynamic_cast<CConflictBox*>(r.dialog)) {
+            for (const Main::FieldDifference& f : box->fields)
+                boxFields << f.field + (f.hidden ? u"|hidden"_s : u"|shown"_s);
+            boxTexts << box->FieldsText();
+            return int(IDCANCEL);
+        }
+        if (!dynamic_cast<CPublishPointDialog*>(r.dialog)) return int(IDCANCEL);
+        ModalSeam::SetControlText(r.dialog, CPublishPointDialog::kPasswordId, u"typed-secret"_s);
+        EXPECT_EQ(server
+                      .Act(other, u"writeDocument"_s,
+                           {{u"id"_s, u"721"_s}, {u"unblock"_s, u"no"_s}, {u"nocheck"_s, u"yes"_s}},
+                           "<root><password>their-secret</password></root>")
+                      .status,
+                  1);
+        EXPECT_EQ(PressOk(r.dialog), -1);
+        return int(IDCANCEL);
+    });
+    EXPECT_FALSE(frame->Properties().EditPublishPoint(ServerKey(721), ServerKey(1017)));
+    EXPECT_EQ(boxFields, QStringList{u"password|hidden"_s});
+    ASSERT_FALSE(boxTexts.isEmpty());
+    for (const QString& text : boxTexts) {
+        EXPECT_FALSE(text.contains(u"secret"_s)) << text.toStdString();
+    }
+    EXPECT_EQ(Stored(721, "password"), u"their-secret"_s);
+}
+
+// The read at OK is a reader of a server reply like any other: one that does
+// not come whole writes nothing, says so and keeps the sheet with what was
+// typed; one that is only slow is read.
+TEST_F(PropertiesTest, AHostileReadAtOkWritesNothingAndKeepsTheSheet)
+{
+    OpenWindow(106);
+    for (const HostileReply& hostile : HostileReplies()) {
+        SCOPED_TRACE(hostile.name);
+        ClearRecords();
+        bool armed = false;
+        AnswerHostile(server, u"readDocument"_s, hostile.plan, [&](const TestServer::LoggedRequest&) { return armed; });
+        const QString typed = u"/typed/%1.html"_s.arg(QLatin1String(hostile.name));
+        int firstOk = 0;
+        QString kept;
+        Answer([&](QDialog* d) {
+            QWidget* page = dynamic_cast<DocumentTypeEdit*>(d)->Page();
+            XWin::SetText(XWin::DlgItem(page, DocumentTypeEditProperties::kUrl), typed);
+            armed = true;
+            firstOk = PressOk(d);
+            armed = false;
+            kept = XWin::Text(XWin::DlgItem(page, DocumentTypeEditProperties::kUrl));
+            return firstOk != -1 ? firstOk : PressOk(d);  // the next OK reads again, whole
+        });
+        EXPECT_TRUE(frame->Properties().EditFolderProperties(ServerKey(734), ServerKey(730)));
+        EXPECT_EQ(Stored(734, "_url"), typed);
+        if (hostile.fails) {
+            EXPECT_EQ(firstOk, -1) << "the sheet stayed";
+            EXPECT_EQ(kept, typed) << "with what was typed";
+            ASSERT_EQ(errorBoxes.size(), 1);
+            EXPECT_TRUE(errorBoxes.front().startsWith(u"error_document_get|"_s)) << errorBoxes.front().toStdString();
+            EXPECT_EQ(Writes().size(), 1u) << "only the second OK wrote";
+        } else {
+            EXPECT_EQ(firstOk, int(IDOK));
+            EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+        }
+        server.SetAction(u"readDocument"_s, RealAction(u"readDocument"_s));
     }
 }
 

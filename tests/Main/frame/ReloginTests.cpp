@@ -3,18 +3,14 @@
 // the built text editor (a design template) against the fake server, whose
 // locks belong to the key that took them. A save after the key ended takes
 // the object anew under the new key and writes; a save never writes over a
-// copy another changed meanwhile, and the user's text stays in the editor.
-#include "tests/Main/frame/FrameTestSupport.h"
+// copy another changed meanwhile: the conflict box names what differs, and
+// the user's text stays in the editor.
+#include "tests/Main/frame/HeldEditorsSupport.h"
 #include "Main/dialogs/DocumentDialogs.h"
 #include "Main/dialogs/DocumentTypeEdit.h"
 #include "Main/dialogs/MoveDocuments.h"
-#include "Main/frame/parts/TextEditSessions.h"
 #include "Main/server/ServerScripts.h"
 #include "xcontrols/ClipboardData.h"
-#include <QAction>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTest>
 #include <thread>
 
 using namespace FrameTest;
@@ -40,39 +36,8 @@ const EndCase kEnds[] = {
 };
 // clang-format on
 
-class ReloginTest : public WindowOnBus {
+class ReloginTest : public HeldEditorsTest {
 protected:
-    void SetUp() override
-    {
-        WindowOnBus::SetUp();
-        AnswerDialogs();
-        vellamor = std::make_unique<LoadedModule>(QStringLiteral("Vellamor.so"));
-        textEdit = std::make_unique<LoadedModule>(QStringLiteral("TextEdit.so"));
-        ASSERT_NE(HostBus::BusFind(u"Vellamor"), 0u);
-        ASSERT_NE(HostBus::BusFind(u"TextEdit"), 0u);
-    }
-    void TearDown() override
-    {
-        frame.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        WindowOnBus::TearDown();
-        textEdit.reset();
-        vellamor.reset();
-    }
-    // Every dialog answered by handler, the logins with the password, the
-    // error boxes recorded.
-    void AnswerWith(std::function<int(QDialog*)> handler)
-    {
-        ModalSeam::SetResponder([this, handler](ModalRequest& r) {
-            if (KeptErrorBox(r)) return int(IDOK);
-            if (r.kind == kLoginDialog) {
-                ModalSeam::SetControlText(r.dialog, kLoginPassword, u"admin"_s);
-                return ModalSeam::PressButton(r.dialog, IDOK);
-            }
-            return r.dialog ? handler(r.dialog) : int(IDOK);
-        });
-    }
-
     // Ends the key the window holds its locks under, as end says; write is
     // the action the save sends.
     void EndKey(KeyEnd end, const QString& write)
@@ -89,138 +54,25 @@ protected:
             break;
         }
     }
-    // What the key's end and the save send. As the session logs in again the
-    // window's editors take their objects over — the old lock given back, the
-    // object taken anew under the new key —, before the request that met the
-    // ended key goes out again: another request's read goes out once more
-    // after it and the save is a plain write; a save that met the ended key
-    // itself (a write bound to the old login, not repeated by the session)
-    // is written once more. A document's take reads its record as well
-    // (take holds both).
-    static QStringList SaveAfter(KeyEnd end, const QString& write, const QStringList& take)
+    // What the key's end and the save send. Every save reads the server's
+    // copy first (read). As the session logs in again the window's editors
+    // take their objects over — the old lock given back, the object taken
+    // anew under the new key —, before the request that met the ended key
+    // goes out again: another request's read goes out once more after it and
+    // the save is a plain check and write; a save whose check or write met
+    // the ended key itself (bound to the old login, not repeated by the
+    // session) takes the object anew and writes. A document's take reads its
+    // record as well (take holds both).
+    static QStringList SaveAfter(KeyEnd end, const QString& read, const QString& write, const QStringList& take)
     {
         const QStringList loggedIn = QStringList{u"challenge"_s, u"login"_s, u"unblock"_s} + take;
-        if (end == KeyEnd::LoggedInFirst)
-            return QStringList{u"readDocument"_s} + loggedIn + QStringList{u"readDocument"_s, write};
-        return QStringList{write} + loggedIn + QStringList{write};
+        switch (end) {
+        case KeyEnd::Expired: return QStringList{read} + loggedIn + QStringList{write};
+        case KeyEnd::RefusedOnce: return QStringList{read, write} + loggedIn + QStringList{write};
+        case KeyEnd::LoggedInFirst: break;
+        }
+        return QStringList{u"readDocument"_s} + loggedIn + QStringList{u"readDocument"_s, read, write};
     }
-
-    // The store's own view of an object, read without a request.
-    XmlElement Stored(const char* list, int id)
-    {
-        XmlElement found;
-        server.WithStore([&](TestServer::ServerStore& s) {
-            for (const XmlElement& e : s.Root().Child(QString::fromLatin1(list)).children)
-                if (e.ChildText("id").toInt() == id) found = e;
-        });
-        return found;
-    }
-    QString StoredTitle(int id) { return Stored("documents", id).Child(u"fields"_s).ChildText("title"); }
-    // Someone else's hand on an object: its lock set to another user's (or
-    // cleared), and change run over it.
-    void OtherHand(const char* list, int id, const QString& login, const std::function<void(XmlElement&)>& change)
-    {
-        server.WithStore([&](TestServer::ServerStore& s) {
-            for (XmlElement& e : s.Root().Child(QString::fromLatin1(list)).children) {
-                if (e.ChildText("id").toInt() != id) continue;
-                for (const char* name : {"blockId", "blockKey", "blockLogin"})
-                    e.RemoveChildren(QString::fromLatin1(name));
-                if (!login.isEmpty()) {
-                    e.Set(u"blockId"_s, u"999"_s);
-                    e.Set(u"blockKey"_s, u"another-session"_s);
-                    e.Set(u"blockLogin"_s, login);
-                }
-                if (change) change(e);
-            }
-        });
-    }
-    // The admin's newest key: the one the window logged in with last.
-    QString NewestKey() const { return server.SessionKeys().last(); }
-    // The key the window's session holds now.
-    QString WindowKey() const
-    {
-        QString key;
-        DataStruct ask = MakeCommand(u"GetUserKey");
-        ask.payload = &key;
-        HostBus::BusSend(frame->Session().Handle(), &ask, nullptr);
-        return key;
-    }
-    // Document 100's lock as the store holds it.
-    QString LockKey(int id = 100) { return Stored("documents", id).ChildText("blockKey"); }
-
-    // The content editor of document id, opened; its title field.
-    BusHandle OpenDocument(int id, QPointer<QLineEdit>& title, const QString& shown)
-    {
-        EXPECT_EQ(frame->Editors().OpenDocument(0, ServerKey(id), DocumentKey()), ContentEditorSessions::Handled);
-        if (frame->Editors().Count() != 1) return 0;
-        const BusHandle handle = frame->Editors().Handles().front();
-        if (QWidget* window = frame->Editors().Find(handle)->window)
-            for (QLineEdit* e : window->findChildren<QLineEdit*>())
-                if (e->text() == shown) title = e;
-        return handle;
-    }
-    static void Type(QLineEdit* field, const QString& text)
-    {
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClicks(field, text);
-    }
-    // The window opened afresh with document 100 in its editor, typed into
-    // its title, the log cleared: the editor, the title, the open's lock.
-    struct Edited {
-        BusHandle editor = 0;
-        QPointer<QLineEdit> title;
-        int firstLock = 0;
-    };
-    Edited OpenAndType(const QString& typed)
-    {
-        OpenWindow();
-        Edited e;
-        e.editor = OpenDocument(100, e.title, StoredTitle(100));
-        if (!e.title) return e;
-        e.firstLock = frame->Editors().Find(e.editor)->blockId;
-        Type(e.title, typed);
-        server.ClearLog();
-        return e;
-    }
-    // The editor's "Save": 0 when saved.
-    static int Save(BusHandle editor)
-    {
-        DataStruct save = MakeCommand(u"Save");
-        DataStruct reply = save;
-        reply.value = -1;
-        HostBus::BusSend(editor, &save, &reply);
-        return reply.value;
-    }
-    // The text editor's "Save".
-    static QAction* SaveAction(const TextEditSessions::Session* s)
-    {
-        if (!s || !s->window) return nullptr;
-        for (QAction* a : s->window->actions())
-            if (a->shortcut() == QKeySequence::Save) return a;
-        return nullptr;
-    }
-    // The first logged request of that action.
-    TestServer::LoggedRequest Logged(const QString& action) const
-    {
-        for (const TestServer::LoggedRequest& r : server.Log())
-            if (r.Action() == action) return r;
-        return {};
-    }
-    // Ends an editor without asking (its owner goes).
-    void EndEditor(BusHandle editor, bool text)
-    {
-        QPointer<QWidget> window =
-            text ? frame->TextEditors().Find(editor)->window : frame->Editors().Find(editor)->window;
-        if (text)
-            frame->TextEditors().Exit(editor, true);
-        else
-            frame->Editors().Exit(editor, true, false);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        delete window.data();
-    }
-
-    std::unique_ptr<LoadedModule> vellamor, textEdit;
 };
 
 // ---------------------------------------------------------------- the content editor
@@ -234,15 +86,16 @@ TEST_F(ReloginTest, ADocumentEditedAcrossANewLoginIsTakenAnewAndSaved)
 
         EndKey(c.end, u"writeDocument"_s);
         EXPECT_EQ(Save(editor), 0) << errorBoxes.join(u',').toStdString();
-        EXPECT_EQ(Actions(), SaveAfter(c.end, u"writeDocument"_s, {u"readContentTemplateExt"_s, u"readDocument"_s}))
+        EXPECT_EQ(Actions(), SaveAfter(c.end, u"readDocument"_s, u"writeDocument"_s,
+                                       {u"readContentTemplateExt"_s, u"readDocument"_s}))
             << Actions().join(u' ').toStdString();
         EXPECT_EQ(Logged(u"unblock"_s).Value(u"blockId"_s), QString::number(firstLock))
             << "the old lock is given back by its id";
         EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
         EXPECT_EQ(StoredTitle(100), u"Typed before the key ended"_s);
 
-        // The lock is the new key's now: the next save is a plain write, and
-        // another user is still kept out in the admin's name.
+        // The lock is the new key's now: the next save is a plain check and
+        // write, and another user is still kept out in the admin's name.
         const XmlElement locked = Stored("documents", 100);
         EXPECT_EQ(locked.ChildText("blockKey"), NewestKey());
         EXPECT_EQ(locked.ChildText("blockLogin"), u"admin"_s);
@@ -250,7 +103,7 @@ TEST_F(ReloginTest, ADocumentEditedAcrossANewLoginIsTakenAnewAndSaved)
         Type(title, u"Saved again"_s);
         server.ClearLog();
         EXPECT_EQ(Save(editor), 0);
-        EXPECT_EQ(Actions(), QStringList{u"writeDocument"_s});
+        EXPECT_EQ(Actions(), (QStringList{u"readDocument"_s, u"writeDocument"_s}));
         EXPECT_EQ(StoredTitle(100), u"Saved again"_s);
 
         // Closed: the new lock goes back (the saved document's statuses are
@@ -268,24 +121,28 @@ TEST_F(ReloginTest, ADocumentEditedAcrossANewLoginIsTakenAnewAndSaved)
 
 // While the key was gone the document went to another user: changed and
 // given back, or still locked in that user's name. Nothing is written over
-// it; the user is told, and what they typed stays in the editor.
+// it; the user is told (the box names the changed title, or the server says
+// who holds it), and what they typed stays in the editor. Each later save
+// checks again.
 TEST_F(ReloginTest, ADocumentAnotherChangedOrHoldsMeanwhileIsNotWrittenOver)
 {
     struct Case {
         const char* what;
         const char* holder;  // who locks it now; "" nobody
         const char* title;   // what the other left in it; "" the title as it was
-        QString says;
+        QStringList boxes;   // the conflict box
+        QStringList errors;  // the error box
     };
     // clang-format off
     const Case cases[] = {
-        {"changed by another",      "",       "Their title", u"error_document_save|document_changed_meanwhile"_s},
-        {"locked by another",       "editor", "",            u"error_document_save|The document is being edited by Editor (editor)."_s},
+        {"changed by another",      "",       "Their title", {u"document_changed_meanwhile|title=Their title>Mine"_s}, {}},
+        {"locked by another",       "editor", "",            {}, {u"error_document_save|The document is being edited by Editor (editor)."_s}},
     };
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         OpenWindow();
+        conflictBoxes.clear();
         const QString theirs = *c.title ? QString::fromLatin1(c.title) : StoredTitle(100);
         QPointer<QLineEdit> title;
         const BusHandle editor = OpenDocument(100, title, StoredTitle(100));
@@ -296,13 +153,15 @@ TEST_F(ReloginTest, ADocumentAnotherChangedOrHoldsMeanwhileIsNotWrittenOver)
                   [&](XmlElement& d) { d.Child(u"fields"_s).Set(u"title"_s, theirs); });
 
         EXPECT_NE(Save(editor), 0) << "not saved";
-        EXPECT_EQ(errorBoxes, QStringList{c.says});
+        EXPECT_EQ(errorBoxes, c.errors);
+        EXPECT_EQ(conflictBoxes, c.boxes);
         EXPECT_EQ(StoredTitle(100), theirs) << "nothing written over it";
         ASSERT_TRUE(title);
         EXPECT_TRUE(title->isVisible()) << "the editor stays open";
         EXPECT_EQ(title->text(), u"Mine"_s) << "the user's text is kept";
 
         errorBoxes.clear();
+        conflictBoxes.clear();
         server.ClearLog();
         if (*c.holder) {
             // The other user gives it back unchanged: the next save takes it and writes.
@@ -312,12 +171,15 @@ TEST_F(ReloginTest, ADocumentAnotherChangedOrHoldsMeanwhileIsNotWrittenOver)
             EXPECT_EQ(StoredTitle(100), u"Mine"_s);
             EXPECT_EQ(Stored("documents", 100).ChildText("blockKey"), NewestKey());
         } else {
-            // Another version: never written from this editor, nor locked by it.
+            // Another version: never written from this editor, nor kept
+            // locked by it; the next save takes it to check again, finds the
+            // same and gives it back.
             EXPECT_TRUE(Stored("documents", 100).ChildText("blockId").isEmpty()) << "its new lock given back";
             EXPECT_NE(Save(editor), 0);
-            EXPECT_EQ(errorBoxes, QStringList{c.says});
-            EXPECT_EQ(Requests(), 0) << "nothing sent for it again";
+            EXPECT_EQ(conflictBoxes, c.boxes);
+            EXPECT_EQ(Actions(), (QStringList{u"readContentTemplateExt"_s, u"readDocument"_s, u"unblock"_s}));
             EXPECT_EQ(StoredTitle(100), theirs);
+            server.ClearLog();
             EndEditor(editor, false);
             EXPECT_EQ(Requests(), 0) << "no lock left to give back";
             frame.reset();
@@ -350,16 +212,21 @@ TEST_F(ReloginTest, ASaveAfterANewLoginNeverWritesOverAnotherSessionsChangeToAny
                   c.way != Way::AnotherUser);
         Type(title, u"Mine after"_s);
         errorBoxes.clear();
+        conflictBoxes.clear();
         const int saved = Save(editor);
         const XmlElement after = Stored("documents", 100).Child(u"fields"_s);
         if (c.written) {
             EXPECT_EQ(saved, 0);
             EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+            EXPECT_TRUE(conflictBoxes.isEmpty()) << conflictBoxes.join(u',').toStdString();
             EXPECT_EQ(after.ChildText("title"), u"Mine after"_s);
             EXPECT_EQ(after.ChildText("author"), before.ChildText("author"));
         } else {
             EXPECT_NE(saved, 0);
-            EXPECT_EQ(errorBoxes, QStringList{u"error_document_save|document_changed_meanwhile"_s});
+            EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+            EXPECT_EQ(conflictBoxes,
+                      QStringList{c.change == Change::Written ? u"document_changed_meanwhile|title=Theirs>Mine after"_s
+                                                              : u"document_changed_meanwhile|author=Theirs>-"_s});
             EXPECT_EQ(after.ChildText("title"), c.change == Change::Written ? u"Theirs"_s : u"Mine before"_s)
                 << "nothing written over it";
             EXPECT_EQ(after.ChildText("author"), c.change == Change::NeverWritten ? u"Theirs"_s : u"Ann"_s);
@@ -377,7 +244,8 @@ TEST_F(ReloginTest, ASaveAfterANewLoginNeverWritesOverAnotherSessionsChangeToAny
 
 // While the key was gone the document went into the recycle bin, to another
 // folder, or away for good. The save neither makes it anew nor writes into
-// it; the user is told and the text stays.
+// it; the user is told (the box says it was moved, an error box that it was
+// deleted, in the user's words, not the server's) and the text stays.
 TEST_F(ReloginTest, ADocumentDeletedOrMovedMeanwhileIsNeitherMadeAnewNorWrittenInto)
 {
     struct Case {
@@ -385,24 +253,28 @@ TEST_F(ReloginTest, ADocumentDeletedOrMovedMeanwhileIsNeitherMadeAnewNorWrittenI
         const char* action;
         QList<QPair<QString, QString>> lines;
         QString payload;
-        QString says;
+        QStringList boxes;   // the conflict box
+        QStringList errors;  // the error box
     };
     const Case cases[] = {
         {"into the recycle bin",
          "deleteDocument",
          {{u"id"_s, u"100"_s}, {u"target"_s, u"recyclebin"_s}},
          QString(),
-         u"error_document_save|document_moved_meanwhile"_s},
+         {u"document_moved_meanwhile"_s},
+         {}},
         {"to another folder",
          "moveDocumentExt",
          {},
          u"<root><to>3</to><from>100</from></root>"_s,
-         u"error_document_save|document_moved_meanwhile"_s},
+         {u"document_moved_meanwhile"_s},
+         {}},
         {"away for good",
          "deleteDocument",
          {{u"id"_s, u"100"_s}},
          QString(),
-         u"error_document_save|no such document: 100"_s},
+         {},
+         {u"error_document_save|document_deleted_meanwhile"_s}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -419,10 +291,11 @@ TEST_F(ReloginTest, ADocumentDeletedOrMovedMeanwhileIsNeitherMadeAnewNorWrittenI
         XmlElement stored = Stored("documents", 100);
 
         server.ClearLog();
+        conflictBoxes.clear();
         EXPECT_NE(Save(editor), 0);
-        EXPECT_EQ(errorBoxes, QStringList{c.says});
-        EXPECT_EQ(Actions().count(u"writeDocument"_s), 1)
-            << "only the write that met the ended key" << Actions().join(u' ').toStdString();
+        EXPECT_EQ(errorBoxes, c.errors);
+        EXPECT_EQ(conflictBoxes, c.boxes);
+        EXPECT_FALSE(Actions().contains(u"writeDocument"_s)) << Actions().join(u' ').toStdString();
         EXPECT_FALSE(Actions().contains(u"createDocument"_s));
         EXPECT_EQ(Stored("documents", 100).Child(u"fields"_s).ChildText("title"),
                   stored.Child(u"fields"_s).ChildText("title"))
@@ -437,8 +310,10 @@ TEST_F(ReloginTest, ADocumentDeletedOrMovedMeanwhileIsNeitherMadeAnewNorWrittenI
 
         // A second try says the same and writes nothing either.
         errorBoxes.clear();
+        conflictBoxes.clear();
         EXPECT_NE(Save(editor), 0);
-        EXPECT_EQ(errorBoxes, QStringList{c.says});
+        EXPECT_EQ(errorBoxes, c.errors);
+        EXPECT_EQ(conflictBoxes, c.boxes);
         EXPECT_EQ(Stored("documents", 100).Child(u"fields"_s).ChildText("title"),
                   stored.Child(u"fields"_s).ChildText("title"));
         EndEditor(editor, false);
@@ -477,14 +352,18 @@ TEST_F(ReloginTest, AContentTemplateDesignedAcrossANewLoginIsTakenAnewOrNotWritt
         HostBus::BusSend(frame->OwnHandle(), &save, &reply);
         if (changed) {
             EXPECT_NE(reply.value, 1);
-            EXPECT_EQ(errorBoxes, QStringList{u"error_template_save|document_changed_meanwhile"_s});
+            EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+            EXPECT_EQ(conflictBoxes,
+                      QStringList{u"template_changed_meanwhile|=<root><0/></root>>"_s + designed.ToString()})
+                << "the box names the template's text, the server's and the designed";
             EXPECT_EQ(Stored("templates", 21).ChildText("text"), u"<root><0/></root>"_s);
             EXPECT_TRUE(Stored("templates", 21).ChildText("blockId").isEmpty()) << "its new lock given back";
             // Put back for the form of the documents of its type.
             OtherHand("templates", 21, QString(), [&](XmlElement& t) { t.Set(u"text"_s, before); });
         } else {
             EXPECT_EQ(reply.value, 1) << errorBoxes.join(u',').toStdString();
-            EXPECT_EQ(Actions(), SaveAfter(KeyEnd::Expired, u"writeContentTemplate"_s, {u"readContentTemplate"_s}))
+            EXPECT_EQ(Actions(), SaveAfter(KeyEnd::Expired, u"readContentTemplate"_s, u"writeContentTemplate"_s,
+                                           {u"readContentTemplate"_s}))
                 << Actions().join(u' ').toStdString();
             EXPECT_EQ(Stored("templates", 21).ChildText("text"), designed.ToString());
             EXPECT_EQ(Stored("templates", 21).ChildText("blockKey"), NewestKey());
@@ -510,7 +389,10 @@ const QString kOtherConnection = u"0d1e2f3a-4b5c-4d6e-8f70-8192a3b4c5d6"_s;
 // took its document over as the session logged in again — its old lock
 // given back by its id, the document taken anew under the new key — before
 // the request that met the ended key went out again. The editor keeps the
-// document and its next save is a plain write.
+// document. Its next save checks the server's copy: after a status change it
+// writes at once; after a write that changed what the editor shows (the name,
+// the fields, the folder) it names that in the box first, and the user's
+// Overwrite writes the typed title.
 TEST_F(ReloginTest, TheWindowsOwnWritesOfADocumentItsEditorHoldsAreNotKeptOutByTheOldLock)
 {
     // Document 100 carries a code, which 799 of Contacts shares; both
@@ -549,6 +431,7 @@ TEST_F(ReloginTest, TheWindowsOwnWritesOfADocumentItsEditorHoldsAreNotKeptOutByT
         QString action;  // its request; the one answered -3 once
         std::function<void()> run;
         std::function<bool()> done;  // the store shows it
+        bool shown = true;           // it changed what the editor shows
     };
     const Write writes[] = {
         {"the properties of the document", u"writeDocument"_s,
@@ -570,7 +453,7 @@ TEST_F(ReloginTest, TheWindowsOwnWritesOfADocumentItsEditorHoldsAreNotKeptOutByT
              });
              EXPECT_TRUE(frame->MoveStatus().ChangeStatus(100));
          },
-         [this] { return Stored("documents", 100).ChildText("status") == u"1061"; }},
+         [this] { return Stored("documents", 100).ChildText("status") == u"1061"; }, false},
         {"moved", u"moveDocumentExt"_s,
          [this, front] {
              front();
@@ -625,8 +508,14 @@ TEST_F(ReloginTest, TheWindowsOwnWritesOfADocumentItsEditorHoldsAreNotKeptOutByT
             Type(title, u"Saved after"_s);
             server.ClearLog();
             AnswerDialogs();
+            conflictBoxes.clear();
+            conflictAnswer = CConflictBox::kOverwrite;
             EXPECT_EQ(Save(editor), 0) << errorBoxes.join(u',').toStdString();
-            EXPECT_EQ(Actions(), QStringList{u"writeDocument"_s});
+            EXPECT_EQ(conflictBoxes.size(), w.shown ? 1 : 0) << conflictBoxes.join(u',').toStdString();
+            const QStringList checked =
+                w.shown ? QStringList{u"readDocument"_s, u"unblock"_s, u"readContentTemplateExt"_s, u"writeDocument"_s}
+                        : QStringList{u"readDocument"_s, u"writeDocument"_s};
+            EXPECT_EQ(Actions(), checked);
             EXPECT_EQ(StoredTitle(100), u"Saved after"_s);
             EndEditor(editor, false);
             frame.reset();
@@ -660,8 +549,10 @@ TEST_F(ReloginTest, AnEditorWhoseDocumentChangedMeanwhileLetsTheWindowsWriteThro
 
     server.ClearLog();
     EXPECT_NE(Save(editor), 0);
-    EXPECT_EQ(errorBoxes, QStringList{u"error_document_save|document_changed_meanwhile"_s});
-    EXPECT_EQ(Requests(), 0) << "nothing written";
+    EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+    EXPECT_EQ(conflictBoxes, QStringList{u"document_changed_meanwhile|_name=Renamed>-|title=Theirs>Mine"_s});
+    EXPECT_EQ(Actions(), (QStringList{u"readContentTemplateExt"_s, u"readDocument"_s, u"unblock"_s}))
+        << "checked, nothing written, no lock kept";
     EXPECT_EQ(StoredTitle(100), u"Theirs"_s);
     ASSERT_TRUE(title);
     EXPECT_EQ(title->text(), u"Mine"_s);
@@ -690,7 +581,7 @@ TEST_F(ReloginTest, ALoginOnAnotherThreadTakesTheOldLocksOverOnTheWindowsThread)
     Type(title, u"Saved after"_s);
     server.ClearLog();
     EXPECT_EQ(Save(editor), 0) << errorBoxes.join(u',').toStdString();
-    EXPECT_EQ(Actions(), QStringList{u"writeDocument"_s});
+    EXPECT_EQ(Actions(), (QStringList{u"readDocument"_s, u"writeDocument"_s}));
     EndEditor(editor, false);
 }
 
@@ -716,7 +607,8 @@ TEST_F(ReloginTest, ADesignTemplateEditedAcrossANewLoginIsTakenAnewAndSaved)
         QAction* save = SaveAction(s);
         ASSERT_TRUE(save);
         save->trigger();
-        EXPECT_EQ(Actions(), SaveAfter(c.end, u"writeDesignTemplate"_s, {u"readDesignTemplate"_s}))
+        EXPECT_EQ(Actions(),
+                  SaveAfter(c.end, u"readDesignTemplate"_s, u"writeDesignTemplate"_s, {u"readDesignTemplate"_s}))
             << Actions().join(u' ').toStdString();
         EXPECT_EQ(Logged(u"unblock"_s).Value(u"blockId"_s), QString::number(firstLock));
         EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
@@ -727,7 +619,7 @@ TEST_F(ReloginTest, ADesignTemplateEditedAcrossANewLoginIsTakenAnewAndSaved)
         text->setPlainText(u"<html>saved again</html>"_s);
         server.ClearLog();
         save->trigger();
-        EXPECT_EQ(Actions(), QStringList{u"writeDesignTemplate"_s});
+        EXPECT_EQ(Actions(), (QStringList{u"readDesignTemplate"_s, u"writeDesignTemplate"_s}));
         EXPECT_EQ(Stored("templates", 110).ChildText("text"), u"<html>saved again</html>"_s);
         server.ClearLog();
         EndEditor(editor, true);
@@ -767,13 +659,17 @@ TEST_F(ReloginTest, ADesignTemplateSavedAfterANewLoginNeverWritesOverAnotherSess
         text->setPlainText(u"<html>mine after</html>"_s);
         text->document()->setModified(true);
         errorBoxes.clear();
+        conflictBoxes.clear();
         save->trigger();
         if (c.written) {
             EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+            EXPECT_TRUE(conflictBoxes.isEmpty()) << conflictBoxes.join(u',').toStdString();
             EXPECT_EQ(Stored("templates", 110).ChildText("text"), u"<html>mine after</html>"_s);
             EXPECT_FALSE(text->document()->isModified()) << "saved";
         } else {
-            EXPECT_EQ(errorBoxes, QStringList{u"error_design_template_save|document_changed_meanwhile"_s});
+            EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+            EXPECT_EQ(conflictBoxes,
+                      QStringList{u"template_changed_meanwhile|=<html>theirs</html>><html>mine after</html>"_s});
             EXPECT_EQ(Stored("templates", 110).ChildText("text"), theirs) << "nothing written over it";
             EXPECT_TRUE(Stored("templates", 110).ChildText("blockId").isEmpty()) << "no lock kept on it";
             EXPECT_EQ(text->toPlainText(), u"<html>mine after</html>"_s) << "the user's text is kept";
@@ -802,7 +698,8 @@ TEST_F(ReloginTest, ADesignTemplateAnotherChangedMeanwhileIsNotWrittenOver)
     QAction* save = SaveAction(s);
     ASSERT_TRUE(save);
     save->trigger();
-    EXPECT_EQ(errorBoxes, QStringList{u"error_design_template_save|document_changed_meanwhile"_s});
+    EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u',').toStdString();
+    EXPECT_EQ(conflictBoxes, QStringList{u"template_changed_meanwhile|=<html>theirs</html>><html>mine</html>"_s});
     EXPECT_EQ(Stored("templates", 110).ChildText("text"), u"<html>theirs</html>"_s);
     EXPECT_TRUE(Stored("templates", 110).ChildText("blockId").isEmpty()) << "its new lock given back";
     EXPECT_EQ(text->toPlainText(), u"<html>mine</html>"_s) << "the user's text is kept";

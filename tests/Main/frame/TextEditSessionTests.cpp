@@ -305,7 +305,9 @@ TEST_F(TextEditSessionTest, SavingWritesTheTemplateAndKeepsTheLock)
     TextOf(s)->setPlainText(QStringLiteral("<html>edited</html>"));
     server.ClearLog();
     save->trigger();
-    ASSERT_EQ(Actions(), QStringList{QStringLiteral("writeDesignTemplate")});
+    // The server's copy read first (without its lock), then written.
+    ASSERT_EQ(Actions(), (QStringList{QStringLiteral("readDesignTemplate"), QStringLiteral("writeDesignTemplate")}));
+    EXPECT_EQ(server.Log().front().Value(QStringLiteral("block")), QStringLiteral("no"));
     const TestServer::LoggedRequest w = server.Log().back();
     EXPECT_EQ(w.Value(QStringLiteral("id")), QStringLiteral("110"));
     EXPECT_EQ(w.Value(QStringLiteral("unblock")), QStringLiteral("no"));

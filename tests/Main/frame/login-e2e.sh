@@ -27,6 +27,9 @@
 #                (steps that fail leave the screen as <picture>-failed.png)
 #   E2E_NEEDS    more files of bin/ the walk needs ("DLL/Vellamor.so")
 #   E2E_TOOLS    more commands it needs (skipped without them)
+#   E2E_BEFORE   commands run on the screen before the program starts (under
+#                Wayland with the walk's session bus); what they start in the
+#                background they add to $STARTED, ended with the walk
 #   E2E_AFTER    commands run after the walk while the server still runs
 #   E2E_EXPECT   a pattern the server's requests must match
 #   E2E_CHECK    commands run at the end with the server's log ($WORK/server.log)
@@ -38,18 +41,32 @@
 #   E2E_ENV      more of the program's environment ("QT_FONT_DPI=144")
 #   E2E_WM       a window manager's command, started on the screen before the
 #                program once it manages the screen (the screen has none otherwise)
+#   E2E_WAYLAND  set: the program runs as a Wayland client of weston, nested on
+#                the virtual screen (tests/support/weston-walk.ini), with a
+#                session bus of its own ($DBUS_SESSION_BUS_ADDRESS, nothing on it
+#                but what the steps start); the window waits read the
+#                compositor's protocol log (tests/support/wayland-windows.py,
+#                also as wl windows|popups|focus|owner TITLE in the steps), and
+#                the program is ended by SIGTERM (no window manager's Alt+F4)
 #   E2E_SECOND_SERVER  set: a second fake server with a store of its own
 #                (E2E_SECOND_SEED, else the same seed) and its own stored
 #                connection, the list's second; the steps see its port as
 #                $PORT2, and its log is $WORK/server2.log once it stopped
 #                (before E2E_CHECK; kept as E2E_SERVER2_LOG when that is set)
-# Exit code 77 (skipped) without Xvfb, xdotool or import.
+# Exit code 77 (skipped) without Xvfb, xdotool or import (and under Wayland
+# without weston, dbus-daemon, python3 or Qt's Wayland plug-in).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
 BUILD="$(cd "${1:?build dir}" && pwd)"
-for tool in Xvfb import identify xdotool xprop iconv ${E2E_TOOLS:-}; do
+WAYLAND_TOOLS=""
+[ -z "${E2E_WAYLAND:-}" ] || WAYLAND_TOOLS="weston dbus-daemon python3"
+for tool in Xvfb import identify xdotool xprop iconv $WAYLAND_TOOLS ${E2E_TOOLS:-}; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed: skipped"; exit 77; }
 done
+if [ -n "${E2E_WAYLAND:-}" ] && ! compgen -G "/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so" >/dev/null; then
+  echo "Qt's Wayland plug-in (qt6-wayland) is not installed: skipped"
+  exit 77
+fi
 BIN="$BUILD/bin"
 for f in QUOR quor-testserver DLL/Main.so DLL/communicator.so DLL/Tree.so DLL/Grid.so ${E2E_NEEDS:-}; do
   [ -e "$BIN/$f" ] || { echo "not built: $BIN/$f" >&2; exit 1; }
@@ -65,9 +82,11 @@ rm -f "$SHOT" "${SHOT%.png}-failed.png"
 WORK="$(mktemp -d)"
 SERVER_PID=""
 SERVER2_PID=""
+BUS_PID=""
 cleanup() {
   [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2>/dev/null || true
   [ -n "$SERVER2_PID" ] && kill "$SERVER2_PID" 2>/dev/null || true
+  [ -n "$BUS_PID" ] && kill "$BUS_PID" 2>/dev/null || true
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -82,7 +101,9 @@ ln -s "$BIN/DLL" "$PROGRAM/DLL"
 # The fake server on a free port, with the demo data. Its output file exists
 # before it starts: the background command opens it only once it runs.
 : >"$WORK/server.out"
-"$BIN/quor-testserver" --port 0 --seed "$ROOT/testserver/seed.xml" --log "$WORK/server.log" ${E2E_SERVER_ARGS:-} \
+# The arguments as a shell would read them: a quoted one keeps its spaces.
+eval "server_args=(${E2E_SERVER_ARGS:-})"
+"$BIN/quor-testserver" --port 0 --seed "$ROOT/testserver/seed.xml" --log "$WORK/server.log" "${server_args[@]}" \
   >"$WORK/server.out" 2>&1 &
 SERVER_PID=$!
 # The port a server's output names, once it listens.
@@ -100,13 +121,29 @@ PORT="$(port_of "$WORK/server.out")"
 PORT2=""
 if [ -n "${E2E_SECOND_SERVER:-}" ]; then
   : >"$WORK/server2.out"
+  eval "server2_args=(${E2E_SERVER2_ARGS:-})"
   "$BIN/quor-testserver" --port 0 --seed "${E2E_SECOND_SEED:-$ROOT/testserver/seed.xml}" --log "$WORK/server2.log" \
-    ${E2E_SERVER_ARGS:-} ${E2E_SERVER2_ARGS:-} >"$WORK/server2.out" 2>&1 &
+    "${server_args[@]}" "${server2_args[@]}" >"$WORK/server2.out" 2>&1 &
   SERVER2_PID=$!
   PORT2="$(port_of "$WORK/server2.out")"
   [ -n "$PORT2" ] || { cat "$WORK/server2.out" >&2; echo "the second server did not start" >&2; exit 1; }
 fi
 bash "$ROOT/scripts/demo-seed.sh" "$PORT" admin "$PROGRAM/QUOR.data" $PORT2
+
+# Under Wayland a session bus of the walk's own: nothing answers on it but
+# what the steps start (a stand-in notification service, or none).
+BUS_ADDRESS=""
+if [ -n "${E2E_WAYLAND:-}" ]; then
+  : >"$WORK/bus.out"
+  dbus-daemon --config-file="$ROOT/tests/support/session-bus.conf" --nofork --print-address=1 >"$WORK/bus.out" 2>&1 &
+  BUS_PID=$!
+  for _ in $(seq 1 100); do
+    BUS_ADDRESS="$(head -1 "$WORK/bus.out")"
+    [ -n "$BUS_ADDRESS" ] && break
+    sleep 0.1
+  done
+  [ -n "$BUS_ADDRESS" ] || { cat "$WORK/bus.out" >&2; echo "the session bus did not start" >&2; exit 1; }
+fi
 
 HOME_DIR="$WORK/home"
 mkdir -p "$HOME_DIR/tmp" "$HOME_DIR/runtime" "$HOME_DIR/config/QUOR Solutions"
@@ -115,12 +152,28 @@ printf '[locale]\nlanguage=en\n' >"$HOME_DIR/config/QUOR Solutions/QUOR.conf"
 
 cat >"$WORK/run.sh" <<'INNER'
 set -u
+WAYLAND="${WAYLAND:-}"
+STARTED=""
+trap 'kill $STARTED 2>/dev/null' EXIT
 # Each wait that ends says so on stderr with the seconds since the start: when
 # a loaded machine makes a walk run out of its time, its output shows the step
 # that took it.
 trace() { echo "walk +${SECONDS}s: $*" >&2; }
 # wait_log ACTION: waits for the server's line of that request, not for a time.
 . "$ROOT/tests/support/wait-log.sh"
+# Under Wayland the compositor's view of the program's windows, from its
+# protocol log: wl windows|popups|focus|owner TITLE.
+wl() { python3 "$ROOT/tests/support/wayland-windows.py" "$WORK/weston.log" "$WORK/weston.state" "$@"; }
+# Whether a window of that name (a pattern, as xdotool takes it) is shown.
+window_shown() {
+  if [ -n "$WAYLAND" ]; then wl windows | cut -f2- | grep -Eqx -- "$1"
+  else xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; fi
+}
+# The name of the window that holds the keyboard.
+focused_window() {
+  if [ -n "$WAYLAND" ]; then wl focus | cut -f2-
+  else xdotool getwindowfocus getwindowname 2>/dev/null; fi
+}
 # Waits until a window with that exact name is on the screen (or gone); a
 # minute by the clock, as long as wait_log, since a loaded machine is slow,
 # not wrong (counted in looks, the minute grew with the load). A
@@ -128,7 +181,7 @@ trace() { echo "walk +${SECONDS}s: $*" >&2; }
 wait_window() {
   local deadline=$((SECONDS + 60))
   while [ "$SECONDS" -lt "$deadline" ]; do
-    if xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; then [ "$2" = shown ] && trace "\"$1\" shown" && return 0
+    if window_shown "$1"; then [ "$2" = shown ] && trace "\"$1\" shown" && return 0
     else [ "$2" = gone ] && trace "\"$1\" gone" && return 0; fi
     kill -0 "$pid" 2>/dev/null || { echo "wait_window: the program ended before \"$1\" was $2" >&2; return 1; }
     sleep 0.1
@@ -142,7 +195,7 @@ wait_window() {
 wait_focus() {
   local deadline=$((SECONDS + 60))
   while [ "$SECONDS" -lt "$deadline" ]; do
-    [ "$(xdotool getwindowfocus getwindowname 2>/dev/null)" = "$1" ] && trace "\"$1\" has the focus" && return 0
+    [ "$(focused_window)" = "$1" ] && trace "\"$1\" has the focus" && return 0
     kill -0 "$pid" 2>/dev/null || { echo "wait_focus: the program ended before \"$1\" had the focus" >&2; return 1; }
     sleep 0.1
   done
@@ -175,12 +228,17 @@ drawn() {
   [ "${colours:-0}" -gt 1 ]
 }
 # The program's windows now on the screen, its menus and pop-ups among them.
-shown_windows() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | sort; }
+shown_windows() {
+  if [ -n "$WAYLAND" ]; then { wl windows; wl popups; } | cut -f1 | sort
+  else xdotool search --onlyvisible --pid "$pid" 2>/dev/null | sort; fi
+}
 # True when a window not among BEFORE is shown; a tool tip, which the pointer
-# resting on a control brings in its own time, does not count.
+# resting on a control brings in its own time, does not count (under Wayland
+# the pointer rests outside the program's windows).
 new_window() {
   local id
   for id in $(comm -13 <(printf '%s\n' "$1") <(shown_windows)); do
+    [ -n "$WAYLAND" ] && return 0
     xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP || return 0
   done
   return 1
@@ -205,8 +263,8 @@ dialog() {
 }
 focus_in_new() {
   local focus
-  focus="$(xdotool getwindowfocus 2>/dev/null)" && comm -13 <(printf '%s\n' "$1") <(shown_windows) | grep -qx "$focus" &&
-    OPENED="$focus"
+  if [ -n "$WAYLAND" ]; then focus="$(wl focus | cut -f1)"; else focus="$(xdotool getwindowfocus 2>/dev/null)"; fi
+  [ -n "$focus" ] && comm -13 <(printf '%s\n' "$1") <(shown_windows) | grep -qx "$focus" && OPENED="$focus"
 }
 # Waits until the window dialog opened last is gone from the screen.
 closed() { wait_until "the dialog closed" not_shown "$OPENED"; }
@@ -242,6 +300,24 @@ walk() {
   [ -n "$OWN_SHOT" ] || import -window root "$SHOT"
 }
 status=1
+if [ -n "$WAYLAND" ]; then
+  # weston on the virtual screen, as large as the screen; the pointer rests
+  # on its background's top edge, where it brings up no tool tip, and the
+  # keyboard goes into its window.
+  read -r screen_w screen_h < <(xdotool getdisplaygeometry)
+  weston --backend=x11-backend.so --socket="$WAYLAND_DISPLAY" --width="$screen_w" --height="$screen_h" \
+    --use-pixman --config="$ROOT/tests/support/weston-walk.ini" --log="$WORK/weston.log" -l log,proto \
+    >"$WORK/weston.out" 2>&1 &
+  compositor=$!
+  for _ in $(seq 1 600); do
+    [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && grep -q "launching.*weston-desktop-shell" "$WORK/weston.log" 2>/dev/null && break
+    kill -0 "$compositor" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] ||
+    { echo "weston did not start: $(cat "$WORK/weston.out" "$WORK/weston.log" 2>/dev/null)" >&2; exit 1; }
+  xdotool mousemove $((screen_w / 2)) 0
+fi
 if [ -n "$WM" ]; then
   $WM >"$WORK/wm.out" 2>&1 &
   wm=$!
@@ -254,6 +330,9 @@ if [ -n "$WM" ]; then
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" ||
     { echo "the window manager did not start: $(cat "$WORK/wm.out")" >&2; exit 1; }
 fi
+# Until the program runs, the waits look at this script.
+pid=$$
+eval "$BEFORE" || { echo "the walk's preparations failed" >&2; exit 1; }
 if [ -n "$LINK" ]; then
   # The link names the stored connection: no list, the login dialog at once.
   "$PROGRAM/QUOR" "$LINK" >"$WORK/quor.out" 2>&1 &
@@ -296,20 +375,26 @@ else
     fi
   fi
 fi
-xdotool key alt+F4
+# The window manager's Alt+F4; a Wayland compositor leaves the end to the
+# program: SIGTERM, on which it ends in its own order.
+if [ -n "$WAYLAND" ]; then kill -TERM "$pid" 2>/dev/null || true; else xdotool key alt+F4; fi
 for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
+[ -z "$WAYLAND" ] || { kill "$compositor" 2>/dev/null; wait "$compositor" 2>/dev/null; }
 exit $status
 INNER
 
 # A sanitizer build of the program: the page engine frees some of its objects
 # through a base of another size, which is its own affair.
-if ! env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY \
-  QT_QPA_PLATFORM=xcb HOME="$HOME_DIR" TMPDIR="$HOME_DIR/tmp" XDG_RUNTIME_DIR="$HOME_DIR/runtime" \
+PLATFORM=(QT_QPA_PLATFORM=xcb)
+[ -z "${E2E_WAYLAND:-}" ] || PLATFORM=(QT_QPA_PLATFORM=wayland WAYLAND=1 WAYLAND_DISPLAY=quor-walk
+  DBUS_SESSION_BUS_ADDRESS="$BUS_ADDRESS")
+if ! env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u WAYLAND -u DBUS_SESSION_BUS_ADDRESS \
+  "${PLATFORM[@]}" HOME="$HOME_DIR" TMPDIR="$HOME_DIR/tmp" XDG_RUNTIME_DIR="$HOME_DIR/runtime" \
   XDG_CONFIG_HOME="$HOME_DIR/config" PROGRAM="$PROGRAM" WORK="$WORK" SHOT="$SHOT" PICK="$PICK" SETTLE="$SETTLE" \
-  STEPS="${E2E_STEPS:-true}" OUT="$OUT" OWN_SHOT="${E2E_OWN_SHOT:-}" PORT="$PORT" PORT2="$PORT2" QTWEBENGINE_DISABLE_SANDBOX=1 \
-  WM="${E2E_WM:-}" ROOT="$ROOT" PICKED="${E2E_PICKED:-}" SERVER_LOG="$WORK/server.log" \
+  STEPS="${E2E_STEPS:-true}" BEFORE="${E2E_BEFORE:-true}" OUT="$OUT" OWN_SHOT="${E2E_OWN_SHOT:-}" PORT="$PORT" PORT2="$PORT2" QTWEBENGINE_DISABLE_SANDBOX=1 \
+  WM="${E2E_WM:-}" ROOT="$ROOT" PICKED="${E2E_PICKED:-}" SERVER_LOG="$WORK/server.log" SERVER_PID="$SERVER_PID" \
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}new_delete_type_mismatch=0" \
   LINK="${LINKED:+quor://admin@127.0.0.1:$PORT/${E2E_LINK:-}}" \
   ${E2E_ENV:-} bash "$ROOT/tests/support/xscreen.sh" "${E2E_SCREEN:-1100x820x24}" bash "$WORK/run.sh"; then

@@ -68,4 +68,23 @@ TEST_F(ListToolsTest, TheFilterPageNarrowsResizesRefreshesAndIsKeptPerTemplate)
     EXPECT_EQ(Text(next->FilterPage()->GetProperties().Find(QStringLiteral("year"))), QStringLiteral("2026"));
 }
 
+// The page's own "Refresh" (a button of the page, say) reads the list again
+// under the page's where-expression: the page answers "GetWhere" once its
+// call has returned, not while it waits inside it.
+TEST_F(ListToolsTest, TheFilterPagesOwnRefreshKeepsItsFilter)
+{
+    CGridContainer* list = Open(kFiltered);
+    ASSERT_NE(list->FilterPage(), nullptr);
+    ASSERT_EQ(LastValue(QStringLiteral("readGridXml"), QStringLiteral("where")), QStringLiteral("x=1"));
+    server.ClearLog();
+    // A call while the page loads what the list wrote merges into that load.
+    ASSERT_TRUE(WaitFor([&] { return !list->FilterPageLoading(); }));
+    list->FilterPage()->Page()->runJavaScript(QStringLiteral("quor.Refresh();"));
+    ASSERT_TRUE(WaitFor([&] { return !Sent(QStringLiteral("readGridXml")).empty(); }));
+    ASSERT_TRUE(Loaded(list));
+    EXPECT_EQ(LastValue(QStringLiteral("readGridXml"), QStringLiteral("where")), QStringLiteral("x=1"));
+    ASSERT_EQ(list->LastRows().size(), 1u);
+    EXPECT_EQ(list->LastRows()[0][0].key.id, 300);
+}
+
 }  // namespace

@@ -3,7 +3,9 @@
 // markup they hold), a hostile server's page of many rows shows the first
 // page and says so once, and the columns and cells a list takes are capped.
 #include "tests/Main/lists/ListTestSupport.h"
+#include "Main/MainBus.h"
 #include "Main/model/lists/ReplyRows.h"
+#include "xcontrols/ModalSeam.h"
 #include "bus/PageRows.h"
 
 using namespace ListTesting;
@@ -118,6 +120,13 @@ TEST_F(ListReplyCapTest, APageOfManyRowsShowsThePageAskedForAndSaysSoOnce)
     EXPECT_EQ(data->ChildCount(), CGridContainer::kPageSize) << "the reply kept holds the page only";
     ASSERT_EQ(Messages().size(), 1);
     EXPECT_EQ(Messages().front(), QStringLiteral("20000 rows where 500 were asked"));
+    // A notice, not an error: the rows shown are the page asked for.
+    for (const ModalRequest& r : ModalSeam::Shown())
+        if (r.kind == u"message") {
+            EXPECT_EQ(r.caption, Main::GetTranslation(QStringLiteral("notice")));
+            EXPECT_NE(r.caption, Main::GetTranslation(QStringLiteral("error")));
+            EXPECT_EQ(r.style & MB_ICONMASK, unsigned(MB_ICONINFORMATION));
+        }
 
     // The next page of the same server: said once is enough.
     DataStruct refresh = MakeCommand(u"Refresh");

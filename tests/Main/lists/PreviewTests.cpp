@@ -14,6 +14,7 @@
 #include "xcontrols/XTabWindow.h"
 #include "xcontrols/web/BridgePage.h"
 #include "xcontrols/web/WebBrowser2.h"
+#include "testserver/HttpLib.h"
 #include <QWebEngineView>
 #include <QApplication>
 #include <QDir>
@@ -25,7 +26,6 @@
 #include <QTest>
 #include <QUrl>
 #include <QUrlQuery>
-#include <httplib.h>
 #include <algorithm>
 
 using namespace ListTesting;

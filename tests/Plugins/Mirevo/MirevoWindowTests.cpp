@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QPushButton>
+#include <QEventLoop>
+#include <QTimer>
 #include <QWebEngineView>
 
 using namespace FrameTest;
@@ -336,6 +338,64 @@ TEST_F(MirevoWindowTest, APageFloodingTheWindowRaisesOneBoxAndNoReloadLoop)
         MirevoTesting::WaitFor([] { return false; }, 300);
         ASSERT_NE(frame->Panes().CurrentList(), nullptr);
         EXPECT_EQ(frame->Panes().CurrentList()->FolderKey().id, kMirevoFolder);
+    }
+}
+
+// A box a page's call raises stays up while the user reads it, and the
+// event loop it runs takes what comes meanwhile: here a server message that
+// reads the folder again, which replaces the panel and its page. The page's
+// call then returns into a page that must still be there to take the answer;
+// it goes once the call is through, and the new panel shows the folder.
+TEST_F(MirevoWindowTest, APanelReplacedWhileItsPagesCallHoldsABoxEndsAfterTheCall)
+{
+    struct Row {
+        const char* label;
+        const char* call;
+        const char* box;  // the kind of what the call shows
+    };
+    const std::vector<Row> rows = {
+        {"a refused script's error box", "quor.ExecuteScript('<foreach name=d>')", "IDD_MAIN_ERROR_EXTENDED"},
+        {"an open that fails", "quor.OpenDocument('-1')", "IDD_MAIN_ERROR_EXTENDED"},
+        {"the file chooser", "quor.SelectFile('*.txt')", "QFileDialog"},
+        {"the page's own alert", "alert('x')", "message"},
+        {"the page's own question", "confirm('x')", "message"},
+    };
+    CChildFrame* frame = OpenWindow();
+    ASSERT_TRUE(frame);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.label);
+        CMainPluginView* view = ShowFolder(frame, kMirevoFolder);
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(Shown(view, QStringLiteral("Price list")));
+        QPointer<QWidget> panel = view->PluginWindow();
+        QPointer<QWebEnginePage> page = PanelPage(view);
+        QStringList shown;
+        ModalSeam::SetResponder([&](ModalRequest& request) {
+            shown << request.kind;
+            // The box's own loop, as a real box runs it until it is answered.
+            QEventLoop box;
+            QTimer::singleShot(0, &box, [&] {
+                QString message =
+                    QStringLiteral("<message><type>refreshGrid</type><id>7</id><text>12</text></message>");
+                DataStruct pushed = MakeCommand(u"CommunicatorMessage");
+                pushed.payload = &message;
+                HostBus::BusSend(frame->OwnHandle(), &pushed, nullptr);
+            });
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, &box, [&] {
+                if (panel.isNull()) box.quit();
+            });
+            watch.start(10);
+            QTimer::singleShot(60000, &box, &QEventLoop::quit);
+            box.exec();
+            return int(IDCANCEL);
+        });
+        ASSERT_TRUE(page);
+        page->runJavaScript(QString::fromLatin1(r.call));
+        ASSERT_TRUE(MirevoTesting::WaitFor([&] { return panel.isNull() && page.isNull(); }, 60000));
+        ModalSeam::SetResponder({});
+        EXPECT_EQ(shown, QStringList{QString::fromLatin1(r.box)});
+        EXPECT_TRUE(Shown(view, QStringLiteral("Price list")));
     }
 }
 

@@ -52,6 +52,7 @@ QVariant Eval(AboutBox* box, const QString& code)
 // What the responder saw of the box while it was on screen.
 struct Seen {
     bool ready = false;
+    QSize shownAt;  // the client area as the box reached the screen, before its page loaded
     QString caption;
     QString version;
     QString body;
@@ -97,6 +98,7 @@ protected:
             auto* box = qobject_cast<AboutBox*>(r.dialog);
             if (!box) return int(IDCANCEL);
             box->show();
+            seen.shownAt = box->size();
             seen.ready = WaitFor([box] { return box->IsReady(); });
             if (!seen.ready) return int(IDCANCEL);
             QCoreApplication::processEvents();
@@ -157,6 +159,37 @@ TEST(AboutBoxText, VersionAndPageSize)
     }
 }
 
+// Read from the page's text before it is shown, so that the box reaches the
+// screen at that size: a desktop that places windows itself leaves a box that
+// grows afterwards where it put the smaller one, its lower edge off the screen.
+TEST(AboutBoxText, TheSizeThePagesBodyTagDeclares)
+{
+    struct Case {
+        const char* html;
+        QSize size;  // invalid: none
+    };
+    const Case cases[] = {
+        {"<html><body width=\"400\" height=\"300\">x</body></html>", {400, 300}},
+        {"<HTML><BODY style='margin:0' HEIGHT='280' WIDTH='420'>", {420, 280}},
+        {"<body\n  width=460\n  height=290>", {460, 290}},
+        {"<body data-width=\"400\" data-height=\"300\">", {}},
+        {"<body width=\"400\">", {}},
+        {"<body width=\"0\" height=\"300\">", {}},
+        {"<body width=\"99999\" height=\"300\">", {}},
+        {"<bodyx width=\"400\" height=\"300\">", {}},
+        {"<html><head></head></html>", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.html);
+        const QSize got = AboutBox::DeclaredSize(QString::fromUtf8(c.html));
+        EXPECT_EQ(got.isValid(), c.size.isValid());
+        if (c.size.isValid()) {
+            EXPECT_EQ(got, c.size);
+        }
+    }
+}
+
 TEST_F(AboutBoxTest, BeforeAnyConnectionTheVersionAloneAndThePageSizeCentred)
 {
     WritePage(kPage);
@@ -166,6 +199,8 @@ TEST_F(AboutBoxTest, BeforeAnyConnectionTheVersionAloneAndThePageSizeCentred)
     ASSERT_TRUE(seen.ready);
     EXPECT_EQ(seen.version, QStringLiteral("2.1760"));
     EXPECT_EQ(seen.caption, QStringLiteral("About QUOR"));
+    // At that size from the moment it reached the screen, before its page loaded.
+    EXPECT_EQ(seen.shownAt, QSize(400, 300));
     EXPECT_EQ(seen.client, QSize(400, 300));
     EXPECT_EQ(seen.browser, QSize(400, 300));
     const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();

@@ -54,8 +54,9 @@ export E2E_STEPS='
 export E2E_AFTER="
   python3 '$HERE/server-ask.py' \"\$PORT\" admin admin readContentTemplate id=21 >\"\$WORK/reply\" &&
   python3 '$HERE/design-stored.py' \"\$WORK/reply\""
-# Read with its lock, written and unlocked at the close; read again and
-# unlocked unchanged.
-export E2E_EXPECT='challenge login readUser getMessages *readGridXml getTemplateData readContentTemplate writeContentTemplate unblock getTemplateData readContentTemplate unblock *logout*'
+# Read with its lock; read again without it (the save's check of the
+# server's copy), written and unlocked at the close; read again and unlocked
+# unchanged.
+export E2E_EXPECT='challenge login readUser getMessages *readGridXml getTemplateData readContentTemplate readContentTemplate writeContentTemplate unblock getTemplateData readContentTemplate unblock *logout*'
 export E2E_FAILED="design mode was not walked to its end"
 exec bash "$HERE/../../Main/frame/login-e2e.sh" "$BUILD"

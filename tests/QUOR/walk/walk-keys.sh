@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # The client by keys alone, under a window manager (openbox): not one mouse
 # event after the program starts. Logs in (the connection's link, the login
-# dialog answered with keys), opens News from the tree; opens Users and
+# dialog answered with keys), opens News from the tree; types "Comments" into
+# the tree, picks the list's first row (Home), types "zz" into the list's
+# search box, Ctrl+A, BackSpace, back into the list, Delete and Return: that
+# one comment is binned, not every row (Ctrl+A selected the box's text
+# alone); Ctrl+A in the tree, Tab, Delete and Return bin the one row the list
+# stands on; "News" typed into the tree again; opens Users and
 # groups from the list's search box, picks a user, takes the focus over the
 # buttons and back into the list and presses Return twice: nobody is
 # deleted; edits the title cell of the list's last row, presses Ctrl+A in
@@ -37,6 +42,19 @@ export E2E_STEPS='
   editing() { wait_until "the title field focused" colour_is 300 221 "#26709E"; }
   # The tree holds the focus after the login: the top folder, opened, then News.
   keys Home Right && sleep 1 && keys Down Down && shot 1-news 2 &&
+  # Ctrl+A selects rows only in the list that holds the keyboard. Comments,
+  # typed into the tree: its first row picked (Home); "zz" typed into the
+  # list'"'"'s search box, Ctrl+A, BackSpace, back into the list (Shift+Tab):
+  # Delete and Return bin that one comment. Ctrl+A in the tree, Tab, Delete
+  # and Return: the one the list stands on. Then News again.
+  log_mark && xdotool type --delay 80 "Comments" && wait_log readGridXml && shot 1a-ctrl-a-1-comments 2 &&
+  keys Tab Home Tab && xdotool type --delay 30 "zz" && keys ctrl+a BackSpace shift+Tab &&
+  shot 1a-ctrl-a-2-back-in-list &&
+  dialog keys Delete && keys Return && wait_log deleteDocument && closed && shot 1a-ctrl-a-3-one-binned 1 &&
+  keys shift+Tab ctrl+a Tab && dialog keys Delete && keys Return && wait_log deleteDocument && closed &&
+  shot 1a-ctrl-a-4-from-the-tree 1 &&
+  # News comes from the list'"'"'s cache: its title drawn over the list says it is there.
+  keys shift+Tab && changes 300 120 120 28 xdotool type --delay 80 "News" && shot 1a-ctrl-a-5-news 2 &&
   # Users and groups (Service, its first item), opened from the list'"'"'s
   # search box: a user picked, the focus over Close, Properties and Delete
   # and back into the users, then Return twice: the first ends the sheet as
@@ -102,19 +120,26 @@ export E2E_STEPS='
   keys Return && wait_log writeDocument unblock && wait_window "Change status" shown && shot 18-exit-5-status 0.5 &&
   keys Return && for _ in $(seq 1 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done &&
   ! kill -0 "$pid" 2>/dev/null && shot 18-exit-6-ended 0.5'
-# The login, the users read, one document deleted, the list and its search,
+# The login, two comments binned one at a time, the users read, one document
+# deleted, the list and its search,
 # the document read, saved, unlocked,
 # its status changed from the list, the properties written, the second
 # document read, written and unlocked as the program ends, and the logout.
-export E2E_EXPECT='challenge login readUser getMessages *readGridXml*readUserList*deleteDocument*readGridXml*readContentTemplateExt*writeDocument*unblock*getValidStatuses*setDocumentStatus*writeDocument*readContentTemplateExt*writeDocument*unblock*logout*'
+export E2E_EXPECT='challenge login readUser getMessages *readGridXml*deleteDocument*deleteDocument*readGridXml*readUserList*deleteDocument*readGridXml*readContentTemplateExt*writeDocument*unblock*getValidStatuses*setDocumentStatus*writeDocument*readContentTemplateExt*writeDocument*unblock*logout*'
 # One logout: the cancelled exit logged nobody out. Nobody deleted in Users
-# and groups; one document into the recycle bin, not the list's every row.
+# and groups; two comments and one document into the recycle bin, each alone,
+# never a list of them.
 export E2E_CHECK='test "$(grep -cx logout "$WORK/server.log")" = 1 && ! grep -qx deleteUser "$WORK/server.log" &&
-  test "$(grep -cx deleteDocument "$WORK/server.log")" = 1 && ! grep -qx deleteDocumentList "$WORK/server.log"'
+  test "$(grep -cx deleteDocument "$WORK/server.log")" = 3 && ! grep -qx deleteDocumentList "$WORK/server.log"'
 export E2E_AFTER='
   python3 "'"$(dirname "${BASH_SOURCE[0]}")"'/server-ask.py" "$PORT" admin admin readDocument id=207 >"$WORK/reply" &&
-  grep -q "<_code>news-09</_code>" "$WORK/reply" && grep -q "<title>News item 09 ended by keys</title>" "$WORK/reply" ||
-    { echo "the server does not hold the code or the title typed" >&2; cat "$WORK/reply" >&2; false; }'
+  { grep -q "<_code>news-09</_code>" "$WORK/reply" && grep -q "<title>News item 09 ended by keys</title>" "$WORK/reply" ||
+    { echo "the server does not hold the code or the title typed" >&2; cat "$WORK/reply" >&2; false; }; } &&
+  binned=0 && for id in 400 401 402; do
+    python3 "'"$(dirname "${BASH_SOURCE[0]}")"'/server-ask.py" "$PORT" admin admin readDocument id=$id >"$WORK/reply" || break
+    ! grep -q "<_deleted>1</_deleted>" "$WORK/reply" || binned=$((binned + 1))
+  done &&
+  { test "$binned" = 2 || { echo "$binned comments binned, not the two picked" >&2; false; }; }'
 export E2E_FAILED="the walk by keys did not reach its end"
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 exec bash "$HERE/../../Main/frame/login-e2e.sh" "$@"

@@ -20,9 +20,10 @@ export E2E_SERVER_LOG=walk-servers-server.log E2E_SERVER2_LOG=walk-servers-serve
 rm -f "$BUILD"/screenshots/walk-servers-*.png
 # The 1100x820 screen: the tree at the left (its top folder's arrow at 9 90,
 # News 126, Comments 198), News' rows from y 153 every 18 pixels; the
-# connection list opens in the middle with its rows at y 266 and 284, sorted by
-# their names ("127.0.0.1:<port> - admin"), so the second server's row
-# depends on which of the two free ports sorts first.
+# connection list, a dialog of the main window, opens over the middle of it
+# with its rows at y 240 and 258, sorted by their names ("127.0.0.1:<port> -
+# admin"), so the second server's row depends on which of the two free ports
+# sorts first.
 # The screen has no window manager: the keys go to the window clicked last.
 export E2E_STEPS='
   shot() { sleep "$2"; import -window root "$OUT/walk-servers-$1.png"; }
@@ -45,7 +46,7 @@ export E2E_STEPS='
   xdotool mousemove 280 171 click 1 && sleep 0.3 && xdotool mousemove 280 153 keydown ctrl click 1 keyup ctrl &&
   sleep 0.3 && document_item 124 && shot 2-copied 0.5 &&
   xdotool mousemove 38 8 click 1 && sleep 0.8 && xdotool key Down Return &&
-  second_row=284 && { [[ "127.0.0.1:$PORT2 - admin" > "127.0.0.1:$PORT - admin" ]] || second_row=266; } &&
+  second_row=258 && { [[ "127.0.0.1:$PORT2 - admin" > "127.0.0.1:$PORT - admin" ]] || second_row=240; } &&
   wait_window "Select connection" shown && sleep 1 && xdotool mousemove 472 "$second_row" click 1 &&
   shot 3-second-connection 0.5 && xdotool key Return &&
   wait_window "Log in to the server" shown && log_in && sleep 3 &&

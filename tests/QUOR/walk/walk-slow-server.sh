@@ -22,8 +22,8 @@ rm -f "$BUILD"/screenshots/walk-slow-server-*.png
 # 20 pixels in); the tree's top folder at 47 123 and News at 119 159; a listed
 # News' first row's green mark at 356 186, a connection window's wait (its
 # words drawn at 480 422, where the list's page row is blank). The connection
-# list shows its two rows at y 286 and 299, sorted by their names
-# ("127.0.0.1:<port> - admin").
+# list, a dialog of the main window that openbox centres over it, shows its two
+# rows at y 293 and 306, sorted by their names ("127.0.0.1:<port> - admin").
 # Each step waits for what it needs drawn, open or heard. The slow server's
 # ten seconds run from its hearing the third window's request: the first
 # server must hear its list within them.
@@ -47,8 +47,8 @@ export E2E_STEPS='
       wait_until "News drawn in the tree" drawn 100 153 40 12 && xdotool mousemove 119 159 click 1
   }
   listed() { wait_until "News listed" colour_is 356 186 "#3CA050"; }
-  first_row=286 && second_row=299 &&
-  { [[ "127.0.0.1:$PORT2 - admin" > "127.0.0.1:$PORT - admin" ]] || { first_row=299; second_row=286; }; } &&
+  first_row=293 && second_row=306 &&
+  { [[ "127.0.0.1:$PORT2 - admin" > "127.0.0.1:$PORT - admin" ]] || { first_row=306; second_row=293; }; } &&
   news && wait_log readGridXml && listed &&
   connect "$first_row" 2 "$SERVER_LOG" && connect "$second_row" 3 "$WORK/server2.log" && shot 0-three-windows 0.5 &&
   lists="$(count "$WORK/server2.log" readGridXml)" &&

@@ -21,8 +21,9 @@ rm -f "$BUILD"/screenshots/walk-three-windows-*.png
 # The 1100x820 screen with openbox: the frame's client area from 38 33, its
 # menu "System" at 86 41; the tab strip at y 100 (tabs 195 pixels wide from
 # x 40); the tree's top folder at 47 123 and News at 119 159; News' rows from
-# y 186 every 18 pixels. The connection list shows its two rows at y 286 and
-# 299, sorted by their names ("127.0.0.1:<port> - admin").
+# y 186 every 18 pixels. The connection list, a dialog of the main window that
+# openbox centres over it, shows its two rows at y 293 and 306, sorted by their
+# names ("127.0.0.1:<port> - admin").
 export E2E_STEPS='
   shot() { sleep "$2"; import -window root "$OUT/walk-three-windows-$1.png"; }
   # The grey of the tab strip at x: the current tab is the light one.
@@ -37,8 +38,8 @@ export E2E_STEPS='
       sleep 1 && xdotool mousemove 480 "$1" click 1 && sleep 0.3 && xdotool key Return &&
       wait_window "Log in to the server" shown && log_in && sleep 2
   }
-  first_row=286 && second_row=299 &&
-  { [[ "127.0.0.1:$PORT2 - admin" > "127.0.0.1:$PORT - admin" ]] || { first_row=299; second_row=286; }; } &&
+  first_row=293 && second_row=306 &&
+  { [[ "127.0.0.1:$PORT2 - admin" > "127.0.0.1:$PORT - admin" ]] || { first_row=306; second_row=293; }; } &&
   connect "$first_row" && connect "$second_row" && third_in_front && shot 0-three-windows 0 &&
   xdotool mousemove 47 123 click 1 && sleep 0.5 && xdotool mousemove 119 159 click 1 && sleep 2 &&
   xdotool mousemove 320 186 click 1 && sleep 0.3 && xdotool mousemove 320 204 keydown ctrl click 1 keyup ctrl &&

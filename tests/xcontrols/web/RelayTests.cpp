@@ -7,6 +7,8 @@
 #include "tests/xcontrols/web/WebTestSupport.h"
 #include "xcontrols/web/PageRelay.h"
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QHostAddress>
 #include <QProcess>
 #include <QTcpServer>
@@ -14,12 +16,19 @@
 #include <QTest>
 #include <QtEndian>
 #include <arpa/inet.h>
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <map>
 #include <netinet/in.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -346,6 +355,257 @@ TEST(RelayPeer, TheOwnerIsReadFromTheClientsOwnSocketLine)
     }
 }
 
+// Connections made with plain system calls, for the lookups of their owners.
+class Sockets {
+public:
+    ~Sockets()
+    {
+        for (int fd : m_fds) ::close(fd);
+        for (pid_t child : m_children) {
+            ::kill(child, SIGKILL);
+            while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
+        }
+    }
+    struct End {
+        QHostAddress address;
+        quint16 port = 0;
+    };
+    // A listening socket on address: its end.
+    std::optional<End> Listen(const QHostAddress& address)
+    {
+        const int fd = Socket(address);
+        sockaddr_storage a = Address(address, 0);
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0 || ::listen(fd, 4096) != 0)
+            return std::nullopt;
+        m_listeners[fd] = Own(fd);
+        return m_listeners[fd];
+    }
+    struct Connection {
+        End client;    // the client's own end
+        End accepted;  // the listener's end of it
+        int clientFd = -1;
+    };
+    // A connection to the listener at to from a socket of the given family
+    // (an IPv6 socket reaches an IPv4 address in its IPv4-mapped form).
+    // Made in a child process that becomes uid first, when given.
+    std::optional<Connection> Connect(const End& to, QAbstractSocket::NetworkLayerProtocol family,
+                                      std::optional<uid_t> uid = std::nullopt)
+    {
+        int listener = -1;
+        for (const auto& [fd, end] : m_listeners)
+            if (end.port == to.port) listener = fd;
+        const QHostAddress target =
+            family == QAbstractSocket::IPv6Protocol && to.address.protocol() == QAbstractSocket::IPv4Protocol
+                ? QHostAddress(QStringLiteral("::ffff:") + to.address.toString())
+                : to.address;
+        const int domain = target.protocol() == QAbstractSocket::IPv6Protocol ? AF_INET6 : AF_INET;
+        sockaddr_storage a = Address(target, to.port);
+        Connection c;
+        if (uid) {
+            int ready[2];
+            if (::pipe(ready) != 0) return std::nullopt;
+            const pid_t child = ::fork();
+            if (child < 0) return std::nullopt;
+            if (child == 0) {
+                // The socket is its creator's: the user is changed before it
+                // is made. Only system calls here: the parent has threads.
+                ::close(ready[0]);
+                if (::setgid(*uid) != 0 || ::setuid(*uid) != 0) ::_exit(1);
+                const int fd = ::socket(domain, SOCK_STREAM, 0);
+                if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) ::_exit(1);
+                ssize_t sent = ::write(ready[1], "c", 1);
+                (void)sent;
+                ::pause();  // holds the connection until it is killed
+                ::_exit(0);
+            }
+            ::close(ready[1]);
+            m_children.push_back(child);
+            char byte = 0;
+            const bool connected = ::read(ready[0], &byte, 1) == 1;
+            ::close(ready[0]);
+            if (!connected) return std::nullopt;
+        } else {
+            c.clientFd = Socket(target);
+            if (c.clientFd < 0 || ::connect(c.clientFd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0)
+                return std::nullopt;
+        }
+        const int accepted = ::accept(listener, nullptr, nullptr);
+        if (accepted < 0) return std::nullopt;
+        m_fds.push_back(accepted);
+        sockaddr_storage peer{};
+        socklen_t size = sizeof(peer);
+        ::getpeername(accepted, reinterpret_cast<sockaddr*>(&peer), &size);
+        c.client = EndOf(peer);
+        c.accepted = Own(accepted);
+        return c;
+    }
+
+private:
+    int Socket(const QHostAddress& address)
+    {
+        const int fd = ::socket(address.protocol() == QAbstractSocket::IPv6Protocol ? AF_INET6 : AF_INET,
+                                SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd >= 0) m_fds.push_back(fd);
+        return fd;
+    }
+    static sockaddr_storage Address(const QHostAddress& address, quint16 port)
+    {
+        sockaddr_storage a{};
+        if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+            auto& v6 = reinterpret_cast<sockaddr_in6&>(a);
+            v6.sin6_family = AF_INET6;
+            v6.sin6_port = htons(port);
+            const Q_IPV6ADDR bytes = address.toIPv6Address();
+            std::memcpy(&v6.sin6_addr, bytes.c, 16);
+        } else {
+            auto& v4 = reinterpret_cast<sockaddr_in&>(a);
+            v4.sin_family = AF_INET;
+            v4.sin_port = htons(port);
+            v4.sin_addr.s_addr = htonl(address.toIPv4Address());
+        }
+        return a;
+    }
+    static End EndOf(const sockaddr_storage& a)
+    {
+        End end;
+        if (a.ss_family == AF_INET6) {
+            const auto& v6 = reinterpret_cast<const sockaddr_in6&>(a);
+            end.address.setAddress(v6.sin6_addr.s6_addr);
+            end.port = ntohs(v6.sin6_port);
+        } else {
+            const auto& v4 = reinterpret_cast<const sockaddr_in&>(a);
+            end.address.setAddress(ntohl(v4.sin_addr.s_addr));
+            end.port = ntohs(v4.sin_port);
+        }
+        return end;
+    }
+    static End Own(int fd)
+    {
+        sockaddr_storage a{};
+        socklen_t size = sizeof(a);
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
+        return EndOf(a);
+    }
+    std::map<int, End> m_listeners;
+    std::vector<int> m_fds;
+    std::vector<pid_t> m_children;
+};
+
+const PageRelay::OwnerLookup kWays[] = {PageRelay::OwnerLookup::Kernel, PageRelay::OwnerLookup::SocketTable};
+
+const char* WayName(PageRelay::OwnerLookup way)
+{
+    return way == PageRelay::OwnerLookup::Kernel ? "the kernel's lookup" : "the socket table";
+}
+
+// Whether the kernel answers here; says so once when it does not.
+bool KernelAnswers()
+{
+    const bool answers = PageRelay::OwnerLookupInUse() == PageRelay::OwnerLookup::Kernel;
+    if (!answers) std::printf("the kernel answers no socket lookups here: only the socket table is tried\n");
+    return answers;
+}
+
+// Real sockets, looked up both ways: the client's socket of a connection is
+// found by its two ends and names its owner; no other socket does.
+TEST(RelayPeer, TheOwnerOfTheClientsSocketIsFoundByItsTwoEnds)
+{
+    const QHostAddress loopback(QHostAddress::LocalHost);
+    const QHostAddress loopback6(QHostAddress::LocalHostIPv6);
+    Sockets sockets;
+    const std::optional<Sockets::End> server = sockets.Listen(loopback);
+    const std::optional<Sockets::End> other = sockets.Listen(loopback);
+    ASSERT_TRUE(server && other);
+    const std::optional<Sockets::Connection> v4 = sockets.Connect(*server, QAbstractSocket::IPv4Protocol);
+    const std::optional<Sockets::Connection> mapped = sockets.Connect(*server, QAbstractSocket::IPv6Protocol);
+    const std::optional<Sockets::Connection> closed = sockets.Connect(*server, QAbstractSocket::IPv4Protocol);
+    ASSERT_TRUE(v4 && mapped && closed);
+    ::shutdown(closed->clientFd, SHUT_WR);  // the client's end: FIN_WAIT2, the connection half closed
+    const std::optional<Sockets::End> server6 = sockets.Listen(loopback6);
+    const std::optional<Sockets::Connection> v6 =
+        server6 ? sockets.Connect(*server6, QAbstractSocket::IPv6Protocol) : std::nullopt;
+    const bool root = ::geteuid() == 0;
+    const std::optional<Sockets::Connection> nobody =
+        root ? sockets.Connect(*server, QAbstractSocket::IPv4Protocol, uid_t(65534)) : std::nullopt;
+    ASSERT_EQ(nobody.has_value(), root);
+
+    struct Case {
+        const char* what;
+        std::optional<Sockets::End> from, to;
+        std::optional<uint> owner;
+    };
+    const std::optional<uint> me = ::getuid();
+    const Case cases[] = {
+        {"an IPv4 connection", v4->client, v4->accepted, me},
+        {"an IPv6 socket connected to an IPv4 address", mapped->client, mapped->accepted, me},
+        {"an IPv6 connection", v6 ? std::optional(v6->client) : std::nullopt,
+         v6 ? std::optional(v6->accepted) : std::nullopt, me},
+        {"another account's connection", nobody ? std::optional(nobody->client) : std::nullopt,
+         nobody ? std::optional(nobody->accepted) : std::nullopt, 65534u},
+        {"no connection between these ends", v4->client, *other, std::nullopt},
+        {"a port no client has", Sockets::End{loopback, other->port}, v4->accepted, std::nullopt},
+        {"a listening socket", *server, Sockets::End{QHostAddress(quint32(0)), 0}, std::nullopt},
+        {"a connection its client began to close", closed->client, closed->accepted, std::nullopt},
+    };
+    const bool kernel = KernelAnswers();
+    for (const PageRelay::OwnerLookup way : kWays) {
+        if (way == PageRelay::OwnerLookup::Kernel && !kernel) continue;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(WayName(way)) + ": " + c.what);
+            if (!c.from || !c.to) {
+                std::printf("skipped \"%s\": %s\n", c.what,
+                            c.owner == 65534u ? "only root can be another user" : "no IPv6 here");
+                continue;
+            }
+            EXPECT_EQ(PageRelay::SocketOwner(way, c.from->address, c.from->port, c.to->address, c.to->port), c.owner);
+        }
+    }
+}
+
+// Among the many connections of a busy machine, each client's socket is found
+// as its own, by both its ends: the system gives one client port to
+// connections to different servers, so the client's end alone names no
+// socket, and a connection to the other server that does not exist is not
+// found.
+TEST(RelayPeer, AmongManyConnectionsEachClientIsFoundAsItsOwn)
+{
+    Sockets sockets;
+    const std::optional<Sockets::End> servers[] = {sockets.Listen(QHostAddress(QHostAddress::LocalHost)),
+                                                   sockets.Listen(QHostAddress(QHostAddress::LocalHost))};
+    ASSERT_TRUE(servers[0] && servers[1]);
+    std::vector<Sockets::Connection> connections;
+    for (int i = 0; i < 2000; ++i) {
+        const std::optional<Sockets::Connection> c = sockets.Connect(*servers[i % 2], QAbstractSocket::IPv4Protocol);
+        ASSERT_TRUE(c) << i;
+        connections.push_back(*c);
+    }
+    std::set<std::pair<quint16, quint16>> made;  // client port, server port
+    for (const Sockets::Connection& c : connections) made.emplace(c.client.port, c.accepted.port);
+    int shared = 0;
+    const bool kernel = KernelAnswers();
+    for (const PageRelay::OwnerLookup way : kWays) {
+        if (way == PageRelay::OwnerLookup::Kernel && !kernel) continue;
+        SCOPED_TRACE(WayName(way));
+        // The table is read through for each lookup: fewer of them.
+        const size_t step = way == PageRelay::OwnerLookup::Kernel ? 7 : 101;
+        for (size_t i = 0; i < connections.size(); i += step) {
+            const Sockets::Connection& c = connections[i];
+            EXPECT_EQ(PageRelay::SocketOwner(way, c.client.address, c.client.port, c.accepted.address, c.accepted.port),
+                      ::getuid())
+                << i;
+            const Sockets::End& otherServer = *servers[(i + 1) % 2];
+            const bool alsoThere = made.contains({c.client.port, otherServer.port});
+            shared += alsoThere;
+            EXPECT_EQ(
+                PageRelay::SocketOwner(way, c.client.address, c.client.port, otherServer.address, otherServer.port),
+                alsoThere ? std::optional<uint>(::getuid()) : std::nullopt)
+                << (alsoThere ? "the same client port to the other server: " : "no connection to the other server: ")
+                << i;
+        }
+    }
+    std::printf("%d lookups of a client port that also had a connection to the other server\n", shared);
+}
+
 // A client of the relay in a child process, of uid when given: sends the
 // greeting and reports what came. What the child does is only system calls.
 enum class Greeted { Answered = 0, ClosedUnanswered = 1, NoAnswerInTime = 2, NotStarted = 3 };
@@ -389,14 +649,21 @@ TEST_F(RelayTest, OnlyTheProgramsOwnUserIsServed)
         {"the program's user", std::nullopt, Greeted::Answered},
         {"another account", uid_t(65534), Greeted::ClosedUnanswered},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (c.uid && ::geteuid() != 0) {
-            std::printf("skipped \"%s\": only root can be another user\n", c.what);
-            continue;
+    const PageRelay::OwnerLookup inUse = PageRelay::OwnerLookupInUse();
+    const bool kernel = KernelAnswers();
+    for (const PageRelay::OwnerLookup way : kWays) {
+        if (way == PageRelay::OwnerLookup::Kernel && !kernel) continue;
+        PageRelay::UseOwnerLookup(way);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(WayName(way)) + ": " + c.what);
+            if (c.uid && ::geteuid() != 0) {
+                std::printf("skipped \"%s\": only root can be another user\n", c.what);
+                continue;
+            }
+            EXPECT_EQ(int(GreetFromChild(c.uid)), int(c.greeted));
         }
-        EXPECT_EQ(int(GreetFromChild(c.uid)), int(c.greeted));
     }
+    PageRelay::UseOwnerLookup(inUse);
     EXPECT_TRUE(WaitFor([] { return PageRelay::Waiting() == 0; }));
 }
 
@@ -448,6 +715,105 @@ TEST_F(RelayTest, AFloodOfSilentConnectionsIsDropped)
     ASSERT_TRUE(client.Connect());
     client.Send(kGreeting + ConnectByAddress(server.serverPort()) + "ping");
     EXPECT_EQ(client.Read(16), QByteArray("\x05\x00\x05\x00\x00\x01\x00\x00\x00\x00\x00\x00ping", 16));
+}
+
+// How many times a thread of this process has gone to sleep, read without a
+// new descriptor: its status file is opened once, by the thread's name.
+class ThreadSleeps {
+public:
+    explicit ThreadSleeps(const QByteArray& name)
+    {
+        QDir tasks(QStringLiteral("/proc/self/task"));
+        for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+            if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != name) continue;
+            m_fd = ::open(QFile::encodeName(tasks.filePath(tid + QStringLiteral("/status"))).constData(),
+                          O_RDONLY | O_CLOEXEC);
+            break;
+        }
+    }
+    ~ThreadSleeps()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    // -1 when there is no such thread.
+    long Now() const
+    {
+        char text[4096];
+        const ssize_t got = m_fd < 0 ? -1 : ::pread(m_fd, text, sizeof(text) - 1, 0);
+        if (got <= 0) return -1;
+        text[got] = 0;
+        const char* line = std::strstr(text, "\nvoluntary_ctxt_switches:");
+        return line ? std::strtol(line + 25, nullptr, 10) : -1;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// The process out of descriptors: every number below the lowered limit taken
+// while the object lives.
+class NoDescriptorsLeft {
+public:
+    NoDescriptorsLeft()
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_limit);
+        int highest = 0;
+        for (const QString& fd : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System))
+            highest = std::max(highest, fd.toInt());
+        const rlimit lowered{rlim_t(highest + 1), m_limit.rlim_max};
+        m_lowered = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+        for (int fd; m_lowered && (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) m_fillers.push_back(fd);
+    }
+    ~NoDescriptorsLeft()
+    {
+        for (int fd : m_fillers) ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &m_limit);
+    }
+    bool Lowered() const { return m_lowered; }
+
+private:
+    rlimit m_limit{};
+    bool m_lowered = false;
+    std::vector<int> m_fillers;
+};
+
+// A connection that comes while the process has no descriptor for it waits
+// and is served once there is one again: the relay goes on accepting.
+TEST_F(RelayTest, AConnectionThatFindsNoDescriptorIsServedWhenOneIsFree)
+{
+    Target server;
+    Allow(server.Origin());
+    Socks first;
+    ASSERT_TRUE(first.Connect()) << "a connection before, so that the relay runs";
+    first.Send(kGreeting + ConnectByAddress(server.serverPort()) + "ping");
+    ASSERT_EQ(first.Read(16), QByteArray("\x05\x00\x05\x00\x00\x01\x00\x00\x00\x00\x00\x00ping", 16));
+    const ThreadSleeps gate("QUOR relay gate");
+    const long before = gate.Now();
+    ASSERT_GE(before, 0) << "the thread that accepts the relay's connections";
+
+    // The client's socket is made first: the process has none left after.
+    const int late = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(late, 0);
+    const sockaddr_in relay{AF_INET, htons(PageRelay::Port()), {htonl(INADDR_LOOPBACK)}, {}};
+    {
+        NoDescriptorsLeft full;
+        ASSERT_TRUE(full.Lowered());
+        ASSERT_EQ(::connect(late, reinterpret_cast<const sockaddr*>(&relay), sizeof(relay)), 0);
+        // The gate woke for the connection, found no descriptor for it and
+        // went to sleep again.
+        EXPECT_TRUE(WaitFor([&] { return gate.Now() > before; }));
+    }
+    const QByteArray request = kGreeting + ConnectByAddress(server.serverPort()) + "pong";
+    ASSERT_EQ(::write(late, request.constData(), size_t(request.size())), ssize_t(request.size()));
+    QByteArray answer;
+    WaitFor([&] {  // the server echoes on this thread: its events must run
+        char chunk[64];
+        for (ssize_t got; (got = ::recv(late, chunk, sizeof(chunk), MSG_DONTWAIT)) > 0;) answer.append(chunk, got);
+        return answer.size() >= 16;
+    });
+    ::close(late);
+    EXPECT_EQ(answer, QByteArray("\x05\x00\x05\x00\x00\x01\x00\x00\x00\x00\x00\x00pong", 16));
 }
 
 // A page's own server loads through the relay; a connection the page opens
