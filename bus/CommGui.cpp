@@ -79,7 +79,13 @@ void RunOnGuiLater(std::function<void()> fn)
 void ServeWorkers(std::chrono::milliseconds budget)
 {
     if (!OnGuiThread()) return;
+    // The GUI thread waits here for work on other threads, often their
+    // transfers: what runs meanwhile (a timer, the program's end) sees a wait
+    // for a server under way, so that nothing closes the windows of the code
+    // that waits here, and the end first ends that work.
+    ServerWait::Enter();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, int(budget.count()));
+    ServerWait::Leave();
 }
 
 bool RunOnGui(const std::function<void()>& fn)

@@ -22,6 +22,8 @@ void RunOnGuiLater(std::function<void()> fn);
 
 // Runs the queued calls that worker threads are waiting for on the GUI thread
 // (no user input), for at most the given time. Nothing off the GUI thread.
+// It counts as a wait for a server (ServerWait::Underway): the caller waits
+// for workers, whose transfers the program's end stops.
 void ServeWorkers(std::chrono::milliseconds budget);
 
 // Runs fn on the GUI thread and waits for it: at once on the GUI thread,

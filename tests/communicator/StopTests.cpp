@@ -6,6 +6,7 @@
 // stalls and one that never stops sending; the session stays usable after.
 // While the program ends, what is still sent has a short bound of its own.
 #include "tests/communicator/CommFixture.h"
+#include "tests/support/EndDuringWait.h"
 #include "tests/support/QueuedInput.h"
 #include "bus/BusReply.h"
 #include "bus/CommGui.h"
@@ -258,6 +259,61 @@ TEST_F(StopTest, AKeyTypedBeforeTheWindowOfWorkTheGuiThreadWaitsForShowsWaitsFor
     EXPECT_TRUE(typed);
     EXPECT_EQ(escapesDuringTheWait, 0);
     EXPECT_TRUE(PumpUntil([&] { return keys.escapes == 1; }, 5000)) << "handled once the wait had ended";
+}
+
+// The GUI thread's waits for a worker take events meanwhile (a worker may
+// wait for the GUI thread): the session's close waiting for a worker's
+// request, a login waiting for a worker's login. To the program's end each is
+// a wait for a server: the end does not close the windows around it but ends
+// it first, its worker's transfer stopped, whatever the server does.
+TEST_F(StopTest, TheGuiThreadsWaitsForAWorkerAreServerWaitsThatTheProgramsEndEnds)
+{
+    enum class GuiWait { SessionClose, Login };
+    for (const GuiWait wait : {GuiWait::Login, GuiWait::SessionClose})
+        for (const Server kind : {Server::Stalls, Server::NeverEnds}) {
+            SCOPED_TRACE(std::string(wait == GuiWait::Login ? "a login" : "the session's close") + ", " + Name(kind));
+            const BusHandle own = Open();
+            std::shared_ptr<CommSession> held = app->FindSession(own);
+            held->SetSessionKey("k");
+            server.EnqueueFor("echo", Plan(kind));
+            CommRequest workersRequest;
+            std::thread worker([&] {
+                const auto request = [&] {
+                    QString reply;
+                    workersRequest = held->RunReadAction(RequestText("echo"), 0, reply, false);
+                };
+                if (wait == GuiWait::Login) {
+                    held->RunExclusiveLogin([&] {
+                        request();
+                        return 1;
+                    });
+                } else {
+                    request();
+                }
+            });
+            ASSERT_TRUE(PumpUntil([&] { return Held(kind); }, 20000));
+            // The program's end, as it comes while the GUI thread waits: it looks whether a wait is
+            // under way, then ends every wait.
+            EndDuringWait end;
+            if (wait == GuiWait::Login) {
+                EXPECT_EQ(held->RunExclusiveLogin([] { return 1; }), 1);
+            } else {
+                DataStruct close = MakeCommand(u"CloseSession");
+                HostBus::BusSend(own, &close, nullptr);
+            }
+            ServerWait::Abandon(false);
+            server.ReleaseStalled();
+            worker.join();
+            EXPECT_TRUE(end.Looked()) << "the wait took events";
+            EXPECT_TRUE(end.SawAWait()) << "the end would have closed the windows around the wait";
+            EXPECT_TRUE(workersRequest.Cancelled()) << workersRequest.Error().toStdString();
+            EXPECT_TRUE(server.WaitForEndlessStreams(0, 5000)) << "the client hung up";
+            if (wait == GuiWait::Login) {
+                DataStruct close = MakeCommand(u"CloseSession");
+                close.value = 1;  // no logout
+                HostBus::BusSend(own, &close, nullptr);
+            }
+        }
 }
 
 // While every wait is being ended nothing goes out; once the program ends,

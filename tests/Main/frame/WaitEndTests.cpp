@@ -16,10 +16,14 @@
 #include "Main/model/server/FrameCaches.h"
 #include "Main/tree/TreeState.h"
 #include "bus/ServerWait.h"
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QSettings>
 #include <QTimer>
+#include <QWidget>
+#include <memory>
+#include <string>
 
 using namespace FrameTest;
 using namespace Qt::StringLiterals;
