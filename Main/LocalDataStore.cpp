@@ -1,6 +1,7 @@
 #include "Main/LocalDataStore.h"
 #include "Main/model/FileHelpers.h"
 #include "Main/MainBus.h"
+#include "bus/ProfileWrite.h"
 #include "xcontrols/ModalSeam.h"
 #include "xml/XmlElement.h"
 #include <QApplication>
@@ -134,7 +135,8 @@ void LocalDataStore::SaveLocked()
     QSettings s(QSettings::NativeFormat, QSettings::UserScope, kOrganisation, kApplication);
     PrepareStoredFile(s.fileName());
     s.setValue(kValueName, text);
-    s.sync();
+    // Said once the store's lock is let go (the box may run events).
+    ProfileWrite::Sync(s);
     PrepareStoredFile(s.fileName());  // a file that existed before with wider rights
 }
 
@@ -160,8 +162,11 @@ void LocalDataStore::Load()
 
 void LocalDataStore::Save()
 {
-    std::lock_guard lock(m_lock);
-    SaveLocked();
+    {
+        std::lock_guard lock(m_lock);
+        SaveLocked();
+    }
+    ProfileWrite::SayFailure();
 }
 
 void LocalDataStore::EnsureLoadedLocked(const QString& section)
@@ -215,6 +220,7 @@ void LocalDataStore::SetValue(const QString& sectionName, const QString& keyName
         SaveLocked();
     }
     ReportSeedProblem();
+    ProfileWrite::SayFailure();
 }
 
 void LocalDataStore::SetSection(const QString& sectionName, const ConfigMap& values)
@@ -229,12 +235,16 @@ void LocalDataStore::SetSection(const QString& sectionName, const ConfigMap& val
         SaveLocked();
     }
     ReportSeedProblem();
+    ProfileWrite::SayFailure();
 }
 
 void LocalDataStore::FlushIfDirty()
 {
-    std::lock_guard lock(m_lock);
-    if (IsDirty(kLocalData)) SaveLocked();
+    {
+        std::lock_guard lock(m_lock);
+        if (IsDirty(kLocalData)) SaveLocked();
+    }
+    ProfileWrite::SayFailure();
 }
 
 bool LocalDataStore::IsDirty(const QString& section) const

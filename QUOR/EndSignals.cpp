@@ -6,11 +6,16 @@
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
-constexpr int kSignals[] = {SIGTERM, SIGHUP};
+constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
 int g_pipe[2] = {-1, -1};
+// What each signal did before Install, and whether Install took it.
+struct sigaction g_before[kSignalCount] = {};
+bool g_taken[kSignalCount] = {};
 std::atomic<int> g_received{0};
 QSocketNotifier* g_notifier = nullptr;
 std::function<void(int)> g_onSignal;
@@ -62,17 +67,21 @@ bool Install(QObject* owner, std::function<void(int signal)> onSignal)
     action.sa_handler = &OnEndSignal;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    for (int s : kSignals) ::sigaction(s, &action, nullptr);
+    for (size_t i = 0; i < kSignalCount; ++i) {
+        ::sigaction(kSignals[i], nullptr, &g_before[i]);
+        // A shell that starts a program in the background has it ignore Ctrl+C: the user's
+        // Ctrl+C is meant for the program in the foreground.
+        g_taken[i] = !(kSignals[i] == SIGINT && g_before[i].sa_handler == SIG_IGN);
+        if (g_taken[i]) ::sigaction(kSignals[i], &action, nullptr);
+    }
     return true;
 }
 
 void Uninstall()
 {
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
     if (g_pipe[0] >= 0)
-        for (int s : kSignals) ::sigaction(s, &action, nullptr);
+        for (size_t i = 0; i < kSignalCount; ++i)
+            if (std::exchange(g_taken[i], false)) ::sigaction(kSignals[i], &g_before[i], nullptr);
     delete g_notifier;
     g_notifier = nullptr;
     for (int& fd : g_pipe) {

@@ -1,5 +1,6 @@
 #include "QUOR/HandOver.h"
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
@@ -8,19 +9,66 @@
 #include <QTimer>
 #include <QtEndian>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
+
+namespace {
+// Why folder may not hold the hand-over socket; empty when it may. Whoever can
+// enter or write there can put a socket of their own in its place and be
+// handed the links of this user's second starts: the folder must be this
+// account's own (not a link to one) and closed to every other account.
+QString RefusedFolder(const QString& folder)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0)
+        return QStringLiteral("it cannot be looked at (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISDIR(st.st_mode)) return QStringLiteral("it is not a folder");
+    if (st.st_uid != ::geteuid()) return QStringLiteral("it belongs to another account (uid %1)").arg(st.st_uid);
+    if (st.st_mode & 077)
+        return QStringLiteral("its mode %1 lets other accounts in").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    return QString();
+}
+
+// The folder Qt falls back on when XDG_RUNTIME_DIR names none it can use.
+QString FallbackRuntimeFolder()
+{
+    QString name;
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        name = QString::fromLocal8Bit(found->pw_name);
+    return QDir::tempPath() + QStringLiteral("/runtime-") + name;
+}
+
+std::atomic<bool> g_refusalSaid{false};
+}  // namespace
 
 namespace HandOver {
 
 QString SocketPath()
 {
-    // Qt makes sure this folder belongs to the user and is 0700.
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty()) return QString();
-    return dir + QStringLiteral("/QUOR.handover");
+    // Qt answers no folder for one it will not use (another account's, or one open to others)
+    // and warns in its own words; the folder is checked here as well, and a refusal says what it
+    // costs.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) folder = FallbackRuntimeFolder();
+    const QString why = RefusedFolder(folder);
+    if (why.isEmpty()) return folder + QStringLiteral("/QUOR.handover");
+    if (!g_refusalSaid.exchange(true))
+        std::fprintf(stderr,
+                     "QUOR: the folder %s is not used to hand links to a running program: %s. A second start opens "
+                     "a program of its own.\n",
+                     qPrintable(folder), qPrintable(why));
+    return QString();
 }
 
 bool PeerAllowed(uid_t peerUid, uid_t ownUid) { return peerUid == ownUid; }

@@ -4,6 +4,7 @@
 #include "QUOR/Autostart.h"
 #include "bus/BusGlue.h"
 #include "bus/ChildFrameInfo.h"
+#include "bus/ProfileWrite.h"
 #include "xcontrols/ModalSeam.h"
 #include "QUOR/QUORApp.h"
 #include "xml/XmlElement.h"
@@ -645,6 +646,11 @@ void CMainFrame::AddSubWindow(QWidget* w)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    // A close that came inside a wait for a server ends that wait first.
+    if (m_app && m_app->CloseAfterTheWaits()) {
+        event->ignore();
+        return;
+    }
     // The windows the connections opened (editors) are asked first, each
     // once, and the connection windows after them: the user's Cancel in an
     // editor ends the close there, before any connection has logged out.
@@ -653,6 +659,8 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // The connections log out as their windows go, whatever their servers do.
+    if (m_app) m_app->BeginServerEnd();
     SaveBarState();
     event->accept();
     emit closed();
@@ -811,6 +819,8 @@ void CMainFrame::SaveBarState()
     profile->setValue(QStringLiteral("Layout"), saveState(kBarStateVersion));
     profile->setValue(QStringLiteral("HiddenButtons"), hidden);
     profile->endGroup();
+    ProfileWrite::Sync(*profile);
+    ProfileWrite::SayFailure();
 }
 
 void CMainFrame::LoadBarState()

@@ -6,6 +6,7 @@
 #include "QUOR/QUORApp.h"
 #include "QUOR/EndSignals.h"
 #include "QUOR/MainFrame.h"
+#include "bus/ProfileWrite.h"
 #include "bus/ServerWait.h"
 #include "xcontrols/ModalSeam.h"
 #include <QApplication>
@@ -37,6 +38,21 @@ int AnswerForNobody(const ModalRequest& r)
 }
 }  // namespace
 
+void CQUORApp::InstallProfileReporter()
+{
+    // Settings that cannot be written are said once: in a box while somebody is there to read
+    // it, on stderr at an end nobody watches.
+    ProfileWrite::SetReporter([this](const QString& file) {
+        if (m_unattended) {
+            std::fprintf(stderr, "QUOR: the settings could not be written to %s\n", qPrintable(file));
+            return;
+        }
+        ModalSeam::MessageBox(
+            nullptr, TranslateText(QStringLiteral("System"), QStringLiteral("settings_not_written")) + u'\n' + file,
+            QStringLiteral("QUOR"), MB_OK | MB_ICONWARNING);
+    });
+}
+
 void CQUORApp::InstallEnds(CMainFrame* frame)
 {
     QGuiApplication::setQuitOnLastWindowClosed(false);
@@ -57,6 +73,7 @@ void CQUORApp::EndUnattended(const QString& why)
 {
     if (m_ending) return;
     m_ending = true;
+    m_unattended = true;
     std::fprintf(stderr, "QUOR: %s: ending in order, nobody asked\n", qPrintable(why));
     // A responder already there (the scripted runs' log) still sees what was asked.
     ModalResponder before = ModalSeam::SetResponder({});
@@ -64,6 +81,13 @@ void CQUORApp::EndUnattended(const QString& why)
         if (before && r.kind == QLatin1String("message")) before(r);
         return AnswerForNobody(r);
     });
+    // No server keeps the program: every wait under way, on any thread, ends now as its Cancel
+    // would end it, and nothing more is sent until the commands waiting lower on the stack have
+    // returned.
+    if (!m_abandoning) {
+        m_abandoning = true;
+        ServerWait::Abandon(true);
+    }
     ContinueUnattendedEnd();
 }
 
@@ -84,12 +108,59 @@ void CQUORApp::ContinueUnattendedEnd()
         return;
     }
     if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    // The windows give their documents back and log out, each request within a short bound.
+    BeginServerEnd();
     m_exitCode = 0;
     if (m_mainFrame && m_mainFrame->close()) return;  // its close ends the event loop
     // A window that still refused (a connection busy with the server): the settings are
     // written all the same and the program ends; the windows go with the main window.
     if (m_mainFrame) m_mainFrame->SaveBarState();
     if (QCoreApplication::instance()) QCoreApplication::exit(m_exitCode);
+}
+
+void CQUORApp::BeginServerEnd()
+{
+    if (m_abandoning) {
+        m_abandoning = false;
+        ServerWait::Abandon(false);
+    }
+    ServerWait::BeginEnd();
+}
+
+bool CQUORApp::CloseAfterTheWaits()
+{
+    // The window manager's close (Alt+F4, a desktop's log-out) reaches the main window inside a
+    // wait for a server, and the command waiting there holds windows the close would take away:
+    // the waits under way end first, as their Cancel would, and the close is asked again once
+    // they have returned. Nothing is sent meanwhile, so a command that goes on after its wait
+    // is not held by the next one.
+    if (!ServerWait::Underway()) return false;
+    if (!m_abandoning) {
+        m_abandoning = true;
+        ServerWait::Abandon(true);
+    }
+    if (!m_closeAfterWaits) {
+        m_closeAfterWaits = true;
+        QTimer::singleShot(10, this, &CQUORApp::CloseWhenTheWaitsHaveEnded);
+    }
+    return true;
+}
+
+void CQUORApp::CloseWhenTheWaitsHaveEnded()
+{
+    // As for an end with nobody to ask: the windows close from the event loop's own level, not
+    // from inside a box the ended wait brought up (the user answers it) or another wait.
+    if (QThread::currentThread()->loopLevel() > 1 || ServerWait::Underway()) {
+        QTimer::singleShot(10, this, &CQUORApp::CloseWhenTheWaitsHaveEnded);
+        return;
+    }
+    m_closeAfterWaits = false;
+    if (m_ending) return;  // an unattended end took over meanwhile and lifts the hold itself
+    if (m_abandoning) {
+        m_abandoning = false;
+        ServerWait::Abandon(false);
+    }
+    if (m_mainFrame) m_mainFrame->close();
 }
 
 bool CQUORApp::EndForSessionLogout(bool mayAsk)

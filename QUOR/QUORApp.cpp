@@ -13,6 +13,8 @@
 #include "QUOR/ParameterTree.h"
 #include "QUOR/TempFolder.h"
 #include "QUOR/WindowTranslator.h"
+#include "bus/ProfileWrite.h"
+#include "bus/ServerWait.h"
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -85,6 +87,7 @@ ListenCom* BusModuleListener() { return g_app; }
 CQUORApp::CQUORApp() : ListenCom(QStringLiteral("System"))
 {
     g_app = this;
+    InstallProfileReporter();
     m_programFolder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     // The desktop's browser shows the manual; a desktop without one gets the program's own window.
     m_openUrl = [this](const QUrl& url) {
@@ -96,6 +99,9 @@ CQUORApp::CQUORApp() : ListenCom(QStringLiteral("System"))
 CQUORApp::~CQUORApp()
 {
     EndSignals::Uninstall();
+    ProfileWrite::SetReporter({});
+    // A hold on the transfers this object took is not left to the next one.
+    if (m_abandoning) ServerWait::Abandon(false);
     delete m_mainFrame.data();
     UnloadModules();
     TempFolder::Clean();
@@ -241,9 +247,14 @@ void CQUORApp::LoadModule(const QString& path)
 
 void CQUORApp::UnloadModules()
 {
-    // Objects of the modules waiting for deferred deletion go while their code is there.
-    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+    // What the modules posted (a worker's hand-over to the GUI thread: the wait cursor of a
+    // request that ended as the program ended) runs, and their objects waiting for deferred
+    // deletion go, while their code is there: a posted call left for the application's end would
+    // be taken apart by code already unmapped.
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     for (void* library : m_modules) ::dlclose(library);
     m_modules.clear();
     HostBus::BusClearTables();
@@ -311,13 +322,19 @@ void CQUORApp::SetActiveLanguage(const QString& requested)
         // Written only when it changes: the profile file is not rewritten at every start.
         std::unique_ptr<QSettings> profile(NewProfile());
         const QString key = QStringLiteral("locale/language");
-        if (profile->value(key).toString() != code) profile->setValue(key, code);
+        if (profile->value(key).toString() != code) {
+            profile->setValue(key, code);
+            ProfileWrite::Sync(*profile);
+        }
     }
     if (previous.isEmpty()) {
         m_languages.SetActive(code);
         InstallQtTexts(code);
+        // Said in the language now chosen.
+        ProfileWrite::SayFailure();
         return;
     }
+    ProfileWrite::SayFailure();
     // A switch while running: the program keeps its language until the next start.
     const QString message = m_languages.TranslateIn(code, kSystem, QStringLiteral("language_changed"));
     ModalSeam::MessageBox(nullptr, message, QStringLiteral("QUOR"), MB_OK);

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <vector>
@@ -37,13 +38,22 @@ public:
     int ExitInstance();
     // The program ends only when the main window closes (Exit, its close button) or one of the
     // ends below, never because some other window closed last (ProgramEnd.cpp).
-    // The end with nobody to ask: SIGTERM or SIGHUP, or a session manager that lets no program
-    // ask. Once the event loop is back at its own level (dialogs and boxes open now are
-    // cancelled), every question is answered so that nothing the user has not confirmed is
-    // written and nobody is waited for, and the main window closes as on Exit: editors give
-    // their documents back, each connection logs out, the settings are written. why goes to
-    // stderr.
+    // The end with nobody to ask: SIGTERM, SIGHUP or SIGINT, or a session manager that lets no
+    // program ask. Every wait for a server under way ends at once, as its Cancel would end it,
+    // and nothing is sent until the event loop is back at its own level (dialogs and boxes open
+    // now are cancelled); every question is answered so that nothing the user has not confirmed
+    // is written and nobody is waited for, and the main window closes as on Exit: editors give
+    // their documents back, each connection logs out — each request within the end's short
+    // bound —, the settings are written. why goes to stderr.
     void EndUnattended(const QString& why);
+    // The main window is closing for good (its questions answered): every transfer under way
+    // stops and those that follow (documents given back, logouts) each get the end's short
+    // bound, all of them ending by the end's deadline (bus/ServerWait.h).
+    void BeginServerEnd();
+    // A close of the main window that came while the program waits for a server: true when the
+    // close must wait; the waits under way are ended then, and the main window is closed again
+    // once they have returned.
+    bool CloseAfterTheWaits();
     // The desktop's session manager before it logs the user out: with leave to ask, unsaved
     // editors are asked about as on Exit (false: the user kept the program, the log-out is
     // cancelled); without it, EndUnattended.
@@ -157,6 +167,11 @@ private:
     bool WaitForMain();
     // The program's own ends (ProgramEnd.cpp).
     void InstallEnds(CMainFrame* frame);
+    void InstallProfileReporter();
     void ContinueUnattendedEnd();
+    void CloseWhenTheWaitsHaveEnded();
     bool m_ending = false;
+    std::atomic<bool> m_unattended{false};  // the end has nobody to ask (read by any thread)
+    bool m_abandoning = false;              // this object holds ServerWait::Abandon on
+    bool m_closeAfterWaits = false;         // a close waits for the waits under way
 };

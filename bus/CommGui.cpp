@@ -79,7 +79,13 @@ void RunOnGuiLater(std::function<void()> fn)
 void ServeWorkers(std::chrono::milliseconds budget)
 {
     if (!OnGuiThread()) return;
+    // The GUI thread waits here for work on other threads, often their
+    // transfers: what runs meanwhile (a timer, the program's end) sees a wait
+    // for a server under way, so that nothing closes the windows of the code
+    // that waits here, and the end first ends that work.
+    ServerWait::Enter();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, int(budget.count()));
+    ServerWait::Leave();
 }
 
 bool RunOnGui(const std::function<void()>& fn)
@@ -161,29 +167,69 @@ private:
 };
 std::unique_ptr<HeldDeletions> g_heldDeletions;
 
+// One piece of RunAway's work on its way. `done` is set, under `lock`, only
+// once the worker has woken the loop, so the waiting side, which reads it
+// under the same lock, never lets the loop go while it is used. The hooks of
+// a RunAway inside the work join the wait while that work runs: the GUI
+// thread runs them under `hooksLock`, which the work takes to leave (a hook
+// may take events in turn and meet its own wait's tick again: recursive).
+struct Job {
+    const std::function<void()>* work = nullptr;
+    QEventLoop* loop = nullptr;
+    std::mutex lock;
+    bool done = false;
+    std::recursive_mutex hooksLock;
+    std::vector<const WaitHooks*> joined;
+
+    bool Done()
+    {
+        std::lock_guard l(lock);
+        return done;
+    }
+    void Tick()
+    {
+        std::lock_guard l(hooksLock);
+        for (const WaitHooks* h : joined)
+            if (h->tick) h->tick();
+    }
+    bool UserInput()
+    {
+        std::lock_guard l(hooksLock);
+        for (const WaitHooks* h : joined)
+            if (h->userInput && h->userInput()) return true;
+        return false;
+    }
+};
+
+// The work this thread runs for a wait of the GUI thread, while it runs.
+thread_local Job* t_job = nullptr;
+
 // The GUI thread's wait until done() holds: events are taken one batch at a
 // time (the loop sleeps until one comes), user input only when the hooks
-// allow it for that batch. The tick timer wakes the loop even when nothing
-// else happens. No event loop of its own is run: entering one would drop
-// the application's posted quit (the last window closed, a command that
-// ends the program), which must reach the loop outside.
-void WaitOnGui(const std::function<bool()>& done, const WaitHooks& hooks, QEventLoop& loop)
+// (its own, or those that joined job) allow it for that batch. The tick
+// timer wakes the loop even when nothing else happens. No event loop of its
+// own is run: entering one would drop the application's posted quit (the
+// last window closed, a command that ends the program), which must reach the
+// loop outside.
+void WaitOnGui(const std::function<bool()>& done, const WaitHooks& hooks, QEventLoop& loop, Job* job = nullptr)
 {
     if (g_waitDepth++ == 0) g_heldDeletions = std::make_unique<HeldDeletions>();
     ServerWait::Enter();
+    const auto tickAll = [&] {
+        if (hooks.tick) hooks.tick();
+        if (job) job->Tick();
+    };
     QTimer tick;
     tick.setInterval(kWaitTick);
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (hooks.tick) hooks.tick();
-    });
+    QObject::connect(&tick, &QTimer::timeout, &loop, tickAll);
     tick.start();
     while (!done()) {
-        const bool input = hooks.userInput && hooks.userInput();
+        const bool input = (hooks.userInput && hooks.userInput()) || (job && job->UserInput());
         loop.processEvents((input ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents) |
                            QEventLoop::WaitForMoreEvents);
     }
     tick.stop();
-    if (hooks.tick) hooks.tick();
+    tickAll();
     ServerWait::Leave();
     if (--g_waitDepth == 0) {
         g_heldDeletions.reset();
@@ -217,21 +263,6 @@ namespace {
 // a request) gets a thread of its own, which is kept as well.
 class Workers {
 public:
-    // One piece of work and its end: `done` is set, under the lock, only
-    // once the worker has woken the loop, so the waiting side, which reads
-    // it under the same lock, never lets the loop go while it is used.
-    struct Job {
-        const std::function<void()>* work = nullptr;
-        QEventLoop* loop = nullptr;
-        std::mutex lock;
-        bool done = false;
-        bool Done()
-        {
-            std::lock_guard l(lock);
-            return done;
-        }
-    };
-
     ~Workers()
     {
         // At the end of the process no thread may outlive this library's code.
@@ -295,7 +326,9 @@ private:
             if (!self.job) return;
             Job* job = std::exchange(self.job, nullptr);
             l.unlock();
+            t_job = job;
             (*job->work)();
+            t_job = nullptr;
             // Free for the next work before the waiting side learns of the
             // end: a chain of requests finds this thread again, not a new one.
             l.lock();
@@ -323,20 +356,51 @@ Workers& TheWorkers()
 }
 }  // namespace
 
+bool GuiThreadWaits() { return t_job != nullptr || OnGuiThread(); }
+
+bool HooksRun() { return t_job != nullptr || RunsAway(); }
+
+namespace {
+// The hooks of a RunAway inside RunAway's work, joined to the GUI thread's
+// wait for that work while they live.
+class Joined {
+public:
+    Joined(Job* job, const WaitHooks& hooks) : m_job(job), m_hooks(&hooks)
+    {
+        if (!m_job) return;
+        std::lock_guard l(m_job->hooksLock);
+        m_job->joined.push_back(m_hooks);
+    }
+    ~Joined()
+    {
+        if (!m_job) return;
+        std::lock_guard l(m_job->hooksLock);
+        std::erase(m_job->joined, m_hooks);
+    }
+    Joined(const Joined&) = delete;
+    Joined& operator=(const Joined&) = delete;
+
+private:
+    Job* m_job;
+    const WaitHooks* m_hooks;
+};
+}  // namespace
+
 void RunAway(const std::function<void()>& work, const WaitHooks& hooks)
 {
     if (!RunsAway()) {
+        const Joined joined(hooks.tick || hooks.userInput ? t_job : nullptr, hooks);
         work();
         return;
     }
     // The worker wakes the loop when it is done. A wake-up rather than a
     // queued call: nothing is made on the worker that the GUI thread would free.
     QEventLoop loop;
-    Workers::Job job;
+    Job job;
     job.work = &work;
     job.loop = &loop;
     TheWorkers().Run(job);
-    WaitOnGui([&] { return job.Done(); }, hooks, loop);
+    WaitOnGui([&] { return job.Done(); }, hooks, loop, &job);
 }
 
 void Pause(std::chrono::milliseconds duration)

@@ -22,6 +22,8 @@ void RunOnGuiLater(std::function<void()> fn);
 
 // Runs the queued calls that worker threads are waiting for on the GUI thread
 // (no user input), for at most the given time. Nothing off the GUI thread.
+// It counts as a wait for a server (ServerWait::Underway): the caller waits
+// for workers, whose transfers the program's end stops.
 void ServeWorkers(std::chrono::milliseconds budget);
 
 // Runs fn on the GUI thread and waits for it: at once on the GUI thread,
@@ -46,10 +48,20 @@ struct WaitHooks {
 // waits in a local event loop: it paints and runs its timers and posted
 // calls (workers' hand-overs among them), but user input stays queued
 // until work has ended, so no command the user gives starts inside the one
-// that waits. Elsewhere work runs at once on the calling thread.
+// that waits. Elsewhere work runs at once on the calling thread; on the
+// thread of a RunAway's work its hooks join the GUI thread's wait for that
+// work while it runs (a transfer inside the work is the GUI thread's wait as
+// much as one the GUI thread sends itself: its window shows and takes input
+// alike).
 void RunAway(const std::function<void()>& work, const WaitHooks& hooks = {});
 // Whether RunAway on this thread hands its work to a thread of its own.
 bool RunsAway();
+// Whether the GUI thread waits for what this thread does now: it is the GUI
+// thread, or the thread of a RunAway's work.
+bool GuiThreadWaits();
+// Whether RunAway's hooks run while work runs on this thread: on the GUI
+// thread when RunsAway, and on the thread of a RunAway's work.
+bool HooksRun();
 
 // Lets the given time pass: on the GUI thread of a widget application in
 // the same kind of wait (painting and timers go on, input waits); elsewhere

@@ -67,6 +67,7 @@ CCommApp& Comm::TheCommApp() { return theApp; }
 
 CCommApp::CCommApp() : ListenCom(QStringLiteral("Communicator")), m_progress(std::make_shared<ProgressWindow>())
 {
+    CommRequest::PrepareLibrary();
     CommSession::SetUserInterface(&TheSessionUserInterface());
     ProgressPump::SetWindowFinder(&ParentWindow);
     ConnectionProgress::Register(m_progress);

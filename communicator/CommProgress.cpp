@@ -130,6 +130,16 @@ void CConnectionProgressDialog::OnCancel()
     if (auto owner = m_pump.Owner()) owner->Cancel();
 }
 
+void CConnectionProgressDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        event->accept();
+        OnCancel();
+        return;
+    }
+    XDialog::keyPressEvent(event);
+}
+
 void CConnectionProgressDialog::timerEvent(QTimerEvent* event)
 {
     if (event->timerId() == m_cycleTimer) {

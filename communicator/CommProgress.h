@@ -42,6 +42,9 @@ protected:
     bool OnInitDialog() override;
     void OnOK() override;      // Enter does not end it
     void OnCancel() override;  // cancels the transfers under way; the window stays
+    // Escape cancels too, also where the window is a part of a connection
+    // window (a dialog inside another leaves Escape to the outer one).
+    void keyPressEvent(QKeyEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 

@@ -1,5 +1,6 @@
 #include "communicator/CommRequest.h"
 #include "bus/CommGui.h"
+#include "bus/ServerWait.h"
 #include "communicator/CommPacking.h"
 #include "communicator/CommText.h"
 #include "bus/CommRecords.h"
@@ -10,9 +11,11 @@
 #include <algorithm>
 #include <utility>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <optional>
 
 namespace {
 std::atomic<int> g_defaultLowSpeedTime{120};
@@ -23,6 +26,11 @@ void EnsureCurlGlobal()
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+}  // namespace
+
+void CommRequest::PrepareLibrary() { EnsureCurlGlobal(); }
+
+namespace {
 
 std::atomic<int> g_defaultTimeout{1200};
 std::atomic<qint64> g_defaultMaxReplyBytes{CommRequest::kDefaultMaxReplyBytes};
@@ -71,6 +79,49 @@ int ProgressCallback(void* data, curl_off_t dlTotal, curl_off_t dlNow, curl_off_
     } catch (...) {
         return 1;  // aborts the transfer
     }
+}
+
+// How often a transfer looks whether it is to stop while its sockets are quiet.
+constexpr int kStopLookMs = 100;
+
+// Runs the transfer of easy in multi to its end, or until transfer is to
+// stop (then CURLE_ABORTED_BY_CALLBACK). libcurl's progress callback is
+// called about once a second while nothing moves; a Cancel or the program's
+// end is heard here between two looks at the sockets instead.
+CURLcode RunTransfer(CURLM* multi, CURL* easy, const ConnectionProgress::Transfer& transfer)
+{
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK) return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_OK;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        bool done = false;
+        int left = 0;
+        while (const CURLMsg* m = curl_multi_info_read(multi, &left))
+            if (m->msg == CURLMSG_DONE && m->easy_handle == easy) {
+                result = m->data.result;
+                done = true;
+            }
+        if (done) break;
+        if (running == 0) {
+            result = CURLE_FAILED_INIT;  // ended without saying how: never taken for a reply
+            break;
+        }
+        if (transfer.Stopped()) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        if (curl_multi_poll(multi, nullptr, 0, kStopLookMs, nullptr) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    // Taken out mid-way, the transfer ends and its connection is closed.
+    curl_multi_remove_handle(multi, easy);
+    return result;
 }
 
 bool HasLineBreak(const QString& s) { return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r')); }
@@ -156,6 +207,7 @@ CommRequest& CommRequest::operator=(CommRequest&& o) noexcept
         Release();
         CopySettingsAndReply(o);
         m_curl = std::exchange(o.m_curl, nullptr);
+        m_multi = std::exchange(o.m_multi, nullptr);
         m_errorBuffer = std::move(o.m_errorBuffer);
         m_body = std::move(o.m_body);
         m_statusLine = std::move(o.m_statusLine);
@@ -187,6 +239,8 @@ void CommRequest::Release()
 {
     if (m_curl) curl_easy_cleanup(m_curl);
     m_curl = nullptr;
+    if (m_multi) curl_multi_cleanup(m_multi);
+    m_multi = nullptr;
     m_errorBuffer.reset();
     m_body.clear();
     m_statusLine.clear();
@@ -253,7 +307,9 @@ bool CommRequest::ConfigureHandle(QString* error)
     EnsureCurlGlobal();
     m_url = CommText::ToUtf8(m_host + m_path);
     CURL* h = curl_easy_init();
-    if (!h) {
+    CURLM* multi = h ? curl_multi_init() : nullptr;
+    if (!multi) {
+        if (h) curl_easy_cleanup(h);
         *error = QStringLiteral("The HTTP library could not start a transfer.");
         return false;
     }
@@ -283,6 +339,7 @@ bool CommRequest::ConfigureHandle(QString* error)
         if (!extra.open(QIODevice::ReadOnly)) {
             *error = QStringLiteral("The trusted certificate file \"%1\" cannot be read.").arg(m_trustedCertFile);
             curl_easy_cleanup(h);
+            curl_multi_cleanup(multi);
             m_errorBuffer.reset();
             return false;
         }
@@ -308,6 +365,7 @@ bool CommRequest::ConfigureHandle(QString* error)
         }
     }
     m_curl = h;
+    m_multi = multi;
     return true;
 }
 
@@ -331,24 +389,41 @@ QByteArray CommRequest::PerformTransfer(const QByteArray& body, const QString& e
         return CommText::ToUtf8(error);
     }
 
+    // Only a stop after this point (a Cancel press, the program's end) aborts the transfer.
+    m_transfer.stopMark = ServerWait::StopMark();
+    m_transfer.stoppedByEnd = false;
+    // While every wait is being ended, and past the end's deadline, nothing
+    // goes out: the program is ending.
+    const std::optional<std::chrono::milliseconds> endBound = ServerWait::TransferBound();
+    if (ServerWait::Abandoning() || (endBound && endBound->count() <= 0)) {
+        m_rawBytes.clear();
+        m_error = QStringLiteral("The request was not sent: the program is ending.");
+        return CommText::ToUtf8(m_error);
+    }
+
     CURL* h = m_curl;
     const qint64 maxBytes = m_maxReplyBytes > 0 ? m_maxReplyBytes : DefaultMaxReplyBytes();
     const int timeout = m_timeout > 0 ? m_timeout : DefaultTimeout();
+    // While the program ends (its logouts), a transfer has a short bound of its own.
+    const long timeoutMs =
+        endBound ? std::min<long>(long(timeout) * 1000L, long(endBound->count())) : long(timeout) * 1000L;
+    m_endBounded = endBound && timeoutMs < long(timeout) * 1000L;
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, showProgress ? 0L : 1L);
     // A reply that announces more than the cap is refused before it is read.
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(maxBytes));
     // A server that keeps a trickle going is not waited for forever.
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(timeout) * 1000L);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeoutMs);
     // Only a cancel press after this point aborts the transfer.
     m_transfer.parent = parent;
     m_transfer.progress = showProgress ? ConnectionProgress::ForTransfer(parent) : nullptr;
     m_transfer.cancelMark = m_transfer.progress ? m_transfer.progress->CancelMark() : 0;
     m_transfer.started = std::chrono::steady_clock::now();
     m_transfer.askedForWindow = false;
-    // On the GUI thread the transfer runs on a thread of its own while the
-    // window goes on painting (CommGui::RunAway); its progress reaches the
-    // parent and the window through the GUI thread's wait.
-    m_transfer.relay = CommGui::RunsAway() ? std::make_shared<ConnectionProgress::Transfer::Relayed>() : nullptr;
+    // While the GUI thread waits for the transfer (it runs on a thread of its
+    // own, or in the work of the GUI thread's RunAway) the window goes on
+    // painting; the transfer's progress reaches the parent and the window
+    // through the GUI thread's wait.
+    m_transfer.relay = CommGui::HooksRun() ? std::make_shared<ConnectionProgress::Transfer::Relayed>() : nullptr;
     const bool windowWasShowing = m_transfer.progress && m_transfer.progress->Showing();
     m_sink = Sink{&m_body, &m_statusLine, maxBytes, false, false};
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &m_transfer);
@@ -372,7 +447,7 @@ QByteArray CommRequest::PerformTransfer(const QByteArray& body, const QString& e
     CommGui::WaitHooks hooks;
     hooks.tick = [this] { ConnectionProgress::Relay(m_transfer); };
     hooks.userInput = [this] { return ConnectionProgress::WindowShowing(m_transfer); };
-    CommGui::RunAway([&] { rc = curl_easy_perform(h); }, hooks);
+    CommGui::RunAway([&] { rc = RunTransfer(m_multi, h, m_transfer); }, hooks);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(headers);
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, nullptr);
@@ -381,6 +456,7 @@ QByteArray CommRequest::PerformTransfer(const QByteArray& body, const QString& e
             .count();
     // A window this transfer opened for being slow closes with it.
     if (m_transfer.askedForWindow && !windowWasShowing) m_transfer.progress->Hide();
+    const bool stoppedByEnd = m_transfer.stoppedByEnd;
     m_transfer = ConnectionProgress::Transfer();
 
     long httpStatus = 0;
@@ -391,8 +467,9 @@ QByteArray CommRequest::PerformTransfer(const QByteArray& body, const QString& e
     }
     // Whatever arrived is no reply: a cut or refused transfer is never read
     // as if it were one.
-    m_error = TransferError(int(rc), httpStatus, elapsedMs);
     m_cancelled = rc == CURLE_ABORTED_BY_CALLBACK && !m_sink.overCap && !m_sink.outOfMemory;
+    m_error = m_cancelled && stoppedByEnd ? QStringLiteral("The transfer was stopped: the program is ending.")
+                                          : TransferError(int(rc), httpStatus, elapsedMs);
     m_body.clear();
     m_rawBytes.clear();
     return CommText::ToUtf8(m_error);
@@ -408,6 +485,8 @@ QString CommRequest::TransferError(int curlCode, long httpStatus, qint64 elapsed
         return QStringLiteral("The server's reply does not fit into memory; the transfer was stopped.");
     if (rc == CURLE_ABORTED_BY_CALLBACK) return QStringLiteral("The transfer was cancelled.");
     const int timeout = m_timeout > 0 ? m_timeout : DefaultTimeout();
+    if (rc == CURLE_OPERATION_TIMEDOUT && m_endBounded)
+        return QStringLiteral("The server did not answer in the short time left while the program ends.");
     if (rc == CURLE_OPERATION_TIMEDOUT && elapsedMs >= qint64(timeout) * 1000 - 250)
         return QStringLiteral("The server did not complete its reply within %1 seconds; the request was abandoned.")
             .arg(timeout);

@@ -11,6 +11,7 @@
 #include <memory>
 
 typedef void CURL;
+typedef void CURLM;
 
 // The text of one request: the "action=" line and further key=value lines.
 // A key or value holding CR or LF would forge lines of its own, and one
@@ -73,6 +74,10 @@ public:
     // header line. Returns the received body; when the transfer failed, was
     // cut, exceeded a limit or the HTTP status is not 200, the failure's
     // message instead (Failed(), Error()) and GetReplyBytes() is empty.
+    // A Cancel press of its window and the program's end (bus/ServerWait.h)
+    // stop it within a tenth of a second, whatever the server does; while the
+    // program ends it takes at most the end's bound, and none is sent while
+    // every wait is being ended or once the end's deadline has passed.
     QByteArray PerformTransfer(const QByteArray& body, const QString& extraHeader, BusHandle parent, bool showProgress);
 
     // Whether the last exchange failed before the server's answer could be
@@ -82,7 +87,8 @@ public:
     // Why it failed (empty when it did not).
     const QString& Error() const { return m_error; }
     // Whether the last transfer was aborted by a Cancel press (the progress
-    // window's button or Ctrl+Break) once the request was on its way.
+    // window's button, Escape or Ctrl+Break) or by the program's end once the
+    // request was on its way.
     bool Cancelled() const { return m_cancelled; }
     // The message for a caller: the server's "status-verbose", or when the
     // exchange failed without one, the failure's message. A refusal that
@@ -133,6 +139,11 @@ public:
     // Integer at the start of a text, as the C library reads it (0 when none).
     static qint64 LeadingInt(const QString& text);
 
+    // libcurl's (and its TLS library's) set-up for the process, on the thread
+    // that calls it first: the module does it as it loads, on the GUI thread,
+    // rather than the first transfer on whatever thread that runs.
+    static void PrepareLibrary();
+
     // Process-wide low-speed time-out in seconds (default 120).
     static void SetDefaultLowSpeedTime(int seconds);
     static int DefaultLowSpeedTime();
@@ -161,6 +172,10 @@ private:
     void CopySettingsAndReply(const CommRequest& o);
 
     CURL* m_curl = nullptr;
+    // The transfer runs in a multi handle of its own, looked at between waits
+    // for the sockets, so that a stop is heard even while no byte moves; it
+    // keeps the connection for the next transfer, as the easy interface would.
+    CURLM* m_multi = nullptr;
     QByteArray m_url;
     QByteArray m_proxyHost;
     QByteArray m_proxyCredentials;
@@ -188,4 +203,5 @@ private:
     QByteArray m_rawBytes;
     QString m_error;
     bool m_cancelled = false;
+    bool m_endBounded = false;  // the last transfer's time-out was the end's bound
 };

@@ -1,6 +1,7 @@
 #include "communicator/ConnectionProgress.h"
 #include "bus/BusGlue.h"
 #include "bus/CommGui.h"
+#include "bus/ServerWait.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QThread>
@@ -82,7 +83,7 @@ std::shared_ptr<ConnectionProgress> ConnectionProgress::Current()
 std::shared_ptr<ConnectionProgress> ConnectionProgress::ForTransfer(BusHandle parent)
 {
     std::shared_ptr<ConnectionProgress> registered = Current();
-    if (!registered || !parent || CommGui::OnGuiThread()) return registered;
+    if (!registered || !parent || CommGui::GuiThreadWaits()) return registered;
     return registered->WorkerWait(parent);
 }
 
@@ -257,9 +258,19 @@ void TellParent(const ConnectionProgress::Transfer& transfer, qint64 total, qint
 }
 }  // namespace
 
+bool ConnectionProgress::Transfer::Stopped() const
+{
+    if (ServerWait::Abandoning() || ServerWait::StopMark() != stopMark) {
+        stoppedByEnd = true;
+        return true;
+    }
+    return progress && progress->CancelMark() != cancelMark;
+}
+
 int ConnectionProgress::OnTransferProgress(const Transfer& transfer, qint64 downloadTotal, qint64 downloaded,
                                            qint64 uploadTotal, qint64 uploaded)
 {
+    if (transfer.Stopped()) return 1;
     if (!transfer.progress) {
         // No window to drive; the parent still hears of the transfer.
         TellParent(transfer, downloadTotal + uploadTotal, downloaded + uploaded);
@@ -296,9 +307,6 @@ bool ConnectionProgress::WindowShowing(const Transfer& transfer)
 
 int ConnectionProgress::Progress(const Transfer& transfer, qint64 total, qint64 done)
 {
-    // A press since the transfer started aborts it.
-    if (m_cancelCount.load() != transfer.cancelMark) return 1;
-
     if (total > kLargeTransfer) {
         // The percentage waits for a window that is still opening: a
         // transfer on another thread may be done sending before it shows.

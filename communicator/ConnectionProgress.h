@@ -5,13 +5,15 @@
 // itself lives on the GUI thread in the module (CommProgress.h): this part
 // needs Qt Core only, and a GUI side the module installs reads the flags.
 //
-// Cancel: the window's Cancel button and Ctrl+Break count presses; a transfer
-// aborts when a press came after it started, so a press before a request
-// does not cancel it.
+// Cancel: the window's Cancel button, Escape in the window and Ctrl+Break
+// count presses; a transfer aborts when a press came after it started, so a
+// press before a request does not cancel it. The program's end stops every
+// transfer alike (bus/ServerWait.h).
 #include "bus/DataStruct.h"
 #include <QObject>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -58,8 +60,9 @@ public:
     // The progress a transfer reports to. A transfer a worker runs for a
     // connection window (its parent) has a wait of that window's own, which
     // shows over that window only and leaves the program's other windows
-    // their input; a transfer of the GUI thread, or of nobody's window,
-    // reports to the registered window, which holds all input while it shows.
+    // their input; a transfer the GUI thread waits for (its own, or one in
+    // the work of its RunAway), or of nobody's window, reports to the
+    // registered window, which holds all input while it shows.
     static std::shared_ptr<ConnectionProgress> ForTransfer(BusHandle parent);
     // The wait of the workers' transfers for the window parent (made at the
     // first ask; it keeps the intervals, the GUI side and the Cancel presses
@@ -82,23 +85,28 @@ public:
     void Stop();
     bool Stopped() const { return m_stopped.load(); }
 
-    // The Cancel button and Ctrl+Break.
+    // The Cancel button, Escape and Ctrl+Break.
     void Cancel();
     quint64 CancelMark() const { return m_cancelCount.load(); }
 
     // What one transfer tells its progress hook.
     struct Transfer {
-        BusHandle parent = 0;    // receives "SetProgressbarRange"/"SetProgressbarPosition"; 0: nobody
-        quint64 cancelMark = 0;  // presses counted when the transfer started
+        BusHandle parent = 0;        // receives "SetProgressbarRange"/"SetProgressbarPosition"; 0: nobody
+        quint64 cancelMark = 0;      // presses counted when the transfer started
+        std::uint64_t stopMark = 0;  // the program's stop mark when it started (ServerWait::StopMark)
         std::shared_ptr<ConnectionProgress> progress;
         std::chrono::steady_clock::time_point started{};  // when the transfer began
+        // Whether the transfer is to stop now: a Cancel press of its window
+        // since it began, or the program's end. Set when the end stopped it
+        // (only the transfer's own thread asks).
+        bool Stopped() const;
+        mutable bool stoppedByEnd = false;
         // Set when the transfer asked for the window because it ran long
         // (only the transfer's own thread touches it).
         mutable bool askedForWindow = false;
-        // Set when the transfer runs on a thread of its own while the GUI
-        // thread waits for it: the progress callback then leaves the
-        // parent's notifications and the window to the GUI thread, which
-        // takes them up with Relay.
+        // Set when the GUI thread waits for the transfer (CommGui::HooksRun):
+        // the progress callback then leaves the parent's notifications and
+        // the window to the GUI thread, which takes them up with Relay.
         struct Relayed {
             std::mutex lock;
             qint64 total = 0;

@@ -72,6 +72,7 @@ TSAN_RUNS=(
   "test_main_lists|ListTest.TwoLists*"
   "test_main_lists|ListTest.AHundred*"
   "test_main_lists|ListTest.Closing*"
+  "test_main_frame_waits|WaitEndTest.EveryWaitForTheServer*"
   "test_spellcheck_module|DebianDictionaries.AnswersTheSameFromManyThreads:SpellcheckTest.WithoutDictionaries*"
   # Beside the GUI thread: the audit log's read and the grid's sort of its
   # entries, the folder tree's read at login with the Tree module's copy and

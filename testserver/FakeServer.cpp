@@ -61,6 +61,7 @@ struct FakeServer::Impl {
     std::vector<LoggedRequest> log;
     ServerStore store;
     int stalled = 0;
+    int endlessStreams = 0;  // endless replies still being sent
     quint64 releaseGeneration = 0;
     bool stopping = false;
 
@@ -325,12 +326,28 @@ void FakeServer::Impl::Handle(const httplib::Request& req, const std::string& bo
     res.status = 200;
     if (plan.endless) {
         // The head, then filler until the client hangs up or the server stops.
-        res.set_chunked_content_provider("text/plain", [this](size_t offset, httplib::DataSink& sink) {
-            if (Stopping()) return false;
-            std::string chunk = offset == 0 ? std::string("status=1\n\n") : std::string();
-            chunk.append(64 * 1024, 'x');
-            return sink.write(chunk.data(), chunk.size());
-        });
+        {
+            std::lock_guard l(lock);
+            ++endlessStreams;
+        }
+        const int pace = plan.endlessPaceMs;
+        res.set_chunked_content_provider(
+            "text/plain",
+            [this, pace](size_t offset, httplib::DataSink& sink) {
+                if (pace > 0 && offset > 0) {
+                    std::unique_lock l(lock);
+                    changed.wait_for(l, std::chrono::milliseconds(pace), [&] { return stopping; });
+                }
+                if (Stopping()) return false;
+                std::string chunk = offset == 0 ? std::string("status=1\n\n") : std::string();
+                chunk.append(64 * 1024, 'x');
+                return sink.write(chunk.data(), chunk.size());
+            },
+            [this](bool) {
+                std::lock_guard l(lock);
+                --endlessStreams;
+                changed.notify_all();
+            });
         return;
     }
     auto reply = std::make_shared<std::string>(BuildReplyBody(plan).toStdString());
@@ -662,6 +679,18 @@ void FakeServer::ReleaseStalled()
     std::lock_guard l(d->lock);
     ++d->releaseGeneration;
     d->changed.notify_all();
+}
+
+int FakeServer::EndlessStreams() const
+{
+    std::lock_guard l(d->lock);
+    return d->endlessStreams;
+}
+
+bool FakeServer::WaitForEndlessStreams(int count, int timeoutMs) const
+{
+    std::unique_lock l(d->lock);
+    return d->changed.wait_for(l, std::chrono::milliseconds(timeoutMs), [&] { return d->endlessStreams == count; });
 }
 
 int FakeServer::StalledCount() const

@@ -152,6 +152,10 @@ public:
     void ReleaseStalled();
     int StalledCount() const;
     bool WaitForStalled(int count, int timeoutMs) const;
+    // Endless replies (ReplyPlan::Endless) still being sent: one ends when
+    // its client hangs up. Waits until exactly count are.
+    int EndlessStreams() const;
+    bool WaitForEndlessStreams(int count, int timeoutMs) const;
     bool WaitForRequests(int count, int timeoutMs) const;
 
     std::vector<LoggedRequest> Log() const;

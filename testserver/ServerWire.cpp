@@ -77,10 +77,11 @@ ReplyPlan ReplyPlan::Raw(const QByteArray& body)
     return p;
 }
 
-ReplyPlan ReplyPlan::Endless()
+ReplyPlan ReplyPlan::Endless(int paceMs)
 {
     ReplyPlan p;
     p.endless = true;
+    p.endlessPaceMs = paceMs;
     return p;
 }
 

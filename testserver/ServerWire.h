@@ -40,6 +40,7 @@ struct ReplyPlan {
 
     // Hostile answers (for the client's defences; a plan sets at most one):
     bool endless = false;      // the head, then filler bytes until the client hangs up
+    int endlessPaceMs = 0;     // with endless: a 64 KiB piece every this many ms (0: as fast as it goes)
     qint64 cutAfter = -1;      // announce the whole body, send this many bytes, hang up
     int dripMs = 0;            // send the body one byte every dripMs
     qint64 bombRawLength = 0;  // a tiny packed payload of zeros announcing this raw-length
@@ -49,7 +50,7 @@ struct ReplyPlan {
     static ReplyPlan Raw(const QByteArray& body);
     // A reply that never ends; one cut after `bytes` bytes of this plan's
     // body; one that trickles; a bzip2 bomb; an HTTP error page.
-    static ReplyPlan Endless();
+    static ReplyPlan Endless(int paceMs = 0);
     static ReplyPlan Cut(ReplyPlan whole, qint64 bytes);
     static ReplyPlan Drip(ReplyPlan whole, int msPerByte);
     static ReplyPlan Bomb(qint64 announcedRawLength);

@@ -6,7 +6,9 @@
 #include "Main/MainBus.h"
 #include "Main/server/ServerScripts.h"
 #include "bus/BusGlue.h"
+#include "bus/CommGui.h"
 #include "bus/CommRecords.h"
+#include "bus/ServerWait.h"
 #include "xcontrols/web/HTML.h"
 #include <QApplication>
 #include <QCoreApplication>
@@ -216,7 +218,10 @@ const XmlElement* Path(const XmlElement& e, std::initializer_list<QString> names
 namespace {
 // Waits until no worker of owner (0: of anybody) runs, at most ms. On the GUI
 // thread it serves posted work meanwhile: a worker inside the Communicator
-// may be waiting for the GUI thread (a box, a notification).
+// may be waiting for the GUI thread (a box, a notification). That is a wait
+// for a server, as the program's end sees it: the end does not close the
+// windows around it, and ends it first; a closing list's wait (owner given)
+// then lets its workers go at once, their transfers being stopped.
 bool WaitForWorkers(BusHandle owner, int ms)
 {
     WorkerTable& t = Workers();
@@ -228,8 +233,9 @@ bool WaitForWorkers(BusHandle owner, int ms)
         const auto now = std::chrono::steady_clock::now();
         if (now >= end) break;
         if (gui) {
+            if (owner != 0 && ServerWait::Abandoning()) break;
             lock.unlock();
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+            CommGui::ServeWorkers(std::chrono::milliseconds(10));
             lock.lock();
             t.ended.wait_for(lock, std::chrono::milliseconds(5));
         } else {

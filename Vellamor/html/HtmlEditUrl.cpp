@@ -2,6 +2,7 @@
 #include "Vellamor/widgets/DialogFrame.h"
 #include "bus/BusGlue.h"
 #include "bus/BusReply.h"
+#include "bus/ProfileWrite.h"
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -208,7 +209,12 @@ void CHTMLEditUrl::OnOK()
     link = edit ? edit->text() : QString();
     if (targets && targets->currentIndex() >= 0) target = targets->currentData().toString();
     linkType = SelectedType();
-    QSettings().setValue(QLatin1String(kProfileKey), linkType);
+    {
+        QSettings profile;
+        profile.setValue(QLatin1String(kProfileKey), linkType);
+        ProfileWrite::Sync(profile);
+    }
+    ProfileWrite::SayFailure();
     anchorText = anchors ? anchors->currentText() : QString();
     switch (linkType) {
     case kDocument:

@@ -3,6 +3,7 @@
 #include "QUOR/HandOver.h"
 #include "tests/QUOR/HostFixture.h"
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
@@ -11,7 +12,9 @@
 #include <QtEndian>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <pwd.h>
 #include <sys/time.h>
 #include <vector>
 #include <sys/socket.h>
@@ -427,5 +430,72 @@ TEST_F(HandOverTest, AnotherLiveInstanceThatTookThePlaceKeepsIt)
     TestSupport::ServeEventsFor(200);
     EXPECT_TRUE(WhileServing([&] { return HandOver::Offer(QStringLiteral("<root></root>")); }));
     EXPECT_EQ(calls, 1);
+}
+}  // namespace
+
+namespace {
+// Without XDG_RUNTIME_DIR the hand-over socket would live in a folder of the temporary folder,
+// which anybody may have made first: only a folder of this account's own that no other account
+// may enter is used; any other is refused (and said once, on stderr).
+TEST(HandOverFolder, WithoutARuntimeFolderOnlyAPrivateFolderOfOurOwnHoldsTheSocket)
+{
+    struct Case {
+        const char* name;
+        uid_t owner;  // -1: ours
+        mode_t mode;
+        bool link;  // the name is a link to such a folder
+        bool used;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"ours, 0700",                   uid_t(-1), 0700, false, true},
+        {"ours, open to all",            uid_t(-1), 0755, false, false},
+        {"ours, open to the group",      uid_t(-1), 0770, false, false},
+        {"another account's, 0700",      65534,     0700, false, false},
+        {"a link to a private folder",   uid_t(-1), 0700, true,  false},
+    };
+    // clang-format on
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray tmp = qgetenv("TMPDIR");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.owner != uid_t(-1) && ::geteuid() != 0) {
+            std::printf("skipped \"%s\": giving a folder to another account needs root\n", c.name);
+            continue;
+        }
+        const QString scratch = HostTest::PrivateDir();
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(scratch));
+        // Where Qt looks without XDG_RUNTIME_DIR: "runtime-<user>" in the temporary folder.
+        const passwd* me = ::getpwuid(::geteuid());
+        const QString fallback =
+            QDir::tempPath() + QStringLiteral("/runtime-") + QString::fromLocal8Bit(me ? me->pw_name : "");
+        QString made = fallback;
+        if (c.link) {
+            made = scratch + QStringLiteral("/elsewhere");
+            ASSERT_EQ(::symlink(QFile::encodeName(made).constData(), QFile::encodeName(fallback).constData()), 0);
+        }
+        ASSERT_EQ(::mkdir(QFile::encodeName(made).constData(), 0700), 0);
+        ::chmod(QFile::encodeName(made).constData(), c.mode);
+        if (c.owner != uid_t(-1)) {
+            ASSERT_EQ(::chown(QFile::encodeName(made).constData(), c.owner, uid_t(-1)), 0);
+        }
+
+        const QString path = HandOver::SocketPath();
+        CHandOverServer server([](const QString&) { return true; });
+        if (c.used) {
+            EXPECT_EQ(path, fallback + QStringLiteral("/QUOR.handover"));
+            EXPECT_TRUE(server.Listen());
+        } else {
+            EXPECT_TRUE(path.isEmpty()) << path.toStdString();
+            EXPECT_FALSE(server.Listen());
+            EXPECT_FALSE(HandOver::Offer(QStringLiteral("<root/>"), 200, 200));
+            struct stat st {};
+            EXPECT_NE(::lstat(QFile::encodeName(made + QStringLiteral("/QUOR.handover")).constData(), &st), 0)
+                << "nothing made in the refused folder";
+        }
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        qputenv("TMPDIR", tmp);
+    }
 }
 }  // namespace

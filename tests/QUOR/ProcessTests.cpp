@@ -3,6 +3,7 @@
 // Message boxes are answered and written to QUOR_MODAL_LOG.
 #include "tests/QUOR/HostFixture.h"
 #include "tests/support/TestSupport.h"
+#include "testserver/FakeServer.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -68,7 +70,12 @@ public:
     QProcess* Start(const QStringList& args, std::unique_ptr<QProcess> p = std::make_unique<QProcess>())
     {
         p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->setProcessChannelMode(keepStderr ? QProcess::ForwardedOutputChannel : QProcess::ForwardedErrorChannel);
+        if (keepStderr) {
+            const QString file = tmp + QStringLiteral("/stderr-%1.txt").arg(processes.size());
+            p->setStandardErrorFile(file);
+            p->setProperty("stderr", file);
+        }
         p->start(folder + QStringLiteral("/QUOR"), args);
         if (!p->waitForStarted(10000)) return nullptr;
         p->setProperty("pid", p->processId());  // processId() is 0 once it has ended
@@ -98,6 +105,12 @@ public:
 
     QString folder, tmp, log, modalLog, quitFile;
     QProcessEnvironment env;
+    bool keepStderr = false;  // the program's stderr goes to a file the test reads (Stderr)
+    static QString Stderr(const QProcess* p)
+    {
+        QFile f(p->property("stderr").toString());
+        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+    }
     std::vector<std::unique_ptr<QProcess>> processes;
 };
 
@@ -329,9 +342,9 @@ TEST(QuorProcess, ABoxWithoutParentClosingWhileTheMainWindowIsHiddenLeavesThePro
     EXPECT_EQ(p->state(), QProcess::NotRunning);
 }
 
-TEST(QuorProcess, TermAndHangUpEndInTheProgramsOwnOrderWithoutWaitingForAnAnswer)
+TEST(QuorProcess, TermHangUpAndInterruptEndInTheProgramsOwnOrderWithoutWaitingForAnAnswer)
 {
-    for (const int signal : {SIGTERM, SIGHUP}) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
         SCOPED_TRACE(signal);
         Program program;
         program.Install({"Main", "Communicator", "Grid", "Tree"});
@@ -419,5 +432,203 @@ TEST(QuorProcess, WithoutADisplayTheProgramSaysSoAndEndsWithoutACrashReport)
         const QDir crashes(program.env.value(QStringLiteral("XDG_STATE_HOME")) + QStringLiteral("/QUOR/crash"));
         EXPECT_TRUE(crashes.entryList(QDir::Files).isEmpty());
     }
+}
+}  // namespace
+
+namespace {
+// ---------------------------------------------------------------- every end, whatever the server does
+
+// How the program is told to end: the signals of a terminal, a service manager or a desktop, the
+// Exit command, and the window manager's close (Alt+F4).
+enum class End { Term, Int, Exit, Close };
+enum class Held { Stalls, NeverEnds };
+const char* Name(End e)
+{
+    switch (e) {
+    case End::Term: return "SIGTERM";
+    case End::Int: return "SIGINT";
+    case End::Exit: return "Exit";
+    case End::Close: return "Alt+F4";
+    }
+    return "";
+}
+
+// The program with the fixture "Main" and the built "Communicator": its connection window opens a
+// session on an in-process fake server and waits for a script the server holds.
+class EndProgram : public Program {
+public:
+    EndProgram()
+    {
+        Install({"Main", "Grid", "Tree"});
+        QString bin = TestSupport::BinDir();
+        if (bin.isEmpty()) bin = QStringLiteral(QUOR_TEST_BIN_DIR);
+        EXPECT_TRUE(
+            QFile::copy(bin + QStringLiteral("/DLL/communicator.so"), folder + QStringLiteral("/DLL/communicator.so")));
+        EXPECT_TRUE(server.Start()) << server.Error().toStdString();
+        env.insert(QStringLiteral("QUOR_FIXTURE_SERVER"), server.Url());
+        exitFile = HostTest::PrivateDir() + QStringLiteral("/exit");
+        env.insert(QStringLiteral("QUOR_FIXTURE_EXIT_FILE"), exitFile);
+    }
+    ~EndProgram() { server.ReleaseStalled(); }
+    bool Heard(const QString& action) const
+    {
+        for (const TestServer::LoggedRequest& r : server.Log())
+            if (r.Action() == action) return true;
+        return false;
+    }
+    void Ask(End end, QProcess* p) const
+    {
+        if (end == End::Term || end == End::Int) {
+            ::kill(pid_t(p->processId()), end == End::Term ? SIGTERM : SIGINT);
+            return;
+        }
+        QFile f(exitFile + QStringLiteral(".part"));
+        if (f.open(QIODevice::WriteOnly)) f.write(end == End::Exit ? "exit" : "close");
+        f.close();
+        QFile::rename(f.fileName(), exitFile);
+    }
+    TestServer::FakeServer server;
+    QString exitFile;
+};
+
+// Whatever the server does while a connection window waits for it — it holds the request, or it
+// sends a reply that never ends — the program's end stops the wait, logs the session out and
+// writes the settings, within ten seconds, from a wait on the GUI thread, in the work the GUI
+// thread waits for (the log view's read, the folder tree's), and on a worker (a list's read).
+TEST(QuorProcessEnd, EveryEndStopsTheWaitLogsOutAndWritesTheSettingsWithinTenSeconds)
+{
+    for (const char* wait : {"gui", "away", "worker"})
+        for (const End end : {End::Term, End::Int, End::Exit, End::Close})
+            for (const Held held : {Held::Stalls, Held::NeverEnds}) {
+                SCOPED_TRACE(std::string(wait) + ", " + Name(end) + ", " +
+                             (held == Held::Stalls ? "a server that stalls" : "a server that never ends"));
+                EndProgram program;
+                program.env.insert(QStringLiteral("QUOR_FIXTURE_WAIT"), QString::fromLatin1(wait));
+                TestServer::ReplyPlan plan = TestServer::ReplyPlan::Endless(5);
+                if (held == Held::Stalls) {
+                    plan = TestServer::ReplyPlan::Status(1);
+                    plan.stall = true;
+                }
+                program.server.EnqueueFor(QStringLiteral("quorscript"), plan);
+                QProcess* p = program.Start({});
+                ASSERT_NE(p, nullptr);
+                ASSERT_TRUE(program.WaitFor(p, QStringLiteral("waiting ") + QString::fromLatin1(wait)));
+                ASSERT_TRUE(held == Held::Stalls
+                                ? program.server.WaitForStalled(1, 30000)
+                                : TestSupport::WaitUntil([&] { return program.server.EndlessStreams() > 0; }, 30000));
+                QElapsedTimer t;
+                t.start();
+                program.Ask(end, p);
+                ASSERT_TRUE(p->waitForFinished(30000));
+                EXPECT_LT(t.elapsed(), 10000);
+                EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+                EXPECT_EQ(p->exitCode(), 0);
+                const QStringList events = program.Events(p);
+                EXPECT_TRUE(events.contains(QStringLiteral("wait ended 0"))) << events.join(u',').toStdString();
+                EXPECT_TRUE(events.contains(QStringLiteral("logged out"))) << events.join(u',').toStdString();
+                EXPECT_TRUE(program.Heard(QStringLiteral("logout"))) << "the server heard the logout";
+                EXPECT_TRUE(Profile(program).contains(QStringLiteral("[CommandBars]"))) << "the settings written";
+                if (held == Held::NeverEnds) {
+                    EXPECT_TRUE(program.server.WaitForEndlessStreams(0, 5000)) << "nothing streams on";
+                }
+            }
+}
+
+// SIGINT ignored when the program started (a shell's program in the background) stays ignored:
+// the SIGTERM after it is the one that ends the program. A second signal before the program has
+// ended ends it at once, by that signal: whoever sends it again wants it gone now.
+TEST(QuorProcessEnd, AnIgnoredInterruptStaysIgnoredAndASecondSignalEndsAtOnce)
+{
+    {
+        SCOPED_TRACE("SIGINT ignored at the start");
+        Program program;
+        program.Install({"Main", "Communicator", "Grid", "Tree"});
+        program.keepStderr = true;
+        auto ignoring = std::make_unique<QProcess>();
+        ignoring->setChildProcessModifier([] { ::signal(SIGINT, SIG_IGN); });
+        QProcess* p = program.Start({}, std::move(ignoring));
+        ASSERT_NE(p, nullptr);
+        ASSERT_TRUE(program.WaitFor(p, QStringLiteral("window")));
+        ASSERT_EQ(::kill(pid_t(p->processId()), SIGINT), 0);
+        ASSERT_EQ(::kill(pid_t(p->processId()), SIGTERM), 0);
+        ASSERT_TRUE(p->waitForFinished(30000));
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0);
+        const QString said = Program::Stderr(p);
+        EXPECT_TRUE(said.contains(QStringLiteral("SIGTERM: ending in order"))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QStringLiteral("SIGINT"))) << said.toStdString();
+    }
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(std::string("a second ") + sigabbrev_np(signal));
+        // The first signal's end under way: its logout waits for a server that holds it.
+        EndProgram program;
+        program.env.insert(QStringLiteral("QUOR_FIXTURE_WAIT"), QStringLiteral("gui"));
+        TestServer::ReplyPlan held = TestServer::ReplyPlan::Status(1);
+        held.stall = true;
+        program.server.EnqueueFor(QStringLiteral("quorscript"), held);
+        program.server.EnqueueFor(QStringLiteral("logout"), held);
+        QProcess* p = program.Start({});
+        ASSERT_NE(p, nullptr);
+        ASSERT_TRUE(program.server.WaitForStalled(1, 30000));
+        ASSERT_EQ(::kill(pid_t(p->processId()), signal), 0);
+        ASSERT_TRUE(program.WaitFor(p, QStringLiteral("wait ended 0")));
+        ASSERT_EQ(::kill(pid_t(p->processId()), signal), 0);
+        ASSERT_TRUE(p->waitForFinished(30000));
+        EXPECT_EQ(p->exitStatus(), QProcess::CrashExit) << "ended by the signal";
+        EXPECT_FALSE(program.Events(p).contains(QStringLiteral("forward Exit System 0")));
+    }
+}
+}  // namespace
+
+namespace {
+// ---------------------------------------------------------------- said, not dropped
+
+// Settings that cannot be written at an end nobody watches are said on stderr, once; the end goes
+// on. Without XDG_RUNTIME_DIR a hand-over folder that lets other accounts in is refused, said on
+// stderr, and a second start opens a program of its own instead of handing its link to it.
+TEST(QuorProcessSaid, UnwritableSettingsAtAnUnattendedEndAndARefusedHandOverFolderAreSaid)
+{
+    Program program;
+    program.Install({"Main", "Communicator", "Grid", "Tree"});
+    program.keepStderr = true;
+    // Qt's folder without XDG_RUNTIME_DIR, open to every account.
+    program.env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    const passwd* me = ::getpwuid(::geteuid());
+    const QString runtime = program.tmp + QStringLiteral("/runtime-") + QString::fromLocal8Bit(me ? me->pw_name : "");
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    ::chmod(QFile::encodeName(runtime).constData(), 0755);
+
+    QProcess* first = program.Start({});
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(program.WaitFor(first, QStringLiteral("window")));
+    // From now on a folder stands where the profile's file goes.
+    const QString profile =
+        program.env.value(QStringLiteral("XDG_CONFIG_HOME")) + QStringLiteral("/QUOR Solutions/QUOR.conf");
+    QFile::remove(profile);
+    ASSERT_TRUE(QDir().mkpath(profile));
+    QProcess* second = program.Start({QStringLiteral("quor://h/p")});
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(program.WaitFor(second, QStringLiteral("Init"))) << "the second start did not hand over";
+    for (QProcess* p : {first, second}) {
+        ASSERT_EQ(::kill(pid_t(p->processId()), SIGTERM), 0);
+        ASSERT_TRUE(p->waitForFinished(30000));
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0);
+        const QString said = Program::Stderr(p);
+        // The first met the profile it cannot write at its end, with nobody there: on stderr. The
+        // second met it at its start, the language it chose not written: in a box, and only then.
+        EXPECT_EQ(said.count(QStringLiteral("the settings could not be written to")), p == first ? 1 : 0)
+            << said.toStdString();
+        EXPECT_EQ(said.count(QStringLiteral("is not used to hand links to a running program: its mode 0755 lets "
+                                            "other accounts in")),
+                  1)
+            << said.toStdString();
+    }
+    const QStringList boxes = HostTest::ReadLines(program.modalLog);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join(u'\n').toStdString();
+    EXPECT_TRUE(boxes[0].endsWith(QStringLiteral("\\n") + profile)) << boxes[0].toStdString();
+    EXPECT_FALSE(boxes[0].contains(QStringLiteral("settings_not_written"))) << "said in the language chosen";
+    struct stat st {};
+    EXPECT_NE(::lstat(QFile::encodeName(runtime + QStringLiteral("/QUOR.handover")).constData(), &st), 0);
 }
 }  // namespace

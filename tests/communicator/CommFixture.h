@@ -3,11 +3,27 @@
 // box, a module object on the bus, users on the server, a parent window that
 // keeps the login typed, and a scripted login dialog.
 #include "tests/communicator/WireFixture.h"
+#include "bus/BusReply.h"
 #include "communicator/CommApp.h"
 #include "xcontrols/ModalSeam.h"
 #include "xcontrols/XWin.h"
 #include "xml/XmlElement.h"
 #include <QCryptographicHash>
+#include <QWidget>
+
+// A connection window as the session's parent: answers "GetCWnd" with its
+// widget, the window a worker's wait shows in.
+struct ConnectionParent : ParentWindow {
+    int OnBusCommand(BusHandle h, const DataStruct* in, void* out) override
+    {
+        if (!in->Is(u"GetCWnd")) return ParentWindow::OnBusCommand(h, in, out);
+        DataStruct reply = Bus::FreshReply();
+        reply.payload = window;
+        Bus::CopyReply(reply, out);
+        return 1;
+    }
+    QWidget* window = nullptr;
+};
 
 // The wire fixture with every box answered OK.
 class ServerTest : public WireTest {

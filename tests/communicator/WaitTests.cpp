@@ -4,6 +4,7 @@
 // ends a transfer; what a timer or posted call starts inside the wait
 // cannot re-enter the half-done command.
 #include "tests/communicator/CommFixture.h"
+#include "tests/support/QueuedInput.h"
 #include "bus/BusReply.h"
 #include <QApplication>
 #include <QEvent>
@@ -18,42 +19,9 @@
 #include <optional>
 #include <thread>
 
-// Qt's entry for input from the window system (exported; its header is
-// private and not installed here): the event is queued as the platform
-// queues what the user types or clicks, so a wait that excludes user input
-// holds it back as it would hold back real input. QTest's own helpers
-// deliver at once and cannot show that.
-class QWindowSystemInterface {
-public:
-    struct AsynchronousDelivery;
-    template <typename Delivery>
-    static bool handleKeyEvent(QWindow* window, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
-                               const QString& text, bool autoRepeat, ushort count);
-    template <typename Delivery>
-    static bool handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global, Qt::MouseButtons state,
-                                 Qt::MouseButton button, QEvent::Type type, Qt::KeyboardModifiers modifiers,
-                                 Qt::MouseEventSource source);
-};
-
 namespace {
-using Queue = QWindowSystemInterface::AsynchronousDelivery;
-
-void TypeKey(QWindow* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QWindowSystemInterface::handleKeyEvent<Queue>(window, QEvent::KeyPress, key, modifiers, QString(), false, 1);
-    QWindowSystemInterface::handleKeyEvent<Queue>(window, QEvent::KeyRelease, key, modifiers, QString(), false, 1);
-}
-
-void Click(QWindow* window, QPointF at)
-{
-    const QPointF global = window->mapToGlobal(at.toPoint());
-    QWindowSystemInterface::handleMouseEvent<Queue>(window, at, global, Qt::LeftButton, Qt::LeftButton,
-                                                    QEvent::MouseButtonPress, Qt::NoModifier,
-                                                    Qt::MouseEventNotSynthesized);
-    QWindowSystemInterface::handleMouseEvent<Queue>(window, at, global, Qt::NoButton, Qt::LeftButton,
-                                                    QEvent::MouseButtonRelease, Qt::NoModifier,
-                                                    Qt::MouseEventNotSynthesized);
-}
+using QueuedInput::Click;
+using QueuedInput::TypeKey;
 
 // A window that counts its paints and notes each press with whether the
 // request was still under way when the press was handled.
@@ -284,21 +252,10 @@ TEST_F(WaitTest, CtrlBreakTypedIntoTheWindowOfASlowRequestCancelsIt)
 // (The GUI thread's own request above still holds everything while it waits.)
 TEST_F(WaitTest, AWorkersSlowTransferWaitsInItsOwnWindowAndHoldsNoOtherInput)
 {
-    struct Connection : ParentWindow {
-        int OnBusCommand(BusHandle h, const DataStruct* in, void* out) override
-        {
-            if (!in->Is(u"GetCWnd")) return ParentWindow::OnBusCommand(h, in, out);
-            DataStruct reply = Bus::FreshReply();
-            reply.payload = window;
-            Bus::CopyReply(reply, out);
-            return 1;
-        }
-        QWidget* window = nullptr;
-    };
     QWidget connectionWindow;
     connectionWindow.resize(500, 300);
     connectionWindow.show();
-    Connection connection;
+    ConnectionParent connection;
     connection.window = &connectionWindow;
     const BusHandle connectionHandle = HostBus::BusRegister(u"Connection", &connection);
     ShowSlowTransfersSoon();

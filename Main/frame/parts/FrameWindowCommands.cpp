@@ -13,6 +13,7 @@
 #include "Main/server/ServerScripts.h"
 #include "Main/model/tree/FolderKinds.h"
 #include "bus/CommRecords.h"
+#include "bus/ProfileWrite.h"
 #include "xcontrols/ModalSeam.h"
 #include "xml/XmlElement.h"
 #include <QAction>
@@ -49,7 +50,10 @@ bool Main::MinimizeToTrayOn()
 
 void Main::SetMinimizeToTray(bool on)
 {
-    QSettings(kOrganisation, kApplication).setValue(kMinimize, on ? QStringLiteral("on") : QString());
+    QSettings profile(kOrganisation, kApplication);
+    profile.setValue(kMinimize, on ? QStringLiteral("on") : QString());
+    ProfileWrite::Sync(profile);
+    ProfileWrite::SayFailure();
 }
 
 // ---------------------------------------------------------------- the part

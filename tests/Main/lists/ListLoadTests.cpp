@@ -3,7 +3,9 @@
 // selected, the reply cache, the acceptance of replies when folders and lists
 // change under running requests, failures, and in-place edits.
 #include "tests/Main/lists/ListTestSupport.h"
+#include "tests/support/EndDuringWait.h"
 #include "Main/lists/GridBar.h"
+#include "bus/ServerWait.h"
 #include <QAbstractScrollArea>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -106,6 +108,39 @@ TEST_F(ListTest, ClosingAListMidRequestLeavesNothingBehind)
     EXPECT_TRUE(Main::WaitForGridWorkers(10000));
     QCoreApplication::processEvents();  // the late reply finds no list
     EXPECT_TRUE(errorBoxes.isEmpty());
+}
+
+// A list that closes waits a while for its worker, taking events meanwhile:
+// a wait for a server as the program's end sees it, so that the end does not
+// close the windows around it but ends it first (its transfer stopped),
+// whatever the server does.
+TEST_F(ListTest, ClosingAListMidRequestIsAServerWaitThatTheProgramsEndEnds)
+{
+    for (const bool endless : {false, true}) {
+        SCOPED_TRACE(endless ? "a server that never ends" : "a server that stalls");
+        TestServer::ReplyPlan held = TestServer::ReplyPlan::Endless(5);
+        if (!endless) {
+            held = TestServer::ReplyPlan::Status(1);
+            held.stall = true;
+        }
+        server.EnqueueFor(QStringLiteral("readGridXml"), held);
+        CGridContainer* list = MakeList();
+        list->SetFolder(kNews, XmlElement(), 0);
+        ASSERT_TRUE(WaitFor([&] { return endless ? server.EndlessStreams() > 0 : server.StalledCount() > 0; }));
+        // The program's end, as it comes while the list closes: it looks whether a wait is under
+        // way, then ends every wait.
+        EndDuringWait end;
+        lists.clear();  // closes the list while its worker waits for the server
+        EXPECT_TRUE(end.Looked()) << "the closing list took events";
+        EXPECT_TRUE(end.SawAWait()) << "the end would have closed the windows around the closing list";
+        // The end ended the worker's wait: the server still holds nothing back.
+        EXPECT_TRUE(Main::WaitForGridWorkers(10000));
+        EXPECT_TRUE(WaitFor([&] { return server.EndlessStreams() == 0; }));
+        ServerWait::Abandon(false);
+        server.ReleaseStalled();
+        QCoreApplication::processEvents();  // the late reply finds no list
+        EXPECT_TRUE(errorBoxes.isEmpty()) << errorBoxes.join(u' ').toStdString();
+    }
 }
 
 TEST_F(ListTest, AFailureShowsOneBoxEndsLoadingIsNotCachedAndIsAskedAgain)

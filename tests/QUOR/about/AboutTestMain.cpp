@@ -16,7 +16,7 @@ extern "C" const char* __asan_default_options() { return "new_delete_type_mismat
 namespace {
 // The program's crash and end signals. Those without a handler yet get one that takes the default
 // action, so each has one of its own the web engine could replace.
-constexpr int kProgramSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS, SIGTERM, SIGHUP};
+constexpr int kProgramSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS, SIGTERM, SIGHUP, SIGINT};
 void (*g_before[sizeof kProgramSignals / sizeof *kProgramSignals])(int);
 
 void AsIfNone(int signal)
