@@ -186,15 +186,7 @@ protected:
         sheet.frameHandle = frame->OwnHandle();
         return sheet.DoModal();
     }
-    XmlElement Stored(int id)
-    {
-        XmlElement found;
-        server.WithStore([&](TestServer::ServerStore& s) {
-            for (const XmlElement& u : s.Root().Child(QStringLiteral("users")).children)
-                if (u.ChildText("id", kNone) == QString::number(id)) found = u;
-        });
-        return found;
-    }
+    XmlElement Stored(int id) { return StoredUser(server, id); }
     void Restore(const XmlElement& entry)
     {
         server.WithStore([&](TestServer::ServerStore& s) {

@@ -143,15 +143,7 @@ protected:
             if (r.Action() == QLatin1String(action)) sent.emplace_back(QString::fromUtf8(r.request.payload));
         return sent;
     }
-    XmlElement Stored(int id)
-    {
-        XmlElement found;
-        server.WithStore([&](TestServer::ServerStore& s) {
-            for (const XmlElement& u : s.Root().Child(QStringLiteral("users")).children)
-                if (u.ChildText("id", kNone) == QString::number(id)) found = u;
-        });
-        return found;
-    }
+    XmlElement Stored(int id) { return StoredUser(server, id); }
     static QStringList Entries(CPropertiesUsers* page, int listId)
     {
         QStringList texts;

@@ -291,6 +291,18 @@ inline void AddPlace(TestServer::ServerStore& s, std::span<const char* const> fo
         s.Root().Child(QStringLiteral("documents")).AddChild(XmlElement(QString::fromUtf8(d)));
 }
 
+// The user or group record of id as the server stores it now (empty when
+// there is none).
+inline XmlElement StoredUser(TestServer::FakeServer& server, int id)
+{
+    XmlElement found;
+    server.WithStore([&](TestServer::ServerStore& s) {
+        for (const XmlElement& u : s.Root().Child(QStringLiteral("users")).children)
+            if (u.ChildText("id") == QString::number(id)) found = u;
+    });
+    return found;
+}
+
 // Takes a folder's list template out of the store (every folder of the seed
 // has one): the folder lists without a template, and the server has none of
 // its own to offer for it.
