@@ -42,7 +42,9 @@ export E2E_TOOLS="python3 compare" E2E_SETTLE=2 E2E_SERVER_LOG=walk-relogin-serv
 # the title field (white) fills its place. The walk waits until the server
 # has heard nothing for longer than the idle time (the client's keep-alive,
 # every 54 s, may fall into a wait and start it again): only then is the key
-# surely gone. The second user asks the server
+# surely gone. The server writes a request's line once it has acted on it, so
+# a keep-alive under way at the end of the wait shows only then: the log must
+# stay as it was for two seconds more. The second user asks the server
 # itself (server-ask.py, refused: exit 1, the server's words on stderr).
 export E2E_STEPS='
   shot() { sleep "$2"; import -window root "$OUT/walk-relogin-$1.png"; } &&
@@ -55,7 +57,9 @@ export E2E_STEPS='
   title_is() { ask admin admin readDocument id=100 >"$WORK/stored" &&
     grep -q "<title>$1</title>" "$WORK/stored" || { echo "the server holds: $(cat "$WORK/stored")" >&2; return 1; }; } &&
   idle_past() { local heard now; heard="$(wc -l <"$SERVER_LOG")";
-    for _ in $(seq 1 20); do sleep 22; now="$(wc -l <"$SERVER_LOG")"; [ "$now" = "$heard" ] && return 0; heard="$now"; done;
+    for _ in $(seq 1 20); do sleep 22; now="$(wc -l <"$SERVER_LOG")";
+      [ "$now" = "$heard" ] && sleep 2 && now="$(wc -l <"$SERVER_LOG")" && [ "$now" = "$heard" ] && return 0;
+      heard="$now"; done;
     echo "the server never went quiet for the idle time" >&2; return 1; } &&
   title_shown() { import -window root -crop 400x14+14+172 +repage "$WORK/$1.png"; } &&
   same_title() { [ "$(compare -metric AE -fuzz 20% "$WORK/$1.png" "$WORK/$2.png" null: 2>&1 | cut -d" " -f1)" -lt 40 ] ||
