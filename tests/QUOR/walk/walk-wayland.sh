@@ -89,7 +89,10 @@ export E2E_STEPS='
   { [ "$WALK_EDITOR" = 0 ] || {
     # After an editor opened from the list closes, the keyboard is back in
     # the list: Down and Return open the next document, no folder is listed.
+    # The list is drawn some time after the server answered (long on a
+    # loaded machine): Tab goes to it once its rows show.
     at 97 90 && xdotool click 1 && keys Home Right Down Down && wait_log readGridXml &&
+    wait_until "the list drawn" drawn 300 178 200 14 &&
     keys Tab Down Return && wait_log readContentTemplateExt && shot 6-focus-1-opened 1 &&
     keys Escape && wait_log unblock && log_mark &&
     keys Down Return && wait_log readContentTemplateExt && shot 6-focus-2-next-opened 1 &&
