@@ -295,6 +295,9 @@ walk() {
   eval "$STEPS" || {
     import -window root "${SHOT%.png}-failed.png"
     echo "the screen when the walk stopped: ${SHOT%.png}-failed.png" >&2
+    # Which window held the keyboard tells a focus the window manager never
+    # handed back from one that went to the wrong window.
+    echo "the window holding the keyboard then: \"$(focused_window)\"" >&2
     return 1
   }
   [ -n "$OWN_SHOT" ] || import -window root "$SHOT"
