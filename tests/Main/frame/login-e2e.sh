@@ -403,6 +403,8 @@ if ! env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY -u WAYLAND -u DBUS_SESSION_BUS_AD
   ${E2E_ENV:-} bash "$ROOT/tests/support/xscreen.sh" "${E2E_SCREEN:-1100x820x24}" bash "$WORK/run.sh"; then
   echo "${E2E_FAILED:-the login did not reach the window}" >&2
   cat "$WORK/quor.out" >&2 || true
+  # What the server heard, keep-alives included, tells a slow request from a missing one.
+  [ -z "${E2E_SERVER_LOG:-}" ] || cp "$WORK/server.log" "$OUT/${E2E_SERVER_LOG%.log}-failed.log" || true
   exit 1
 fi
 

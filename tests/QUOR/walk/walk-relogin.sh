@@ -39,13 +39,15 @@ export E2E_LINK=id=100 E2E_PICTURE=walk-relogin-16-closed.png E2E_NEEDS="DLL/Vel
 export E2E_TOOLS="python3 compare" E2E_SETTLE=2 E2E_SERVER_LOG=walk-relogin-server.log E2E_SERVER_ARGS="--idle 20"
 # The title field lies at y 170–188 of the editor on the 1100x820 screen; the
 # editor is open once the window has its tab (its name drawn at 225 60) and
-# the title field (white) fills its place. The walk waits until the server
-# has heard nothing for longer than the idle time (the client's keep-alive,
-# every 54 s, may fall into a wait and start it again): only then is the key
-# surely gone. The server writes a request's line once it has acted on it, so
-# a keep-alive under way at the end of the wait shows only then: the log must
-# stay as it was for two seconds more. The second user asks the server
-# itself (server-ask.py, refused: exit 1, the server's words on stderr).
+# the title field (white) fills its place. The idle wait lets the client's
+# next keep-alive come (every 54 s; one that finds the key gone logs in again
+# and takes the document anew), then waits until the server has heard nothing
+# for longer than the idle time: the key is surely gone, and the save that
+# follows meets it before the next keep-alive could log in for it (the save
+# is due within 30 s of the wait's end, which a loaded machine keeps to; an
+# idle wait that merely ended some time after a keep-alive let the next one
+# log in first). The second user asks the server itself (server-ask.py,
+# refused: exit 1, the server's words on stderr).
 export E2E_STEPS='
   shot() { sleep "$2"; import -window root "$OUT/walk-relogin-$1.png"; } &&
   white() { [ "$(import -window root -crop 1x1+"$1"+"$2" -depth 8 txt:- | grep -o "#[0-9A-F]\{6\}" | head -1)" = "#FFFFFF" ]; } &&
@@ -56,11 +58,13 @@ export E2E_STEPS='
     { echo "the second user was not kept out in the admin'\''s name: $(cat "$WORK/other.err")" >&2; return 1; }; } &&
   title_is() { ask admin admin readDocument id=100 >"$WORK/stored" &&
     grep -q "<title>$1</title>" "$WORK/stored" || { echo "the server holds: $(cat "$WORK/stored")" >&2; return 1; }; } &&
-  idle_past() { local heard now; heard="$(wc -l <"$SERVER_LOG")";
-    for _ in $(seq 1 20); do sleep 22; now="$(wc -l <"$SERVER_LOG")";
-      [ "$now" = "$heard" ] && sleep 2 && now="$(wc -l <"$SERVER_LOG")" && [ "$now" = "$heard" ] && return 0;
-      heard="$now"; done;
-    echo "the server never went quiet for the idle time" >&2; return 1; } &&
+  idle_past() { local from heard now changed=$SECONDS began=$SECONDS alive=""; from="$(wc -l <"$SERVER_LOG")"; heard=$from;
+    until [ -n "$alive" ] && [ $((SECONDS - changed)) -ge 24 ]; do
+      [ $((SECONDS - began)) -lt 240 ] || { echo "no keep-alive followed by a quiet spell of the idle time" >&2; return 1; };
+      sleep 0.5; now="$(wc -l <"$SERVER_LOG")"; [ "$now" = "$heard" ] && continue;
+      heard=$now changed=$SECONDS;
+      [ -n "$alive" ] || ! tail -n "+$((from + 1))" "$SERVER_LOG" | grep -qx keepAlive || alive=1; done;
+    trace "a keep-alive, then quiet for the idle time"; } &&
   title_shown() { import -window root -crop 400x14+14+172 +repage "$WORK/$1.png"; } &&
   same_title() { [ "$(compare -metric AE -fuzz 20% "$WORK/$1.png" "$WORK/$2.png" null: 2>&1 | cut -d" " -f1)" -lt 40 ] ||
     { echo "the title field shows something else than was typed" >&2; return 1; }; } &&
