@@ -138,19 +138,26 @@ protected:
     }
     // "ShowData" with page as the server's answer; waits until it is shown
     // (a page going on from the panel before loads an empty document first).
+    // The bound is generous: a page made while the panel before is still being
+    // deleted has at times waited seconds for its page process on a loaded
+    // machine (its load starts at once, the process comes late); a failure
+    // says which of the two never came.
     void ShowPage(CMirevoHTML* panel, const QString& page)
     {
         master.pages.push_back(page);
         BridgePage* bridge = panel->Bridge();
+        bool started = false;
         bool loaded = false;
         QObject context;
+        QObject::connect(bridge, &QWebEnginePage::loadStarted, &context, [&] { started = true; });
         QObject::connect(bridge, &QWebEnginePage::loadFinished, &context,
                          [&] { loaded = loaded || PageScheme::SameOrigin(bridge->url(), bridge->BaseUrl()); });
         EXPECT_EQ(Ask(QStringLiteral("ShowData"),
                       QStringLiteral("<data><code>X</code><id>12</id><folderId>12</folderId></data>"))
                       .result,
                   1);
-        EXPECT_TRUE(WaitFor([&] { return loaded; }, 20000));
+        EXPECT_TRUE(WaitFor([&] { return loaded; }, 60000))
+            << "load started: " << started << ", page process: " << bridge->renderProcessPid();
     }
 
     MasterStandIn master;
