@@ -250,8 +250,17 @@ opens() {
   local before
   before="$(shown_windows)"
   "$@" || return 1
+  OPENED_FROM="$before"
   wait_until "a window opened by \"$*\"" new_window "$before"
 }
+# Runs the command (a key or click that ends the menu or pop-up opens brought)
+# and waits until that window is gone: a click that follows reaches the window
+# beneath, not a pop-up on its way out, which would take the click to close.
+shuts() {
+  "$@" || return 1
+  wait_until "the pop-up closed by \"$*\"" no_new_window "$OPENED_FROM"
+}
+no_new_window() { ! new_window "$1"; }
 # Runs the command (a click, a key) and waits until a window of the program it
 # opened holds the keyboard: a dialog, which the keys typed next reach. That
 # window is OPENED, for closed.

@@ -46,7 +46,7 @@ export E2E_STEPS='
   click 174 124 1 &&
   click 320 197 && xdotool key ctrl+a && xdotool type --delay 20 "Every control, walked" &&
   opens click 962 197 0 && click 890 311 && xdotool key Escape && sleep 0.3 &&
-  click 250 242 && xdotool key Down Return && sleep 0.3 &&
+  opens click 250 242 0 && shuts xdotool key Down Return &&
   click 534 235 &&
   xdotool keydown ctrl mousemove 55 320 click 1 keyup ctrl && sleep 0.3 &&
   click 940 288 0 && wait_window "Select Color" shown && wait_focus "Select Color" && sleep 0.3 &&

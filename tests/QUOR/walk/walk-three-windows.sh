@@ -46,8 +46,8 @@ export E2E_STEPS='
   sleep 0.3 && xdotool key F2 && wait_window "Properties" shown && shot 1-properties-several 1 &&
   xdotool key Return && wait_window "Properties" gone && sleep 2 && third_in_front && shot 2-after-properties 0 &&
   xdotool mousemove 500 276 click 3 && sleep 1 && xdotool mousemove 571 466 click 1 &&
-  wait_window "Change status" shown && sleep 1 && xdotool mousemove 548 381 click 1 && sleep 0.5 &&
-  xdotool key Down Down Return && sleep 0.3 && shot 3-status-chosen 0 && xdotool mousemove 590 436 click 1 &&
+  wait_window "Change status" shown && sleep 1 && opens xdotool mousemove 548 381 click 1 &&
+  shuts xdotool key Down Down Return && shot 3-status-chosen 0 && xdotool mousemove 590 436 click 1 &&
   wait_window "Change status" gone &&
   sleep 2 && third_in_front && shot 4-status 0'
 # Each server: the link's login, or the window's, and its logout; the
